@@ -1,0 +1,247 @@
+// The in-memory model of one forecast.
+//
+// Everything here is a plain, read-only copy of stored rows, built whole by a
+// loader, handed to the engine by reference and dropped when the command
+// ends. The engine never changes it and keeps nothing between calls.
+//
+// Months are calendar dates meant to be the first day of their month. A stored
+// month text is read as the full date it names, so a date that is not a first
+// day still compares as that date: it never equals a projected month, and as a
+// start or end it counts from the following month.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace tillora {
+
+using Id = std::int64_t;
+
+// A calendar date; as a month it is the date of the month's first day.
+using Date = std::chrono::year_month_day;
+using Month = std::chrono::year_month_day;
+
+// Day 1 of the date's year and month.
+Month first_of_month(const Date& d);
+// Day 1 of the following month (December is followed by January).
+Month next_month(const Month& m);
+// "YYYY-MM-01": the year zero-padded to at least four digits, the date's own day is not written.
+std::string month_key(const Date& d);
+inline int year_of(const Date& d) { return int(d.year()); }
+inline unsigned month_number(const Date& d) { return unsigned(d.month()); }
+
+// x * 100 rounded to the nearest integer, halves away from zero, divided by 100.
+// The product is taken as computed in double precision; a non-finite value stays non-finite.
+double round_cents(double x);
+
+// An optional account reference counts as set only when present and not 0.
+inline bool account_ref_set(const std::optional<Id>& id) { return id.has_value() && *id != 0; }
+
+// Stored enumerations, compared byte for byte.
+namespace account_type {
+inline constexpr const char* checking = "checking";
+inline constexpr const char* savings = "savings";
+inline constexpr const char* investment = "investment";
+inline constexpr const char* credit_card = "credit_card";
+inline constexpr const char* line_of_credit = "line_of_credit";
+inline constexpr const char* other = "other";
+}  // namespace account_type
+
+namespace cc_payment_type {
+inline constexpr const char* minimum = "minimum";
+inline constexpr const char* full = "full";
+inline constexpr const char* fixed = "fixed";
+}  // namespace cc_payment_type
+
+namespace loc_payment_type {
+inline constexpr const char* interest_only = "interest_only";
+inline constexpr const char* fixed = "fixed";
+}  // namespace loc_payment_type
+
+namespace frequency {
+inline constexpr const char* weekly = "weekly";
+inline constexpr const char* biweekly = "biweekly";
+inline constexpr const char* monthly = "monthly";
+inline constexpr const char* bimonthly = "bimonthly";
+inline constexpr const char* quarterly = "quarterly";
+inline constexpr const char* semiannual = "semiannual";
+inline constexpr const char* annual = "annual";
+}  // namespace frequency
+
+namespace event_type {
+inline constexpr const char* bill = "bill";
+inline constexpr const char* income = "income";
+inline constexpr const char* one_time_income = "one_time_income";
+inline constexpr const char* one_time_expense = "one_time_expense";
+inline constexpr const char* one_time_transfer = "one_time_transfer";
+}  // namespace event_type
+
+struct Account {
+  std::string name;
+  std::string type;
+  double current_balance = 0.0;
+  std::optional<double> credit_limit;
+  std::optional<std::int64_t> cc_closing_day;
+  std::optional<std::int64_t> cc_payment_day;
+  std::optional<Id> cc_payment_account_id;
+  bool cc_is_autopay = false;
+  std::optional<std::string> cc_payment_type;
+  std::optional<double> cc_fixed_amount;
+  std::optional<double> interest_rate;
+  std::optional<double> cc_monthly_payment;
+  std::optional<std::string> loc_payment_type;
+
+  bool is_debt() const { return type == account_type::credit_card || type == account_type::line_of_credit; }
+};
+
+struct Scenario {
+  std::string name;
+  bool is_baseline = false;
+};
+
+struct ScenarioSwitch {
+  std::optional<Id> from_scenario_id;
+  Id to_scenario_id = 0;
+  Month switch_month;
+};
+
+struct IncomeStream {
+  Id id = 0;
+  Id scenario_id = 0;
+  std::optional<std::string> label;
+  double amount = 0.0;
+  std::string frequency;
+  Month start_month;
+  std::optional<Month> end_month;
+  std::optional<Id> deposit_account_id;
+  std::optional<double> escalation_rate;
+  std::optional<std::uint32_t> raise_month;
+};
+
+enum class AmountChangeKind { set, percent, ends, resume };
+
+struct AmountChange {
+  Month effective_month;
+  AmountChangeKind kind = AmountChangeKind::set;
+  // The new amount for `set`, the percentage (5 = +5 %) for `percent`; unused otherwise.
+  double value = 0.0;
+  bool one_month = false;
+};
+
+struct Bill {
+  Id id = 0;
+  std::string label;
+  std::optional<std::string> category;
+  double default_amount = 0.0;
+  std::string frequency;
+  Month start_month;
+  std::optional<Month> end_month;
+  bool is_seasonal = false;
+  std::optional<Id> pay_from_account_id;
+  bool loan_is_amortized = false;
+  std::optional<double> loan_original_principal;
+  std::optional<double> loan_annual_rate;
+  std::optional<std::int64_t> loan_term_months;
+  std::optional<Month> loan_origination_date;
+  std::optional<double> escalation_rate;
+  bool is_auto_generated = false;
+  std::optional<Id> auto_source_account_id;
+  std::optional<Id> pay_to_account_id;
+  bool is_envelope = false;
+  std::optional<std::uint32_t> raise_month;
+};
+
+struct MonthlyOverride {
+  Id bill_id = 0;
+  std::uint32_t month_number = 0;
+  double amount = 0.0;
+};
+
+// The key of a completed event. For a paycheck of a weekly or biweekly stream
+// the event id is stream id * 10 + the paycheck number (1-based) -- stored
+// completions rely on that numbering.
+struct EventCompletion {
+  std::string event_type;
+  Id event_id = 0;
+  Month month;
+  auto operator<=>(const EventCompletion&) const = default;
+  bool operator==(const EventCompletion&) const = default;
+};
+
+struct OneTimeIncome {
+  Id id = 0;
+  std::optional<std::string> label;
+  double amount = 0.0;
+  Month planned_month;
+  std::optional<Id> deposit_account_id;
+};
+
+struct OneTimeExpense {
+  Id id = 0;
+  std::optional<std::string> label;
+  double amount = 0.0;
+  Month planned_month;
+  std::optional<Id> pay_from_account_id;
+};
+
+struct OneTimeTransfer {
+  Id id = 0;
+  std::optional<std::string> label;
+  double amount = 0.0;
+  Month planned_month;
+  std::optional<Id> from_account_id;
+  std::optional<Id> to_account_id;
+};
+
+struct SpendingEntry {
+  Id id = 0;
+  double amount = 0.0;
+  std::optional<std::string> label;
+};
+
+using MonthlyOverrides = std::map<Id, std::map<std::uint32_t, double>>;
+using AmountChanges = std::map<Id, std::vector<AmountChange>>;
+
+struct ProjectionInputs {
+  std::map<Id, Account> accounts;
+  std::map<Id, Scenario> scenarios;
+  Id baseline_scenario_id = 0;
+  std::vector<IncomeStream> income_streams;
+  AmountChanges income_changes;
+  std::vector<ScenarioSwitch> scenario_switches;
+  std::vector<Bill> bills;
+  MonthlyOverrides monthly_overrides;
+  AmountChanges bill_changes;
+  std::set<EventCompletion> completions;
+  std::vector<OneTimeIncome> one_time_income;
+  std::vector<OneTimeExpense> one_time_expenses;
+  std::vector<OneTimeTransfer> one_time_transfers;
+  std::optional<Id> default_account_id;
+  std::map<Id, double> spending_totals;
+};
+
+struct ThisMonthInputs {
+  std::map<Id, Account> accounts;
+  Id baseline_scenario_id = 0;
+  std::vector<ScenarioSwitch> scenario_switches;
+  std::vector<IncomeStream> income_streams;
+  AmountChanges income_changes;
+  std::vector<Bill> bills;
+  std::map<Id, bool> bill_locks;
+  MonthlyOverrides monthly_overrides;
+  AmountChanges bill_changes;
+  std::vector<OneTimeIncome> one_time_income;
+  std::vector<OneTimeExpense> one_time_expenses;
+  std::vector<OneTimeTransfer> one_time_transfers;
+  std::map<EventCompletion, Id> completion_ids;
+  std::map<std::pair<Id, Month>, std::vector<SpendingEntry>> spending_entries;
+};
+
+}  // namespace tillora
