@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace tillora;
 using namespace std::chrono;
 
@@ -31,7 +34,7 @@ TEST(RoundCentsTest, HalvesAwayFromZeroOnTheComputedProduct) {
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(round_cents(c.in), c.want) << c.in;
   EXPECT_TRUE(std::isnan(round_cents(std::nan(""))));
-  EXPECT_TRUE(std::isinf(round_cents(INFINITY)));
+  EXPECT_TRUE(std::isinf(round_cents(std::numeric_limits<double>::infinity())));
 }
 
 TEST(AccountRefTest, ZeroCountsAsAbsent) {
