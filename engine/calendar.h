@@ -1,0 +1,82 @@
+// Calendar and amount rules: does a recurring item fall due in a month, and
+// what does it amount to there.
+//
+// The projection and the month checklist both call these functions with the
+// same arguments, so an item is due, and costs, the same in both. Every
+// function is pure and deterministic. Rounding happens only where the rules
+// below say so (a changed, escalated or factored amount); an amount taken as
+// stored stays unrounded, which is why a factor of exactly 1.0 or an absent or
+// zero escalation rate never rounds. Escalation factors are computed with an
+// integer square-and-multiply so the result does not depend on the platform's
+// pow().
+#pragma once
+
+#include "engine/model.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tillora {
+
+// What an item's amount changes make of its amount in one month.
+struct ResolvedAmount {
+  enum class Kind {
+    Relative,  // the item's own amount times `value` (a factor; 1.0 = unchanged)
+    Absolute,  // `value` is an amount fixed by a "set" change, carried forward
+    Stopped,   // the item does not occur this month; `value` has no meaning
+  };
+  Kind kind = Kind::Relative;
+  double value = 1.0;
+
+  static ResolvedAmount relative(double factor) { return {Kind::Relative, factor}; }
+  static ResolvedAmount absolute(double amount) { return {Kind::Absolute, amount}; }
+  static ResolvedAmount stopped() { return {Kind::Stopped, 0.0}; }
+  bool operator==(const ResolvedAmount&) const = default;
+};
+
+enum class BillAmountStatus {
+  Normal,   // the amount comes from the bill itself (default or seasonal, factor, escalation)
+  Set,      // an amount change fixed the amount; no card or credit-line payment is computed
+  Stopped,  // the bill is skipped this month
+};
+
+struct BillAmount {
+  BillAmountStatus status = BillAmountStatus::Normal;
+  double amount = 0.0;  // no meaning when Stopped
+};
+
+// (12 * year(b) + month(b)) - (12 * year(a) + month(a)); days play no part.
+int months_between(const Month& a, const Month& b);
+
+// "bimonthly" 2, "quarterly" 3, "semiannual" 6, "annual" 12, anything else 1.
+int frequency_interval_months(std::string_view frequency);
+
+// Whether the item falls due in `month`. Neither looks at the item's start or
+// end month being around `month`: callers check that range first.
+bool bill_occurs_in_month(const Bill& bill, const Month& month);
+bool stream_occurs_in_month(const IncomeStream& stream, const Month& month);
+
+// Number of Fridays (4 or 5) in the given month 1-12.
+int fridays_in_month(int year, unsigned month);
+
+// How many raise months lie after `base` up to and including `month`. A raise
+// month of 0 counts as January, one above 12 as December.
+int anniversaries_between(const Month& base, const Month& month, std::uint32_t raise_month);
+
+// Applies an item's amount changes (ascending by effective month, ties in row
+// order) to `month`. `changes` may be null (the item has none). The escalation
+// counts only when `escalate` is set and `rate` is not 0 (NaN counts as not 0).
+ResolvedAmount resolve_amount_changes(const std::vector<AmountChange>* changes, const Month& month, bool escalate,
+                                      std::uint32_t raise_month, double rate);
+
+BillAmount bill_amount_for_month(const Bill& bill, const Month& month, const MonthlyOverrides& monthly_overrides,
+                                 const AmountChanges& bill_changes);
+
+// The stream's amount in `month` (one paycheck's amount for weekly and
+// biweekly streams); none when an amount change stopped it.
+std::optional<double> stream_amount_for_month(const IncomeStream& stream, const Month& month,
+                                              const AmountChanges& income_changes);
+
+}  // namespace tillora
