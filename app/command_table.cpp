@@ -1,0 +1,76 @@
+#include "app/command_table.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+namespace tillora {
+
+void Args::put(const ArgSpec& spec, nlohmann::json value) {
+  slots_.insert_or_assign(spec.key, Slot{spec.kind, std::move(value)});
+}
+
+const nlohmann::json& Args::get(std::string_view key, ArgKind kind) const {
+  auto it = slots_.find(key);
+  if (it == slots_.end()) throw std::logic_error(fmt::format("argument {} was not declared", key));
+  if (it->second.kind != kind)
+    throw std::logic_error(fmt::format("argument {} was declared with another kind", key));
+  return it->second.value;
+}
+
+std::int64_t Args::integer(std::string_view key) const {
+  return get(key, ArgKind::integer).get<std::int64_t>();
+}
+
+std::optional<std::int64_t> Args::optional_integer(std::string_view key) const {
+  const auto& v = get(key, ArgKind::optional_integer);
+  if (v.is_null()) return std::nullopt;
+  return v.get<std::int64_t>();
+}
+
+const std::string& Args::text(std::string_view key) const {
+  return get(key, ArgKind::text).get_ref<const std::string&>();
+}
+
+std::optional<std::string> Args::optional_text(std::string_view key) const {
+  const auto& v = get(key, ArgKind::optional_text);
+  if (v.is_null()) return std::nullopt;
+  return v.get<std::string>();
+}
+
+const nlohmann::json& Args::json(std::string_view key) const { return get(key, ArgKind::json); }
+
+void CommandTable::add(std::string name, std::vector<ArgSpec> args, CommandFn run) {
+  if (commands_.contains(name))
+    throw std::logic_error(fmt::format("command {} registered twice", name));
+  Command c{name, std::move(args), std::move(run)};
+  commands_.emplace(std::move(name), std::move(c));
+}
+
+const Command* CommandTable::find(std::string_view name) const {
+  auto it = commands_.find(name);
+  return it == commands_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> CommandTable::names() const {
+  std::vector<std::string> out;
+  out.reserve(commands_.size());
+  for (const auto& [name, _] : commands_) out.push_back(name);
+  return out;
+}
+
+void register_all_commands(CommandTable& table) {
+  register_projection_commands(table);
+  register_settings_commands(table);
+}
+
+const CommandTable& command_table() {
+  static const CommandTable table = [] {
+    CommandTable t;
+    register_all_commands(t);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace tillora

@@ -1,0 +1,137 @@
+// The table of named commands.
+//
+// Each command is registered once, with its named arguments in the order in
+// which it reads them, and a function of the arguments. The dispatch
+// (app/dispatch.h) reads and checks every declared argument, in that order,
+// before the function runs; so inside it `Args` holds exactly the declared
+// keys, each of its declared kind. The first bad argument is the one refused.
+//
+// How a family registers a command (one source file per family, e.g.
+// app/cmd_bills.cpp, with its `register_<family>_commands` declared below and
+// called from app/command_table.cpp):
+//
+//   void register_bills_commands(CommandTable& table) {
+//     table.add("delete_bill", {arg::integer("billId")}, [](const Args& args) -> CommandResult {
+//       auto path = command_db_path();
+//       if (!path) return std::unexpected(path.error());
+//       auto db = open_rw_db(*path);
+//       if (!db) return std::unexpected(db.error());
+//       auto done = bills::delete_bill(*db, args.integer("billId"));
+//       if (!done) return std::unexpected(command_error("delete_bill", done.error()));
+//       return nullptr;  // answers null
+//     });
+//   }
+//
+// A body key that the command requires is read after the opening, with
+// `require_text(body, "label")` and friends (app/frame.h).
+#pragma once
+
+#include "app/frame.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tillora {
+
+// The five kinds of named arguments:
+//   integer           a JSON integer that fits a signed 64-bit value (5.0, 1e3, true are not)
+//   optional_integer  the same, or absent, or null (none)
+//   text              a JSON string
+//   optional_text     a JSON string, or absent, or null (none)
+//   json              any JSON value, null included; the key must be present
+enum class ArgKind { integer, optional_integer, text, optional_text, json };
+
+struct ArgSpec {
+  std::string key;
+  ArgKind kind;
+};
+
+namespace arg {
+inline ArgSpec integer(std::string key) { return {std::move(key), ArgKind::integer}; }
+inline ArgSpec optional_integer(std::string key) { return {std::move(key), ArgKind::optional_integer}; }
+inline ArgSpec text(std::string key) { return {std::move(key), ArgKind::text}; }
+inline ArgSpec optional_text(std::string key) { return {std::move(key), ArgKind::optional_text}; }
+inline ArgSpec json(std::string key) { return {std::move(key), ArgKind::json}; }
+}  // namespace arg
+
+// The checked arguments of one call. Asking for a key the command did not
+// declare, or in another kind, is a programming error: it throws
+// std::logic_error, which the dispatch turns into the command's error answer.
+class Args {
+ public:
+  std::int64_t integer(std::string_view key) const;
+  std::optional<std::int64_t> optional_integer(std::string_view key) const;
+  const std::string& text(std::string_view key) const;
+  std::optional<std::string> optional_text(std::string_view key) const;
+  const nlohmann::json& json(std::string_view key) const;
+
+  // Used by the dispatch only, after checking the value against the spec.
+  void put(const ArgSpec& spec, nlohmann::json value);
+
+ private:
+  const nlohmann::json& get(std::string_view key, ArgKind kind) const;
+
+  struct Slot {
+    ArgKind kind;
+    nlohmann::json value;  // null for an optional argument that is none
+  };
+  std::map<std::string, Slot, std::less<>> slots_;
+};
+
+using CommandFn = std::function<CommandResult(const Args&)>;
+
+struct Command {
+  std::string name;
+  std::vector<ArgSpec> args;
+  CommandFn run;
+};
+
+class CommandTable {
+ public:
+  // Registers a command; a name registered twice is a programming error
+  // (std::logic_error), caught when the table is first built.
+  void add(std::string name, std::vector<ArgSpec> args, CommandFn run);
+
+  // The command of exactly this name (byte for byte, case-sensitive), or null.
+  const Command* find(std::string_view name) const;
+
+  std::vector<std::string> names() const;
+  std::size_t size() const { return commands_.size(); }
+
+ private:
+  std::map<std::string, Command, std::less<>> commands_;
+};
+
+// The one table of the application, built on first use with every family.
+const CommandTable& command_table();
+
+// Registers every family that exists into `table`.
+void register_all_commands(CommandTable& table);
+
+// One function per command family, each in its app/cmd_<family>.cpp.
+void register_projection_commands(CommandTable& table);
+void register_settings_commands(CommandTable& table);
+void register_accounts_commands(CommandTable& table);
+void register_cards_commands(CommandTable& table);
+void register_statement_commands(CommandTable& table);
+void register_bills_commands(CommandTable& table);
+void register_bill_schedule_commands(CommandTable& table);
+void register_spending_commands(CommandTable& table);
+void register_income_commands(CommandTable& table);
+void register_scenarios_commands(CommandTable& table);
+void register_one_time_commands(CommandTable& table);
+void register_completions_commands(CommandTable& table);
+void register_strategy_commands(CommandTable& table);
+void register_milestones_commands(CommandTable& table);
+void register_charts_commands(CommandTable& table);
+void register_sandboxes_commands(CommandTable& table);
+void register_sandbox_layers_commands(CommandTable& table);
+
+}  // namespace tillora

@@ -1,0 +1,138 @@
+#include "app/dispatch.h"
+
+#include <fmt/format.h>
+
+#include <exception>
+
+namespace tillora {
+namespace {
+
+// How the argument reader names a value of the wrong kind.
+std::string describe(const nlohmann::json& v) {
+  using T = nlohmann::json::value_t;
+  switch (v.type()) {
+    case T::null: return "null";
+    case T::boolean: return fmt::format("boolean `{}`", v.get<bool>());
+    case T::number_integer:
+    case T::number_unsigned: return fmt::format("integer `{}`", v.dump());
+    case T::number_float: return fmt::format("floating point `{}`", v.dump());
+    case T::string: return fmt::format("string {}", v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    case T::array: return "sequence";
+    case T::object: return "map";
+    default: return "bytes";
+  }
+}
+
+std::string kind_wanted(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::integer: return "a 64-bit integer";
+    case ArgKind::optional_integer: return "an optional 64-bit integer";
+    case ArgKind::text: return "a string";
+    case ArgKind::optional_text: return "an optional string";
+    case ArgKind::json: return "any JSON value";
+  }
+  return "a value";
+}
+
+// Why `v` is not a value of `kind`, or empty when it is one.
+std::string kind_fault(const nlohmann::json& v, ArgKind kind) {
+  switch (kind) {
+    case ArgKind::optional_integer:
+      if (v.is_null()) return {};
+      [[fallthrough]];
+    case ArgKind::integer:
+      if (json_int64(v)) return {};
+      if (v.is_number_unsigned())
+        return fmt::format("invalid value: {}, expected {}", describe(v), kind_wanted(kind));
+      break;
+    case ArgKind::optional_text:
+      if (v.is_null()) return {};
+      [[fallthrough]];
+    case ArgKind::text:
+      if (v.is_string()) return {};
+      break;
+    case ArgKind::json:
+      return {};
+  }
+  return fmt::format("invalid type: {}, expected {}", describe(v), kind_wanted(kind));
+}
+
+bool is_optional(ArgKind kind) {
+  return kind == ArgKind::optional_integer || kind == ArgKind::optional_text;
+}
+
+Answer refusal(Answer::Kind kind, std::string text) { return Answer{kind, nlohmann::json(std::move(text))}; }
+
+Answer invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
+  return refusal(Answer::Kind::invalid_args,
+                 fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason));
+}
+
+Answer not_found(std::string_view command) {
+  return refusal(Answer::Kind::command_not_found, fmt::format("Command {} not found", command));
+}
+
+Answer run(const Command& command, const Args& args) {
+  CommandResult result;
+  try {
+    result = command.run(args);
+  } catch (const std::exception& e) {
+    // Commands report failures as values; an exception that still escapes is
+    // a fault of ours, answered as the command's error rather than a crash.
+    result = std::unexpected(to_api_error(fmt::format("{}: {}", command.name, e.what())));
+  }
+  if (!result) return Answer{Answer::Kind::api_error, error_to_value(std::move(result.error()))};
+  return Answer{Answer::Kind::ok, std::move(*result)};
+}
+
+}  // namespace
+
+std::string Answer::message() const {
+  if (value.is_string()) return value.get<std::string>();
+  if (kind == Kind::api_error && value.is_object() && value.contains("detail") && value["detail"].is_string())
+    return value["detail"].get<std::string>();
+  return {};
+}
+
+Answer dispatch(const CommandTable& table, std::string_view name, const nlohmann::json& call_args) {
+  const Command* command = table.find(name);
+  if (command == nullptr) return not_found(name);
+
+  Args args;
+  for (const ArgSpec& spec : command->args) {
+    const nlohmann::json* v = body_value(call_args, spec.key);
+    if (v == nullptr) {
+      if (is_optional(spec.kind)) {
+        args.put(spec, nullptr);
+        continue;
+      }
+      return invalid_args(spec.key, name, fmt::format("command {} missing required key {}", name, spec.key));
+    }
+    if (auto fault = kind_fault(*v, spec.kind); !fault.empty()) return invalid_args(spec.key, name, fault);
+    if (spec.kind == ArgKind::integer || spec.kind == ArgKind::optional_integer)
+      args.put(spec, v->is_null() ? nlohmann::json(nullptr) : nlohmann::json(*json_int64(*v)));
+    else
+      args.put(spec, *v);
+  }
+  return run(*command, args);
+}
+
+Answer dispatch(std::string_view name, const nlohmann::json& args) {
+  return dispatch(command_table(), name, args);
+}
+
+Answer dispatch_bytes_payload(const CommandTable& table, std::string_view name) {
+  const Command* command = table.find(name);
+  if (command == nullptr) return not_found(name);
+  if (!command->args.empty()) {
+    const auto& key = command->args.front().key;
+    return invalid_args(
+        key, name,
+        fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", name, key));
+  }
+  return run(*command, Args{});
+}
+
+Answer dispatch_bytes_payload(std::string_view name) { return dispatch_bytes_payload(command_table(), name); }
+
+}  // namespace tillora

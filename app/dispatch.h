@@ -1,0 +1,48 @@
+// The command layer's one entry point, shared by the desktop shell and the
+// loopback HTTP server: a command name and its JSON argument object in, one
+// answer out.
+//
+// Refusals that come before any command runs are plain texts of the shell's
+// own, not error objects:
+//   a name that is not registered      "Command <name> not found"
+//   a missing or ill-typed argument    "invalid args `<key>` for command `<name>`: <reason>"
+// Everything after that is the command's own answer: its JSON value, or the
+// `ApiError` object {"code", "detail"}.
+#pragma once
+
+#include "app/command_table.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+
+namespace tillora {
+
+struct Answer {
+  enum class Kind {
+    ok,                 // value: the command's answer (null for commands that answer nothing)
+    api_error,          // value: the object {"code", "detail"}
+    command_not_found,  // value: the refusal text as a JSON string
+    invalid_args,       // value: the refusal text as a JSON string
+  };
+
+  Kind kind = Kind::ok;
+  nlohmann::json value;
+
+  bool ok() const { return kind == Kind::ok; }
+  // The text of a failure: the refusal text or the error's `detail`.
+  std::string message() const;
+};
+
+// Dispatches through the application's table (`command_table()`). `args` is
+// normally a JSON object keyed by the camelCase argument names; any other
+// value has no keys. Never throws.
+Answer dispatch(std::string_view command, const nlohmann::json& args);
+Answer dispatch(const CommandTable& table, std::string_view command, const nlohmann::json& args);
+
+// A call whose arguments arrived as raw bytes rather than a JSON object: a
+// command that declares arguments refuses it; one without arguments runs.
+Answer dispatch_bytes_payload(std::string_view command);
+Answer dispatch_bytes_payload(const CommandTable& table, std::string_view command);
+
+}  // namespace tillora

@@ -1,0 +1,96 @@
+// The frame every command runs in.
+//
+// A command, once the dispatch has read its named arguments, goes through the
+// same steps in a fixed order; each failure ends it with one message, and
+// that message becomes the `ApiError` the caller receives:
+//   1. path      `command_db_path`      -> "app_data_dir: <reason>"
+//   2. opening   `open_rw_db` / `open_readonly_db` -> "open db: <error text>"
+//   3. body      `require_*` readers    -> "<key> required" (no prefix)
+//   4. work      `command_error`        -> "<command>: <lower layer's text>"
+// The projection commands open no connection of their own and use their own
+// prefixes instead of step 2 and of the command name.
+// Nothing here keeps state between commands: the path is resolved anew and
+// every connection belongs to the one command that opened it.
+#pragma once
+
+#include "db-loader/load_error.h"
+#include "db-loader/sqlite.h"
+#include "db-writer/json_kinds.h"
+#include "db-writer/write_error.h"
+#include "engine/model.h"
+
+#include <nlohmann/json.hpp>
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tillora {
+
+// The error answer: `code` is "confirm_required", "budget_below_minimum" or
+// "error"; `detail` is the whole message.
+struct ApiError {
+  std::string code;
+  std::string detail;
+
+  bool operator==(const ApiError&) const = default;
+};
+
+// What every command answers: a JSON value (null for the commands that
+// answer nothing) or the error.
+using CommandResult = std::expected<nlohmann::json, ApiError>;
+
+// The message's code by case-sensitive substring tests, first match wins:
+// "confirm_required", then the Prune planner's budget text, else "error".
+ApiError to_api_error(std::string message);
+// A fixed text ("label required") as an error.
+ApiError api_error(std::string_view text);
+// The JSON object {"code", "detail"} the caller receives.
+nlohmann::json error_to_value(ApiError error);
+
+// A failure of a command's work: "<command>: <the lower layer's text>".
+ApiError command_error(std::string_view command, const WriteError& error);
+ApiError command_error(std::string_view command, const LoadError& error);
+
+// ---- Months of requests ---------------------------------------------------
+
+// The current local date, and the first day of its month.
+Date local_today();
+Date current_month_start();
+
+// A request month: seven bytes ("2025-03") mean the first of that month, any
+// other text is parsed as "%Y-%m-%d" and keeps its day. The error is the date
+// parser's own wording ("input is out of range", "premature end of input",
+// "input contains invalid characters", "trailing input", ...); callers put
+// their prefix ("bad month: ") in front.
+std::expected<Date, std::string> parse_month(std::string_view text);
+
+// A month argument as "YYYY-MM-DD": none gives the first of the current
+// month; a text goes through `parse_month` ("bad month: <reason>").
+std::expected<std::string, ApiError> resolve_month_arg(const std::optional<std::string>& month);
+std::expected<std::string, ApiError> resolve_month_arg(const std::optional<std::string>& month,
+                                                       Date current_month);
+
+// ---- Path and openings ----------------------------------------------------
+
+// The database path for this call, or "app_data_dir: <reason>".
+std::expected<std::string, ApiError> command_db_path();
+
+// The command's own connection; a failure reads "open db: " and the opening's
+// error text. The read-write opening brings an older file up to date first;
+// the read-only opening never migrates.
+std::expected<sqlite::Connection, ApiError> open_rw_db(const std::string& path);
+std::expected<sqlite::Connection, ApiError> open_readonly_db(const std::string& path);
+
+// ---- Required body keys ---------------------------------------------------
+// The optional readers are those of db-writer/json_kinds.h (`body_integer`,
+// `body_number`, `body_text`, `body_bool`, `body_clearable_*`). A required key
+// that is absent or of another kind fails with "<key> required".
+
+std::expected<std::int64_t, ApiError> require_integer(const nlohmann::json& body, std::string_view key);
+std::expected<double, ApiError> require_number(const nlohmann::json& body, std::string_view key);
+std::expected<std::string, ApiError> require_text(const nlohmann::json& body, std::string_view key);
+std::expected<bool, ApiError> require_bool(const nlohmann::json& body, std::string_view key);
+
+}  // namespace tillora

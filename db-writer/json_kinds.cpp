@@ -1,0 +1,64 @@
+#include "db-writer/json_kinds.h"
+
+#include <limits>
+
+namespace tillora {
+
+std::optional<std::int64_t> json_int64(const nlohmann::json& v) {
+  // The parser keeps a number with a fraction or exponent as a float, a
+  // non-negative integer above 2^63-1 as unsigned, and one beyond 64 bits as a float.
+  if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();
+  if (v.is_number_unsigned()) {
+    auto u = v.get<std::uint64_t>();
+    if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return static_cast<std::int64_t>(u);
+  }
+  return std::nullopt;
+}
+
+const nlohmann::json* body_value(const nlohmann::json& body, std::string_view key) {
+  if (!body.is_object()) return nullptr;
+  auto it = body.find(key);
+  if (it == body.end()) return nullptr;
+  return &*it;
+}
+
+std::optional<std::int64_t> body_integer(const nlohmann::json& body, std::string_view key) {
+  const auto* v = body_value(body, key);
+  if (v == nullptr) return std::nullopt;
+  return json_int64(*v);
+}
+
+std::optional<double> body_number(const nlohmann::json& body, std::string_view key) {
+  const auto* v = body_value(body, key);
+  if (v == nullptr || !v->is_number()) return std::nullopt;
+  return v->get<double>();
+}
+
+std::optional<std::string> body_text(const nlohmann::json& body, std::string_view key) {
+  const auto* v = body_value(body, key);
+  if (v == nullptr || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
+std::optional<bool> body_bool(const nlohmann::json& body, std::string_view key) {
+  const auto* v = body_value(body, key);
+  if (v == nullptr || !v->is_boolean()) return std::nullopt;
+  return v->get<bool>();
+}
+
+Clearable<std::int64_t> body_clearable_integer(const nlohmann::json& body, std::string_view key) {
+  const auto* v = body_value(body, key);
+  if (v == nullptr) return Clearable<std::int64_t>::leave();
+  if (auto i = json_int64(*v)) return Clearable<std::int64_t>::set(*i);
+  return Clearable<std::int64_t>::clear();
+}
+
+Clearable<std::string> body_clearable_text(const nlohmann::json& body, std::string_view key) {
+  const auto* v = body_value(body, key);
+  if (v == nullptr) return Clearable<std::string>::leave();
+  if (v->is_string()) return Clearable<std::string>::set(v->get<std::string>());
+  return Clearable<std::string>::clear();
+}
+
+}  // namespace tillora

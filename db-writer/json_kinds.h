@@ -1,0 +1,54 @@
+// Reading request values by JSON kind.
+//
+// A request value counts only in its expected JSON kind, and everything else
+// counts as "not given":
+//   integer -- a JSON number written without fraction or exponent that fits a
+//              signed 64-bit value (5.0, 1e3, true and 2^63 are not integers);
+//   number  -- any JSON number, as a double;
+//   text    -- a JSON string, untrimmed;
+//   boolean -- a JSON boolean.
+// A body that is not a JSON object behaves as an object with no keys.
+// The record store's settings patch and the command layer's argument and body
+// readers all go through these functions, so the rule exists once.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tillora {
+
+// The value as a signed 64-bit integer when it is a JSON integer that fits.
+std::optional<std::int64_t> json_int64(const nlohmann::json& v);
+
+// The value of `key` in `body`, or nullptr when `body` is not an object or lacks the key.
+const nlohmann::json* body_value(const nlohmann::json& body, std::string_view key);
+
+std::optional<std::int64_t> body_integer(const nlohmann::json& body, std::string_view key);
+std::optional<double> body_number(const nlohmann::json& body, std::string_view key);
+std::optional<std::string> body_text(const nlohmann::json& body, std::string_view key);
+std::optional<bool> body_bool(const nlohmann::json& body, std::string_view key);
+
+// A column that an update can leave, empty or set: key absent leaves it, a
+// value of the column's kind sets it, and any other value (null included)
+// empties it.
+template <class T>
+struct Clearable {
+  enum class Action { leave, clear, set };
+  Action action = Action::leave;
+  T value{};
+
+  static Clearable leave() { return {}; }
+  static Clearable clear() { return {Action::clear, T{}}; }
+  static Clearable set(T v) { return {Action::set, std::move(v)}; }
+
+  bool operator==(const Clearable&) const = default;
+};
+
+Clearable<std::int64_t> body_clearable_integer(const nlohmann::json& body, std::string_view key);
+Clearable<std::string> body_clearable_text(const nlohmann::json& body, std::string_view key);
+
+}  // namespace tillora
