@@ -1,0 +1,122 @@
+// The record-store frame shared by every record module.
+//
+// - One deferred transaction per entry point: `Transaction::begin` runs
+//   "BEGIN DEFERRED"; its destructor rolls back unless `commit` succeeded, so
+//   no entry point ever returns with a transaction open. Helpers called in
+//   the middle of an operation never begin, commit or roll back.
+// - Getters read one row by id into a RowObject (a JSON object) from a fixed
+//   key list; every failure of a getter or of an existence check reads as
+//   "<entity> <id> not found" (WriteError::Invalid), never as a database error.
+// - Month texts: stored months are "YYYY-MM-01".
+//
+// Usage of the frame in an entry point:
+//   auto tx = Transaction::begin(db);
+//   if (!tx) return std::unexpected(tx.error());
+//   ... statements, each failure returned at once (the guard rolls back) ...
+//   auto row = get_row(db, kSelectBill, id, kBillKeys, "bill");
+//   if (!row) return row;
+//   if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+//   return row;
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "db-loader/sqlite.h"
+#include "db-writer/write_error.h"
+
+namespace tillora {
+
+template <class T>
+using WriteResult = std::expected<T, WriteError>;
+
+// The transaction of one record-store entry point.
+class Transaction {
+ public:
+  // Runs "BEGIN DEFERRED"; its failure is a Sqlite error.
+  static WriteResult<Transaction> begin(const sqlite::Connection& db);
+
+  Transaction(Transaction&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+  Transaction& operator=(Transaction&&) = delete;
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  // Rolls back when the connection is still inside a transaction; a failing
+  // rollback is ignored.
+  ~Transaction();
+
+  // Runs "COMMIT"; after a failure the destructor still rolls back.
+  WriteResult<void> commit();
+
+ private:
+  explicit Transaction(const sqlite::Connection* db) : db_(db) {}
+  const sqlite::Connection* db_;
+};
+
+// "ROLLBACK" when the connection is not in autocommit mode; failures ignored.
+void rollback_if_open(const sqlite::Connection& db);
+
+// How a getter reads one column and writes it into the RowObject.
+enum class ColumnKind { integer, real, text, optional_integer, optional_real, optional_text };
+
+struct KeyColumn {
+  const char* key;  // the RowObject key (usually the column name)
+  ColumnKind kind;
+};
+
+// "<entity> <id> not found" as an Invalid error.
+WriteError not_found(std::string_view entity, std::int64_t id);
+
+// A getter: runs `sql` (which selects the key list's columns in order and
+// takes the id as ?1), reads the first row by the key list and returns it as
+// a JSON object. Any failure gives not_found(entity, id). A non-finite real
+// becomes null.
+WriteResult<nlohmann::json> get_row(const sqlite::Connection& db, std::string_view sql, std::int64_t id,
+                                    std::span<const KeyColumn> keys, std::string_view entity);
+
+// An existence check: runs `sql` with the id as ?1 and requires a row; any
+// failure gives not_found(entity, id).
+WriteResult<void> require_row(const sqlite::Connection& db, std::string_view sql, std::int64_t id,
+                              std::string_view entity);
+
+// Runs one statement to its end with the given parameters (?1, ?2, ...).
+WriteResult<void> run(const sqlite::Connection& db, std::string_view sql,
+                      std::initializer_list<sqlite::Value> params = {});
+
+// Runs a query that must yield a row and returns its first column as an
+// integer; no row is the Sqlite error "Query returned no rows".
+WriteResult<std::int64_t> query_int64(const sqlite::Connection& db, std::string_view sql,
+                                      std::initializer_list<sqlite::Value> params = {});
+
+// Like query_int64, but no row is a result (none), not an error.
+WriteResult<std::optional<std::int64_t>> query_optional_int64(const sqlite::Connection& db, std::string_view sql,
+                                                              std::initializer_list<sqlite::Value> params = {});
+
+// The stored month text of a request month: trimmed, four digits, "-", a month
+// 01..12, and anything after a second "-" dropped; the result is "YYYY-MM-01".
+// Anything else is Invalid "bad month: <trimmed text>".
+WriteResult<std::string> normalize_month(std::string_view text);
+// Absent stays absent; a present text goes through normalize_month.
+WriteResult<std::optional<std::string>> normalize_optional_month(const std::optional<std::string>& text);
+
+// "YYYY-MM-01" of a year and month (year zero-padded to four digits).
+std::string month_text(int year, unsigned month);
+// The first day of the current month of the local clock, read anew per call.
+std::string current_month_text();
+
+namespace strategy {
+// The first day of the month after the one named by the text's first seven
+// characters ("YYYY-MM"), as "YYYY-MM-01". A year part that does not parse
+// counts as year 0, a month part that does not parse as month 1; a month of
+// 12 or more rolls into January of the next year. Callers pass texts of at
+// least seven characters; missing characters count as not parsing.
+std::string next_month(std::string_view month);
+}  // namespace strategy
+
+}  // namespace tillora
