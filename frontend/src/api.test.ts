@@ -1,0 +1,201 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { classifyError, makeApiError } from './api';
+
+type ApiModule = typeof import('./api');
+
+// `inShell` is decided when the module loads, so each transport gets a fresh copy.
+async function loadInShell(invoke: (command: string, args: unknown) => Promise<unknown>) {
+  vi.stubGlobal('window', { __TILLORA__: { invoke } });
+  vi.resetModules();
+  return (await import('./api')) as ApiModule;
+}
+
+async function loadOutsideShell(fetchImpl: (url: string, init: RequestInit) => Promise<Response>) {
+  vi.stubGlobal('window', {});
+  vi.stubGlobal('fetch', vi.fn(fetchImpl));
+  vi.resetModules();
+  return (await import('./api')) as ApiModule;
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+describe('classifyError', () => {
+  it.each([
+    ['cc_set_mode: invalid: confirm_required: 3 entries', 'confirm_required'],
+    ["strategy_preview: budget 10 is below the cards' combined minimum payments (25)", 'budget_below_minimum'],
+    ["confirm_required and below the cards' combined minimum payments", 'confirm_required'],
+    ['Confirm_Required', 'error'],
+    ['', 'error'],
+    [undefined, 'error'],
+    [null, 'error'],
+  ])('%j gives %s', (text, code) => {
+    expect(classifyError(text)).toBe(code);
+  });
+});
+
+describe('makeApiError', () => {
+  it('is an Error whose message and detail are the text, with the given or classified code', () => {
+    const classified = makeApiError('x confirm_required y');
+    expect(classified).toBeInstanceOf(Error);
+    expect(classified.message).toBe('x confirm_required y');
+    expect(classified.detail).toBe('x confirm_required y');
+    expect(classified.code).toBe('confirm_required');
+    expect(makeApiError('x confirm_required y', 'error').code).toBe('error');
+  });
+});
+
+describe('inside the shell', () => {
+  it('resolves with the answer as it came, null included', async () => {
+    const api = await loadInShell(async (command) => (command === 'delete_bill' ? null : { id: 7 }));
+    expect(api.inShell).toBe(true);
+    await expect(api.Api.listAccounts()).resolves.toEqual({ id: 7 });
+    await expect(api.Api.deleteBill(7)).resolves.toBeNull();
+  });
+
+  it.each([
+    ['an ApiError object keeps its code and uses its detail',
+      { code: 'confirm_required', detail: 'cc_set_mode: confirm_required (2 rows)' },
+      'cc_set_mode: confirm_required (2 rows)', 'confirm_required'],
+    ['an object with a code and no detail uses the code as its text',
+      { code: 'error' }, 'error', 'error'],
+    ['an object with a null detail uses the code as its text',
+      { code: 'error', detail: null }, 'error', 'error'],
+    ['the back end\'s code is never re-classified',
+      { code: 'error', detail: 'text mentioning confirm_required' }, 'text mentioning confirm_required', 'error'],
+    ['a plain refusal text is classified',
+      "budget is below the cards' combined minimum payments", "budget is below the cards' combined minimum payments",
+      'budget_below_minimum'],
+    ['the shell\'s own refusal text gets the code error',
+      'Command List_accounts not found', 'Command List_accounts not found', 'error'],
+    ['any other value becomes its JSON text', [1, 'a'], '[1,"a"]', 'error'],
+    ['a number becomes its JSON text', 42, '42', 'error'],
+  ])('%s', async (_name, rejected, message, code) => {
+    const api = await loadInShell(async () => {
+      throw rejected;
+    });
+    const err = await api.Api.getSettings().then(
+      () => expect.unreachable('the call should fail'),
+      (e: unknown) => e as { message: string; detail: string; code: string },
+    );
+    expect(err).toBeInstanceOf(Error);
+    expect(err.message).toBe(message);
+    expect(err.detail).toBe(message);
+    expect(err.code).toBe(code);
+  });
+
+  it('passes a JavaScript error on unchanged', async () => {
+    const original = new TypeError('boom');
+    const api = await loadInShell(async () => {
+      throw original;
+    });
+    await expect(api.Api.listBills()).rejects.toBe(original);
+  });
+
+  it.each([
+    ['runProjection without a request', (a: ModApi) => a.runProjection(), 'project', { req: {} }],
+    ['runProjection with null', (a: ModApi) => a.runProjection(null), 'project', { req: {} }],
+    ['runProjection with a request', (a: ModApi) => a.runProjection({ sandbox_id: 2 }), 'project',
+      { req: { sandbox_id: 2 } }],
+    ['getThisMonth without a month', (a: ModApi) => a.getThisMonth(), 'this_month', {}],
+    ['getThisMonth with an empty month', (a: ModApi) => a.getThisMonth(''), 'this_month', {}],
+    ['getThisMonth with a month', (a: ModApi) => a.getThisMonth('2025-03-01'), 'this_month', { month: '2025-03-01' }],
+    ['markComplete without a month', (a: ModApi) => a.markComplete('bill', 4), 'mark_complete',
+      { eventType: 'bill', eventId: 4 }],
+    ['markIncomplete with a month', (a: ModApi) => a.markIncomplete('income', 5, '2025-03-01'), 'mark_incomplete',
+      { eventType: 'income', eventId: 5, month: '2025-03-01' }],
+    ['listSwitches without a sandbox', (a: ModApi) => a.listSwitches(), 'list_switches', { sandboxId: null }],
+    ['listOneTimeIncome without a sandbox', (a: ModApi) => a.listOneTimeIncome(), 'list_one_time_income',
+      { sandboxId: null }],
+    ['listOneTimeExpenses with null', (a: ModApi) => a.listOneTimeExpenses(null), 'list_one_time_expenses',
+      { sandboxId: null }],
+    ['listOneTimeTransfers with sandbox 0', (a: ModApi) => a.listOneTimeTransfers(0), 'list_one_time_transfers',
+      { sandboxId: 0 }],
+    ['upsertOverride', (a: ModApi) => a.upsertOverride(3, 12, { amount: 9.5 }), 'upsert_bill_override',
+      { billId: 3, monthNumber: 12, body: { amount: 9.5 } }],
+  ])('%s sends the right command and argument object', async (_name, callIt, command, args) => {
+    const seen: Array<[string, unknown]> = [];
+    const api = await loadInShell(async (c, a) => {
+      seen.push([c, a]);
+      return null;
+    });
+    await callIt(api.Api);
+    expect(seen).toEqual([[command, args]]);
+  });
+});
+
+type ModApi = ApiModule['Api'];
+
+function jsonResponse(status: number, body: unknown): Response {
+  return new Response(JSON.stringify(body), { status, headers: { 'Content-Type': 'application/json' } });
+}
+
+describe('outside the shell (HTTP)', () => {
+  it.each([
+    ['runProjection without a request', (a: ModApi) => a.runProjection(), 'POST', '/projection', '{}'],
+    ['getSettings', (a: ModApi) => a.getSettings(), 'GET', '/settings', undefined],
+    ['listSwitches without a sandbox', (a: ModApi) => a.listSwitches(), 'GET', '/scenario_switches', undefined],
+    ['listOneTimeIncome with a sandbox', (a: ModApi) => a.listOneTimeIncome(4), 'GET', '/one_time_income?sandbox_id=4',
+      undefined],
+    ['getThisMonth without a month', (a: ModApi) => a.getThisMonth(), 'GET', '/this_month', undefined],
+    ['markComplete without a month', (a: ModApi) => a.markComplete('bill', 4), 'POST',
+      '/this_month/complete?event_type=bill&event_id=4', undefined],
+    ['markIncomplete with a month', (a: ModApi) => a.markIncomplete('bill', 4, '2025-03-01'), 'DELETE',
+      '/this_month/complete?event_type=bill&event_id=4&month=2025-03-01', undefined],
+    ['listSpending puts the month in the query', (a: ModApi) => a.listSpending(2, '2025-03-01'), 'GET',
+      '/bills/2/spending?month=2025-03-01', undefined],
+    ['updateBill sends its body', (a: ModApi) => a.updateBill(9, { name: 'Rent' }), 'PATCH', '/bills/9',
+      '{"name":"Rent"}'],
+  ])('%s', async (_name, callIt, method, path, body) => {
+    const calls: Array<[string, RequestInit]> = [];
+    const api = await loadOutsideShell(async (url, init) => {
+      calls.push([url, init]);
+      return jsonResponse(200, []);
+    });
+    expect(api.inShell).toBe(false);
+    await callIt(api.Api);
+    expect(calls).toHaveLength(1);
+    const [url, init] = calls[0];
+    expect(url).toBe(`http://127.0.0.1:8000${path}`);
+    expect(init.method).toBe(method);
+    expect(init.headers).toEqual({ 'Content-Type': 'application/json' });
+    expect(init.body).toBe(body);
+  });
+
+  it('yields null for 204 without reading the body', async () => {
+    const api = await loadOutsideShell(async () => new Response(null, { status: 204 }));
+    await expect(api.Api.deleteAccount(1)).resolves.toBeNull();
+  });
+
+  it('yields the parsed JSON of a success', async () => {
+    const api = await loadOutsideShell(async () => jsonResponse(201, { id: 3, name: 'Checking' }));
+    await expect(api.Api.createAccount({ name: 'Checking' })).resolves.toEqual({ id: 3, name: 'Checking' });
+  });
+
+  it.each([
+    ['a detail list joins its msg texts', 422, { detail: [{ msg: 'a' }, { msg: 'b' }] }, 'a; b', 'error'],
+    ['an empty object gives the status', 500, {}, 'HTTP 500', 'error'],
+    ['a null detail gives the status', 400, { detail: null }, 'HTTP 400', 'error'],
+    ['a detail text is the message, classified', 400,
+      { code: 'error', detail: 'cc_set_mode: confirm_required (2)' }, 'cc_set_mode: confirm_required (2)',
+      'confirm_required'],
+    ['a JSON null body gives the status', 503, null, 'HTTP 503', 'error'],
+  ])('%s', async (_name, status, body, message, code) => {
+    const api = await loadOutsideShell(async () => jsonResponse(status, body));
+    await expect(api.Api.listAccounts()).rejects.toMatchObject({ message, detail: message, code });
+  });
+
+  it('passes the JSON parser\'s error on unchanged for a body that is not JSON', async () => {
+    const api = await loadOutsideShell(async () => new Response('<html>oops</html>', { status: 200 }));
+    await expect(api.Api.listBills()).rejects.toBeInstanceOf(SyntaxError);
+  });
+
+  it('passes a network failure on unchanged', async () => {
+    const failure = new TypeError('fetch failed');
+    const api = await loadOutsideShell(async () => {
+      throw failure;
+    });
+    await expect(api.Api.listBills()).rejects.toBe(failure);
+  });
+});
