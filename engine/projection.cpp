@@ -1,0 +1,348 @@
+#include "engine/projection.h"
+
+#include "engine/calendar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace tillora {
+
+namespace {
+
+// min(a, b) that gives `a` when the comparison is undecided (a NaN operand).
+double min_or_first(double a, double b) { return b < a ? b : a; }
+
+// What a debt account owes: max(-balance, 0), with a NaN balance owing nothing.
+double owed_of(double balance) {
+  double owed = -balance;
+  return owed > 0.0 ? owed : 0.0;
+}
+
+bool has_type(const Account& a, std::string_view type) { return a.type == type; }
+
+// The working state of one projection call.
+class Projector {
+ public:
+  explicit Projector(const ProjectionInputs& in) : in_(in) {
+    for (const auto& [id, account] : in.accounts)
+      balances_.emplace_hint(balances_.end(), id, account.is_debt() ? -std::fabs(account.current_balance)
+                                                                    : account.current_balance);
+    fallback_ = find_fallback();
+    for (const OneTimeIncome& item : in.one_time_income) income_by_month_[item.planned_month].push_back(&item);
+    for (const OneTimeExpense& item : in.one_time_expenses) expenses_by_month_[item.planned_month].push_back(&item);
+    for (const OneTimeTransfer& item : in.one_time_transfers) transfers_by_month_[item.planned_month].push_back(&item);
+    for (const Bill& bill : in.bills)
+      if (account_ref_set(bill.pay_to_account_id)) bills_paying_into_[*bill.pay_to_account_id].push_back(bill.id);
+  }
+
+  MonthProjection run_month(const Month& month, bool first_month) {
+    MonthProjection out;
+    out.month = month;
+    income_ = 0.0;
+    expenses_ = 0.0;
+    choose_scenario(month, out);
+    apply_streams(month, out);
+    apply_one_time_income(month, out);
+    apply_bills(month, first_month, out);
+    apply_one_time_expenses(month, out);
+    apply_transfers(month, out);
+    apply_month_end(out);
+
+    out.account_balances = balances_;
+    out.total_income = round_cents(income_);
+    out.total_expenses = round_cents(expenses_);
+    double net = 0.0;
+    for (const auto& [id, balance] : balances_) net += balance;
+    out.net_worth = round_cents(net);
+    return out;
+  }
+
+ private:
+  // The default account when it is active, else the lowest-id checking
+  // account, else the lowest-id account of any type.
+  std::optional<Id> find_fallback() const {
+    if (in_.default_account_id && in_.accounts.contains(*in_.default_account_id)) return in_.default_account_id;
+    for (const auto& [id, account] : in_.accounts)
+      if (has_type(account, account_type::checking)) return id;
+    if (!in_.accounts.empty()) return in_.accounts.begin()->first;
+    return std::nullopt;
+  }
+
+  // An item's own account when its reference is set, else the fallback.
+  std::optional<Id> account_for(const std::optional<Id>& ref) const {
+    return account_ref_set(ref) ? ref : fallback_;
+  }
+
+  double* balance_of(const std::optional<Id>& id) {
+    if (!id) return nullptr;
+    auto it = balances_.find(*id);
+    return it == balances_.end() ? nullptr : &it->second;
+  }
+
+  const Account* account(Id id) const {
+    auto it = in_.accounts.find(id);
+    return it == in_.accounts.end() ? nullptr : &it->second;
+  }
+
+  bool completed(const char* type, Id id, const Month& month) const {
+    return in_.completions.contains(EventCompletion{type, id, month});
+  }
+
+  void choose_scenario(const Month& month, MonthProjection& out) {
+    Id active = in_.baseline_scenario_id;
+    const auto& switches = in_.scenario_switches;
+    if (!switches.empty() && !(switches.front().switch_month > month)) {
+      std::size_t i = 0;
+      while (i + 1 < switches.size() && !(switches[i + 1].switch_month > month)) ++i;
+      active = switches[i].to_scenario_id;
+    }
+    active_scenario_ = active;
+    out.active_scenario_id = active;
+    auto it = in_.scenarios.find(active);
+    if (it != in_.scenarios.end()) out.active_scenario_name = it->second.name;
+  }
+
+  void apply_streams(const Month& month, MonthProjection& out) {
+    for (const IncomeStream& s : in_.income_streams) {
+      if (s.scenario_id != active_scenario_) continue;
+      if (s.start_month > month || (s.end_month && *s.end_month < month)) continue;
+
+      double amount = 0.0;
+      const bool paychecks = s.frequency == frequency::weekly || s.frequency == frequency::biweekly;
+      if (paychecks) {
+        std::optional<double> per = stream_amount_for_month(s, month, in_.income_changes);
+        if (!per) continue;
+        const int n = s.frequency == frequency::weekly ? fridays_in_month(year_of(month), month_number(month)) : 2;
+        int done = 0;
+        for (int k = 1; k <= n; ++k)
+          if (completed(event_type::income, s.id * 10 + k, month)) ++done;
+        amount = round_cents(*per * double(n - done));
+        if (amount == 0.0) continue;
+      } else {
+        if (completed(event_type::income, s.id, month) || !stream_occurs_in_month(s, month)) continue;
+        std::optional<double> a = stream_amount_for_month(s, month, in_.income_changes);
+        if (!a) continue;
+        amount = *a;
+      }
+
+      double* to = balance_of(account_for(s.deposit_account_id));
+      if (to == nullptr) continue;
+      *to += amount;
+      out.income_applied[s.id] = amount;
+      income_ += amount;
+    }
+  }
+
+  void apply_one_time_income(const Month& month, MonthProjection& out) {
+    auto it = income_by_month_.find(month);
+    if (it == income_by_month_.end()) return;
+    for (const OneTimeIncome* item : it->second) {
+      if (completed(event_type::one_time_income, item->id, month)) continue;
+      if (double* to = balance_of(account_for(item->deposit_account_id))) *to += item->amount;
+      out.one_time_income.push_back(*item);
+      income_ += item->amount;
+    }
+  }
+
+  // The bill's amount recomputed from the pay-to account's owed balance, by
+  // that account's payment mode.
+  double payment_amount(double amount, const Account& to, double balance) const {
+    std::optional<PaymentMode> mode = payment_mode_of_account(to);
+    if (!mode) return amount;
+    const double owed = owed_of(balance);
+    const double interest = (to.interest_rate.value_or(0.0) / 12.0) * owed;
+    switch (*mode) {
+      case PaymentMode::InterestOnly:
+        return round_cents(interest);
+      case PaymentMode::Minimum:
+        return minimum_payment(owed, interest);
+      case PaymentMode::Full:
+        return round_cents(owed);
+    }
+    return amount;
+  }
+
+  void apply_bills(const Month& month, bool first_month, MonthProjection& out) {
+    for (const Bill& bill : in_.bills) {
+      if (bill.start_month > month || (bill.end_month && *bill.end_month < month)) continue;
+      if (!bill_occurs_in_month(bill, month) || completed(event_type::bill, bill.id, month)) continue;
+      const BillAmount resolved = bill_amount_for_month(bill, month, in_.monthly_overrides, in_.bill_changes);
+      if (resolved.status == BillAmountStatus::Stopped) continue;
+      double amount = resolved.amount;
+
+      // Spending recorded in the start month comes off an envelope's budget there only.
+      if (bill.is_envelope && first_month) {
+        auto spent = in_.spending_totals.find(bill.id);
+        double left = amount - (spent == in_.spending_totals.end() ? 0.0 : spent->second);
+        amount = round_cents(left > 0.0 ? left : 0.0);
+        if (amount == 0.0) continue;
+      }
+
+      const Account* pay_to = account_ref_set(bill.pay_to_account_id) ? account(*bill.pay_to_account_id) : nullptr;
+      double* pay_to_balance = pay_to ? balance_of(bill.pay_to_account_id) : nullptr;
+      if (pay_to_balance != nullptr && resolved.status != BillAmountStatus::Set)
+        amount = payment_amount(amount, *pay_to, *pay_to_balance);
+
+      // A card never pays a bill itself: the fallback account pays instead.
+      std::optional<Id> source = account_for(bill.pay_from_account_id);
+      if (source) {
+        const Account* a = account(*source);
+        if (a != nullptr && has_type(*a, account_type::credit_card)) source = fallback_;
+      }
+      double* from = balance_of(source);
+      if (from != nullptr) {
+        *from -= amount;
+        out.bills_applied[bill.id] = amount;
+        expenses_ += amount;
+      }
+
+      if (pay_to_balance == nullptr) continue;
+      double& b = *pay_to_balance;
+      const bool card = has_type(*pay_to, account_type::credit_card);
+      if (card || has_type(*pay_to, account_type::line_of_credit)) {
+        if (b >= 0.0) {
+          // Nothing owed: the whole amount goes back.
+          if (from != nullptr) {
+            *from += amount;
+            out.bills_applied.erase(bill.id);
+            expenses_ -= amount;
+          }
+          continue;
+        }
+        double cap = std::fabs(b);
+        if (card) cap = round_cents(pay_to->interest_rate ? cap * (*pay_to->interest_rate / 12.0 + 1.0) : cap);
+        const double pay = min_or_first(amount, cap);
+        if (from != nullptr && amount > pay) {
+          *from += amount - pay;
+          out.bills_applied[bill.id] = pay;
+          expenses_ -= amount - pay;
+        }
+        b = min_or_first(b + pay, 0.0);
+      } else {
+        b += amount;
+      }
+    }
+  }
+
+  void apply_one_time_expenses(const Month& month, MonthProjection& out) {
+    auto it = expenses_by_month_.find(month);
+    if (it == expenses_by_month_.end()) return;
+    for (const OneTimeExpense* item : it->second) {
+      if (completed(event_type::one_time_expense, item->id, month)) continue;
+      if (double* from = balance_of(account_for(item->pay_from_account_id))) *from -= item->amount;
+      out.one_time_expenses.push_back(*item);
+      expenses_ += item->amount;
+    }
+  }
+
+  void apply_transfers(const Month& month, MonthProjection& out) {
+    auto it = transfers_by_month_.find(month);
+    if (it == transfers_by_month_.end()) return;
+    for (const OneTimeTransfer* item : it->second) {
+      if (completed(event_type::one_time_transfer, item->id, month)) continue;
+      const double amount = item->amount;
+      double* from = balance_of(account_for(item->from_account_id));
+      if (from != nullptr) *from -= amount;
+
+      // The destination never falls back to the default account.
+      double* to = account_ref_set(item->to_account_id) ? balance_of(item->to_account_id) : nullptr;
+      if (to != nullptr) {
+        const Account& dest = *account(*item->to_account_id);
+        if (dest.is_debt()) {
+          // A debt account takes at most what it owes; the rest goes back.
+          // One that owes nothing takes nothing and keeps its balance, credit included.
+          double& b = *to;
+          double pay = 0.0;
+          if (b < 0.0) {
+            pay = min_or_first(amount, std::fabs(b));
+            b = min_or_first(b + pay, 0.0);
+          }
+          if (amount > pay && from != nullptr) *from += amount - pay;
+        } else {
+          *to += amount;
+        }
+      }
+      out.one_time_transfers.push_back(*item);
+    }
+  }
+
+  // The largest amount any bill paid into `id` this month, never below 0.
+  double largest_payment_into(Id id, const MonthProjection& out) const {
+    double paid = 0.0;
+    auto it = bills_paying_into_.find(id);
+    if (it == bills_paying_into_.end()) return paid;
+    for (Id bill_id : it->second) {
+      auto applied = out.bills_applied.find(bill_id);
+      if (applied != out.bills_applied.end() && applied->second > paid) paid = applied->second;
+    }
+    return paid;
+  }
+
+  void apply_month_end(const MonthProjection& out) {
+    for (auto& [id, balance] : balances_) {
+      const Account& a = in_.accounts.at(id);
+      if (has_type(a, account_type::savings) || has_type(a, account_type::investment)) {
+        if (a.interest_rate && *a.interest_rate > 0.0) balance = round_cents((*a.interest_rate / 12.0 + 1.0) * balance);
+        continue;
+      }
+      const bool card = has_type(a, account_type::credit_card);
+      if (!card && !has_type(a, account_type::line_of_credit)) continue;
+      if (!(balance < 0.0)) continue;
+      double rate = a.interest_rate.value_or(0.0);
+      if (card && a.cc_payment_type == cc_payment_type::full) rate = 0.0;
+      if (!card && !(rate > 0.0)) continue;
+      // Interest accrues on the balance before this month's payment, then the
+      // payment counts in full.
+      const double paid = largest_payment_into(id, out);
+      balance = round_cents(min_or_first((rate / 12.0 + 1.0) * (balance - paid) + paid, 0.0));
+    }
+  }
+
+  const ProjectionInputs& in_;
+  std::map<Id, double> balances_;
+  std::optional<Id> fallback_;
+  std::map<Month, std::vector<const OneTimeIncome*>> income_by_month_;
+  std::map<Month, std::vector<const OneTimeExpense*>> expenses_by_month_;
+  std::map<Month, std::vector<const OneTimeTransfer*>> transfers_by_month_;
+  std::map<Id, std::vector<Id>> bills_paying_into_;
+  Id active_scenario_ = 0;
+  double income_ = 0.0;
+  double expenses_ = 0.0;
+};
+
+}  // namespace
+
+std::optional<PaymentMode> payment_mode_of_account(const Account& account) {
+  if (account.type == account_type::line_of_credit) {
+    if (account.loc_payment_type == loc_payment_type::interest_only) return PaymentMode::InterestOnly;
+  } else if (account.type == account_type::credit_card) {
+    if (account.cc_payment_type == cc_payment_type::minimum) return PaymentMode::Minimum;
+    if (account.cc_payment_type == cc_payment_type::full) return PaymentMode::Full;
+  }
+  return std::nullopt;
+}
+
+double minimum_payment(double owed, double interest) {
+  // std::fmax ignores a NaN operand, so a NaN 1 % still leaves the floor of 25.
+  const double floor_or_percent = std::fmax(owed * 0.01, 25.0);
+  return round_cents(min_or_first(floor_or_percent + interest, interest + owed));
+}
+
+ProjectionResult run_projection(const ProjectionInputs& inputs, const Date& start, const Date& end,
+                                std::optional<Id> sandbox_id) {
+  ProjectionResult result;
+  result.start_month = first_of_month(start);
+  result.end_month = first_of_month(end);
+  result.sandbox_id = sandbox_id;
+  for (const auto& [id, account] : inputs.accounts) result.accounts.emplace_hint(result.accounts.end(), id, account.name);
+  for (const auto& [id, scenario] : inputs.scenarios)
+    result.scenarios.emplace_hint(result.scenarios.end(), id, scenario.name);
+
+  Projector projector(inputs);
+  for (Month month = result.start_month; !(month > result.end_month); month = next_month(month))
+    result.months.emplace_hint(result.months.end(), month, projector.run_month(month, month == result.start_month));
+  return result;
+}
+
+}  // namespace tillora
