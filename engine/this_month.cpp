@@ -1,0 +1,281 @@
+#include "engine/this_month.h"
+
+#include "engine/calendar.h"
+
+#include <algorithm>
+
+namespace tillora {
+
+namespace {
+
+std::optional<Id> completion_of(const ThisMonthInputs& in, const char* event_type, Id event_id, const Month& month) {
+  auto it = in.completion_ids.find(EventCompletion{event_type, event_id, month});
+  if (it == in.completion_ids.end()) return std::nullopt;
+  return it->second;
+}
+
+// rate / 12 + 1, or exactly 1 for an account without a rate.
+double growth_factor(const Account& a) { return a.interest_rate ? *a.interest_rate / 12.0 + 1.0 : 1.0; }
+
+double rate_of(const Account& a) { return a.interest_rate.value_or(0.0); }
+
+// What a debt account without a payment mode can still take, from its stored
+// balance (a positive amount owed) grown by one month's interest.
+double stored_owed_with_interest(const Account& p) {
+  return round_cents(std::max(p.current_balance, 0.0) * growth_factor(p));
+}
+
+// The mode's payment on a stored balance, used where no projection applies.
+double stored_mode_payment(const Account& p, PaymentMode mode) {
+  const double owed = std::max(p.current_balance, 0.0);
+  const double interest = rate_of(p) / 12.0 * owed;
+  switch (mode) {
+    case PaymentMode::Minimum: return minimum_payment(owed, interest);
+    case PaymentMode::Full: return round_cents(owed);
+    case PaymentMode::InterestOnly: return round_cents(interest);
+  }
+  return round_cents(owed);
+}
+
+struct BillContext {
+  const ThisMonthInputs& in;
+  const Month& month;
+  const Month& current_month;
+  const MonthProjection* projection;  // null unless the projection is used
+
+  // The projected month-end balance of an account, when the projection is used and has it.
+  std::optional<double> projected_balance(Id account_id) const {
+    if (!projection) return std::nullopt;
+    auto it = projection->account_balances.find(account_id);
+    if (it == projection->account_balances.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+// The amount to pay before completion zeroing and envelope budgets. `p` is the
+// pay-to account or null.
+double bill_amount_due(const BillContext& cx, const Bill& bill, double a, BillAmountStatus status, const Account* p,
+                       const std::optional<PaymentMode>& mode, bool completed) {
+  const bool debt_without_mode = p && p->is_debt() && !mode;
+  if (completed) {
+    if (!debt_without_mode) return a;
+    double owed;
+    if (cx.projection) {
+      auto balance = cx.projected_balance(*bill.pay_to_account_id);
+      if (!balance) return a;
+      owed = std::max(-*balance, 0.0);
+    } else {
+      owed = stored_owed_with_interest(*p);
+    }
+    return owed > 0 && a > owed ? round_cents(owed) : a;
+  }
+  if (cx.projection) {
+    auto it = cx.projection->bills_applied.find(bill.id);
+    return it == cx.projection->bills_applied.end() ? 0.0 : it->second;
+  }
+  if (!p) return a;
+  if (mode) return status == BillAmountStatus::Set ? a : stored_mode_payment(*p, *mode);
+  // A positive stored balance is money owed only on a card or credit line;
+  // into any other account the bill pays its own amount.
+  if (!p->is_debt() || !(p->current_balance > 0)) return a;
+  const double cap = stored_owed_with_interest(*p);
+  return cap > 0 && cap < a ? cap : a;
+}
+
+std::optional<ThisMonthBill> month_bill(const BillContext& cx, const Bill& bill) {
+  const Month& month = cx.month;
+  if (!(bill.start_month <= month) || (bill.end_month && *bill.end_month < month)) return std::nullopt;
+  if (!bill_occurs_in_month(bill, month)) return std::nullopt;
+  const BillAmount amount = bill_amount_for_month(bill, month, cx.in.monthly_overrides, cx.in.bill_changes);
+  if (amount.status == BillAmountStatus::Stopped) return std::nullopt;
+
+  const Account* p = nullptr;
+  if (account_ref_set(bill.pay_to_account_id)) {
+    auto it = cx.in.accounts.find(*bill.pay_to_account_id);
+    if (it != cx.in.accounts.end()) p = &it->second;
+  }
+  const std::optional<PaymentMode> mode = p ? payment_mode_of_account(*p) : std::nullopt;
+  const std::optional<Id> completion_id = completion_of(cx.in, event_type::bill, bill.id, month);
+  const bool completed = completion_id.has_value();
+
+  const double d = bill_amount_due(cx, bill, amount.amount, amount.status, p, mode, completed);
+
+  // A debt account that the projection leaves without debt at month end
+  // takes nothing from this bill, so there is nothing to tick off.
+  if (p && p->is_debt() && !mode && d == 0.0) {
+    auto balance = cx.projected_balance(*bill.pay_to_account_id);
+    if (balance && *balance >= 0) return std::nullopt;
+  }
+
+  ThisMonthBill out;
+  out.id = bill.id;
+  out.label = bill.label;
+  out.category = bill.category;
+  out.default_amount = bill.default_amount;
+  out.frequency = bill.frequency;
+  out.start_month = bill.start_month;
+  out.end_month = bill.end_month;
+  out.pay_from_account_id = bill.pay_from_account_id;
+  out.pay_to_account_id = bill.pay_to_account_id;
+  out.is_seasonal = bill.is_seasonal;
+  out.is_envelope = bill.is_envelope;
+  out.is_auto_generated = bill.is_auto_generated;
+  auto lock = cx.in.bill_locks.find(bill.id);
+  out.is_locked = lock != cx.in.bill_locks.end() && lock->second;
+  out.escalation_rate = bill.escalation_rate;
+  out.completed = completed;
+  out.completion_id = completion_id;
+
+  if (!bill.is_envelope) {
+    out.display_amount = completed && mode ? 0.0 : d;
+    return out;
+  }
+
+  ThisMonthEnvelope env;
+  double sum = 0.0;
+  auto entries = cx.in.spending_entries.find({bill.id, month});
+  if (entries != cx.in.spending_entries.end()) {
+    env.spending_entries = entries->second;
+    for (const SpendingEntry& e : entries->second) sum += e.amount;
+  }
+  // Only the projection's first month (the current month) applies the budget
+  // less that month's spending; later months apply the full amount, which is
+  // already the whole budget.
+  const bool applied_net_of_spending = cx.projection && !completed && month == cx.current_month;
+  const double budget = applied_net_of_spending ? round_cents(d + sum) : d;
+  env.spent_amount = round_cents(sum);
+  env.remaining_amount = round_cents(std::max(budget - env.spent_amount, 0.0));
+  out.display_amount = env.remaining_amount;
+  out.envelope = std::move(env);
+  return out;
+}
+
+Id active_scenario(const ThisMonthInputs& in, const Month& month) {
+  const auto& sw = in.scenario_switches;
+  if (sw.empty() || month < sw.front().switch_month) return in.baseline_scenario_id;
+  std::size_t i = 0;
+  while (i + 1 < sw.size() && !(month < sw[i + 1].switch_month)) ++i;
+  return sw[i].to_scenario_id;
+}
+
+void add_stream_entries(const ThisMonthInputs& in, const IncomeStream& s, const Month& month,
+                        std::vector<ThisMonthIncome>* out) {
+  const std::optional<double> amount = stream_amount_for_month(s, month, in.income_changes);
+  if (!amount) return;
+
+  int count = 0;
+  if (s.frequency == frequency::biweekly)
+    count = 2;
+  else if (s.frequency == frequency::weekly)
+    count = fridays_in_month(year_of(month), month_number(month));
+
+  ThisMonthIncome base;
+  base.label = s.label.value_or("");
+  base.amount = *amount;
+  base.frequency = s.frequency;
+  base.start_month = s.start_month;
+  base.deposit_account_id = s.deposit_account_id;
+
+  if (count == 0) {
+    if (!stream_occurs_in_month(s, month)) return;
+    base.id = s.id;
+    base.completion_id = completion_of(in, event_type::income, s.id, month);
+    base.completed = base.completion_id.has_value();
+    out->push_back(std::move(base));
+    return;
+  }
+  const double monthly = round_cents(*amount * count);
+  for (int n = 1; n <= count; ++n) {
+    ThisMonthIncome e = base;
+    // Stored completions key each paycheck by this id.
+    e.id = s.id * 10 + n;
+    e.label = base.label + " \u2014 Paycheck " + std::to_string(n);
+    e.completion_id = completion_of(in, event_type::income, e.id, month);
+    e.completed = e.completion_id.has_value();
+    e.original_stream_id = s.id;
+    e.monthly_amount = monthly;
+    out->push_back(std::move(e));
+  }
+}
+
+// Advances `*pos` to the next item of `list` planned for exactly `month`.
+template <typename Item>
+const Item* next_planned(const std::vector<Item>& list, const Month& month, std::size_t* pos) {
+  while (*pos < list.size()) {
+    const Item& item = list[(*pos)++];
+    if (item.planned_month == month) return &item;
+  }
+  return nullptr;
+}
+
+template <typename Item>
+ThisMonthOneTime one_time_of(const ThisMonthInputs& in, const Item& item, const std::optional<Id>& account,
+                             const char* event_type, const Month& month) {
+  ThisMonthOneTime out;
+  out.id = item.id;
+  out.label = item.label;
+  out.amount = item.amount;
+  out.account_id = account;
+  out.completion_id = completion_of(in, event_type, item.id, month);
+  out.completed = out.completion_id.has_value();
+  return out;
+}
+
+}  // namespace
+
+std::optional<ThisMonthOneTime> month_one_time_income(const ThisMonthInputs& inputs, const Month& month,
+                                                      std::size_t* pos) {
+  const OneTimeIncome* item = next_planned(inputs.one_time_income, month, pos);
+  if (!item) return std::nullopt;
+  return one_time_of(inputs, *item, item->deposit_account_id, event_type::one_time_income, month);
+}
+
+std::optional<ThisMonthOneTime> month_one_time_expenses(const ThisMonthInputs& inputs, const Month& month,
+                                                        std::size_t* pos) {
+  const OneTimeExpense* item = next_planned(inputs.one_time_expenses, month, pos);
+  if (!item) return std::nullopt;
+  return one_time_of(inputs, *item, item->pay_from_account_id, event_type::one_time_expense, month);
+}
+
+std::optional<ThisMonthTransfer> month_one_time_transfers(const ThisMonthInputs& inputs, const Month& month,
+                                                          std::size_t* pos) {
+  const OneTimeTransfer* item = next_planned(inputs.one_time_transfers, month, pos);
+  if (!item) return std::nullopt;
+  ThisMonthTransfer out;
+  out.id = item->id;
+  out.label = item->label;
+  out.amount = item->amount;
+  out.from_account_id = item->from_account_id;
+  out.to_account_id = item->to_account_id;
+  out.completion_id = completion_of(inputs, event_type::one_time_transfer, item->id, month);
+  out.completed = out.completion_id.has_value();
+  return out;
+}
+
+ThisMonthView build_this_month(const ThisMonthInputs& inputs, const Month& month, const Month& current_month,
+                               const MonthProjection* projection) {
+  ThisMonthView view;
+  view.month = month;
+
+  // A month before the current one is shown from the stored balances.
+  const BillContext cx{inputs, month, current_month, month < current_month ? nullptr : projection};
+  for (const Bill& bill : inputs.bills)
+    if (auto b = month_bill(cx, bill)) view.bills.push_back(std::move(*b));
+
+  const Id scenario = active_scenario(inputs, month);
+  for (const IncomeStream& s : inputs.income_streams) {
+    if (s.scenario_id != scenario || !(s.start_month <= month) || (s.end_month && *s.end_month < month)) continue;
+    add_stream_entries(inputs, s, month, &view.income_streams);
+  }
+
+  std::size_t pos = 0;
+  while (auto item = month_one_time_income(inputs, month, &pos)) view.one_time_income.push_back(std::move(*item));
+  pos = 0;
+  while (auto item = month_one_time_expenses(inputs, month, &pos)) view.one_time_expenses.push_back(std::move(*item));
+  pos = 0;
+  while (auto item = month_one_time_transfers(inputs, month, &pos))
+    view.one_time_transfers.push_back(std::move(*item));
+  return view;
+}
+
+}  // namespace tillora
