@@ -1,0 +1,22 @@
+// The database format at schema version 6, shared by the read and write sides.
+//
+// FRESH_SCHEMA_SQL creates every table but amount_changes, with indexes,
+// updated_at triggers and the four seed rows; AMOUNT_CHANGES_SQL adds
+// amount_changes (and sandbox_sessions when missing); AMOUNT_CHANGES_TRIGGERS_SQL
+// deletes the amount changes of a deleted bill or income stream. A fresh file
+// runs all three in that order; the migration to version 5 runs the last two.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tillora {
+
+// The schema version this program reads and writes (PRAGMA user_version).
+inline constexpr std::int64_t SCHEMA_VERSION = 6;
+
+extern const std::string_view FRESH_SCHEMA_SQL;
+extern const std::string_view AMOUNT_CHANGES_SQL;
+extern const std::string_view AMOUNT_CHANGES_TRIGGERS_SQL;
+
+}  // namespace tillora

@@ -1,0 +1,160 @@
+// Thin RAII layer over the SQLite C API, shared by the read and write sides.
+//
+// Usage:
+//   auto conn = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
+//   if (!conn) return std::unexpected(LoadError::sqlite(conn.error()));
+//   auto st = conn->prepare("SELECT id, label FROM bills WHERE id = ?1");
+//   if (!st) ...;
+//   if (auto b = st->bind(1, bill_id); !b) ...;
+//   while (true) {
+//     auto row = st->step();            // true: a row is ready; false: done
+//     if (!row) ...;                    // the error, message included
+//     if (!*row) break;
+//     auto id = st->column_int64(0);    // expected<int64_t, Error>
+//     auto label = st->column_optional_text(1);
+//   }
+//   conn->exec("BEGIN DEFERRED; ...; COMMIT;");   // multi-statement batch
+//
+// Rules kept here, once for everyone:
+// - Every opening treats the path as a plain file name: the URI flag is never
+//   passed, and a relative path that would read as a URI ("file:...") is opened
+//   as "./file:...", so reading, writing, creating and backing up name the
+//   same file. A path with a zero byte is refused; so is a single-threaded
+//   SQLite. Extended result codes are on and the busy timeout is 5,000 ms.
+// - The typed column readers accept only the storage classes that the type
+//   allows (a real column also takes an INTEGER); anything else is an Error
+//   "Invalid column type {Null|Integer|Real|Text|Blob} at index: {i}, name: {n}".
+//   Text readers also refuse bytes that are not valid UTF-8.
+// - Statements and connections are released by their destructors.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tillora::sqlite {
+
+// A database error: SQLite's (extended) result code and its message, or a
+// failure of this layer (wrong column type, parameter count) with the nearest
+// SQLite code.
+struct Error {
+  int code = 0;
+  std::string message;
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+
+// A value bound to a parameter, each with its own type.
+using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+
+enum class OpenMode {
+  read_only,   // existing file only
+  read_write,  // existing file only
+  create,      // read-write, creates the file when missing
+};
+
+// The storage class of a column value in the current row.
+enum class StorageClass { Null, Integer, Real, Text, Blob };
+std::string_view storage_class_name(StorageClass c);
+
+// Whether the bytes form valid UTF-8.
+bool is_valid_utf8(std::string_view s);
+
+class Statement;
+
+class Connection {
+ public:
+  // Opens `path` in `mode` with the settings above. A failure to open reads
+  // "{SQLite's message}: {path}".
+  static Result<Connection> open(const std::string& path, OpenMode mode);
+
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  // Prepares one statement (trailing text after the first statement is ignored).
+  Result<Statement> prepare(std::string_view sql) const;
+  // Runs every statement of a batch, discarding rows; stops at the first error.
+  Result<void> exec(std::string_view sql) const;
+
+  std::int64_t last_insert_rowid() const;
+  // Rows changed by the most recent INSERT, UPDATE or DELETE.
+  std::int64_t changes() const;
+  // The connection's current error as an Error (extended code, message).
+  Error last_error() const;
+
+  sqlite3* handle() const { return db_; }
+
+ private:
+  explicit Connection(sqlite3* db) : db_(db) {}
+  sqlite3* db_ = nullptr;
+};
+
+class Statement {
+ public:
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  // Parameters are numbered from 1.
+  Result<void> bind(int index, std::int64_t v);
+  Result<void> bind(int index, int v) { return bind(index, std::int64_t{v}); }
+  Result<void> bind(int index, double v);
+  Result<void> bind(int index, std::string_view v);
+  Result<void> bind(int index, const char* v) { return bind(index, std::string_view(v)); }
+  Result<void> bind(int index, const std::string& v) { return bind(index, std::string_view(v)); }
+  Result<void> bind(int index, std::nullptr_t);
+  Result<void> bind(int index, const Value& v);
+  template <class T>
+  Result<void> bind(int index, const std::optional<T>& v) {
+    return v ? bind(index, *v) : bind(index, nullptr);
+  }
+  int parameter_count() const;
+
+  // Advances to the next row: true when a row is ready, false at the end.
+  Result<bool> step();
+  // Runs the statement to its end, discarding rows.
+  Result<void> run();
+  // Rewinds the statement for another run; the bindings stay.
+  Result<void> reset();
+
+  int column_count() const;
+  std::string column_name(int i) const;
+  // The storage class of column i of the current row.
+  StorageClass column_class(int i) const;
+
+  // Typed readers of column i of the current row (see the rules above).
+  Result<std::int64_t> column_int64(int i) const;          // INTEGER
+  Result<double> column_double(int i) const;               // INTEGER or REAL
+  Result<std::string> column_text(int i) const;            // TEXT, valid UTF-8
+  Result<std::optional<std::int64_t>> column_optional_int64(int i) const;
+  Result<std::optional<double>> column_optional_double(int i) const;
+  Result<std::optional<std::string>> column_optional_text(int i) const;
+  // Raw access for callers that decide by storage class themselves.
+  std::int64_t raw_int64(int i) const;
+  double raw_double(int i) const;
+  std::string raw_text(int i) const;  // bytes as stored, not checked
+
+  sqlite3_stmt* handle() const { return stmt_; }
+
+ private:
+  friend class Connection;
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  Error error_here() const;
+  Error column_type_error(int i) const;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace tillora::sqlite
