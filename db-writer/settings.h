@@ -1,0 +1,42 @@
+// The user's settings: the single row of `user_settings` (the lowest id when
+// there are several). `patch_from_json` turns a request body into a patch;
+// `update_settings` checks the horizon year, then writes the patch and reads
+// the row back inside one transaction, so a refused patch leaves the row as
+// it was.
+#pragma once
+
+#include "db-loader/sqlite.h"
+#include "db-writer/json_kinds.h"
+#include "db-writer/write_error.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+
+namespace tillora::settings {
+
+struct SettingsPatch {
+  std::optional<std::int64_t> birth_year;
+  std::optional<std::int64_t> projection_end_year;
+  Clearable<std::int64_t> default_account_id;
+
+  bool operator==(const SettingsPatch&) const = default;
+};
+
+// `birth_year` and `projection_end_year` count only as JSON integers that fit
+// 64 bits; `default_account_id` absent leaves the account, such an integer
+// sets it and anything else clears it. A body that is not an object changes nothing.
+SettingsPatch patch_from_json(const nlohmann::json& body);
+
+// The horizon must lie after the current year and at most 100 years on: a
+// horizon of the current year would make the default projection end before
+// it starts. Answers the row {id, birth_year, projection_end_year,
+// default_account_id, created_at, updated_at}.
+std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connection& db, const SettingsPatch& patch,
+                                                          int current_year);
+// The same with the current year of the local date.
+std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connection& db, const SettingsPatch& patch);
+
+}  // namespace tillora::settings

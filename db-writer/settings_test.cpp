@@ -1,0 +1,158 @@
+#include "db-writer/settings.h"
+
+#include "db-loader/schema.h"
+#include "db-writer/test_db.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace tillora::settings {
+namespace {
+
+using nlohmann::json;
+using tillora::testing::make_db;
+using tillora::testing::scalar;
+using tillora::testing::TempDir;
+using tillora::testing::text;
+
+constexpr int kYear = 2026;
+
+using Account = Clearable<std::int64_t>;
+
+TEST(SettingsPatch, ReadsEachKeyOnlyInItsKind) {
+  struct Case {
+    const char* body;
+    SettingsPatch want;
+  };
+  const Case cases[] = {
+      {R"({})", {}},
+      {R"(null)", {}},
+      {R"([1, 2])", {}},
+      {R"("birth_year")", {}},
+      {R"({"birth_year": 1980, "projection_end_year": 2060, "default_account_id": 3})",
+       {1980, 2060, Account::set(3)}},
+      {R"({"birth_year": -12})", {-12, std::nullopt, Account::leave()}},
+      // Fractions, exponents, texts, booleans and integers beyond 64 bits are not integers.
+      {R"({"birth_year": 1980.0, "projection_end_year": 2.06e3})", {}},
+      {R"({"birth_year": "1980", "projection_end_year": true})", {}},
+      {R"({"projection_end_year": 9223372036854775808})", {}},
+      {R"({"projection_end_year": 9223372036854775807})", {std::nullopt, INT64_MAX, Account::leave()}},
+      {R"({"birth_year": null})", {}},
+      // A present default account that is not an integer clears it.
+      {R"({"default_account_id": null})", {std::nullopt, std::nullopt, Account::clear()}},
+      {R"({"default_account_id": "7"})", {std::nullopt, std::nullopt, Account::clear()}},
+      {R"({"default_account_id": 7.5})", {std::nullopt, std::nullopt, Account::clear()}},
+      {R"({"default_account_id": 18446744073709551615})", {std::nullopt, std::nullopt, Account::clear()}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(patch_from_json(json::parse(c.body)), c.want) << c.body;
+}
+
+class UpdateSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_.emplace(make_db(dir_.file("t.db")));
+    ASSERT_TRUE(db_->exec(FRESH_SCHEMA_SQL));
+    ASSERT_TRUE(db_->exec("PRAGMA foreign_keys = ON;"
+                          "UPDATE user_settings SET projection_end_year = 2066, birth_year = 1970,"
+                          " updated_at = '2001-01-01';"
+                          "INSERT INTO accounts (id, name) VALUES (5, 'Checking'), (6, 'Savings');"
+                          "UPDATE user_settings SET updated_at = '2001-01-01';"));
+  }
+  const sqlite::Connection& db() { return *db_; }
+  std::string row_text() {
+    return text(db(),
+                "SELECT birth_year || '|' || projection_end_year || '|' || IFNULL(default_account_id, 'null') || "
+                "'|' || updated_at FROM user_settings");
+  }
+
+  TempDir dir_;
+  std::optional<sqlite::Connection> db_;
+};
+
+TEST_F(UpdateSettings, HorizonMustFallAfterThisYearAndWithinAHundredYears) {
+  struct Case {
+    std::int64_t year;
+    const char* error;  // null: accepted
+  };
+  const Case cases[] = {
+      {kYear - 1, "projection_end_year cannot be in the past"},
+      // The current year would end the default projection before the current month.
+      {kYear, "projection_end_year cannot be in the past"},
+      {kYear + 1, nullptr},
+      {kYear + 100, nullptr},
+      {kYear + 101, "projection_end_year cannot exceed 2126"},
+      {INT64_MIN, "projection_end_year cannot be in the past"},
+      {INT64_MAX, "projection_end_year cannot exceed 2126"},
+  };
+  for (const auto& c : cases) {
+    const std::string before = row_text();
+    auto r = update_settings(db(), SettingsPatch{std::nullopt, c.year, Account::leave()}, kYear);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(r) << c.year << ": " << r.error().display();
+      EXPECT_EQ((*r)["projection_end_year"], c.year);
+      EXPECT_EQ(scalar(db(), "SELECT projection_end_year FROM user_settings"), c.year);
+    } else {
+      ASSERT_FALSE(r) << c.year;
+      EXPECT_EQ(r.error(), WriteError::invalid(c.error)) << c.year;
+      EXPECT_EQ(row_text(), before) << "a refused horizon changes nothing";
+    }
+  }
+}
+
+TEST_F(UpdateSettings, AnswersTheRowAndRefreshesUpdatedAtEvenForAnEmptyPatch) {
+  auto r = update_settings(db(), SettingsPatch{}, kYear);
+  ASSERT_TRUE(r) << r.error().display();
+  const std::string today = text(db(), "SELECT date('now')");
+  EXPECT_EQ(*r, json({{"id", 1},
+                      {"birth_year", 1970},
+                      {"projection_end_year", 2066},
+                      {"default_account_id", nullptr},
+                      {"created_at", text(db(), "SELECT created_at FROM user_settings")},
+                      {"updated_at", today}}));
+  EXPECT_EQ(text(db(), "SELECT updated_at FROM user_settings"), today);
+}
+
+TEST_F(UpdateSettings, DefaultAccountIsSetKeptClearedAndCheckedAgainstAccounts) {
+  ASSERT_TRUE(update_settings(db(), patch_from_json(json::parse(R"({"default_account_id": 5})")), kYear));
+  EXPECT_EQ(scalar(db(), "SELECT default_account_id FROM user_settings"), 5);
+
+  auto kept = update_settings(db(), patch_from_json(json::parse(R"({"birth_year": 1990})")), kYear);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ((*kept)["default_account_id"], 5);
+  EXPECT_EQ((*kept)["birth_year"], 1990);
+
+  const std::string before = row_text();
+  auto missing = update_settings(db(), patch_from_json(json::parse(R"({"default_account_id": 99})")), kYear);
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().is_sqlite());
+  EXPECT_THAT(missing.error().message, ::testing::HasSubstr("FOREIGN KEY constraint failed"));
+  EXPECT_EQ(row_text(), before);
+
+  auto cleared = update_settings(db(), patch_from_json(json::parse(R"({"default_account_id": "5"})")), kYear);
+  ASSERT_TRUE(cleared);
+  EXPECT_TRUE((*cleared)["default_account_id"].is_null());
+}
+
+TEST_F(UpdateSettings, HorizonIsCheckedBeforeTheRowIsLookedFor) {
+  ASSERT_TRUE(db().exec("DELETE FROM user_settings"));
+  auto out_of_range = update_settings(db(), SettingsPatch{std::nullopt, kYear, Account::leave()}, kYear);
+  ASSERT_FALSE(out_of_range);
+  EXPECT_EQ(out_of_range.error().message, "projection_end_year cannot be in the past");
+
+  auto no_row = update_settings(db(), SettingsPatch{std::nullopt, kYear + 5, Account::leave()}, kYear);
+  ASSERT_FALSE(no_row);
+  EXPECT_EQ(no_row.error(), WriteError::invalid("user settings not initialised"));
+  EXPECT_EQ(scalar(db(), "SELECT count(*) FROM user_settings"), 0);
+}
+
+TEST_F(UpdateSettings, OnlyTheLowestIdRowChanges) {
+  ASSERT_TRUE(db().exec("INSERT INTO user_settings (id, projection_end_year) VALUES (9, 2050)"));
+  auto r = update_settings(db(), SettingsPatch{1999, std::nullopt, Account::leave()}, kYear);
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["id"], 1);
+  EXPECT_EQ(scalar(db(), "SELECT count(*) FROM user_settings WHERE birth_year = 1999"), 1);
+  EXPECT_EQ(scalar(db(), "SELECT IFNULL(birth_year, -1) FROM user_settings WHERE id = 9"), -1);
+}
+
+}  // namespace
+}  // namespace tillora::settings
