@@ -1,0 +1,136 @@
+#include "db-loader/projection_json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace tillora;
+using namespace std::chrono;
+using nlohmann::json;
+
+namespace {
+
+Month m(int y, unsigned mo) { return Month{year{y}, month{mo}, day{1}}; }
+
+}  // namespace
+
+// A small model projected over two months, checked as text: values, rounding
+// of money, key order and the fixed members together.
+TEST(ProjectionJsonTest, WholeDocument) {
+  ProjectionInputs in;
+  in.scenarios[1] = Scenario{"Base", true};
+  in.baseline_scenario_id = 1;
+  Account main;
+  main.name = "Main";
+  main.type = "checking";
+  main.current_balance = 1000;
+  Account visa;
+  visa.name = "Visa";
+  visa.type = "credit_card";
+  visa.current_balance = 500;
+  visa.interest_rate = 0.12;
+  visa.cc_payment_type = "minimum";
+  in.accounts = {{2, main}, {10, visa}};
+
+  IncomeStream pay;
+  pay.id = 3;
+  pay.scenario_id = 1;
+  pay.amount = 2000;
+  pay.frequency = "monthly";
+  pay.start_month = m(2025, 1);
+  pay.deposit_account_id = 2;
+  in.income_streams = {pay};
+
+  Bill rent;
+  rent.id = 7;
+  rent.label = "Rent";
+  rent.default_amount = 1200.5;
+  rent.frequency = "monthly";
+  rent.start_month = m(2025, 1);
+  rent.pay_from_account_id = 2;
+  Bill card = rent;
+  card.id = 8;
+  card.label = "Visa payment";
+  card.default_amount = 0;
+  card.pay_to_account_id = 10;
+  in.bills = {rent, card};
+
+  in.one_time_expenses.push_back({4, std::nullopt, 0.125, m(2025, 3), std::nullopt});
+  in.one_time_transfers.push_back({5, "Top up", 300, m(2025, 4), Id{2}, Id{10}});
+
+  // March: 1000 + 2000 - 1200.5 - 30 (minimum: 25 + 5 interest) - 0.125; the
+  // card goes -500 -> -470 -> 1.01 * (-470 - 30) + 30 = -475.
+  // April: minimum 25 + 4.75; transfer 300 into the card; 1.01 * (-175) + 29.75 = -147.
+  const std::string want =
+      R"({"accounts":{"10":"Visa","2":"Main"},"chart_series":[],"end_month":"2025-04-01","generated_at":null,)"
+      R"("months":{"2025-03-01":{"account_balances":{"10":-475.0,"2":1769.38},"active_scenario_id":1,)"
+      R"("active_scenario_name":"Base","bills_applied":{"7":1200.5,"8":30.0},"income_applied":{"3":2000.0},)"
+      R"("month":"2025-03-01","net_worth":1294.38,"one_time_expenses":[{"amount":0.13,"id":4,"label":null,)"
+      R"("pay_from_account_id":null,"planned_month":"2025-03-01"}],"one_time_income":[],"one_time_transfers":[],)"
+      R"("total_expenses":1230.63,"total_income":2000.0},)"
+      R"("2025-04-01":{"account_balances":{"10":-147.0,"2":2239.13},"active_scenario_id":1,)"
+      R"("active_scenario_name":"Base","bills_applied":{"7":1200.5,"8":29.75},"income_applied":{"3":2000.0},)"
+      R"("month":"2025-04-01","net_worth":2092.13,"one_time_expenses":[],"one_time_income":[],)"
+      R"("one_time_transfers":[{"amount":300.0,"from_account_id":2,"id":5,"label":"Top up",)"
+      R"("planned_month":"2025-04-01","to_account_id":10}],"total_expenses":1230.25,"total_income":2000.0}},)"
+      R"("sandbox_id":9,"scenarios":{"1":"Base"},"start_month":"2025-03-01"})";
+  EXPECT_EQ(projection_to_json(run_projection(in, m(2025, 3), m(2025, 4), 9)).dump(), want);
+}
+
+TEST(ProjectionJsonTest, MoneyRoundingAndNonFiniteAmounts) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case { double in; json want; };
+  const Case cases[] = {
+      {0.125, 0.13}, {-0.125, -0.13}, {1.005, 1.0}, {12.34, 12.34}, {0.0, 0.0},
+      {inf, nullptr}, {-inf, nullptr}, {std::nan(""), nullptr},
+      // Finite, but the product overflows when rounding.
+      {std::numeric_limits<double>::max(), nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(money_to_json(c.in), c.want) << c.in;
+
+  EXPECT_EQ(amount_map_to_json({{10, 1.0}, {2, 0.125}, {-3, inf}}).dump(), R"({"-3":null,"10":1.0,"2":0.13})");
+  EXPECT_EQ(id_name_map_to_json({{2, "b"}, {10, "a"}, {-1, ""}}).dump(), R"({"-1":"","10":"a","2":"b"})");
+}
+
+TEST(ProjectionJsonTest, MonthsAndOptionalMembers) {
+  ProjectionResult r;
+  r.start_month = m(2025, 3);
+  r.end_month = m(2025, 5);
+  for (Month month : {m(2025, 5), m(2025, 3), m(2025, 4)}) {
+    MonthProjection mp;
+    mp.month = month;
+    r.months[month] = mp;
+  }
+  MonthProjection& may = r.months[m(2025, 5)];
+  may.active_scenario_id = 4;  // names no scenario: the name stays empty
+  may.total_income = std::nan("");
+  may.one_time_income.push_back({1, std::nullopt, 5, m(2025, 5), Id{0}});
+  may.one_time_transfers.push_back({2, "x", 5, m(2025, 5), std::nullopt, std::nullopt});
+
+  json doc = projection_to_json(r);
+  EXPECT_TRUE(doc.at("sandbox_id").is_null());
+  EXPECT_TRUE(doc.at("generated_at").is_null());
+  EXPECT_EQ(doc.at("chart_series"), json::array());
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : doc.at("months").items()) {
+    keys.push_back(key);
+    EXPECT_EQ(value.at("month"), key);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"2025-03-01", "2025-04-01", "2025-05-01"}));
+  EXPECT_TRUE(doc["months"]["2025-03-01"]["active_scenario_id"].is_null());
+  const json& mj = doc["months"]["2025-05-01"];
+  EXPECT_EQ(mj["active_scenario_id"], 4);
+  EXPECT_EQ(mj["active_scenario_name"], "");
+  EXPECT_TRUE(mj["total_income"].is_null());
+  EXPECT_EQ(mj["one_time_income"].dump(),
+            R"([{"amount":5.0,"deposit_account_id":0,"id":1,"label":null,"planned_month":"2025-05-01"}])");
+  EXPECT_EQ(mj["one_time_transfers"].dump(),
+            R"([{"amount":5.0,"from_account_id":null,"id":2,"label":"x","planned_month":"2025-05-01",)"
+            R"("to_account_id":null}])");
+
+  ProjectionResult empty;
+  empty.start_month = m(2025, 3);
+  empty.end_month = m(2025, 1);
+  EXPECT_EQ(projection_to_json(empty)["months"], json::object());
+}
