@@ -1,0 +1,70 @@
+#include "db-writer/cc_logic.h"
+
+#include <fmt/format.h>
+
+namespace tillora::cc_logic {
+
+WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connection& db, std::int64_t account_id) {
+  return query_optional_int64(db,
+                              "SELECT id FROM bills WHERE pay_to_account_id = ?1 AND parent_account_id = ?1 "
+                              "AND sandbox_session_id IS NULL ORDER BY id LIMIT 1",
+                              {account_id});
+}
+
+WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std::int64_t account_id, double amount) {
+  auto st = db.prepare("SELECT name, cc_payment_account_id FROM accounts WHERE id = ?1");
+  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
+  if (auto b = st->bind(1, account_id); !b) return std::unexpected(WriteError::sqlite(b.error()));
+  auto row = st->step();
+  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+  if (!*row) return std::unexpected(WriteError::sqlite("Query returned no rows"));
+  auto name = st->column_text(0);
+  if (!name) return std::unexpected(WriteError::sqlite(name.error()));
+  auto payer = st->column_optional_int64(1);
+  if (!payer) return std::unexpected(WriteError::sqlite(payer.error()));
+
+  auto ins = db.prepare(
+      "INSERT INTO bills (label, default_amount, frequency, start_month, pay_from_account_id, pay_to_account_id, "
+      "is_auto_generated, auto_source_account_id, parent_account_id, is_active) "
+      "VALUES (?1, ?2, 'monthly', ?3, ?4, ?5, 0, ?5, ?5, 1)");
+  if (!ins) return std::unexpected(WriteError::sqlite(ins.error()));
+  for (auto b : {ins->bind(1, fmt::format("{} payment", *name)), ins->bind(2, amount),
+                 ins->bind(3, current_month_text()), ins->bind(4, *payer), ins->bind(5, account_id)})
+    if (!b) return std::unexpected(WriteError::sqlite(b.error()));
+  if (auto r = ins->run(); !r) return std::unexpected(WriteError::sqlite(r.error()));
+  return db.last_insert_rowid();
+}
+
+WriteResult<std::int64_t> ensure_payment_bill(const sqlite::Connection& db, std::int64_t account_id) {
+  if (auto r = run(db,
+                   "DELETE FROM bills WHERE auto_source_account_id = ?1 AND is_auto_generated = 1 "
+                   "AND sandbox_session_id IS NULL",
+                   {account_id});
+      !r)
+    return std::unexpected(r.error());
+  auto existing = query_optional_int64(
+      db, "SELECT id FROM bills WHERE pay_to_account_id = ?1 AND sandbox_session_id IS NULL LIMIT 1", {account_id});
+  if (!existing) return std::unexpected(existing.error());
+  if (*existing) return **existing;
+  return insert_payment_bill(db, account_id, 0.0);
+}
+
+WriteResult<std::optional<double>> statement_amount_at(const sqlite::Connection& db, std::int64_t bill_id,
+                                                       const std::string& month) {
+  auto st = db.prepare(
+      "SELECT value FROM amount_changes WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2 "
+      "AND sandbox_session_id IS NULL AND kind = 'set' ORDER BY one_month DESC LIMIT 1");
+  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
+  if (auto b = st->bind(1, bill_id); !b) return std::unexpected(WriteError::sqlite(b.error()));
+  if (auto b = st->bind(2, month); !b) return std::unexpected(WriteError::sqlite(b.error()));
+  auto row = st->step();
+  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+  if (!*row) return std::optional<double>{};
+  auto v = st->column_double(0);
+  if (!v) return std::unexpected(WriteError::sqlite(v.error()));
+  return std::optional<double>{*v};
+}
+
+nlohmann::json ccpif_setup_message() { return "Created 1 CCPIF payment bill(s)"; }
+
+}  // namespace tillora::cc_logic

@@ -1,0 +1,41 @@
+// The payment bill of a revolving account (a credit card, or a line of
+// credit paid by a bill).
+//
+// The payment bill of account A is a live bill (sandbox_session_id NULL) with
+// pay_to_account_id = A and parent_account_id = A; it is written monthly,
+// labelled "<name> payment", from the current month, with
+// is_auto_generated = 0. None of these functions begins, commits or rolls
+// back: they run inside their caller's transaction.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "db-loader/sqlite.h"
+#include "db-writer/store.h"
+
+namespace tillora::cc_logic {
+
+// The account's payment bill with the lowest id, or none.
+WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connection& db, std::int64_t account_id);
+
+// Writes a new payment bill of `amount` for the account and returns its id.
+// A missing account is the Sqlite error "Query returned no rows".
+WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std::int64_t account_id, double amount);
+
+// Deletes the account's live automatic bills, then returns a live bill that
+// pays into the account, or a new payment bill of amount 0.
+WriteResult<std::int64_t> ensure_payment_bill(const sqlite::Connection& db, std::int64_t account_id);
+
+// The live 'set' amount of the bill in exactly `month` (a "YYYY-MM-01"
+// text), the one-month entry winning over the base one; none when there is none.
+WriteResult<std::optional<double>> statement_amount_at(const sqlite::Connection& db, std::int64_t bill_id,
+                                                       const std::string& month);
+
+// The `message` of the pay-in-full setup answer.
+nlohmann::json ccpif_setup_message();
+
+}  // namespace tillora::cc_logic
