@@ -55,19 +55,21 @@ json item_array(const std::vector<Item>& items) {
 }
 
 json month_object(const MonthProjection& mp) {
+  // Members in byte order, so each insertion lands at the end of the map.
   json::object_t o;
-  o.emplace("one_time_expenses", item_array(mp.one_time_expenses));
-  o.emplace("one_time_income", item_array(mp.one_time_income));
-  o.emplace("one_time_transfers", item_array(mp.one_time_transfers));
-  o.emplace("month", month_key(mp.month));
-  o.emplace("account_balances", amount_map_to_json(mp.account_balances));
-  o.emplace("bills_applied", amount_map_to_json(mp.bills_applied));
-  o.emplace("income_applied", amount_map_to_json(mp.income_applied));
-  o.emplace("total_income", money_to_json(mp.total_income));
-  o.emplace("total_expenses", money_to_json(mp.total_expenses));
-  o.emplace("net_worth", money_to_json(mp.net_worth));
-  o.emplace("active_scenario_id", optional_value(mp.active_scenario_id));
-  o.emplace("active_scenario_name", mp.active_scenario_name);
+  auto add = [&o](const char* key, json value) { o.emplace_hint(o.end(), key, std::move(value)); };
+  add("account_balances", amount_map_to_json(mp.account_balances));
+  add("active_scenario_id", optional_value(mp.active_scenario_id));
+  add("active_scenario_name", mp.active_scenario_name);
+  add("bills_applied", amount_map_to_json(mp.bills_applied));
+  add("income_applied", amount_map_to_json(mp.income_applied));
+  add("month", month_key(mp.month));
+  add("net_worth", money_to_json(mp.net_worth));
+  add("one_time_expenses", item_array(mp.one_time_expenses));
+  add("one_time_income", item_array(mp.one_time_income));
+  add("one_time_transfers", item_array(mp.one_time_transfers));
+  add("total_expenses", money_to_json(mp.total_expenses));
+  add("total_income", money_to_json(mp.total_income));
   return o;
 }
 
@@ -92,7 +94,8 @@ json id_name_map_to_json(const std::map<Id, std::string>& names) {
 
 json projection_to_json(const ProjectionResult& result) {
   json::object_t months;
-  for (const auto& [month, mp] : result.months) months.emplace(month_key(month), month_object(mp));
+  // Month texts sort in calendar order, so each goes in at the end.
+  for (const auto& [month, mp] : result.months) months.emplace_hint(months.end(), month_key(month), month_object(mp));
 
   json::object_t doc;
   doc.emplace("start_month", month_key(result.start_month));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string_view>
 
 namespace tillora {
@@ -34,6 +35,7 @@ class Projector {
     for (const OneTimeTransfer& item : in.one_time_transfers) transfers_by_month_[item.planned_month].push_back(&item);
     for (const Bill& bill : in.bills)
       if (account_ref_set(bill.pay_to_account_id)) bills_paying_into_[*bill.pay_to_account_id].push_back(bill.id);
+    for (const EventCompletion& done : in.completions) months_with_completions_.insert(done.month);
   }
 
   MonthProjection run_month(const Month& month, bool first_month) {
@@ -41,6 +43,8 @@ class Projector {
     out.month = month;
     income_ = 0.0;
     expenses_ = 0.0;
+    // Most months of a long horizon have nothing ticked off: skip the key lookups there.
+    any_completions_ = months_with_completions_.contains(month);
     choose_scenario(month, out);
     apply_streams(month, out);
     apply_one_time_income(month, out);
@@ -86,7 +90,7 @@ class Projector {
   }
 
   bool completed(const char* type, Id id, const Month& month) const {
-    return in_.completions.contains(EventCompletion{type, id, month});
+    return any_completions_ && in_.completions.contains(EventCompletion{type, id, month});
   }
 
   void choose_scenario(const Month& month, MonthProjection& out) {
@@ -129,7 +133,7 @@ class Projector {
       double* to = balance_of(account_for(s.deposit_account_id));
       if (to == nullptr) continue;
       *to += amount;
-      out.income_applied[s.id] = amount;
+      out.income_applied.insert_or_assign(out.income_applied.end(), s.id, amount);
       income_ += amount;
     }
   }
@@ -193,7 +197,7 @@ class Projector {
       double* from = balance_of(source);
       if (from != nullptr) {
         *from -= amount;
-        out.bills_applied[bill.id] = amount;
+        out.bills_applied.insert_or_assign(out.bills_applied.end(), bill.id, amount);
         expenses_ += amount;
       }
 
@@ -306,6 +310,8 @@ class Projector {
   std::map<Month, std::vector<const OneTimeExpense*>> expenses_by_month_;
   std::map<Month, std::vector<const OneTimeTransfer*>> transfers_by_month_;
   std::map<Id, std::vector<Id>> bills_paying_into_;
+  std::set<Month> months_with_completions_;
+  bool any_completions_ = false;
   Id active_scenario_ = 0;
   double income_ = 0.0;
   double expenses_ = 0.0;
