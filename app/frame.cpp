@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include <cctype>
 #include <ctime>
 
 namespace tillora {
@@ -46,73 +45,11 @@ Date local_today() {
 
 Date current_month_start() { return first_of_month(local_today()); }
 
-namespace {
-
-// The date parser's wording of its faults.
-constexpr std::string_view kOutOfRange = "input is out of range";
-constexpr std::string_view kTooShort = "premature end of input";
-constexpr std::string_view kInvalid = "input contains invalid characters";
-constexpr std::string_view kTooLong = "trailing input";
-
-// Reads between `min` and `max` decimal digits at the front of `s`.
-std::expected<long long, std::string_view> take_number(std::string_view& s, std::size_t min, std::size_t max) {
-  std::size_t n = 0;
-  long long v = 0;
-  while (n < s.size() && n < max && std::isdigit(static_cast<unsigned char>(s[n]))) {
-    if (v > 1'000'000'000'000LL) return std::unexpected(kOutOfRange);
-    v = v * 10 + (s[n] - '0');
-    ++n;
-  }
-  if (n < min) return std::unexpected(s.empty() ? kTooShort : kInvalid);
-  s.remove_prefix(n);
-  return v;
-}
-
-std::expected<void, std::string_view> take_literal(std::string_view& s, char c) {
-  if (s.empty()) return std::unexpected(kTooShort);
-  if (s.front() != c) return std::unexpected(kInvalid);
-  s.remove_prefix(1);
-  return {};
-}
-
-// "%Y-%m-%d": a year of one to four digits, or a signed year of any length;
-// a month and a day of one or two digits.
-std::expected<Date, std::string_view> parse_ymd(std::string_view s) {
-  long long year = 0;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    bool negative = s.front() == '-';
-    s.remove_prefix(1);
-    auto y = take_number(s, 1, std::string_view::npos);
-    if (!y) return std::unexpected(y.error());
-    year = negative ? -*y : *y;
-  } else {
-    auto y = take_number(s, 1, 4);
-    if (!y) return std::unexpected(y.error());
-    year = *y;
-  }
-  if (auto l = take_literal(s, '-'); !l) return std::unexpected(l.error());
-  auto month = take_number(s, 1, 2);
-  if (!month) return std::unexpected(month.error());
-  if (*month < 1 || *month > 12) return std::unexpected(kOutOfRange);
-  if (auto l = take_literal(s, '-'); !l) return std::unexpected(l.error());
-  auto day = take_number(s, 1, 2);
-  if (!day) return std::unexpected(day.error());
-  if (*day < 1 || *day > 31) return std::unexpected(kOutOfRange);
-  if (!s.empty()) return std::unexpected(kTooLong);
-  if (year < int(std::chrono::year::min()) || year > int(std::chrono::year::max()))
-    return std::unexpected(kOutOfRange);
-  Date d{std::chrono::year{int(year)}, std::chrono::month{unsigned(*month)}, std::chrono::day{unsigned(*day)}};
-  if (!d.ok()) return std::unexpected(kOutOfRange);
-  return d;
-}
-
-}  // namespace
-
 std::expected<Date, std::string> parse_month(std::string_view text) {
   std::string full(text);
   if (full.size() == 7) full += "-01";
   auto d = parse_ymd(full);
-  if (!d) return std::unexpected(std::string(d.error()));
+  if (!d) return std::unexpected(std::string(date_parse_failure_text(d.error())));
   return *d;
 }
 
