@@ -1,0 +1,53 @@
+// Saved charts (chart_configurations) and their series (chart_series).
+//
+// A chart's series are always listed by sort_order, equal orders by id. A
+// series' source_id is not checked against any table. The chart commands
+// write the charts themselves; this module checks the two enumerations,
+// inserts one series into an existing chart and reads a chart back whole.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "db-loader/sqlite.h"
+#include "db-writer/store.h"
+
+namespace tillora::charts {
+
+inline constexpr std::array<std::string_view, 3> kChartTypes = {"line", "bar", "stacked_area"};
+inline constexpr std::array<std::string_view, 6> kSeriesTypes = {
+    "account", "income_stream", "bill", "net_worth", "total_income", "total_expenses"};
+
+struct NewChartSeries {
+  std::string series_type;
+  std::optional<std::int64_t> source_id;
+  std::optional<std::string> label_override;
+  std::optional<std::string> color_hex;
+  std::int64_t show_sandbox_overlay = 0;
+  std::int64_t sort_order = 0;
+};
+
+// "chart_type must be one of [...]" / "series_type must be one of [...]".
+WriteResult<void> validate_chart_type(std::string_view chart_type);
+WriteResult<void> validate_series_type(std::string_view series_type);
+
+// Inserts one series into chart `chart_id` ("chart {id} not found" when it
+// does not exist) and answers the series object.
+WriteResult<nlohmann::json> insert_series(const sqlite::Connection& db, std::int64_t chart_id,
+                                          const NewChartSeries& in);
+
+// The series object of the current row of a statement that selects id,
+// chart_id, series_type, source_id, label_override, color_hex,
+// show_sandbox_overlay, sort_order in that order.
+WriteResult<nlohmann::json> series_row_to_json(const sqlite::Statement& row);
+
+// The chart with its `series`; "chart {id} not found" when the chart row is
+// missing or unreadable, the database error when its series cannot be read.
+WriteResult<nlohmann::json> get_chart(const sqlite::Connection& db, std::int64_t chart_id);
+
+}  // namespace tillora::charts

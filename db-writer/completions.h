@@ -1,0 +1,33 @@
+// Event completions: the ticks of a month's checklist, one event_completions
+// row per (event type, event id, month). The month is stored exactly as given;
+// only the same text finds the row again. Ids are not looked up: a completion
+// may name an item that no longer exists.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "db-loader/sqlite.h"
+#include "db-writer/store.h"
+
+namespace tillora::completions {
+
+inline constexpr std::array<std::string_view, 5> kEventTypes = {
+    "bill", "income", "one_time_income", "one_time_expense", "one_time_transfer"};
+
+// "Invalid event_type: <text>" unless the text is one of kEventTypes.
+WriteResult<void> validate_event_type(std::string_view event_type);
+
+// Records the completion (a repeated mark leaves the first row as it was) and
+// answers {id, event_type, event_id, month, completed_at}.
+WriteResult<nlohmann::json> mark_complete(const sqlite::Connection& db, std::string_view event_type,
+                                          std::int64_t event_id, std::string_view month);
+
+// Removes the completion; removing one that does not exist is no error.
+WriteResult<void> mark_incomplete(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
+                                  std::string_view month);
+
+}  // namespace tillora::completions

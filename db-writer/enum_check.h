@@ -1,0 +1,29 @@
+// Checks of stored enumeration texts and the binding of optional request
+// values, shared by the record modules.
+//
+// An enumeration value is accepted only when it equals one of the allowed
+// texts byte for byte (case matters, nothing is trimmed). A refusal reads
+// "<field> must be one of [\"a\", \"b\", ...]", the allowed texts in their
+// order, each in double quotes, separated by a comma and a blank.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "db-loader/sqlite.h"
+#include "db-writer/store.h"
+
+namespace tillora {
+
+WriteResult<void> check_one_of(std::string_view field, std::string_view value,
+                               std::span<const std::string_view> allowed);
+
+// An optional request value as a bound parameter: absent binds NULL.
+template <class T>
+sqlite::Value nullable(const std::optional<T>& v) {
+  if (v) return sqlite::Value(*v);
+  return sqlite::Value(nullptr);
+}
+
+}  // namespace tillora

@@ -1,0 +1,128 @@
+#include "db-writer/income.h"
+
+#include "db-writer/enum_check.h"
+
+namespace tillora::income {
+
+namespace {
+
+constexpr KeyColumn kStreamKeys[] = {
+    {"id", ColumnKind::integer},
+    {"scenario_id", ColumnKind::integer},
+    {"label", ColumnKind::text},
+    {"amount", ColumnKind::real},
+    {"frequency", ColumnKind::text},
+    {"start_month", ColumnKind::text},
+    {"end_month", ColumnKind::optional_text},
+    {"deposit_account_id", ColumnKind::optional_integer},
+    {"notes", ColumnKind::optional_text},
+    {"created_at", ColumnKind::text},
+};
+
+constexpr KeyColumn kAdjustmentKeys[] = {
+    {"id", ColumnKind::integer},
+    {"income_stream_id", ColumnKind::integer},
+    {"effective_month", ColumnKind::text},
+    {"new_amount", ColumnKind::real},
+    {"label", ColumnKind::optional_text},
+    {"sandbox_session_id", ColumnKind::optional_integer},
+    {"created_at", ColumnKind::text},
+};
+
+}  // namespace
+
+WriteResult<void> validate_frequency(std::string_view frequency) {
+  return check_one_of("frequency", frequency, kFrequencies);
+}
+
+WriteResult<nlohmann::json> get_income_stream(const sqlite::Connection& db, std::int64_t id) {
+  return get_row(db,
+                 "SELECT id, scenario_id, label, amount, frequency, start_month, end_month, "
+                 "deposit_account_id, notes, created_at FROM income_streams WHERE id = ?1",
+                 id, kStreamKeys, "income_stream");
+}
+
+// A row whose value is NULL (a cut-off's 'ends' row) does not read as a real,
+// so it is not found here, and neither is a bill's change.
+WriteResult<nlohmann::json> get_adjustment(const sqlite::Connection& db, std::int64_t id) {
+  return get_row(db,
+                 "SELECT id, item_id, effective_month, value, label, sandbox_session_id, created_at "
+                 "FROM amount_changes WHERE id = ?1 AND item_type = 'income'",
+                 id, kAdjustmentKeys, "income_adjustment");
+}
+
+WriteResult<nlohmann::json> insert_income_stream(const sqlite::Connection& db, const NewIncomeStream& in) {
+  if (auto f = validate_frequency(in.frequency); !f) return std::unexpected(f.error());
+  auto start = normalize_month(in.start_month);
+  if (!start) return std::unexpected(start.error());
+  auto end = normalize_optional_month(in.end_month);
+  if (!end) return std::unexpected(end.error());
+
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto s = require_row(db, "SELECT id FROM scenarios WHERE id = ?1", in.scenario_id, "scenario"); !s)
+    return std::unexpected(s.error());
+  if (auto r = run(db,
+                   "INSERT INTO income_streams (scenario_id, label, amount, frequency, start_month, end_month, "
+                   "deposit_account_id, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                   {in.scenario_id, in.label, in.amount, in.frequency, *start, nullable(*end),
+                    nullable(in.deposit_account_id), nullable(in.notes)});
+      !r)
+    return std::unexpected(r.error());
+  auto row = get_income_stream(db, db.last_insert_rowid());
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+WriteResult<nlohmann::json> insert_adjustment(const sqlite::Connection& db, const NewIncomeAdjustment& in) {
+  auto month = normalize_month(in.effective_month);
+  if (!month) return std::unexpected(month.error());
+
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto s = require_row(db, "SELECT id FROM income_streams WHERE id = ?1", in.income_stream_id,
+                           "income_stream");
+      !s)
+    return std::unexpected(s.error());
+
+  // IS makes an absent sandbox match only live rows, and a sandbox only its own.
+  const sqlite::Value sandbox = nullable(in.sandbox_session_id);
+  auto ended = query_int64(db,
+                           "SELECT EXISTS(SELECT 1 FROM amount_changes WHERE item_type = 'income' AND item_id = ?1 "
+                           "AND effective_month = ?2 AND sandbox_session_id IS ?3 AND kind = 'ends')",
+                           {in.income_stream_id, *month, sandbox});
+  if (!ended) return std::unexpected(ended.error());
+  if (*ended != 0)
+    return std::unexpected(WriteError::invalid("this scenario ends the income that month; remove the end first"));
+
+  auto existing = query_optional_int64(db,
+                                       "SELECT id FROM amount_changes WHERE item_type = 'income' AND item_id = ?1 "
+                                       "AND effective_month = ?2 AND sandbox_session_id IS ?3 AND kind = 'set' "
+                                       "AND one_month = 0 ORDER BY id DESC LIMIT 1",
+                                       {in.income_stream_id, *month, sandbox});
+  if (!existing) return std::unexpected(existing.error());
+
+  std::int64_t id = 0;
+  if (*existing) {
+    id = **existing;
+    if (auto r = run(db, "UPDATE amount_changes SET kind = 'set', value = ?1, label = COALESCE(?2, label) WHERE id = ?3",
+                     {in.new_amount, nullable(in.label), id});
+        !r)
+      return std::unexpected(r.error());
+  } else {
+    if (auto r = run(db,
+                     "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, label, "
+                     "sandbox_session_id) VALUES ('income', ?1, ?2, 'set', ?3, ?4, ?5)",
+                     {in.income_stream_id, *month, in.new_amount, nullable(in.label), sandbox});
+        !r)
+      return std::unexpected(r.error());
+    id = db.last_insert_rowid();
+  }
+  auto row = get_adjustment(db, id);
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+}  // namespace tillora::income

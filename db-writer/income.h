@@ -1,0 +1,63 @@
+// Income streams and their amount adjustments.
+//
+// A stream is one `income_streams` row under one scenario; the streams made
+// here are live (no sandbox) and carry no escalation. An adjustment is an
+// `amount_changes` row with item_type 'income' and kind 'set' that fixes the
+// stream's amount from its month on. Per stream, month, one_month value and
+// layer (live, or one sandbox) there is at most one row, so an adjustment for
+// a month that already holds the stream's base 'set' row overwrites it, and
+// a month that a sandbox's cut-off ('ends') holds is refused.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "db-loader/sqlite.h"
+#include "db-writer/store.h"
+
+namespace tillora::income {
+
+inline constexpr std::array<std::string_view, 7> kFrequencies = {
+    "weekly", "biweekly", "monthly", "bimonthly", "quarterly", "semiannual", "annual"};
+
+struct NewIncomeStream {
+  std::int64_t scenario_id = 0;
+  std::string label;
+  double amount = 0;
+  std::string frequency;
+  std::string start_month;               // a request month
+  std::optional<std::string> end_month;  // a request month; none = open-ended
+  std::optional<std::int64_t> deposit_account_id;
+  std::optional<std::string> notes;
+};
+
+struct NewIncomeAdjustment {
+  std::int64_t income_stream_id = 0;
+  std::string effective_month;  // a request month
+  double new_amount = 0;
+  std::optional<std::string> label;
+  std::optional<std::int64_t> sandbox_session_id;  // none = live
+};
+
+// "frequency must be one of [...]" unless the text is one of kFrequencies.
+WriteResult<void> validate_frequency(std::string_view frequency);
+
+// Creates a live stream; answers its row as get_income_stream reads it.
+WriteResult<nlohmann::json> insert_income_stream(const sqlite::Connection& db, const NewIncomeStream& in);
+// {id, scenario_id, label, amount, frequency, start_month, end_month,
+//  deposit_account_id, notes, created_at}; "income_stream {id} not found".
+WriteResult<nlohmann::json> get_income_stream(const sqlite::Connection& db, std::int64_t id);
+
+// Writes the stream's base 'set' change for the month and layer (a new row,
+// or the existing one overwritten) and answers it as get_adjustment reads it.
+WriteResult<nlohmann::json> insert_adjustment(const sqlite::Connection& db, const NewIncomeAdjustment& in);
+// {id, income_stream_id, effective_month, new_amount, label,
+//  sandbox_session_id, created_at}; "income_adjustment {id} not found".
+WriteResult<nlohmann::json> get_adjustment(const sqlite::Connection& db, std::int64_t id);
+
+}  // namespace tillora::income

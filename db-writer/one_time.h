@@ -1,0 +1,58 @@
+// One-time items: a single income, expense or transfer planned for one month,
+// each kind in its own table (one_time_income, one_time_expenses,
+// one_time_transfers). Inserts store the planned month as "YYYY-MM-01" and
+// answer the new row; getters read one row by id, and a missing row reads as
+// "<table> <id> not found".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "db-loader/sqlite.h"
+#include "db-writer/store.h"
+
+namespace tillora::one_time {
+
+struct NewOneTimeExpense {
+  std::string label;
+  double amount = 0;
+  std::string planned_month;  // a request month
+  std::optional<std::int64_t> pay_from_account_id;
+  std::optional<std::int64_t> sandbox_session_id;  // none = live
+  std::optional<std::string> notes;
+  std::int64_t is_milestone = 0;
+};
+
+struct NewOneTimeIncome {
+  std::string label;
+  double amount = 0;
+  std::string planned_month;
+  std::optional<std::int64_t> deposit_account_id;
+  std::optional<std::int64_t> sandbox_session_id;
+  std::optional<std::string> notes;
+  std::int64_t is_milestone = 0;
+};
+
+struct NewOneTimeTransfer {
+  std::string label;
+  double amount = 0;
+  std::string planned_month;
+  std::optional<std::int64_t> from_account_id;
+  std::optional<std::int64_t> to_account_id;
+  std::optional<std::int64_t> sandbox_session_id;
+  std::optional<std::string> notes;
+};
+
+WriteResult<nlohmann::json> insert_expense(const sqlite::Connection& db, const NewOneTimeExpense& in);
+WriteResult<nlohmann::json> get_expense(const sqlite::Connection& db, std::int64_t id);
+
+WriteResult<nlohmann::json> insert_income(const sqlite::Connection& db, const NewOneTimeIncome& in);
+WriteResult<nlohmann::json> get_income(const sqlite::Connection& db, std::int64_t id);
+
+WriteResult<nlohmann::json> insert_transfer(const sqlite::Connection& db, const NewOneTimeTransfer& in);
+WriteResult<nlohmann::json> get_transfer(const sqlite::Connection& db, std::int64_t id);
+
+}  // namespace tillora::one_time
