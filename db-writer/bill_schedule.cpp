@@ -1,0 +1,191 @@
+#include "db-writer/bill_schedule.h"
+
+#include <vector>
+
+#include "db-writer/bills.h"
+#include "db-writer/enum_check.h"
+
+namespace tillora::bill_schedule {
+
+namespace {
+
+constexpr KeyColumn kEntryKeys[] = {
+    {"id", ColumnKind::integer},
+    {"bill_id", ColumnKind::integer},
+    {"effective_month", ColumnKind::text},
+    {"amount", ColumnKind::optional_real},
+    {"label", ColumnKind::optional_text},
+    {"created_at", ColumnKind::text},
+    {"one_month", ColumnKind::integer},
+};
+
+constexpr std::string_view kSelectEntry = R"(
+  SELECT id, item_id, effective_month,
+         CASE WHEN kind = 'resume' THEN NULL ELSE value END,
+         label, created_at, one_month
+  FROM amount_changes
+  WHERE id = ?1 AND item_type = 'bill')";
+
+// The user's write of one entry, base or one-month, in its own transaction.
+WriteResult<nlohmann::json> write_user_entry(const sqlite::Connection& db, const BillScheduleInput& in,
+                                             bool one_month) {
+  auto month = normalize_month(in.effective_month);
+  if (!month) return std::unexpected(month.error());
+  // A terminator carries no label, whatever was sent with it.
+  const std::optional<std::string> label = in.amount ? in.label : std::nullopt;
+
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto r = bills::require_bill(db, in.bill_id); !r) return std::unexpected(r.error());
+  if (auto r = upsert_entry(db, in.bill_id, *month, in.amount, label, ScheduleSource::User, one_month); !r)
+    return std::unexpected(r.error());
+  auto id = find_entry_id(db, in.bill_id, *month, one_month);
+  if (!id) return std::unexpected(id.error());
+  auto row = get_entry(db, *id);
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+}  // namespace
+
+std::string_view source_text(ScheduleSource s) {
+  switch (s) {
+    case ScheduleSource::User: return "user";
+    case ScheduleSource::Prune: return "prune";
+    case ScheduleSource::Statement: return "statement";
+    case ScheduleSource::System: return "system";
+  }
+  return "user";
+}
+
+WriteResult<nlohmann::json> insert_entry(const sqlite::Connection& db, const BillScheduleInput& in) {
+  return write_user_entry(db, in, false);
+}
+
+WriteResult<nlohmann::json> set_month_override(const sqlite::Connection& db, const BillScheduleInput& in) {
+  if (!in.amount) return std::unexpected(WriteError::invalid("amount must be a number"));
+  return write_user_entry(db, in, true);
+}
+
+WriteResult<void> upsert_entry(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month,
+                               std::optional<double> amount, const std::optional<std::string>& label,
+                               ScheduleSource source, bool one_month) {
+  return run(db, R"(
+      INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, label, source, one_month)
+      VALUES ('bill', ?1, ?2, ?3, ?4, ?5, ?6, ?7)
+      ON CONFLICT(item_type, item_id, effective_month, one_month) WHERE sandbox_session_id IS NULL
+      DO UPDATE SET kind = excluded.kind, value = excluded.value, label = excluded.label,
+                    source = excluded.source)",
+             {bill_id, std::string(month), std::string(amount ? "set" : "resume"), nullable(amount), nullable(label),
+              std::string(source_text(source)), std::int64_t{one_month ? 1 : 0}});
+}
+
+WriteResult<std::int64_t> find_entry_id(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month,
+                                        bool one_month) {
+  return query_int64(db, R"(
+      SELECT id FROM amount_changes
+      WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2
+        AND sandbox_session_id IS NULL AND one_month = ?3)",
+                     {bill_id, std::string(month), std::int64_t{one_month ? 1 : 0}});
+}
+
+WriteResult<nlohmann::json> get_entry(const sqlite::Connection& db, std::int64_t entry_id) {
+  return get_row(db, kSelectEntry, entry_id, kEntryKeys, "bill schedule entry");
+}
+
+WriteResult<std::optional<BaseEntry>> base_entry_at(const sqlite::Connection& db, std::int64_t bill_id,
+                                                    std::string_view month) {
+  auto st = db.prepare(R"(
+      SELECT kind = 'resume', source, value FROM amount_changes
+      WHERE item_type = 'bill' AND item_id = ?1 AND effective_month <= ?2
+        AND sandbox_session_id IS NULL AND one_month = 0 AND kind IN ('set', 'resume')
+      ORDER BY effective_month DESC LIMIT 1)");
+  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
+  if (auto b = st->bind(1, bill_id); !b) return std::unexpected(WriteError::sqlite(b.error()));
+  if (auto b = st->bind(2, month); !b) return std::unexpected(WriteError::sqlite(b.error()));
+  auto row = st->step();
+  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+  if (!*row) return std::optional<BaseEntry>{};
+  auto resume = st->column_int64(0);
+  if (!resume) return std::unexpected(WriteError::sqlite(resume.error()));
+  auto source = st->column_text(1);
+  if (!source) return std::unexpected(WriteError::sqlite(source.error()));
+  BaseEntry e{*resume != 0, std::move(*source), std::nullopt};
+  if (!e.is_resume) {
+    auto value = st->column_optional_double(2);
+    if (!value) return std::unexpected(WriteError::sqlite(value.error()));
+    e.value = *value;
+  }
+  return std::optional<BaseEntry>{std::move(e)};
+}
+
+WriteResult<void> delete_month_override(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month) {
+  return run(db, R"(
+      DELETE FROM amount_changes
+      WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2
+        AND sandbox_session_id IS NULL AND one_month = 1)",
+             {bill_id, std::string(month)});
+}
+
+WriteResult<bool> base_entry_exists(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month) {
+  auto v = query_int64(db, R"(
+      SELECT EXISTS(SELECT 1 FROM amount_changes
+                    WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2
+                      AND sandbox_session_id IS NULL AND one_month = 0))",
+                       {bill_id, std::string(month)});
+  if (!v) return std::unexpected(v.error());
+  return *v != 0;
+}
+
+WriteResult<void> clear_from(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month) {
+  if (auto r = run(db, R"(
+        DELETE FROM amount_changes
+        WHERE item_type = 'bill' AND item_id = ?1 AND effective_month >= ?2 AND sandbox_session_id IS NULL)",
+                   {bill_id, std::string(month)});
+      !r)
+    return r;
+  auto before = base_entry_at(db, bill_id, month);
+  if (!before) return std::unexpected(before.error());
+  if (*before && !(*before)->is_resume)
+    return upsert_entry(db, bill_id, month, std::nullopt, std::nullopt, ScheduleSource::System, false);
+  return {};
+}
+
+WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::string_view month) {
+  const std::string prune(source_text(ScheduleSource::Prune));
+  std::vector<std::int64_t> bill_ids;
+  {
+    auto st = db.prepare(R"(
+        SELECT DISTINCT item_id FROM amount_changes
+        WHERE item_type = 'bill' AND source = ?1 AND sandbox_session_id IS NULL)");
+    if (!st) return std::unexpected(WriteError::sqlite(st.error()));
+    if (auto b = st->bind(1, prune); !b) return std::unexpected(WriteError::sqlite(b.error()));
+    while (true) {
+      auto row = st->step();
+      if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+      if (!*row) break;
+      auto id = st->column_int64(0);
+      if (!id) return std::unexpected(WriteError::sqlite(id.error()));
+      bill_ids.push_back(*id);
+    }
+  }
+  for (std::int64_t bill_id : bill_ids) {
+    if (auto r = run(db, R"(
+          DELETE FROM amount_changes
+          WHERE item_type = 'bill' AND item_id = ?1 AND source = ?2 AND effective_month >= ?3
+            AND sandbox_session_id IS NULL)",
+                     {bill_id, prune, std::string(month)});
+        !r)
+      return r;
+    auto governing = base_entry_at(db, bill_id, month);
+    if (!governing) return std::unexpected(governing.error());
+    if (*governing && !(*governing)->is_resume && (*governing)->source == prune) {
+      if (auto r = upsert_entry(db, bill_id, month, std::nullopt, std::nullopt, ScheduleSource::System, false); !r)
+        return r;
+    }
+  }
+  return {};
+}
+
+}  // namespace tillora::bill_schedule

@@ -1,0 +1,90 @@
+// A bill's amount schedule: its live `amount_changes` rows of item type 'bill'.
+//
+// A base entry (one_month 0) holds from its month until the next base entry:
+// a 'set' with its amount, a 'resume' (the terminator) with the bill's own
+// default amount. A month override (one_month 1, always a 'set' here) holds
+// for its own month only. Among live rows a bill has at most one entry per
+// (month, one_month): every write here is an upsert on that key, so a later
+// write replaces an entry in place (its id and created_at stay).
+//
+// `insert_entry` and `set_month_override` are entry points with their own
+// transaction; every other function is a helper that runs inside its
+// caller's transaction and never begins, commits or rolls back. Month texts
+// passed to the helpers are stored "YYYY-MM-01" texts and compare as text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "db-loader/sqlite.h"
+#include "db-writer/store.h"
+
+namespace tillora::bill_schedule {
+
+// Who wrote an entry (the `source` column).
+enum class ScheduleSource { User, Prune, Statement, System };
+std::string_view source_text(ScheduleSource s);
+
+struct BillScheduleInput {
+  std::int64_t bill_id = 0;
+  std::string effective_month;    // any form normalize_month accepts
+  std::optional<double> amount;   // none asks insert_entry for a terminator
+  std::optional<std::string> label;
+};
+
+// The base entry that governs a month.
+struct BaseEntry {
+  bool is_resume = false;
+  std::string source;
+  std::optional<double> value;  // read for a 'set' only
+};
+
+// The user's base entry ('set' with amount and label, or a 'resume' with
+// neither). The bill must exist ("bill <id> not found"): ids are handed out
+// in sequence, so an orphan entry would attach itself to a later bill.
+WriteResult<nlohmann::json> insert_entry(const sqlite::Connection& db, const BillScheduleInput& in);
+
+// The user's one-month 'set' (the input must carry an amount); base entries
+// of the same month are left alone. The bill must exist, as above.
+WriteResult<nlohmann::json> set_month_override(const sqlite::Connection& db, const BillScheduleInput& in);
+
+// ---- helpers (caller's transaction) ---------------------------------------
+
+WriteResult<void> upsert_entry(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month,
+                               std::optional<double> amount, const std::optional<std::string>& label,
+                               ScheduleSource source, bool one_month);
+
+// The live entry's id; no row is the Sqlite error "Query returned no rows".
+WriteResult<std::int64_t> find_entry_id(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month,
+                                        bool one_month);
+
+// The entry (any layer, either flag) as {id, bill_id, effective_month,
+// amount (null for a 'resume'), label, created_at, one_month}; any failure is
+// Invalid "bill schedule entry <id> not found".
+WriteResult<nlohmann::json> get_entry(const sqlite::Connection& db, std::int64_t entry_id);
+
+// The latest live base 'set' or 'resume' at or before the month, if any.
+WriteResult<std::optional<BaseEntry>> base_entry_at(const sqlite::Connection& db, std::int64_t bill_id,
+                                                    std::string_view month);
+
+// Removes the live month override at exactly the month (none is no error).
+WriteResult<void> delete_month_override(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month);
+
+// Whether a live base entry of any kind stands at exactly the month.
+WriteResult<bool> base_entry_exists(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month);
+
+// Removes the bill's live schedule from the month on; when a 'set' from
+// before the month would still govern, a "system" 'resume' is written at the
+// month so the bill costs its default amount from then on.
+WriteResult<void> clear_from(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month);
+
+// Removes every bill's "prune" entries from the month on; a bill whose
+// governing entry is still an earlier "prune" 'set' gets a "system" 'resume'
+// at the month. Entries of other sources stay.
+WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::string_view month);
+
+}  // namespace tillora::bill_schedule

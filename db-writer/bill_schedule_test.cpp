@@ -1,0 +1,170 @@
+#include "db-writer/bill_schedule.h"
+
+#include <gtest/gtest.h>
+
+#include "db-writer/bills_test_db.h"
+
+namespace tillora {
+namespace {
+
+using namespace bill_schedule;
+using testing::add_bill;
+using testing::add_entry;
+using testing::fresh_db;
+using testing::scalar;
+using testing::TempDir;
+
+class ScheduleTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  sqlite::Connection db = fresh_db(dir.file("t.db"));
+  std::int64_t bill = add_bill(db);
+
+  // The bill's live base entries as "month kind value source" lines, by month.
+  std::string schedule(int one_month = 0) {
+    auto st = db.prepare(
+        "SELECT effective_month || ' ' || kind || ' ' || IFNULL(value, '-') || ' ' || source FROM amount_changes "
+        "WHERE item_id = ?1 AND sandbox_session_id IS NULL AND one_month = ?2 ORDER BY effective_month");
+    (void)st->bind(1, bill);
+    (void)st->bind(2, one_month);
+    std::string out;
+    while (*st->step()) out += st->raw_text(0) + "\n";
+    return out;
+  }
+};
+
+TEST_F(ScheduleTest, InsertEntryUpsertsTheUsersBaseEntry) {
+  auto first = insert_entry(db, {bill, "2025-03", 120.0, "Rate rise"});
+  ASSERT_TRUE(first) << first.error().display();
+  EXPECT_EQ(*first, (nlohmann::json{{"id", (*first)["id"]},
+                                    {"bill_id", bill},
+                                    {"effective_month", "2025-03-01"},
+                                    {"amount", 120.0},
+                                    {"label", "Rate rise"},
+                                    {"created_at", (*first)["created_at"]},
+                                    {"one_month", 0}}));
+
+  // The same bill and month replaces the row, a Prune row included.
+  testing::exec(db, "UPDATE amount_changes SET source = 'prune', created_at = '2020-01-01'");
+  auto second = insert_entry(db, {bill, "2025-03-15", 130.0, std::nullopt});
+  ASSERT_TRUE(second) << second.error().display();
+  EXPECT_EQ((*second)["id"], (*first)["id"]);
+  EXPECT_EQ((*second)["created_at"], "2020-01-01");
+  EXPECT_EQ((*second)["amount"], 130.0);
+  EXPECT_TRUE((*second)["label"].is_null());
+  EXPECT_EQ(schedule(), "2025-03-01 set 130.0 user\n");
+
+  // No amount: a terminator, and the label that came with it is dropped.
+  auto stop = insert_entry(db, {bill, "2025-07", std::nullopt, "ignored"});
+  ASSERT_TRUE(stop) << stop.error().display();
+  EXPECT_TRUE((*stop)["amount"].is_null());
+  EXPECT_TRUE((*stop)["label"].is_null());
+  EXPECT_EQ(schedule(), "2025-03-01 set 130.0 user\n2025-07-01 resume - user\n");
+}
+
+TEST_F(ScheduleTest, WritersRefuseBadMonthsAndMissingBills) {
+  auto bad = insert_entry(db, {bill, "2025-7", 1.0, std::nullopt});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().display(), "invalid: bad month: 2025-7");
+
+  // An orphan entry would attach itself to the next bill created.
+  auto orphan = insert_entry(db, {bill + 1, "2025-07", 1.0, std::nullopt});
+  ASSERT_FALSE(orphan);
+  EXPECT_EQ(orphan.error().display(), fmt::format("invalid: bill {} not found", bill + 1));
+  auto orphan_override = set_month_override(db, {bill + 1, "2025-07", 1.0, std::nullopt});
+  ASSERT_FALSE(orphan_override);
+  EXPECT_EQ(orphan_override.error().display(), fmt::format("invalid: bill {} not found", bill + 1));
+  EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM amount_changes"), 0);
+}
+
+TEST_F(ScheduleTest, MonthOverrideStandsBesideTheBaseEntry) {
+  ASSERT_TRUE(insert_entry(db, {bill, "2025-03", 120.0, std::nullopt}));
+  auto o = set_month_override(db, {bill, "2025-03", 80.0, "March only"});
+  ASSERT_TRUE(o) << o.error().display();
+  EXPECT_EQ((*o)["one_month"], 1);
+  EXPECT_EQ((*o)["label"], "March only");
+  EXPECT_EQ(schedule(0), "2025-03-01 set 120.0 user\n");
+  EXPECT_EQ(schedule(1), "2025-03-01 set 80.0 user\n");
+}
+
+TEST_F(ScheduleTest, UpsertOfAResumeOverASetClearsValueAndLabel) {
+  ASSERT_TRUE(upsert_entry(db, bill, "2025-03-01", 50.0, "note", ScheduleSource::Prune, false));
+  ASSERT_TRUE(upsert_entry(db, bill, "2025-03-01", std::nullopt, std::nullopt, ScheduleSource::Statement, false));
+  EXPECT_EQ(schedule(), "2025-03-01 resume - statement\n");
+  EXPECT_EQ(scalar(db, "SELECT label IS NULL FROM amount_changes"), 1);
+}
+
+TEST_F(ScheduleTest, BaseEntryLookupsSeeOnlyLiveBaseEntries) {
+  auto sandbox = testing::insert(db, "sandbox_sessions", "label", "'S'");
+  add_entry(db, bill, "2025-01-01", "set", "100");
+  add_entry(db, bill, "2025-02-01", "set", "999", "user", 1);  // month override
+  testing::insert(db, "amount_changes", "item_type, item_id, effective_month, kind, value, sandbox_session_id",
+                  fmt::format("'bill', {}, '2025-02-01', 'set', 555, {}", bill, sandbox));
+  add_entry(db, bill, "2025-04-01", "resume", "NULL", "system");
+
+  auto feb = base_entry_at(db, bill, "2025-02-01");
+  ASSERT_TRUE(feb && *feb);
+  EXPECT_FALSE((*feb)->is_resume);
+  EXPECT_EQ((*feb)->value, 100.0);
+  EXPECT_EQ((*feb)->source, "user");
+  auto may = base_entry_at(db, bill, "2025-05-01");
+  ASSERT_TRUE(may && *may);
+  EXPECT_TRUE((*may)->is_resume);
+  EXPECT_FALSE((*may)->value);
+  auto before = base_entry_at(db, bill, "2024-12-01");
+  ASSERT_TRUE(before);
+  EXPECT_FALSE(*before);
+
+  EXPECT_EQ(base_entry_exists(db, bill, "2025-04-01"), true);
+  EXPECT_EQ(base_entry_exists(db, bill, "2025-02-01"), false);  // only an override and a sandbox row there
+}
+
+TEST_F(ScheduleTest, ClearFromKeepsThePastAndEndsARunningSet) {
+  add_entry(db, bill, "2025-01-01", "set", "100");
+  add_entry(db, bill, "2025-05-01", "set", "150");
+  add_entry(db, bill, "2025-06-01", "set", "90", "user", 1);
+  ASSERT_TRUE(clear_from(db, bill, "2025-04-01"));
+  EXPECT_EQ(schedule(0), "2025-01-01 set 100.0 user\n2025-04-01 resume - system\n");
+  EXPECT_EQ(schedule(1), "");
+
+  // With a terminator (or nothing) before the month, only the deletion happens.
+  auto other = add_bill(db, "Power");
+  add_entry(db, other, "2025-01-01", "resume", "NULL");
+  add_entry(db, other, "2025-06-01", "set", "10");
+  ASSERT_TRUE(clear_from(db, other, "2025-04-01"));
+  EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM amount_changes WHERE item_id = {}", other)), 1);
+  ASSERT_TRUE(clear_from(db, other, "2024-01-01"));
+  EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM amount_changes WHERE item_id = {}", other)), 0);
+}
+
+TEST_F(ScheduleTest, ClearPruneEntriesTerminatesOnlyARunningPrunePlan) {
+  add_entry(db, bill, "2025-01-01", "set", "100", "user");
+  add_entry(db, bill, "2025-03-01", "set", "200", "prune");
+  add_entry(db, bill, "2025-06-01", "set", "300", "prune");
+  auto other = add_bill(db, "Card");
+  add_entry(db, other, "2025-03-01", "set", "50", "prune");
+  add_entry(db, other, "2025-05-01", "set", "60", "user");
+  add_entry(db, other, "2025-07-01", "set", "70", "prune");
+
+  ASSERT_TRUE(clear_prune_entries_from(db, "2025-05-01"));
+  EXPECT_EQ(schedule(),
+            "2025-01-01 set 100.0 user\n2025-03-01 set 200.0 prune\n2025-05-01 resume - system\n");
+  // The user's May entry governs May: nothing is written for it.
+  EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM amount_changes WHERE item_id = {}", other)), 2);
+  EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM amount_changes WHERE item_id = {} AND source = 'system'",
+                                   other)),
+            0);
+}
+
+TEST_F(ScheduleTest, GetEntryFindsOnlyBillEntries) {
+  auto stream = testing::insert(db, "income_streams", "scenario_id, label, amount, start_month",
+                                "1, 'Pay', 1000, '2025-01-01'");
+  auto income_change = testing::insert(db, "amount_changes", "item_type, item_id, effective_month, kind, value",
+                                       fmt::format("'income', {}, '2025-01-01', 'set', 1", stream));
+  auto e = get_entry(db, income_change);
+  ASSERT_FALSE(e);
+  EXPECT_EQ(e.error().display(), fmt::format("invalid: bill schedule entry {} not found", income_change));
+}
+
+}  // namespace
+}  // namespace tillora

@@ -1,0 +1,221 @@
+#include "db-writer/bills.h"
+
+#include <cmath>
+#include <span>
+#include <type_traits>
+
+#include <fmt/format.h>
+
+#include "db-loader/open.h"
+#include "db-writer/enum_check.h"
+
+namespace tillora::bills {
+
+namespace {
+
+constexpr KeyColumn kBillKeys[] = {
+    {"id", ColumnKind::integer},
+    {"label", ColumnKind::text},
+    {"category", ColumnKind::optional_text},
+    {"default_amount", ColumnKind::real},
+    {"frequency", ColumnKind::text},
+    {"start_month", ColumnKind::text},
+    {"end_month", ColumnKind::optional_text},
+    {"is_seasonal", ColumnKind::integer},
+    {"pay_from_account_id", ColumnKind::optional_integer},
+    {"pay_to_account_id", ColumnKind::optional_integer},
+    {"is_active", ColumnKind::integer},
+    {"sort_order", ColumnKind::integer},
+    {"loan_is_amortized", ColumnKind::integer},
+    {"loan_original_principal", ColumnKind::optional_real},
+    {"loan_annual_rate", ColumnKind::optional_real},
+    {"loan_term_months", ColumnKind::optional_integer},
+    {"loan_origination_date", ColumnKind::optional_text},
+    {"is_locked", ColumnKind::integer},
+    {"is_auto_generated", ColumnKind::integer},
+    {"auto_source_account_id", ColumnKind::optional_integer},
+    {"is_user_edited", ColumnKind::integer},
+    {"escalation_rate", ColumnKind::optional_real},
+    {"is_envelope", ColumnKind::integer},
+    {"notes", ColumnKind::optional_text},
+    {"created_at", ColumnKind::text},
+    {"updated_at", ColumnKind::text},
+};
+
+constexpr std::string_view kSelectBill = R"(
+  SELECT id, label, category, default_amount, frequency, start_month, end_month,
+         is_seasonal, pay_from_account_id, pay_to_account_id, is_active, sort_order,
+         loan_is_amortized, loan_original_principal, loan_annual_rate, loan_term_months,
+         loan_origination_date, is_locked, is_auto_generated, auto_source_account_id,
+         is_user_edited, escalation_rate, is_envelope, notes, created_at, updated_at
+  FROM bills WHERE id = ?1)";
+
+constexpr std::string_view kInsertBill = R"(
+  INSERT INTO bills (label, category, default_amount, frequency, start_month, end_month,
+                     is_seasonal, pay_from_account_id, pay_to_account_id, is_active, sort_order,
+                     loan_is_amortized, loan_original_principal, loan_annual_rate,
+                     loan_term_months, loan_origination_date, escalation_rate, is_envelope, notes)
+  VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19))";
+
+nlohmann::json real_or_null(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
+
+constexpr KeyColumn kSpendingKeys[] = {
+    {"id", ColumnKind::integer},     {"bill_id", ColumnKind::integer},        {"month", ColumnKind::text},
+    {"amount", ColumnKind::real},    {"label", ColumnKind::optional_text},    {"recorded_at", ColumnKind::text},
+};
+
+constexpr KeyColumn kOverrideKeys[] = {
+    {"id", ColumnKind::integer},  {"bill_id", ColumnKind::integer},       {"month_number", ColumnKind::integer},
+    {"amount", ColumnKind::real}, {"notes", ColumnKind::optional_text},   {"updated_at", ColumnKind::text},
+};
+
+template <class T>
+WriteResult<nlohmann::json> as_json(sqlite::Result<T> r) {
+  if (!r) return std::unexpected(WriteError::sqlite(r.error()));
+  if constexpr (std::is_same_v<T, double>) {
+    return real_or_null(*r);
+  } else if constexpr (std::is_same_v<T, std::optional<double>>) {
+    return *r ? real_or_null(**r) : nlohmann::json(nullptr);
+  } else if constexpr (std::is_same_v<T, std::optional<std::int64_t>> || std::is_same_v<T, std::optional<std::string>>) {
+    return *r ? nlohmann::json(**r) : nlohmann::json(nullptr);
+  } else {
+    return nlohmann::json(std::move(*r));
+  }
+}
+
+// Reads back a row just written, by a key list. Unlike a getter this is no
+// existence check: its failures are database errors.
+WriteResult<nlohmann::json> read_back(const sqlite::Connection& db, std::string_view sql,
+                                      std::initializer_list<sqlite::Value> params, std::span<const KeyColumn> keys) {
+  auto st = db.prepare(sql);
+  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
+  int index = 1;
+  for (const auto& p : params) {
+    if (auto b = st->bind(index++, p); !b) return std::unexpected(WriteError::sqlite(b.error()));
+  }
+  auto row = st->step();
+  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+  if (!*row) return std::unexpected(WriteError::sqlite("Query returned no rows"));
+  nlohmann::json obj = nlohmann::json::object();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const int c = static_cast<int>(i);
+    WriteResult<nlohmann::json> v;
+    switch (keys[i].kind) {
+      case ColumnKind::integer: v = as_json(st->column_int64(c)); break;
+      case ColumnKind::real: v = as_json(st->column_double(c)); break;
+      case ColumnKind::text: v = as_json(st->column_text(c)); break;
+      case ColumnKind::optional_integer: v = as_json(st->column_optional_int64(c)); break;
+      case ColumnKind::optional_real: v = as_json(st->column_optional_double(c)); break;
+      case ColumnKind::optional_text: v = as_json(st->column_optional_text(c)); break;
+    }
+    if (!v) return std::unexpected(v.error());
+    obj[keys[i].key] = std::move(*v);
+  }
+  return obj;
+}
+
+}  // namespace
+
+WriteResult<void> validate_frequency(std::string_view frequency) {
+  return check_one_of("bill frequency", frequency, kFrequencies);
+}
+
+WriteResult<void> validate_amount(double amount) {
+  if (amount < 0) return std::unexpected(WriteError::invalid("amount must be non-negative"));
+  return {};
+}
+
+WriteResult<void> validate_loan_origination_date(std::string_view date) {
+  auto digits = [&](std::size_t from, std::size_t n) {
+    for (std::size_t i = from; i < from + n; ++i)
+      if (date[i] < '0' || date[i] > '9') return false;
+    return true;
+  };
+  const bool shaped = date.size() == 10 && date[4] == '-' && date[7] == '-' && digits(0, 4) && digits(5, 2) &&
+                      digits(8, 2);
+  if (!shaped || !parse_ymd(date)) return std::unexpected(WriteError::invalid(fmt::format("bad month: {}", date)));
+  return {};
+}
+
+WriteResult<nlohmann::json> get_bill(const sqlite::Connection& db, std::int64_t id) {
+  return get_row(db, kSelectBill, id, kBillKeys, "bill");
+}
+
+WriteResult<void> require_bill(const sqlite::Connection& db, std::int64_t id) {
+  return require_row(db, "SELECT id FROM bills WHERE id = ?1", id, "bill");
+}
+
+WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, const NewBill& b) {
+  if (auto r = validate_amount(b.default_amount); !r) return std::unexpected(r.error());
+  if (auto r = validate_frequency(b.frequency); !r) return std::unexpected(r.error());
+  auto start = normalize_month(b.start_month);
+  if (!start) return std::unexpected(start.error());
+  auto end = normalize_optional_month(b.end_month);
+  if (!end) return std::unexpected(end.error());
+  if (b.loan_origination_date) {
+    if (auto r = validate_loan_origination_date(*b.loan_origination_date); !r) return std::unexpected(r.error());
+  }
+
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto r = run(db, kInsertBill,
+                   {b.label, nullable(b.category), b.default_amount, b.frequency, *start, nullable(*end), b.is_seasonal,
+                    nullable(b.pay_from_account_id), nullable(b.pay_to_account_id), b.is_active, b.sort_order,
+                    b.loan_is_amortized, nullable(b.loan_original_principal), nullable(b.loan_annual_rate),
+                    nullable(b.loan_term_months), nullable(b.loan_origination_date), nullable(b.escalation_rate), b.is_envelope,
+                    nullable(b.notes)});
+      !r)
+    return std::unexpected(r.error());
+  auto row = get_bill(db, db.last_insert_rowid());
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+WriteResult<nlohmann::json> insert_spending(const sqlite::Connection& db, std::int64_t bill_id,
+                                            std::string_view month, double amount,
+                                            const std::optional<std::string>& label) {
+  // A month stored in any other form would never match a checklist month,
+  // and the list that finds entries to delete asks by "YYYY-MM-01".
+  auto stored_month = normalize_month(month);
+  if (!stored_month) return std::unexpected(stored_month.error());
+
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto r = require_bill(db, bill_id); !r) return std::unexpected(r.error());
+  if (auto r = run(db, "INSERT INTO spending_entries (bill_id, month, amount, label) VALUES (?1,?2,?3,?4)",
+                   {bill_id, *stored_month, amount, nullable(label)});
+      !r)
+    return std::unexpected(r.error());
+  auto row = read_back(db, "SELECT id, bill_id, month, amount, label, recorded_at FROM spending_entries WHERE id = ?1",
+                       {db.last_insert_rowid()}, kSpendingKeys);
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+WriteResult<nlohmann::json> upsert_override(const sqlite::Connection& db, std::int64_t bill_id,
+                                            std::int64_t month_number, double amount,
+                                            const std::optional<std::string>& notes) {
+  if (month_number < 1 || month_number > 12)
+    return std::unexpected(WriteError::invalid("month_number must be 1\u201312"));
+
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto r = require_bill(db, bill_id); !r) return std::unexpected(r.error());
+  if (auto r = run(db, R"(
+        INSERT INTO monthly_overrides (bill_id, month_number, amount, notes) VALUES (?1,?2,?3,?4)
+        ON CONFLICT(bill_id, month_number) DO UPDATE SET amount=excluded.amount, notes=excluded.notes)",
+                   {bill_id, month_number, amount, nullable(notes)});
+      !r)
+    return std::unexpected(r.error());
+  auto row = read_back(db, R"(
+        SELECT id, bill_id, month_number, amount, notes, updated_at FROM monthly_overrides
+        WHERE bill_id = ?1 AND month_number = ?2)",
+                       {bill_id, month_number}, kOverrideKeys);
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+}  // namespace tillora::bills

@@ -1,0 +1,52 @@
+// Test support for the bill and account tests: a fresh schema-6 database
+// file (the creation scripts and the version mark, no migration) and a few
+// row builders that write straight SQL, so a test states only what it needs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "db-loader/schema.h"
+#include "db-writer/test_db.h"
+
+namespace tillora::testing {
+
+// Creates a fresh database at `path` with its seed rows; foreign keys on.
+inline sqlite::Connection fresh_db(const std::string& path) {
+  auto c = make_db(path);
+  // One transaction: a file sync per CREATE would make every test slow.
+  for (std::string_view sql : {std::string_view("BEGIN"), FRESH_SCHEMA_SQL, AMOUNT_CHANGES_SQL,
+                               AMOUNT_CHANGES_TRIGGERS_SQL, std::string_view("PRAGMA user_version = 6; COMMIT;"),
+                               std::string_view("PRAGMA foreign_keys = ON;")}) {
+    if (auto r = c.exec(sql); !r) throw std::runtime_error("schema: " + r.error().message);
+  }
+  return c;
+}
+
+inline void exec(const sqlite::Connection& c, const std::string& sql) {
+  if (auto r = c.exec(sql); !r) throw std::runtime_error("exec: " + r.error().message + " in " + sql);
+}
+
+// Inserts a row with the given column list and values (SQL literals) and returns its id.
+inline std::int64_t insert(const sqlite::Connection& c, std::string_view table, std::string_view columns,
+                           std::string_view values) {
+  exec(c, fmt::format("INSERT INTO {} ({}) VALUES ({})", table, columns, values));
+  return c.last_insert_rowid();
+}
+
+inline std::int64_t add_bill(const sqlite::Connection& c, std::string_view label = "Rent", double amount = 100) {
+  return insert(c, "bills", "label, default_amount, start_month", fmt::format("'{}', {}, '2025-01-01'", label, amount));
+}
+
+// A base or one-month amount change of a bill (value NULL for a 'resume').
+inline std::int64_t add_entry(const sqlite::Connection& c, std::int64_t bill, std::string_view month,
+                              std::string_view kind, std::string_view value, std::string_view source = "user",
+                              int one_month = 0) {
+  return insert(c, "amount_changes", "item_type, item_id, effective_month, kind, value, source, one_month",
+                fmt::format("'bill', {}, '{}', '{}', {}, '{}', {}", bill, month, kind, value, source, one_month));
+}
+
+}  // namespace tillora::testing
