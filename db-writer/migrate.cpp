@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -163,20 +164,21 @@ Result migrate_cc_terminators(const sqlite::Connection& db) {
   if (!bills) return std::unexpected(bills.error());
   for (const auto& b : *bills) {
     if (*plan_applied && b.payment_type != std::optional<std::string>("full")) continue;
-    auto st = db.prepare(
+    auto latest = read_all<std::pair<std::int64_t, std::string>>(
+        db,
         "SELECT is_terminator, source FROM bill_amount_schedule WHERE bill_id = ?1 AND effective_month <= ?2 "
-        "AND sandbox_session_id IS NULL ORDER BY effective_month DESC LIMIT 1");
-    if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-    if (auto r = st->bind(1, b.bill_id); !r) return std::unexpected(WriteError::sqlite(r.error()));
-    if (auto r = st->bind(2, m); !r) return std::unexpected(WriteError::sqlite(r.error()));
-    auto row = st->step();
-    if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-    if (!*row) continue;
-    auto is_terminator = st->column_int64(0);
-    if (!is_terminator) return std::unexpected(WriteError::sqlite(is_terminator.error()));
-    auto source = st->column_text(1);
-    if (!source) return std::unexpected(WriteError::sqlite(source.error()));
-    if (*is_terminator != 0 || *source != "prune") continue;
+        "AND sandbox_session_id IS NULL ORDER BY effective_month DESC LIMIT 1",
+        {b.bill_id, m}, [](const sqlite::Statement& st) -> sqlite::Result<std::pair<std::int64_t, std::string>> {
+          auto is_terminator = st.column_int64(0);
+          if (!is_terminator) return std::unexpected(is_terminator.error());
+          auto source = st.column_text(1);
+          if (!source) return std::unexpected(source.error());
+          return std::pair{*is_terminator, std::move(*source)};
+        });
+    if (!latest) return std::unexpected(latest.error());
+    if (latest->empty()) continue;
+    const auto& [is_terminator, source] = latest->front();
+    if (is_terminator != 0 || source != "prune") continue;
     if (auto r = tillora::run(db,
                      "INSERT INTO bill_amount_schedule (bill_id, effective_month, amount, label, is_terminator, source) "
                      "VALUES (?1, ?2, 0, NULL, 1, 'system') ON CONFLICT(bill_id, effective_month) "
@@ -227,14 +229,19 @@ CREATE INDEX idx_event_completions_lookup ON event_completions (event_type, even
 // Admits transfers as completed events: rebuilds an event_completions table
 // whose CHECK does not know them yet, keeping every row and id.
 Result migrate_event_completions_check(const sqlite::Connection& db) {
-  auto st = db.prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'event_completions'");
-  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-  if (!*row) return {};
-  auto sql = st->column_optional_text(0);
-  if (!sql) return std::unexpected(WriteError::sqlite(sql.error()));
-  if (!*sql || (*sql)->find("one_time_transfer") != std::string::npos) return {};
+  std::optional<std::string> table_sql;
+  {
+    // Finished before the rebuild: a pending read of sqlite_master would lock the table.
+    auto st = db.prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'event_completions'");
+    if (!st) return std::unexpected(WriteError::sqlite(st.error()));
+    auto row = st->step();
+    if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+    if (!*row) return {};
+    auto sql = st->column_optional_text(0);
+    if (!sql) return std::unexpected(WriteError::sqlite(sql.error()));
+    table_sql = std::move(*sql);
+  }
+  if (!table_sql || table_sql->find("one_time_transfer") != std::string::npos) return {};
   return exec(db, kRebuildEventCompletions);
 }
 

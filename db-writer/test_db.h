@@ -1,5 +1,5 @@
 // Test support for the write side: a temporary folder removed at the end of
-// the test, and a database file in it.
+// the test, and small query helpers for the files made in it.
 #pragma once
 
 #include <cstdlib>
@@ -9,28 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "db-loader/sqlite.h"
+#include "db-loader/testdata/fixtures.h"
 
 namespace tillora::testing {
 
-class TempDir {
+// A temporary folder with a helper for file names in it.
+class TempDir : public testdata::TempDir {
  public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tillora-dbw-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
+  std::string file(const std::string& name) const { return (path() / name).string(); }
 };
 
 // Opens (creating) a database file and runs `sql` on it.

@@ -1,0 +1,129 @@
+#include "db-writer/cc_logic.h"
+
+#include <gtest/gtest.h>
+
+#include "db-writer/accounts.h"
+#include "db-writer/test_db.h"
+
+namespace tillora {
+namespace {
+
+using testing::scalar;
+using testing::text;
+
+// A version-6 file with a checking account (1), a card Visa paid from it (2),
+// a card without a paying account (3) and a credit line (4).
+class CardDb : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  sqlite::Connection db = testing::make_db(
+      testdata::make_fixture(dir.path(), 6, testdata::Rows::seed_only).string(),
+      "PRAGMA foreign_keys = ON;"
+      "INSERT INTO accounts (id, name, type, current_balance, cc_payment_account_id) VALUES"
+      " (1, 'Checking', 'checking', 100, NULL), (2, 'Visa', 'credit_card', 50, 1),"
+      " (3, 'Amex', 'credit_card', 0, NULL), (4, 'HELOC', 'line_of_credit', 0, NULL);");
+
+  std::int64_t count(const std::string& where) { return scalar(db, "SELECT count(*) FROM bills WHERE " + where); }
+};
+
+TEST_F(CardDb, GetAccountReadsEveryKeyAndRefusesUnknownIds) {
+  auto row = accounts::get_account(db, 2);
+  ASSERT_TRUE(row.has_value()) << row.error().display();
+  EXPECT_EQ(row->size(), 20u);
+  EXPECT_EQ((*row)["name"], "Visa");
+  EXPECT_EQ((*row)["current_balance"], 50.0);
+  EXPECT_EQ((*row)["cc_payment_account_id"], 1);
+  EXPECT_EQ((*row)["cc_payment_type"], "full");
+  for (const char* key : {"credit_limit", "notes", "interest_rate", "loc_payment_type", "cc_closing_day"})
+    EXPECT_TRUE((*row)[key].is_null()) << key;
+  EXPECT_TRUE((*accounts::get_account(db, 3))["cc_payment_account_id"].is_null());
+
+  auto missing = accounts::get_account(db, 999);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().display(), "invalid: account 999 not found");
+
+  EXPECT_EQ(accounts::get_account_type(db, 4).value(), "line_of_credit");
+  EXPECT_EQ(accounts::get_account_type(db, 999).error().display(), "sqlite: Query returned no rows");
+}
+
+TEST_F(CardDb, InsertPaymentBillWritesTheModelRow) {
+  auto id = cc_logic::insert_payment_bill(db, 2, 0.0);
+  ASSERT_TRUE(id.has_value()) << id.error().display();
+  const std::string where = "id = " + std::to_string(*id);
+  EXPECT_EQ(count(where +
+                  " AND label = 'Visa payment' AND default_amount = 0 AND frequency = 'monthly'"
+                  " AND pay_from_account_id = 1 AND pay_to_account_id = 2 AND is_auto_generated = 0"
+                  " AND auto_source_account_id = 2 AND parent_account_id = 2 AND is_active = 1"
+                  " AND sandbox_session_id IS NULL AND end_month IS NULL"),
+            1);
+  EXPECT_EQ(text(db, "SELECT start_month FROM bills WHERE " + where), current_month_text());
+
+  auto amex = cc_logic::insert_payment_bill(db, 3, 42.5);
+  ASSERT_TRUE(amex.has_value());
+  EXPECT_EQ(count("id = " + std::to_string(*amex) + " AND pay_from_account_id IS NULL AND default_amount = 42.5"), 1);
+
+  auto missing = cc_logic::insert_payment_bill(db, 999, 0.0);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().display(), "sqlite: Query returned no rows");
+  EXPECT_EQ(count("1"), 2);
+}
+
+TEST_F(CardDb, EnsurePaymentBillReplacesAutomaticBillsOnce) {
+  // A legacy automatic bill of the card, with an amount change and a live
+  // bill of another card: only the first goes.
+  ASSERT_TRUE(db.exec(
+      "INSERT INTO bills (id, label, default_amount, start_month, is_auto_generated, auto_source_account_id)"
+      " VALUES (10, 'Auto: Visa', 25, '2024-01-01', 1, 2), (11, 'Other', 5, '2024-01-01', 1, 3);"
+      "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) VALUES"
+      " ('bill', 10, '2024-02-01', 'set', 30);"));
+  auto id = cc_logic::ensure_payment_bill(db, 2);
+  ASSERT_TRUE(id.has_value()) << id.error().display();
+  EXPECT_EQ(count("id = 10"), 0);
+  EXPECT_EQ(scalar(db, "SELECT count(*) FROM amount_changes"), 0);
+  EXPECT_EQ(count("id = 11"), 1);
+  EXPECT_EQ(count("id = " + std::to_string(*id) + " AND label = 'Visa payment' AND parent_account_id = 2"), 1);
+
+  auto again = cc_logic::ensure_payment_bill(db, 2);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(*again, *id);
+  EXPECT_EQ(count("pay_to_account_id = 2"), 1);
+}
+
+TEST_F(CardDb, EnsurePaymentBillKeepsAnyLiveBillIntoTheAccount) {
+  ASSERT_TRUE(db.exec(
+      "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id) VALUES"
+      " (20, 'Manual HELOC payment', 100, '2024-01-01', 4);"));
+  EXPECT_EQ(cc_logic::ensure_payment_bill(db, 4).value(), 20);
+  EXPECT_EQ(count("1"), 1);
+}
+
+TEST_F(CardDb, FindPaymentBillWantsBothReferencesAndALiveRow) {
+  ASSERT_TRUE(db.exec(
+      "INSERT INTO sandbox_sessions (id, label) VALUES (1, 'Layer');"
+      "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, parent_account_id,"
+      " sandbox_session_id) VALUES"
+      " (30, 'pays in, no parent', 1, '2024-01-01', 2, NULL, NULL),"
+      " (31, 'pays in, other parent', 1, '2024-01-01', 2, 3, NULL),"
+      " (32, 'sandbox copy', 1, '2024-01-01', 2, 2, 1);"));
+  EXPECT_EQ(cc_logic::find_payment_bill(db, 2).value(), std::nullopt);
+  ASSERT_TRUE(db.exec(
+      "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, parent_account_id) VALUES"
+      " (41, 'second', 1, '2024-01-01', 2, 2), (40, 'first', 1, '2024-01-01', 2, 2);"));
+  EXPECT_EQ(cc_logic::find_payment_bill(db, 2).value(), 40);
+}
+
+TEST_F(CardDb, StatementAmountPrefersTheOneMonthSet) {
+  ASSERT_TRUE(db.exec(
+      "INSERT INTO bills (id, label, default_amount, start_month) VALUES (50, 'Visa payment', 0, '2024-01-01');"
+      "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, one_month) VALUES"
+      " ('bill', 50, '2025-03-01', 'set', 120, 0), ('bill', 50, '2025-03-01', 'set', 80, 1),"
+      " ('bill', 50, '2025-04-01', 'set', 120, 0), ('bill', 50, '2025-05-01', 'resume', NULL, 0);"));
+  EXPECT_EQ(cc_logic::statement_amount_at(db, 50, "2025-03-01").value(), 80.0);
+  EXPECT_EQ(cc_logic::statement_amount_at(db, 50, "2025-04-01").value(), 120.0);
+  EXPECT_EQ(cc_logic::statement_amount_at(db, 50, "2025-05-01").value(), std::nullopt);
+  EXPECT_EQ(cc_logic::statement_amount_at(db, 50, "2025-03").value(), std::nullopt);
+  EXPECT_EQ(cc_logic::ccpif_setup_message(), "Created 1 CCPIF payment bill(s)");
+}
+
+}  // namespace
+}  // namespace tillora
