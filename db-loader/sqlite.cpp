@@ -309,4 +309,33 @@ Result<std::optional<std::string>> Statement::column_optional_text(int i) const 
   return column_text(i);
 }
 
+// ---- schema questions ----
+
+namespace {
+Result<bool> ask_exists(const Connection& conn, std::string_view sql, std::string_view a, std::string_view b) {
+  auto st = conn.prepare(sql);
+  if (!st) return std::unexpected(st.error());
+  if (auto r = st->bind(1, a); !r) return std::unexpected(r.error());
+  if (!b.empty())
+    if (auto r = st->bind(2, b); !r) return std::unexpected(r.error());
+  auto row = st->step();
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return std::unexpected(Error{SQLITE_ERROR, "Query returned no rows"});
+  auto v = st->column_int64(0);
+  if (!v) return std::unexpected(v.error());
+  return *v != 0;
+}
+}  // namespace
+
+Result<bool> has_table(const Connection& conn, std::string_view table) {
+  return ask_exists(conn,
+                    "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE)",
+                    table, {});
+}
+
+Result<bool> has_column(const Connection& conn, std::string_view table, std::string_view column) {
+  return ask_exists(conn, "SELECT EXISTS(SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE)", table,
+                    column);
+}
+
 }  // namespace tillora::sqlite

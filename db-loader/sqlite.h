@@ -157,4 +157,10 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Schema questions, answered from sqlite_master and pragma_table_info (names
+// compared as SQLite resolves them, without regard to ASCII case). A failure to
+// ask is an error, never a "no".
+Result<bool> has_table(const Connection& conn, std::string_view table);
+Result<bool> has_column(const Connection& conn, std::string_view table, std::string_view column);
+
 }  // namespace tillora::sqlite

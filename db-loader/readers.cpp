@@ -1,0 +1,484 @@
+#include "db-loader/readers.h"
+
+#include <sqlite3.h>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "db-loader/open.h"
+#include "db-loader/row_reader.h"
+
+namespace tillora {
+
+namespace {
+
+template <class T>
+std::unexpected<LoadError> fail(const Loaded<T>& r) {
+  return std::unexpected(r.error());
+}
+
+// How an amount change's value shows in the text of an unreadable change:
+// "None", or "Some(x)" with x in its shortest exact form and a whole number
+// written with ".0".
+std::string optional_value_text(const std::optional<double>& v) {
+  if (!v) return "None";
+  std::string n;
+  if (std::isnan(*v))
+    n = "NaN";
+  else if (std::isinf(*v))
+    n = *v > 0 ? "inf" : "-inf";
+  else {
+    n = fmt::format("{}", *v);
+    if (n.find_first_of(".e") == std::string::npos) n += ".0";
+  }
+  return fmt::format("Some({})", n);
+}
+
+}  // namespace
+
+Loaded<std::optional<Month>> parse_optional_month(const std::optional<std::string>& text) {
+  if (!text) return std::optional<Month>{};
+  auto m = parse_stored_month(*text);
+  if (!m) return std::unexpected(m.error());
+  return std::optional<Month>{*m};
+}
+
+Loaded<std::string> raise_month_column(const sqlite::Connection& conn, std::string_view table) {
+  auto has = sqlite::has_column(conn, table, "raise_month");
+  if (!has) return std::unexpected(LoadError::sqlite(has.error()));
+  return std::string(*has ? "raise_month" : "NULL");
+}
+
+Loaded<std::map<Id, Account>> load_accounts(const sqlite::Connection& conn) {
+  std::map<Id, Account> out;
+  auto ok = each_row(conn,
+                     "SELECT id, name, type, current_balance, credit_limit, cc_closing_day, cc_payment_day, "
+                     "cc_payment_account_id, cc_is_autopay, cc_payment_type, cc_fixed_amount, interest_rate, "
+                     "cc_monthly_payment, loc_payment_type FROM accounts WHERE is_active = 1 ORDER BY id",
+                     {}, [&](Cols& c) {
+                       Id id = c.integer(0);
+                       Account a;
+                       a.name = c.text(1);
+                       a.type = c.text(2);
+                       a.current_balance = c.real(3);
+                       a.credit_limit = c.opt_real(4);
+                       a.cc_closing_day = c.opt_integer(5);
+                       a.cc_payment_day = c.opt_integer(6);
+                       a.cc_payment_account_id = c.opt_integer(7);
+                       auto autopay = c.opt_integer(8);
+                       a.cc_is_autopay = autopay.has_value() && *autopay != 0;
+                       a.cc_payment_type = c.opt_text(9);
+                       a.cc_fixed_amount = c.opt_real(10);
+                       a.interest_rate = c.opt_real(11);
+                       a.cc_monthly_payment = c.opt_real(12);
+                       a.loc_payment_type = c.opt_text(13);
+                       out[id] = std::move(a);
+                     });
+  if (!ok) return std::unexpected(ok.error());
+  return out;
+}
+
+Loaded<std::map<Id, Scenario>> load_scenarios(const sqlite::Connection& conn) {
+  std::map<Id, Scenario> out;
+  auto ok = each_row(conn, "SELECT id, name, is_baseline FROM scenarios ORDER BY id", {}, [&](Cols& c) {
+    Id id = c.integer(0);
+    Scenario s;
+    s.name = c.text(1);
+    s.is_baseline = c.flag(2);
+    out[id] = std::move(s);
+  });
+  if (!ok) return std::unexpected(ok.error());
+  return out;
+}
+
+Loaded<Id> find_baseline_scenario(const std::map<Id, Scenario>& scenarios) {
+  for (const auto& [id, s] : scenarios)
+    if (s.is_baseline) return id;
+  return std::unexpected(LoadError::no_baseline_scenario());
+}
+
+Loaded<std::vector<IncomeStream>> load_income_streams(const sqlite::Connection& conn, std::optional<Id> sandbox_id) {
+  auto raise = raise_month_column(conn, "income_streams");
+  if (!raise) return fail(raise);
+  struct Raw {
+    IncomeStream s;
+    std::string start;
+    std::optional<std::string> end;
+  };
+  std::vector<Raw> raws;
+  auto ok = each_row(conn,
+                     fmt::format("SELECT id, scenario_id, label, amount, frequency, start_month, end_month, "
+                                 "deposit_account_id, escalation_rate, {} FROM income_streams "
+                                 "WHERE sandbox_session_id IS NULL OR sandbox_session_id = ? ORDER BY id",
+                                 *raise),
+                     {sandbox_param(sandbox_id)}, [&](Cols& c) {
+                       Raw r;
+                       r.s.id = c.integer(0);
+                       r.s.scenario_id = c.integer(1);
+                       r.s.label = c.opt_text(2);
+                       r.s.amount = c.real(3);
+                       r.s.frequency = c.text(4);
+                       r.start = c.text(5);
+                       r.end = c.opt_text(6);
+                       r.s.deposit_account_id = c.opt_integer(7);
+                       r.s.escalation_rate = c.opt_real(8);
+                       r.s.raise_month = c.raise_month(9);
+                       raws.push_back(std::move(r));
+                     });
+  if (!ok) return std::unexpected(ok.error());
+  std::vector<IncomeStream> out;
+  out.reserve(raws.size());
+  for (auto& r : raws) {
+    auto start = parse_stored_month(r.start);
+    if (!start) return fail(start);
+    auto end = parse_optional_month(r.end);
+    if (!end) return fail(end);
+    r.s.start_month = *start;
+    r.s.end_month = *end;
+    out.push_back(std::move(r.s));
+  }
+  return out;
+}
+
+Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::string_view item_type,
+                                          std::optional<Id> sandbox_id) {
+  auto current = sqlite::has_table(conn, "amount_changes");
+  if (!current) return std::unexpected(LoadError::sqlite(current.error()));
+
+  std::string sql;
+  std::vector<sqlite::Value> params;
+  if (*current) {
+    sql =
+        "SELECT item_id, effective_month, kind, value, one_month FROM amount_changes WHERE item_type = ?1 AND "
+        "(sandbox_session_id IS NULL OR sandbox_session_id = ?2) ORDER BY item_id, effective_month, id";
+    params = {std::string(item_type), sandbox_param(sandbox_id)};
+  } else if (item_type == "income") {
+    // Every older income adjustment is a lasting change to its new amount.
+    sql =
+        "SELECT income_stream_id, effective_month, 'set', new_amount, 0 FROM income_adjustments WHERE "
+        "sandbox_session_id IS NULL OR sandbox_session_id = ? ORDER BY income_stream_id, effective_month";
+    params = {sandbox_param(sandbox_id)};
+  } else {
+    // An older schedule row with no amount, or a terminator, returns the bill
+    // to its own amount; any other row sets the amount from its month on.
+    auto terminators = sqlite::has_column(conn, "bill_amount_schedule", "is_terminator");
+    if (!terminators) return std::unexpected(LoadError::sqlite(terminators.error()));
+    std::string amount = *terminators ? "CASE WHEN is_terminator = 1 THEN NULL ELSE amount END" : "amount";
+    sql = fmt::format(
+        "SELECT bill_id, effective_month, CASE WHEN ({0}) IS NULL THEN 'resume' ELSE 'set' END, {0}, 0 FROM "
+        "bill_amount_schedule WHERE sandbox_session_id IS NULL OR sandbox_session_id = ? "
+        "ORDER BY bill_id, effective_month",
+        amount);
+    params = {sandbox_param(sandbox_id)};
+  }
+
+  struct Raw {
+    Id item_id;
+    std::string month;
+    std::string kind;
+    std::optional<double> value;
+    std::int64_t one_month;
+  };
+  std::vector<Raw> raws;
+  auto ok = each_row(conn, sql, params, [&](Cols& c) {
+    Raw r{c.integer(0), c.text(1), c.text(2), c.opt_real(3), c.integer(4)};
+    raws.push_back(std::move(r));
+  });
+  if (!ok) return std::unexpected(ok.error());
+
+  AmountChanges out;
+  for (const auto& r : raws) {
+    AmountChange change;
+    bool needs_value = false;
+    bool known = true;
+    if (r.kind == "set") {
+      change.kind = AmountChangeKind::set;
+      needs_value = true;
+    } else if (r.kind == "percent") {
+      change.kind = AmountChangeKind::percent;
+      needs_value = true;
+    } else if (r.kind == "ends") {
+      change.kind = AmountChangeKind::ends;
+    } else if (r.kind == "resume") {
+      change.kind = AmountChangeKind::resume;
+    } else {
+      known = false;
+    }
+    if (!known || (needs_value && !r.value))
+      return std::unexpected(LoadError::month_parse(fmt::format("{} {} {}: change '{}' with value {}", item_type,
+                                                                r.item_id, r.month, r.kind,
+                                                                optional_value_text(r.value))));
+    if (needs_value) change.value = *r.value;
+    auto& list = out[r.item_id];
+    auto month = parse_stored_month(r.month);
+    if (!month) return fail(month);
+    change.effective_month = *month;
+    change.one_month = r.one_month != 0;
+    list.push_back(change);
+  }
+  return out;
+}
+
+Loaded<std::vector<ScenarioSwitch>> load_scenario_switches(const sqlite::Connection& conn,
+                                                           std::optional<Id> sandbox_id) {
+  struct Raw {
+    ScenarioSwitch s;
+    std::string month;
+  };
+  std::vector<Raw> raws;
+  auto ok = each_row(conn,
+                     "SELECT from_scenario_id, to_scenario_id, switch_month FROM scenario_switches "
+                     "WHERE sandbox_session_id IS NULL OR sandbox_session_id = ? ORDER BY switch_month",
+                     {sandbox_param(sandbox_id)}, [&](Cols& c) {
+                       Raw r;
+                       r.s.from_scenario_id = c.opt_integer(0);
+                       r.s.to_scenario_id = c.integer(1);
+                       r.month = c.text(2);
+                       raws.push_back(std::move(r));
+                     });
+  if (!ok) return std::unexpected(ok.error());
+  std::vector<ScenarioSwitch> out;
+  for (auto& r : raws) {
+    auto m = parse_stored_month(r.month);
+    if (!m) return fail(m);
+    r.s.switch_month = *m;
+    out.push_back(r.s);
+  }
+  return out;
+}
+
+Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::optional<Id> sandbox_id) {
+  auto raise = raise_month_column(conn, "bills");
+  if (!raise) return fail(raise);
+  struct Raw {
+    Bill b;
+    std::string start;
+    std::optional<std::string> end;
+    std::optional<std::string> origination;
+  };
+  std::vector<Raw> raws;
+  auto ok = each_row(
+      conn,
+      fmt::format("SELECT id, label, category, default_amount, frequency, start_month, end_month, is_seasonal, "
+                  "pay_from_account_id, loan_is_amortized, loan_original_principal, loan_annual_rate, "
+                  "loan_term_months, loan_origination_date, escalation_rate, is_auto_generated, "
+                  "auto_source_account_id, pay_to_account_id, is_envelope, {} FROM bills WHERE is_active = 1 AND "
+                  "(sandbox_session_id IS NULL OR sandbox_session_id = ?) ORDER BY id",
+                  *raise),
+      {sandbox_param(sandbox_id)}, [&](Cols& c) {
+        Raw r;
+        r.b.id = c.integer(0);
+        r.b.label = c.text(1);
+        r.b.category = c.opt_text(2);
+        r.b.default_amount = c.real(3);
+        r.b.frequency = c.text(4);
+        r.start = c.text(5);
+        r.end = c.opt_text(6);
+        r.b.is_seasonal = c.flag(7);
+        r.b.pay_from_account_id = c.opt_integer(8);
+        r.b.loan_is_amortized = c.flag(9);
+        r.b.loan_original_principal = c.opt_real(10);
+        r.b.loan_annual_rate = c.opt_real(11);
+        r.b.loan_term_months = c.opt_integer(12);
+        r.origination = c.opt_text(13);
+        r.b.escalation_rate = c.opt_real(14);
+        r.b.is_auto_generated = c.flag(15);
+        r.b.auto_source_account_id = c.opt_integer(16);
+        r.b.pay_to_account_id = c.opt_integer(17);
+        r.b.is_envelope = c.flag(18);
+        r.b.raise_month = c.raise_month(19);
+        raws.push_back(std::move(r));
+      });
+  if (!ok) return std::unexpected(ok.error());
+  std::vector<Bill> out;
+  out.reserve(raws.size());
+  for (auto& r : raws) {
+    auto start = parse_stored_month(r.start);
+    if (!start) return fail(start);
+    auto end = parse_optional_month(r.end);
+    if (!end) return fail(end);
+    auto origination = parse_optional_month(r.origination);
+    if (!origination) return fail(origination);
+    r.b.start_month = *start;
+    r.b.end_month = *end;
+    r.b.loan_origination_date = *origination;
+    out.push_back(std::move(r.b));
+  }
+  return out;
+}
+
+Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn) {
+  MonthlyOverrides out;
+  auto ok = each_row(conn, "SELECT bill_id, month_number, amount FROM monthly_overrides", {}, [&](Cols& c) {
+    Id bill = c.integer(0);
+    auto month = c.integer(1);
+    double amount = c.real(2);
+    if (!c.error()) out[bill][static_cast<std::uint32_t>(month)] = amount;
+  });
+  if (!ok) return std::unexpected(ok.error());
+  return out;
+}
+
+Loaded<std::set<EventCompletion>> load_event_completions(const sqlite::Connection& conn) {
+  struct Raw {
+    std::string type;
+    Id id;
+    std::string month;
+  };
+  std::vector<Raw> raws;
+  auto ok = each_row(conn, "SELECT event_type, event_id, month FROM event_completions", {}, [&](Cols& c) {
+    raws.push_back({c.text(0), c.integer(1), c.text(2)});
+  });
+  if (!ok) return std::unexpected(ok.error());
+  std::set<EventCompletion> out;
+  for (auto& r : raws) {
+    auto m = parse_stored_month(r.month);
+    if (!m) return fail(m);
+    out.insert(EventCompletion{std::move(r.type), r.id, *m});
+  }
+  return out;
+}
+
+namespace {
+
+// The three one-time tables share their shape: id, label, amount, planned
+// month, then one or two account references.
+template <class Item, class Fill>
+Loaded<std::vector<Item>> load_one_time(const sqlite::Connection& conn, std::string_view sql,
+                                        std::optional<Id> sandbox_id, Fill fill_accounts) {
+  struct Raw {
+    Item item;
+    std::string month;
+  };
+  std::vector<Raw> raws;
+  auto ok = each_row(conn, sql, {sandbox_param(sandbox_id)}, [&](Cols& c) {
+    Raw r;
+    r.item.id = c.integer(0);
+    r.item.label = c.opt_text(1);
+    r.item.amount = c.real(2);
+    r.month = c.text(3);
+    fill_accounts(r.item, c);
+    raws.push_back(std::move(r));
+  });
+  if (!ok) return std::unexpected(ok.error());
+  std::vector<Item> out;
+  out.reserve(raws.size());
+  for (auto& r : raws) {
+    auto m = parse_stored_month(r.month);
+    if (!m) return fail(m);
+    r.item.planned_month = *m;
+    out.push_back(std::move(r.item));
+  }
+  return out;
+}
+
+}  // namespace
+
+Loaded<std::vector<OneTimeIncome>> load_one_time_income(const sqlite::Connection& conn,
+                                                        std::optional<Id> sandbox_id) {
+  return load_one_time<OneTimeIncome>(
+      conn,
+      "SELECT id, label, amount, planned_month, deposit_account_id FROM one_time_income "
+      "WHERE sandbox_session_id IS NULL OR sandbox_session_id = ? ORDER BY id",
+      sandbox_id, [](OneTimeIncome& i, Cols& c) { i.deposit_account_id = c.opt_integer(4); });
+}
+
+Loaded<std::vector<OneTimeExpense>> load_one_time_expenses(const sqlite::Connection& conn,
+                                                           std::optional<Id> sandbox_id) {
+  return load_one_time<OneTimeExpense>(
+      conn,
+      "SELECT id, label, amount, planned_month, pay_from_account_id FROM one_time_expenses "
+      "WHERE sandbox_session_id IS NULL OR sandbox_session_id = ? ORDER BY id",
+      sandbox_id, [](OneTimeExpense& e, Cols& c) { e.pay_from_account_id = c.opt_integer(4); });
+}
+
+Loaded<std::vector<OneTimeTransfer>> load_one_time_transfers(const sqlite::Connection& conn,
+                                                             std::optional<Id> sandbox_id) {
+  return load_one_time<OneTimeTransfer>(
+      conn,
+      "SELECT id, label, amount, planned_month, from_account_id, to_account_id FROM one_time_transfers "
+      "WHERE sandbox_session_id IS NULL OR sandbox_session_id = ? ORDER BY id",
+      sandbox_id, [](OneTimeTransfer& t, Cols& c) {
+        t.from_account_id = c.opt_integer(4);
+        t.to_account_id = c.opt_integer(5);
+      });
+}
+
+Loaded<std::optional<Id>> load_default_account_id(const sqlite::Connection& conn) {
+  std::optional<Id> out;
+  bool first = true;
+  auto ok = each_row(conn, "SELECT default_account_id FROM user_settings ORDER BY id LIMIT 1", {}, [&](Cols& c) {
+    if (first) out = c.opt_integer(0);
+    first = false;
+  });
+  if (!ok) return std::unexpected(ok.error());
+  return out;
+}
+
+Loaded<std::map<Id, double>> load_spending_totals(const sqlite::Connection& conn, Month month) {
+  std::map<Id, double> out;
+  auto ok = each_row(conn,
+                     "SELECT bill_id, COALESCE(SUM(amount), 0.0) FROM spending_entries WHERE month = ? "
+                     "GROUP BY bill_id",
+                     {month_key(month)}, [&](Cols& c) {
+                       Id bill = c.integer(0);
+                       double sum = c.real(1);
+                       out[bill] = sum;
+                     });
+  if (!ok) return std::unexpected(ok.error());
+  return out;
+}
+
+Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id) {
+  ProjectionInputs in;
+  if (auto e = take_into(in.accounts, load_accounts(conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.scenarios, load_scenarios(conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.baseline_scenario_id, find_baseline_scenario(in.scenarios))) return std::unexpected(*e);
+  if (auto e = take_into(in.income_streams, load_income_streams(conn, sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.income_changes, load_amount_changes(conn, "income", sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.scenario_switches, load_scenario_switches(conn, sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.bills, load_bills(conn, sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, "bill", sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.completions, load_event_completions(conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.one_time_income, load_one_time_income(conn, sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(conn, sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.one_time_transfers, load_one_time_transfers(conn, sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.default_account_id, load_default_account_id(conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.spending_totals, load_spending_totals(conn, month))) return std::unexpected(*e);
+  return in;
+}
+
+Loaded<ProjectionInputs> load_projection_inputs(const std::string& path, Month start, std::optional<Id> sandbox_id) {
+  auto conn = open_readonly(path);
+  if (!conn) return std::unexpected(conn.error());
+  return load_inputs(*conn, start, sandbox_id);
+}
+
+namespace {
+// The horizon year when the file holds no settings row.
+constexpr std::int32_t kDefaultEndYear = 2069;
+}  // namespace
+
+std::expected<std::int32_t, LoadError> read_projection_end_year(const std::string& path) {
+  auto conn = open_readonly(path);
+  if (!conn) return std::unexpected(conn.error());
+  auto st = conn->prepare("SELECT projection_end_year FROM user_settings ORDER BY id LIMIT 1");
+  if (!st) return std::unexpected(LoadError::sqlite(st.error()));
+  auto row = st->step();
+  if (!row) return std::unexpected(LoadError::sqlite(row.error()));
+  if (!*row) return kDefaultEndYear;
+  auto year = st->column_int64(0);
+  if (!year) return std::unexpected(LoadError::sqlite(year.error()));
+  // Cutting a larger value to 32 bits would turn it into some other, valid
+  // looking year; it is refused instead.
+  if (*year < std::numeric_limits<std::int32_t>::min() || *year > std::numeric_limits<std::int32_t>::max())
+    return std::unexpected(LoadError::sqlite(
+        sqlite::Error{SQLITE_RANGE, fmt::format("projection_end_year {} is out of range", *year)}));
+  return static_cast<std::int32_t>(*year);
+}
+
+}  // namespace tillora

@@ -1,0 +1,74 @@
+// The readers that fill the engine's forecast model from the stored rows.
+//
+// Each reader prepares a fresh statement on the connection it is given, reads
+// every row, and returns its result or the first LoadError; nothing is written
+// and nothing kept between calls. Rows of layered tables are the live rows
+// (sandbox_session_id NULL) plus, when a sandbox id is given, that sandbox's
+// rows. Readers whose records hold months read all rows first and parse the
+// months afterwards, so a column of the wrong kind is reported before a bad
+// month.
+//
+// Files that no write has migrated yet are read as they stand: without the
+// amount_changes table the older income_adjustments and bill_amount_schedule
+// tables are read instead, and without a raise_month column every raise month
+// is absent. Whether a table or column is missing is asked of the schema; a
+// failure to ask is an error, never a reason to read the older tables.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db-loader/load_error.h"
+#include "db-loader/sqlite.h"
+#include "engine/model.h"
+
+namespace tillora {
+
+template <class T>
+using Loaded = std::expected<T, LoadError>;
+
+// Opens `path` read-only, checks the schema version, runs load_inputs and closes.
+Loaded<ProjectionInputs> load_projection_inputs(const std::string& path, Month start,
+                                                std::optional<Id> sandbox_id);
+
+// The settings' projection_end_year (lowest settings id), read on a read-only
+// opening of its own; 2069 when there is no settings row.
+Loaded<std::int32_t> read_projection_end_year(const std::string& path);
+
+// Fills every field of ProjectionInputs; `month` selects the envelope spending totals.
+Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id);
+
+Loaded<std::map<Id, Account>> load_accounts(const sqlite::Connection& conn);
+Loaded<std::map<Id, Scenario>> load_scenarios(const sqlite::Connection& conn);
+// The lowest id among the scenarios marked as baseline.
+Loaded<Id> find_baseline_scenario(const std::map<Id, Scenario>& scenarios);
+Loaded<std::vector<IncomeStream>> load_income_streams(const sqlite::Connection& conn, std::optional<Id> sandbox_id);
+// `item_type` is "income" or "bill", as stored in amount_changes.item_type.
+Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::string_view item_type,
+                                          std::optional<Id> sandbox_id);
+Loaded<std::vector<ScenarioSwitch>> load_scenario_switches(const sqlite::Connection& conn,
+                                                           std::optional<Id> sandbox_id);
+Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::optional<Id> sandbox_id);
+Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn);
+Loaded<std::set<EventCompletion>> load_event_completions(const sqlite::Connection& conn);
+Loaded<std::vector<OneTimeIncome>> load_one_time_income(const sqlite::Connection& conn, std::optional<Id> sandbox_id);
+Loaded<std::vector<OneTimeExpense>> load_one_time_expenses(const sqlite::Connection& conn,
+                                                           std::optional<Id> sandbox_id);
+Loaded<std::vector<OneTimeTransfer>> load_one_time_transfers(const sqlite::Connection& conn,
+                                                             std::optional<Id> sandbox_id);
+Loaded<std::optional<Id>> load_default_account_id(const sqlite::Connection& conn);
+// Per bill, the sum of its spending entries stored under the month's key "YYYY-MM-01".
+Loaded<std::map<Id, double>> load_spending_totals(const sqlite::Connection& conn, Month month);
+
+// "raise_month" when `table` has that column, else "NULL" (selected in its place).
+Loaded<std::string> raise_month_column(const sqlite::Connection& conn, std::string_view table);
+
+Loaded<std::optional<Month>> parse_optional_month(const std::optional<std::string>& text);
+
+}  // namespace tillora

@@ -1,0 +1,358 @@
+#include "db-loader/readers.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+#include "db-loader/open.h"
+#include "db-loader/testdata/fixtures.h"
+#include "db-loader/testdata/model_dump.h"
+
+namespace tillora {
+namespace {
+
+using std::chrono::day;
+using std::chrono::month;
+using std::chrono::year;
+using testdata::dump;
+using testdata::make_fixture;
+using testdata::Rows;
+using testdata::TempDir;
+
+const Month kMay2025 = year{2025} / month{5} / day{1};
+
+// The live rows of the sample file, as the readers must fill them.
+const char* const kLiveV6 = R"(account 1 Checking checking 1000.5 limit=- close=- pay=- payer=- autopay=false ptype=full fixed=- rate=- monthly=- loc=-
+account 2 Visa credit_card 250 limit=5000 close=20 pay=15 payer=1 autopay=true ptype=minimum fixed=- rate=0.199 monthly=35 loc=-
+account 4 HELOC line_of_credit 1200 limit=20000 close=- pay=- payer=- autopay=false ptype=full fixed=- rate=0.08 monthly=- loc=interest_only
+scenario 1 Current baseline=true
+scenario 2 Retirement baseline=false
+baseline 1
+stream 1 scenario=1 Salary 2500 biweekly 2024-01-01..- deposit=1 esc=0.03 raise=4
+stream 2 scenario=2 Pension 1800 monthly 2029-06-01..2049-12-01 deposit=1 esc=- raise=-
+income_change 1 2025-01-01 set 2600
+income_change 1 2026-01-01 percent 5
+switch -->2 2029-06-01
+bill 1 Rent cat=Housing 1500 monthly 2024-01-01..- seasonal=true from=1 loan=false principal=- rate=- term=- orig=- esc=0.02 auto=false auto_src=- to=- envelope=false raise=-
+bill 2 Visa payment cat=- 0 monthly 2024-01-01..- seasonal=false from=1 loan=false principal=- rate=- term=- orig=- esc=- auto=false auto_src=2 to=2 envelope=false raise=-
+bill 3 Groceries cat=Food 600 monthly 2024-01-01..- seasonal=false from=1 loan=false principal=- rate=- term=- orig=- esc=- auto=false auto_src=- to=- envelope=true raise=-
+bill 5 Car loan cat=- 350 monthly 2023-04-01..2028-02-01 seasonal=false from=1 loan=true principal=20000 rate=0.0675 term=60 orig=2023-03-15 esc=- auto=false auto_src=- to=- envelope=false raise=7
+bill 8 Insurance cat=Insurance 1200 annual 2024-03-01..- seasonal=false from=1 loan=false principal=- rate=- term=- orig=- esc=- auto=false auto_src=- to=- envelope=false raise=-
+override 1 7 1450
+override 1 12 1550.5
+override 8 3 1250
+bill_change 1 2025-01-01 set 1550
+bill_change 1 2025-01-01 set 1700 one_month
+bill_change 1 2025-03-01 resume -
+bill_change 2 2025-02-01 set 200 one_month
+bill_change 5 2026-01-01 ends -
+completion bill 1 2025-01-01
+completion bill 2 2025-01-15
+completion income 11 2025-01-01
+completion one_time_transfer 1 2025-02-01
+income_once 1 Bonus 5000 2025-03-01 deposit=1
+expense_once 1 Trip 3000 2025-07-15 from=-
+transfer_once 1 To brokerage 1000 2025-02-01 1->5
+default_account 1
+spent 3 200.25
+)";
+
+TEST(LoadProjectionInputs, LiveRowsOfAVersion6File) {
+  TempDir dir;
+  auto in = load_projection_inputs(make_fixture(dir.path(), 6).string(), kMay2025, std::nullopt);
+  ASSERT_TRUE(in) << load_error_display(in.error());
+  EXPECT_EQ(dump(*in), kLiveV6);
+}
+
+TEST(LoadProjectionInputs, SandboxRowsComeBesideTheLiveRows) {
+  TempDir dir;
+  auto path = make_fixture(dir.path(), 6).string();
+  auto live = load_projection_inputs(path, kMay2025, std::nullopt);
+  auto layer = load_projection_inputs(path, kMay2025, Id{1});
+  auto unknown = load_projection_inputs(path, kMay2025, Id{99});
+  ASSERT_TRUE(live && layer && unknown);
+  EXPECT_EQ(dump(*unknown), dump(*live));  // an unknown sandbox is the live data alone
+
+  std::vector<Id> stream_ids, bill_ids;
+  for (const auto& s : layer->income_streams) stream_ids.push_back(s.id);
+  for (const auto& b : layer->bills) bill_ids.push_back(b.id);
+  EXPECT_EQ(stream_ids, (std::vector<Id>{1, 2, 3}));
+  EXPECT_EQ(bill_ids, (std::vector<Id>{1, 2, 3, 5, 6, 8}));  // one list, by id
+  EXPECT_EQ(testdata::dump_changes("c", layer->income_changes),
+            "c 1 2025-01-01 set 2600\nc 1 2026-01-01 percent 5\nc 3 2025-06-01 set 350\n");
+  EXPECT_EQ(testdata::dump_changes("c", layer->bill_changes),
+            "c 1 2025-01-01 set 1550\nc 1 2025-01-01 set 1700 one_month\nc 1 2025-03-01 resume -\n"
+            "c 1 2025-06-01 set 1600\nc 2 2025-02-01 set 200 one_month\nc 5 2026-01-01 ends -\n"
+            "c 6 2025-05-01 set 80\nc 6 2025-08-01 ends -\n");
+  std::string switches;
+  for (const auto& s : layer->scenario_switches) switches += testdata::dump_switch(s);
+  EXPECT_EQ(switches, "switch 1->2 2028-01-01\nswitch -->2 2029-06-01\n");
+  EXPECT_EQ(testdata::dump_one_time(*layer),
+            "income_once 1 Bonus 5000 2025-03-01 deposit=1\n"
+            "income_once 2 Layer windfall 700 2026-01-01 deposit=-\n"
+            "expense_once 1 Trip 3000 2025-07-15 from=-\n"
+            "transfer_once 1 To brokerage 1000 2025-02-01 1->5\n"
+            "transfer_once 2 Layer transfer 50 2025-02-01 1->4\n");
+  // Tables without layers read the same either way.
+  EXPECT_EQ(layer->completions, live->completions);
+  EXPECT_EQ(testdata::dump_overrides(layer->monthly_overrides), testdata::dump_overrides(live->monthly_overrides));
+}
+
+// What a file of an older version must read as, derived from the version-6
+// model of the same sample: each step removes what that version added.
+ProjectionInputs expected_at(ProjectionInputs in, int version, bool sandbox) {
+  auto keep_if = [](AmountChanges& changes, const std::function<bool(const AmountChange&)>& keep) {
+    for (auto it = changes.begin(); it != changes.end();) {
+      std::erase_if(it->second, [&](const AmountChange& c) { return !keep(c); });
+      it = it->second.empty() ? changes.erase(it) : std::next(it);
+    }
+  };
+  if (version <= 5) {
+    for (auto& s : in.income_streams) s.raise_month.reset();
+    for (auto& b : in.bills) b.raise_month.reset();
+    keep_if(in.income_changes, [](const AmountChange& c) { return !c.one_month; });
+    keep_if(in.bill_changes, [](const AmountChange& c) { return !c.one_month; });
+    if (sandbox) {  // the sandbox "ends" of bill 6 was a set to 0 before version 6
+      for (auto& c : in.bill_changes[6])
+        if (c.kind == AmountChangeKind::ends) c = AmountChange{c.effective_month, AmountChangeKind::set, 0.0, false};
+    }
+  }
+  if (version <= 4) {
+    auto legacy = [](const AmountChange& c) {
+      return c.kind == AmountChangeKind::set || c.kind == AmountChangeKind::resume;
+    };
+    keep_if(in.income_changes, legacy);
+    keep_if(in.bill_changes, legacy);
+  }
+  if (version <= 3) std::erase_if(in.completions, [](const EventCompletion& c) { return c.event_type == "one_time_transfer"; });
+  if (version <= 1) keep_if(in.bill_changes, [](const AmountChange& c) { return c.kind != AmountChangeKind::resume; });
+  return in;
+}
+
+TEST(LoadProjectionInputs, OlderFilesReadThroughTheirOwnShape) {
+  TempDir dir;
+  auto v6 = make_fixture(dir.path(), 6).string();
+  for (bool sandbox : {false, true}) {
+    std::optional<Id> layer = sandbox ? std::optional<Id>{1} : std::nullopt;
+    auto base = load_projection_inputs(v6, kMay2025, layer);
+    ASSERT_TRUE(base);
+    for (int version : {5, 4, 3, 2, 1, 0}) {
+      auto path = make_fixture(dir.path(), version).string();
+      auto in = load_projection_inputs(path, kMay2025, layer);
+      ASSERT_TRUE(in) << version << ": " << load_error_display(in.error());
+      EXPECT_EQ(dump(*in), dump(expected_at(*base, version, sandbox))) << "version " << version << " sandbox "
+                                                                        << sandbox;
+    }
+  }
+}
+
+// A test connection on a file, for writing odd rows that the record store
+// would never write.
+void write(const std::string& path, const std::string& sql) {
+  auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+  ASSERT_TRUE(c);
+  auto r = c->exec("PRAGMA ignore_check_constraints = ON; " + sql);
+  ASSERT_TRUE(r) << r.error().message;
+}
+
+TEST(LoadProjectionInputs, FailuresOfTheRows) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no baseline, before any stream is read",
+       "UPDATE scenarios SET is_baseline = 0; UPDATE income_streams SET start_month = 'bad'",
+       "no baseline scenario found (set is_baseline = 1 on one scenario)"},
+      {"set without a value",
+       "INSERT INTO amount_changes (item_type, item_id, effective_month, kind) VALUES ('bill', 7, '2025-03-01', 'set')",
+       "month parse: bill 7 2025-03-01: change 'set' with value None"},
+      {"kind of another case",
+       "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) "
+       "VALUES ('income', 2, '2025-03-01', 'SET', 100)",
+       "month parse: income 2 2025-03-01: change 'SET' with value Some(100.0)"},
+      {"percent without a value",
+       "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) "
+       "VALUES ('bill', 3, '2025-04-01', 'percent', NULL)",
+       "month parse: bill 3 2025-04-01: change 'percent' with value None"},
+      {"month without a day", "UPDATE income_streams SET end_month = '2024-05' WHERE id = 1",
+       "month parse: premature end of input"},
+      {"month 13", "UPDATE bills SET start_month = '2024-13-01' WHERE id = 1", "month parse: input is out of range"},
+      {"text in a number column", "UPDATE bills SET default_amount = 'lots' WHERE id = 3",
+       "sqlite: Invalid column type Text at index: 3, name: default_amount"},
+      {"a column of the wrong kind is reported before a bad month of an earlier row",
+       "UPDATE bills SET start_month = 'bad' WHERE id = 1; UPDATE bills SET is_envelope = 0.5 WHERE id = 8",
+       "sqlite: Invalid column type Real at index: 18, name: is_envelope"},
+      {"real raise month", "UPDATE bills SET raise_month = 2.5 WHERE id = 1",
+       "sqlite: Invalid column type Real at index: 19, name: raise_month"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    auto path = make_fixture(dir.path(), 6, Rows::sample, "case.db").string();
+    auto w = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+    ASSERT_TRUE(w);
+    auto written = w->exec(std::string("PRAGMA ignore_check_constraints = ON; ") + c.sql);
+    ASSERT_TRUE(written) << c.name << ": " << written.error().message;
+    auto in = load_projection_inputs(path, kMay2025, std::nullopt);
+    ASSERT_FALSE(in) << c.name;
+    EXPECT_EQ(load_error_display(in.error()), c.message) << c.name;
+  }
+}
+
+TEST(LoadProjectionInputs, StoredValuesReadByTheirWays) {
+  TempDir dir;
+  auto path = make_fixture(dir.path(), 6).string();
+  write(path,
+        "UPDATE accounts SET cc_is_autopay = 0 WHERE id = 2;"
+        "UPDATE scenarios SET is_baseline = 0 WHERE id = 1; UPDATE scenarios SET is_baseline = 2 WHERE id = 2;"
+        "INSERT INTO scenarios (id, name, is_baseline) VALUES (3, 'Also', 1);"
+        "UPDATE bills SET raise_month = 13 WHERE id = 5; UPDATE income_streams SET raise_month = -1 WHERE id = 1;"
+        "UPDATE accounts SET is_active = 1 WHERE id = 5;"
+        "INSERT INTO spending_entries (bill_id, month, amount) VALUES (3, '2025-05', 99), (3, '2025-05-02', 99),"
+        "  (8, '2025-05-01', 7);"
+        "DELETE FROM user_settings;");
+  auto in = load_projection_inputs(path, kMay2025, std::nullopt);
+  ASSERT_TRUE(in) << load_error_display(in.error());
+  EXPECT_FALSE(in->accounts.at(2).cc_is_autopay);
+  EXPECT_TRUE(in->accounts.contains(5));
+  EXPECT_EQ(in->baseline_scenario_id, 2);  // baseline 2 counts; the lowest id wins
+  EXPECT_EQ(in->bills[3].id, 5);
+  EXPECT_FALSE(in->bills[3].raise_month);
+  EXPECT_FALSE(in->income_streams[0].raise_month);
+  // Only entries stored under the month's exact key count; a bill without entries is absent.
+  EXPECT_EQ(in->spending_totals, (std::map<Id, double>{{3, 200.25}, {8, 7.0}}));
+  EXPECT_FALSE(in->default_account_id);
+  auto june = load_projection_inputs(path, year{2025} / month{6} / day{20}, std::nullopt);
+  ASSERT_TRUE(june);
+  EXPECT_EQ(june->spending_totals, (std::map<Id, double>{{3, 50.0}}));
+}
+
+TEST(LoadProjectionInputs, OpeningAndGate) {
+  TempDir dir;
+  auto missing = load_projection_inputs((dir.path() / "none.db").string(), kMay2025, std::nullopt);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, LoadError::Kind::Sqlite);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.db"));
+  auto too_new = load_projection_inputs(make_fixture(dir.path(), 7).string(), kMay2025, std::nullopt);
+  ASSERT_FALSE(too_new);
+  EXPECT_EQ(too_new.error().kind, LoadError::Kind::SchemaTooNew);
+}
+
+// A probe of the schema that fails (here: the file is locked at that moment)
+// must fail the load. Reading the older tables instead would show stale
+// amounts as a correct forecast.
+TEST(Readers, FailedSchemaProbeIsAnErrorNotAFallback) {
+  TempDir dir;
+  auto path = make_fixture(dir.path(), 6).string();
+  struct Probe {
+    const char* name;
+    std::function<std::optional<LoadError>(const sqlite::Connection&)> run;
+  };
+  const Probe probes[] = {
+      {"amount_changes table",
+       [](const sqlite::Connection& c) -> std::optional<LoadError> {
+         auto r = load_amount_changes(c, "bill", std::nullopt);
+         if (r) return std::nullopt;
+         return r.error();
+       }},
+      {"raise_month column",
+       [](const sqlite::Connection& c) -> std::optional<LoadError> {
+         auto r = load_bills(c, std::nullopt);
+         if (r) return std::nullopt;
+         return r.error();
+       }},
+  };
+  for (const auto& probe : probes) {
+    auto writer = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->exec("BEGIN EXCLUSIVE"));
+    auto reader = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
+    ASSERT_TRUE(reader);
+    // The first time the reader meets the lock, the writer lets go and the
+    // reader gives up: the lock is gone for every later statement.
+    sqlite3_busy_handler(
+        reader->handle(),
+        [](void* w, int) -> int {
+          (void)static_cast<sqlite::Connection*>(w)->exec("ROLLBACK");
+          return 0;
+        },
+        &*writer);
+    auto error = probe.run(*reader);
+    ASSERT_TRUE(error) << probe.name;
+    EXPECT_EQ(error->kind, LoadError::Kind::Sqlite) << probe.name;
+    EXPECT_EQ(error->sqlite_error.code, SQLITE_BUSY) << probe.name;
+    // Once the lock is gone the same reader reads the current table.
+    auto ok = load_amount_changes(*reader, "bill", std::nullopt);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->at(1).front().value, 1550.0) << probe.name;
+  }
+}
+
+TEST(Readers, FallbackOnlyWhenTheTableOrColumnIsAbsent) {
+  TempDir dir;
+  auto path = make_fixture(dir.path(), 4).string();
+  auto conn = open_readonly(path);
+  ASSERT_TRUE(conn);
+  EXPECT_EQ(raise_month_column(*conn, "bills").value(), "NULL");
+  EXPECT_EQ(raise_month_column(*conn, "no_such_table").value(), "NULL");
+  auto v6 = open_readonly(make_fixture(dir.path(), 6).string());
+  ASSERT_TRUE(v6);
+  EXPECT_EQ(raise_month_column(*v6, "income_streams").value(), "raise_month");
+  // The older schedule without a terminator column: every row is a set.
+  auto v1 = open_readonly(make_fixture(dir.path(), 1).string());
+  ASSERT_TRUE(v1);
+  auto changes = load_amount_changes(*v1, "bill", Id{1});
+  ASSERT_TRUE(changes);
+  EXPECT_EQ(testdata::dump_changes("c", *changes),
+            "c 1 2025-01-01 set 1550\nc 1 2025-06-01 set 1600\nc 6 2025-05-01 set 80\nc 6 2025-08-01 set 0\n");
+}
+
+TEST(Readers, ReadersOnlyRead) {
+  TempDir dir;
+  auto path = make_fixture(dir.path(), 2).string();
+  auto before = std::filesystem::last_write_time(path);
+  auto size = std::filesystem::file_size(path);
+  ASSERT_TRUE(load_projection_inputs(path, kMay2025, Id{1}));
+  EXPECT_EQ(std::filesystem::last_write_time(path), before);
+  EXPECT_EQ(std::filesystem::file_size(path), size);
+  EXPECT_FALSE(std::filesystem::exists(path + ".pre-migration.bak"));
+}
+
+TEST(ReadProjectionEndYear, Table) {
+  TempDir dir;
+  struct Case {
+    const char* sql;
+    std::optional<std::int32_t> year;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", 2065, nullptr},
+      {"DELETE FROM user_settings", 2069, nullptr},
+      {"INSERT INTO user_settings (id, projection_end_year) VALUES (7, 2099)", 2065, nullptr},
+      {"UPDATE user_settings SET projection_end_year = '2070'", 2070, nullptr},  // INTEGER affinity
+      {"UPDATE user_settings SET projection_end_year = 2070.5", std::nullopt,
+       "sqlite: Invalid column type Real at index: 0, name: projection_end_year"},
+      {"UPDATE user_settings SET projection_end_year = 4294969361", std::nullopt,
+       "sqlite: projection_end_year 4294969361 is out of range"},
+  };
+  for (const auto& c : cases) {
+    auto path = make_fixture(dir.path(), 6, Rows::sample, "year.db").string();
+    if (*c.sql) write(path, c.sql);
+    auto y = read_projection_end_year(path);
+    if (c.year) {
+      ASSERT_TRUE(y) << c.sql << ": " << load_error_display(y.error());
+      EXPECT_EQ(*y, *c.year) << c.sql;
+    } else {
+      ASSERT_FALSE(y) << c.sql;
+      EXPECT_EQ(load_error_display(y.error()), c.error);
+    }
+  }
+  auto too_new = read_projection_end_year(make_fixture(dir.path(), 7).string());
+  ASSERT_FALSE(too_new);
+  EXPECT_EQ(too_new.error().kind, LoadError::Kind::SchemaTooNew);
+}
+
+}  // namespace
+}  // namespace tillora
