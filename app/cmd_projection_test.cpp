@@ -1,0 +1,175 @@
+#include "app/command_test_support.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace tillora {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using testing::run_sql;
+using testing::ScopedDbEnv;
+using testing::this_month_key;
+
+class ProjectCommand : public ::testing::Test {
+ protected:
+  ProjectCommand() : path_(testdata::make_fixture(dir_.path(), 6).string()), env_(path_) {}
+
+  Answer project(const json& req) { return dispatch("project", json{{"req", req}}); }
+  Answer this_month(const json& args) { return dispatch("this_month", args); }
+
+  static std::vector<std::string> month_keys(const json& answer) {
+    std::vector<std::string> keys;
+    for (const auto& [k, _] : answer["months"].items()) keys.push_back(k);
+    return keys;
+  }
+
+  testdata::TempDir dir_;
+  std::string path_;
+  ScopedDbEnv env_;
+};
+
+TEST_F(ProjectCommand, MissingOrIllTypedKeysTakeTheDefaults) {
+  const int year = int(current_month_start().year());
+  run_sql(path_, fmt::format("UPDATE user_settings SET projection_end_year = {}", year + 2));
+  const std::string end = fmt::format("{}-01-01", year + 2);
+  std::size_t months = 0;
+  for (Month m = current_month_start(); month_key(m) <= end; m = next_month(m)) ++months;
+
+  for (const char* req : {R"({})", R"(null)", R"([])", R"("2026-05")", R"({"start_month": 202605})",
+                          R"({"end_month": 5, "sandbox_id": 1.0})", R"({"sandbox_id": "1"})",
+                          R"({"sandbox_id": 9223372036854775808})"}) {
+    Answer a = project(json::parse(req));
+    ASSERT_TRUE(a.ok()) << req << " -> " << a.value.dump();
+    EXPECT_EQ(a.value["start_month"], this_month_key()) << req;
+    EXPECT_EQ(a.value["end_month"], end) << req;
+    EXPECT_TRUE(a.value["sandbox_id"].is_null()) << req;
+    EXPECT_TRUE(a.value["generated_at"].is_null());
+    EXPECT_EQ(a.value["chart_series"], json::array());
+    EXPECT_EQ(a.value["months"].size(), months) << req;
+  }
+}
+
+TEST_F(ProjectCommand, StartAndEndAreCheckedAsDates) {
+  run_sql(path_, "UPDATE user_settings SET projection_end_year = 2029");
+  struct Case {
+    const char* req;
+    std::vector<std::string> months;  // empty: refused with `error`
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"start_month": "2030-01"})", {}, "end_month must be after start_month"},
+      {R"({"start_month": "2026-05", "end_month": "2026-05"})", {}, "end_month must be after start_month"},
+      {R"({"start_month": "2026-05-15", "end_month": "2026-05-15"})", {}, "end_month must be after start_month"},
+      {R"({"start_month": "2026-06", "end_month": "2026-05-31"})", {}, "end_month must be after start_month"},
+      {R"({"start_month": "2026-05-01", "end_month": "2026-05-20"})", {"2026-05-01"}, nullptr},
+      {R"({"start_month": "2028-11"})", {"2028-11-01", "2028-12-01", "2029-01-01"}, nullptr},
+      {R"({"start_month": "2026-13"})", {}, "bad start_month: input is out of range"},
+      {R"({"start_month": "2026-02-30"})", {}, "bad start_month: input is out of range"},
+      {R"({"start_month": "2026-05", "end_month": "May 2027"})", {}, "bad end_month: input contains invalid characters"},
+      {R"({"end_month": "2027-01-01T00"})", {}, "bad end_month: trailing input"},
+  };
+  for (const auto& c : cases) {
+    Answer a = project(json::parse(c.req));
+    if (c.error == nullptr) {
+      ASSERT_TRUE(a.ok()) << c.req << " -> " << a.value.dump();
+      EXPECT_EQ(month_keys(a.value), c.months) << c.req;
+    } else {
+      EXPECT_EQ(a.kind, Answer::Kind::api_error) << c.req;
+      EXPECT_EQ(a.value, json({{"code", "error"}, {"detail", c.error}})) << c.req;
+    }
+  }
+}
+
+TEST_F(ProjectCommand, OnlyAnIntegerSandboxIdAddsThatSandboxsRows) {
+  // Stream 3 lives only in sandbox 1.
+  auto sandbox_income = [](const Answer& a) {
+    return a.value["months"]["2026-02-01"]["income_applied"].contains("3");
+  };
+  Answer with_sandbox = project(json::parse(R"({"start_month": "2026-01", "end_month": "2026-03", "sandbox_id": 1})"));
+  ASSERT_TRUE(with_sandbox.ok()) << with_sandbox.value.dump();
+  EXPECT_EQ(with_sandbox.value["sandbox_id"], 1);
+  EXPECT_TRUE(sandbox_income(with_sandbox));
+
+  for (const char* id : {"1.0", "\"1\"", "null", "true"}) {
+    json req = json::parse(R"({"start_month": "2026-01", "end_month": "2026-03"})");
+    req["sandbox_id"] = json::parse(id);
+    Answer live = project(req);
+    ASSERT_TRUE(live.ok()) << id;
+    EXPECT_TRUE(live.value["sandbox_id"].is_null()) << id;
+    EXPECT_FALSE(sandbox_income(live)) << id;
+  }
+}
+
+TEST_F(ProjectCommand, SettingsAndLoadingFailuresCarryTheirPrefixes) {
+  run_sql(path_, "DELETE FROM user_settings");
+  Answer no_row = project(json::object());
+  ASSERT_TRUE(no_row.ok()) << no_row.value.dump();
+  EXPECT_EQ(no_row.value["end_month"], "2069-01-01");
+
+  run_sql(path_, "INSERT INTO user_settings (projection_end_year) VALUES (40000)");
+  EXPECT_EQ(project(json::object()).message(), "invalid end year: 40000");
+
+  run_sql(path_, "UPDATE scenarios SET is_baseline = 0");
+  EXPECT_EQ(project(json::parse(R"({"start_month": "2026-01", "end_month": "2026-03"})")).message(),
+            "load projection: no baseline scenario found (set is_baseline = 1 on one scenario)");
+
+  const auto v7 = testdata::make_fixture(dir_.path(), 7);
+  ScopedDbEnv newer(v7.string());
+  EXPECT_EQ(project(json::object()).message(),
+            "settings: this database (schema v7) is newer than this version of Tillora supports (schema v6) — "
+            "update the app before opening it");
+}
+
+TEST_F(ProjectCommand, AFileThatCannotBeOpenedFailsAtTheFirstStepThatReadsIt) {
+  ScopedDbEnv missing((dir_.path() / "missing.db").string());
+  // A bad end is found before the settings would be read.
+  EXPECT_EQ(project(json::parse(R"({"end_month": "2026-99"})")).message(), "bad end_month: input is out of range");
+  EXPECT_THAT(project(json::object()).message(), StartsWith("settings: sqlite: "));
+  EXPECT_THAT(project(json::parse(R"({"end_month": "2030-01"})")).message(), StartsWith("load projection: sqlite: "));
+  EXPECT_THAT(this_month(json::object()).message(), StartsWith("load this_month: sqlite: "));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "missing.db")) << "a read never creates the file";
+}
+
+TEST_F(ProjectCommand, PathFailureReadsAppDataDir) {
+  testing::ScopedEnv db("TILLORA_DB", std::nullopt), xdg("XDG_DATA_HOME", std::nullopt), home("HOME", std::nullopt);
+  for (const char* name : {"project", "this_month", "get_settings", "update_settings"}) {
+    Answer a = dispatch(name, json{{"req", json::object()}, {"body", json::object()}});
+    EXPECT_EQ(a.kind, Answer::Kind::api_error) << name;
+    EXPECT_THAT(a.message(), StartsWith("app_data_dir: ")) << name;
+  }
+}
+
+TEST_F(ProjectCommand, ThisMonthSelectsTheMonthAndRefusesBadOnes) {
+  Answer current = this_month(json::object());
+  ASSERT_TRUE(current.ok()) << current.value.dump();
+  EXPECT_EQ(current.value["month"], this_month_key());
+  for (const char* key : {"bills", "income_streams", "one_time_income", "one_time_expenses", "one_time_transfers"})
+    EXPECT_TRUE(current.value[key].is_array()) << key;
+  EXPECT_EQ(this_month(json{{"month", nullptr}}).value["month"], this_month_key());
+
+  const Month after_next = next_month(next_month(current_month_start()));
+  Answer future = this_month(json{{"month", month_key(after_next).substr(0, 7)}});
+  ASSERT_TRUE(future.ok()) << future.value.dump();
+  EXPECT_EQ(future.value["month"], month_key(after_next));
+
+  Answer past = this_month(json{{"month", "2020-01"}});
+  ASSERT_TRUE(past.ok()) << past.value.dump();
+  EXPECT_EQ(past.value["month"], "2020-01-01");
+
+  EXPECT_TRUE(this_month(json{{"month", "2031-07-15"}}).ok());
+  EXPECT_EQ(this_month(json{{"month", "2026-13"}}).message(), "bad month: input is out of range");
+  EXPECT_EQ(this_month(json{{"month", 202601}}).kind, Answer::Kind::invalid_args);
+}
+
+TEST(ProjectionCommands, NamesAreMatchedWhole) {
+  for (const char* name : {"Project", "project ", "projec", "this-month"})
+    EXPECT_EQ(dispatch(name, json::object()).value, json(fmt::format("Command {} not found", name)));
+  EXPECT_EQ(dispatch("project", json::object()).value,
+            json("invalid args `req` for command `project`: command project missing required key req"));
+}
+
+}  // namespace
+}  // namespace tillora

@@ -1,0 +1,61 @@
+// Test support for the commands: the database path of a call comes from
+// TILLORA_DB, set here for one test and restored afterwards.
+#pragma once
+
+#include "app/dispatch.h"
+#include "db-loader/testdata/fixtures.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace tillora::testing {
+
+// Sets (or, with none, unsets) one environment variable for a scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) old_ = old;
+    if (value) setenv(name_.c_str(), value->c_str(), 1);
+    else unsetenv(name_.c_str());
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_.c_str(), old_->c_str(), 1);
+    else unsetenv(name_.c_str());
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+class ScopedDbEnv : public ScopedEnv {
+ public:
+  explicit ScopedDbEnv(const std::string& path) : ScopedEnv("TILLORA_DB", path) {}
+};
+
+// Runs one SQL batch on a file (test setup only).
+inline void run_sql(const std::string& path, std::string_view sql) {
+  auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+  if (!c) throw std::runtime_error("open: " + c.error().message);
+  testdata::exec_or_throw(*c, sql, "setup");
+}
+
+inline std::int64_t query_int(const std::string& path, std::string_view sql) {
+  auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
+  if (!c) throw std::runtime_error("open: " + c.error().message);
+  auto st = c->prepare(sql);
+  if (!st) throw std::runtime_error("prepare: " + st.error().message);
+  auto row = st->step();
+  if (!row || !*row) throw std::runtime_error("no row");
+  return st->raw_int64(0);
+}
+
+// "YYYY-MM-01" of the current local month.
+inline std::string this_month_key() { return month_key(current_month_start()); }
+
+}  // namespace tillora::testing
