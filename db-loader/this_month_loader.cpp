@@ -1,0 +1,98 @@
+#include "db-loader/this_month_loader.h"
+
+#include <optional>
+
+#include "db-loader/open.h"
+#include "db-loader/readers.h"
+#include "db-loader/row_reader.h"
+
+namespace tillora {
+
+std::expected<std::map<Id, bool>, LoadError> load_bill_locks(const sqlite::Connection& conn) {
+  std::map<Id, bool> out;
+  auto ok = each_row(conn, "SELECT id, is_locked FROM bills WHERE is_active = 1 AND sandbox_session_id IS NULL", {},
+                     [&](Cols& c) {
+                       Id id = c.integer(0);
+                       bool locked = c.integer(1) != 0;
+                       out[id] = locked;
+                     });
+  if (!ok) return std::unexpected(ok.error());
+  return out;
+}
+
+std::expected<std::map<EventCompletion, Id>, LoadError> load_completion_ids(const sqlite::Connection& conn) {
+  struct Raw {
+    std::string type;
+    Id event_id;
+    std::string month;
+    Id id;
+  };
+  std::vector<Raw> raws;
+  auto ok = each_row(conn, "SELECT event_type, event_id, month, id FROM event_completions", {}, [&](Cols& c) {
+    raws.push_back({c.text(0), c.integer(1), c.text(2), c.integer(3)});
+  });
+  if (!ok) return std::unexpected(ok.error());
+  std::map<EventCompletion, Id> out;
+  for (auto& r : raws) {
+    auto m = parse_stored_month(r.month);
+    if (!m) return std::unexpected(m.error());
+    out[EventCompletion{std::move(r.type), r.event_id, *m}] = r.id;
+  }
+  return out;
+}
+
+std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, LoadError> load_spending_entries(
+    const sqlite::Connection& conn) {
+  struct Raw {
+    Id bill_id;
+    std::string month;
+    SpendingEntry entry;
+  };
+  std::vector<Raw> raws;
+  auto ok = each_row(conn, "SELECT bill_id, month, id, amount, label FROM spending_entries ORDER BY id", {},
+                     [&](Cols& c) {
+                       Raw r;
+                       r.bill_id = c.integer(0);
+                       r.month = c.text(1);
+                       r.entry.id = c.integer(2);
+                       r.entry.amount = c.real(3);
+                       r.entry.label = c.opt_text(4);
+                       raws.push_back(std::move(r));
+                     });
+  if (!ok) return std::unexpected(ok.error());
+  std::map<std::pair<Id, Month>, std::vector<SpendingEntry>> out;
+  for (auto& r : raws) {
+    auto m = parse_stored_month(r.month);
+    if (!m) return std::unexpected(m.error());
+    out[{r.bill_id, *m}].push_back(std::move(r.entry));
+  }
+  return out;
+}
+
+std::expected<ThisMonthInputs, LoadError> load_this_month_inputs(const std::string& path) {
+  auto conn = open_readonly(path);
+  if (!conn) return std::unexpected(conn.error());
+  const std::optional<Id> live;
+  ThisMonthInputs in;
+  if (auto e = take_into(in.accounts, load_accounts(*conn))) return std::unexpected(*e);
+  {
+    auto scenarios = load_scenarios(*conn);
+    if (!scenarios) return std::unexpected(scenarios.error());
+    if (auto e = take_into(in.baseline_scenario_id, find_baseline_scenario(*scenarios))) return std::unexpected(*e);
+  }
+  if (auto e = take_into(in.scenario_switches, load_scenario_switches(*conn, live))) return std::unexpected(*e);
+  if (auto e = take_into(in.income_streams, load_income_streams(*conn, live))) return std::unexpected(*e);
+  if (auto e = take_into(in.income_changes, load_amount_changes(*conn, "income", live))) return std::unexpected(*e);
+  if (auto e = take_into(in.bills, load_bills(*conn, live))) return std::unexpected(*e);
+  if (auto e = take_into(in.bill_locks, load_bill_locks(*conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(*conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.bill_changes, load_amount_changes(*conn, "bill", live))) return std::unexpected(*e);
+  if (auto e = take_into(in.one_time_income, load_one_time_income(*conn, live))) return std::unexpected(*e);
+  if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(*conn, live))) return std::unexpected(*e);
+  if (auto e = take_into(in.one_time_transfers, load_one_time_transfers(*conn, live))) return std::unexpected(*e);
+  if (auto e = take_into(in.completion_ids, load_completion_ids(*conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.spending_entries, load_spending_entries(*conn))) return std::unexpected(*e);
+  return in;
+}
+
+}  // namespace tillora

@@ -1,0 +1,29 @@
+// The checklist model: the live data of every month, with which bills are
+// locked, which items were ticked off (with each tick's row id) and every
+// envelope spending entry. Sandbox rows never reach the checklist.
+#pragma once
+
+#include <expected>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db-loader/load_error.h"
+#include "db-loader/sqlite.h"
+#include "engine/model.h"
+
+namespace tillora {
+
+// Opens `path` read-only, checks the schema version, fills ThisMonthInputs, closes.
+std::expected<ThisMonthInputs, LoadError> load_this_month_inputs(const std::string& path);
+
+// Live active bills: id -> locked (is_locked not 0).
+std::expected<std::map<Id, bool>, LoadError> load_bill_locks(const sqlite::Connection& conn);
+// Completion key -> its event_completions row id; a repeated key keeps the later row.
+std::expected<std::map<EventCompletion, Id>, LoadError> load_completion_ids(const sqlite::Connection& conn);
+// (bill id, month) -> that bill's spending entries of the month, in ascending id.
+std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, LoadError> load_spending_entries(
+    const sqlite::Connection& conn);
+
+}  // namespace tillora

@@ -1,0 +1,109 @@
+#include "db-loader/this_month_loader.h"
+
+#include <gtest/gtest.h>
+
+#include "db-loader/readers.h"
+#include "db-loader/testdata/fixtures.h"
+#include "db-loader/testdata/model_dump.h"
+
+namespace tillora {
+namespace {
+
+using std::chrono::day;
+using std::chrono::month;
+using std::chrono::year;
+using testdata::make_fixture;
+using testdata::Rows;
+using testdata::TempDir;
+
+// The fields that the checklist shares with a projection of the live data.
+template <class Inputs>
+std::string shared_fields(const Inputs& in) {
+  ProjectionInputs p;
+  p.accounts = in.accounts;
+  p.baseline_scenario_id = in.baseline_scenario_id;
+  p.scenario_switches = in.scenario_switches;
+  p.income_streams = in.income_streams;
+  p.income_changes = in.income_changes;
+  p.bills = in.bills;
+  p.monthly_overrides = in.monthly_overrides;
+  p.bill_changes = in.bill_changes;
+  p.one_time_income = in.one_time_income;
+  p.one_time_expenses = in.one_time_expenses;
+  p.one_time_transfers = in.one_time_transfers;
+  return testdata::dump(p);
+}
+
+std::string dump_checklist_maps(const ThisMonthInputs& in) {
+  std::string out;
+  for (const auto& [id, locked] : in.bill_locks) out += fmt::format("lock {} {}\n", id, locked);
+  for (const auto& [key, id] : in.completion_ids)
+    out += fmt::format("done {} {} {} -> {}\n", key.event_type, key.event_id, testdata::dump_date(key.month), id);
+  for (const auto& [key, entries] : in.spending_entries)
+    for (const auto& e : entries)
+      out += fmt::format("spent {} {} #{} {} {}\n", key.first, testdata::dump_date(key.second), e.id, e.amount,
+                         testdata::dump_opt(e.label));
+  return out;
+}
+
+TEST(LoadThisMonthInputs, LiveDataWithLocksCompletionsAndEntries) {
+  TempDir dir;
+  auto path = make_fixture(dir.path(), 6).string();
+  auto in = load_this_month_inputs(path);
+  ASSERT_TRUE(in) << load_error_display(in.error());
+  // Inactive bills and every sandbox bill have no lock; is_locked 2 counts as
+  // locked; completions keep their stored day; entries stand in id order, not
+  // in the order they were recorded.
+  EXPECT_EQ(dump_checklist_maps(*in),
+            "lock 1 false\nlock 2 false\nlock 3 true\nlock 5 false\nlock 8 true\n"
+            "done bill 1 2025-01-01 -> 1\ndone bill 2 2025-01-15 -> 4\ndone income 11 2025-01-01 -> 2\n"
+            "done one_time_transfer 1 2025-02-01 -> 3\n"
+            "spent 3 2025-05-01 #1 120.25 Market\nspent 3 2025-05-01 #3 80 -\nspent 3 2025-06-01 #2 50 -\n");
+  // Everything else is the live data, exactly as the projection reads it.
+  auto live = load_projection_inputs(path, year{2025} / month{5} / day{1}, std::nullopt);
+  ASSERT_TRUE(live);
+  EXPECT_EQ(shared_fields(*in), shared_fields(*live));
+}
+
+TEST(LoadThisMonthInputs, OlderFileLoads) {
+  TempDir dir;
+  auto in = load_this_month_inputs(make_fixture(dir.path(), 3).string());
+  ASSERT_TRUE(in) << load_error_display(in.error());
+  EXPECT_EQ(in->bill_changes.at(1).size(), 2u);  // from the older bill schedule
+  EXPECT_FALSE(in->completion_ids.contains(EventCompletion{"one_time_transfer", 1, year{2025} / month{2} / day{1}}));
+}
+
+TEST(LoadThisMonthInputs, Failures) {
+  struct Case {
+    const char* sql;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"UPDATE scenarios SET is_baseline = 0; UPDATE bills SET start_month = 'bad' WHERE id = 1",
+       "no baseline scenario found (set is_baseline = 1 on one scenario)"},
+      {"INSERT INTO spending_entries (bill_id, month, amount) VALUES (3, '2024-05', 1)",
+       "month parse: premature end of input"},
+      {"UPDATE spending_entries SET amount = 'some' WHERE id = 2",
+       "sqlite: Invalid column type Text at index: 3, name: amount"},
+      {"UPDATE bills SET is_locked = 'yes' WHERE id = 8", "sqlite: Invalid column type Text at index: 1, name: is_locked"},
+      {"UPDATE event_completions SET month = '2025-02-30' WHERE id = 2", "month parse: input is out of range"},
+      {"PRAGMA user_version = 7",
+       "this database (schema v7) is newer than this version of Tillora supports (schema v6) — update the app before "
+       "opening it"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    auto path = make_fixture(dir.path(), 6, Rows::sample, "case.db").string();
+    {
+      auto w = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+      ASSERT_TRUE(w);
+      ASSERT_TRUE(w->exec(c.sql)) << c.sql;
+    }
+    auto in = load_this_month_inputs(path);
+    ASSERT_FALSE(in) << c.sql;
+    EXPECT_EQ(load_error_display(in.error()), c.message) << c.sql;
+  }
+}
+
+}  // namespace
+}  // namespace tillora
