@@ -1,0 +1,320 @@
+#include "server/http.h"
+#include "server/routes.h"
+
+#include "db-loader/testdata/fixtures.h"
+
+#include <fmt/format.h>
+#include <httplib.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+
+extern char** environ;
+
+namespace tillora::server {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// Every command the page reaches over HTTP: all of them but ccpif_setup.
+const std::set<std::string> kCommands = {
+    "project", "this_month", "get_settings", "update_settings", "list_accounts", "create_account",
+    "update_account", "delete_account", "update_balance", "cc_set_mode", "get_statement_window",
+    "set_statement_window", "toggle_bill_lock", "list_scenarios", "create_scenario", "update_scenario",
+    "delete_scenario", "list_switches", "create_scenario_switch", "update_scenario_switch",
+    "delete_scenario_switch", "list_income_streams", "list_scenario_income_streams", "create_income_stream",
+    "update_income_stream", "delete_income_stream", "list_adjustments", "create_income_adjustment",
+    "update_income_adjustment", "delete_income_adjustment", "list_bills", "create_bill", "update_bill",
+    "delete_bill", "get_all_bill_schedules", "create_bill_schedule", "update_bill_schedule",
+    "delete_bill_schedule", "set_month_override", "list_spending", "create_spending", "delete_spending",
+    "list_overrides", "upsert_bill_override", "delete_bill_override", "mark_complete", "mark_incomplete",
+    "list_one_time_income", "create_one_time_income", "update_one_time_income", "delete_one_time_income",
+    "list_one_time_expenses", "create_one_time_expense", "update_one_time_expense", "delete_one_time_expense",
+    "list_one_time_transfers", "create_one_time_transfer", "update_one_time_transfer",
+    "delete_one_time_transfer", "list_milestones", "create_milestone", "update_milestone", "delete_milestone",
+    "create_chart", "update_chart", "delete_chart", "add_chart_series", "delete_chart_series",
+    "get_strategy_config", "strategy_preview", "strategy_apply", "strategy_clear", "list_sandboxes",
+    "create_sandbox", "update_sandbox", "delete_sandbox", "duplicate_sandbox", "list_sandbox_streams",
+    "create_sandbox_stream", "update_sandbox_stream", "delete_sandbox_stream", "list_sandbox_cutoffs",
+    "create_sandbox_cutoff", "delete_sandbox_cutoff", "list_sandbox_bill_stops", "create_sandbox_bill_stop",
+    "delete_sandbox_bill_stop", "list_sandbox_bills", "create_sandbox_bill", "update_sandbox_bill",
+    "delete_sandbox_bill"};
+
+TEST(Routes, EachCommandHasOneRouteAndEachRouteOneMethodAndPath) {
+  std::multiset<std::string> commands;
+  std::set<std::pair<std::string, std::string>> method_paths;
+  for (const Route& r : routes()) {
+    commands.insert(r.command);
+    EXPECT_TRUE(method_paths.emplace(r.method, r.path).second) << r.method << " " << r.path;
+  }
+  EXPECT_EQ(kCommands.size(), 91u);
+  EXPECT_EQ(std::set<std::string>(commands.begin(), commands.end()), kCommands);
+  EXPECT_EQ(commands.size(), kCommands.size());
+}
+
+TEST(Routes, ArgumentsOfARouteAreThoseItsRegisteredCommandDeclares) {
+  for (const Route& r : routes()) {
+    const Command* c = command_table().find(r.command);
+    if (c == nullptr) continue;  // answered with the dispatch's refusal until its family registers
+    std::set<std::string> declared, given;
+    for (const ArgSpec& a : c->args) declared.insert(a.key);
+    auto m = match_route(r.method, r.path);
+    ASSERT_TRUE(m) << r.path;
+    for (const auto& [key, _] : m->path_params) given.insert(key);
+    for (const QueryParam& q : r.query) given.insert(q.key);
+    if (r.body) given.insert(*r.body);
+    EXPECT_EQ(given, declared) << r.command;
+  }
+}
+
+TEST(Routes, PathsMatchWholeSegments) {
+  struct Case {
+    const char* method;
+    const char* path;
+    const char* command;  // null: no route
+    std::vector<std::pair<std::string, std::string>> params;
+  };
+  const Case cases[] = {
+      {"PUT", "/accounts/12/balance", "update_balance", {{"accountId", "12"}}},
+      {"DELETE", "/sandboxes/3/income_streams/9", "delete_sandbox_stream", {{"sandboxId", "3"}, {"streamId", "9"}}},
+      {"GET", "/bill_schedule/all", "get_all_bill_schedules", {}},
+      {"PATCH", "/bill_schedule/all", "update_bill_schedule", {{"entryId", "all"}}},
+      {"POST", "/bill_schedule/month_override", "set_month_override", {}},
+      {"DELETE", "/strategy", "strategy_clear", {}},
+      {"GET", "/strategy", "get_strategy_config", {}},
+      {"GET", "/accounts/12", nullptr, {}},
+      {"GET", "/accounts/", nullptr, {}},
+      {"PUT", "/accounts//balance", nullptr, {}},
+      {"GET", "/settings/", nullptr, {}},
+      {"GET", "/Settings", nullptr, {}},
+      {"OPTIONS", "/settings", nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    auto m = match_route(c.method, c.path);
+    if (c.command == nullptr) {
+      EXPECT_FALSE(m) << c.method << " " << c.path;
+      continue;
+    }
+    ASSERT_TRUE(m) << c.method << " " << c.path;
+    EXPECT_EQ(m->route->command, c.command);
+    EXPECT_EQ(m->path_params, c.params);
+  }
+  EXPECT_EQ(identifier_value("12"), json(12));
+  EXPECT_EQ(identifier_value("-3"), json(-3));
+  EXPECT_EQ(identifier_value("5.5"), json(5.5));
+  EXPECT_EQ(identifier_value("abc"), json("abc"));
+  EXPECT_EQ(identifier_value("[1]"), json("[1]"));
+}
+
+TEST(Http, AnswersMapToStatusesAndTheErrorObject) {
+  auto check = [](Answer::Kind kind, json value, int status, std::string_view body) {
+    HttpReply r = to_http(Answer{kind, std::move(value)});
+    EXPECT_EQ(r.status, status) << body;
+    EXPECT_EQ(r.body, body);
+  };
+  check(Answer::Kind::ok, json{{"a", 1}}, 200, R"({"a":1})");
+  check(Answer::Kind::ok, json::array(), 200, "[]");
+  check(Answer::Kind::ok, nullptr, 204, "");
+  check(Answer::Kind::api_error, error_to_value(to_api_error("x: confirm_required 3")), 400,
+        R"({"code":"confirm_required","detail":"x: confirm_required 3"})");
+  check(Answer::Kind::command_not_found, "Command strategy_clear not found", 404,
+        R"({"code":"error","detail":"Command strategy_clear not found"})");
+  check(Answer::Kind::invalid_args, "invalid args `billId` for command `delete_bill`: bad", 422,
+        R"({"code":"error","detail":"invalid args `billId` for command `delete_bill`: bad"})");
+}
+
+TEST(Http, OptionsAreReadStrictly) {
+  auto o = parse_options({"--db", "/tmp/x.db", "--port", "9001", "--static", "/srv"});
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->db, "/tmp/x.db");
+  EXPECT_EQ(o->port, 9001);
+  EXPECT_EQ(o->static_dir, "/srv");
+  EXPECT_EQ(parse_options({})->port, 8000);
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--port"}, {"--port", "0"}, {"--port", "70000"},
+                                       {"--port", "80x"}, {"--verbose"}, {"db.sqlite"}})
+    EXPECT_FALSE(parse_options(bad)) << bad.front();
+}
+
+// ---- The executable over real HTTP ----------------------------------------
+
+int free_port() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) throw std::runtime_error("bind");
+  socklen_t len = sizeof addr;
+  getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(s);
+  return ntohs(addr.sin_port);
+}
+
+// tillora-server started with the given options, stopped by its pid.
+class ServerProcess {
+ public:
+  explicit ServerProcess(std::vector<std::string> args) {
+    args.insert(args.begin(), TILLORA_SERVER_BIN);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn");
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    out_ = fdopen(fds[0], "r");
+  }
+  ~ServerProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ != nullptr) fclose(out_);
+  }
+  // The first line the server prints (empty when it exits first).
+  std::string first_line() {
+    char buf[256] = {};
+    if (fgets(buf, sizeof buf, out_) == nullptr) return {};
+    return buf;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* out_ = nullptr;
+};
+
+class ServerOverHttp : public ::testing::Test {
+ protected:
+  void start(const std::string& db, std::vector<std::string> extra = {}) {
+    port_ = free_port();
+    std::vector<std::string> args = {"--db", db, "--port", std::to_string(port_)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    server_.emplace(args);
+    ASSERT_EQ(server_->first_line(), fmt::format("listening on 127.0.0.1:{}\n", port_));
+    client_.emplace("127.0.0.1", port_);
+  }
+  httplib::Result call(const std::string& method, const std::string& path, const std::string& body = "",
+                       const std::string& type = "application/json") {
+    httplib::Request req;
+    req.method = method;
+    req.path = path;
+    req.body = body;
+    req.set_header("Content-Type", type);
+    return client_->send(req);
+  }
+
+  testdata::TempDir dir_;
+  int port_ = 0;
+  std::optional<ServerProcess> server_;
+  std::optional<httplib::Client> client_;
+};
+
+TEST_F(ServerOverHttp, CreatesAMissingDatabaseAtStartAndAnswersCommands) {
+  const auto db = dir_.path() / "data" / "fresh.db";
+  std::filesystem::create_directories(db.parent_path());
+  start(db.string());
+  EXPECT_TRUE(std::filesystem::exists(db)) << "the start-up bootstrap creates the file";
+
+  auto settings = call("GET", "/settings");
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->status, 200);
+  EXPECT_EQ(settings->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(json::parse(settings->body)["id"], 1);
+
+  auto projection = call("POST", "/projection", R"({"start_month": "2027-01", "end_month": "2027-03"})");
+  ASSERT_TRUE(projection);
+  EXPECT_EQ(projection->status, 200);
+  EXPECT_EQ(json::parse(projection->body)["months"].size(), 3u);
+
+  auto patched = call("PATCH", "/settings", R"({"birth_year": 1981})");
+  ASSERT_TRUE(patched);
+  EXPECT_EQ(patched->status, 200);
+  EXPECT_EQ(json::parse(patched->body)["birth_year"], 1981);
+}
+
+TEST_F(ServerOverHttp, FailuresAreStatusesWithDetailAndCode) {
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  const int year = int(local_today().year());
+  struct Case {
+    const char* method;
+    std::string path;
+    std::string body;
+    int status;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"PATCH", "/settings", fmt::format(R"({{"projection_end_year": {}}})", year), 400,
+       "update_settings: invalid: projection_end_year cannot be in the past"},
+      {"GET", "/this_month?month=2026-13", "", 400, "bad month: input is out of range"},
+      {"POST", "/projection", R"({"start_month": "2026-05", "end_month": "2026-05"})", 400,
+       "end_month must be after start_month"},
+      {"POST", "/projection", "", 422,
+       "invalid args `req` for command `project`: command project missing required key req"},
+      {"POST", "/projection", "{not json", 422, "request body is not valid JSON"},
+      {"GET", "/nowhere", "", 404, "Not Found"},
+      {"GET", "/accounts/5/balance", "", 404, "Not Found"},
+  };
+  for (const auto& c : cases) {
+    auto r = call(c.method, c.path, c.body);
+    ASSERT_TRUE(r) << c.path;
+    EXPECT_EQ(r->status, c.status) << c.method << " " << c.path;
+    EXPECT_EQ(json::parse(r->body), json({{"detail", c.detail}, {"code", "error"}})) << c.path;
+  }
+}
+
+TEST_F(ServerOverHttp, OnlyLoopbackHostsAndJsonWritesAreServed) {
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  auto form = call("PATCH", "/settings", R"({"birth_year": 1})", "text/plain");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->status, 415);
+
+  httplib::Headers other_host = {{"Host", "attacker.example:" + std::to_string(port_)}};
+  auto rebound = client_->Get("/settings", other_host);
+  ASSERT_TRUE(rebound);
+  EXPECT_EQ(rebound->status, 403);
+
+  httplib::Headers localhost = {{"Host", "localhost:" + std::to_string(port_)}};
+  auto local = client_->Get("/settings", localhost);
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->status, 200);
+  EXPECT_EQ(json::parse(local->body)["birth_year"], nullptr) << "the refused write changed nothing";
+}
+
+TEST_F(ServerOverHttp, ServesTheBuiltPage) {
+  const auto site = dir_.path() / "site";
+  std::filesystem::create_directories(site / "assets");
+  std::ofstream(site / "index.html") << "<!doctype html><div id=\"root\"></div>";
+  std::ofstream(site / "assets" / "index-abc.js") << "console.log(1)";
+  start(testdata::make_fixture(dir_.path(), 6).string(), {"--static", site.string()});
+
+  auto index = call("GET", "/");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->status, 200);
+  EXPECT_THAT(index->body, HasSubstr("id=\"root\""));
+  auto script = call("GET", "/assets/index-abc.js");
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->body, "console.log(1)");
+  auto api = call("GET", "/settings");
+  ASSERT_TRUE(api);
+  EXPECT_EQ(api->status, 200);
+}
+
+}  // namespace
+}  // namespace tillora::server

@@ -1,0 +1,57 @@
+// tillora-server: the page's HTTP transport on 127.0.0.1, answering through
+// the same command dispatch as the desktop application.
+#include "app/bootstrap.h"
+#include "server/http.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage = "usage: tillora-server [--db FILE] [--port N] [--static DIR]\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tillora::server;
+  auto options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+  if (!options) {
+    std::fprintf(stderr, "tillora-server: %s\n%s", options.error().c_str(), kUsage);
+    return 2;
+  }
+
+  // The commands resolve their path from the environment on every call, so
+  // --db is handed to them the same way the application's override is.
+  if (options->db && setenv("TILLORA_DB", options->db->c_str(), 1) != 0) {
+    std::perror("tillora-server: setting TILLORA_DB");
+    return 1;
+  }
+
+  httplib::Server server;
+  std::string static_dir;
+  if (options->static_dir) {
+    static_dir = *options->static_dir;
+  } else if (std::filesystem::is_directory(std::filesystem::path(TILLORA_REPO_DIR) / "frontend" / "dist")) {
+    static_dir = (std::filesystem::path(TILLORA_REPO_DIR) / "frontend" / "dist").string();
+  }
+  if (!static_dir.empty() && !server.set_mount_point("/", static_dir)) {
+    std::fprintf(stderr, "tillora-server: cannot serve static files from %s\n", static_dir.c_str());
+    return 2;
+  }
+  install_routes(server, options->port);
+
+  tillora::bootstrap_database();
+
+  if (!server.bind_to_port("127.0.0.1", options->port)) {
+    std::fprintf(stderr, "tillora-server: could not listen on 127.0.0.1:%d\n", options->port);
+    return 1;
+  }
+  std::printf("listening on 127.0.0.1:%d\n", options->port);
+  std::fflush(stdout);
+  return server.listen_after_bind() ? 0 : 1;
+}

@@ -1,0 +1,51 @@
+// The HTTP form of the commands: a fixed method and path per command.
+//
+// A request maps to one command call: path parts in braces and query
+// parameters become named arguments, the JSON body becomes `body` (`req` for
+// the projection). Identifiers arrive as text; one that reads as a JSON
+// number is passed as that number, anything else as text, so the dispatch
+// refuses it exactly as it refuses an ill-typed argument from the shell.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tillora::server {
+
+struct QueryParam {
+  std::string name;  // as in the URL ("sandbox_id")
+  std::string key;   // the command's argument ("sandboxId")
+  bool integer;      // an identifier rather than a text
+};
+
+struct Route {
+  std::string method;                // "GET", "POST", "PATCH", "PUT", "DELETE"
+  std::string path;                  // "/accounts/{accountId}/balance"
+  std::string command;               // "update_balance"
+  std::optional<std::string> body;   // the argument that takes the JSON body, if any
+  std::vector<QueryParam> query;
+};
+
+// Every request of the page's HTTP transport.
+const std::vector<Route>& routes();
+
+// A matched request: the route and the path parameters by argument key.
+struct Match {
+  const Route* route;
+  std::vector<std::pair<std::string, std::string>> path_params;
+};
+
+// The route of this method and path (segments compared exactly; a brace
+// segment matches one non-empty segment), or none.
+std::optional<Match> match_route(std::string_view method, std::string_view path);
+
+// A path or query text for an integer argument: a JSON number when it reads
+// as one, else the text itself.
+nlohmann::json identifier_value(const std::string& text);
+
+}  // namespace tillora::server
