@@ -62,6 +62,12 @@ std::vector<std::string> CommandTable::names() const {
 void register_all_commands(CommandTable& table) {
   register_projection_commands(table);
   register_settings_commands(table);
+  register_income_commands(table);
+  register_scenarios_commands(table);
+  register_one_time_commands(table);
+  register_completions_commands(table);
+  register_milestones_commands(table);
+  register_charts_commands(table);
 }
 
 const CommandTable& command_table() {

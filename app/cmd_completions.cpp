@@ -1,0 +1,51 @@
+// `mark_complete` and `mark_incomplete`: the ticks of a month's checklist.
+// The month argument is resolved before the database is opened and stored as
+// "YYYY-MM-DD", day included; the checklist looks ticks up by the first day
+// of the month, so a tick stored with another day ticks nothing.
+#include "app/command_table.h"
+#include "app/record_commands.h"
+#include "db-writer/completions.h"
+
+namespace tillora {
+namespace {
+
+struct Tick {
+  sqlite::Connection db;
+  std::string month;
+};
+
+// Path, then the month, then the opening.
+std::expected<Tick, ApiError> prepare_tick(const Args& args) {
+  auto path = command_db_path();
+  if (!path) return std::unexpected(path.error());
+  auto month = resolve_month_arg(args.optional_text("month"));
+  if (!month) return std::unexpected(month.error());
+  auto db = open_rw_db(*path);
+  if (!db) return std::unexpected(db.error());
+  return Tick{std::move(*db), std::move(*month)};
+}
+
+std::vector<ArgSpec> tick_args() {
+  return {arg::text("eventType"), arg::integer("eventId"), arg::optional_text("month")};
+}
+
+}  // namespace
+
+void register_completions_commands(CommandTable& table) {
+  table.add("mark_complete", tick_args(), [](const Args& args) -> CommandResult {
+    auto tick = prepare_tick(args);
+    if (!tick) return std::unexpected(tick.error());
+    return command_answer("mark_complete", completions::mark_complete(tick->db, args.text("eventType"),
+                                                                      args.integer("eventId"), tick->month));
+  });
+  table.add("mark_incomplete", tick_args(), [](const Args& args) -> CommandResult {
+    auto tick = prepare_tick(args);
+    if (!tick) return std::unexpected(tick.error());
+    auto done =
+        completions::mark_incomplete(tick->db, args.text("eventType"), args.integer("eventId"), tick->month);
+    if (!done) return std::unexpected(command_error("mark_incomplete", done.error()));
+    return nullptr;
+  });
+}
+
+}  // namespace tillora
