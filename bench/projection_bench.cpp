@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -125,8 +126,9 @@ ProjectionInputs build_model(int scale, int span) {
   }
   for (auto* changes : {&in.bill_changes, &in.income_changes})
     for (auto& [id, list] : *changes)
-      std::stable_sort(list.begin(), list.end(),
-                       [](const AmountChange& a, const AmountChange& b) { return a.effective_month < b.effective_month; });
+      std::stable_sort(list.begin(), list.end(), [](const AmountChange& a, const AmountChange& b) {
+        return a.effective_month < b.effective_month;
+      });
 
   for (int i = 0; i < 100 * scale; ++i) {
     Id id = i / 3 + 1;
@@ -144,7 +146,8 @@ ProjectionInputs build_model(int scale, int span) {
   for (int i = 0; i < 4 * scale; ++i)
     in.scenario_switches.push_back({std::nullopt, Id(1 + i % 3), month_at(12 + i * span / (4 * scale + 1))});
 
-  for (int i = 0; i < 20 * scale; ++i) in.completions.insert({"bill", 1 + rng.below(60 * scale), month_at(rng.below(3))});
+  for (int i = 0; i < 20 * scale; ++i)
+    in.completions.insert({"bill", 1 + rng.below(60 * scale), month_at(rng.below(3))});
   in.completions.insert({"income", 11, kStart});
   return in;
 }

@@ -30,11 +30,6 @@ double escalate_absolute(double amount, const Month& base, const Month& to, std:
 
 double percent_factor(double percent) { return percent / 100.0 + 1.0; }
 
-const std::vector<AmountChange>* changes_of(const AmountChanges& all, Id id) {
-  auto it = all.find(id);
-  return it == all.end() ? nullptr : &it->second;
-}
-
 // The item's own amount under a Relative factor and its yearly escalation.
 double relative_amount(double base, double factor, const std::optional<double>& escalation_rate,
                        const Month& start_month, const Month& month, std::uint32_t raise) {
@@ -47,6 +42,16 @@ double relative_amount(double base, double factor, const std::optional<double>& 
 }
 
 }  // namespace
+
+const std::vector<AmountChange>* amount_changes_of(const AmountChanges& all, Id id) {
+  auto it = all.find(id);
+  return it == all.end() ? nullptr : &it->second;
+}
+
+const std::map<std::uint32_t, double>* monthly_overrides_of(const MonthlyOverrides& all, Id bill_id) {
+  auto it = all.find(bill_id);
+  return it == all.end() ? nullptr : &it->second;
+}
 
 int months_between(const Month& a, const Month& b) {
   return (12 * int(b.year()) + int(unsigned(b.month()))) - (12 * int(a.year()) + int(unsigned(a.month())));
@@ -159,11 +164,11 @@ ResolvedAmount resolve_amount_changes(const std::vector<AmountChange>* changes, 
   return ResolvedAmount::relative(f);
 }
 
-BillAmount bill_amount_for_month(const Bill& bill, const Month& month, const MonthlyOverrides& monthly_overrides,
-                                 const AmountChanges& bill_changes) {
+BillAmount bill_amount_from(const Bill& bill, const Month& month, const std::map<std::uint32_t, double>* overrides,
+                            const std::vector<AmountChange>* changes) {
   const std::uint32_t raise = bill.raise_month.value_or(1);
-  ResolvedAmount r = resolve_amount_changes(changes_of(bill_changes, bill.id), month, bill.escalation_rate.has_value(),
-                                            raise, bill.escalation_rate.value_or(0.0));
+  ResolvedAmount r = resolve_amount_changes(changes, month, bill.escalation_rate.has_value(), raise,
+                                            bill.escalation_rate.value_or(0.0));
   switch (r.kind) {
     case ResolvedAmount::Kind::Stopped:
       return {BillAmountStatus::Stopped, 0.0};
@@ -174,19 +179,23 @@ BillAmount bill_amount_for_month(const Bill& bill, const Month& month, const Mon
   }
 
   double base = bill.default_amount;
-  if (bill.is_seasonal) {
-    if (auto it = monthly_overrides.find(bill.id); it != monthly_overrides.end()) {
-      if (auto m = it->second.find(month_number(month)); m != it->second.end()) base = m->second;
-    }
+  if (bill.is_seasonal && overrides != nullptr) {
+    if (auto m = overrides->find(month_number(month)); m != overrides->end()) base = m->second;
   }
-  return {BillAmountStatus::Normal, relative_amount(base, r.value, bill.escalation_rate, bill.start_month, month, raise)};
+  return {BillAmountStatus::Normal,
+          relative_amount(base, r.value, bill.escalation_rate, bill.start_month, month, raise)};
 }
 
-std::optional<double> stream_amount_for_month(const IncomeStream& stream, const Month& month,
-                                              const AmountChanges& income_changes) {
+BillAmount bill_amount_for_month(const Bill& bill, const Month& month, const MonthlyOverrides& monthly_overrides,
+                                 const AmountChanges& bill_changes) {
+  return bill_amount_from(bill, month, monthly_overrides_of(monthly_overrides, bill.id),
+                          amount_changes_of(bill_changes, bill.id));
+}
+
+std::optional<double> stream_amount_from(const IncomeStream& stream, const Month& month,
+                                         const std::vector<AmountChange>* changes) {
   const std::uint32_t raise = stream.raise_month.value_or(1);
-  ResolvedAmount r = resolve_amount_changes(changes_of(income_changes, stream.id), month,
-                                            stream.escalation_rate.has_value(), raise,
+  ResolvedAmount r = resolve_amount_changes(changes, month, stream.escalation_rate.has_value(), raise,
                                             stream.escalation_rate.value_or(0.0));
   switch (r.kind) {
     case ResolvedAmount::Kind::Stopped:
@@ -197,6 +206,11 @@ std::optional<double> stream_amount_for_month(const IncomeStream& stream, const 
       break;
   }
   return relative_amount(stream.amount, r.value, stream.escalation_rate, stream.start_month, month, raise);
+}
+
+std::optional<double> stream_amount_for_month(const IncomeStream& stream, const Month& month,
+                                              const AmountChanges& income_changes) {
+  return stream_amount_from(stream, month, amount_changes_of(income_changes, stream.id));
 }
 
 }  // namespace tillora

@@ -14,6 +14,7 @@
 #include "engine/model.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -78,5 +79,16 @@ BillAmount bill_amount_for_month(const Bill& bill, const Month& month, const Mon
 // biweekly streams); none when an amount change stopped it.
 std::optional<double> stream_amount_for_month(const IncomeStream& stream, const Month& month,
                                               const AmountChanges& income_changes);
+
+// An item's own entries of the model's maps; null when it has none.
+const std::vector<AmountChange>* amount_changes_of(const AmountChanges& all, Id id);
+const std::map<std::uint32_t, double>* monthly_overrides_of(const MonthlyOverrides& all, Id bill_id);
+
+// The two rules above with the item's own entries already looked up (null
+// when it has none), for callers that ask month after month.
+BillAmount bill_amount_from(const Bill& bill, const Month& month, const std::map<std::uint32_t, double>* overrides,
+                            const std::vector<AmountChange>* changes);
+std::optional<double> stream_amount_from(const IncomeStream& stream, const Month& month,
+                                         const std::vector<AmountChange>* changes);
 
 }  // namespace tillora

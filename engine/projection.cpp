@@ -22,7 +22,21 @@ double owed_of(double balance) {
 
 bool has_type(const Account& a, std::string_view type) { return a.type == type; }
 
+enum class Kind { Growth, Card, Line, Other };  // savings/investment, credit card, line of credit, the rest
+
+Kind kind_of(const Account& a) {
+  if (has_type(a, account_type::savings) || has_type(a, account_type::investment)) return Kind::Growth;
+  if (has_type(a, account_type::credit_card)) return Kind::Card;
+  if (has_type(a, account_type::line_of_credit)) return Kind::Line;
+  return Kind::Other;
+}
+
 // The working state of one projection call.
+//
+// Everything about an item that does not change from month to month (which
+// balance it moves, its pay-to account and payment mode, its amount-change
+// list) is resolved once in the constructor. Balances live in a std::map whose
+// nodes never move, so the plans hold pointers to them.
 class Projector {
  public:
   explicit Projector(const ProjectionInputs& in) : in_(in) {
@@ -33,9 +47,40 @@ class Projector {
     for (const OneTimeIncome& item : in.one_time_income) income_by_month_[item.planned_month].push_back(&item);
     for (const OneTimeExpense& item : in.one_time_expenses) expenses_by_month_[item.planned_month].push_back(&item);
     for (const OneTimeTransfer& item : in.one_time_transfers) transfers_by_month_[item.planned_month].push_back(&item);
-    for (const Bill& bill : in.bills)
-      if (account_ref_set(bill.pay_to_account_id)) bills_paying_into_[*bill.pay_to_account_id].push_back(bill.id);
     for (const EventCompletion& done : in.completions) months_with_completions_.insert(done.month);
+
+    for (const IncomeStream& s : in.income_streams)
+      streams_.push_back(
+          {&s, amount_changes_of(in.income_changes, s.id), balance_of(account_for(s.deposit_account_id))});
+
+    std::map<Id, std::vector<Id>> bills_paying_into;
+    for (const Bill& bill : in.bills) {
+      BillPlan plan{&bill, amount_changes_of(in.bill_changes, bill.id),
+                    monthly_overrides_of(in.monthly_overrides, bill.id), nullptr, nullptr, nullptr, std::nullopt};
+      // A card never pays a bill itself: the fallback account pays instead.
+      std::optional<Id> source = account_for(bill.pay_from_account_id);
+      if (source) {
+        const Account* a = account(*source);
+        if (a != nullptr && has_type(*a, account_type::credit_card)) source = fallback_;
+      }
+      plan.from = balance_of(source);
+      if (account_ref_set(bill.pay_to_account_id)) {
+        bills_paying_into[*bill.pay_to_account_id].push_back(bill.id);
+        plan.to_balance = balance_of(bill.pay_to_account_id);
+        if (plan.to_balance != nullptr) {
+          plan.to = account(*bill.pay_to_account_id);
+          plan.mode = payment_mode_of_account(*plan.to);
+        }
+      }
+      bills_.push_back(plan);
+    }
+
+    for (auto& [id, balance] : balances_) {
+      const Account& a = in.accounts.at(id);
+      AccountPlan plan{&balance, &a, kind_of(a), {}};
+      if (auto it = bills_paying_into.find(id); it != bills_paying_into.end()) plan.bills_paying_into = it->second;
+      accounts_.push_back(std::move(plan));
+    }
   }
 
   MonthProjection run_month(const Month& month, bool first_month) {
@@ -63,6 +108,29 @@ class Projector {
   }
 
  private:
+  struct StreamPlan {
+    const IncomeStream* stream;
+    const std::vector<AmountChange>* changes;
+    double* deposit;  // null when the stream's account is none or not present
+  };
+
+  struct BillPlan {
+    const Bill* bill;
+    const std::vector<AmountChange>* changes;
+    const std::map<std::uint32_t, double>* overrides;
+    double* from;                     // the paying balance; null when none is present
+    const Account* to;                // the pay-to account when set and present
+    double* to_balance;               // its balance
+    std::optional<PaymentMode> mode;  // its payment mode
+  };
+
+  struct AccountPlan {
+    double* balance;
+    const Account* account;
+    Kind kind;
+    std::vector<Id> bills_paying_into;  // bills whose pay-to account this is
+  };
+
   // The default account when it is active, else the lowest-id checking
   // account, else the lowest-id account of any type.
   std::optional<Id> find_fallback() const {
@@ -108,14 +176,15 @@ class Projector {
   }
 
   void apply_streams(const Month& month, MonthProjection& out) {
-    for (const IncomeStream& s : in_.income_streams) {
+    for (const StreamPlan& plan : streams_) {
+      const IncomeStream& s = *plan.stream;
       if (s.scenario_id != active_scenario_) continue;
       if (s.start_month > month || (s.end_month && *s.end_month < month)) continue;
 
       double amount = 0.0;
       const bool paychecks = s.frequency == frequency::weekly || s.frequency == frequency::biweekly;
       if (paychecks) {
-        std::optional<double> per = stream_amount_for_month(s, month, in_.income_changes);
+        std::optional<double> per = stream_amount_from(s, month, plan.changes);
         if (!per) continue;
         const int n = s.frequency == frequency::weekly ? fridays_in_month(year_of(month), month_number(month)) : 2;
         int done = 0;
@@ -125,14 +194,13 @@ class Projector {
         if (amount == 0.0) continue;
       } else {
         if (completed(event_type::income, s.id, month) || !stream_occurs_in_month(s, month)) continue;
-        std::optional<double> a = stream_amount_for_month(s, month, in_.income_changes);
+        std::optional<double> a = stream_amount_from(s, month, plan.changes);
         if (!a) continue;
         amount = *a;
       }
 
-      double* to = balance_of(account_for(s.deposit_account_id));
-      if (to == nullptr) continue;
-      *to += amount;
+      if (plan.deposit == nullptr) continue;
+      *plan.deposit += amount;
       out.income_applied.insert_or_assign(out.income_applied.end(), s.id, amount);
       income_ += amount;
     }
@@ -151,27 +219,26 @@ class Projector {
 
   // The bill's amount recomputed from the pay-to account's owed balance, by
   // that account's payment mode.
-  double payment_amount(double amount, const Account& to, double balance) const {
-    std::optional<PaymentMode> mode = payment_mode_of_account(to);
-    if (!mode) return amount;
+  static double payment_amount(PaymentMode mode, const Account& to, double balance) {
     const double owed = owed_of(balance);
     const double interest = (to.interest_rate.value_or(0.0) / 12.0) * owed;
-    switch (*mode) {
+    switch (mode) {
       case PaymentMode::InterestOnly:
         return round_cents(interest);
       case PaymentMode::Minimum:
         return minimum_payment(owed, interest);
       case PaymentMode::Full:
-        return round_cents(owed);
+        break;
     }
-    return amount;
+    return round_cents(owed);
   }
 
   void apply_bills(const Month& month, bool first_month, MonthProjection& out) {
-    for (const Bill& bill : in_.bills) {
+    for (const BillPlan& plan : bills_) {
+      const Bill& bill = *plan.bill;
       if (bill.start_month > month || (bill.end_month && *bill.end_month < month)) continue;
       if (!bill_occurs_in_month(bill, month) || completed(event_type::bill, bill.id, month)) continue;
-      const BillAmount resolved = bill_amount_for_month(bill, month, in_.monthly_overrides, in_.bill_changes);
+      const BillAmount resolved = bill_amount_from(bill, month, plan.overrides, plan.changes);
       if (resolved.status == BillAmountStatus::Stopped) continue;
       double amount = resolved.amount;
 
@@ -183,28 +250,20 @@ class Projector {
         if (amount == 0.0) continue;
       }
 
-      const Account* pay_to = account_ref_set(bill.pay_to_account_id) ? account(*bill.pay_to_account_id) : nullptr;
-      double* pay_to_balance = pay_to ? balance_of(bill.pay_to_account_id) : nullptr;
-      if (pay_to_balance != nullptr && resolved.status != BillAmountStatus::Set)
-        amount = payment_amount(amount, *pay_to, *pay_to_balance);
+      if (plan.mode && resolved.status != BillAmountStatus::Set)
+        amount = payment_amount(*plan.mode, *plan.to, *plan.to_balance);
 
-      // A card never pays a bill itself: the fallback account pays instead.
-      std::optional<Id> source = account_for(bill.pay_from_account_id);
-      if (source) {
-        const Account* a = account(*source);
-        if (a != nullptr && has_type(*a, account_type::credit_card)) source = fallback_;
-      }
-      double* from = balance_of(source);
+      double* from = plan.from;
       if (from != nullptr) {
         *from -= amount;
         out.bills_applied.insert_or_assign(out.bills_applied.end(), bill.id, amount);
         expenses_ += amount;
       }
 
-      if (pay_to_balance == nullptr) continue;
-      double& b = *pay_to_balance;
-      const bool card = has_type(*pay_to, account_type::credit_card);
-      if (card || has_type(*pay_to, account_type::line_of_credit)) {
+      if (plan.to_balance == nullptr) continue;
+      double& b = *plan.to_balance;
+      const Kind kind = kind_of(*plan.to);
+      if (kind == Kind::Card || kind == Kind::Line) {
         if (b >= 0.0) {
           // Nothing owed: the whole amount goes back.
           if (from != nullptr) {
@@ -215,7 +274,11 @@ class Projector {
           continue;
         }
         double cap = std::fabs(b);
-        if (card) cap = round_cents(pay_to->interest_rate ? cap * (*pay_to->interest_rate / 12.0 + 1.0) : cap);
+        // A card takes at most what it owes plus one month's interest.
+        if (kind == Kind::Card) {
+          const std::optional<double>& rate = plan.to->interest_rate;
+          cap = round_cents(rate ? cap * (*rate / 12.0 + 1.0) : cap);
+        }
         const double pay = min_or_first(amount, cap);
         if (from != nullptr && amount > pay) {
           *from += amount - pay;
@@ -271,12 +334,10 @@ class Projector {
     }
   }
 
-  // The largest amount any bill paid into `id` this month, never below 0.
-  double largest_payment_into(Id id, const MonthProjection& out) const {
+  // The largest amount any bill paid into the account this month, never below 0.
+  static double largest_payment_into(const AccountPlan& plan, const MonthProjection& out) {
     double paid = 0.0;
-    auto it = bills_paying_into_.find(id);
-    if (it == bills_paying_into_.end()) return paid;
-    for (Id bill_id : it->second) {
+    for (Id bill_id : plan.bills_paying_into) {
       auto applied = out.bills_applied.find(bill_id);
       if (applied != out.bills_applied.end() && applied->second > paid) paid = applied->second;
     }
@@ -284,21 +345,21 @@ class Projector {
   }
 
   void apply_month_end(const MonthProjection& out) {
-    for (auto& [id, balance] : balances_) {
-      const Account& a = in_.accounts.at(id);
-      if (has_type(a, account_type::savings) || has_type(a, account_type::investment)) {
+    for (const AccountPlan& plan : accounts_) {
+      const Account& a = *plan.account;
+      double& balance = *plan.balance;
+      if (plan.kind == Kind::Growth) {
         if (a.interest_rate && *a.interest_rate > 0.0) balance = round_cents((*a.interest_rate / 12.0 + 1.0) * balance);
         continue;
       }
-      const bool card = has_type(a, account_type::credit_card);
-      if (!card && !has_type(a, account_type::line_of_credit)) continue;
+      if (plan.kind != Kind::Card && plan.kind != Kind::Line) continue;
       if (!(balance < 0.0)) continue;
       double rate = a.interest_rate.value_or(0.0);
-      if (card && a.cc_payment_type == cc_payment_type::full) rate = 0.0;
-      if (!card && !(rate > 0.0)) continue;
+      if (plan.kind == Kind::Card && a.cc_payment_type == cc_payment_type::full) rate = 0.0;
+      if (plan.kind == Kind::Line && !(rate > 0.0)) continue;
       // Interest accrues on the balance before this month's payment, then the
       // payment counts in full.
-      const double paid = largest_payment_into(id, out);
+      const double paid = largest_payment_into(plan, out);
       balance = round_cents(min_or_first((rate / 12.0 + 1.0) * (balance - paid) + paid, 0.0));
     }
   }
@@ -306,10 +367,12 @@ class Projector {
   const ProjectionInputs& in_;
   std::map<Id, double> balances_;
   std::optional<Id> fallback_;
+  std::vector<StreamPlan> streams_;
+  std::vector<BillPlan> bills_;
+  std::vector<AccountPlan> accounts_;
   std::map<Month, std::vector<const OneTimeIncome*>> income_by_month_;
   std::map<Month, std::vector<const OneTimeExpense*>> expenses_by_month_;
   std::map<Month, std::vector<const OneTimeTransfer*>> transfers_by_month_;
-  std::map<Id, std::vector<Id>> bills_paying_into_;
   std::set<Month> months_with_completions_;
   bool any_completions_ = false;
   Id active_scenario_ = 0;
@@ -341,7 +404,8 @@ ProjectionResult run_projection(const ProjectionInputs& inputs, const Date& star
   result.start_month = first_of_month(start);
   result.end_month = first_of_month(end);
   result.sandbox_id = sandbox_id;
-  for (const auto& [id, account] : inputs.accounts) result.accounts.emplace_hint(result.accounts.end(), id, account.name);
+  for (const auto& [id, account] : inputs.accounts)
+    result.accounts.emplace_hint(result.accounts.end(), id, account.name);
   for (const auto& [id, scenario] : inputs.scenarios)
     result.scenarios.emplace_hint(result.scenarios.end(), id, scenario.name);
 
