@@ -410,8 +410,12 @@ ProjectionResult run_projection(const ProjectionInputs& inputs, const Date& star
     result.scenarios.emplace_hint(result.scenarios.end(), id, scenario.name);
 
   Projector projector(inputs);
-  for (Month month = result.start_month; !(month > result.end_month); month = next_month(month))
+  for (Month month = result.start_month; !(month > result.end_month);) {
     result.months.emplace_hint(result.months.end(), month, projector.run_month(month, month == result.start_month));
+    const Month following = next_month(month);
+    if (!(following > month)) break;  // the calendar's last representable month
+    month = following;
+  }
   return result;
 }
 

@@ -438,3 +438,11 @@ TEST(ProjectionTest, TotalsAreRoundedButBalancesAreNot) {
   EXPECT_DOUBLE_EQ(mp.total_income, 0.01);
   EXPECT_DOUBLE_EQ(mp.net_worth, 0.01);
 }
+
+TEST(ProjectionTest, EndsAtTheLastRepresentableMonth) {
+  // The month after December of the calendar's last year does not exist; the
+  // projection must stop there rather than wrap around.
+  ProjectionInputs in = base_inputs();
+  ProjectionResult r = run_projection(in, m(32767, 11), m(32767, 12), std::nullopt);
+  EXPECT_EQ(r.months.size(), 2u);
+}
