@@ -268,7 +268,7 @@ TEST(ProjectionTest, PaymentModes) {
   }
 }
 
-TEST(ProjectionTest, CardPaymentBeforeMonthEndInterest) {
+TEST(ProjectionTest, CardMinimumCarriesIntoTheNextMonth) {
   // -800 at 24 %, minimum: the bill takes 41 and month-end interest accrues on
   // the balance before the payment.
   ProjectionInputs in = base_inputs();
