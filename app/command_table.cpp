@@ -68,6 +68,8 @@ void register_all_commands(CommandTable& table) {
   register_completions_commands(table);
   register_milestones_commands(table);
   register_charts_commands(table);
+  register_bills_commands(table);
+  register_bill_schedule_commands(table);
 }
 
 const CommandTable& command_table() {

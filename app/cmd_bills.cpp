@@ -1,0 +1,228 @@
+// The bill commands: `list_bills` (active live bills, with the payment that a
+// computed-payment card or credit line needs now), `create_bill`,
+// `update_bill` and `delete_bill`.
+#include "app/command_table.h"
+#include "app/record_commands.h"
+#include "db-loader/row_json.h"
+#include "db-writer/bills.h"
+#include "db-writer/enum_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace tillora {
+namespace {
+
+// ---- list_bills -------------------------------------------------------------
+
+enum class PayMode { minimum, full, interest_only };
+
+struct OwedAccount {
+  PayMode mode;
+  double owed;  // the stored balance when above 0, else 0
+  double rate;  // annual fraction
+};
+
+// The payment the account needs this month, rounded to cents.
+double computed_payment(const OwedAccount& a) {
+  const double interest = (a.rate / 12) * a.owed;
+  double p = 0;
+  switch (a.mode) {
+    case PayMode::minimum: p = std::min(std::max(a.owed * 0.01, 25.0) + interest, a.owed + interest); break;
+    case PayMode::full: p = a.owed; break;
+    case PayMode::interest_only: p = interest; break;
+  }
+  return round_cents(p);
+}
+
+nlohmann::json money(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
+
+// Cards and credit lines (inactive ones too) whose payment the system computes.
+std::expected<std::map<std::int64_t, OwedAccount>, LoadError> owed_accounts(const sqlite::Connection& db) {
+  std::map<std::int64_t, OwedAccount> out;
+  auto st = db.prepare(
+      "SELECT id, type, cc_payment_type, loc_payment_type, current_balance, COALESCE(interest_rate, 0.0) "
+      "FROM accounts WHERE type IN ('credit_card', 'line_of_credit')");
+  if (!st) return std::unexpected(LoadError::sqlite(st.error()));
+  while (true) {
+    auto row = st->step();
+    if (!row) return std::unexpected(LoadError::sqlite(row.error()));
+    if (!*row) break;
+    auto id = st->column_int64(0);
+    auto type = st->column_text(1);
+    auto cc = st->column_optional_text(2);
+    auto loc = st->column_optional_text(3);
+    auto balance = st->column_double(4);
+    auto rate = st->column_double(5);
+    for (const sqlite::Error* e : {id ? nullptr : &id.error(), type ? nullptr : &type.error(),
+                                   cc ? nullptr : &cc.error(), loc ? nullptr : &loc.error(),
+                                   balance ? nullptr : &balance.error(), rate ? nullptr : &rate.error()})
+      if (e != nullptr) return std::unexpected(LoadError::sqlite(*e));
+    std::optional<PayMode> mode;
+    if (*type == "line_of_credit" && *loc == "interest_only") mode = PayMode::interest_only;
+    if (*type == "credit_card" && *cc == "minimum") mode = PayMode::minimum;
+    if (*type == "credit_card" && *cc == "full") mode = PayMode::full;
+    if (mode) out[*id] = {*mode, *balance > 0 ? *balance : 0.0, *rate};
+  }
+  return out;
+}
+
+CommandResult list_bills(const Args&) {
+  auto fail = [](const LoadError& e) { return std::unexpected(command_error("list_bills", e)); };
+  auto path = command_db_path();
+  if (!path) return std::unexpected(path.error());
+  auto db = open_readonly_db(*path);
+  if (!db) return std::unexpected(db.error());
+  auto accounts = owed_accounts(*db);
+  if (!accounts) return fail(accounts.error());
+  auto rows = query_rows_json(*db, "SELECT * FROM bills WHERE is_active = 1 AND sandbox_session_id IS NULL "
+                                   "ORDER BY sort_order, label");
+  if (!rows) return fail(rows.error());
+  for (auto& row : *rows) {
+    const auto& to = row["pay_to_account_id"];
+    auto it = to.is_number_integer() ? accounts->find(to.get<std::int64_t>()) : accounts->end();
+    if (it != accounts->end()) {
+      const double p = computed_payment(it->second);
+      row["computed_payment"] = money(p);
+      row["display_amount"] = money(p);
+    } else {
+      const auto& amount = row["default_amount"];
+      row["display_amount"] = amount.is_number() ? amount.get<double>() : 0.0;
+    }
+  }
+  return std::move(*rows);
+}
+
+// ---- create_bill --------------------------------------------------------------
+
+CommandResult create_bill(const Args& args) {
+  const nlohmann::json& body = args.json("body");
+  auto db = open_command_rw();
+  if (!db) return std::unexpected(db.error());
+
+  bills::NewBill b;
+  auto label = require_text(body, "label");
+  if (!label) return std::unexpected(label.error());
+  b.label = std::move(*label);
+  b.category = body_text(body, "category");
+  auto amount = require_number(body, "default_amount");
+  if (!amount) return std::unexpected(amount.error());
+  b.default_amount = *amount;
+  b.frequency = body_text(body, "frequency").value_or("monthly");
+  auto start = require_text(body, "start_month");
+  if (!start) return std::unexpected(start.error());
+  b.start_month = std::move(*start);
+  b.end_month = body_text(body, "end_month");
+  b.is_seasonal = body_integer(body, "is_seasonal").value_or(0);
+  b.pay_from_account_id = body_integer(body, "pay_from_account_id");
+  b.pay_to_account_id = body_integer(body, "pay_to_account_id");
+  b.is_active = body_integer(body, "is_active").value_or(1);
+  b.sort_order = body_integer(body, "sort_order").value_or(0);
+  b.loan_is_amortized = body_integer(body, "loan_is_amortized").value_or(0);
+  b.loan_original_principal = body_number(body, "loan_original_principal");
+  b.loan_annual_rate = body_number(body, "loan_annual_rate");
+  b.loan_term_months = body_integer(body, "loan_term_months");
+  b.loan_origination_date = body_text(body, "loan_origination_date");
+  b.escalation_rate = body_number(body, "escalation_rate");
+  b.is_envelope = body_integer(body, "is_envelope").value_or(0);
+  b.notes = body_text(body, "notes");
+  return command_answer("create_bill", bills::insert_bill(*db, b));
+}
+
+// ---- update_bill --------------------------------------------------------------
+
+constexpr std::string_view kUpdateBill = R"(
+  UPDATE bills SET
+    label                   = COALESCE(?1,  label),
+    category                = COALESCE(?2,  category),
+    default_amount          = COALESCE(?3,  default_amount),
+    frequency               = COALESCE(?4,  frequency),
+    start_month             = COALESCE(?5,  start_month),
+    end_month               = CASE WHEN ?21 THEN ?6 ELSE end_month END,
+    is_seasonal             = COALESCE(?7,  is_seasonal),
+    pay_from_account_id     = COALESCE(?8,  pay_from_account_id),
+    pay_to_account_id       = COALESCE(?9,  pay_to_account_id),
+    is_active               = COALESCE(?10, is_active),
+    sort_order              = COALESCE(?11, sort_order),
+    loan_is_amortized       = COALESCE(?12, loan_is_amortized),
+    loan_original_principal = COALESCE(?13, loan_original_principal),
+    loan_annual_rate        = COALESCE(?14, loan_annual_rate),
+    loan_term_months        = COALESCE(?15, loan_term_months),
+    loan_origination_date   = COALESCE(?16, loan_origination_date),
+    escalation_rate         = COALESCE(?17, escalation_rate),
+    is_envelope             = COALESCE(?18, is_envelope),
+    notes                   = COALESCE(?19, notes)
+  WHERE id = ?20)";
+
+CommandResult update_bill(const Args& args) {
+  const std::int64_t id = args.integer("billId");
+  const nlohmann::json& body = args.json("body");
+  auto db = open_command_rw();
+  if (!db) return std::unexpected(db.error());
+  auto fail = [](const WriteError& e) { return std::unexpected(command_error("update_bill", e)); };
+
+  const auto amount = body_number(body, "default_amount");
+  const auto frequency = body_text(body, "frequency");
+  const auto loan_date = body_text(body, "loan_origination_date");
+  const bool end_present = body_value(body, "end_month") != nullptr;
+  if (amount) {
+    if (auto r = bills::validate_amount(*amount); !r) return fail(r.error());
+  }
+  if (frequency) {
+    if (auto r = bills::validate_frequency(*frequency); !r) return fail(r.error());
+  }
+  auto start = normalize_optional_month(body_text(body, "start_month"));
+  if (!start) return fail(start.error());
+  auto end = normalize_optional_month(body_text(body, "end_month"));
+  if (!end) return fail(end.error());
+  if (loan_date) {
+    if (auto r = bills::validate_loan_origination_date(*loan_date); !r) return fail(r.error());
+  }
+
+  auto write = [&] {
+    return run(*db, kUpdateBill, {
+      nullable(body_text(body, "label")),
+      nullable(body_text(body, "category")),
+      nullable(amount),
+      nullable(frequency),
+      nullable(*start),
+      nullable(*end),
+      nullable(body_integer(body, "is_seasonal")),
+      nullable(body_integer(body, "pay_from_account_id")),
+      nullable(body_integer(body, "pay_to_account_id")),
+      nullable(body_integer(body, "is_active")),
+      nullable(body_integer(body, "sort_order")),
+      nullable(body_integer(body, "loan_is_amortized")),
+      nullable(body_number(body, "loan_original_principal")),
+      nullable(body_number(body, "loan_annual_rate")),
+      nullable(body_integer(body, "loan_term_months")),
+      nullable(loan_date),
+      nullable(body_number(body, "escalation_rate")),
+      nullable(body_integer(body, "is_envelope")),
+      nullable(body_text(body, "notes")),
+      id,
+      std::int64_t{end_present ? 1 : 0},
+    });
+  };
+  return change_existing(
+      *db, "update_bill", id, "SELECT id FROM bills WHERE id = ?1", "bill",
+      write,
+      [&] { return bills::get_bill(*db, id); });
+}
+
+CommandResult delete_bill(const Args& args) {
+  return delete_existing("delete_bill", args.integer("billId"), "SELECT id FROM bills WHERE id = ?1", "bill",
+                         "DELETE FROM bills WHERE id = ?1");
+}
+
+}  // namespace
+
+void register_bills_commands(CommandTable& table) {
+  table.add("list_bills", {}, list_bills);
+  table.add("create_bill", {arg::json("body")}, create_bill);
+  table.add("update_bill", {arg::integer("billId"), arg::json("body")}, update_bill);
+  table.add("delete_bill", {arg::integer("billId")}, delete_bill);
+}
+
+}  // namespace tillora

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "app/cmd_test_db.h"
+
+namespace tillora {
+namespace {
+
+using nlohmann::json;
+using testing::insert;
+
+class BillCommands : public testing::CommandDbTest {
+ protected:
+  json rent(json extra = json::object()) {
+    json body = {{"label", "Rent"}, {"default_amount", 1200}, {"start_month", "2025-03"}};
+    body.update(extra);
+    return body;
+  }
+  std::int64_t create(json body) { return ok("create_bill", {{"body", body}})["id"].get<std::int64_t>(); }
+};
+
+TEST_F(BillCommands, CreateFillsDefaultsAndAnswersTheBill) {
+  json bill = ok("create_bill", {{"body", rent({{"is_seasonal", true}, {"is_envelope", 1.0}})}});
+  EXPECT_EQ(bill.size(), 26u);
+  EXPECT_EQ(bill["frequency"], "monthly");
+  EXPECT_EQ(bill["start_month"], "2025-03-01");
+  EXPECT_EQ(bill["default_amount"], 1200.0);
+  EXPECT_EQ(bill["is_active"], 1);
+  EXPECT_EQ(bill["is_seasonal"], 0);  // a boolean is not an integer flag
+  EXPECT_EQ(bill["is_envelope"], 0);  // nor is a fraction
+  EXPECT_TRUE(bill["end_month"].is_null());
+}
+
+TEST_F(BillCommands, CreateReportsTheFirstBadKeyOrRefusal) {
+  struct Case {
+    json body;
+    const char* error;
+  } cases[] = {
+      {json::object(), "label required"},
+      {json::array({1}), "label required"},
+      {{{"default_amount", 5}}, "label required"},
+      {{{"label", "Rent"}, {"default_amount", "1200"}, {"start_month", "2025-03"}}, "default_amount required"},
+      {{{"label", "Rent"}, {"default_amount", 1200}}, "start_month required"},
+      {{{"label", "Rent"}, {"default_amount", -5}, {"start_month", "2025-03"}},
+       "create_bill: invalid: amount must be non-negative"},
+      {{{"label", "Rent"}, {"default_amount", 5}, {"start_month", "2025-03"}, {"frequency", "weekly"}},
+       R"(create_bill: invalid: bill frequency must be one of ["monthly", "bimonthly", "quarterly", "semiannual", "annual"])"},
+      {{{"label", "Rent"}, {"default_amount", 5}, {"start_month", "March"}}, "create_bill: invalid: bad month: March"},
+      {{{"label", "Rent"}, {"default_amount", 5}, {"start_month", "2025-03"}, {"loan_origination_date", "2025-13-01"}},
+       "create_bill: invalid: bad month: 2025-13-01"},
+      {{{"label", "Rent"}, {"default_amount", 5}, {"start_month", "2025-03"}, {"pay_from_account_id", 42}},
+       "create_bill: sqlite: FOREIGN KEY constraint failed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error("create_bill", {{"body", c.body}}), c.error) << c.body.dump();
+  EXPECT_EQ(count("bills"), 0);
+}
+
+TEST_F(BillCommands, UpdateChangesOnlyWhatIsGiven) {
+  const auto id = create(rent({{"end_month", "2025-12"}, {"category", "Housing"},
+                               {"loan_origination_date", "2020-06-15"}}));
+
+  json same = ok("update_bill", {{"billId", id}, {"body", json::object()}});
+  EXPECT_EQ(same["end_month"], "2025-12-01");
+  EXPECT_EQ(same["label"], "Rent");
+
+  // Columns other than end_month cannot be emptied; null leaves them.
+  json kept = ok("update_bill", {{"billId", id}, {"body", {{"category", nullptr}, {"pay_to_account_id", nullptr}}}});
+  EXPECT_EQ(kept["category"], "Housing");
+
+  json changed = ok("update_bill", {{"billId", id},
+                                    {"body", {{"default_amount", 1250.5}, {"frequency", "quarterly"},
+                                              {"start_month", "2025-04-20"}, {"end_month", "2026-01"}}}});
+  EXPECT_EQ(changed["default_amount"], 1250.5);
+  EXPECT_EQ(changed["frequency"], "quarterly");
+  EXPECT_EQ(changed["start_month"], "2025-04-01");
+  EXPECT_EQ(changed["end_month"], "2026-01-01");
+  EXPECT_EQ(changed["loan_origination_date"], "2020-06-15");
+
+  json emptied = ok("update_bill", {{"billId", id}, {"body", {{"end_month", nullptr}}}});
+  EXPECT_TRUE(emptied["end_month"].is_null());
+}
+
+TEST_F(BillCommands, UpdateChecksValuesBeforeTheBillAndChangesNothingOnFailure) {
+  const auto id = create(rent());
+  struct Case {
+    std::int64_t id;
+    json body;
+    std::string error;
+  } cases[] = {
+      {99, {{"frequency", "weekly"}},
+       R"(update_bill: invalid: bill frequency must be one of ["monthly", "bimonthly", "quarterly", "semiannual", "annual"])"},
+      {99, {{"default_amount", -1}}, "update_bill: invalid: amount must be non-negative"},
+      {99, {{"label", "X"}}, "update_bill: invalid: bill 99 not found"},
+      {id, {{"end_month", "2025-3"}}, "update_bill: invalid: bad month: 2025-3"},
+      {id, {{"label", "X"}, {"loan_origination_date", "2025-02-29"}}, "update_bill: invalid: bad month: 2025-02-29"},
+      {id, {{"label", "X"}, {"pay_from_account_id", 77}}, "update_bill: sqlite: FOREIGN KEY constraint failed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error("update_bill", {{"billId", c.id}, {"body", c.body}}), c.error);
+  EXPECT_EQ(testing::text(db, "SELECT label FROM bills"), "Rent");
+}
+
+TEST_F(BillCommands, DeleteTakesTheBillsRowsWithIt) {
+  const auto id = create(rent());
+  testing::add_entry(db, id, "2025-05-01", "set", "1300");
+  insert(db, "spending_entries", "bill_id, month, amount", fmt::format("{}, '2025-03-01', 10", id));
+  insert(db, "monthly_overrides", "bill_id, month_number, amount", fmt::format("{}, 7, 10", id));
+
+  EXPECT_EQ(error("delete_bill", {{"billId", id + 1}}), fmt::format("delete_bill: invalid: bill {} not found", id + 1));
+  EXPECT_TRUE(ok("delete_bill", {{"billId", id}}).is_null());
+  EXPECT_EQ(count("bills"), 0);
+  EXPECT_EQ(count("amount_changes"), 0);
+  EXPECT_EQ(count("spending_entries"), 0);
+  EXPECT_EQ(count("monthly_overrides"), 0);
+  EXPECT_EQ(ok("get_all_bill_schedules"), json::array());
+}
+
+TEST_F(BillCommands, ListAddsComputedPaymentsForOwedAccounts) {
+  auto account = [&](std::string_view type, std::string_view cc, std::string_view loc, double balance,
+                     std::string_view rate) {
+    return insert(db, "accounts", "name, type, cc_payment_type, loc_payment_type, current_balance, interest_rate",
+                  fmt::format("'A', '{}', '{}', {}, {}, {}", type, cc, loc, balance, rate));
+  };
+  auto bill_into = [&](std::string_view label, std::int64_t account, double amount = 99) {
+    insert(db, "bills", "label, default_amount, start_month, pay_to_account_id",
+           fmt::format("'{}', {}, '2025-01-01', {}", label, amount, account));
+  };
+  bill_into("a minimum", account("credit_card", "minimum", "NULL", 1000, "0.24"));
+  bill_into("b minimum small", account("credit_card", "minimum", "NULL", 10, "0"));
+  bill_into("c fixed", account("credit_card", "fixed", "NULL", 1000, "0.24"), 150);
+  bill_into("d paid ahead", account("credit_card", "full", "NULL", -50, "NULL"));
+  bill_into("e interest only", account("line_of_credit", "full", "'interest_only'", 1000, "0.05"));
+  bill_into("f full half cent", account("credit_card", "full", "NULL", 0.125, "0.2"));
+  bill_into("g line fixed", account("line_of_credit", "full", "'fixed'", 1000, "0.05"), 70);
+  insert(db, "bills", "label, default_amount, start_month, sort_order", "'Z first', 12.345, '2025-01-01', -1");
+  insert(db, "bills", "label, default_amount, start_month, is_active", "'inactive', 1, '2025-01-01', 0");
+  auto sandbox = insert(db, "sandbox_sessions", "label", "'S'");
+  insert(db, "bills", "label, default_amount, start_month, sandbox_session_id",
+         fmt::format("'sandbox', 1, '2025-01-01', {}", sandbox));
+
+  json rows = ok("list_bills");
+  ASSERT_EQ(rows.size(), 8u);
+  std::string shown;
+  for (const auto& r : rows)
+    shown += fmt::format("{}: {} {}\n", r["label"].get<std::string>(), r["display_amount"].dump(),
+                         r.contains("computed_payment") ? r["computed_payment"].dump() : "-");
+  EXPECT_EQ(shown,
+            "Z first: 12.345 -\n"
+            "a minimum: 45.0 45.0\n"
+            "b minimum small: 10.0 10.0\n"
+            "c fixed: 150.0 -\n"
+            "d paid ahead: 0.0 0.0\n"
+            "e interest only: 4.17 4.17\n"
+            "f full half cent: 0.13 0.13\n"
+            "g line fixed: 70.0 -\n");
+  EXPECT_TRUE(rows[0].contains("raise_month"));  // whole stored rows
+}
+
+}  // namespace
+}  // namespace tillora
