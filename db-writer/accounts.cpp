@@ -38,9 +38,8 @@ WriteResult<nlohmann::json> get_account(const sqlite::Connection& db, std::int64
 }
 
 WriteResult<std::string> get_account_type(const sqlite::Connection& db, std::int64_t id) {
-  auto st = db.prepare("SELECT type FROM accounts WHERE id = ?1");
-  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-  if (auto b = st->bind(1, id); !b) return std::unexpected(WriteError::sqlite(b.error()));
+  auto st = prepare_statement(db, "SELECT type FROM accounts WHERE id = ?1", {id});
+  if (!st) return std::unexpected(st.error());
   auto row = st->step();
   if (!row) return std::unexpected(WriteError::sqlite(row.error()));
   if (!*row) return std::unexpected(WriteError::sqlite("Query returned no rows"));

@@ -12,9 +12,8 @@ WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connect
 }
 
 WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std::int64_t account_id, double amount) {
-  auto st = db.prepare("SELECT name, cc_payment_account_id FROM accounts WHERE id = ?1");
-  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-  if (auto b = st->bind(1, account_id); !b) return std::unexpected(WriteError::sqlite(b.error()));
+  auto st = prepare_statement(db, "SELECT name, cc_payment_account_id FROM accounts WHERE id = ?1", {account_id});
+  if (!st) return std::unexpected(st.error());
   auto row = st->step();
   if (!row) return std::unexpected(WriteError::sqlite(row.error()));
   if (!*row) return std::unexpected(WriteError::sqlite("Query returned no rows"));
@@ -51,12 +50,12 @@ WriteResult<std::int64_t> ensure_payment_bill(const sqlite::Connection& db, std:
 
 WriteResult<std::optional<double>> statement_amount_at(const sqlite::Connection& db, std::int64_t bill_id,
                                                        const std::string& month) {
-  auto st = db.prepare(
+  auto st = prepare_statement(
+      db,
       "SELECT value FROM amount_changes WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2 "
-      "AND sandbox_session_id IS NULL AND kind = 'set' ORDER BY one_month DESC LIMIT 1");
-  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-  if (auto b = st->bind(1, bill_id); !b) return std::unexpected(WriteError::sqlite(b.error()));
-  if (auto b = st->bind(2, month); !b) return std::unexpected(WriteError::sqlite(b.error()));
+      "AND sandbox_session_id IS NULL AND kind = 'set' ORDER BY one_month DESC LIMIT 1",
+      {bill_id, month});
+  if (!st) return std::unexpected(st.error());
   auto row = st->step();
   if (!row) return std::unexpected(WriteError::sqlite(row.error()));
   if (!*row) return std::optional<double>{};

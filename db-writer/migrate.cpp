@@ -38,11 +38,8 @@ Result exec(const sqlite::Connection& db, std::string_view sql) {
 template <class T, class ReadRow>
 WriteResult<std::vector<T>> read_all(const sqlite::Connection& db, std::string_view sql,
                                      std::initializer_list<sqlite::Value> params, ReadRow read) {
-  auto st = db.prepare(sql);
-  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-  int index = 1;
-  for (const auto& p : params)
-    if (auto b = st->bind(index++, p); !b) return std::unexpected(WriteError::sqlite(b.error()));
+  auto st = prepare_statement(db, sql, params);
+  if (!st) return std::unexpected(st.error());
   std::vector<T> rows;
   while (true) {
     auto row = st->step();
@@ -266,6 +263,19 @@ WriteResult<bool> both_tables_exist(const sqlite::Connection& db, std::string_vi
   return table_exists(db, b);
 }
 
+// Runs one legacy copy when the legacy table and its owners' table exist.
+// `copy` holds two {} for the created_at expression and the sandbox filter,
+// both of the legacy table's alias.
+Result copy_legacy_rows(const sqlite::Connection& db, std::string_view legacy, std::string_view owners,
+                        std::string_view alias, fmt::format_string<std::string&, std::string> copy) {
+  auto present = both_tables_exist(db, legacy, owners);
+  if (!present) return std::unexpected(present.error());
+  if (!*present) return {};
+  auto created = created_at_expr(db, legacy, alias);
+  if (!created) return std::unexpected(created.error());
+  return exec(db, fmt::format(copy, *created, sandbox_filter_expr(alias)));
+}
+
 // Moves both legacy amount tables into amount_changes (every copy a base change).
 Result migrate_amount_changes(const sqlite::Connection& db) {
   if (auto r = exec(db, AMOUNT_CHANGES_SQL); !r) return r;
@@ -275,44 +285,28 @@ Result migrate_amount_changes(const sqlite::Connection& db) {
   if (*triggers)
     if (auto r = exec(db, AMOUNT_CHANGES_TRIGGERS_SQL); !r) return r;
 
-  auto income = both_tables_exist(db, "income_adjustments", "income_streams");
-  if (!income) return std::unexpected(income.error());
-  if (*income) {
-    auto created = created_at_expr(db, "income_adjustments", "a");
-    if (!created) return std::unexpected(created.error());
-    if (auto r = exec(
-            db, fmt::format(
-                    "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, source, label, "
-                    "sandbox_session_id, created_at) SELECT 'income', a.income_stream_id, a.effective_month, 'set', "
-                    "a.new_amount, 'user', a.label, a.sandbox_session_id, {} FROM income_adjustments a WHERE EXISTS "
-                    "(SELECT 1 FROM income_streams s WHERE s.id = a.income_stream_id) AND {} ORDER BY a.id "
-                    "ON CONFLICT DO UPDATE SET value = excluded.value, "
-                    "label = COALESCE(excluded.label, amount_changes.label)",
-                    *created, sandbox_filter_expr("a")));
-        !r)
-      return r;
-  }
+  // Income adjustments: a 'set' from the user; a later row's NULL label keeps the earlier label.
+  if (auto r = copy_legacy_rows(
+          db, "income_adjustments", "income_streams", "a",
+          "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, source, label, "
+          "sandbox_session_id, created_at) SELECT 'income', a.income_stream_id, a.effective_month, 'set', "
+          "a.new_amount, 'user', a.label, a.sandbox_session_id, {} FROM income_adjustments a WHERE EXISTS "
+          "(SELECT 1 FROM income_streams s WHERE s.id = a.income_stream_id) AND {} ORDER BY a.id "
+          "ON CONFLICT DO UPDATE SET value = excluded.value, label = COALESCE(excluded.label, amount_changes.label)");
+      !r)
+    return r;
 
-  auto bills = both_tables_exist(db, "bill_amount_schedule", "bills");
-  if (!bills) return std::unexpected(bills.error());
-  if (*bills) {
-    auto created = created_at_expr(db, "bill_amount_schedule", "b");
-    if (!created) return std::unexpected(created.error());
-    if (auto r = exec(
-            db, fmt::format(
-                    "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, source, label, "
-                    "sandbox_session_id, created_at) SELECT 'bill', b.bill_id, b.effective_month, "
-                    "CASE WHEN b.is_terminator = 1 THEN 'resume' ELSE 'set' END, "
-                    "CASE WHEN b.is_terminator = 1 THEN NULL ELSE b.amount END, b.source, b.label, "
-                    "b.sandbox_session_id, {} FROM bill_amount_schedule b WHERE EXISTS "
-                    "(SELECT 1 FROM bills x WHERE x.id = b.bill_id) AND {} ORDER BY b.id "
-                    "ON CONFLICT DO UPDATE SET kind = excluded.kind, value = excluded.value, "
-                    "source = excluded.source, label = excluded.label",
-                    *created, sandbox_filter_expr("b")));
-        !r)
-      return r;
-  }
-  return {};
+  // Bill schedule rows: a terminator becomes a 'resume' without value, the source is kept.
+  return copy_legacy_rows(
+      db, "bill_amount_schedule", "bills", "b",
+      "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, source, label, "
+      "sandbox_session_id, created_at) SELECT 'bill', b.bill_id, b.effective_month, "
+      "CASE WHEN b.is_terminator = 1 THEN 'resume' ELSE 'set' END, "
+      "CASE WHEN b.is_terminator = 1 THEN NULL ELSE b.amount END, b.source, b.label, "
+      "b.sandbox_session_id, {} FROM bill_amount_schedule b WHERE EXISTS "
+      "(SELECT 1 FROM bills x WHERE x.id = b.bill_id) AND {} ORDER BY b.id "
+      "ON CONFLICT DO UPDATE SET kind = excluded.kind, value = excluded.value, "
+      "source = excluded.source, label = excluded.label");
 }
 
 // ---------------------------------------------------------------- version 6

@@ -91,23 +91,40 @@ TEST_F(OpenRw, NegativeVersionCountsAsOld) {
 }
 
 TEST_F(OpenRw, NoBackupNoChange) {
-  const auto path = fixture(4);
-  const auto backup = pre_migration_backup_path(path);
-  // A folder in the backup's place: the copy cannot be moved there.
-  fs::create_directory(backup);
-  { std::ofstream(fs::path(backup) / "keep") << "x"; }
-  const auto before = file_bytes(path);
-  auto db = open_rw(path);
-  ASSERT_FALSE(db.has_value());
-  EXPECT_TRUE(db.error().is_invalid());
-  EXPECT_EQ(db.error().message.rfind("could not write the pre-migration backup to " + backup + " (", 0), 0u)
-      << db.error().message;
-  EXPECT_NE(db.error().message.find("). Tillora needs to update this database's format and will not do that without "
-                                    "saving a copy first — free up disk space or fix permissions on that folder, "
-                                    "then reopen."),
-            std::string::npos);
-  EXPECT_EQ(file_bytes(path), before);
-  EXPECT_FALSE(fs::exists(backup + ".partial"));
+  // The copy cannot be moved into place (a folder holds the backup's name),
+  // or cannot even be written (a folder holds the temporary name, and an
+  // earlier backup must then survive untouched).
+  struct Case {
+    const char* name;
+    const char* blocked_suffix;
+    bool earlier_backup;
+  } cases[] = {
+      {"backup name taken by a folder", ".pre-migration.bak", false},
+      {"temporary name taken by a folder", ".pre-migration.bak.partial", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir local;
+    const auto path = testdata::make_fixture(local.path(), 4).string();
+    const auto backup = pre_migration_backup_path(path);
+    fs::create_directories(fs::path(path + c.blocked_suffix) / "keep");
+    if (c.earlier_backup) std::ofstream(backup) << "earlier backup";
+    const auto before = file_bytes(path);
+
+    auto db = open_rw(path);
+    ASSERT_FALSE(db.has_value());
+    EXPECT_TRUE(db.error().is_invalid());
+    EXPECT_EQ(db.error().message.rfind("could not write the pre-migration backup to " + backup + " (", 0), 0u)
+        << db.error().message;
+    EXPECT_NE(db.error().message.find("). Tillora needs to update this database's format and will not do that "
+                                      "without saving a copy first — free up disk space or fix permissions on that "
+                                      "folder, then reopen."),
+              std::string::npos);
+    EXPECT_EQ(file_bytes(path), before);
+    if (c.earlier_backup) {
+      EXPECT_EQ(file_bytes(backup), "earlier backup");
+    }
+  }
 }
 
 TEST_F(OpenRw, RepairsAddWhatOlderFilesLack) {

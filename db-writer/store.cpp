@@ -65,8 +65,10 @@ std::expected<nlohmann::json, sqlite::Error> read_column(const sqlite::Statement
   return std::unexpected(sqlite::Error{SQLITE_MISMATCH, "unknown column kind"});
 }
 
-WriteResult<sqlite::Statement> prepare_bound(const sqlite::Connection& db, std::string_view sql,
-                                             std::initializer_list<sqlite::Value> params) {
+}  // namespace
+
+WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, std::string_view sql,
+                                                 std::initializer_list<sqlite::Value> params) {
   auto st = db.prepare(sql);
   if (!st) return std::unexpected(WriteError::sqlite(st.error()));
   int index = 1;
@@ -76,11 +78,9 @@ WriteResult<sqlite::Statement> prepare_bound(const sqlite::Connection& db, std::
   return std::move(*st);
 }
 
-}  // namespace
-
 WriteResult<nlohmann::json> get_row(const sqlite::Connection& db, std::string_view sql, std::int64_t id,
                                     std::span<const KeyColumn> keys, std::string_view entity) {
-  auto st = prepare_bound(db, sql, {id});
+  auto st = prepare_statement(db, sql, {id});
   if (!st) return std::unexpected(not_found(entity, id));
   auto row = st->step();
   if (!row || !*row) return std::unexpected(not_found(entity, id));
@@ -95,7 +95,7 @@ WriteResult<nlohmann::json> get_row(const sqlite::Connection& db, std::string_vi
 
 WriteResult<void> require_row(const sqlite::Connection& db, std::string_view sql, std::int64_t id,
                               std::string_view entity) {
-  auto st = prepare_bound(db, sql, {id});
+  auto st = prepare_statement(db, sql, {id});
   if (!st) return std::unexpected(not_found(entity, id));
   auto row = st->step();
   if (!row || !*row) return std::unexpected(not_found(entity, id));
@@ -103,7 +103,7 @@ WriteResult<void> require_row(const sqlite::Connection& db, std::string_view sql
 }
 
 WriteResult<void> run(const sqlite::Connection& db, std::string_view sql, std::initializer_list<sqlite::Value> params) {
-  auto st = prepare_bound(db, sql, params);
+  auto st = prepare_statement(db, sql, params);
   if (!st) return std::unexpected(st.error());
   if (auto r = st->run(); !r) return std::unexpected(WriteError::sqlite(r.error()));
   return {};
@@ -111,7 +111,7 @@ WriteResult<void> run(const sqlite::Connection& db, std::string_view sql, std::i
 
 WriteResult<std::optional<std::int64_t>> query_optional_int64(const sqlite::Connection& db, std::string_view sql,
                                                               std::initializer_list<sqlite::Value> params) {
-  auto st = prepare_bound(db, sql, params);
+  auto st = prepare_statement(db, sql, params);
   if (!st) return std::unexpected(st.error());
   auto row = st->step();
   if (!row) return std::unexpected(WriteError::sqlite(row.error()));

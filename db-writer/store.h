@@ -85,6 +85,10 @@ WriteResult<nlohmann::json> get_row(const sqlite::Connection& db, std::string_vi
 WriteResult<void> require_row(const sqlite::Connection& db, std::string_view sql, std::int64_t id,
                               std::string_view entity);
 
+// Prepares `sql` and binds the parameters (?1, ?2, ...), ready to step.
+WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, std::string_view sql,
+                                                 std::initializer_list<sqlite::Value> params = {});
+
 // Runs one statement to its end with the given parameters (?1, ?2, ...).
 WriteResult<void> run(const sqlite::Connection& db, std::string_view sql,
                       std::initializer_list<sqlite::Value> params = {});

@@ -29,21 +29,17 @@ inline sqlite::Connection make_db(const std::string& path, std::string_view sql 
   return std::move(*c);
 }
 
-// The first column of the first row of `sql` as an integer (test queries only).
-inline std::int64_t scalar(const sqlite::Connection& c, std::string_view sql) {
+// The statement of `sql` stepped onto its first row (test queries only).
+inline sqlite::Statement first_row(const sqlite::Connection& c, std::string_view sql) {
   auto st = c.prepare(sql);
   if (!st) throw std::runtime_error("prepare: " + st.error().message);
   auto row = st->step();
   if (!row || !*row) throw std::runtime_error(std::string("no row for ") + std::string(sql));
-  return st->raw_int64(0);
+  return std::move(*st);
 }
 
-inline std::string text(const sqlite::Connection& c, std::string_view sql) {
-  auto st = c.prepare(sql);
-  if (!st) throw std::runtime_error("prepare: " + st.error().message);
-  auto row = st->step();
-  if (!row || !*row) throw std::runtime_error(std::string("no row for ") + std::string(sql));
-  return st->raw_text(0);
-}
+// The first column of the first row of `sql`, as an integer or as its text.
+inline std::int64_t scalar(const sqlite::Connection& c, std::string_view sql) { return first_row(c, sql).raw_int64(0); }
+inline std::string text(const sqlite::Connection& c, std::string_view sql) { return first_row(c, sql).raw_text(0); }
 
 }  // namespace tillora::testing
