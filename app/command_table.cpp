@@ -70,6 +70,7 @@ void register_all_commands(CommandTable& table) {
   register_charts_commands(table);
   register_bills_commands(table);
   register_bill_schedule_commands(table);
+  register_spending_commands(table);
 }
 
 const CommandTable& command_table() {
