@@ -71,6 +71,7 @@ void register_all_commands(CommandTable& table) {
   register_bills_commands(table);
   register_bill_schedule_commands(table);
   register_spending_commands(table);
+  register_strategy_commands(table);
 }
 
 const CommandTable& command_table() {

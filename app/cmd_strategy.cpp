@@ -1,0 +1,152 @@
+// The Prune commands: `strategy_preview`, `strategy_apply`, `strategy_clear`
+// and `get_strategy_config`.
+//
+// The preview and the apply run the planner inside one transaction on their
+// own read-write connection: the preview always rolls it back, so nothing of
+// the plan stays stored; the apply records the plan in the single
+// `strategy_config` row and commits it together with the plan's schedule
+// rows. Body checks run before the transaction begins, so a refused body
+// writes nothing.
+#include "app/command_table.h"
+#include "db-loader/load_error.h"
+#include "db-writer/bill_schedule.h"
+#include "db-writer/store.h"
+#include "db-writer/strategy.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <vector>
+
+namespace tillora {
+namespace {
+
+using nlohmann::json;
+
+// Two em dashes, as the interface shows the rule.
+constexpr std::string_view kNotEligible =
+    "One or more account IDs are not valid Prune-eligible CCs (active, minimum/fixed mode \u2014 not pay-in-full "
+    "\u2014 with a payment bill)";
+
+// The card ids of `attack_order`, in order. The first element that is not a
+// signed 64-bit JSON integer refuses the whole list.
+std::expected<std::vector<std::int64_t>, ApiError> parse_attack_order(const json& body) {
+  const json* order = body_value(body, "attack_order");
+  if (order == nullptr || !order->is_array()) return std::unexpected(api_error("attack_order required"));
+  std::vector<std::int64_t> ids;
+  ids.reserve(order->size());
+  for (const json& element : *order) {
+    auto id = json_int64(element);
+    if (!id) return std::unexpected(api_error("attack_order must be integers"));
+    ids.push_back(*id);
+  }
+  // An empty or repeated order cannot be planned; refuse it before anything is written.
+  if (auto problem = strategy::attack_order_problem(ids)) return std::unexpected(api_error(*problem));
+  return ids;
+}
+
+// The shared road of preview and apply; `apply` keeps the plan.
+CommandResult plan_command(std::string_view command, const Args& args, bool apply) {
+  const json& body = args.json("body");
+  auto path = command_db_path();
+  if (!path) return std::unexpected(path.error());
+  auto db = open_rw_db(*path);
+  if (!db) return std::unexpected(db.error());
+  auto ids = parse_attack_order(body);
+  if (!ids) return std::unexpected(ids.error());
+  const std::optional<double> given_budget = body_number(body, "monthly_budget");
+
+  // Rolls back on every early return, and at the end of a preview.
+  auto tx = Transaction::begin(*db);
+  if (!tx) return std::unexpected(command_error(command, tx.error()));
+  auto cards = strategy::load_cards(*db, *ids);
+  if (!cards) return std::unexpected(command_error(command, WriteError::invalid(std::string(kNotEligible))));
+  double budget = 0.0;
+  if (given_budget) {
+    budget = *given_budget;
+  } else {
+    for (const auto& card : *cards) budget += card.min_payment;
+  }
+  auto plan = strategy::run_strategy(*db, *cards, budget);
+  if (!plan) return std::unexpected(command_error(command, plan.error()));
+  if (!apply) return strategy::plan_to_json(*cards, *plan, budget);
+
+  const Date today = local_today();
+  const std::string applied_at =
+      fmt::format("{:04}-{:02}-{:02}", int(today.year()), unsigned(today.month()), unsigned(today.day()));
+  const auto debt_free = strategy::debt_free_month(*cards, *plan);
+  auto stored = run(*db,
+                    "INSERT OR REPLACE INTO strategy_config (id, attack_order, monthly_budget, applied_at, "
+                    "debt_free_month) VALUES (1, ?1, ?2, ?3, ?4)",
+                    {json(*ids).dump(), budget, applied_at,
+                     debt_free ? sqlite::Value(*debt_free) : sqlite::Value(nullptr)});
+  if (!stored) return std::unexpected(command_error(command, stored.error()));
+  json doc = strategy::plan_to_json(*cards, *plan, budget);
+  if (auto done = tx->commit(); !done) return std::unexpected(command_error(command, done.error()));
+  return doc;
+}
+
+CommandResult strategy_preview(const Args& args) { return plan_command("strategy_preview", args, false); }
+CommandResult strategy_apply(const Args& args) { return plan_command("strategy_apply", args, true); }
+
+CommandResult strategy_clear(const Args&) {
+  auto path = command_db_path();
+  if (!path) return std::unexpected(path.error());
+  auto db = open_rw_db(*path);
+  if (!db) return std::unexpected(db.error());
+  const std::string month = month_key(strategy::current_month());
+  auto fail = [](const WriteError& e) { return std::unexpected(command_error("strategy_clear", e)); };
+  auto tx = Transaction::begin(*db);
+  if (!tx) return fail(tx.error());
+  if (auto r = bill_schedule::clear_prune_entries_from(*db, month); !r) return fail(r.error());
+  if (auto r = run(*db, "DELETE FROM strategy_config"); !r) return fail(r.error());
+  if (auto r = tx->commit(); !r) return fail(r.error());
+  return nullptr;
+}
+
+CommandResult get_strategy_config(const Args&) {
+  auto path = command_db_path();
+  if (!path) return std::unexpected(path.error());
+  auto db = open_readonly_db(*path);
+  if (!db) return std::unexpected(db.error());
+  auto fail = [](const sqlite::Error& e) {
+    return std::unexpected(command_error("get_strategy_config", LoadError::sqlite(e)));
+  };
+
+  // A file that no write has repaired yet may lack the table: no plan.
+  auto exists = sqlite::has_table(*db, "strategy_config");
+  if (!exists) return fail(exists.error());
+  if (!*exists) return nullptr;
+
+  auto st = db->prepare(
+      "SELECT attack_order, monthly_budget, applied_at, debt_free_month FROM strategy_config WHERE id = 1");
+  if (!st) return fail(st.error());
+  auto row = st->step();
+  if (!row) return fail(row.error());
+  if (!*row) return nullptr;
+  auto order = st->column_text(0);
+  if (!order) return fail(order.error());
+  auto budget = st->column_optional_double(1);
+  if (!budget) return fail(budget.error());
+  auto applied_at = st->column_text(2);
+  if (!applied_at) return fail(applied_at.error());
+  auto debt_free = st->column_optional_text(3);
+  if (!debt_free) return fail(debt_free.error());
+
+  json parsed = json::parse(*order, nullptr, /*allow_exceptions=*/false);
+  return json{{"attack_order", parsed.is_discarded() ? json(nullptr) : std::move(parsed)},
+              {"monthly_budget", *budget && std::isfinite(**budget) ? json(**budget) : json(nullptr)},
+              {"applied_at", *applied_at},
+              {"debt_free_month", *debt_free ? json(**debt_free) : json(nullptr)}};
+}
+
+}  // namespace
+
+void register_strategy_commands(CommandTable& table) {
+  table.add("strategy_preview", {arg::json("body")}, strategy_preview);
+  table.add("strategy_apply", {arg::json("body")}, strategy_apply);
+  table.add("strategy_clear", {}, strategy_clear);
+  table.add("get_strategy_config", {}, get_strategy_config);
+}
+
+}  // namespace tillora
