@@ -1,0 +1,258 @@
+// The account commands: list, create (with the payment bill of a card or an
+// interest-only credit line), update (keeping that bill in step), delete
+// (with everything that hangs on the account) and the balance update.
+//
+// An account's type never changes after creation; a card's or credit line's
+// payment bill is the lowest-id live bill that both pays into the account
+// and belongs to it (cc_logic).
+#include "app/command_table.h"
+#include "app/record_commands.h"
+#include "db-writer/accounts.h"
+#include "db-writer/cc_logic.h"
+#include "db-writer/enum_check.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace tillora {
+namespace {
+
+constexpr std::string_view kAccountTypes[] = {"checking", "savings",    "credit_card",
+                                              "investment", "other",   "line_of_credit"};
+constexpr std::string_view kCcPaymentTypes[] = {"full", "fixed", "minimum"};
+
+CommandResult list_accounts(const Args&) {
+  return list_rows("list_accounts", "SELECT * FROM accounts WHERE is_active = 1 ORDER BY sort_order, name");
+}
+
+// The interface sends rates as fractions, but a rate of 1 or more can only
+// be meant as a percentage: 19.9 becomes 0.199, kept to eight decimals.
+double rate_from_request(double rate) {
+  if (rate < 1) return rate;
+  return std::nearbyint(rate / 100 * 1e8) / 1e8;
+}
+
+CommandResult create_account(const Args& args) {
+  const nlohmann::json& body = args.json("body");
+  auto db = open_command_rw();
+  if (!db) return std::unexpected(db.error());
+  auto fail = [](const WriteError& e) { return std::unexpected(command_error("create_account", e)); };
+
+  auto name = require_text(body, "name");
+  if (!name) return std::unexpected(name.error());
+  const std::string type = body_text(body, "type").value_or("checking");
+  const double balance = body_number(body, "current_balance").value_or(0);
+  const auto credit_limit = body_number(body, "credit_limit");
+  auto interest_rate = body_number(body, "interest_rate");
+  const auto monthly_payment = body_number(body, "cc_monthly_payment");
+  const std::int64_t is_active = body_integer(body, "is_active").value_or(1);
+  const std::int64_t sort_order = body_integer(body, "sort_order").value_or(0);
+  const auto notes = body_text(body, "notes");
+  const auto closing_day = body_integer(body, "cc_closing_day");
+  const auto payment_day = body_integer(body, "cc_payment_day");
+  const auto payer = body_integer(body, "cc_payment_account_id");
+  const std::int64_t autopay = body_integer(body, "cc_is_autopay").value_or(0);
+  const std::string cc_type = body_text(body, "cc_payment_type").value_or("full");
+  const auto fixed_amount = body_number(body, "cc_fixed_amount");
+  const auto loc_type = body_text(body, "loc_payment_type");
+
+  if (auto r = check_one_of("type", type, kAccountTypes); !r) return fail(r.error());
+  if (auto r = check_one_of("cc_payment_type", cc_type, kCcPaymentTypes); !r) return fail(r.error());
+  if (interest_rate) interest_rate = rate_from_request(*interest_rate);
+
+  // The payment bill this account gets, and its amount.
+  std::optional<double> bill_amount;
+  if (type == "line_of_credit" && loc_type == "interest_only") bill_amount = 0;
+  if (type == "credit_card") {
+    if (cc_type == "minimum") bill_amount = monthly_payment.value_or(0);
+    else if (cc_type == "fixed") bill_amount = fixed_amount.value_or(0);
+    else bill_amount = 0;
+  }
+
+  auto tx = Transaction::begin(*db);
+  if (!tx) return fail(tx.error());
+  if (auto r = run(*db, R"(
+        INSERT INTO accounts (name, type, current_balance, credit_limit, is_active, sort_order, notes,
+                              interest_rate, cc_monthly_payment, cc_closing_day, cc_payment_day,
+                              cc_payment_account_id, cc_is_autopay, cc_payment_type, cc_fixed_amount,
+                              loc_payment_type)
+        VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16))",
+                   {*name, type, balance, nullable(credit_limit), is_active, sort_order, nullable(notes),
+                    nullable(interest_rate), nullable(monthly_payment), nullable(closing_day), nullable(payment_day),
+                    nullable(payer), autopay, cc_type, nullable(fixed_amount), nullable(loc_type)});
+      !r)
+    return fail(r.error());
+  const std::int64_t id = db->last_insert_rowid();
+  if (bill_amount) {
+    if (auto r = cc_logic::insert_payment_bill(*db, id, *bill_amount); !r) return fail(r.error());
+  }
+  auto row = accounts::get_account(*db, id);
+  if (!row) return fail(row.error());
+  if (auto c = tx->commit(); !c) return fail(c.error());
+  return std::move(*row);
+}
+
+constexpr std::string_view kUpdateAccount = R"(
+  UPDATE accounts SET
+    name                  = COALESCE(?1, name),
+    type                  = COALESCE(?2, type),
+    current_balance       = COALESCE(?3, current_balance),
+    credit_limit          = COALESCE(?4, credit_limit),
+    interest_rate         = COALESCE(?5, interest_rate),
+    cc_monthly_payment    = COALESCE(?6, cc_monthly_payment),
+    is_active             = COALESCE(?7, is_active),
+    sort_order            = COALESCE(?8, sort_order),
+    notes                 = COALESCE(?9, notes),
+    cc_closing_day        = COALESCE(?10, cc_closing_day),
+    cc_payment_day        = COALESCE(?11, cc_payment_day),
+    cc_payment_account_id = CASE WHEN ?18 THEN ?12 ELSE cc_payment_account_id END,
+    cc_is_autopay         = COALESCE(?13, cc_is_autopay),
+    cc_payment_type       = COALESCE(?14, cc_payment_type),
+    cc_fixed_amount       = COALESCE(?15, cc_fixed_amount),
+    loc_payment_type      = COALESCE(?16, loc_payment_type)
+  WHERE id = ?17)";
+
+CommandResult update_account(const Args& args) {
+  const std::int64_t id = args.integer("accountId");
+  const nlohmann::json& body = args.json("body");
+  auto db = open_command_rw();
+  if (!db) return std::unexpected(db.error());
+  auto fail = [](const WriteError& e) { return std::unexpected(command_error("update_account", e)); };
+
+  const auto type = body_text(body, "type");
+  const auto payer = body_clearable_integer(body, "cc_payment_account_id");
+  const bool payer_present = payer.action != Clearable<std::int64_t>::Action::leave;
+  const std::optional<std::int64_t> payer_value =
+      payer.action == Clearable<std::int64_t>::Action::set ? std::optional(payer.value) : std::nullopt;
+  const auto fixed_amount = body_number(body, "cc_fixed_amount");
+
+  auto tx = Transaction::begin(*db);
+  if (!tx) return fail(tx.error());
+  auto stored_type = [&]() -> WriteResult<std::string> {
+    auto st = db->prepare("SELECT type FROM accounts WHERE id = ?1");
+    if (!st || !st->bind(1, id)) return std::unexpected(not_found("account", id));
+    auto row = st->step();
+    if (!row || !*row) return std::unexpected(not_found("account", id));
+    auto t = st->column_text(0);
+    if (!t) return std::unexpected(not_found("account", id));
+    return *t;
+  }();
+  if (!stored_type) return fail(stored_type.error());
+  if (type && *type != *stored_type)
+    return fail(WriteError::invalid(fmt::format(
+        "an account's type can't be changed after it's created ({} \u2192 {}); create a new account instead",
+        *stored_type, *type)));
+
+  if (auto r = run(*db, kUpdateAccount,
+                   {nullable(body_text(body, "name")), nullable(type), nullable(body_number(body, "current_balance")),
+                    nullable(body_number(body, "credit_limit")), nullable(body_number(body, "interest_rate")),
+                    nullable(body_number(body, "cc_monthly_payment")), nullable(body_integer(body, "is_active")),
+                    nullable(body_integer(body, "sort_order")), nullable(body_text(body, "notes")),
+                    nullable(body_integer(body, "cc_closing_day")), nullable(body_integer(body, "cc_payment_day")),
+                    nullable(payer_value), nullable(body_integer(body, "cc_is_autopay")),
+                    nullable(body_text(body, "cc_payment_type")), nullable(fixed_amount),
+                    nullable(body_text(body, "loc_payment_type")), id, std::int64_t{payer_present ? 1 : 0}});
+      !r)
+    return fail(r.error());
+
+  // Keep the payment bill in step with the account.
+  if (payer_present || fixed_amount) {
+    auto bill = cc_logic::find_payment_bill(*db, id);
+    if (!bill) return fail(bill.error());
+    if (*bill && payer_present) {
+      if (auto r = run(*db, "UPDATE bills SET pay_from_account_id = ?1 WHERE id = ?2", {nullable(payer_value), **bill});
+          !r)
+        return fail(r.error());
+    }
+    if (fixed_amount && *bill) {
+      if (auto r = run(*db, "UPDATE bills SET default_amount = ?1 WHERE id = ?2", {*fixed_amount, **bill}); !r)
+        return fail(r.error());
+    }
+    if (fixed_amount && !*bill) {
+      auto account_type = accounts::get_account_type(*db, id);
+      if (!account_type) return fail(account_type.error());
+      if (*account_type == "credit_card" || *account_type == "line_of_credit") {
+        if (auto r = cc_logic::insert_payment_bill(*db, id, *fixed_amount); !r) return fail(r.error());
+      }
+    }
+  }
+  auto row = accounts::get_account(*db, id);
+  if (!row) return fail(row.error());
+  if (auto c = tx->commit(); !c) return fail(c.error());
+  return std::move(*row);
+}
+
+CommandResult delete_account(const Args& args) {
+  const std::int64_t id = args.integer("accountId");
+  auto db = open_command_rw();
+  if (!db) return std::unexpected(db.error());
+  return change_existing(
+      *db, "delete_account", id, "SELECT id FROM accounts WHERE id = ?1", "account",
+      [&]() -> WriteResult<void> {
+        for (std::string_view sql : {
+                 "DELETE FROM bills WHERE is_auto_generated = 1 AND pay_to_account_id = ?1",
+                 "DELETE FROM bills WHERE is_auto_generated = 1 AND pay_from_account_id = ?1",
+                 "DELETE FROM amount_changes WHERE item_type = 'bill' AND item_id IN "
+                 "(SELECT id FROM bills WHERE parent_account_id = ?1)",
+                 "DELETE FROM bills WHERE parent_account_id = ?1",
+                 "UPDATE bills SET pay_from_account_id = NULL WHERE pay_from_account_id = ?1",
+                 "UPDATE bills SET pay_to_account_id = NULL WHERE pay_to_account_id = ?1",
+                 "UPDATE bills SET auto_source_account_id = NULL WHERE auto_source_account_id = ?1",
+                 "UPDATE accounts SET cc_payment_account_id = NULL WHERE cc_payment_account_id = ?1",
+                 "DELETE FROM accounts WHERE id = ?1",
+             }) {
+          if (auto r = run(*db, sql, {id}); !r) return r;
+        }
+        return {};
+      },
+      []() -> WriteResult<nlohmann::json> { return nullptr; });
+}
+
+// A balance update needs a balance: recording 0 for a body without one
+// would wipe the stored balance and leave a false history row.
+CommandResult update_balance(const Args& args) {
+  const std::int64_t id = args.integer("accountId");
+  const nlohmann::json& body = args.json("body");
+  auto db = open_command_rw();
+  if (!db) return std::unexpected(db.error());
+  auto fail = [](const WriteError& e) { return std::unexpected(command_error("update_balance", e)); };
+
+  const auto posted = body_number(body, "posted_balance");
+  const auto current = body_number(body, "current_balance");
+  double balance = 0;
+  if (posted) balance = *posted + body_number(body, "pending_amount").value_or(0);
+  else if (current) balance = *current;
+  else return std::unexpected(api_error("current_balance required"));
+  const Date today = local_today();
+  const std::string today_text =
+      fmt::format("{:04}-{:02}-{:02}", int(today.year()), unsigned(today.month()), unsigned(today.day()));
+
+  auto tx = Transaction::begin(*db);
+  if (!tx) return fail(tx.error());
+  if (auto r = require_row(*db, "SELECT id FROM accounts WHERE id = ?1", id, "account"); !r) return fail(r.error());
+  if (auto r = run(*db, "UPDATE accounts SET current_balance = ?1, balance_updated_at = ?2 WHERE id = ?3",
+                   {balance, today_text, id});
+      !r)
+    return fail(r.error());
+  if (auto r = run(*db, "INSERT INTO balance_history (account_id, balance, recorded_on) VALUES (?1,?2,?3)",
+                   {id, balance, today_text});
+      !r)
+    return fail(r.error());
+  if (auto c = tx->commit(); !c) return fail(c.error());
+  auto row = accounts::get_account(*db, id);
+  if (!row) return fail(row.error());
+  return std::move(*row);
+}
+
+}  // namespace
+
+void register_accounts_commands(CommandTable& table) {
+  table.add("list_accounts", {}, list_accounts);
+  table.add("create_account", {arg::json("body")}, create_account);
+  table.add("update_account", {arg::integer("accountId"), arg::json("body")}, update_account);
+  table.add("delete_account", {arg::integer("accountId")}, delete_account);
+  table.add("update_balance", {arg::integer("accountId"), arg::json("body")}, update_balance);
+}
+
+}  // namespace tillora

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "app/cmd_test_db.h"
+#include "db-writer/store.h"
+
+namespace tillora {
+namespace {
+
+using nlohmann::json;
+using testing::text;
+
+class AccountCommands : public testing::CommandDbTest {
+ protected:
+  json create(json body) { return ok("create_account", {{"body", body}}); }
+  std::int64_t create_id(json body) { return create(body)["id"].get<std::int64_t>(); }
+
+  // The account's payment bill as "label amount from to parent source auto start", or "none".
+  std::string payment_bill(std::int64_t account) {
+    auto st = db.prepare(
+        "SELECT label || ' ' || default_amount || ' ' || IFNULL(pay_from_account_id, '-') || ' ' || "
+        "pay_to_account_id || ' ' || parent_account_id || ' ' || auto_source_account_id || ' ' || "
+        "is_auto_generated || ' ' || frequency || ' ' || start_month FROM bills "
+        "WHERE pay_to_account_id = ?1 AND parent_account_id = ?1 ORDER BY id");
+    (void)st->bind(1, account);
+    std::string out;
+    while (*st->step()) out += st->raw_text(0) + "\n";
+    return out.empty() ? "none" : out;
+  }
+};
+
+TEST_F(AccountCommands, CreateMakesThePaymentBillOfRevolvingAccounts) {
+  const auto checking = create_id({{"name", "Checking"}});
+  const std::string month = current_month_text();
+  struct Case {
+    json body;
+    std::string bill;  // with {id}, {payer} and {month} filled in
+  } cases[] = {
+      {{{"type", "credit_card"}, {"cc_payment_type", "minimum"}, {"cc_monthly_payment", 45},
+        {"cc_payment_account_id", checking}},
+       "Visa payment 45.0 {payer} {id} {id} {id} 0 monthly {month}\n"},
+      {{{"type", "credit_card"}, {"cc_payment_type", "minimum"}}, "Visa payment 0.0 - {id} {id} {id} 0 monthly {month}\n"},
+      {{{"type", "credit_card"}, {"cc_payment_type", "fixed"}, {"cc_fixed_amount", 120}},
+       "Visa payment 120.0 - {id} {id} {id} 0 monthly {month}\n"},
+      {{{"type", "credit_card"}, {"cc_monthly_payment", 45}}, "Visa payment 0.0 - {id} {id} {id} 0 monthly {month}\n"},
+      {{{"type", "line_of_credit"}, {"loc_payment_type", "interest_only"}},
+       "Visa payment 0.0 - {id} {id} {id} 0 monthly {month}\n"},
+      {{{"type", "line_of_credit"}, {"loc_payment_type", "fixed"}}, "none"},
+      {{{"type", "line_of_credit"}}, "none"},
+      {{{"type", "savings"}, {"cc_payment_type", "minimum"}}, "none"},
+  };
+  for (auto& c : cases) {
+    c.body["name"] = "Visa";
+    json account = create(c.body);
+    const auto id = account["id"].get<std::int64_t>();
+    EXPECT_EQ(payment_bill(id), fmt::format(fmt::runtime(c.bill), fmt::arg("id", id), fmt::arg("payer", checking),
+                                            fmt::arg("month", month)))
+        << c.body.dump();
+  }
+  json full = create({{"name", "Amex"}, {"type", "credit_card"}});
+  EXPECT_EQ(full.size(), 20u);
+  EXPECT_EQ(full["cc_payment_type"], "full");
+  EXPECT_EQ(full["current_balance"], 0.0);
+  EXPECT_TRUE(full["credit_limit"].is_null());
+}
+
+TEST_F(AccountCommands, CreateRefusesBadTypesAndReadsRatesOfOneOrMoreAsPercentages) {
+  struct Refusal {
+    json body;
+    const char* error;
+  } refusals[] = {
+      {json::object(), "name required"},
+      {{{"name", 5}}, "name required"},
+      {{{"name", "A"}, {"type", "Checking"}},
+       R"(create_account: invalid: type must be one of ["checking", "savings", "credit_card", "investment", "other", "line_of_credit"])"},
+      {{{"name", "A"}, {"cc_payment_type", "weekly"}},
+       R"(create_account: invalid: cc_payment_type must be one of ["full", "fixed", "minimum"])"},
+      {{{"name", "A"}, {"cc_payment_account_id", 999}}, "create_account: sqlite: FOREIGN KEY constraint failed"},
+  };
+  for (const auto& r : refusals) EXPECT_EQ(error("create_account", {{"body", r.body}}), r.error) << r.body.dump();
+  EXPECT_EQ(count("accounts"), 0);
+
+  struct Rate {
+    double in;
+    double stored;
+  } rates[] = {{19.9, 0.199}, {0.24, 0.24}, {1, 0.01}, {150, 1.5}, {7.125, 0.07125}};
+  for (const auto& r : rates)
+    EXPECT_EQ(create({{"name", "A"}, {"interest_rate", r.in}})["interest_rate"], r.stored) << r.in;
+  const auto id = create_id({{"name", "B"}});
+  EXPECT_EQ(ok("update_account", {{"accountId", id}, {"body", {{"interest_rate", 19.9}}}})["interest_rate"], 19.9);
+}
+
+TEST_F(AccountCommands, UpdateKeepsTheTypeAndThePaymentBillInStep) {
+  const auto checking = create_id({{"name", "Checking"}});
+  const auto card = create_id({{"name", "Visa"}, {"type", "credit_card"}, {"cc_payment_account_id", checking}});
+
+  EXPECT_EQ(ok("update_account", {{"accountId", card}, {"body", {{"type", "credit_card"}, {"name", "Visa 2"}}}})["name"],
+            "Visa 2");
+  EXPECT_EQ(error("update_account", {{"accountId", card}, {"body", {{"type", "savings"}, {"name", "X"}}}}),
+            "update_account: invalid: an account's type can't be changed after it's created "
+            "(credit_card \u2192 savings); create a new account instead");
+  EXPECT_EQ(error("update_account", {{"accountId", 999}, {"body", {{"name", "X"}}}}),
+            "update_account: invalid: account 999 not found");
+  EXPECT_EQ(error("update_account", {{"accountId", card}, {"body", {{"cc_payment_type", "weekly"}}}}),
+            "update_account: sqlite: CHECK constraint failed: cc_payment_type IN ('full', 'fixed', 'minimum')");
+  EXPECT_EQ(text(db, fmt::format("SELECT name FROM accounts WHERE id = {}", card)), "Visa 2");
+
+  // Emptying the paying account empties it on the payment bill too.
+  json emptied = ok("update_account", {{"accountId", card}, {"body", {{"cc_payment_account_id", nullptr}}}});
+  EXPECT_TRUE(emptied["cc_payment_account_id"].is_null());
+  EXPECT_EQ(count("bills", "pay_from_account_id IS NOT NULL"), 0);
+  ok("update_account", {{"accountId", card}, {"body", {{"cc_payment_account_id", checking}}}});
+  EXPECT_EQ(count("bills", fmt::format("pay_from_account_id = {}", checking)), 1);
+
+  ok("update_account", {{"accountId", card}, {"body", {{"cc_fixed_amount", 75}}}});
+  EXPECT_EQ(payment_bill(card), fmt::format("Visa payment 75.0 {} {} {} {} 0 monthly {}\n", checking, card, card, card,
+                                            current_month_text()));
+
+  // Without a payment bill, a fixed amount makes one for a card, not for savings.
+  testing::exec(db, fmt::format("DELETE FROM bills WHERE parent_account_id = {}", card));
+  ok("update_account", {{"accountId", card}, {"body", {{"cc_fixed_amount", 80}}}});
+  EXPECT_EQ(payment_bill(card), fmt::format("Visa 2 payment 80.0 {} {} {} {} 0 monthly {}\n", checking, card, card, card,
+                                            current_month_text()));
+  const auto savings = create_id({{"name", "Savings"}, {"type", "savings"}});
+  EXPECT_EQ(ok("update_account", {{"accountId", savings}, {"body", {{"cc_fixed_amount", 80}}}})["cc_fixed_amount"],
+            80.0);
+  EXPECT_EQ(payment_bill(savings), "none");
+}
+
+TEST_F(AccountCommands, BalanceUpdatesNeedABalance) {
+  const auto id = create_id({{"name", "Checking"}, {"current_balance", 250}});
+  struct Case {
+    json body;
+    double balance;
+  } cases[] = {
+      {{{"posted_balance", -500}, {"pending_amount", -40}}, -540},
+      {{{"current_balance", 1200}}, 1200},
+      {{{"current_balance", 1200}, {"posted_balance", 10}}, 10},
+      {{{"posted_balance", 10}}, 10},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ok("update_balance", {{"accountId", id}, {"body", c.body}})["current_balance"], c.balance);
+  EXPECT_EQ(count("balance_history"), 4);
+
+  for (const json& body : {json::object(), json{{"pending_amount", 5}}, json{{"current_balance", "9"}}, json(nullptr)})
+    EXPECT_EQ(error("update_balance", {{"accountId", id}, {"body", body}}), "current_balance required");
+  EXPECT_EQ(error("update_balance", {{"accountId", 999}, {"body", {{"current_balance", 1}}}}),
+            "update_balance: invalid: account 999 not found");
+  EXPECT_EQ(testing::scalar(db, fmt::format("SELECT current_balance FROM accounts WHERE id = {}", id)), 10);
+  EXPECT_EQ(count("balance_history"), 4);
+}
+
+TEST_F(AccountCommands, DeleteTakesWhatHangsOnTheAccount) {
+  const auto checking = create_id({{"name", "Checking"}});
+  const auto card = create_id({{"name", "Visa"}, {"type", "credit_card"}, {"cc_payment_account_id", checking}});
+  const auto other_card = create_id({{"name", "Amex"}, {"type", "credit_card"}, {"cc_payment_account_id", card}});
+  const auto payment = testing::scalar(db, fmt::format("SELECT id FROM bills WHERE parent_account_id = {}", card));
+  testing::add_entry(db, payment, "2025-05-01", "set", "300");
+  testing::insert(db, "bills", "label, default_amount, start_month, pay_from_account_id",
+                  fmt::format("'Gym', 30, '2025-01-01', {}", card));
+  testing::insert(db, "bills", "label, default_amount, start_month, pay_to_account_id",
+                  fmt::format("'Extra', 30, '2025-01-01', {}", card));
+  testing::insert(db, "bills", "label, default_amount, start_month, pay_to_account_id, is_auto_generated",
+                  fmt::format("'Auto', 30, '2025-01-01', {}, 1", card));
+  testing::insert(db, "balance_history", "account_id, balance", fmt::format("{}, 5", card));
+
+  EXPECT_EQ(error("delete_account", {{"accountId", 999}}), "delete_account: invalid: account 999 not found");
+  EXPECT_TRUE(ok("delete_account", {{"accountId", card}}).is_null());
+  EXPECT_EQ(count("accounts", fmt::format("id = {}", card)), 0);
+  EXPECT_EQ(count("bills", fmt::format("id = {} OR label = 'Auto'", payment)), 0);
+  EXPECT_EQ(count("amount_changes"), 0);
+  EXPECT_EQ(count("bills", "label IN ('Gym', 'Extra') AND pay_from_account_id IS NULL AND pay_to_account_id IS NULL"),
+            2);
+  EXPECT_EQ(count("accounts", fmt::format("id = {} AND cc_payment_account_id IS NULL", other_card)), 1);
+  EXPECT_EQ(count("balance_history"), 0);
+  EXPECT_EQ(payment_bill(other_card).substr(0, 13), "Amex payment ");
+}
+
+TEST_F(AccountCommands, ListShowsActiveAccountsInOrder) {
+  create({{"name", "b"}});
+  create({{"name", "Z"}});
+  create({{"name", "a"}, {"sort_order", -1}});
+  const auto hidden = create_id({{"name", "hidden"}});
+  ok("update_account", {{"accountId", hidden}, {"body", {{"is_active", 0}}}});
+  std::string names;
+  for (const auto& a : ok("list_accounts")) names += a["name"].get<std::string>() + " ";
+  EXPECT_EQ(names, "a Z b ");
+  ok("update_account", {{"accountId", hidden}, {"body", {{"is_active", 1}}}});
+  EXPECT_EQ(ok("list_accounts").size(), 4u);
+}
+
+}  // namespace
+}  // namespace tillora
