@@ -73,6 +73,7 @@ void register_all_commands(CommandTable& table) {
   register_spending_commands(table);
   register_strategy_commands(table);
   register_accounts_commands(table);
+  register_cards_commands(table);
 }
 
 const CommandTable& command_table() {

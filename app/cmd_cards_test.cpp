@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "app/cmd_test_db.h"
+#include "db-writer/store.h"
+
+namespace tillora {
+namespace {
+
+using nlohmann::json;
+using testing::add_entry;
+using testing::text;
+
+class CardCommands : public testing::CommandDbTest {
+ protected:
+  const std::string this_month = current_month_text();
+  const std::string next_month = strategy::next_month(this_month);
+  const std::string last_month = [] {
+    // The month before the current one, from the local clock as the commands read it.
+    const std::string m = current_month_text();
+    const int y = std::stoi(m.substr(0, 4));
+    const int mo = std::stoi(m.substr(5, 2));
+    return month_text(mo == 1 ? y - 1 : y, mo == 1 ? 12 : unsigned(mo - 1));
+  }();
+
+  std::int64_t checking = ok("create_account", {{"body", {{"name", "Checking"}}}})["id"].get<std::int64_t>();
+  std::int64_t card = ok("create_account", {{"body", {{"name", "Visa"}, {"type", "credit_card"}}}})["id"].get<std::int64_t>();
+  std::int64_t bill = testing::scalar(db, fmt::format("SELECT id FROM bills WHERE parent_account_id = {}", card));
+
+  std::string schedule() {
+    auto st = db.prepare(
+        "SELECT effective_month || ' ' || kind || ' ' || IFNULL(value, '-') || ' ' || source || ' ' || one_month "
+        "FROM amount_changes WHERE item_id = ?1 ORDER BY effective_month, one_month");
+    (void)st->bind(1, bill);
+    std::string out;
+    while (*st->step()) out += st->raw_text(0) + "\n";
+    return out;
+  }
+  void apply_plan(std::string_view order) {
+    testing::exec(db, fmt::format("INSERT INTO strategy_config (id, attack_order, applied_at) VALUES (1, '{}', "
+                                  "'2025-01-01')",
+                                  order));
+  }
+};
+
+TEST_F(CardCommands, SwitchingModeAsksBeforeRemovingScheduledPayments) {
+  add_entry(db, bill, last_month, "set", "100", "prune");
+  add_entry(db, bill, this_month, "set", "250", "prune");
+  add_entry(db, bill, next_month, "set", "90", "statement", 1);
+  apply_plan(fmt::format("[{},{}]", checking, card));
+  const std::string before = schedule();
+
+  const std::string asked = fmt::format(
+      "cc_set_mode: invalid: confirm_required: 2 scheduled payment change(s) will be removed by this mode switch");
+  for (const json& confirm : {json(nullptr), json(1), json("true"), json(false)}) {
+    json body = {{"mode", "minimum"}};
+    if (!confirm.is_null()) body["confirm_wipe_schedule"] = confirm;
+    Answer a = call("cc_set_mode", {{"accountId", card}, {"body", body}});
+    ASSERT_EQ(a.kind, Answer::Kind::api_error) << confirm.dump();
+    EXPECT_EQ(a.value, (json{{"code", "confirm_required"}, {"detail", asked}}));
+  }
+  EXPECT_EQ(schedule(), before);
+  EXPECT_EQ(text(db, fmt::format("SELECT cc_payment_type FROM accounts WHERE id = {}", card)), "full");
+  EXPECT_EQ(count("strategy_config"), 1);
+
+  json account = ok("cc_set_mode",
+                    {{"accountId", card}, {"body", {{"mode", "minimum"}, {"confirm_wipe_schedule", true}}}});
+  EXPECT_EQ(account["cc_payment_type"], "minimum");
+  EXPECT_EQ(schedule(), fmt::format("{} set 100.0 prune 0\n{} resume - system 0\n", last_month, this_month));
+  EXPECT_EQ(count("strategy_config"), 0);
+}
+
+TEST_F(CardCommands, NoQuestionWithoutScheduledAmounts) {
+  add_entry(db, bill, last_month, "resume", "NULL");
+  add_entry(db, bill, next_month, "resume", "NULL");
+  apply_plan("[3,7]");
+  json account = ok("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "minimum"}}}});
+  EXPECT_EQ(account["cc_payment_type"], "minimum");
+  EXPECT_EQ(schedule(), fmt::format("{} resume - user 0\n", last_month));
+  // A plan that does not name the card, or is no array of ids, stays.
+  EXPECT_EQ(count("strategy_config"), 1);
+  testing::exec(db, "UPDATE strategy_config SET attack_order = 'not json'");
+  ok("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "full"}}}});
+  testing::exec(db, fmt::format("UPDATE strategy_config SET attack_order = '[{}, \"x\"]'", card));
+  ok("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "full"}}}});
+  EXPECT_EQ(count("strategy_config"), 1);
+}
+
+TEST_F(CardCommands, ModesFollowTheAccountType) {
+  const auto savings = ok("create_account", {{"body", {{"name", "S"}, {"type", "savings"}}}})["id"].get<std::int64_t>();
+  const auto line = ok("create_account", {{"body", {{"name", "L"}, {"type", "line_of_credit"}}}})["id"].get<std::int64_t>();
+  struct Case {
+    std::int64_t account;
+    json body;
+    std::string error;
+  } cases[] = {
+      {card, {{"fixed_amount", 5}}, "cc_set_mode: mode is required"},
+      {card, {{"mode", 3}}, "cc_set_mode: mode is required"},
+      {999, {{"mode", "full"}}, "cc_set_mode: invalid: account 999 not found"},
+      {savings, {{"mode", "full"}}, fmt::format("cc_set_mode: invalid: account {} is not a revolving account (type: savings)", savings)},
+      {line, {{"mode", "minimum"}}, "cc_set_mode: invalid: mode 'minimum' is not valid for a line_of_credit"},
+      {card, {{"mode", "interest_only"}}, "cc_set_mode: invalid: mode 'interest_only' is not valid for a credit_card"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error("cc_set_mode", {{"accountId", c.account}, {"body", c.body}}), c.error);
+
+  json fixed = ok("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "fixed"}, {"fixed_amount", 150}}}});
+  EXPECT_EQ(fixed["cc_fixed_amount"], 150.0);
+  EXPECT_EQ(testing::scalar(db, fmt::format("SELECT default_amount FROM bills WHERE id = {}", bill)), 150);
+  json unchanged = ok("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "fixed"}}}});
+  EXPECT_EQ(unchanged["cc_fixed_amount"], 150.0);
+
+  json loc = ok("cc_set_mode", {{"accountId", line}, {"body", {{"mode", "fixed"}, {"fixed_amount", 60}}}});
+  EXPECT_EQ(loc["loc_payment_type"], "fixed");
+  EXPECT_EQ(loc["cc_fixed_amount"], 60.0);
+  EXPECT_EQ(count("bills", fmt::format("parent_account_id = {}", line)), 0);  // no bill is made here
+}
+
+TEST_F(CardCommands, CcpifSetupKeepsOneLiveBillIntoTheCard) {
+  struct Case {
+    std::int64_t account;
+    const char* setup;
+    std::string error;
+  } cases[] = {
+      {999, "", "ccpif_setup: invalid: account 999 not found"},
+      {checking, "", "ccpif_setup: invalid: Account is not a credit card"},
+      {card, "", "ccpif_setup: invalid: CCPIF not enabled on this account"},
+      {card, "cc_is_autopay = 2", "ccpif_setup: invalid: Payment account must be set before CCPIF setup"},
+  };
+  for (const auto& c : cases) {
+    if (*c.setup) testing::exec(db, fmt::format("UPDATE accounts SET {} WHERE id = {}", c.setup, c.account));
+    EXPECT_EQ(error("ccpif_setup", {{"accountId", c.account}, {"body", nullptr}}), c.error);
+  }
+
+  testing::exec(db, fmt::format("UPDATE accounts SET cc_payment_account_id = {} WHERE id = {}", checking, card));
+  testing::insert(db, "bills", "label, default_amount, start_month, auto_source_account_id, is_auto_generated",
+                  fmt::format("'Auto', 30, '2025-01-01', {}, 1", card));
+  json answer = ok("ccpif_setup", {{"accountId", card}, {"body", {{"unpaid_statement", 5}}}});
+  EXPECT_EQ(answer, (json{{"message", "Created 1 CCPIF payment bill(s)"}, {"bill_ids", {bill}}}));
+  EXPECT_EQ(count("bills", "is_auto_generated = 1"), 0);
+}
+
+TEST_F(CardCommands, ToggleBillLockFlipsAnyBill) {
+  EXPECT_EQ(ok("toggle_bill_lock", {{"billId", bill}}), (json{{"bill_id", bill}, {"is_locked", true}}));
+  EXPECT_EQ(ok("toggle_bill_lock", {{"billId", bill}}), (json{{"bill_id", bill}, {"is_locked", false}}));
+  testing::exec(db, fmt::format("UPDATE bills SET is_locked = 2 WHERE id = {}", bill));
+  EXPECT_EQ(ok("toggle_bill_lock", {{"billId", bill}})["is_locked"], false);
+  EXPECT_EQ(error("toggle_bill_lock", {{"billId", 999}}), "toggle_bill_lock: invalid: bill 999 not found");
+}
+
+}  // namespace
+}  // namespace tillora
