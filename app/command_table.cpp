@@ -74,6 +74,7 @@ void register_all_commands(CommandTable& table) {
   register_strategy_commands(table);
   register_accounts_commands(table);
   register_cards_commands(table);
+  register_statement_commands(table);
 }
 
 const CommandTable& command_table() {
