@@ -1,0 +1,210 @@
+// The real application window under Xvfb, driven through WebKitWebDriver, on a
+// temporary database. Artifacts (a screenshot, the measured timings) go to
+// <build>/e2e-artifacts.
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { Driver, type Session, Xvfb, median, processStartEpochMs, shellBinary } from './harness';
+
+const binary = shellBinary();
+const artifacts = path.join(path.dirname(path.dirname(binary)), 'e2e-artifacts');
+const home = mkdtempSync(path.join(tmpdir(), 'tillora-e2e-'));
+let xvfb: Xvfb;
+
+function appEnv(dbPath: string): NodeJS.ProcessEnv {
+  return {
+    ...process.env,
+    DISPLAY: xvfb.display,
+    LIBGL_ALWAYS_SOFTWARE: '1',
+    NO_AT_BRIDGE: '1',
+    TILLORA_DB: dbPath,
+    XDG_DATA_HOME: path.join(home, 'data-home'),
+    XDG_CACHE_HOME: path.join(home, 'cache-home'),
+  };
+}
+
+beforeAll(async () => {
+  mkdirSync(artifacts, { recursive: true });
+  xvfb = await Xvfb.start();
+});
+
+afterAll(async () => {
+  await xvfb?.stop();
+  rmSync(home, { recursive: true, force: true });
+});
+
+describe('the application window', () => {
+  const dbPath = path.join(home, 'db', 'tillora.db');
+  let driver: Driver;
+  let session: Session;
+
+  beforeAll(async () => {
+    driver = await Driver.start(appEnv(dbPath));
+    session = await driver.newSession(binary);
+    expect(session.appPids).toHaveLength(1);
+  });
+
+  afterAll(async () => {
+    const exited = await session?.close();
+    await driver?.stop();
+    expect(exited, 'the application ends when its window is closed').toBe(true);
+  });
+
+  it('opens titled Tillora at 1280 × 800 on the embedded page with its stylesheet and fonts', async () => {
+    expect(await session.title()).toBe('Tillora');
+    expect(await session.url()).toBe('tillora://localhost/index.html');
+    const rect = await session.rect();
+    expect([rect.width, rect.height]).toEqual([1280, 800]);
+    const page = await session.exec<{ fontSize: string; family: string; fonts: string[]; root: number; os: string }>(`
+      document.fonts.ready.then(async () => {
+        await Promise.all([...document.fonts].map((f) => f.load().catch(() => null)));
+        done({
+          fontSize: getComputedStyle(document.body).fontSize,
+          family: getComputedStyle(document.body).fontFamily,
+          fonts: [...document.fonts].map((f) => f.family.replaceAll('"', '') + ' ' + f.weight + ' ' + f.status).sort(),
+          root: document.getElementById('root').childElementCount,
+          os: window.__TILLORA__.os,
+        });
+      });`);
+    expect(page.fontSize).toBe('14px');
+    expect(page.family).toContain('Sora');
+    expect(page.fonts).toEqual([
+      'IBM Plex Mono 400 loaded', 'IBM Plex Mono 500 loaded',
+      'Sora 300 loaded', 'Sora 400 loaded', 'Sora 500 loaded', 'Sora 600 loaded',
+    ]);
+    expect(page.root).toBe(0);
+    expect(page.os).toBe('linux');
+  });
+
+  it('serves only embedded paths', async () => {
+    const statuses = await session.exec<number[]>(`
+      Promise.all(['/index.html', '/fonts/Sora-Light.ttf', '/nope', '/assets/', '/../index.html.bak']
+        .map((p) => fetch(p).then((r) => r.status, () => -1))).then(done);`);
+    expect(statuses).toEqual([200, 200, 404, 404, 404]);
+  });
+
+  it('answers commands from the real back end on the temporary database', async () => {
+    expect(existsSync(dbPath), 'the start-up hook created the database').toBe(true);
+    const settings = await session.invoke('get_settings');
+    expect(settings.ok).toBe(true);
+    expect(settings.value).toMatchObject({ id: expect.any(Number) });
+    const refused = await session.invoke('project', { req: { start_month: 'soon' } });
+    expect(refused.ok).toBe(false);
+    expect(refused.isError).toBe(false);
+    expect(refused.error).toMatchObject({ code: 'error', detail: expect.stringMatching(/^bad start_month: /) });
+  });
+
+  it('rejects an unknown command or a bad argument with the shell\'s plain text', async () => {
+    expect(await session.invoke('List_accounts')).toEqual({ ok: false, error: 'Command List_accounts not found', isError: false });
+    expect(await session.invoke('this_month', { month: 5 })).toMatchObject({
+      ok: false,
+      error: expect.stringMatching(/^invalid args `month` for command `this_month`: /),
+    });
+  });
+
+  it('never answers a call without the launch key', async () => {
+    const outcome = await session.exec<string>(`
+      const post = (m) => window.webkit.messageHandlers.tillora.postMessage(m);
+      const calls = [
+        post(JSON.stringify({ key: 'AAAAAAAAAAAAAAAAAAAA', command: 'get_settings', args: {} })),
+        post(JSON.stringify({ command: 'get_settings', args: {} })),
+        post('not json'),
+      ];
+      Promise.race([
+        Promise.any(calls).then((v) => 'answered: ' + JSON.stringify(v), () => 'rejected'),
+        new Promise((r) => setTimeout(() => r('pending'), 1500)),
+      ]).then(done);`);
+    expect(outcome).toBe('pending');
+    expect(driver.output).toContain('a command call with a wrong invoke key was dropped');
+  });
+
+  it('keeps the window at least 900 × 600', async () => {
+    const rect = await session.setRect({ width: 500, height: 400 });
+    expect(rect.width).toBeGreaterThanOrEqual(900);
+    expect(rect.height).toBeGreaterThanOrEqual(600);
+    const now = await session.rect();
+    expect([now.width, now.height]).toEqual([900, 600]);
+    await session.setRect({ width: 1280, height: 800 });
+  });
+
+  it('stays on the app page when the page tries to navigate away', async () => {
+    await session.exec(`location.href = 'https://example.com/'; setTimeout(() => done(null), 800);`);
+    expect(await session.url()).toBe('tillora://localhost/index.html');
+    expect((await session.invoke('get_settings')).ok).toBe(true);
+  });
+
+  it('keeps the page\'s local storage in the application-data folder', async () => {
+    await session.exec(`localStorage.setItem('tillora_e2e', 'kept'); done(null);`);
+    expect(await session.exec(`done(localStorage.getItem('tillora_e2e'));`)).toBe('kept');
+  });
+
+  it('measures start-up and the bridge round trip, and keeps a screenshot', async () => {
+    const startedAt = processStartEpochMs(session.appPids[0]);
+    // The page does not call the back end by itself yet, so the start-up
+    // figure is the time to the loaded page plus the process's first call.
+    const first = await session.exec<{ loadedAt: number; firstCallMs: number }>(`
+      const nav = performance.getEntriesByType('navigation')[0];
+      const t = performance.now();
+      window.__TILLORA__.invoke('get_settings', {}).then(() => done({
+        loadedAt: performance.timeOrigin + nav.loadEventEnd,
+        firstCallMs: performance.now() - t,
+      }));`);
+    // Batches of ten sequential calls: the page's clock is too coarse for one.
+    const perCall = await session.exec<number[]>(`
+      (async () => {
+        const out = [];
+        for (let b = 0; b < 60; b++) {
+          const t = performance.now();
+          for (let i = 0; i < 10; i++) await window.__TILLORA__.invoke('get_settings', {});
+          out.push((performance.now() - t) / 10);
+        }
+        done(out);
+      })();`);
+    expect(perCall).toHaveLength(60);
+    const roundTrip = median(perCall);
+    const loaded = first.loadedAt - startedAt;
+    expect(loaded).toBeGreaterThan(0);
+    expect(roundTrip).toBeGreaterThan(0);
+
+    const png = await session.screenshot();
+    expect(png.subarray(1, 4).toString('latin1')).toBe('PNG');
+    writeFileSync(path.join(artifacts, 'window.png'), png);
+    const figures = {
+      process_start_to_page_loaded_ms: Math.round(loaded),
+      first_command_call_ms: Math.round(first.firstCallMs),
+      process_start_to_first_answer_ms: Math.round(loaded + first.firstCallMs),
+      bridge_round_trip_median_ms: Number(roundTrip.toFixed(2)),
+      bridge_round_trip_calls: perCall.length * 10,
+    };
+    writeFileSync(path.join(artifacts, 'timings.json'), JSON.stringify(figures, null, 2) + '\n');
+    console.log('shell timings', figures);
+  });
+});
+
+describe('a database folder that cannot be created', () => {
+  let driver: Driver;
+  let session: Session;
+
+  beforeAll(async () => {
+    driver = await Driver.start(appEnv('/proc/tillora-e2e-cannot-exist/tillora.db'));
+    session = await driver.newSession(binary);
+  });
+
+  afterAll(async () => {
+    await session?.close();
+    await driver?.stop();
+  });
+
+  it('still opens the window, reports the failure, and every command answers open db', async () => {
+    expect(await session.title()).toBe('Tillora');
+    const r = await session.invoke('get_settings');
+    expect(r.ok).toBe(false);
+    expect(r.error).toMatchObject({ code: 'error', detail: expect.stringMatching(/^open db: /) });
+    expect(driver.output).toContain('first-run database creation failed: ');
+  });
+
+  it('finds the local storage written by the previous launch', async () => {
+    expect(await session.exec(`done(localStorage.getItem('tillora_e2e'));`)).toBe('kept');
+  });
+});

@@ -1,0 +1,91 @@
+#include "shell/bridge.h"
+
+#include <gtest/gtest.h>
+
+namespace tillora::shell {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kKey = "0123456789abcdefghij";
+
+TEST(BridgeScript, CarriesTheKeyAndSystemNameAsScriptStrings) {
+  const std::string script = bridge_script(kKey, "linux");
+  EXPECT_NE(script.find("var key = \"0123456789abcdefghij\";"), std::string::npos);
+  EXPECT_NE(script.find("var os = \"linux\";"), std::string::npos);
+  EXPECT_NE(script.find("handlers[\"tillora\"]"), std::string::npos);
+  EXPECT_EQ(script.find('@'), std::string::npos) << "a placeholder was left unfilled";
+  // Key characters that mean something to a script stay inside the string.
+  const std::string odd = bridge_script("ab\"c\\d</script>", "linux");
+  EXPECT_NE(odd.find(R"(var key = "ab\"c\\d</script>";)"), std::string::npos);
+}
+
+TEST(BridgeCall, ReadsOnlyMessagesWithTheLaunchKey) {
+  struct Case {
+    std::string message;
+    bool accepted;
+  };
+  const std::string key(kKey);
+  const Case cases[] = {
+      {json{{"key", key}, {"command", "list_accounts"}, {"args", json::object()}}.dump(), true},
+      {json{{"key", key}, {"command", "list_accounts"}}.dump(), true},  // no args: an empty object
+      {json{{"key", "0123456789abcdefghiJ"}, {"command", "list_accounts"}}.dump(), false},
+      {json{{"key", key + "x"}, {"command", "list_accounts"}}.dump(), false},
+      {json{{"key", ""}, {"command", "list_accounts"}}.dump(), false},
+      {json{{"command", "list_accounts"}}.dump(), false},
+      {json{{"key", 12345}, {"command", "list_accounts"}}.dump(), false},
+      {json{{"key", key}, {"command", 5}}.dump(), false},
+      {json{{"key", key}}.dump(), false},
+      {json::array({key, "list_accounts"}).dump(), false},
+      {"not json", false},
+      {"", false},
+      {"[object Object]", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_bridge_call(c.message, kKey).has_value(), c.accepted) << c.message;
+
+  auto call = read_bridge_call(
+      json{{"key", key}, {"command", "update_bill"}, {"args", {{"billId", 3}, {"body", {{"name", "Rent"}}}}}}.dump(),
+      kKey);
+  ASSERT_TRUE(call.has_value());
+  EXPECT_EQ(call->command, "update_bill");
+  EXPECT_EQ(call->args, (json{{"billId", 3}, {"body", {{"name", "Rent"}}}}));
+  EXPECT_EQ(read_bridge_call(json{{"key", key}, {"command", "x"}}.dump(), kKey)->args, json::object());
+}
+
+TEST(BridgeReply, ResolvesValuesAndRejectsErrorsAsTheyCame) {
+  EXPECT_EQ(json::parse(encode_bridge_reply(Answer{Answer::Kind::ok, json{{"id", 1}}})),
+            (json{{"ok", true}, {"value", {{"id", 1}}}}));
+  EXPECT_EQ(json::parse(encode_bridge_reply(Answer{Answer::Kind::ok, nullptr})), (json{{"ok", true}, {"value", nullptr}}));
+  const json api_error{{"code", "error"}, {"detail", "open db: sqlite: unable to open database file"}};
+  EXPECT_EQ(json::parse(encode_bridge_reply(Answer{Answer::Kind::api_error, api_error})),
+            (json{{"ok", false}, {"error", api_error}}));
+  EXPECT_EQ(json::parse(encode_bridge_reply(Answer{Answer::Kind::command_not_found, "Command x not found"})),
+            (json{{"ok", false}, {"error", "Command x not found"}}));
+}
+
+TEST(BridgeReply, InvalidUtf8InAStoredTextStillGivesAReply) {
+  const std::string reply = encode_bridge_reply(Answer{Answer::Kind::ok, json{{"name", std::string("caf\xE9")}}});
+  auto parsed = json::parse(reply, nullptr, false);
+  ASSERT_FALSE(parsed.is_discarded()) << reply;
+  EXPECT_EQ(parsed["value"]["name"], "caf\xEF\xBF\xBD");
+}
+
+TEST(BridgeCall, ReachesTheCommandLayer) {
+  const std::string key(kKey);
+  // The real dispatch: names are matched whole and case-sensitively, and the
+  // refusal is the shell's plain text.
+  const Dispatcher dispatch = [](std::string_view command, const json& args) { return tillora::dispatch(command, args); };
+  for (const char* name : {"List_accounts", "list_accounts ", "list"}) {
+    auto call = read_bridge_call(json{{"key", key}, {"command", name}, {"args", json::object()}}.dump(), kKey);
+    ASSERT_TRUE(call.has_value());
+    EXPECT_EQ(json::parse(answer_bridge_call(*call, dispatch)),
+              (json{{"ok", false}, {"error", std::string("Command ") + name + " not found"}}));
+  }
+  auto call = read_bridge_call(json{{"key", key}, {"command", "project"}, {"args", json::object()}}.dump(), kKey);
+  ASSERT_TRUE(call.has_value());
+  EXPECT_EQ(json::parse(answer_bridge_call(*call, dispatch)),
+            (json{{"ok", false}, {"error", "invalid args `req` for command `project`: command project missing required key req"}}));
+}
+
+}  // namespace
+}  // namespace tillora::shell
