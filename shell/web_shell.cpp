@@ -334,6 +334,10 @@ void run_shell(ShellSetup setup, int argc, char** argv) {
   if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
     std::string why = error ? error->message : "cannot open the display";
     g_clear_error(&error);
+    if (why.ends_with(": ")) {  // GTK leaves the display's name out when it has none
+      const char* display = std::getenv("DISPLAY");
+      why += display && *display ? display : "DISPLAY is not set";
+    }
     fatal(why);
   }
   shell.pool = g_thread_pool_new(run_call, nullptr, 4, FALSE, &error);

@@ -103,6 +103,22 @@ describe('the application window', () => {
     });
   });
 
+  it('answers many outstanding calls, each with its own answer', async () => {
+    const answers = await session.exec<string[]>(`
+      const calls = [];
+      for (let i = 0; i < 30; i++) {
+        const command = i % 3 === 0 ? 'get_settings' : i % 3 === 1 ? 'nope_' + i : 'list_accounts';
+        calls.push(window.__TILLORA__.invoke(command, {}).then(
+          (v) => i + ':' + (Array.isArray(v) ? 'list' : typeof v),
+          (e) => i + ':' + e));
+      }
+      Promise.all(calls).then(done);`);
+    expect(answers).toEqual(
+      Array.from({ length: 30 }, (_, i) =>
+        `${i}:${i % 3 === 0 ? 'object' : i % 3 === 1 ? `Command nope_${i} not found` : 'list'}`),
+    );
+  });
+
   it('never answers a call without the launch key', async () => {
     const outcome = await session.exec<string>(`
       const post = (m) => window.webkit.messageHandlers.tillora.postMessage(m);
