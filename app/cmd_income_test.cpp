@@ -22,6 +22,8 @@ TEST_F(IncomeCommands, CreateStreamReportsTheFirstMissingKey) {
       {json::object(), "scenario_id required"},
       {json::array(), "scenario_id required"},
       {{{"scenario_id", 5.0}, {"label", "x"}, {"amount", 1}, {"start_month", "2026-01"}}, "scenario_id required"},
+      {{{"scenario_id", 18446744073709551615ULL}, {"label", "x"}, {"amount", 1}, {"start_month", "2026-01"}},
+       "scenario_id required"},
       {{{"scenario_id", 1}, {"label", 7}, {"amount", 1}, {"start_month", "2026-01"}}, "label required"},
       {{{"scenario_id", 1}, {"label", "x"}, {"amount", "12"}, {"start_month", "2026-01"}}, "amount required"},
       {{{"scenario_id", 1}, {"label", "x"}, {"amount", 1}}, "start_month required"},
