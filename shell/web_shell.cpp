@@ -298,7 +298,6 @@ void build_web_context() {
   webkit_web_context_register_uri_scheme(g_shell->web_context, scheme.c_str(), serve_asset, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(g_shell->web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   if (g_shell->setup.automation) {
     webkit_web_context_set_automation_allowed(g_shell->web_context, TRUE);
     g_signal_connect(g_shell->web_context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
