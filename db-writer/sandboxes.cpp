@@ -1,0 +1,350 @@
+#include "db-writer/sandboxes.h"
+
+#include <map>
+#include <vector>
+
+#include "db-writer/enum_check.h"
+
+namespace tillora::sandboxes {
+
+namespace {
+
+constexpr KeyColumn kSandboxKeys[] = {
+    {"id", ColumnKind::integer},           {"label", ColumnKind::text},
+    {"notes", ColumnKind::optional_text},  {"is_archived", ColumnKind::integer},
+    {"color", ColumnKind::optional_text},  {"created_at", ColumnKind::text},
+    {"updated_at", ColumnKind::text},
+};
+
+constexpr KeyColumn kBillKeys[] = {
+    {"id", ColumnKind::integer},
+    {"label", ColumnKind::text},
+    {"default_amount", ColumnKind::real},
+    {"frequency", ColumnKind::text},
+    {"start_month", ColumnKind::text},
+    {"end_month", ColumnKind::optional_text},
+    {"pay_from_account_id", ColumnKind::optional_integer},
+    {"category", ColumnKind::optional_text},
+    {"sandbox_session_id", ColumnKind::optional_integer},
+};
+
+constexpr KeyColumn kStreamKeys[] = {
+    {"id", ColumnKind::integer},
+    {"label", ColumnKind::text},
+    {"amount", ColumnKind::real},
+    {"frequency", ColumnKind::text},
+    {"start_month", ColumnKind::text},
+    {"end_month", ColumnKind::optional_text},
+    {"deposit_account_id", ColumnKind::optional_integer},
+    {"sandbox_session_id", ColumnKind::optional_integer},
+    {"escalation_rate", ColumnKind::optional_real},
+};
+
+// The two item kinds a sandbox can stop: what differs between a cutoff and a
+// bill stop.
+struct StopKind {
+  const char* item_type;      // amount_changes.item_type
+  const char* entity;         // the not-found word
+  const char* owned_sql;      // ?1 item id, ?2 sandbox id: a live item or one of the sandbox
+  const char* label;          // the marker's label
+  const char* item_key;       // answer keys
+  const char* month_key;
+};
+
+constexpr StopKind kCutoff{"income", "income_stream",
+                           "SELECT id FROM income_streams WHERE id = ?1 "
+                           "AND (sandbox_session_id IS NULL OR sandbox_session_id = ?2)",
+                           "Harvest: income ends", "income_stream_id", "cutoff_month"};
+constexpr StopKind kBillStop{"bill", "bill",
+                             "SELECT id FROM bills WHERE id = ?1 "
+                             "AND (sandbox_session_id IS NULL OR sandbox_session_id = ?2)",
+                             "Harvest: expense ends", "bill_id", "stop_month"};
+
+// Requires a row for (?1 = item id, ?2 = sandbox id); any failure reads as the
+// item's not-found text.
+WriteResult<void> require_item(const sqlite::Connection& db, std::string_view sql, std::int64_t item_id,
+                               std::int64_t sandbox_id, std::string_view entity) {
+  auto found = query_optional_int64(db, sql, {item_id, sandbox_id});
+  if (!found || !*found) return std::unexpected(not_found(entity, item_id));
+  return {};
+}
+
+struct Months {
+  std::string start;
+  std::optional<std::string> end;
+};
+
+WriteResult<Months> normalize_span(const std::string& start, const std::optional<std::string>& end) {
+  auto s = normalize_month(start);
+  if (!s) return std::unexpected(s.error());
+  auto e = normalize_optional_month(end);
+  if (!e) return std::unexpected(e.error());
+  return Months{std::move(*s), std::move(*e)};
+}
+
+// The sandbox check, `write`, the read-back and the commit, in one transaction.
+template <class Write, class ReadBack>
+WriteResult<nlohmann::json> in_sandbox(const sqlite::Connection& db, std::int64_t sandbox_id, Write write,
+                                       ReadBack read_back) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto s = get_sandbox(db, sandbox_id); !s) return std::unexpected(s.error());
+  if (auto w = write(); !w) return std::unexpected(w.error());
+  auto row = read_back();
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+WriteResult<nlohmann::json> set_stop(const sqlite::Connection& db, const StopKind& kind, std::int64_t sandbox_id,
+                                     std::int64_t item_id, std::string_view month_text) {
+  auto month = normalize_month(month_text);
+  if (!month) return std::unexpected(month.error());
+  return in_sandbox(
+      db, sandbox_id,
+      [&]() -> WriteResult<void> {
+        // Ids are handed out in sequence: a marker for an id that names no
+        // item would stop whatever item gets that id next.
+        if (auto i = require_item(db, kind.owned_sql, item_id, sandbox_id, kind.entity); !i) return i;
+        if (auto r = run(db,
+                         "DELETE FROM amount_changes WHERE item_type = ?1 AND item_id = ?2 "
+                         "AND sandbox_session_id = ?3 AND kind = 'ends'",
+                         {kind.item_type, item_id, sandbox_id});
+            !r)
+          return r;
+        // A change of the same item, month and layer (an adjustment, say)
+        // becomes the marker: the layer holds one base row per month.
+        return run(db,
+                   "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, label, "
+                   "sandbox_session_id) VALUES (?1, ?2, ?3, 'ends', NULL, ?4, ?5) "
+                   "ON CONFLICT DO UPDATE SET kind = 'ends', value = NULL, label = excluded.label",
+                   {kind.item_type, item_id, *month, kind.label, sandbox_id});
+      },
+      [&]() -> WriteResult<nlohmann::json> {
+        nlohmann::json out = nlohmann::json::object();
+        out[kind.item_key] = item_id;
+        out[kind.month_key] = *month;
+        out["sandbox_session_id"] = sandbox_id;
+        return out;
+      });
+}
+
+// The integer columns of every row of a query that takes one id as ?1.
+WriteResult<std::vector<std::vector<std::int64_t>>> integer_rows(const sqlite::Connection& db, std::string_view sql,
+                                                                 std::int64_t id) {
+  auto st = prepare_statement(db, sql, {id});
+  if (!st) return std::unexpected(st.error());
+  std::vector<std::vector<std::int64_t>> rows;
+  while (true) {
+    auto row = st->step();
+    if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+    if (!*row) break;
+    std::vector<std::int64_t> values;
+    for (int i = 0; i < st->column_count(); ++i) {
+      auto v = st->column_int64(i);
+      if (!v) return std::unexpected(WriteError::sqlite(v.error()));
+      values.push_back(*v);
+    }
+    rows.push_back(std::move(values));
+  }
+  return rows;
+}
+
+using IdMap = std::map<std::int64_t, std::int64_t>;
+
+// Copies each source row that `select_ids_sql` names (?1 = source sandbox)
+// with `copy_sql` (?1 = new sandbox, ?2 = source row id) and returns the map
+// from the source's ids to the copies' ids.
+WriteResult<IdMap> copy_items(const sqlite::Connection& db, std::string_view select_ids_sql,
+                              std::string_view copy_sql, std::int64_t new_id, std::int64_t source_id) {
+  auto ids = integer_rows(db, select_ids_sql, source_id);
+  if (!ids) return std::unexpected(ids.error());
+  IdMap copies;
+  for (const auto& row : *ids) {
+    if (auto r = run(db, copy_sql, {new_id, row[0]}); !r) return std::unexpected(r.error());
+    copies.emplace(row[0], db.last_insert_rowid());
+  }
+  return copies;
+}
+
+// Copies the source's amount changes of one item type; an item id found in
+// `items` (the source's own items) is replaced by its copy's id.
+WriteResult<void> copy_changes(const sqlite::Connection& db, std::string_view select_sql, const IdMap& items,
+                               std::int64_t new_id, std::int64_t source_id) {
+  auto changes = integer_rows(db, select_sql, source_id);
+  if (!changes) return std::unexpected(changes.error());
+  for (const auto& row : *changes) {
+    auto copy = items.find(row[1]);
+    const std::int64_t item_id = copy == items.end() ? row[1] : copy->second;
+    if (auto r = run(db,
+                     "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, one_month, "
+                     "source, label, sandbox_session_id) SELECT item_type, ?3, effective_month, kind, value, "
+                     "one_month, source, label, ?1 FROM amount_changes WHERE id = ?2",
+                     {new_id, row[0], item_id});
+        !r)
+      return r;
+  }
+  return {};
+}
+
+}  // namespace
+
+WriteResult<nlohmann::json> get_sandbox(const sqlite::Connection& db, std::int64_t id) {
+  return get_row(db,
+                 "SELECT id, label, notes, is_archived, color, created_at, updated_at FROM sandbox_sessions "
+                 "WHERE id = ?1",
+                 id, kSandboxKeys, "sandbox_session");
+}
+
+WriteResult<nlohmann::json> get_bill(const sqlite::Connection& db, std::int64_t id) {
+  return get_row(db,
+                 "SELECT id, label, default_amount, frequency, start_month, end_month, pay_from_account_id, "
+                 "category, sandbox_session_id FROM bills WHERE id = ?1",
+                 id, kBillKeys, "bill");
+}
+
+WriteResult<nlohmann::json> get_stream(const sqlite::Connection& db, std::int64_t id) {
+  return get_row(db,
+                 "SELECT id, label, amount, frequency, start_month, end_month, deposit_account_id, "
+                 "sandbox_session_id, escalation_rate FROM income_streams WHERE id = ?1",
+                 id, kStreamKeys, "income_stream");
+}
+
+WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, std::int64_t sandbox_id,
+                                        const SandboxBillInput& in) {
+  auto months = normalize_span(in.start_month, in.end_month);
+  if (!months) return std::unexpected(months.error());
+  return in_sandbox(
+      db, sandbox_id,
+      [&] {
+        return run(db,
+                   "INSERT INTO bills (label, category, default_amount, frequency, start_month, end_month, "
+                   "pay_from_account_id, is_active, sandbox_session_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 1, ?8)",
+                   {in.label, nullable(in.category), in.amount, in.frequency, months->start, nullable(months->end),
+                    nullable(in.pay_from_account_id), sandbox_id});
+      },
+      [&] { return get_bill(db, db.last_insert_rowid()); });
+}
+
+WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id,
+                                        const SandboxBillInput& in) {
+  auto months = normalize_span(in.start_month, in.end_month);
+  if (!months) return std::unexpected(months.error());
+  return in_sandbox(
+      db, sandbox_id,
+      [&]() -> WriteResult<void> {
+        if (auto i = require_item(db, "SELECT id FROM bills WHERE id = ?1 AND sandbox_session_id = ?2", bill_id,
+                                  sandbox_id, "bill");
+            !i)
+          return i;
+        return run(db,
+                   "UPDATE bills SET label = ?1, default_amount = ?2, frequency = ?3, start_month = ?4, "
+                   "end_month = ?5, pay_from_account_id = ?6, category = ?7 "
+                   "WHERE id = ?8 AND sandbox_session_id = ?9",
+                   {in.label, in.amount, in.frequency, months->start, nullable(months->end),
+                    nullable(in.pay_from_account_id), nullable(in.category), bill_id, sandbox_id});
+      },
+      [&] { return get_bill(db, bill_id); });
+}
+
+WriteResult<nlohmann::json> insert_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
+                                          const SandboxStreamInput& in) {
+  auto months = normalize_span(in.start_month, in.end_month);
+  if (!months) return std::unexpected(months.error());
+  return in_sandbox(
+      db, sandbox_id,
+      [&]() -> WriteResult<void> {
+        // The baseline scenario keeps the stream counted whenever the
+        // baseline is active; without one, scenario 1 (the schema's foreign
+        // key refuses it when that is gone too).
+        auto baseline =
+            query_optional_int64(db, "SELECT id FROM scenarios WHERE is_baseline = 1 ORDER BY id LIMIT 1");
+        const std::int64_t scenario = baseline && *baseline ? **baseline : 1;
+        return run(db,
+                   "INSERT INTO income_streams (scenario_id, label, amount, frequency, start_month, end_month, "
+                   "deposit_account_id, sandbox_session_id, escalation_rate) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                   {scenario, in.label, in.amount, in.frequency, months->start, nullable(months->end),
+                    nullable(in.deposit_account_id), sandbox_id, nullable(in.escalation_rate)});
+      },
+      [&] { return get_stream(db, db.last_insert_rowid()); });
+}
+
+WriteResult<nlohmann::json> update_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
+                                          std::int64_t stream_id, const SandboxStreamInput& in) {
+  auto months = normalize_span(in.start_month, in.end_month);
+  if (!months) return std::unexpected(months.error());
+  return in_sandbox(
+      db, sandbox_id,
+      [&]() -> WriteResult<void> {
+        if (auto i = require_item(db, "SELECT id FROM income_streams WHERE id = ?1 AND sandbox_session_id = ?2",
+                                  stream_id, sandbox_id, "income_stream");
+            !i)
+          return i;
+        return run(db,
+                   "UPDATE income_streams SET label = ?1, amount = ?2, frequency = ?3, start_month = ?4, "
+                   "end_month = ?5, deposit_account_id = ?6, escalation_rate = ?7 "
+                   "WHERE id = ?8 AND sandbox_session_id = ?9",
+                   {in.label, in.amount, in.frequency, months->start, nullable(months->end),
+                    nullable(in.deposit_account_id), nullable(in.escalation_rate), stream_id, sandbox_id});
+      },
+      [&] { return get_stream(db, stream_id); });
+}
+
+WriteResult<nlohmann::json> set_cutoff(const sqlite::Connection& db, std::int64_t sandbox_id,
+                                       std::int64_t stream_id, std::string_view month) {
+  return set_stop(db, kCutoff, sandbox_id, stream_id, month);
+}
+
+WriteResult<nlohmann::json> set_bill_stop(const sqlite::Connection& db, std::int64_t sandbox_id,
+                                          std::int64_t bill_id, std::string_view month) {
+  return set_stop(db, kBillStop, sandbox_id, bill_id, month);
+}
+
+WriteResult<nlohmann::json> duplicate_sandbox(const sqlite::Connection& db, std::int64_t source_id,
+                                              const SandboxInput& in) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto s = get_sandbox(db, source_id); !s) return std::unexpected(s.error());
+  if (auto r = run(db, "INSERT INTO sandbox_sessions (label, notes, color) VALUES (?1, ?2, ?3)",
+                   {in.label, nullable(in.notes), nullable(in.color)});
+      !r)
+    return std::unexpected(r.error());
+  const std::int64_t new_id = db.last_insert_rowid();
+
+  // Items first, so that the changes of the source's own items can follow
+  // their copies; a change of a live item keeps its id.
+  auto streams = copy_items(db, "SELECT id FROM income_streams WHERE sandbox_session_id = ?1 ORDER BY id",
+                            "INSERT INTO income_streams (scenario_id, label, amount, frequency, start_month, "
+                            "end_month, deposit_account_id, escalation_rate, raise_month, sandbox_session_id) "
+                            "SELECT scenario_id, label, amount, frequency, start_month, end_month, "
+                            "deposit_account_id, escalation_rate, raise_month, ?1 FROM income_streams WHERE id = ?2",
+                            new_id, source_id);
+  if (!streams) return std::unexpected(streams.error());
+  auto bills = copy_items(db, "SELECT id FROM bills WHERE sandbox_session_id = ?1 ORDER BY id",
+                          "INSERT INTO bills (label, category, default_amount, frequency, start_month, end_month, "
+                          "pay_from_account_id, is_active, raise_month, sandbox_session_id) "
+                          "SELECT label, category, default_amount, frequency, start_month, end_month, "
+                          "pay_from_account_id, is_active, raise_month, ?1 FROM bills WHERE id = ?2",
+                          new_id, source_id);
+  if (!bills) return std::unexpected(bills.error());
+  if (auto r = copy_changes(db,
+                            "SELECT id, item_id FROM amount_changes WHERE sandbox_session_id = ?1 "
+                            "AND item_type = 'income' ORDER BY id",
+                            *streams, new_id, source_id);
+      !r)
+    return std::unexpected(r.error());
+  if (auto r = copy_changes(db,
+                            "SELECT id, item_id FROM amount_changes WHERE sandbox_session_id = ?1 "
+                            "AND item_type = 'bill' ORDER BY id",
+                            *bills, new_id, source_id);
+      !r)
+    return std::unexpected(r.error());
+
+  auto row = get_sandbox(db, new_id);
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+}  // namespace tillora::sandboxes

@@ -1,0 +1,103 @@
+// What-if sandboxes ("Harvest"): the record-store side of a sandbox's layer.
+//
+// A sandbox is one `sandbox_sessions` row; the rows of its layer are ordinary
+// `income_streams`, `bills` and `amount_changes` rows whose
+// `sandbox_session_id` holds its id (live rows hold NULL). A projection for a
+// sandbox reads the live rows plus that sandbox's rows, so nothing here ever
+// changes a live row. Invariants kept by the writers below:
+// - every month they store goes through `normalize_month` ("YYYY-MM-01"), so a
+//   sandbox never holds a month the readers refuse;
+// - an update touches only an item of the named sandbox; any other id (live,
+//   another sandbox's, or none at all) is "<entity> <id> not found";
+// - a stop marker (kind 'ends', label "Harvest: income ends" or "Harvest:
+//   expense ends") names a live item or one of the same sandbox, and an item
+//   has at most one marker per sandbox;
+// - a duplicate's amount changes follow the copies of the source's own items,
+//   while changes of live items keep their ids.
+// Each writer is one deferred transaction; a failure leaves the file as it was.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "db-loader/sqlite.h"
+#include "db-writer/store.h"
+
+namespace tillora::sandboxes {
+
+// A sandbox bill as the create and update commands pass it; an update
+// replaces all seven fields, an absent optional one storing NULL.
+struct SandboxBillInput {
+  std::string label;
+  std::optional<std::string> category;
+  double amount = 0;  // stored as the bill's default_amount
+  std::string frequency;
+  std::string start_month;               // a request month
+  std::optional<std::string> end_month;  // a request month; none = open-ended
+  std::optional<std::int64_t> pay_from_account_id;
+};
+
+// A sandbox income stream, replaced as a whole by an update like a bill.
+struct SandboxStreamInput {
+  std::string label;
+  double amount = 0;
+  std::string frequency;
+  std::string start_month;
+  std::optional<std::string> end_month;
+  std::optional<std::int64_t> deposit_account_id;
+  std::optional<double> escalation_rate;  // annual fraction
+};
+
+// The fields of a sandbox as the create and duplicate commands read them.
+struct SandboxInput {
+  std::string label;
+  std::optional<std::string> notes;
+  std::int64_t is_archived = 0;  // not used by duplicate_sandbox: a copy starts listed
+  std::optional<std::string> color;
+};
+
+// {id, label, notes, is_archived, color, created_at, updated_at};
+// "sandbox_session {id} not found". Reads only; the writers' existence check.
+WriteResult<nlohmann::json> get_sandbox(const sqlite::Connection& db, std::int64_t id);
+// {id, label, default_amount, frequency, start_month, end_month,
+//  pay_from_account_id, category, sandbox_session_id} of a bill in any layer;
+// "bill {id} not found".
+WriteResult<nlohmann::json> get_bill(const sqlite::Connection& db, std::int64_t id);
+// {id, label, amount, frequency, start_month, end_month, deposit_account_id,
+//  sandbox_session_id, escalation_rate} of a stream in any layer;
+// "income_stream {id} not found".
+WriteResult<nlohmann::json> get_stream(const sqlite::Connection& db, std::int64_t id);
+
+// A new active bill of the sandbox, answered as get_bill reads it.
+WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, std::int64_t sandbox_id,
+                                        const SandboxBillInput& in);
+// Replaces the fields of a bill of this sandbox.
+WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id,
+                                        const SandboxBillInput& in);
+
+// A new stream of the sandbox under the lowest-id baseline scenario (scenario
+// 1 when none is marked), answered as get_stream reads it.
+WriteResult<nlohmann::json> insert_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
+                                          const SandboxStreamInput& in);
+// Replaces the fields of a stream of this sandbox; its scenario stays.
+WriteResult<nlohmann::json> update_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
+                                          std::int64_t stream_id, const SandboxStreamInput& in);
+
+// Stops a live or same-sandbox income stream from the month on, inside the
+// sandbox only: {cutoff_month, income_stream_id, sandbox_session_id}.
+WriteResult<nlohmann::json> set_cutoff(const sqlite::Connection& db, std::int64_t sandbox_id,
+                                       std::int64_t stream_id, std::string_view month);
+// The same for a bill: {bill_id, sandbox_session_id, stop_month}.
+WriteResult<nlohmann::json> set_bill_stop(const sqlite::Connection& db, std::int64_t sandbox_id,
+                                          std::int64_t bill_id, std::string_view month);
+
+// A new sandbox (label, notes and color of the input) holding copies of the
+// source's streams, bills and amount changes; one-time items, switches,
+// milestones and charts stay behind. Answers the new sandbox.
+WriteResult<nlohmann::json> duplicate_sandbox(const sqlite::Connection& db, std::int64_t source_id,
+                                              const SandboxInput& in);
+
+}  // namespace tillora::sandboxes
