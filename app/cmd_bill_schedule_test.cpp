@@ -12,15 +12,9 @@ class ScheduleCommands : public testing::CommandDbTest {
  protected:
   std::int64_t bill = testing::add_bill(db);
 
-  // The bill's live base entries as "month kind value" lines, by month.
+  // The bill's live base entries, by month.
   std::string base_entries() {
-    auto st = db.prepare(
-        "SELECT effective_month || ' ' || kind || ' ' || IFNULL(value, '-') FROM amount_changes "
-        "WHERE item_id = ?1 AND sandbox_session_id IS NULL AND one_month = 0 ORDER BY effective_month");
-    (void)st->bind(1, bill);
-    std::string out;
-    while (*st->step()) out += st->raw_text(0) + "\n";
-    return out;
+    return testing::schedule_lines(db, bill, "sandbox_session_id IS NULL AND one_month = 0");
   }
 };
 
@@ -58,7 +52,7 @@ TEST_F(ScheduleCommands, CreateAndOverrideWriteTheUsersEntries) {
   EXPECT_TRUE(stop["label"].is_null());
   json once = ok("set_month_override", {{"body", {{"bill_id", bill}, {"effective_month", "2025-03"}, {"amount", 80}}}});
   EXPECT_EQ(once["one_month"], 1);
-  EXPECT_EQ(base_entries(), "2025-03-01 set 130.0\n2025-07-01 resume -\n");
+  EXPECT_EQ(base_entries(), "2025-03-01 set 130.0 user 0\n2025-07-01 resume - user 0\n");
 
   EXPECT_EQ(error("create_bill_schedule", {{"body", {{"bill_id", bill}, {"effective_month", "2025-7"}, {"amount", 1}}}}),
             "create_bill_schedule: invalid: bad month: 2025-7");
@@ -129,12 +123,12 @@ TEST_F(ScheduleCommands, DeleteRemovesATerminatorLeftWithNothingToEnd) {
       {"lone set", {{"2025-01-01", "set", "100"}, {"2025-06-01", "resume", "NULL"}}, "2025-01-01", ""},
       {"earlier set runs on",
        {{"2024-10-01", "set", "80"}, {"2025-01-01", "set", "100"}, {"2025-06-01", "resume", "NULL"}},
-       "2025-01-01", "2024-10-01 set 80.0\n2025-06-01 resume -\n"},
+       "2025-01-01", "2024-10-01 set 80.0 user 0\n2025-06-01 resume - user 0\n"},
       {"next is a set",
        {{"2025-01-01", "set", "100"}, {"2025-04-01", "set", "120"}, {"2025-06-01", "resume", "NULL"}},
-       "2025-01-01", "2025-04-01 set 120.0\n2025-06-01 resume -\n"},
+       "2025-01-01", "2025-04-01 set 120.0 user 0\n2025-06-01 resume - user 0\n"},
       {"terminator itself", {{"2025-01-01", "set", "100"}, {"2025-06-01", "resume", "NULL"}}, "2025-06-01",
-       "2025-01-01 set 100.0\n"},
+       "2025-01-01 set 100.0 user 0\n"},
   };
   for (const auto& c : cases) {
     testing::exec(db, "DELETE FROM amount_changes");
@@ -154,7 +148,7 @@ TEST_F(ScheduleCommands, DeleteRemovesATerminatorLeftWithNothingToEnd) {
   auto once = add_entry(db, bill, "2025-03-01", "set", "80", "user", 1);
   EXPECT_TRUE(ok("delete_bill_schedule", {{"entryId", once}}).is_null());
   EXPECT_TRUE(ok("delete_bill_schedule", {{"entryId", 999}}).is_null());
-  EXPECT_EQ(base_entries(), "2025-03-01 set 100.0\n2025-06-01 resume -\n");
+  EXPECT_EQ(base_entries(), "2025-03-01 set 100.0 user 0\n2025-06-01 resume - user 0\n");
   EXPECT_EQ(count("amount_changes"), 2);
 }
 

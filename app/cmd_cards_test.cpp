@@ -26,15 +26,7 @@ class CardCommands : public testing::CommandDbTest {
   std::int64_t card = ok("create_account", {{"body", {{"name", "Visa"}, {"type", "credit_card"}}}})["id"].get<std::int64_t>();
   std::int64_t bill = testing::scalar(db, fmt::format("SELECT id FROM bills WHERE parent_account_id = {}", card));
 
-  std::string schedule() {
-    auto st = db.prepare(
-        "SELECT effective_month || ' ' || kind || ' ' || IFNULL(value, '-') || ' ' || source || ' ' || one_month "
-        "FROM amount_changes WHERE item_id = ?1 ORDER BY effective_month, one_month");
-    (void)st->bind(1, bill);
-    std::string out;
-    while (*st->step()) out += st->raw_text(0) + "\n";
-    return out;
-  }
+  std::string schedule() { return testing::schedule_lines(db, bill); }
   void apply_plan(std::string_view order) {
     testing::exec(db, fmt::format("INSERT INTO strategy_config (id, attack_order, applied_at) VALUES (1, '{}', "
                                   "'2025-01-01')",

@@ -22,16 +22,7 @@ class StatementCommands : public testing::CommandDbTest {
   json set(json body) { return ok("set_statement_window", {{"accountId", card}, {"body", body}}); }
   std::int64_t paid_marks() { return count("event_completions", fmt::format("event_id = {} AND month = '{}'", bill, m1)); }
 
-  // The bill's schedule as "month kind value source one_month" lines.
-  std::string schedule() {
-    auto st = db.prepare(
-        "SELECT effective_month || ' ' || kind || ' ' || IFNULL(value, '-') || ' ' || source || ' ' || one_month "
-        "FROM amount_changes WHERE item_id = ?1 ORDER BY effective_month, one_month");
-    (void)st->bind(1, bill);
-    std::string out;
-    while (*st->step()) out += st->raw_text(0) + "\n";
-    return out;
-  }
+  std::string schedule() { return testing::schedule_lines(db, bill); }
   std::string line(const std::string& month, std::string_view rest) { return month + " " + std::string(rest) + "\n"; }
 };
 

@@ -20,16 +20,9 @@ class ScheduleTest : public ::testing::Test {
   sqlite::Connection db = fresh_db(dir.file("t.db"));
   std::int64_t bill = add_bill(db);
 
-  // The bill's live base entries as "month kind value source" lines, by month.
+  // The bill's live entries of one flag, by month.
   std::string schedule(int one_month = 0) {
-    auto st = db.prepare(
-        "SELECT effective_month || ' ' || kind || ' ' || IFNULL(value, '-') || ' ' || source FROM amount_changes "
-        "WHERE item_id = ?1 AND sandbox_session_id IS NULL AND one_month = ?2 ORDER BY effective_month");
-    (void)st->bind(1, bill);
-    (void)st->bind(2, one_month);
-    std::string out;
-    while (*st->step()) out += st->raw_text(0) + "\n";
-    return out;
+    return testing::schedule_lines(db, bill, fmt::format("sandbox_session_id IS NULL AND one_month = {}", one_month));
   }
 };
 
@@ -52,14 +45,14 @@ TEST_F(ScheduleTest, InsertEntryUpsertsTheUsersBaseEntry) {
   EXPECT_EQ((*second)["created_at"], "2020-01-01");
   EXPECT_EQ((*second)["amount"], 130.0);
   EXPECT_TRUE((*second)["label"].is_null());
-  EXPECT_EQ(schedule(), "2025-03-01 set 130.0 user\n");
+  EXPECT_EQ(schedule(), "2025-03-01 set 130.0 user 0\n");
 
   // No amount: a terminator, and the label that came with it is dropped.
   auto stop = insert_entry(db, {bill, "2025-07", std::nullopt, "ignored"});
   ASSERT_TRUE(stop) << stop.error().display();
   EXPECT_TRUE((*stop)["amount"].is_null());
   EXPECT_TRUE((*stop)["label"].is_null());
-  EXPECT_EQ(schedule(), "2025-03-01 set 130.0 user\n2025-07-01 resume - user\n");
+  EXPECT_EQ(schedule(), "2025-03-01 set 130.0 user 0\n2025-07-01 resume - user 0\n");
 }
 
 TEST_F(ScheduleTest, WritersRefuseBadMonthsAndMissingBills) {
@@ -83,14 +76,14 @@ TEST_F(ScheduleTest, MonthOverrideStandsBesideTheBaseEntry) {
   ASSERT_TRUE(o) << o.error().display();
   EXPECT_EQ((*o)["one_month"], 1);
   EXPECT_EQ((*o)["label"], "March only");
-  EXPECT_EQ(schedule(0), "2025-03-01 set 120.0 user\n");
-  EXPECT_EQ(schedule(1), "2025-03-01 set 80.0 user\n");
+  EXPECT_EQ(schedule(0), "2025-03-01 set 120.0 user 0\n");
+  EXPECT_EQ(schedule(1), "2025-03-01 set 80.0 user 1\n");
 }
 
 TEST_F(ScheduleTest, UpsertOfAResumeOverASetClearsValueAndLabel) {
   ASSERT_TRUE(upsert_entry(db, bill, "2025-03-01", 50.0, "note", ScheduleSource::Prune, false));
   ASSERT_TRUE(upsert_entry(db, bill, "2025-03-01", std::nullopt, std::nullopt, ScheduleSource::Statement, false));
-  EXPECT_EQ(schedule(), "2025-03-01 resume - statement\n");
+  EXPECT_EQ(schedule(), "2025-03-01 resume - statement 0\n");
   EXPECT_EQ(scalar(db, "SELECT label IS NULL FROM amount_changes"), 1);
 }
 
@@ -124,7 +117,7 @@ TEST_F(ScheduleTest, ClearFromKeepsThePastAndEndsARunningSet) {
   add_entry(db, bill, "2025-05-01", "set", "150");
   add_entry(db, bill, "2025-06-01", "set", "90", "user", 1);
   ASSERT_TRUE(clear_from(db, bill, "2025-04-01"));
-  EXPECT_EQ(schedule(0), "2025-01-01 set 100.0 user\n2025-04-01 resume - system\n");
+  EXPECT_EQ(schedule(0), "2025-01-01 set 100.0 user 0\n2025-04-01 resume - system 0\n");
   EXPECT_EQ(schedule(1), "");
 
   // With a terminator (or nothing) before the month, only the deletion happens.
@@ -148,7 +141,7 @@ TEST_F(ScheduleTest, ClearPruneEntriesTerminatesOnlyARunningPrunePlan) {
 
   ASSERT_TRUE(clear_prune_entries_from(db, "2025-05-01"));
   EXPECT_EQ(schedule(),
-            "2025-01-01 set 100.0 user\n2025-03-01 set 200.0 prune\n2025-05-01 resume - system\n");
+            "2025-01-01 set 100.0 user 0\n2025-03-01 set 200.0 prune 0\n2025-05-01 resume - system 0\n");
   // The user's May entry governs May: nothing is written for it.
   EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM amount_changes WHERE item_id = {}", other)), 2);
   EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM amount_changes WHERE item_id = {} AND source = 'system'",
