@@ -75,6 +75,8 @@ void register_all_commands(CommandTable& table) {
   register_accounts_commands(table);
   register_cards_commands(table);
   register_statement_commands(table);
+  register_sandboxes_commands(table);
+  register_sandbox_layers_commands(table);
 }
 
 const CommandTable& command_table() {

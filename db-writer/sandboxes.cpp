@@ -96,6 +96,14 @@ WriteResult<nlohmann::json> in_sandbox(const sqlite::Connection& db, std::int64_
   return row;
 }
 
+WriteResult<void> remove_stop(const sqlite::Connection& db, const StopKind& kind, std::int64_t sandbox_id,
+                              std::int64_t item_id) {
+  return run(db,
+             "DELETE FROM amount_changes WHERE item_type = ?1 AND item_id = ?2 AND sandbox_session_id = ?3 "
+             "AND kind = 'ends'",
+             {kind.item_type, item_id, sandbox_id});
+}
+
 WriteResult<nlohmann::json> set_stop(const sqlite::Connection& db, const StopKind& kind, std::int64_t sandbox_id,
                                      std::int64_t item_id, std::string_view month_text) {
   auto month = normalize_month(month_text);
@@ -106,12 +114,7 @@ WriteResult<nlohmann::json> set_stop(const sqlite::Connection& db, const StopKin
         // Ids are handed out in sequence: a marker for an id that names no
         // item would stop whatever item gets that id next.
         if (auto i = require_item(db, kind.owned_sql, item_id, sandbox_id, kind.entity); !i) return i;
-        if (auto r = run(db,
-                         "DELETE FROM amount_changes WHERE item_type = ?1 AND item_id = ?2 "
-                         "AND sandbox_session_id = ?3 AND kind = 'ends'",
-                         {kind.item_type, item_id, sandbox_id});
-            !r)
-          return r;
+        if (auto r = remove_stop(db, kind, sandbox_id, item_id); !r) return r;
         // A change of the same item, month and layer (an adjustment, say)
         // becomes the marker: the layer holds one base row per month.
         return run(db,
@@ -233,10 +236,7 @@ WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64
   return in_sandbox(
       db, sandbox_id,
       [&]() -> WriteResult<void> {
-        if (auto i = require_item(db, "SELECT id FROM bills WHERE id = ?1 AND sandbox_session_id = ?2", bill_id,
-                                  sandbox_id, "bill");
-            !i)
-          return i;
+        if (auto i = require_own_bill(db, sandbox_id, bill_id); !i) return i;
         return run(db,
                    "UPDATE bills SET label = ?1, default_amount = ?2, frequency = ?3, start_month = ?4, "
                    "end_month = ?5, pay_from_account_id = ?6, category = ?7 "
@@ -277,10 +277,7 @@ WriteResult<nlohmann::json> update_stream(const sqlite::Connection& db, std::int
   return in_sandbox(
       db, sandbox_id,
       [&]() -> WriteResult<void> {
-        if (auto i = require_item(db, "SELECT id FROM income_streams WHERE id = ?1 AND sandbox_session_id = ?2",
-                                  stream_id, sandbox_id, "income_stream");
-            !i)
-          return i;
+        if (auto i = require_own_stream(db, sandbox_id, stream_id); !i) return i;
         return run(db,
                    "UPDATE income_streams SET label = ?1, amount = ?2, frequency = ?3, start_month = ?4, "
                    "end_month = ?5, deposit_account_id = ?6, escalation_rate = ?7 "
@@ -299,6 +296,24 @@ WriteResult<nlohmann::json> set_cutoff(const sqlite::Connection& db, std::int64_
 WriteResult<nlohmann::json> set_bill_stop(const sqlite::Connection& db, std::int64_t sandbox_id,
                                           std::int64_t bill_id, std::string_view month) {
   return set_stop(db, kBillStop, sandbox_id, bill_id, month);
+}
+
+WriteResult<void> require_own_stream(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id) {
+  return require_item(db, "SELECT id FROM income_streams WHERE id = ?1 AND sandbox_session_id = ?2", stream_id,
+                      sandbox_id, "income_stream");
+}
+
+WriteResult<void> require_own_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id) {
+  return require_item(db, "SELECT id FROM bills WHERE id = ?1 AND sandbox_session_id = ?2", bill_id, sandbox_id,
+                      "bill");
+}
+
+WriteResult<void> remove_cutoff(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id) {
+  return remove_stop(db, kCutoff, sandbox_id, stream_id);
+}
+
+WriteResult<void> remove_bill_stop(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id) {
+  return remove_stop(db, kBillStop, sandbox_id, bill_id);
 }
 
 WriteResult<nlohmann::json> duplicate_sandbox(const sqlite::Connection& db, std::int64_t source_id,

@@ -94,6 +94,16 @@ WriteResult<nlohmann::json> set_cutoff(const sqlite::Connection& db, std::int64_
 WriteResult<nlohmann::json> set_bill_stop(const sqlite::Connection& db, std::int64_t sandbox_id,
                                           std::int64_t bill_id, std::string_view month);
 
+// Helpers that run inside the caller's transaction (they never begin,
+// commit or roll back).
+// Requires an income stream or bill of this very sandbox; any other id is
+// "income_stream <id> not found" / "bill <id> not found".
+WriteResult<void> require_own_stream(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id);
+WriteResult<void> require_own_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id);
+// Removes the item's stop marker of this sandbox, if any.
+WriteResult<void> remove_cutoff(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id);
+WriteResult<void> remove_bill_stop(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id);
+
 // A new sandbox (label, notes and color of the input) holding copies of the
 // source's streams, bills and amount changes; one-time items, switches,
 // milestones and charts stay behind. Answers the new sandbox.

@@ -1,17 +1,23 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './styles.css';
+import './theme.css';
+import './widgets/widgets.css';
+import './shell/shell.css';
+import { AppShell } from './shell/AppShell';
+import { applyTheme, readTheme } from './shell/theme';
+import { AppProvider } from './store/AppProvider';
 
-// The views render into #root; until they exist the root stays empty.
-function App() {
-  return null;
-}
+// The theme is on the root element before anything is drawn.
+applyTheme(readTheme());
 
 const root = document.getElementById('root');
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <App />
+      <AppProvider>
+        <AppShell />
+      </AppProvider>
     </StrictMode>,
   );
 }

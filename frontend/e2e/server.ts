@@ -1,0 +1,94 @@
+// The interface in headless Chromium against `tillora-server` on a temporary
+// database. The page's HTTP transport speaks to 127.0.0.1:8000; the browser
+// loads the page from that origin and every request to it is answered by the
+// server on a free port (through the browser's request routing), so nothing
+// is assumed about port 8000 and the page needs no cross-origin rules.
+import { type ChildProcess, spawn } from 'node:child_process';
+import { existsSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { type BrowserContext, chromium } from 'playwright-core';
+import { freePort } from './harness';
+
+export const PAGE_ORIGIN = 'http://127.0.0.1:8000';
+
+export function buildDir(): string {
+  return process.env.TILLORA_BUILD_DIR ?? path.resolve(import.meta.dirname, '../../build');
+}
+
+export function distDir(): string {
+  const dist = path.resolve(import.meta.dirname, '../dist');
+  if (!existsSync(path.join(dist, 'index.html'))) throw new Error(`${dist}/index.html does not exist: run npm run build first`);
+  return dist;
+}
+
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export class Server {
+  private output = '';
+
+  private constructor(
+    private readonly child: ChildProcess,
+    readonly port: number,
+  ) {
+    child.stdout!.on('data', (d: Buffer) => (this.output += String(d)));
+    child.stderr!.on('data', (d: Buffer) => (this.output += String(d)));
+  }
+
+  get log(): string {
+    return this.output;
+  }
+
+  static async start(dbPath: string): Promise<Server> {
+    const binary = path.join(buildDir(), 'server', 'tillora-server');
+    if (!existsSync(binary)) throw new Error(`${binary} does not exist: build tillora-server first (set TILLORA_BUILD_DIR)`);
+    const port = await freePort();
+    const child = spawn(binary, ['--db', dbPath, '--port', String(port), '--static', distDir()], {
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    const server = new Server(child, port);
+    for (let waited = 0; waited < 10_000; waited += 50) {
+      if (server.output.includes(`listening on 127.0.0.1:${port}`)) return server;
+      if (child.exitCode !== null) break;
+      await sleep(50);
+    }
+    await server.stop();
+    throw new Error(`tillora-server did not start:\n${server.output}`);
+  }
+
+  // SIGTERM to this server's pid, SIGKILL if it does not end.
+  async stop(): Promise<void> {
+    const { child } = this;
+    if (child.exitCode !== null || child.signalCode !== null) return;
+    const ended = new Promise((resolve) => child.once('exit', resolve));
+    child.kill('SIGTERM');
+    if ((await Promise.race([ended.then(() => true), sleep(3000).then(() => false)])) === false) {
+      child.kill('SIGKILL');
+      await ended;
+    }
+  }
+}
+
+const chromiumFlags = [
+  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+// Debian's Chromium with a fresh profile folder; requests to the page origin
+// go to `server`.
+export async function openBrowser(server: Server): Promise<BrowserContext> {
+  const profile = mkdtempSync(path.join(tmpdir(), 'tillora-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: chromiumFlags,
+    viewport: { width: 1280, height: 800 },
+  });
+  await context.route(`${PAGE_ORIGIN}/**`, async (route) => {
+    const url = new URL(route.request().url());
+    url.port = String(server.port);
+    const response = await route.fetch({ url: url.toString() });
+    await route.fulfill({ response });
+  });
+  return context;
+}

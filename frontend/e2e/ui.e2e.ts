@@ -1,0 +1,155 @@
+// The interface over its HTTP transport in headless Chromium: the boot, the
+// welcome screen on an empty database, the view switch, the theme kept across
+// a reload, and the error screen when the database cannot be read.
+// Screenshots go to <build>/e2e-artifacts.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { buildDir, openBrowser, PAGE_ORIGIN, Server } from './server';
+
+const home = mkdtempSync(path.join(tmpdir(), 'tillora-ui-e2e-'));
+const artifacts = path.join(buildDir(), 'e2e-artifacts');
+
+afterAll(() => {
+  rmSync(home, { recursive: true, force: true });
+});
+
+async function session(dbPath: string) {
+  const server = await Server.start(dbPath);
+  let context: BrowserContext | undefined;
+  try {
+    context = await openBrowser(server);
+  } catch (e) {
+    await server.stop();
+    throw e;
+  }
+  const page = context.pages()[0] ?? (await context.newPage());
+  return { server, context, page };
+}
+
+const navEntry = (page: Page, label: string) => page.locator('.nav-item', { hasText: label });
+
+describe('the interface on a fresh database', () => {
+  let server: Server;
+  let context: BrowserContext;
+  let page: Page;
+  const pageErrors: string[] = [];
+
+  beforeAll(async () => {
+    mkdirSync(artifacts, { recursive: true });
+    ({ server, context, page } = await session(path.join(home, 'fresh', 'tillora.db')));
+    page.on('pageerror', (e) => pageErrors.push(String(e)));
+  });
+
+  afterAll(async () => {
+    await context?.close();
+    await server?.stop();
+  });
+
+  it('boots and greets an empty database with the welcome screen', async () => {
+    await page.goto(`${PAGE_ORIGIN}/index.html`);
+    await page.getByRole('heading', { name: 'Welcome to Tillora' }).waitFor();
+    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('spring');
+    await page.evaluate(() => document.fonts.ready);
+    writeFileSync(path.join(artifacts, 'welcome.png'), await page.screenshot());
+    expect(pageErrors).toEqual([]);
+  });
+
+  it('leads from the welcome screen to Accounts', async () => {
+    await page.getByRole('button', { name: 'Add your first account' }).click();
+    await expect.poll(() => page.locator('main').getAttribute('data-view')).toBe('accounts');
+    expect(await page.getByText('Welcome to Tillora').count()).toBe(0);
+    expect(await navEntry(page, 'Accounts').getAttribute('aria-current')).toBe('page');
+  });
+
+  it('switches between the nine views from the sidebar', async () => {
+    const entries: [string, string][] = [
+      ['Cash Flow', 'cashflow'], ['Income', 'income'], ['Bills', 'bills'], ['Events', 'events'],
+      ['Prune', 'strategy'], ['Harvest', 'harvest'], ['Settings', 'settings'], ['Accounts', 'accounts'],
+    ];
+    for (const [label, id] of entries) {
+      await navEntry(page, label).click();
+      expect(await page.locator('main').getAttribute('data-view')).toBe(id);
+      expect(await page.locator('.nav-item[aria-current="page"] .nav-label').allTextContents()).toEqual([label]);
+    }
+    await navEntry(page, 'Dashboard').click();
+    await page.getByRole('heading', { name: 'Welcome to Tillora' }).waitFor();
+  });
+
+  it('keeps the night theme across a reload, set before the interface is drawn', async () => {
+    // What the page saw when the theme attribute first appeared.
+    await page.addInitScript(() => {
+      new MutationObserver((_, observer) => {
+        const root = document.getElementById('root');
+        (window as unknown as { themeSeen: unknown }).themeSeen = {
+          theme: document.documentElement.dataset.theme,
+          drawn: root ? root.childElementCount : 0,
+        };
+        observer.disconnect();
+      }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-theme'] });
+    });
+    await page.evaluate(() => localStorage.setItem('tillora_theme', 'night'));
+    await page.reload();
+    await page.getByRole('heading', { name: 'Welcome to Tillora' }).waitFor();
+    expect(await page.evaluate(() => (window as unknown as { themeSeen: unknown }).themeSeen)).toEqual({ theme: 'night', drawn: 0 });
+    expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe('rgb(15, 17, 23)');
+    expect(pageErrors).toEqual([]);
+  });
+
+  it('shows no welcome once an account exists; the sidebar in the night palette', async () => {
+    const created = await page.evaluate(async () => {
+      const res = await fetch('/accounts', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ name: 'Checking', type: 'checking', current_balance: 2500 }),
+      });
+      return res.status;
+    });
+    expect(created).toBe(200);
+    await page.reload();
+    await page.locator('nav.sidebar').waitFor();
+    expect(await page.getByText('Welcome to Tillora').count()).toBe(0);
+    expect(await page.locator('nav.sidebar').evaluate((e) => getComputedStyle(e).backgroundColor)).toBe('rgb(11, 14, 23)');
+    expect(await navEntry(page, 'Dashboard').evaluate((e) => getComputedStyle(e).color)).toBe('rgb(245, 158, 11)');
+    await page.evaluate(() => document.fonts.ready);
+    writeFileSync(path.join(artifacts, 'dashboard-night.png'), await page.screenshot());
+  });
+});
+
+describe('a database the interface cannot read', () => {
+  let server: Server;
+  let context: BrowserContext;
+  let page: Page;
+
+  beforeAll(async () => {
+    const dbPath = path.join(home, 'too-new', 'tillora.db');
+    mkdirSync(path.dirname(dbPath), { recursive: true });
+    execFileSync('sqlite3', [dbPath, 'CREATE TABLE keep (id INTEGER); PRAGMA user_version = 99;']);
+    ({ server, context, page } = await session(dbPath));
+  });
+
+  afterAll(async () => {
+    await context?.close();
+    await server?.stop();
+  });
+
+  it('after the retries shows the error and a way to try again, never the welcome', async () => {
+    const consoleErrors: string[] = [];
+    page.on('console', (m) => {
+      if (m.type() === 'error') consoleErrors.push(m.text());
+    });
+    await page.goto(`${PAGE_ORIGIN}/index.html`);
+    expect(await page.getByRole('progressbar').count()).toBe(1);
+    const alert = page.getByRole('alert');
+    await alert.waitFor({ timeout: 30_000 });
+    expect(await alert.textContent()).toMatch(/open db: .*99/);
+    expect(consoleErrors.some((t) => t.startsWith('Boot failed after retries:'))).toBe(true);
+    expect(await page.getByText('Welcome to Tillora').count()).toBe(0);
+    writeFileSync(path.join(artifacts, 'boot-error.png'), await page.screenshot());
+    await page.getByRole('button', { name: 'Try again' }).click();
+    expect(await page.getByRole('progressbar').count()).toBe(1);
+  }, 60_000);
+});

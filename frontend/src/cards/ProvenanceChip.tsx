@@ -1,0 +1,7 @@
+import { provenanceChip } from '../format/labels';
+
+// The chip that says where a bill schedule entry came from.
+export function ProvenanceChip({ source }: { source: unknown }) {
+  const { tone, text } = provenanceChip(source);
+  return <span className={`chip chip-${tone}`}>{text}</span>;
+}

@@ -1,0 +1,46 @@
+// Which bill schedule entry sets a bill's amount in a given month.
+//
+// A month override (`one_month`) speaks for its own month only and beats
+// every longer-running entry there; otherwise the latest entry starting in or
+// before the month governs. Either way a terminator ("resume": back to the
+// bill's usual amount) means no entry governs. Sandbox rows never count.
+
+export interface ScheduleEntry {
+  id: number;
+  bill_id: number;
+  effective_month: string;
+  amount: number | null;
+  label?: string | null;
+  source?: string | null;
+  one_month?: number | boolean | null;
+  is_terminator?: number | boolean | null;
+  sandbox_session_id?: number | null;
+  created_at?: string | null;
+}
+
+const isOn = (flag: unknown) => flag === 1 || flag === true;
+
+export function isTerminator(entry: ScheduleEntry): boolean {
+  return isOn(entry.is_terminator) || entry.amount === null || entry.amount === undefined;
+}
+
+export function governingScheduleEntry(
+  entries: readonly ScheduleEntry[] | null | undefined,
+  monthKey: string,
+): ScheduleEntry | null {
+  if (!entries || entries.length === 0) return null;
+  const live = entries.filter((e) => e.sandbox_session_id === null || e.sandbox_session_id === undefined);
+
+  const overrides = live.filter((e) => isOn(e.one_month) && e.effective_month === monthKey);
+  if (overrides.length > 0) {
+    const last = overrides[overrides.length - 1];
+    return isTerminator(last) ? null : last;
+  }
+
+  // A stable sort keeps entries of one month in their list order.
+  const running = live
+    .filter((e) => !isOn(e.one_month) && e.effective_month <= monthKey)
+    .sort((a, b) => (a.effective_month < b.effective_month ? -1 : a.effective_month > b.effective_month ? 1 : 0));
+  const last = running[running.length - 1];
+  return !last || isTerminator(last) ? null : last;
+}

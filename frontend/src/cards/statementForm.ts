@@ -1,0 +1,71 @@
+// The editing state of a pay-in-full card's statement window: whether this
+// month's statement is paid and the two known payments as typed texts, and
+// how it maps to and from the statement-window commands.
+
+import { addMonths, currentYearMonth, type YearMonth } from '../format/months';
+import { parseMoney } from '../format/money';
+
+export interface StatementForm {
+  paid: boolean;
+  m1: string; // this month's payment
+  m2: string; // next month's payment
+}
+
+export interface StatementWindow {
+  bill_id?: number | null;
+  paid_this_month?: boolean | null;
+  m1_amount?: number | null;
+  m2_amount?: number | null;
+}
+
+export interface StatementWindowBody {
+  paid_this_month: boolean;
+  m1_amount: number | null;
+  m2_amount: number | null;
+}
+
+export const emptyStatementForm: StatementForm = { paid: false, m1: '', m2: '' };
+
+// A text with no digit (after trimming) says nothing.
+export function isBlankAmount(text: string): boolean {
+  return !/\d/.test(text.trim());
+}
+
+const amountText = (v: number | null | undefined) => (v === null || v === undefined ? '' : String(v));
+
+export function statementFormFromWindow(window: StatementWindow | null | undefined): StatementForm {
+  if (!window) return emptyStatementForm;
+  return { paid: window.paid_this_month === true, m1: amountText(window.m1_amount), m2: amountText(window.m2_amount) };
+}
+
+export function statementFormBody(form: StatementForm): StatementWindowBody {
+  return {
+    paid_this_month: form.paid,
+    m1_amount: form.paid || isBlankAmount(form.m1) ? null : parseMoney(form.m1),
+    m2_amount: isBlankAmount(form.m2) ? null : parseMoney(form.m2),
+  };
+}
+
+export function sameStatementForm(a: StatementForm, b: StatementForm): boolean {
+  const x = statementFormBody(a);
+  const y = statementFormBody(b);
+  return x.paid_this_month === y.paid_this_month && x.m1_amount === y.m1_amount && x.m2_amount === y.m2_amount;
+}
+
+export type CarryOver =
+  | { kind: 'none' } // nothing entered yet
+  | { kind: 'carries'; month: YearMonth; amount: number }
+  | { kind: 'covered' }; // the entered payments reach the whole balance
+
+// What is left of the balance after the entered payments, and the month it
+// falls due: the month after the last payment entered.
+export function statementCarryOver(balance: number, form: StatementForm, today: YearMonth = currentYearMonth()): CarryOver {
+  const m1Blank = isBlankAmount(form.m1);
+  const m2Blank = isBlankAmount(form.m2);
+  if (!form.paid && m1Blank && m2Blank) return { kind: 'none' };
+  const m1 = form.paid || m1Blank ? 0 : parseMoney(form.m1);
+  const m2 = m2Blank ? 0 : parseMoney(form.m2);
+  const remainder = balance - m1 - m2;
+  if (remainder > 0) return { kind: 'carries', month: addMonths(today, m2Blank ? 1 : 2), amount: remainder };
+  return { kind: 'covered' };
+}

@@ -1,0 +1,90 @@
+import { describe, expect, it } from 'vitest';
+import { filterNumericInput, formatMoney, formatMoneyCompact, parseIntOrNull, parseMoney } from './money';
+
+describe('formatMoney', () => {
+  it.each([
+    [null, false, '—'],
+    [undefined, false, '—'],
+    [Number.NaN, false, '—'],
+    [Number.POSITIVE_INFINITY, true, '—'],
+    [0, false, '$0.00'],
+    [-0, false, '$0.00'],
+    [-0.004, false, '$0.00'],
+    [0.004, false, '$0.00'],
+    [-0.006, false, '-$0.01'],
+    [1234.5, false, '$1,234.50'],
+    [-1234.5, false, '-$1,234.50'],
+    [1234567.891, false, '$1,234,567.89'],
+    [999_999, true, '$999,999.00'],
+    [-999_999.99, true, '-$999,999.99'],
+    [1_000_000, true, '$1M'],
+    [1_250_000, true, '$1.3M'],
+    [-1_250_000, true, '-$1.3M'],
+    [2_340_000_000, true, '$2.3B'],
+    [1_250_000, false, '$1,250,000.00'],
+  ])('%s (compact %s) gives %s', (value, compact, expected) => {
+    expect(formatMoney(value, compact)).toBe(expected);
+  });
+
+  it('compact form is formatMoney with compact set', () => {
+    expect(formatMoneyCompact(1_250_000)).toBe('$1.3M');
+    expect(formatMoneyCompact(12.5)).toBe('$12.50');
+  });
+});
+
+describe('parseMoney', () => {
+  it.each([
+    ['$1,234.50', 1234.5],
+    ['-$12.30', -12.3],
+    ['abc', 0],
+    ['', 0],
+    ['  7 ', 7],
+    [42.25, 42.25],
+    [Number.NaN, 0],
+    [Number.NEGATIVE_INFINITY, 0],
+    [null, 0],
+    [undefined, 0],
+    [true, 0],
+  ])('%j reads %s', (value, expected) => {
+    expect(parseMoney(value)).toBe(expected);
+  });
+});
+
+describe('parseIntOrNull', () => {
+  it.each([
+    ['12.7', 127],
+    [12.7, 12],
+    [-12.7, -12],
+    ['-42', -42],
+    ['1,000', 1000],
+    ['  ', null],
+    ['', null],
+    ['abc', null],
+    ['-', null],
+    [Number.NaN, null],
+    [Number.POSITIVE_INFINITY, null],
+    [null, null],
+    [undefined, null],
+  ])('%j reads %s', (value, expected) => {
+    expect(parseIntOrNull(value)).toBe(expected);
+  });
+});
+
+describe('filterNumericInput', () => {
+  it.each([
+    ['-12-3.4.5', 'money', '-123.45'],
+    ['-12-3.4.5', 'percent', '123.45'],
+    ['-12-3.4.5', 'integer', '12345'],
+    ['$1,234.50', 'money', '1234.50'],
+    ['1-2', 'money', '12'],
+    ['--5', 'money', '-5'],
+    ['.5.', 'percent', '.5'],
+    ['abc', 'integer', ''],
+  ] as const)('%s as %s gives %s', (text, kind, expected) => {
+    expect(filterNumericInput(text, kind)).toBe(expected);
+  });
+
+  it('filters as money when no kind is given', () => {
+    expect(filterNumericInput('-1-2.3.4')).toBe('-12.34');
+  });
+});

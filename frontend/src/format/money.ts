@@ -1,0 +1,73 @@
+// How money is written and read back, and the keystroke filter of numeric
+// inputs. Amounts are dollars; the interface writes them in US English.
+
+const currency = new Intl.NumberFormat('en-US', {
+  style: 'currency',
+  currency: 'USD',
+  minimumFractionDigits: 2,
+  maximumFractionDigits: 2,
+});
+
+const compactCurrency = new Intl.NumberFormat('en-US', {
+  style: 'currency',
+  currency: 'USD',
+  notation: 'compact',
+  minimumFractionDigits: 0,
+  maximumFractionDigits: 1,
+});
+
+// "—" for a missing amount; a value under half a cent is written as $0.00, so
+// a tiny negative remainder never shows as "-$0.00". A non-finite value (which
+// the back end never sends as a number) also counts as missing.
+export function formatMoney(value: number | null | undefined, compact = false): string {
+  if (value === null || value === undefined || !Number.isFinite(value)) return '—';
+  const v = Math.abs(value) < 0.005 ? 0 : value;
+  if (compact && Math.abs(v) >= 1_000_000) return compactCurrency.format(v);
+  return currency.format(v);
+}
+
+// Chart axis labels.
+export function formatMoneyCompact(value: number | null | undefined): string {
+  return formatMoney(value, true);
+}
+
+// A number passes when finite; a text keeps only digits, the point and the
+// minus sign and is read as a decimal number. Anything unreadable is 0.
+export function parseMoney(value: unknown): number {
+  if (typeof value === 'number') return Number.isFinite(value) ? value : 0;
+  if (typeof value !== 'string') return 0;
+  const n = parseFloat(value.replace(/[^0-9.-]/g, ''));
+  return Number.isFinite(n) ? n : 0;
+}
+
+// A finite number is truncated toward zero; a text keeps only digits and the
+// minus sign (so "12.7" reads 127) and is read in base 10. Anything
+// unreadable, blank or missing is null.
+export function parseIntOrNull(value: unknown): number | null {
+  if (typeof value === 'number') return Number.isFinite(value) ? Math.trunc(value) : null;
+  if (typeof value !== 'string' || value.trim() === '') return null;
+  const n = parseInt(value.replace(/[^0-9-]/g, ''), 10);
+  return Number.isNaN(n) ? null : n;
+}
+
+export type NumericKind = 'money' | 'percent' | 'integer';
+
+// Applied to every keystroke of a numeric input: digits, points and minus
+// signs only; a minus survives only in front of a money amount; an integer
+// has no point and the other kinds keep only their first one.
+export function filterNumericInput(text: string, kind: NumericKind = 'money'): string {
+  let out = '';
+  let seenPoint = false;
+  for (const ch of text) {
+    if (ch >= '0' && ch <= '9') {
+      out += ch;
+    } else if (ch === '.') {
+      if (kind === 'integer' || seenPoint) continue;
+      seenPoint = true;
+      out += ch;
+    } else if (ch === '-') {
+      if (kind === 'money' && out === '') out += ch;
+    }
+  }
+  return out;
+}

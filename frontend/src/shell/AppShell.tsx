@@ -1,0 +1,97 @@
+// The frame of the interface: the boot screen until the store is loaded,
+// then the sidebar, one view at a time in the main area, and the
+// notification line.
+//
+// Switching views unmounts the old one, so every view loads its data afresh
+// when shown. Each navigation to Cash Flow raises a counter that is part of
+// the view's key, so it is rebuilt on the month it is given even when it is
+// already shown.
+import { useCallback, useState, type ComponentType } from 'react';
+import { useApp } from '../store/AppProvider';
+import { Toast } from '../widgets/misc';
+import { BootErrorScreen, BootScreen } from './BootScreens';
+import { Logo } from './Logo';
+import { navItems, settingsNavItem, shownView, type NavItem, type ViewId } from './navItems';
+import { DashboardView } from '../views/dashboard/DashboardView';
+
+export type NavigateTo = (view: string, params?: NavParams) => void;
+export type NavParams = { month?: string } & Record<string, unknown>;
+
+export interface ViewProps {
+  navigateTo: NavigateTo;
+  // Cash Flow's month to open on; undefined for the current month.
+  initialMonth?: string;
+}
+
+export type ViewTable = Partial<Record<ViewId, ComponentType<ViewProps>>>;
+
+// A view that is not in the table leaves the main area empty.
+export const defaultViews: ViewTable = {
+  dashboard: DashboardView,
+};
+
+function NavButton({ item, active, onClick }: { item: NavItem; active: boolean; onClick: () => void }) {
+  return (
+    <button
+      type="button"
+      className={`nav-item${active ? ' is-active' : ''}`}
+      aria-current={active ? 'page' : undefined}
+      onClick={onClick}
+    >
+      <span className="nav-icon" aria-hidden="true">{item.icon}</span>
+      <span className="nav-label">{item.label}</span>
+    </button>
+  );
+}
+
+export function AppShell({ views = defaultViews }: { views?: ViewTable }) {
+  const { loading, bootError, retryBoot, activeView, setView, notification } = useApp();
+  const [navParams, setNavParams] = useState<Record<string, NavParams>>({});
+  const [cashflowVisits, setCashflowVisits] = useState(0);
+
+  const navigateTo = useCallback<NavigateTo>(
+    (view, params = {}) => {
+      setNavParams((p) => ({ ...p, [view]: params }));
+      if (view === 'cashflow') setCashflowVisits((n) => n + 1);
+      setView(view);
+    },
+    [setView],
+  );
+
+  if (loading) return <BootScreen />;
+  if (bootError !== null) return <BootErrorScreen message={bootError} onRetry={retryBoot} />;
+
+  const viewId = shownView(activeView);
+  const View = views[viewId];
+  const month = navParams[viewId]?.month;
+
+  return (
+    <div className="app">
+      <nav className="sidebar">
+        <div className="sidebar-logo"><Logo /></div>
+        <div className="sidebar-nav">
+          {navItems.map((item) => (
+            <NavButton key={item.id} item={item} active={activeView === item.id} onClick={() => navigateTo(item.id)} />
+          ))}
+        </div>
+        <div className="sidebar-foot">
+          <NavButton
+            item={settingsNavItem}
+            active={activeView === settingsNavItem.id}
+            onClick={() => navigateTo(settingsNavItem.id)}
+          />
+        </div>
+      </nav>
+      <main className="main" data-view={viewId}>
+        {View && (
+          <View
+            key={viewId === 'cashflow' ? `cashflow-${cashflowVisits}` : viewId}
+            navigateTo={navigateTo}
+            initialMonth={viewId === 'cashflow' && typeof month === 'string' ? month : undefined}
+          />
+        )}
+      </main>
+      {notification && <Toast message={notification.message} kind={notification.kind} />}
+    </div>
+  );
+}

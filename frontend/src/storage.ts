@@ -1,0 +1,20 @@
+// The web view's local storage, where the interface keeps its own
+// preferences. Storage that fails (disabled, full, a sandboxed page) reads as
+// nothing stored, and a failed write is ignored: a preference is never worth
+// an error in front of the user.
+
+export function readStorage(key: string): string | null {
+  try {
+    return window.localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+export function writeStorage(key: string, value: string): void {
+  try {
+    window.localStorage.setItem(key, value);
+  } catch {
+    // ignored, see above
+  }
+}

@@ -1,0 +1,174 @@
+// @vitest-environment jsdom
+import { act, cleanup, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { makeApiError } from '../api';
+import { AppShell } from '../shell/AppShell';
+import { AppProvider, useApp, type AppContextValue, type StoreApi } from './AppProvider';
+
+type Answer = unknown | Error;
+
+// A back end whose four boot lists answer from `lists`; a value that is an
+// Error rejects.
+function fakeApi(lists: { settings?: Answer; accounts?: Answer; scenarios?: Answer; bills?: Answer } = {}) {
+  const answer = (v: Answer) => (v instanceof Error ? Promise.reject(v) : Promise.resolve(v));
+  return {
+    getSettings: vi.fn(() => answer(lists.settings ?? { id: 1 })),
+    listAccounts: vi.fn(() => answer(lists.accounts ?? [])),
+    listScenarios: vi.fn(() => answer(lists.scenarios ?? [])),
+    listBills: vi.fn(() => answer(lists.bills ?? [])),
+    runProjection: vi.fn<(req?: unknown) => Promise<unknown>>(() => Promise.resolve({ months: {} })),
+  } satisfies StoreApi;
+}
+
+let store: AppContextValue;
+function Probe() {
+  store = useApp();
+  return null;
+}
+
+function mount(api: StoreApi) {
+  return render(
+    <AppProvider api={api}>
+      <Probe />
+      <AppShell views={{}} />
+    </AppProvider>,
+  );
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('the boot load', () => {
+  it('loads the four lists at once and leaves the boot screen', async () => {
+    const account = { id: 4, name: 'Checking', type: 'checking', current_balance: 5 };
+    const api = fakeApi({ accounts: [account], bills: [{ id: 2 }] });
+    mount(api);
+    expect(store.loading).toBe(true);
+    expect(screen.getByRole('progressbar')).toBeTruthy();
+    for (const f of [api.getSettings, api.listAccounts, api.listScenarios, api.listBills]) expect(f).toHaveBeenCalledTimes(1);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(store).toMatchObject({ loading: false, settings: { id: 1 }, accounts: [account], bills: [{ id: 2 }], bootError: null });
+    expect(screen.queryByRole('progressbar')).toBeNull();
+    expect(screen.getByRole('navigation')).toBeTruthy();
+  });
+
+  it('waits 250 + 400 + 550 ms for a back end that answers the fourth attempt', async () => {
+    const api = fakeApi();
+    let calls = 0;
+    api.listScenarios.mockImplementation(() => (++calls <= 3 ? Promise.reject(makeApiError('open db: busy')) : Promise.resolve([])));
+    mount(api);
+    await act(() => vi.advanceTimersByTimeAsync(1199));
+    expect(store.loading).toBe(true);
+    expect(calls).toBe(3);
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(calls).toBe(4);
+    expect(store.loading).toBe(false);
+    expect(store.bootError).toBeNull();
+  });
+
+  it('after the 21st failure logs the error and shows it with a way to try again, never the welcome', async () => {
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const api = fakeApi({ settings: makeApiError('open db: schema version 9 is newer than this version of Tillora') });
+    mount(api);
+    await act(() => vi.advanceTimersByTimeAsync(17_749));
+    expect(store.loading).toBe(true);
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(api.getSettings).toHaveBeenCalledTimes(21);
+    expect(logged).toHaveBeenCalledWith('Boot failed after retries:', expect.objectContaining({ code: 'error' }));
+    expect(store).toMatchObject({ loading: false, settings: null, accounts: [] });
+    expect(screen.getByRole('alert').textContent).toContain('open db: schema version 9 is newer than this version of Tillora');
+    expect(screen.queryByText('Welcome to Tillora')).toBeNull();
+    expect(screen.queryByRole('navigation')).toBeNull();
+
+    // The database becomes readable; "Try again" boots afresh.
+    api.getSettings.mockImplementation(() => Promise.resolve({ id: 1 }));
+    act(() => screen.getByRole('button', { name: 'Try again' }).click());
+    expect(store.loading).toBe(true);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(store).toMatchObject({ loading: false, bootError: null, settings: { id: 1 } });
+    expect(screen.getByRole('navigation')).toBeTruthy();
+  });
+
+  it('ignores answers that arrive after the provider went away', async () => {
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const api = fakeApi({ accounts: new Error('not yet') });
+    const view = mount(api);
+    view.unmount();
+    await act(() => vi.advanceTimersByTimeAsync(20_000));
+    expect(api.listAccounts).toHaveBeenCalledTimes(1);
+    expect(logged).not.toHaveBeenCalled();
+  });
+});
+
+describe('store actions', () => {
+  async function booted(api = fakeApi()) {
+    mount(api);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    return api;
+  }
+
+  it('runProjection keeps the last good projection when one fails, and never rejects', async () => {
+    const api = await booted();
+    const good = { start_month: '2026-01-01', months: {} };
+    api.runProjection.mockResolvedValueOnce(good).mockRejectedValueOnce(makeApiError('load projection: broken'));
+    let pending!: Promise<void>;
+    act(() => {
+      pending = store.runProjection();
+    });
+    expect(store.projecting).toBe(true);
+    await act(() => pending);
+    expect(api.runProjection).toHaveBeenLastCalledWith({});
+    expect(store).toMatchObject({ projection: good, projecting: false });
+    await act(() => store.runProjection({ start_month: '2026-02-01' }));
+    expect(api.runProjection).toHaveBeenLastCalledWith({ start_month: '2026-02-01' });
+    expect(store).toMatchObject({ projection: good, projecting: false, projectionError: 'load projection: broken' });
+  });
+
+  it('refreshWorld reloads the lists then projects; a failed load rejects to the caller', async () => {
+    const api = await booted();
+    api.listBills.mockResolvedValueOnce([{ id: 8 }]);
+    await act(() => store.refreshWorld());
+    expect(store.bills).toEqual([{ id: 8 }]);
+    expect(api.runProjection).toHaveBeenCalledWith({});
+    api.listAccounts.mockRejectedValueOnce(makeApiError('list_accounts: sqlite: disk I/O error'));
+    await act(() => expect(store.refreshWorld()).rejects.toThrow('list_accounts: sqlite: disk I/O error'));
+  });
+
+  it('a second notification replaces the first and stays 4,000 ms from its own showing', async () => {
+    await booted();
+    act(() => store.notify('Saved'));
+    expect(screen.getByRole('status').textContent).toBe('✓Saved');
+    await act(() => vi.advanceTimersByTimeAsync(3000));
+    act(() => store.notify('Update failed: nope', 'error'));
+    expect(screen.getByRole('status').textContent).toBe('✕Update failed: nope');
+    await act(() => vi.advanceTimersByTimeAsync(3999));
+    expect(store.notification).toEqual({ message: 'Update failed: nope', kind: 'error' });
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(store.notification).toBeNull();
+    expect(screen.queryByRole('status')).toBeNull();
+  });
+
+  it('has no sandboxes', async () => {
+    await booted();
+    expect(store.sandboxes).toEqual([]);
+  });
+});
+
+it('useApp outside the provider fails with its message', () => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  // React rethrows through a window error event, which jsdom would print.
+  const quiet = (e: ErrorEvent) => e.preventDefault();
+  window.addEventListener('error', quiet);
+  try {
+    expect(() => render(<Probe />)).toThrow('useApp must be used inside AppProvider');
+  } finally {
+    window.removeEventListener('error', quiet);
+  }
+});

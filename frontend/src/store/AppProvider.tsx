@@ -1,0 +1,174 @@
+// Owns the shared store: loads it when the page starts, and hands the state
+// and the reload actions to every component below it through `AppContext`.
+import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useRef, type ReactNode } from 'react';
+import { Api } from '../api';
+import {
+  appReducer, initialState, type Account, type AppState, type InitialData, type NotificationKind, type Projection,
+  type Row, type Settings,
+} from './appState';
+import { bootWithRetries, errorMessage, type BootOptions } from './boot';
+
+// The back-end calls the store makes; the `Api` object in the application.
+export interface StoreApi {
+  getSettings(): Promise<unknown>;
+  listAccounts(): Promise<unknown>;
+  listScenarios(): Promise<unknown>;
+  listBills(): Promise<unknown>;
+  runProjection(req?: unknown): Promise<unknown>;
+}
+
+export const NOTIFY_MS = 4000;
+
+export interface AppContextValue extends AppState {
+  // The store keeps no sandboxes; views that ask for them get this empty list.
+  sandboxes: readonly never[];
+  runProjection(req?: Record<string, unknown>): Promise<void>;
+  refreshWorld(): Promise<void>;
+  refreshSettings(): Promise<void>;
+  refreshAccounts(): Promise<void>;
+  refreshScenarios(): Promise<void>;
+  refreshBills(): Promise<void>;
+  setView(view: string): void;
+  openPanel(type: string, data?: unknown): void;
+  closePanel(): void;
+  notify(message: string, kind?: NotificationKind): void;
+  // Starts the boot load again after every attempt failed.
+  retryBoot(): void;
+}
+
+export const AppContext = createContext<AppContextValue | null>(null);
+
+export function useApp(): AppContextValue {
+  const value = useContext(AppContext);
+  if (!value) throw new Error('useApp must be used inside AppProvider');
+  return value;
+}
+
+const asList = <T,>(value: unknown) => (Array.isArray(value) ? (value as T[]) : []);
+
+async function loadWorld(api: StoreApi): Promise<InitialData> {
+  const [settings, accounts, scenarios, bills] = await Promise.all([
+    api.getSettings(),
+    api.listAccounts(),
+    api.listScenarios(),
+    api.listBills(),
+  ]);
+  return {
+    settings: (settings ?? null) as Settings | null,
+    accounts: asList<Account>(accounts),
+    scenarios: asList<Row>(scenarios),
+    bills: asList<Row>(bills),
+  };
+}
+
+const emptySandboxes: readonly never[] = Object.freeze([]);
+
+export interface AppProviderProps {
+  children: ReactNode;
+  api?: StoreApi;
+  // How the boot waits between attempts; tests pass their own clock.
+  bootSleep?: BootOptions['sleep'];
+}
+
+export function AppProvider({ children, api = Api as StoreApi, bootSleep }: AppProviderProps) {
+  const [state, dispatch] = useReducer(appReducer, initialState);
+  const bootRun = useRef(0);
+  const notifyTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+
+  const boot = useCallback(() => {
+    const run = ++bootRun.current;
+    const cancelled = () => run !== bootRun.current;
+    void bootWithRetries(() => loadWorld(api), { sleep: bootSleep, cancelled }).then((outcome) => {
+      if (outcome.ok) {
+        dispatch({ type: 'SET_INITIAL', data: outcome.value });
+      } else if (!('cancelled' in outcome)) {
+        console.error('Boot failed after retries:', outcome.error);
+        dispatch({ type: 'BOOT_FAILED', message: errorMessage(outcome.error) });
+      }
+    });
+  }, [api, bootSleep]);
+
+  useEffect(() => {
+    boot();
+    return () => {
+      // Answers of a boot that outlives the provider are ignored.
+      bootRun.current++;
+      if (notifyTimer.current) clearTimeout(notifyTimer.current);
+    };
+  }, [boot]);
+
+  const retryBoot = useCallback(() => {
+    dispatch({ type: 'BOOT_RETRY' });
+    boot();
+  }, [boot]);
+
+  const runProjection = useCallback(
+    async (req: Record<string, unknown> = {}) => {
+      dispatch({ type: 'SET_PROJECTING' });
+      try {
+        const projection = (await api.runProjection(req)) as Projection | null;
+        dispatch({ type: 'SET_PROJECTION', projection });
+      } catch (error) {
+        dispatch({ type: 'SET_PROJECTION_ERROR', message: errorMessage(error) });
+      }
+    },
+    [api],
+  );
+
+  const refreshWorld = useCallback(async () => {
+    const data = await loadWorld(api);
+    dispatch({ type: 'SET_INITIAL', data });
+    void runProjection({});
+  }, [api, runProjection]);
+
+  const refreshSettings = useCallback(async () => {
+    dispatch({ type: 'SET_SETTINGS', settings: ((await api.getSettings()) ?? null) as Settings | null });
+  }, [api]);
+  const refreshAccounts = useCallback(async () => {
+    dispatch({ type: 'SET_ACCOUNTS', accounts: asList<Account>(await api.listAccounts()) });
+  }, [api]);
+  const refreshScenarios = useCallback(async () => {
+    dispatch({ type: 'SET_SCENARIOS', scenarios: asList<Row>(await api.listScenarios()) });
+  }, [api]);
+  const refreshBills = useCallback(async () => {
+    dispatch({ type: 'SET_BILLS', bills: asList<Row>(await api.listBills()) });
+  }, [api]);
+
+  const setView = useCallback((view: string) => dispatch({ type: 'SET_VIEW', view }), []);
+  const openPanel = useCallback(
+    (panelType: string, data: unknown = null) => dispatch({ type: 'OPEN_PANEL', panelType, data }),
+    [],
+  );
+  const closePanel = useCallback(() => dispatch({ type: 'CLOSE_PANEL' }), []);
+
+  const notify = useCallback((message: string, kind: NotificationKind = 'success') => {
+    if (notifyTimer.current) clearTimeout(notifyTimer.current);
+    dispatch({ type: 'NOTIFY', message, kind });
+    notifyTimer.current = setTimeout(() => {
+      notifyTimer.current = null;
+      dispatch({ type: 'CLEAR_NOTIFY' });
+    }, NOTIFY_MS);
+  }, []);
+
+  const value = useMemo<AppContextValue>(
+    () => ({
+      ...state,
+      sandboxes: emptySandboxes,
+      runProjection,
+      refreshWorld,
+      refreshSettings,
+      refreshAccounts,
+      refreshScenarios,
+      refreshBills,
+      setView,
+      openPanel,
+      closePanel,
+      notify,
+      retryBoot,
+    }),
+    [state, runProjection, refreshWorld, refreshSettings, refreshAccounts, refreshScenarios, refreshBills, setView,
+      openPanel, closePanel, notify, retryBoot],
+  );
+
+  return <AppContext.Provider value={value}>{children}</AppContext.Provider>;
+}

@@ -1,0 +1,53 @@
+import { describe, expect, it } from 'vitest';
+import { appReducer, initialState, type AppAction, type AppState, type Projection } from './appState';
+
+const projection = (month: string): Projection => ({ start_month: month, end_month: month, months: {} });
+
+describe('appReducer', () => {
+  it('starts loading on the Dashboard with nothing stored', () => {
+    expect(initialState).toMatchObject({
+      settings: null, accounts: [], scenarios: [], bills: [], projection: null, projectionError: null,
+      projecting: false, activeView: 'dashboard', slidePanel: null, notification: null, loading: true,
+    });
+  });
+
+  it('SET_INITIAL merges the loaded lists and ends loading', () => {
+    const accounts = [{ id: 1, name: 'Checking', type: 'checking', current_balance: 10 }];
+    const s = appReducer({ ...initialState, activeView: 'bills' }, { type: 'SET_INITIAL', data: { accounts, settings: { id: 1 } } });
+    expect(s).toMatchObject({ accounts, settings: { id: 1 }, bills: [], loading: false, activeView: 'bills' });
+  });
+
+  it('a failed projection keeps the last good one and ends projecting', () => {
+    const good = projection('2026-01-01');
+    let s = appReducer(initialState, { type: 'SET_PROJECTING' });
+    s = appReducer(s, { type: 'SET_PROJECTION', projection: good });
+    expect(s).toMatchObject({ projection: good, projecting: false, projectionError: null });
+    s = appReducer(appReducer(s, { type: 'SET_PROJECTING' }), { type: 'SET_PROJECTION_ERROR', message: 'load projection: x' });
+    expect(s).toMatchObject({ projection: good, projecting: false, projectionError: 'load projection: x' });
+    s = appReducer(s, { type: 'SET_PROJECTION', projection: projection('2026-02-01') });
+    expect(s.projectionError).toBeNull();
+  });
+
+  it.each<[AppAction, Partial<AppState>]>([
+    [{ type: 'SET_VIEW', view: 'harvest' }, { activeView: 'harvest' }],
+    [{ type: 'OPEN_PANEL', panelType: 'bill', data: { id: 3 } }, { slidePanel: { type: 'bill', data: { id: 3 } } }],
+    [{ type: 'NOTIFY', message: 'Saved', kind: 'success' }, { notification: { message: 'Saved', kind: 'success' } }],
+    [{ type: 'SET_BILLS', bills: [{ id: 9 }] }, { bills: [{ id: 9 }] }],
+    [{ type: 'BOOT_FAILED', message: 'open db: x' }, { loading: false, bootError: 'open db: x' }],
+  ])('%j', (action, expected) => {
+    expect(appReducer(initialState, action)).toMatchObject(expected);
+  });
+
+  it('closing clears the panel and the notification; a retried boot loads again', () => {
+    const open: AppState = { ...initialState, slidePanel: { type: 'x', data: null }, notification: { message: 'm', kind: 'error' } };
+    expect(appReducer(open, { type: 'CLOSE_PANEL' }).slidePanel).toBeNull();
+    expect(appReducer(open, { type: 'CLEAR_NOTIFY' }).notification).toBeNull();
+    const failed = appReducer(initialState, { type: 'BOOT_FAILED', message: 'm' });
+    expect(appReducer(failed, { type: 'BOOT_RETRY' })).toMatchObject({ loading: true, bootError: null });
+    expect(appReducer(failed, { type: 'SET_INITIAL', data: {} })).toMatchObject({ loading: false, bootError: null });
+  });
+
+  it('an unknown action leaves the state as it was', () => {
+    expect(appReducer(initialState, { type: 'NOPE' } as unknown as AppAction)).toBe(initialState);
+  });
+});

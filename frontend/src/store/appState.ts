@@ -1,0 +1,124 @@
+// The interface's shared store: what every view shares (settings, the
+// account, scenario and bill lists, the last live projection, the shown view,
+// an open side panel and the notification). Views keep everything else in
+// their own state. Every change goes through `appReducer`, one action kind
+// each; an unknown action leaves the state as it was.
+
+export type Row = Record<string, unknown> & { id: number };
+
+export interface Settings extends Record<string, unknown> {
+  id: number;
+  projection_end_year?: number | null;
+  default_account_id?: number | null;
+}
+
+export interface Account extends Row {
+  name: string;
+  type: string;
+  current_balance: number;
+}
+
+export interface ProjectionMonth {
+  account_balances: Record<string, number | null>;
+  total_income?: number | null;
+  total_expenses?: number | null;
+  net_worth?: number | null;
+  active_scenario_name?: string | null;
+  [key: string]: unknown;
+}
+
+export interface Projection extends Record<string, unknown> {
+  start_month: string;
+  end_month: string;
+  months: Record<string, ProjectionMonth>;
+}
+
+export type NotificationKind = 'success' | 'error';
+
+export interface AppState {
+  settings: Settings | null;
+  accounts: Account[];
+  scenarios: Row[];
+  bills: Row[];
+  projection: Projection | null;
+  projectionError: string | null;
+  projecting: boolean;
+  activeView: string;
+  slidePanel: { type: string; data: unknown } | null;
+  notification: { message: string; kind: NotificationKind } | null;
+  loading: boolean;
+  // The message of the last boot attempt when every attempt failed; while it
+  // is set the shell shows an error screen instead of an empty interface.
+  bootError: string | null;
+}
+
+export const initialState: AppState = {
+  settings: null,
+  accounts: [],
+  scenarios: [],
+  bills: [],
+  projection: null,
+  projectionError: null,
+  projecting: false,
+  activeView: 'dashboard',
+  slidePanel: null,
+  notification: null,
+  loading: true,
+  bootError: null,
+};
+
+export type InitialData = Partial<Pick<AppState, 'settings' | 'accounts' | 'scenarios' | 'bills'>>;
+
+export type AppAction =
+  | { type: 'SET_INITIAL'; data: InitialData }
+  | { type: 'BOOT_FAILED'; message: string }
+  | { type: 'BOOT_RETRY' }
+  | { type: 'SET_SETTINGS'; settings: Settings | null }
+  | { type: 'SET_ACCOUNTS'; accounts: Account[] }
+  | { type: 'SET_SCENARIOS'; scenarios: Row[] }
+  | { type: 'SET_BILLS'; bills: Row[] }
+  | { type: 'SET_PROJECTION'; projection: Projection | null }
+  | { type: 'SET_PROJECTION_ERROR'; message: string }
+  | { type: 'SET_PROJECTING' }
+  | { type: 'SET_VIEW'; view: string }
+  | { type: 'OPEN_PANEL'; panelType: string; data: unknown }
+  | { type: 'CLOSE_PANEL' }
+  | { type: 'NOTIFY'; message: string; kind: NotificationKind }
+  | { type: 'CLEAR_NOTIFY' };
+
+export function appReducer(state: AppState, action: AppAction): AppState {
+  switch (action.type) {
+    case 'SET_INITIAL':
+      return { ...state, ...action.data, loading: false, bootError: null };
+    case 'BOOT_FAILED':
+      return { ...state, loading: false, bootError: action.message };
+    case 'BOOT_RETRY':
+      return { ...state, loading: true, bootError: null };
+    case 'SET_SETTINGS':
+      return { ...state, settings: action.settings };
+    case 'SET_ACCOUNTS':
+      return { ...state, accounts: action.accounts };
+    case 'SET_SCENARIOS':
+      return { ...state, scenarios: action.scenarios };
+    case 'SET_BILLS':
+      return { ...state, bills: action.bills };
+    case 'SET_PROJECTION':
+      return { ...state, projection: action.projection, projectionError: null, projecting: false };
+    case 'SET_PROJECTION_ERROR':
+      return { ...state, projectionError: action.message, projecting: false };
+    case 'SET_PROJECTING':
+      return { ...state, projecting: true };
+    case 'SET_VIEW':
+      return { ...state, activeView: action.view };
+    case 'OPEN_PANEL':
+      return { ...state, slidePanel: { type: action.panelType, data: action.data } };
+    case 'CLOSE_PANEL':
+      return { ...state, slidePanel: null };
+    case 'NOTIFY':
+      return { ...state, notification: { message: action.message, kind: action.kind } };
+    case 'CLEAR_NOTIFY':
+      return { ...state, notification: null };
+    default:
+      return state;
+  }
+}

@@ -1,0 +1,82 @@
+// A month field ("YYYY-MM" or empty) with a pop-up year-and-month grid.
+import { useEffect, useRef, useState } from 'react';
+import { currentYearMonth, parseYearMonth, shortMonthNames, type YearMonth } from '../format/months';
+
+export interface MonthPickerProps {
+  value: string | null | undefined;
+  onChange: (value: string) => void;
+  placeholder?: string;
+  disabled?: boolean;
+}
+
+const monthValue = ({ year, month }: YearMonth) => `${String(year).padStart(4, '0')}-${String(month).padStart(2, '0')}`;
+
+export function MonthPicker({ value, onChange, placeholder, disabled }: MonthPickerProps) {
+  const [open, setOpen] = useState(false);
+  const root = useRef<HTMLDivElement>(null);
+  const chosen = parseYearMonth(value);
+  const today = currentYearMonth();
+  const shownYear = chosen?.year ?? today.year;
+
+  useEffect(() => {
+    if (!open) return;
+    const onDown = (e: MouseEvent) => {
+      if (root.current && !root.current.contains(e.target as Node)) setOpen(false);
+    };
+    document.addEventListener('mousedown', onDown);
+    return () => document.removeEventListener('mousedown', onDown);
+  }, [open]);
+
+  const pick = (ym: YearMonth | null) => {
+    onChange(ym ? monthValue(ym) : '');
+    setOpen(false);
+  };
+  // The arrows change the value at once, keeping its month (January when no
+  // month was chosen yet).
+  const stepYear = (delta: number) => onChange(monthValue({ year: shownYear + delta, month: chosen?.month ?? 1 }));
+
+  const shown = chosen ? `${shortMonthNames[chosen.month - 1]} ${chosen.year}` : placeholder || 'Select month';
+
+  return (
+    <div className="month-picker" ref={root}>
+      <button
+        type="button"
+        className={`input month-picker-field${chosen ? '' : ' month-picker-empty'}`}
+        disabled={disabled}
+        onClick={() => setOpen((o) => !o)}
+      >
+        {shown}
+      </button>
+      {open && !disabled && (
+        <div className="month-picker-pop" role="dialog">
+          <div className="month-picker-head">
+            <button type="button" className="month-picker-arrow" aria-label="Previous year" onClick={() => stepYear(-1)}>‹</button>
+            <span className="month-picker-year">{shownYear}</span>
+            <button type="button" className="month-picker-arrow" aria-label="Next year" onClick={() => stepYear(1)}>›</button>
+          </div>
+          <div className="month-picker-grid">
+            {shortMonthNames.map((name, i) => {
+              const month = i + 1;
+              const isChosen = chosen !== null && chosen.year === shownYear && chosen.month === month;
+              const isCurrent = today.year === shownYear && today.month === month;
+              return (
+                <button
+                  type="button"
+                  key={name}
+                  className={`month-picker-month${isChosen ? ' is-chosen' : ''}${isCurrent ? ' is-current' : ''}`}
+                  onClick={() => pick({ year: shownYear, month })}
+                >
+                  {name}
+                </button>
+              );
+            })}
+          </div>
+          <div className="month-picker-foot">
+            <button type="button" className="month-picker-link" onClick={() => pick(null)}>Clear</button>
+            <button type="button" className="month-picker-link" onClick={() => pick(today)}>This month</button>
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}
