@@ -73,7 +73,7 @@ describe('the application window', () => {
       'IBM Plex Mono 400 loaded', 'IBM Plex Mono 500 loaded',
       'Sora 300 loaded', 'Sora 400 loaded', 'Sora 500 loaded', 'Sora 600 loaded',
     ]);
-    expect(page.root).toBe(0);
+    expect(page.root).toBe(1); // the interface renders one tree into #root
     expect(page.os).toBe('linux');
   });
 
