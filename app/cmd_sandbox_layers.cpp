@@ -86,137 +86,145 @@ CommandResult delete_marker(std::string_view command, Remove remove) {
   return command_answer(command, done());
 }
 
-void register_stream_commands(CommandTable& table) {
-  table.add("list_sandbox_streams", {arg::integer("sandboxId")}, [](const Args& args) {
-    return list_rows("list_sandbox_streams",
-                     "SELECT id, label, amount, frequency, start_month, end_month, deposit_account_id, "
-                     "sandbox_session_id, escalation_rate FROM income_streams WHERE sandbox_session_id = ?1",
-                     {args.integer("sandboxId")});
-  });
-  table.add("create_sandbox_stream", {arg::integer("sandboxId"), arg::json("body")}, [](const Args& args) {
+// The four commands of one item kind (income streams or bills).
+template <class Input>
+struct ItemCommands {
+  const char* list;
+  const char* create;
+  const char* update;
+  const char* remove;
+  const char* id_arg;      // "streamId" / "billId"
+  const char* list_sql;    // ?1 = sandbox
+  const char* delete_sql;  // ?1 = item, ?2 = sandbox
+  std::expected<Input, ApiError> (*read)(const nlohmann::json&);
+  WriteResult<nlohmann::json> (*insert)(const sqlite::Connection&, std::int64_t, const Input&);
+  WriteResult<nlohmann::json> (*replace)(const sqlite::Connection&, std::int64_t, std::int64_t, const Input&);
+  WriteResult<void> (*require_own)(const sqlite::Connection&, std::int64_t, std::int64_t);
+};
+
+template <class Input>
+void register_items(CommandTable& table, const ItemCommands<Input>& c) {
+  table.add(c.list, {arg::integer("sandboxId")},
+            [c](const Args& args) { return list_rows(c.list, c.list_sql, {args.integer("sandboxId")}); });
+  table.add(c.create, {arg::integer("sandboxId"), arg::json("body")}, [c](const Args& args) {
     const std::int64_t sandbox = args.integer("sandboxId");
-    return write_item<sandboxes::SandboxStreamInput>(
-        "create_sandbox_stream", args.json("body"), read_stream_input,
-        [&](const sqlite::Connection& db, const auto& in) { return sandboxes::insert_stream(db, sandbox, in); });
+    return write_item<Input>(c.create, args.json("body"), c.read,
+                             [&](const sqlite::Connection& db, const Input& in) { return c.insert(db, sandbox, in); });
   });
-  table.add("update_sandbox_stream", {arg::integer("sandboxId"), arg::integer("streamId"), arg::json("body")},
-            [](const Args& args) {
-              const std::int64_t sandbox = args.integer("sandboxId");
-              const std::int64_t stream = args.integer("streamId");
-              return write_item<sandboxes::SandboxStreamInput>(
-                  "update_sandbox_stream", args.json("body"), read_stream_input,
-                  [&](const sqlite::Connection& db, const auto& in) {
-                    return sandboxes::update_stream(db, sandbox, stream, in);
-                  });
-            });
-  table.add("delete_sandbox_stream", {arg::integer("sandboxId"), arg::integer("streamId")}, [](const Args& args) {
+  table.add(c.update, {arg::integer("sandboxId"), arg::integer(c.id_arg), arg::json("body")}, [c](const Args& args) {
     const std::int64_t sandbox = args.integer("sandboxId");
-    const std::int64_t stream = args.integer("streamId");
-    // The schema's trigger removes the stream's amount changes with it.
+    const std::int64_t item = args.integer(c.id_arg);
+    return write_item<Input>(
+        c.update, args.json("body"), c.read,
+        [&](const sqlite::Connection& db, const Input& in) { return c.replace(db, sandbox, item, in); });
+  });
+  // The schema's triggers remove the item's amount changes with it.
+  table.add(c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)}, [c](const Args& args) {
+    const std::int64_t sandbox = args.integer("sandboxId");
+    const std::int64_t item = args.integer(c.id_arg);
     return delete_in_sandbox(
-        "delete_sandbox_stream", sandbox,
-        [&](const sqlite::Connection& db) { return sandboxes::require_own_stream(db, sandbox, stream); },
-        [&](const sqlite::Connection& db) {
-          return run(db, "DELETE FROM income_streams WHERE id = ?1 AND sandbox_session_id = ?2", {stream, sandbox});
-        });
+        c.remove, sandbox, [&](const sqlite::Connection& db) { return c.require_own(db, sandbox, item); },
+        [&](const sqlite::Connection& db) { return run(db, c.delete_sql, {item, sandbox}); });
   });
 }
 
-void register_bill_commands(CommandTable& table) {
-  table.add("list_sandbox_bills", {arg::integer("sandboxId")}, [](const Args& args) {
-    return list_rows("list_sandbox_bills",
-                     "SELECT id, label, default_amount, frequency, start_month, end_month, pay_from_account_id, "
-                     "category, sandbox_session_id FROM bills WHERE sandbox_session_id = ?1",
-                     {args.integer("sandboxId")});
-  });
-  table.add("create_sandbox_bill", {arg::integer("sandboxId"), arg::json("body")}, [](const Args& args) {
-    const std::int64_t sandbox = args.integer("sandboxId");
-    return write_item<sandboxes::SandboxBillInput>(
-        "create_sandbox_bill", args.json("body"), read_bill_input,
-        [&](const sqlite::Connection& db, const auto& in) { return sandboxes::insert_bill(db, sandbox, in); });
-  });
-  table.add("update_sandbox_bill", {arg::integer("sandboxId"), arg::integer("billId"), arg::json("body")},
-            [](const Args& args) {
-              const std::int64_t sandbox = args.integer("sandboxId");
-              const std::int64_t bill = args.integer("billId");
-              return write_item<sandboxes::SandboxBillInput>(
-                  "update_sandbox_bill", args.json("body"), read_bill_input,
-                  [&](const sqlite::Connection& db, const auto& in) {
-                    return sandboxes::update_bill(db, sandbox, bill, in);
-                  });
-            });
-  table.add("delete_sandbox_bill", {arg::integer("sandboxId"), arg::integer("billId")}, [](const Args& args) {
-    const std::int64_t sandbox = args.integer("sandboxId");
-    const std::int64_t bill = args.integer("billId");
-    return delete_in_sandbox(
-        "delete_sandbox_bill", sandbox,
-        [&](const sqlite::Connection& db) { return sandboxes::require_own_bill(db, sandbox, bill); },
-        [&](const sqlite::Connection& db) {
-          return run(db, "DELETE FROM bills WHERE id = ?1 AND sandbox_session_id = ?2", {bill, sandbox});
-        });
-  });
-}
+// The three commands of one stop kind (income cutoffs or bill stops).
+struct MarkerCommands {
+  const char* list;
+  const char* create;
+  const char* remove;
+  const char* id_arg;     // the delete's item argument
+  const char* id_key;     // the create body's item key
+  const char* month_key;  // the create body's month key
+  const char* list_sql;   // ?1 = sandbox
+  WriteResult<nlohmann::json> (*set)(const sqlite::Connection&, std::int64_t, std::int64_t, std::string_view);
+  WriteResult<void> (*unset)(const sqlite::Connection&, std::int64_t, std::int64_t);
+};
 
-void register_marker_commands(CommandTable& table) {
-  table.add("list_sandbox_cutoffs", {arg::integer("sandboxId")}, [](const Args& args) {
-    return list_rows("list_sandbox_cutoffs",
-                     "SELECT id, item_id AS income_stream_id, effective_month, sandbox_session_id FROM amount_changes "
-                     "WHERE item_type = 'income' AND kind = 'ends' AND sandbox_session_id = ?1 "
-                     "ORDER BY effective_month",
-                     {args.integer("sandboxId")});
-  });
-  table.add("create_sandbox_cutoff", {arg::integer("sandboxId"), arg::json("body")}, [](const Args& args) {
+void register_markers(CommandTable& table, const MarkerCommands& c) {
+  table.add(c.list, {arg::integer("sandboxId")},
+            [c](const Args& args) { return list_rows(c.list, c.list_sql, {args.integer("sandboxId")}); });
+  table.add(c.create, {arg::integer("sandboxId"), arg::json("body")}, [c](const Args& args) -> CommandResult {
     const std::int64_t sandbox = args.integer("sandboxId");
     const nlohmann::json& body = args.json("body");
     auto db = open_command_rw();
-    if (!db) return CommandResult(std::unexpected(db.error()));
-    auto stream = require_integer(body, "income_stream_id");
-    if (!stream) return CommandResult(std::unexpected(stream.error()));
-    auto month = require_text(body, "cutoff_month");
-    if (!month) return CommandResult(std::unexpected(month.error()));
-    return command_answer("create_sandbox_cutoff", sandboxes::set_cutoff(*db, sandbox, *stream, *month));
+    if (!db) return std::unexpected(db.error());
+    auto item = require_integer(body, c.id_key);
+    if (!item) return std::unexpected(item.error());
+    auto month = require_text(body, c.month_key);
+    if (!month) return std::unexpected(month.error());
+    return command_answer(c.create, c.set(*db, sandbox, *item, *month));
   });
-  table.add("delete_sandbox_cutoff", {arg::integer("sandboxId"), arg::integer("streamId")}, [](const Args& args) {
+  table.add(c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)}, [c](const Args& args) {
     const std::int64_t sandbox = args.integer("sandboxId");
-    const std::int64_t stream = args.integer("streamId");
-    return delete_marker("delete_sandbox_cutoff", [&](const sqlite::Connection& db) {
-      return sandboxes::remove_cutoff(db, sandbox, stream);
-    });
-  });
-
-  table.add("list_sandbox_bill_stops", {arg::integer("sandboxId")}, [](const Args& args) {
-    return list_rows("list_sandbox_bill_stops",
-                     "SELECT id, item_id AS bill_id, effective_month, sandbox_session_id FROM amount_changes "
-                     "WHERE item_type = 'bill' AND kind = 'ends' AND sandbox_session_id = ?1 "
-                     "ORDER BY effective_month",
-                     {args.integer("sandboxId")});
-  });
-  table.add("create_sandbox_bill_stop", {arg::integer("sandboxId"), arg::json("body")}, [](const Args& args) {
-    const std::int64_t sandbox = args.integer("sandboxId");
-    const nlohmann::json& body = args.json("body");
-    auto db = open_command_rw();
-    if (!db) return CommandResult(std::unexpected(db.error()));
-    auto bill = require_integer(body, "bill_id");
-    if (!bill) return CommandResult(std::unexpected(bill.error()));
-    auto month = require_text(body, "stop_month");
-    if (!month) return CommandResult(std::unexpected(month.error()));
-    return command_answer("create_sandbox_bill_stop", sandboxes::set_bill_stop(*db, sandbox, *bill, *month));
-  });
-  table.add("delete_sandbox_bill_stop", {arg::integer("sandboxId"), arg::integer("billId")}, [](const Args& args) {
-    const std::int64_t sandbox = args.integer("sandboxId");
-    const std::int64_t bill = args.integer("billId");
-    return delete_marker("delete_sandbox_bill_stop", [&](const sqlite::Connection& db) {
-      return sandboxes::remove_bill_stop(db, sandbox, bill);
-    });
+    const std::int64_t item = args.integer(c.id_arg);
+    return delete_marker(c.remove, [&](const sqlite::Connection& db) { return c.unset(db, sandbox, item); });
   });
 }
+
+const ItemCommands<sandboxes::SandboxStreamInput> kStreams{
+    "list_sandbox_streams",
+    "create_sandbox_stream",
+    "update_sandbox_stream",
+    "delete_sandbox_stream",
+    "streamId",
+    "SELECT id, label, amount, frequency, start_month, end_month, deposit_account_id, sandbox_session_id, "
+    "escalation_rate FROM income_streams WHERE sandbox_session_id = ?1",
+    "DELETE FROM income_streams WHERE id = ?1 AND sandbox_session_id = ?2",
+    read_stream_input,
+    sandboxes::insert_stream,
+    sandboxes::update_stream,
+    sandboxes::require_own_stream,
+};
+
+const ItemCommands<sandboxes::SandboxBillInput> kBills{
+    "list_sandbox_bills",
+    "create_sandbox_bill",
+    "update_sandbox_bill",
+    "delete_sandbox_bill",
+    "billId",
+    "SELECT id, label, default_amount, frequency, start_month, end_month, pay_from_account_id, category, "
+    "sandbox_session_id FROM bills WHERE sandbox_session_id = ?1",
+    "DELETE FROM bills WHERE id = ?1 AND sandbox_session_id = ?2",
+    read_bill_input,
+    sandboxes::insert_bill,
+    sandboxes::update_bill,
+    sandboxes::require_own_bill,
+};
+
+const MarkerCommands kCutoffs{
+    "list_sandbox_cutoffs",
+    "create_sandbox_cutoff",
+    "delete_sandbox_cutoff",
+    "streamId",
+    "income_stream_id",
+    "cutoff_month",
+    "SELECT id, item_id AS income_stream_id, effective_month, sandbox_session_id FROM amount_changes "
+    "WHERE item_type = 'income' AND kind = 'ends' AND sandbox_session_id = ?1 ORDER BY effective_month",
+    sandboxes::set_cutoff,
+    sandboxes::remove_cutoff,
+};
+
+const MarkerCommands kBillStops{
+    "list_sandbox_bill_stops",
+    "create_sandbox_bill_stop",
+    "delete_sandbox_bill_stop",
+    "billId",
+    "bill_id",
+    "stop_month",
+    "SELECT id, item_id AS bill_id, effective_month, sandbox_session_id FROM amount_changes "
+    "WHERE item_type = 'bill' AND kind = 'ends' AND sandbox_session_id = ?1 ORDER BY effective_month",
+    sandboxes::set_bill_stop,
+    sandboxes::remove_bill_stop,
+};
 
 }  // namespace
 
 void register_sandbox_layers_commands(CommandTable& table) {
-  register_stream_commands(table);
-  register_marker_commands(table);
-  register_bill_commands(table);
+  register_items(table, kStreams);
+  register_markers(table, kCutoffs);
+  register_markers(table, kBillStops);
+  register_items(table, kBills);
 }
 
 }  // namespace tillora
