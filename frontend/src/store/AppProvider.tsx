@@ -6,7 +6,7 @@ import {
   appReducer, initialState, type Account, type AppState, type InitialData, type NotificationKind, type Projection,
   type Row, type Settings,
 } from './appState';
-import { bootWithRetries, errorMessage, type BootOptions } from './boot';
+import { bootWithRetries, errorMessage } from './boot';
 
 // The back-end calls the store makes; the `Api` object in the application.
 export interface StoreApi {
@@ -66,11 +66,9 @@ const emptySandboxes: readonly never[] = Object.freeze([]);
 export interface AppProviderProps {
   children: ReactNode;
   api?: StoreApi;
-  // How the boot waits between attempts; tests pass their own clock.
-  bootSleep?: BootOptions['sleep'];
 }
 
-export function AppProvider({ children, api = Api as StoreApi, bootSleep }: AppProviderProps) {
+export function AppProvider({ children, api = Api as StoreApi }: AppProviderProps) {
   const [state, dispatch] = useReducer(appReducer, initialState);
   const bootRun = useRef(0);
   const notifyTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -78,7 +76,7 @@ export function AppProvider({ children, api = Api as StoreApi, bootSleep }: AppP
   const boot = useCallback(() => {
     const run = ++bootRun.current;
     const cancelled = () => run !== bootRun.current;
-    void bootWithRetries(() => loadWorld(api), { sleep: bootSleep, cancelled }).then((outcome) => {
+    void bootWithRetries(() => loadWorld(api), { cancelled }).then((outcome) => {
       if (outcome.ok) {
         dispatch({ type: 'SET_INITIAL', data: outcome.value });
       } else if (!('cancelled' in outcome)) {
@@ -86,7 +84,7 @@ export function AppProvider({ children, api = Api as StoreApi, bootSleep }: AppP
         dispatch({ type: 'BOOT_FAILED', message: errorMessage(outcome.error) });
       }
     });
-  }, [api, bootSleep]);
+  }, [api]);
 
   useEffect(() => {
     boot();
