@@ -71,10 +71,10 @@ void register_all_commands(CommandTable& table) {
   register_bills_commands(table);
   register_bill_schedule_commands(table);
   register_spending_commands(table);
-  register_strategy_commands(table);
   register_accounts_commands(table);
   register_cards_commands(table);
   register_statement_commands(table);
+  register_strategy_commands(table);
   register_sandboxes_commands(table);
   register_sandbox_layers_commands(table);
 }
