@@ -87,8 +87,16 @@ export async function openBrowser(server: Server): Promise<BrowserContext> {
   await context.route(`${PAGE_ORIGIN}/**`, async (route) => {
     const url = new URL(route.request().url());
     url.port = String(server.port);
-    const response = await route.fetch({ url: url.toString() });
-    await route.fulfill({ response });
+    try {
+      const response = await route.fetch({ url: url.toString() });
+      await route.fulfill({ response });
+    } catch (err) {
+      // A reload or the closing context disposes requests still in flight;
+      // the page no longer waits for them. Anything else fails the request
+      // so the test that made it sees the failure.
+      await route.abort().catch(() => undefined);
+      if (!String(err).includes('disposed') && !String(err).includes('closed')) throw err;
+    }
   });
   return context;
 }
