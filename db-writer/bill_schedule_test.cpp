@@ -10,14 +10,10 @@ namespace {
 using namespace bill_schedule;
 using testing::add_bill;
 using testing::add_entry;
-using testing::fresh_db;
 using testing::scalar;
-using testing::TempDir;
 
-class ScheduleTest : public ::testing::Test {
+class ScheduleTest : public testing::FreshDbTest {
  protected:
-  TempDir dir;
-  sqlite::Connection db = fresh_db(dir.file("t.db"));
   std::int64_t bill = add_bill(db);
 
   // The bill's live entries of one flag, by month.

@@ -7,15 +7,11 @@
 namespace tillora {
 namespace {
 
-using testing::fresh_db;
 using testing::scalar;
-using testing::TempDir;
 using testing::text;
 
-class BillsTest : public ::testing::Test {
+class BillsTest : public testing::FreshDbTest {
  protected:
-  TempDir dir;
-  sqlite::Connection db = fresh_db(dir.file("t.db"));
 
   bills::NewBill rent() {
     bills::NewBill b;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "db-loader/schema.h"
 #include "db-writer/test_db.h"
@@ -25,6 +26,13 @@ inline sqlite::Connection fresh_db(const std::string& path) {
   }
   return c;
 }
+
+// The fixture of a store test: a fresh database file of its own, `db`.
+class FreshDbTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  sqlite::Connection db = fresh_db(dir.file("t.db"));
+};
 
 inline void exec(const sqlite::Connection& c, const std::string& sql) {
   if (auto r = c.exec(sql); !r) throw std::runtime_error("exec: " + r.error().message + " in " + sql);

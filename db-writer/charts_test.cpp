@@ -7,16 +7,10 @@
 namespace tillora {
 namespace {
 
-using testing::fresh_db;
 using testing::insert;
 using testing::scalar;
-using testing::TempDir;
 
-class ChartStore : public ::testing::Test {
- protected:
-  TempDir dir;
-  sqlite::Connection db = fresh_db(dir.file("t.db"));
-};
+class ChartStore : public testing::FreshDbTest {};
 
 TEST(ChartTypes, AreComparedExactlyAndListedInFull) {
   EXPECT_TRUE(charts::validate_series_type("net_worth"));

@@ -8,14 +8,10 @@ namespace tillora {
 namespace {
 
 using testing::exec;
-using testing::fresh_db;
 using testing::scalar;
-using testing::TempDir;
 
-class CompletionStore : public ::testing::Test {
+class CompletionStore : public testing::FreshDbTest {
  protected:
-  TempDir dir;
-  sqlite::Connection db = fresh_db(dir.file("t.db"));
   std::int64_t count() { return scalar(db, "SELECT COUNT(*) FROM event_completions"); }
 };
 

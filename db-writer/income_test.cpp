@@ -10,19 +10,15 @@ namespace tillora {
 namespace {
 
 using testing::exec;
-using testing::fresh_db;
 using testing::insert;
 using testing::scalar;
-using testing::TempDir;
 
 constexpr const char* kFrequencyList =
     "frequency must be one of [\"weekly\", \"biweekly\", \"monthly\", \"bimonthly\", \"quarterly\", "
     "\"semiannual\", \"annual\"]";
 
-class IncomeStore : public ::testing::Test {
+class IncomeStore : public testing::FreshDbTest {
  protected:
-  TempDir dir;
-  sqlite::Connection db = fresh_db(dir.file("t.db"));
 
   income::NewIncomeStream stream(std::string start = "2031-07") {
     income::NewIncomeStream s;

@@ -9,10 +9,8 @@
 namespace tillora {
 namespace {
 
-using testing::fresh_db;
 using testing::insert;
 using testing::scalar;
-using testing::TempDir;
 
 // The three kinds share their steps; each case inserts one item of its kind
 // from a label, an amount, a month, a sandbox id and one account id.
@@ -43,11 +41,7 @@ const Kind kKinds[] = {
      one_time::get_transfer},
 };
 
-class OneTimeStore : public ::testing::Test {
- protected:
-  TempDir dir;
-  sqlite::Connection db = fresh_db(dir.file("t.db"));
-};
+class OneTimeStore : public testing::FreshDbTest {};
 
 TEST_F(OneTimeStore, InsertNormalisesTheMonthAndStoresValuesAsGiven) {
   auto account = insert(db, "accounts", "name", "'Checking'");

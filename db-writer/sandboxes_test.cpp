@@ -11,17 +11,13 @@ namespace {
 
 using nlohmann::json;
 using testing::exec;
-using testing::fresh_db;
 using testing::insert;
 using testing::scalar;
-using testing::TempDir;
 using testing::text;
 
 // A fresh file with two sandboxes (1 and 2), a live stream (1) and a live bill (1).
-class SandboxStore : public ::testing::Test {
+class SandboxStore : public testing::FreshDbTest {
  protected:
-  TempDir dir;
-  sqlite::Connection db = fresh_db(dir.file("t.db"));
   const std::int64_t live_stream =
       insert(db, "income_streams", "scenario_id, label, amount, start_month", "1, 'Salary', 3000, '2026-01-01'");
   const std::int64_t live_bill = testing::add_bill(db, "Rent", 1200);

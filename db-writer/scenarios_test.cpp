@@ -7,16 +7,10 @@
 namespace tillora {
 namespace {
 
-using testing::fresh_db;
 using testing::insert;
 using testing::scalar;
-using testing::TempDir;
 
-class ScenarioStore : public ::testing::Test {
- protected:
-  TempDir dir;
-  sqlite::Connection db = fresh_db(dir.file("t.db"));
-};
+class ScenarioStore : public testing::FreshDbTest {};
 
 TEST_F(ScenarioStore, SwitchMonthIsNormalisedAndAbsentFieldsAreNull) {
   auto other = insert(db, "scenarios", "name", "'Retired'");
