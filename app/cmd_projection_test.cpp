@@ -13,10 +13,8 @@ using testing::run_sql;
 using testing::ScopedDbEnv;
 using testing::this_month_key;
 
-class ProjectCommand : public ::testing::Test {
+class ProjectCommand : public testing::SampleFileTest {
  protected:
-  ProjectCommand() : path_(testdata::make_fixture(dir_.path(), 6).string()), env_(path_) {}
-
   Answer project(const json& req) { return dispatch("project", json{{"req", req}}); }
   Answer this_month(const json& args) { return dispatch("this_month", args); }
 
@@ -25,10 +23,6 @@ class ProjectCommand : public ::testing::Test {
     for (const auto& [k, _] : answer["months"].items()) keys.push_back(k);
     return keys;
   }
-
-  testdata::TempDir dir_;
-  std::string path_;
-  ScopedDbEnv env_;
 };
 
 TEST_F(ProjectCommand, MissingOrIllTypedKeysTakeTheDefaults) {

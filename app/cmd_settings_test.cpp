@@ -13,15 +13,10 @@ using testing::query_int;
 using testing::run_sql;
 using testing::ScopedDbEnv;
 
-class SettingsCommands : public ::testing::Test {
+class SettingsCommands : public testing::SampleFileTest {
  protected:
-  SettingsCommands() : path_(testdata::make_fixture(dir_.path(), 6).string()), env_(path_) {}
-
   Answer update(const json& body) { return dispatch("update_settings", json{{"body", body}}); }
 
-  testdata::TempDir dir_;
-  std::string path_;
-  ScopedDbEnv env_;
   const int year_ = int(local_today().year());
 };
 

@@ -6,6 +6,7 @@
 #include "db-loader/testdata/fixtures.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
@@ -36,6 +37,17 @@ class ScopedEnv {
 class ScopedDbEnv : public ScopedEnv {
  public:
   explicit ScopedDbEnv(const std::string& path) : ScopedEnv("TILLORA_DB", path) {}
+};
+
+// A command test on a real version-6 file of its own (the sample rows of
+// db-loader/testdata), named by TILLORA_DB for the test's lifetime.
+class SampleFileTest : public ::testing::Test {
+ protected:
+  SampleFileTest() : path_(testdata::make_fixture(dir_.path(), 6).string()), env_(path_) {}
+
+  testdata::TempDir dir_;
+  std::string path_;
+  ScopedDbEnv env_;
 };
 
 // Runs one SQL batch on a file (test setup only).

@@ -13,10 +13,8 @@
 
 namespace tillora::testing {
 
-class RecordCommandTest : public ::testing::Test {
+class RecordCommandTest : public SampleFileTest {
  protected:
-  RecordCommandTest() : path_(testdata::make_fixture(dir_.path(), 6).string()), env_(path_) {}
-
   // The answer of a command expected to succeed.
   nlohmann::json ok(std::string_view command, const nlohmann::json& args) {
     Answer a = dispatch(command, args);
@@ -34,10 +32,6 @@ class RecordCommandTest : public ::testing::Test {
   }
   std::int64_t count(std::string_view sql) { return query_int(path_, sql); }
   void sql(std::string_view batch) { run_sql(path_, batch); }
-
-  testdata::TempDir dir_;
-  std::string path_;
-  ScopedDbEnv env_;
 };
 
 }  // namespace tillora::testing
