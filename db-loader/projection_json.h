@@ -20,7 +20,7 @@ namespace tillora {
 nlohmann::json money_to_json(double amount);
 
 // id (in decimal) -> money.
-nlohmann::json amount_map_to_json(const std::map<Id, double>& amounts);
+nlohmann::json amount_map_to_json(const IdAmounts& amounts);
 
 // id (in decimal) -> text.
 nlohmann::json id_name_map_to_json(const std::map<Id, std::string>& names);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace tillora;
 using namespace std::chrono;
@@ -133,4 +135,44 @@ TEST(ProjectionJsonTest, MonthsAndOptionalMembers) {
   empty.start_month = m(2025, 3);
   empty.end_month = m(2025, 1);
   EXPECT_EQ(projection_to_json(empty)["months"], json::object());
+}
+
+// Ids of every length and sign: each key is the id's decimal text and holds
+// that id's own amount.
+TEST(ProjectionJsonTest, IdKeysOfEveryLengthAndSign) {
+  const std::vector<Id> ids = {std::numeric_limits<Id>::min(), -100, -11, -10, -9, -1, 0, 1, 2, 9, 10, 11, 19, 20,
+                               99, 100, 101, 1000000000000000000, std::numeric_limits<Id>::max()};
+  IdAmounts amounts;
+  json want = json::object();
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    amounts.insert_or_assign(ids[i], double(i));
+    want[std::to_string(ids[i])] = double(i);
+  }
+  EXPECT_EQ(amount_map_to_json(amounts), want);
+}
+
+// The id-keyed members of consecutive months, whose ids change from one month
+// to the next (same count, other ids; fewer; more), each match their own month.
+TEST(ProjectionJsonTest, MonthsWithChangingIds) {
+  const std::vector<IdAmounts> bills = {
+      {{1, 1.0}, {2, 2.0}}, {{1, 3.0}, {2, 4.0}}, {{1, 5.0}, {3, 6.0}}, {{10, 7.0}}, {{2, 8.0}, {10, 9.0}, {100, 1.5}}, {},
+  };
+  ProjectionResult r;
+  r.start_month = m(2025, 1);
+  r.end_month = m(2025, 6);
+  for (unsigned i = 0; i < bills.size(); ++i) {
+    MonthProjection& mp = r.months[m(2025, i + 1)];
+    mp.month = m(2025, i + 1);
+    mp.bills_applied = bills[i];
+    mp.account_balances = bills[bills.size() - 1 - i];
+  }
+  const json doc = projection_to_json(r);
+  for (unsigned i = 0; i < bills.size(); ++i) {
+    json want_bills = json::object(), want_balances = json::object();
+    for (const auto& [id, amount] : bills[i]) want_bills[std::to_string(id)] = amount;
+    for (const auto& [id, amount] : bills[bills.size() - 1 - i]) want_balances[std::to_string(id)] = amount;
+    const json& month = doc["months"][month_key(m(2025, i + 1))];
+    EXPECT_EQ(month["bills_applied"], want_bills) << i;
+    EXPECT_EQ(month["account_balances"], want_balances) << i;
+  }
 }

@@ -73,9 +73,19 @@ bool occurs_every_interval(std::string_view freq, const Month& start, const Mont
 }
 }  // namespace
 
+BillDue bill_due(const Bill& bill) {
+  if (bill.frequency == frequency::monthly) return {};
+  return {false, frequency_interval_months(bill.frequency)};
+}
+
+bool bill_due_in_month(const BillDue& due, const Month& start_month, const Month& month) {
+  if (due.every_month) return true;
+  int d = months_between(start_month, month);
+  return d >= 0 && d % due.months == 0;
+}
+
 bool bill_occurs_in_month(const Bill& bill, const Month& month) {
-  if (bill.frequency == frequency::monthly) return true;
-  return occurs_every_interval(bill.frequency, bill.start_month, month);
+  return bill_due_in_month(bill_due(bill), bill.start_month, month);
 }
 
 bool stream_occurs_in_month(const IncomeStream& stream, const Month& month) {

@@ -57,6 +57,16 @@ int frequency_interval_months(std::string_view frequency);
 // Whether the item falls due in `month`. Neither looks at the item's start or
 // end month being around `month`: callers check that range first.
 bool bill_occurs_in_month(const Bill& bill, const Month& month);
+
+// The bill rule above with the bill's frequency text read once, for callers
+// that ask month after month: every month whatever the start, or every
+// `months` months counted from the start month.
+struct BillDue {
+  bool every_month = true;
+  int months = 1;
+};
+BillDue bill_due(const Bill& bill);
+bool bill_due_in_month(const BillDue& due, const Month& start_month, const Month& month);
 bool stream_occurs_in_month(const IncomeStream& stream, const Month& month);
 
 // Number of Fridays (4 or 5) in the given month 1-12.

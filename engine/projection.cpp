@@ -35,14 +35,16 @@ Kind kind_of(const Account& a) {
 //
 // Everything about an item that does not change from month to month (which
 // balance it moves, its pay-to account and payment mode, its amount-change
-// list) is resolved once in the constructor. Balances live in a std::map whose
-// nodes never move, so the plans hold pointers to them.
+// list) is resolved once in the constructor. Balances live in one IdAmounts
+// that never grows after the constructor, so the plans hold pointers into it.
+// A month's applied amounts gather in reused buffers and are copied out once
+// at its end, one block per list.
 class Projector {
  public:
   explicit Projector(const ProjectionInputs& in) : in_(in) {
+    balances_.reserve(in.accounts.size());
     for (const auto& [id, account] : in.accounts)
-      balances_.emplace_hint(balances_.end(), id, account.is_debt() ? -std::fabs(account.current_balance)
-                                                                    : account.current_balance);
+      balances_.insert_or_assign(id, account.is_debt() ? -std::fabs(account.current_balance) : account.current_balance);
     fallback_ = find_fallback();
     for (const OneTimeIncome& item : in.one_time_income) income_by_month_[item.planned_month].push_back(&item);
     for (const OneTimeExpense& item : in.one_time_expenses) expenses_by_month_[item.planned_month].push_back(&item);
@@ -54,9 +56,11 @@ class Projector {
           {&s, amount_changes_of(in.income_changes, s.id), balance_of(account_for(s.deposit_account_id))});
 
     std::map<Id, std::vector<Id>> bills_paying_into;
+    bills_.reserve(in.bills.size());
     for (const Bill& bill : in.bills) {
       BillPlan plan{&bill, amount_changes_of(in.bill_changes, bill.id),
-                    monthly_overrides_of(in.monthly_overrides, bill.id), nullptr, nullptr, nullptr, std::nullopt};
+                    monthly_overrides_of(in.monthly_overrides, bill.id), nullptr, nullptr, nullptr, std::nullopt,
+                    Kind::Other, bill_due(bill)};
       // A card never pays a bill itself: the fallback account pays instead.
       std::optional<Id> source = account_for(bill.pay_from_account_id);
       if (source) {
@@ -70,11 +74,15 @@ class Projector {
         if (plan.to_balance != nullptr) {
           plan.to = account(*bill.pay_to_account_id);
           plan.mode = payment_mode_of_account(*plan.to);
+          plan.to_kind = kind_of(*plan.to);
         }
       }
       bills_.push_back(plan);
     }
 
+    accounts_.reserve(balances_.size());
+    income_applied_.reserve(in.income_streams.size());
+    bills_applied_.reserve(in.bills.size());
     for (auto& [id, balance] : balances_) {
       const Account& a = in.accounts.at(id);
       AccountPlan plan{&balance, &a, kind_of(a), {}};
@@ -88,17 +96,21 @@ class Projector {
     out.month = month;
     income_ = 0.0;
     expenses_ = 0.0;
+    income_applied_.clear();
+    bills_applied_.clear();
     // Most months of a long horizon have nothing ticked off: skip the key lookups there.
     any_completions_ = months_with_completions_.contains(month);
     choose_scenario(month, out);
-    apply_streams(month, out);
+    apply_streams(month);
     apply_one_time_income(month, out);
-    apply_bills(month, first_month, out);
+    apply_bills(month, first_month);
     apply_one_time_expenses(month, out);
     apply_transfers(month, out);
-    apply_month_end(out);
+    apply_month_end();
 
     out.account_balances = balances_;
+    out.income_applied = income_applied_;
+    out.bills_applied = bills_applied_;
     out.total_income = round_cents(income_);
     out.total_expenses = round_cents(expenses_);
     double net = 0.0;
@@ -122,6 +134,8 @@ class Projector {
     const Account* to;                // the pay-to account when set and present
     double* to_balance;               // its balance
     std::optional<PaymentMode> mode;  // its payment mode
+    Kind to_kind;                     // its kind
+    BillDue due;
   };
 
   struct AccountPlan {
@@ -175,7 +189,7 @@ class Projector {
     if (it != in_.scenarios.end()) out.active_scenario_name = it->second.name;
   }
 
-  void apply_streams(const Month& month, MonthProjection& out) {
+  void apply_streams(const Month& month) {
     for (const StreamPlan& plan : streams_) {
       const IncomeStream& s = *plan.stream;
       if (s.scenario_id != active_scenario_) continue;
@@ -201,7 +215,7 @@ class Projector {
 
       if (plan.deposit == nullptr) continue;
       *plan.deposit += amount;
-      out.income_applied.insert_or_assign(out.income_applied.end(), s.id, amount);
+      income_applied_.insert_or_assign(s.id, amount);
       income_ += amount;
     }
   }
@@ -233,11 +247,11 @@ class Projector {
     return round_cents(owed);
   }
 
-  void apply_bills(const Month& month, bool first_month, MonthProjection& out) {
+  void apply_bills(const Month& month, bool first_month) {
     for (const BillPlan& plan : bills_) {
       const Bill& bill = *plan.bill;
       if (bill.start_month > month || (bill.end_month && *bill.end_month < month)) continue;
-      if (!bill_occurs_in_month(bill, month) || completed(event_type::bill, bill.id, month)) continue;
+      if (!bill_due_in_month(plan.due, bill.start_month, month) || completed(event_type::bill, bill.id, month)) continue;
       const BillAmount resolved = bill_amount_from(bill, month, plan.overrides, plan.changes);
       if (resolved.status == BillAmountStatus::Stopped) continue;
       double amount = resolved.amount;
@@ -256,19 +270,19 @@ class Projector {
       double* from = plan.from;
       if (from != nullptr) {
         *from -= amount;
-        out.bills_applied.insert_or_assign(out.bills_applied.end(), bill.id, amount);
+        bills_applied_.insert_or_assign(bill.id, amount);
         expenses_ += amount;
       }
 
       if (plan.to_balance == nullptr) continue;
       double& b = *plan.to_balance;
-      const Kind kind = kind_of(*plan.to);
+      const Kind kind = plan.to_kind;
       if (kind == Kind::Card || kind == Kind::Line) {
         if (b >= 0.0) {
           // Nothing owed: the whole amount goes back.
           if (from != nullptr) {
             *from += amount;
-            out.bills_applied.erase(bill.id);
+            bills_applied_.erase(bill.id);
             expenses_ -= amount;
           }
           continue;
@@ -282,7 +296,7 @@ class Projector {
         const double pay = min_or_first(amount, cap);
         if (from != nullptr && amount > pay) {
           *from += amount - pay;
-          out.bills_applied[bill.id] = pay;
+          bills_applied_[bill.id] = pay;
           expenses_ -= amount - pay;
         }
         b = min_or_first(b + pay, 0.0);
@@ -335,16 +349,16 @@ class Projector {
   }
 
   // The largest amount any bill paid into the account this month, never below 0.
-  static double largest_payment_into(const AccountPlan& plan, const MonthProjection& out) {
+  double largest_payment_into(const AccountPlan& plan) const {
     double paid = 0.0;
     for (Id bill_id : plan.bills_paying_into) {
-      auto applied = out.bills_applied.find(bill_id);
-      if (applied != out.bills_applied.end() && applied->second > paid) paid = applied->second;
+      auto applied = bills_applied_.find(bill_id);
+      if (applied != bills_applied_.end() && applied->second > paid) paid = applied->second;
     }
     return paid;
   }
 
-  void apply_month_end(const MonthProjection& out) {
+  void apply_month_end() {
     for (const AccountPlan& plan : accounts_) {
       const Account& a = *plan.account;
       double& balance = *plan.balance;
@@ -359,13 +373,15 @@ class Projector {
       if (plan.kind == Kind::Line && !(rate > 0.0)) continue;
       // Interest accrues on the balance before this month's payment, then the
       // payment counts in full.
-      const double paid = largest_payment_into(plan, out);
+      const double paid = largest_payment_into(plan);
       balance = round_cents(min_or_first((rate / 12.0 + 1.0) * (balance - paid) + paid, 0.0));
     }
   }
 
   const ProjectionInputs& in_;
-  std::map<Id, double> balances_;
+  IdAmounts balances_;
+  IdAmounts income_applied_;  // this month's, copied out at its end
+  IdAmounts bills_applied_;
   std::optional<Id> fallback_;
   std::vector<StreamPlan> streams_;
   std::vector<BillPlan> bills_;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tillora;
@@ -445,4 +448,48 @@ TEST(ProjectionTest, EndsAtTheLastRepresentableMonth) {
   ProjectionInputs in = base_inputs();
   ProjectionResult r = run_projection(in, m(32767, 11), m(32767, 12), std::nullopt);
   EXPECT_EQ(r.months.size(), 2u);
+}
+
+TEST(ProjectionTest, IdAmountsReadLikeAMap) {
+  // Built from a list: ids sorted, the first of a repeated id kept.
+  IdAmounts a{{5, 1.0}, {-2, 2.0}, {5, 9.0}, {3, 3.0}};
+  std::map<Id, double> want{{5, 1.0}, {-2, 2.0}, {5, 9.0}, {3, 3.0}};
+  EXPECT_EQ(a, want);
+
+  // Every way in, out of id order, against a map given the same steps.
+  a.insert_or_assign(4, 4.0);   // between two ids
+  want.insert_or_assign(4, 4.0);
+  a.insert_or_assign(-2, 7.0);  // an id already there
+  want.insert_or_assign(-2, 7.0);
+  a.insert_or_assign(9, 8.0);   // after the last
+  want.insert_or_assign(9, 8.0);
+  a[0] += 6.0;
+  want[0] += 6.0;
+  a[3] += 1.0;
+  want[3] += 1.0;
+  EXPECT_EQ(a.erase(4), 1u);
+  EXPECT_EQ(a.erase(4), 0u);
+  want.erase(4);
+  EXPECT_EQ(a, want);
+  EXPECT_EQ(std::vector<IdAmounts::value_type>(a.begin(), a.end()),
+            (std::vector<IdAmounts::value_type>(want.begin(), want.end())));
+
+  EXPECT_DOUBLE_EQ(a.at(3), 4.0);
+  EXPECT_TRUE(a.contains(-2));
+  EXPECT_FALSE(a.contains(4));
+  EXPECT_EQ(a.find(1), a.end());
+  EXPECT_THROW(std::as_const(a).at(1), std::out_of_range);
+  EXPECT_FALSE(a == (std::map<Id, double>{{-2, 7.0}}));
+}
+
+TEST(ProjectionTest, AppliedAmountsAreByIdWhateverTheBillOrder) {
+  // Bills listed in descending id order; the middle one pays into a card that
+  // owes nothing, so it is applied and then taken back out.
+  ProjectionInputs in = base_inputs();
+  in.accounts[1] = acct("checking", 1000);
+  in.accounts[2] = acct("credit_card", 0, 0.2);
+  in.bills = {bill(30, 30, 1), bill(20, 20, 1, 2), bill(10, 10, 1)};
+  MonthProjection mp = one_month(in);
+  EXPECT_EQ(mp.bills_applied, (std::map<Id, double>{{10, 10}, {30, 30}}));
+  EXPECT_DOUBLE_EQ(mp.account_balances.at(1), 960);
 }
