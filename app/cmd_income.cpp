@@ -20,19 +20,14 @@ CommandResult create_income_stream(const Args& args) {
 
   auto scenario_id = require_integer(body, "scenario_id");
   if (!scenario_id) return std::unexpected(scenario_id.error());
-  auto label = require_text(body, "label");
-  if (!label) return std::unexpected(label.error());
-  auto amount = require_number(body, "amount");
-  if (!amount) return std::unexpected(amount.error());
-  auto frequency = body_text(body, "frequency").value_or("monthly");
-  auto start_month = require_text(body, "start_month");
-  if (!start_month) return std::unexpected(start_month.error());
+  auto f = read_recurring_fields(body);
+  if (!f) return std::unexpected(f.error());
 
   income::NewIncomeStream in{*scenario_id,
-                             std::move(*label),
-                             *amount,
-                             std::move(frequency),
-                             std::move(*start_month),
+                             std::move(f->label),
+                             f->amount,
+                             std::move(f->frequency),
+                             std::move(f->start_month),
                              body_text(body, "end_month"),
                              body_integer(body, "deposit_account_id"),
                              body_text(body, "notes")};

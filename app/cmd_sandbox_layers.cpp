@@ -14,33 +14,26 @@ namespace {
 constexpr std::string_view kSandboxExists = "SELECT id FROM sandbox_sessions WHERE id = ?1";
 
 std::expected<sandboxes::SandboxStreamInput, ApiError> read_stream_input(const nlohmann::json& body) {
-  auto label = require_text(body, "label");
-  if (!label) return std::unexpected(label.error());
-  auto amount = require_number(body, "amount");
-  if (!amount) return std::unexpected(amount.error());
-  auto frequency = body_text(body, "frequency").value_or("monthly");
-  auto start = require_text(body, "start_month");
-  if (!start) return std::unexpected(start.error());
-  return sandboxes::SandboxStreamInput{std::move(*label),
-                                       *amount,
-                                       std::move(frequency),
-                                       std::move(*start),
+  auto f = read_recurring_fields(body);
+  if (!f) return std::unexpected(f.error());
+  return sandboxes::SandboxStreamInput{std::move(f->label),
+                                       f->amount,
+                                       std::move(f->frequency),
+                                       std::move(f->start_month),
                                        body_text(body, "end_month"),
                                        body_integer(body, "deposit_account_id"),
                                        body_number(body, "escalation_rate")};
 }
 
 std::expected<sandboxes::SandboxBillInput, ApiError> read_bill_input(const nlohmann::json& body) {
-  auto label = require_text(body, "label");
-  if (!label) return std::unexpected(label.error());
-  auto amount = require_number(body, "amount");
-  if (!amount) return std::unexpected(amount.error());
-  auto frequency = body_text(body, "frequency").value_or("monthly");
-  auto start = require_text(body, "start_month");
-  if (!start) return std::unexpected(start.error());
-  return sandboxes::SandboxBillInput{std::move(*label),    body_text(body, "category"),
-                                     *amount,              std::move(frequency),
-                                     std::move(*start),    body_text(body, "end_month"),
+  auto f = read_recurring_fields(body);
+  if (!f) return std::unexpected(f.error());
+  return sandboxes::SandboxBillInput{std::move(f->label),
+                                     body_text(body, "category"),
+                                     f->amount,
+                                     std::move(f->frequency),
+                                     std::move(f->start_month),
+                                     body_text(body, "end_month"),
                                      body_integer(body, "pay_from_account_id")};
 }
 

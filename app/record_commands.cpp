@@ -44,6 +44,17 @@ CommandResult delete_existing(std::string_view command, std::int64_t id, std::st
       []() -> WriteResult<nlohmann::json> { return nullptr; });
 }
 
+std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::json& body) {
+  auto label = require_text(body, "label");
+  if (!label) return std::unexpected(label.error());
+  auto amount = require_number(body, "amount");
+  if (!amount) return std::unexpected(amount.error());
+  auto frequency = body_text(body, "frequency").value_or("monthly");
+  auto start = require_text(body, "start_month");
+  if (!start) return std::unexpected(start.error());
+  return RecurringFields{std::move(*label), *amount, std::move(frequency), std::move(*start)};
+}
+
 CommandResult command_answer(std::string_view command, WriteResult<nlohmann::json> result) {
   if (!result) return std::unexpected(command_error(command, result.error()));
   return std::move(*result);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,17 @@ CommandResult change_existing(const sqlite::Connection& db, std::string_view com
 // `delete_sql` with the id as ?1 and answers null.
 CommandResult delete_existing(std::string_view command, std::int64_t id, std::string_view exists_sql,
                               std::string_view entity, std::string_view delete_sql);
+
+// The fields a new income stream or sandbox item shares: `label`, `amount`
+// and `start_month` are required (checked in that order), `frequency` is
+// "monthly" when absent.
+struct RecurringFields {
+  std::string label;
+  double amount;
+  std::string frequency;
+  std::string start_month;
+};
+std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::json& body);
 
 // A WriteResult as the command's answer: the value, or "<command>: <text>".
 CommandResult command_answer(std::string_view command, WriteResult<nlohmann::json> result);
