@@ -148,10 +148,8 @@ WriteResult<void> require_bill(const sqlite::Connection& db, std::int64_t id) {
 WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, const NewBill& b) {
   if (auto r = validate_amount(b.default_amount); !r) return std::unexpected(r.error());
   if (auto r = validate_frequency(b.frequency); !r) return std::unexpected(r.error());
-  auto start = normalize_month(b.start_month);
-  if (!start) return std::unexpected(start.error());
-  auto end = normalize_optional_month(b.end_month);
-  if (!end) return std::unexpected(end.error());
+  auto months = normalize_span(b.start_month, b.end_month);
+  if (!months) return std::unexpected(months.error());
   if (b.loan_origination_date) {
     if (auto r = validate_loan_origination_date(*b.loan_origination_date); !r) return std::unexpected(r.error());
   }
@@ -159,7 +157,8 @@ WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, const NewB
   auto tx = Transaction::begin(db);
   if (!tx) return std::unexpected(tx.error());
   if (auto r = run(db, kInsertBill,
-                   {b.label, nullable(b.category), b.default_amount, b.frequency, *start, nullable(*end), b.is_seasonal,
+                   {b.label, nullable(b.category), b.default_amount, b.frequency, months->start,
+                    nullable(months->end), b.is_seasonal,
                     nullable(b.pay_from_account_id), nullable(b.pay_to_account_id), b.is_active, b.sort_order,
                     b.loan_is_amortized, nullable(b.loan_original_principal), nullable(b.loan_annual_rate),
                     nullable(b.loan_term_months), nullable(b.loan_origination_date), nullable(b.escalation_rate), b.is_envelope,

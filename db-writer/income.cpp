@@ -53,10 +53,8 @@ WriteResult<nlohmann::json> get_adjustment(const sqlite::Connection& db, std::in
 
 WriteResult<nlohmann::json> insert_income_stream(const sqlite::Connection& db, const NewIncomeStream& in) {
   if (auto f = validate_frequency(in.frequency); !f) return std::unexpected(f.error());
-  auto start = normalize_month(in.start_month);
-  if (!start) return std::unexpected(start.error());
-  auto end = normalize_optional_month(in.end_month);
-  if (!end) return std::unexpected(end.error());
+  auto months = normalize_span(in.start_month, in.end_month);
+  if (!months) return std::unexpected(months.error());
 
   auto tx = Transaction::begin(db);
   if (!tx) return std::unexpected(tx.error());
@@ -65,7 +63,7 @@ WriteResult<nlohmann::json> insert_income_stream(const sqlite::Connection& db, c
   if (auto r = run(db,
                    "INSERT INTO income_streams (scenario_id, label, amount, frequency, start_month, end_month, "
                    "deposit_account_id, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                   {in.scenario_id, in.label, in.amount, in.frequency, *start, nullable(*end),
+                   {in.scenario_id, in.label, in.amount, in.frequency, months->start, nullable(months->end),
                     nullable(in.deposit_account_id), nullable(in.notes)});
       !r)
     return std::unexpected(r.error());

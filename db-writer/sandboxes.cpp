@@ -69,19 +69,6 @@ WriteResult<void> require_item(const sqlite::Connection& db, std::string_view sq
   return {};
 }
 
-struct Months {
-  std::string start;
-  std::optional<std::string> end;
-};
-
-WriteResult<Months> normalize_span(const std::string& start, const std::optional<std::string>& end) {
-  auto s = normalize_month(start);
-  if (!s) return std::unexpected(s.error());
-  auto e = normalize_optional_month(end);
-  if (!e) return std::unexpected(e.error());
-  return Months{std::move(*s), std::move(*e)};
-}
-
 // The sandbox check, `write`, the read-back and the commit, in one transaction.
 template <class Write, class ReadBack>
 WriteResult<nlohmann::json> in_sandbox(const sqlite::Connection& db, std::int64_t sandbox_id, Write write,

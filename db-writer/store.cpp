@@ -200,6 +200,14 @@ WriteResult<std::optional<std::string>> normalize_optional_month(const std::opti
   return std::optional<std::string>{std::move(*m)};
 }
 
+WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optional<std::string>& end) {
+  auto s = normalize_month(start);
+  if (!s) return std::unexpected(s.error());
+  auto e = normalize_optional_month(end);
+  if (!e) return std::unexpected(e.error());
+  return MonthSpan{std::move(*s), std::move(*e)};
+}
+
 std::string month_text(int year, unsigned month) { return fmt::format("{:04}-{:02}-01", year, month); }
 
 std::string current_month_text() {

@@ -109,6 +109,14 @@ WriteResult<std::string> normalize_month(std::string_view text);
 // Absent stays absent; a present text goes through normalize_month.
 WriteResult<std::optional<std::string>> normalize_optional_month(const std::optional<std::string>& text);
 
+// The stored months of a start month and an optional end month, the start
+// checked first.
+struct MonthSpan {
+  std::string start;
+  std::optional<std::string> end;
+};
+WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optional<std::string>& end);
+
 // "YYYY-MM-01" of a year and month (year zero-padded to four digits).
 std::string month_text(int year, unsigned month);
 // The first day of the current month of the local clock, read anew per call.
