@@ -72,7 +72,7 @@ class Args {
   std::optional<std::string> optional_text(std::string_view key) const;
   const nlohmann::json& json(std::string_view key) const;
 
-  // Used by the dispatch only, after checking the value against the spec.
+  // Used by the dispatch only, after checking the value against its declared kind.
   void put(const ArgSpec& spec, nlohmann::json value);
 
  private:

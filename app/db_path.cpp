@@ -22,7 +22,7 @@ PathEnvironment PathEnvironment::from_process() {
 
 std::expected<std::string, std::string> app_data_dir(const PathEnvironment& env) {
   namespace fs = std::filesystem;
-  // The base directory specification ignores an empty or relative XDG_DATA_HOME.
+  // By the XDG base-directory rules an empty or relative XDG_DATA_HOME is ignored.
   if (env.xdg_data_home && fs::path(*env.xdg_data_home).is_absolute())
     return (fs::path(*env.xdg_data_home) / "tillora").string();
   if (!env.home || env.home->empty())
