@@ -38,6 +38,17 @@ beforeAll(async () => {
   context = await openBrowser(server, { today: TODAY });
   page = context.pages()[0] ?? (await context.newPage());
   page.setDefaultTimeout(10_000);
+  // The page's own record of when each request left and when its answer came.
+  await page.addInitScript(() => {
+    const log: string[] = [];
+    (window as unknown as { fetchLog: string[] }).fetchLog = log;
+    const send = window.fetch.bind(window);
+    window.fetch = (input, init) => {
+      const path = new URL(input instanceof Request ? input.url : String(input), location.href).pathname;
+      log.push(`sent ${path}`);
+      return send(input, init).finally(() => log.push(`answered ${path}`));
+    };
+  });
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   page.on('request', (request) => {
     const url = new URL(request.url());
@@ -151,24 +162,21 @@ describe('Harvest', () => {
     ]));
     expect(await selectedName().evaluate((e) => getComputedStyle(e).color)).toBe('rgb(185, 28, 28)');
 
-    // A reload of the view: the live line and every sandbox, all sent before
-    // any answer arrives.
+    // A reload of the view: the live line and every sandbox, all sent by the
+    // page before any of them is answered.
+    await Promise.all(sent.filter((s) => s.path === '/projection').map((s) => s.request.response()));
     await page.locator('.nav-item', { hasText: 'Bills' }).click();
+    await page.evaluate(() => (window as unknown as { fetchLog: string[] }).fetchLog.splice(0));
     const since = mark();
-    const order: string[] = [];
-    const onRequest = (r: Request) => r.url().endsWith('/projection') && order.push(`sent ${r.postData()}`);
-    const onDone = (r: Request) => r.url().endsWith('/projection') && order.push('answered');
-    page.on('request', onRequest);
-    page.on('requestfinished', onDone);
     await openHarvest();
     await projectionsAnswered(since, 4);
-    page.off('request', onRequest);
-    page.off('requestfinished', onDone);
     const ids = stored.map((s) => s.id).sort();
     expect(since('POST', /^\/projection$/).map((s) => JSON.stringify(s.body)).sort()).toEqual(
       ['{}', ...ids.map((id) => JSON.stringify({ sandbox_id: id }))].sort(),
     );
-    expect(order.slice(0, 4).every((o) => o.startsWith('sent'))).toBe(true);
+    const projectionLog = () => page.evaluate(() => (window as unknown as { fetchLog: string[] }).fetchLog.filter((e) => e.endsWith('/projection')));
+    await poll(async () => (await projectionLog()).length).toBe(8);
+    expect((await projectionLog()).slice(0, 4)).toEqual(Array(4).fill('sent /projection'));
     // The first of the list (newest first) is selected.
     expect(await selectedName().textContent()).toBe(stored[0].label);
     await poll(() => main().locator('.harvest-pill').allTextContents()).toEqual(['Live', ...stored.map((s) => s.label)]);
@@ -394,6 +402,101 @@ describe('Harvest', () => {
     expect((await api.get<SandboxStream[]>(`/sandboxes/${sandbox.id}/income_streams`)).map((s) => s.frequency)).toEqual(['weekly']);
   });
 
+  it('compares the plans: pills, ranges, panning, zoom by a drag over 3 points, the read-out and milestones', async () => {
+    const retire = (await sandboxes()).find((s) => s.label === 'Retire 2030')!;
+    await api.post('/milestones', { label: 'Sell the house', planned_month: '2027-06-01', emoji: '🏡', sandbox_session_id: retire.id });
+    await page.evaluate(() => localStorage.removeItem('harvest_chart_range'));
+    await page.locator('.nav-item', { hasText: 'Bills' }).click();
+    const since = mark();
+    await openHarvest();
+    await projectionsAnswered(since, 5);
+    await sidebar().getByRole('button', { name: 'Retire 2030' }).click();
+    const chart = main().locator('.projection-chart');
+    const span = chart.locator('.chart-span');
+    const pills = main().locator('.harvest-pill');
+    await poll(() => pills.allTextContents()).toEqual(['Live', ...(await sandboxes()).map((s) => s.label)]);
+
+    // The default range is 5 years.
+    expect(await main().getByRole('button', { name: '5Y' }).getAttribute('aria-pressed')).toBe('true');
+    expect(await span.textContent()).toBe('March 2027 – February 2032');
+    expect(await chart.locator('.chart-hint').textContent()).toBe('Drag to zoom in');
+    const live = chart.locator('[data-series="live"] .chart-line');
+    expect(await live.evaluate((e) => [e.getAttribute('stroke'), e.getAttribute('stroke-width'), e.getAttribute('stroke-dasharray'), e.getAttribute('stroke-opacity')]))
+      .toEqual(['#A89268', '1.5', '5 3', '0.7']);
+    const retireLine = chart.locator(`[data-series="sandbox-${retire.id}"] .chart-line`);
+    expect(await retireLine.evaluate((e) => [e.getAttribute('stroke'), e.getAttribute('stroke-width')])).toEqual(['#D97706', '2']);
+    expect(await chart.locator('.chart-fill, .chart-zero, .chart-paid-off').count()).toBe(0);
+    for (const label of await chart.locator('.chart-value-label').allTextContents()) expect(label).toMatch(/^-?\$(\d+(\.\d)?M|\d+K|\d+\.\d\d)$/);
+    expect(await chart.locator('.chart-milestone text').allTextContents()).toEqual(['🏡 Sell the house']);
+
+    // Hiding lines: every sandbox, then Live cannot go too.
+    const names = (await pills.allTextContents()).slice(1);
+    for (const name of names) await pills.filter({ hasText: name }).click();
+    expect(await chart.locator('.chart-series').count()).toBe(1);
+    await pills.filter({ hasText: 'Live' }).click();
+    expect(await pills.filter({ hasText: 'Live' }).getAttribute('aria-pressed')).toBe('true');
+    await pills.filter({ hasText: names[0] }).click();
+    await pills.filter({ hasText: 'Live' }).click();
+    expect(await chart.locator('.chart-series').evaluateAll((g) => g.map((e) => e.getAttribute('data-series')))).toEqual([`sandbox-${(await sandboxes())[0].id}`]);
+    await pills.filter({ hasText: names[0] }).click();
+    expect(await pills.filter({ hasText: names[0] }).getAttribute('aria-pressed')).toBe('true');
+    await pills.filter({ hasText: 'Live' }).click();
+    for (const name of names.slice(1)) await pills.filter({ hasText: name }).click();
+    expect(await chart.locator('.chart-series').count()).toBe(names.length + 1);
+
+    // 1Y pans a month at a time; the choice is kept.
+    await main().getByRole('button', { name: '1Y' }).click();
+    expect(await page.evaluate(() => localStorage.getItem('harvest_chart_range'))).toBe('12');
+    expect(await span.textContent()).toBe('March 2027 – February 2028');
+    const earlier = chart.getByRole('button', { name: 'Earlier months' });
+    const later = chart.getByRole('button', { name: 'Later months' });
+    expect(await earlier.isDisabled()).toBe(true);
+    await later.click();
+    expect(await span.textContent()).toBe('April 2027 – March 2028');
+    await earlier.click();
+    expect(await span.textContent()).toBe('March 2027 – February 2028');
+
+    // A drag over exactly 3 points zooms; one over 2 does nothing.
+    const box = (await chart.locator('svg').boundingBox())!;
+    const pointX = (i: number) => box.x + ((72 + (i / 11) * 608) / 700) * box.width;
+    const y = box.y + box.height / 2;
+    const dragFromTo = async (a: number, b: number) => {
+      await page.mouse.move(pointX(a), y);
+      await page.mouse.down();
+      await page.mouse.move(pointX(b), y, { steps: 4 });
+      await page.mouse.up();
+    };
+    await dragFromTo(2, 3);
+    expect(await chart.getByRole('button', { name: '× Reset zoom' }).count()).toBe(0);
+    expect(await span.textContent()).toBe('March 2027 – February 2028');
+    await dragFromTo(2, 4);
+    await poll(() => span.textContent()).toBe('May 2027 – July 2027');
+    // Inside a zoom, a drag zooms further from the shown points.
+    const zoomedBox = (await chart.locator('svg').boundingBox())!;
+    expect(zoomedBox.width).toBeCloseTo(box.width, 0);
+    await page.mouse.move(box.x + ((72 + 0) / 700) * box.width, y);
+    expect(await page.getByRole('tooltip').textContent()).toMatch(/^May 2027Live: -?\$[\d,]+\.\d\d/);
+    await chart.getByRole('button', { name: '× Reset zoom' }).click();
+    expect(await span.textContent()).toBe('March 2027 – February 2028');
+
+    // A change of range drops the zoom.
+    await dragFromTo(0, 5);
+    await poll(() => span.textContent()).toBe('March 2027 – August 2027');
+    await main().getByRole('button', { name: 'All' }).click();
+    expect(await page.evaluate(() => localStorage.getItem('harvest_chart_range'))).toBe('null');
+    expect(await chart.getByRole('button', { name: '× Reset zoom' }).count()).toBe(0);
+    expect(await chart.locator('.chart-pan').count()).toBe(0);
+    const horizon = Object.keys((await api.post<{ months: Record<string, unknown> }>('/projection', {})).months);
+    expect(await span.textContent()).toBe(`March 2027 – ${new Date(`${horizon[horizon.length - 1]}T12:00:00`).toLocaleString('en-US', { month: 'long', year: 'numeric' })}`);
+
+    // The range is read back when Harvest is shown again.
+    await main().getByRole('button', { name: '2Y' }).click();
+    await page.locator('.nav-item', { hasText: 'Bills' }).click();
+    await openHarvest();
+    await poll(() => main().getByRole('button', { name: '2Y' }).getAttribute('aria-pressed')).toBe('true');
+    await poll(() => chart.locator('.chart-span').textContent()).toBe('March 2027 – February 2029');
+  });
+
   it('deletes a sandbox after asking, and selects the first one left', async () => {
     const before = await sandboxes();
     await sidebar().getByRole('button', { name: 'Half pay at 61' }).click();
@@ -425,7 +528,10 @@ describe('Harvest', () => {
       await main().locator('.harvest-pill').first().waitFor();
       await main().locator('.harvest-section .harvest-row').first().waitFor();
       await page.evaluate(() => document.fonts.ready);
-      writeFileSync(path.join(artifacts, `harvest-${theme}.png`), await page.screenshot({ fullPage: true }));
+      // The main area scrolls inside the window; a taller window shows all of it.
+      await page.setViewportSize({ width: 1280, height: 1500 });
+      writeFileSync(path.join(artifacts, `harvest-${theme}.png`), await page.screenshot());
+      await page.setViewportSize({ width: 1280, height: 800 });
     }
     expect(pageErrors).toEqual([]);
   });

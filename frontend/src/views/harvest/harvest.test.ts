@@ -1,9 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { makeMilestone, makeProjection, makeSandbox } from '../../testing/rows';
 import type { Projection, SandboxBill, SandboxStream } from '../../answers';
+import { dragOutcome } from '../../chart/geometry';
 import {
   chartMilestones, copySandboxColor, formatAxisMoney, itemSummary, maxPanOffset, netWorthPoints, newSandboxColor,
-  panStep, parseRange, sandboxColor, sandboxSeries, titleColor, toggleHidden, visibleWindow, zoomFromDrag,
+  panStep, parseRange, sandboxColor, sandboxSeries, titleColor, toggleHidden, visibleWindow, zoomFromSpan, zoomMonths,
+  comparisonLook,
 } from './harvest';
 
 describe('sandbox colours', () => {
@@ -82,14 +84,27 @@ describe('range, panning and the zoom window', () => {
     expect(visibleWindow(count, range, offset, zoom)).toEqual(expected);
   });
 
+  // 40 monthly points from March 2027; the range window starts at point 12.
+  const points = Array.from({ length: 40 }, (_, i) => ({
+    month: `${2027 + Math.floor((i + 2) / 12)}-${String(((i + 2) % 12) + 1).padStart(2, '0')}-01`, value: i,
+  }));
+
   it.each([
-    ['exactly 3 points zoom', 4, 6, { start: 14, end: 17 }],
-    ['backwards over 3 points', 6, 4, { start: 14, end: 17 }],
-    ['2 points do nothing', 4, 5, null],
-    ['a click does nothing', 4, 4, null],
-  ] as const)('a drag over %s', (_, from, to, expected) => {
-    // Zoomed already: the shown points start 10 points into the range window.
-    expect(zoomFromDrag(from, to, { start: 22, end: 40 }, 12)).toEqual(expected);
+    ['ends 2 apart (3 points) zoom', 4, 6, { kind: 'zoom', from: 4, to: 6 }],
+    ['backwards too', 6, 4, { kind: 'zoom', from: 4, to: 6 }],
+    ['ends 1 apart do nothing', 4, 5, { kind: 'none' }],
+    ['a click does nothing', 4, 4, { kind: 'none' }],
+  ] as const)('a drag whose %s', (_, from, to, outcome) => {
+    expect(dragOutcome(from, to, comparisonLook.drag)).toEqual(outcome);
+  });
+
+  it('keeps a zoom as indexes into the range window and hands the chart its months', () => {
+    const zoom = zoomFromSpan(points, 12, { start: points[16].month, end: points[18].month });
+    expect(zoom).toEqual({ start: 4, end: 7 });
+    const shown = visibleWindow(points.length, 24, 12, zoom);
+    expect(shown).toEqual({ start: 16, end: 19 });
+    expect(zoomMonths(points, shown)).toEqual({ start: '2028-07-01', end: '2028-09-01' });
+    expect(zoomFromSpan(points, 12, { start: '2040-01-01', end: points[3].month })).toBeNull();
   });
 });
 

@@ -1,13 +1,19 @@
 // Harvest's rules, apart from React: the sandboxes' colours, the chart series
 // built from the projections, the comparison chart's window (range, pan and a
-// zoom kept as point indexes), the axis money text and the texts of the
-// editor's rows.
+// zoom kept as point indexes) and look, the axis money text and the texts of
+// the editor's rows.
 //
-// The chart's window is always worked out from the live points: every series
-// is cut at the same indexes, so the lines stay aligned month for month.
-import type { Id, Milestone, MonthKey, Projection, Sandbox, SandboxBill, SandboxStream } from '../../answers';
+// The chart's window is worked out from the live points (the projections of
+// the live data and of every sandbox cover the same months); the zoom is kept
+// as indexes into the range window and handed to the chart as its months.
+import type { Id, Milestone, Projection, Sandbox, SandboxBill, SandboxStream } from '../../answers';
+import type { ChartPoint, ZoomWindow } from '../../chart/geometry';
+import type { ChartColors, ChartLook } from '../../chart/look';
+import type { LineStyle } from '../../chart/ProjectionChart';
 import { formatMoney, formatMoneyCompact } from '../../format/money';
 import { formatMonthLong } from '../../format/months';
+
+export type { ChartPoint } from '../../chart/geometry';
 
 export const sandboxColors = [
   '#D97706', '#C2410C', '#B91C1C', '#CA8A04', '#92400E', '#EA580C', '#A16207', '#78350F',
@@ -41,11 +47,6 @@ export function sandboxColor(sandbox: Pick<Sandbox, 'color'>, position: number):
 
 export function titleColor(sandbox: Pick<Sandbox, 'color'>): string {
   return hasColor(sandbox) ? sandbox.color : UNCOLORED_TITLE;
-}
-
-export interface ChartPoint {
-  month: MonthKey;
-  value: number | null;
 }
 
 export interface SandboxSeries {
@@ -136,22 +137,55 @@ export function visibleWindow(pointCount: number, range: Range, offset: number, 
   return ze > zs ? { start: zs, end: ze } : { start, end };
 }
 
-export function cutPoints<T>(points: readonly T[], w: IndexWindow): T[] {
-  return points.slice(w.start, w.end);
+// The zoom window as the first and last month it shows.
+export function zoomMonths(points: readonly ChartPoint[], w: IndexWindow): ZoomWindow | null {
+  return w.end > w.start && w.end <= points.length ? { start: points[w.start].month, end: points[w.end - 1].month } : null;
 }
 
-// A drag from shown point `from` to shown point `to` (indexes among the shown
-// points, in either order): the new zoom window, in the range window's
-// indexes, when it covers 3 or more points counted with both ends; else none.
-export function zoomFromDrag(
-  from: number, to: number, shown: IndexWindow, rangeStart: number,
-): IndexWindow | null {
-  const lo = Math.min(from, to);
-  const hi = Math.max(from, to);
-  if (hi - lo + 1 < 3) return null;
-  const base = shown.start - rangeStart;
-  return { start: base + lo, end: base + hi + 1 };
+// The zoom window, in the range window's indexes, of a span the chart chose by
+// its first and last month (both ends included); none when a month is not
+// among the points.
+export function zoomFromSpan(points: readonly ChartPoint[], rangeStart: number, span: ZoomWindow): IndexWindow | null {
+  const first = points.findIndex((p) => p.month === span.start);
+  const last = points.findIndex((p) => p.month === span.end);
+  if (first < 0 || last < first) return null;
+  return { start: first - rangeStart, end: last + 1 - rangeStart };
 }
+
+// How the comparison chart differs from the Dashboard's: its frame and
+// colours (the same in both themes), axis money, no zero line, fill or
+// paid-off marks, and a drag that zooms once it covers 3 points counted
+// with both ends and otherwise does nothing.
+const comparisonColors: ChartColors = {
+  grid: 'rgba(160,120,60,0.13)',
+  zeroLine: 'transparent',
+  valueLabel: '#9C8B72',
+  monthLabel: LIVE_COLOR,
+  hoverLine: 'rgba(180,130,60,0.35)',
+  milestoneLine: 'rgba(217,119,6,0.35)',
+  milestoneMark: '#D97706',
+  milestoneLabel: '#B45309',
+  selectionFill: 'rgba(217,119,6,0.12)',
+  selectionEdge: 'rgba(217,119,6,0.45)',
+};
+
+export const NO_PROJECTION_TEXT = 'Select a scenario — projection runs automatically';
+
+export const comparisonLook: ChartLook = {
+  frame: { width: 700, height: 220, margins: { top: 16, right: 20, bottom: 36, left: 72 } },
+  colors: { spring: comparisonColors, night: comparisonColors },
+  formatValue: (v) => formatAxisMoney(v),
+  zeroLine: false,
+  mainFill: false,
+  paidOffMarkers: false,
+  drag: { minApart: 2, clickWhenShort: false },
+  cursor: 'crosshair',
+  hint: 'Drag to zoom in',
+  emptyText: NO_PROJECTION_TEXT,
+};
+
+export const liveLineStyle: LineStyle = { width: 1.5, dash: '5 3', opacity: 0.7, fill: false };
+export const sandboxLineStyle: LineStyle = { width: 2, opacity: 1, fill: false, omitMissingInTooltip: true };
 
 // Pills: the last shown line cannot be hidden.
 export function toggleHidden(hidden: ReadonlySet<string>, key: string, allKeys: readonly string[]): Set<string> {
