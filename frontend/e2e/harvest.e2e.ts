@@ -521,6 +521,11 @@ describe('Harvest', () => {
   it('is drawn in both themes', async () => {
     await sidebar().getByRole('button', { name: 'Retire 2030' }).click();
     await poll(() => selectedName().textContent()).toBe('Retire 2030');
+    // The whole horizon, where the plans part ways, with the help open.
+    await page.evaluate(() => {
+      localStorage.setItem('harvest_chart_range', 'null');
+      localStorage.setItem('help_visible_harvest', 'true');
+    });
     for (const theme of ['spring', 'night']) {
       await page.evaluate((t) => localStorage.setItem('tillora_theme', t), theme);
       await page.reload();
@@ -533,6 +538,13 @@ describe('Harvest', () => {
       writeFileSync(path.join(artifacts, `harvest-${theme}.png`), await page.screenshot());
       await page.setViewportSize({ width: 1280, height: 800 });
     }
+    expect(await main().locator('.help-panel').textContent()).toContain(
+      'Harvest lets you build "what if" scenarios without touching your live forecast.');
+    await main().locator('.harvest-section', { hasText: 'Add new income' }).getByRole('button', { name: '+ Add' }).click();
+    await panel().getByRole('button', { name: 'Advanced options ▸' }).click();
+    await panel().evaluate((e) => Promise.all(e.getAnimations().map((a) => a.finished)));
+    writeFileSync(path.join(artifacts, 'harvest-panel-night.png'), await page.screenshot());
+    await panel().getByRole('button', { name: 'Cancel' }).click();
     expect(pageErrors).toEqual([]);
   });
 });

@@ -49,7 +49,7 @@ function ItemFields({
         <TextInput value={state.label} onChange={(label) => set({ label })} placeholder={labelPlaceholder} autoFocus />
       </Field>
       <Field label="Amount" required={required} hint={amountHint}>
-        <MoneyInput value={state.amount} onChange={(amount) => set({ amount })} placeholder="0.00" />
+        <MoneyInput value={state.amount} onChange={(amount) => set({ amount })} />
       </Field>
       <Field label="Frequency">
         <Select value={state.frequency} onChange={(frequency) => set({ frequency })} options={frequencyOptions} />
