@@ -35,6 +35,9 @@ beforeAll(async () => {
   server = await Server.start(path.join(home, 'tillora.db'), { today: TODAY });
   api = new Backend(server);
   data = await seedRealistic(api, TODAY);
+  // Every change projects the live data and each sandbox again; a ten-year
+  // horizon keeps those rounds short (the speed script measures 40 years).
+  await api.patch('/settings', { projection_end_year: 2037 });
   context = await openBrowser(server, { today: TODAY });
   page = context.pages()[0] ?? (await context.newPage());
   page.setDefaultTimeout(10_000);

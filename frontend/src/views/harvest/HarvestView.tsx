@@ -243,6 +243,7 @@ export function HarvestView(_: ViewProps) {
 
       {selected && (
         <SandboxTitleBar
+          key={selected.id}
           sandbox={selected}
           onRename={rename}
           onDuplicate={duplicate}
