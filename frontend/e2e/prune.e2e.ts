@@ -168,6 +168,16 @@ describe('Prune on a realistic household', () => {
     expect(await attackOrder()).toEqual(['Mastercard', 'Store Card']);
     expect(await timeline().count()).toBe(0);
     expect(await button('↺ Reset to recommended order').count()).toBe(0);
+
+    // The pointer moves a card as well: the first row's handle dropped on the second row.
+    const from = (await page.getByRole('button', { name: 'Drag to reorder' }).first().boundingBox())!;
+    const to = (await page.locator('.prune-attack-item').nth(1).boundingBox())!;
+    await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(from.x + from.width / 2, to.y + to.height / 2 + 8, { steps: 12 });
+    await page.mouse.up();
+    await expect.poll(attackOrder).toEqual(['Store Card', 'Mastercard']);
+    await button('↺ Reset to recommended order').click();
   });
 
   it('refuses a budget below the minimum payments with the back end\'s explanation, without the command\'s name', async () => {
@@ -293,7 +303,7 @@ describe('Prune on a realistic household', () => {
 
     await navEntry(page, 'Cash Flow').click();
     if ((await main().evaluate((e) => e.childElementCount)) === 0) skip('the Cash Flow view is not built on this branch');
-    await main().getByText('Mastercard payment').waitFor();
+    await main().getByText('Mastercard payment').first().waitFor();
     const chip = main().locator('[title^="This amount comes from a schedule entry starting 2027-03"]', { hasText: 'Prune plan' });
     expect(await chip.count()).toBe(present ? 1 : 0);
     expect(await main().getByText('Prune plan').count()).toBe(present ? 1 : 0);

@@ -7,7 +7,7 @@
 // accounts and bills do not reset them, but cards that stop being candidates
 // drop out of the shown order. A shown result stays until the order changes,
 // a reset, or a clear.
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { Api, type ApiError } from '../../api';
 import type { Id, StrategyConfig, StrategyPlan } from '../../answers';
 import { formatMoney } from '../../format/money';
@@ -58,16 +58,19 @@ export function PruneView() {
   const { accounts, bills, notify, refreshWorld } = useApp();
   const [current] = useState(currentYearMonth);
   const candidates = useMemo(() => pruneCandidates(accounts, bills), [accounts, bills]);
-  const [setup, setSetup] = useState<AttackSetup | null>(() => (candidates.length > 0 ? initialSetup(candidates) : null));
+  const [setup, setSetup] = useState<AttackSetup | null>(null);
   const [result, setResult] = useState<StrategyPlan | null>(null);
   const [previewing, setPreviewing] = useState(false);
   const [applying, setApplying] = useState(false);
   const [applied, setApplied] = useState(false);
   const [note, setNote] = useState<AppliedNote | null>(null);
 
-  useEffect(() => {
-    if (setup === null && candidates.length > 0) setSetup(initialSetup(candidates));
-  }, [setup, candidates]);
+  // Raised by every change of the order, so an answer for an order the user
+  // has since changed is not shown as its result.
+  const orderVersion = useRef(0);
+
+  // Set while rendering, so the first drawing with candidates already shows them.
+  if (setup === null && candidates.length > 0) setSetup(initialSetup(candidates));
 
   useEffect(() => {
     Api.getStrategyConfig<StrategyConfig | null>().then(
@@ -107,14 +110,17 @@ export function PruneView() {
   const busy = previewing || applying;
 
   const setOrder = (order: Id[]) => {
+    orderVersion.current++;
     setSetup({ ...setup, order });
     setResult(null);
   };
 
   const preview = async () => {
     setPreviewing(true);
+    const version = orderVersion.current;
     try {
-      setResult(await Api.previewStrategy<StrategyPlan>(strategyRequest(shownIds, setup.budgetText)));
+      const plan = await Api.previewStrategy<StrategyPlan>(strategyRequest(shownIds, setup.budgetText));
+      if (version === orderVersion.current) setResult(plan);
     } catch (error) {
       notifyPlanFailure(error, 'Preview failed — check that each card has an active payment bill');
     } finally {
@@ -124,6 +130,7 @@ export function PruneView() {
 
   const apply = async () => {
     setApplying(true);
+    const version = orderVersion.current;
     let plan: StrategyPlan;
     try {
       plan = await Api.applyStrategy<StrategyPlan>(strategyRequest(shownIds, setup.budgetText));
@@ -132,7 +139,7 @@ export function PruneView() {
       setApplying(false);
       return;
     }
-    setResult(plan);
+    if (version === orderVersion.current) setResult(plan);
     setApplied(true);
     setNote({ debtFreeMonth: plan.debt_free_month, firstChangeMonth: firstChangeMonth(plan.schedule_entries) });
     try {
