@@ -170,7 +170,9 @@ describe('recommendAttackOrder', () => {
       const budget = Math.round(minimums * (1 + next() * 0.5));
       expect(names(recommendAttackOrder(cards, budget)), `round ${round}`).toEqual(names(reference(cards, budget)));
     }
-  });
+    // The reference simulates thousands of orderings in full: seconds of
+    // work, more on a loaded machine.
+  }, 60_000);
 
   it('beyond the exhaustive count still answers an order of every card, no later than the usual orders', () => {
     const next = random(11);
