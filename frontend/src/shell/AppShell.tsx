@@ -14,6 +14,7 @@ import { Logo } from './Logo';
 import { navItems, settingsNavItem, shownView, type NavItem, type ViewId } from './navItems';
 import { DashboardView } from '../views/dashboard/DashboardView';
 import { HarvestView } from '../views/harvest/HarvestView';
+import { PruneView } from '../views/strategy/PruneView';
 import type { NavigateTo, NavParams, ViewProps } from './viewProps';
 
 export type { NavigateTo, NavParams, ViewProps } from './viewProps';
@@ -24,6 +25,7 @@ export type ViewTable = Partial<Record<ViewId, ComponentType<ViewProps>>>;
 export const defaultViews: ViewTable = {
   dashboard: DashboardView,
   harvest: HarvestView,
+  strategy: PruneView,
 };
 
 function NavButton({ item, active, onClick }: { item: NavItem; active: boolean; onClick: () => void }) {
