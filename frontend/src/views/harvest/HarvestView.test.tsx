@@ -3,8 +3,9 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Api, makeApiError } from '../../api';
 import { AppContext, type AppContextValue } from '../../store/AppProvider';
-import { makeSandbox } from '../../testing/rows';
+import { makeSandbox, makeStream } from '../../testing/rows';
 import { HarvestView } from './HarvestView';
+import { SandboxEditor } from './SandboxEditor';
 
 afterEach(() => {
   cleanup();
@@ -47,5 +48,38 @@ describe('Harvest failures', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Confirm' }));
     await waitFor(() => expect(notify).toHaveBeenCalledWith('Delete failed — delete_sandbox: sqlite: database is locked', 'error'));
     expect(screen.getByRole('heading', { name: 'Retire' })).toBeTruthy();
+  });
+
+  it('keeps a refused income stop open with its save button disabled, and says nothing', async () => {
+    for (const list of ['listSandboxStreams', 'listSandboxBills', 'listSandboxCutoffs', 'listSandboxBillStops'] as const) {
+      vi.spyOn(Api, list).mockResolvedValue([]);
+    }
+    const save = vi.spyOn(Api, 'createSandboxCutoff').mockRejectedValue(makeApiError('create_sandbox_cutoff: invalid: sandbox_session 3 not found'));
+    const onChange = vi.fn();
+    render(
+      <SandboxEditor
+        sandbox={makeSandbox({ id: 3 })}
+        accounts={[]}
+        liveStreams={[makeStream({ id: 8, label: 'Salary' })]}
+        liveBills={[]}
+        onChange={onChange}
+      />,
+    );
+    const section = (await screen.findByText('Stop existing income')).closest('section')!;
+    fireEvent.click(section.querySelector('button')!);
+    const add = screen.getByRole('button', { name: 'Add cutoff' });
+    expect((add as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.change(screen.getByRole('combobox'), { target: { value: '8' } });
+    fireEvent.click(document.querySelector('.month-picker-field')!);
+    fireEvent.click(screen.getByRole('button', { name: 'This month' }));
+    expect((add as HTMLButtonElement).disabled).toBe(false);
+    fireEvent.click(add);
+    await waitFor(() => expect(save).toHaveBeenCalledTimes(1));
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Add cutoff' }) as HTMLButtonElement).disabled).toBe(true));
+    expect(screen.getByRole('dialog', { name: 'Stop income stream' })).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(onChange).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
   });
 });
