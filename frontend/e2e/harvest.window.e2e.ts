@@ -54,7 +54,9 @@ beforeAll(async () => {
 
 afterAll(async () => {
   await win?.close();
-  rmSync(home, { recursive: true, force: true });
+  // WebKit's helper processes may still be writing their caches for a moment
+  // after the window has closed.
+  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 });
 
 describe('Harvest in the application window', () => {

@@ -96,7 +96,9 @@ afterAll(async () => {
   mkdirSync(artifacts, { recursive: true });
   writeFileSync(path.join(artifacts, 'speed-harvest.json'), `${JSON.stringify(figures, null, 2)}\n`);
   console.log('Harvest speed:', JSON.stringify(figures, null, 2));
-  rmSync(home, { recursive: true, force: true });
+  // WebKit's helper processes may still be writing their caches for a moment
+  // after the window has closed.
+  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 });
 
 interface Opening {
