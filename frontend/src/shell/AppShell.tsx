@@ -13,6 +13,9 @@ import { BootErrorScreen, BootScreen } from './BootScreens';
 import { Logo } from './Logo';
 import { navItems, settingsNavItem, shownView, type NavItem, type ViewId } from './navItems';
 import { DashboardView } from '../views/dashboard/DashboardView';
+import { EventsView } from '../views/events/EventsView';
+import { IncomeView } from '../views/income/IncomeView';
+import { SettingsView } from '../views/settings/SettingsView';
 import type { NavigateTo, NavParams, ViewProps } from './viewProps';
 
 export type { NavigateTo, NavParams, ViewProps } from './viewProps';
@@ -22,6 +25,9 @@ export type ViewTable = Partial<Record<ViewId, ComponentType<ViewProps>>>;
 // A view that is not in the table leaves the main area empty.
 export const defaultViews: ViewTable = {
   dashboard: DashboardView,
+  income: IncomeView,
+  events: EventsView,
+  settings: SettingsView,
 };
 
 function NavButton({ item, active, onClick }: { item: NavItem; active: boolean; onClick: () => void }) {
