@@ -133,7 +133,7 @@ export function EventsView(_props: ViewProps) {
   }
   const transferColumns: DataColumn<OneTimeTransfer>[] = [
     { key: 'label', label: 'Label' }, money, month,
-    { key: 'route', label: 'Route', render: (t) => <span className="muted">{routeText(t, accounts)}</span> },
+    { key: 'route', label: 'Route', render: (t) => <span className="transfer-route">{routeText(t, accounts)}</span> },
     sandboxBadge, actions('transfer'),
   ];
   const milestoneColumns: DataColumn<Milestone>[] = [
