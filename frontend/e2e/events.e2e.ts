@@ -5,7 +5,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Milestone, OneTimeExpense, OneTimeIncome, OneTimeTransfer } from '../src/answers';
-import { seedRealistic, type RealisticData } from './backend';
+import type { RealisticData } from './backend';
 import { ViewSession } from './viewSession';
 
 const today = '2027-03-15';
@@ -16,11 +16,8 @@ describe('the Events view', () => {
   let data: RealisticData;
 
   beforeAll(async () => {
-    s = await ViewSession.start(today, async (api) => {
-      data = await seedRealistic(api, today);
-    });
+    ({ session: s, data } = await ViewSession.realistic(today, 'Events'));
     page = s.page;
-    await s.open('Events');
   });
 
   afterAll(async () => {
@@ -31,18 +28,7 @@ describe('the Events view', () => {
     page.locator('main section.view-section').filter({ has: page.getByRole('heading', { name: title, exact: true }) });
   const row = (scope: ReturnType<typeof section>, label: string) =>
     scope.locator('tbody tr').filter({ has: page.getByRole('cell', { name: label, exact: true }) });
-  const panel = (title: string) => page.getByRole('dialog', { name: title });
-  const toast = (text: string) => page.getByRole('status').filter({ hasText: text }).waitFor();
   const yearHeads = (scope: ReturnType<typeof section>) => scope.locator('.year-group-head').allInnerTexts();
-  const pickMonth = async (scope: ReturnType<typeof panel>, label: string, year: number, month: string) => {
-    await scope.getByLabel(label).click();
-    const pop = scope.locator('.month-picker-pop');
-    for (let shown = Number(await pop.locator('.month-picker-year').textContent()); shown !== year; ) {
-      await pop.getByRole('button', { name: shown < year ? 'Next year' : 'Previous year' }).click();
-      shown += shown < year ? 1 : -1;
-    }
-    await pop.getByRole('button', { name: month, exact: true }).click();
-  };
   const income = () => s.api.get<OneTimeIncome[]>('/one_time_income');
   const expenses = () => s.api.get<OneTimeExpense[]>('/one_time_expenses');
   const transfers = () => s.api.get<OneTimeTransfer[]>('/one_time_transfers');
@@ -68,16 +54,16 @@ describe('the Events view', () => {
   it('adds an income event in a later year, listed under its year after the earlier ones', async () => {
     const before = s.projectionRequests;
     await page.getByRole('button', { name: '+ Add income event' }).click();
-    const form = panel('New income event');
+    const form = s.panel('New income event');
     await form.getByPlaceholder('Sale of second car').fill('Inheritance');
     await form.getByLabel('Amount').fill('25000');
     expect(await form.getByLabel('Planned month').textContent()).toBe('Mar 2027');
-    await pickMonth(form, 'Planned month', 2031, 'Sep');
+    await s.pickMonth(form, 'Planned month', 2031, 'Sep');
     await form.getByLabel('Deposit into').selectOption({ label: 'Brokerage' });
     await form.getByRole('button', { name: 'Advanced options ▸' }).click();
     await form.getByLabel('Notes').fill('from the estate');
     await form.getByRole('button', { name: 'Save income' }).click();
-    await toast('Income event added');
+    await s.toast('Income event added');
     const incomeEvents = section('Income events');
     await row(incomeEvents, 'Inheritance').waitFor();
     expect(await yearHeads(incomeEvents)).toEqual(['▼\n2027\n1 event', '▼\n2028\n1 event', '▼\n2031\n1 event']);
@@ -104,25 +90,25 @@ describe('the Events view', () => {
 
   it('edits an income event from its row', async () => {
     await row(section('Income events'), 'Tax Refund').getByRole('button', { name: 'Edit' }).click();
-    const form = panel('Edit income event');
+    const form = s.panel('Edit income event');
     expect(await form.getByLabel('Planned month').textContent()).toBe('Apr 2027');
     expect(await form.getByLabel('Deposit into').inputValue()).toBe(String(data.accounts['Everyday Checking'].id));
     await form.getByLabel('Amount').fill('2100');
     await form.getByRole('button', { name: 'Save income' }).click();
-    await toast('Income event updated');
+    await s.toast('Income event updated');
     expect((await income()).find((i) => i.label === 'Tax Refund')).toMatchObject({ amount: 2100, planned_month: '2027-04-01' });
     expect(await row(section('Income events'), 'Tax Refund').locator('td').nth(1).textContent()).toBe('$2,100.00');
   });
 
   it('adds a planned expense paid from an account', async () => {
     await page.getByRole('button', { name: '+ Add expense' }).click();
-    const form = panel('New planned expense');
+    const form = s.panel('New planned expense');
     await form.getByPlaceholder('Europe trip 2030').fill('Europe trip');
     await form.getByLabel('Amount').fill('7800.50');
-    await pickMonth(form, 'Planned month', 2030, 'Jul');
+    await s.pickMonth(form, 'Planned month', 2030, 'Jul');
     await form.getByLabel('Pay from').selectOption({ label: 'Vacation Savings' });
     await form.getByRole('button', { name: 'Save expense' }).click();
-    await toast('Expense added');
+    await s.toast('Expense added');
     const expensesSection = section('Planned expenses');
     await row(expensesSection, 'Europe trip').waitFor();
     expect(await yearHeads(expensesSection)).toEqual(['▼\n2027\n2 events', '▼\n2030\n1 event']);
@@ -133,7 +119,7 @@ describe('the Events view', () => {
 
   it('adds a transfer whose two sides exclude each other', async () => {
     await page.getByRole('button', { name: '+ Add transfer' }).click();
-    const form = panel('New transfer');
+    const form = s.panel('New transfer');
     await form.getByPlaceholder('Pay down Discover from savings').fill('Pay down Visa from savings');
     await form.getByLabel('Amount').fill('1240.18');
     const from = form.getByLabel('From account');
@@ -148,7 +134,7 @@ describe('the Events view', () => {
     await to.selectOption({ label: 'Visa Rewards (credit card)' });
     expect(await from.locator('option').allTextContents()).not.toContain('Visa Rewards (credit card)');
     await form.getByRole('button', { name: 'Save transfer' }).click();
-    await toast('Transfer added');
+    await s.toast('Transfer added');
     const added = row(section('Transfers'), 'Pay down Visa from savings');
     expect(await added.locator('td').nth(3).textContent()).toBe('Emergency Savings → Visa Rewards');
     expect((await transfers()).find((t) => t.label === 'Pay down Visa from savings')).toMatchObject({
@@ -160,7 +146,7 @@ describe('the Events view', () => {
   it('adds a milestone after its checks, without projecting again', async () => {
     const before = s.projectionRequests;
     await page.getByRole('button', { name: '+ Add milestone' }).click();
-    const form = panel('New milestone');
+    const form = s.panel('New milestone');
     const save = form.getByRole('button', { name: 'Save milestone' });
     await form.getByPlaceholder('Retire, Graduate, Move to Austin…').fill('   ');
     await save.click();
@@ -178,7 +164,7 @@ describe('the Events view', () => {
     await house.click();
     expect(await form.getByPlaceholder('Or type any emoji…').inputValue()).toBe('');
     await save.click();
-    await toast('Milestone added');
+    await s.toast('Milestone added');
     const added = row(section('Milestones'), 'Move to Austin');
     expect((await added.locator('td').allInnerTexts()).slice(0, 4)).toEqual(['🚩', 'Move to Austin', 'Jun 15, 2030', 'Dashboard']);
     expect((await milestones()).find((m) => m.label === 'Move to Austin')).toMatchObject({
@@ -194,12 +180,12 @@ describe('the Events view', () => {
 
   it('edits a milestone from its date and emoji', async () => {
     await row(section('Milestones'), 'Move to Austin').getByRole('button', { name: 'Edit' }).click();
-    const form = panel('Edit milestone');
+    const form = s.panel('Edit milestone');
     expect(await form.getByLabel('Date').inputValue()).toBe('2030-06-15');
     await form.getByRole('button', { name: '🎓' }).click();
     await form.getByLabel('Date').fill('2031-01-02');
     await form.getByRole('button', { name: 'Save milestone' }).click();
-    await toast('Milestone updated');
+    await s.toast('Milestone updated');
     const edited = row(section('Milestones'), 'Move to Austin');
     expect((await edited.locator('td').allInnerTexts()).slice(0, 3)).toEqual(['🎓', 'Move to Austin', 'Jan 2, 2031']);
     expect((await milestones()).find((m) => m.label === 'Move to Austin')).toMatchObject({
@@ -213,7 +199,7 @@ describe('the Events view', () => {
     const ask = page.getByRole('alertdialog');
     expect(await ask.locator('.dialog-message').textContent()).toBe('Delete "Car Sale"?');
     await ask.getByRole('button', { name: 'Confirm' }).click();
-    await toast('Deleted');
+    await s.toast('Deleted');
     await expect.poll(() => row(incomeEvents, 'Car Sale').count()).toBe(0);
     expect(await yearHeads(incomeEvents)).toEqual(['▼\n2027\n1 event', '▼\n2031\n1 event']);
     expect((await income()).map((i) => i.label)).not.toContain('Car Sale');

@@ -5,7 +5,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { IncomeAdjustment, IncomeStream } from '../src/answers';
-import { seedRealistic, type RealisticData } from './backend';
+import type { RealisticData } from './backend';
 import { ViewSession } from './viewSession';
 
 const today = '2027-03-15';
@@ -16,11 +16,8 @@ describe('the Income view', () => {
   let data: RealisticData;
 
   beforeAll(async () => {
-    s = await ViewSession.start(today, async (api) => {
-      data = await seedRealistic(api, today);
-    });
+    ({ session: s, data } = await ViewSession.realistic(today, 'Income'));
     page = s.page;
-    await s.open('Income');
   });
 
   afterAll(async () => {
@@ -29,20 +26,8 @@ describe('the Income view', () => {
 
   const streamRow = (label: string) =>
     page.locator('main tbody tr').filter({ has: page.getByRole('cell', { name: label, exact: true }) });
-  const panel = (title: string) => page.getByRole('dialog', { name: title });
   const streams = () => s.api.get<IncomeStream[]>('/scenarios/1/income_streams');
   const adjustments = (id: number) => s.api.get<IncomeAdjustment[]>(`/income_streams/${id}/adjustments`);
-  const toast = (text: string) => page.getByRole('status').filter({ hasText: text }).waitFor();
-  // Picks a month in the month picker of the field labelled `label`.
-  const pickMonth = async (scope: ReturnType<typeof panel>, label: string, year: number, month: string) => {
-    await scope.getByLabel(label).click();
-    const pop = scope.locator('.month-picker-pop');
-    for (let shown = Number(await pop.locator('.month-picker-year').textContent()); shown !== year; ) {
-      await pop.getByRole('button', { name: shown < year ? 'Next year' : 'Previous year' }).click();
-      shown += shown < year ? 1 : -1;
-    }
-    await pop.getByRole('button', { name: month, exact: true }).click();
-  };
 
   it('lists the baseline scenario streams by label with their texts', async () => {
     await page.getByRole('heading', { name: 'Income streams — Current' }).waitFor();
@@ -60,18 +45,18 @@ describe('the Income view', () => {
   it('adds a stream with its advanced options and projects again', async () => {
     const before = s.projectionRequests;
     await page.getByRole('button', { name: '+ Add stream' }).click();
-    const form = panel('New income stream');
+    const form = s.panel('New income stream');
     await form.getByPlaceholder('Union salary').fill('Consulting');
     await form.getByLabel('Base amount').fill('1,250.75');
     await form.getByLabel('Frequency').selectOption({ label: 'Every 2 months' });
     expect(await form.getByLabel('Start month').textContent()).toBe('Mar 2027');
     await form.getByRole('button', { name: 'Advanced options ▸' }).click();
-    await pickMonth(form, 'End month', 2029, 'Dec');
+    await s.pickMonth(form, 'End month', 2029, 'Dec');
     await form.getByLabel('Deposit account').selectOption({ label: 'Joint Checking' });
     await form.getByRole('button', { name: 'Save stream' }).click();
-    await toast('Income stream added');
+    await s.toast('Income stream added');
     await streamRow('Consulting').waitFor();
-    expect(await panel('New income stream').count()).toBe(0);
+    expect(await s.panel('New income stream').count()).toBe(0);
     const saved = (await streams()).find((st) => st.label === 'Consulting');
     expect(saved).toMatchObject({
       scenario_id: 1, amount: 1250.75, frequency: 'bimonthly', start_month: '2027-03-01', end_month: '2029-12-01',
@@ -82,7 +67,7 @@ describe('the Income view', () => {
 
   it('edits a stream from its months and clears its end month', async () => {
     await streamRow('Consulting').getByRole('button', { name: 'Edit' }).click();
-    const form = panel('Edit income stream');
+    const form = s.panel('Edit income stream');
     // Advanced options start open: the stream has an end month.
     expect(await form.getByLabel('End month').textContent()).toBe('Dec 2029');
     expect(await form.getByLabel('Base amount').inputValue()).toBe('1250.75');
@@ -90,7 +75,7 @@ describe('the Income view', () => {
     await form.getByLabel('End month').click();
     await form.getByRole('button', { name: 'Clear', exact: true }).click();
     await form.getByRole('button', { name: 'Save stream' }).click();
-    await toast('Income stream updated');
+    await s.toast('Income stream updated');
     await expect.poll(async () => (await streams()).find((st) => st.label === 'Consulting')).toMatchObject({
       amount: 1300, end_month: null,
     });
@@ -99,30 +84,30 @@ describe('the Income view', () => {
 
   it('shows a failed save in the form and keeps it open', async () => {
     await page.getByRole('button', { name: '+ Add stream' }).click();
-    const form = panel('New income stream');
+    const form = s.panel('New income stream');
     await form.getByPlaceholder('Union salary').fill('No start');
     await form.getByLabel('Start month').click();
     await form.getByRole('button', { name: 'Clear', exact: true }).click();
     await form.getByRole('button', { name: 'Save stream' }).click();
     expect(await form.getByRole('alert').textContent()).toBe('start_month required');
     await form.getByRole('button', { name: 'Cancel' }).click();
-    expect(await panel('New income stream').count()).toBe(0);
+    expect(await s.panel('New income stream').count()).toBe(0);
   });
 
   it('lists a stream\'s adjustments and adds one typed with thousands separators', async () => {
     const salary = data.streams.find((st) => st.label === 'Salary')!;
     await streamRow('Salary').getByRole('button', { name: 'Adjustments' }).click();
-    const list = panel('Adjustments — Salary');
+    const list = s.panel('Adjustments — Salary');
     await list.getByText('Raise').waitFor();
     expect(await list.locator('.adjustment-row').first().textContent()).toBe('RaiseDecember 2027 → $2,575.00/moDelete');
 
     await list.getByRole('button', { name: '+ Add adjustment' }).click();
-    const form = panel('New adjustment');
-    expect(await panel('Adjustments — Salary').count()).toBe(0);
-    await pickMonth(form, 'Effective month', 2027, 'Jun');
+    const form = s.panel('New adjustment');
+    expect(await s.panel('Adjustments — Salary').count()).toBe(0);
+    await s.pickMonth(form, 'Effective month', 2027, 'Jun');
     await form.getByPlaceholder('e.g. 4850 or 2%').fill('4,850');
     await form.getByRole('button', { name: 'Save adjustment' }).click();
-    await toast('Adjustment saved');
+    await s.toast('Adjustment saved');
     expect(await page.getByRole('dialog').count()).toBe(0);
     const rows = await adjustments(salary.id);
     expect(rows.map((a) => [a.effective_month, a.new_amount])).toEqual([['2027-06-01', 4850], ['2027-12-01', 2575]]);
@@ -131,8 +116,8 @@ describe('the Income view', () => {
   it('raises by a percentage of the amount in force before the month, refusing unreadable texts', async () => {
     const salary = data.streams.find((st) => st.label === 'Salary')!;
     await streamRow('Salary').getByRole('button', { name: 'Adjustments' }).click();
-    await panel('Adjustments — Salary').getByRole('button', { name: '+ Add adjustment' }).click();
-    const form = panel('New adjustment');
+    await s.panel('Adjustments — Salary').getByRole('button', { name: '+ Add adjustment' }).click();
+    const form = s.panel('New adjustment');
     const amount = form.getByPlaceholder('e.g. 4850 or 2%');
 
     for (const [text, message] of [
@@ -145,31 +130,32 @@ describe('the Income view', () => {
     }
 
     // January 2028: the December raise to 2,575 is the amount before it.
-    await pickMonth(form, 'Effective month', 2028, 'Jan');
+    await s.pickMonth(form, 'Effective month', 2028, 'Jan');
     await amount.fill('2 %');
     expect(await form.locator('.adjustment-preview').textContent()).toBe('2% of $2,575.00 → $2,626.50/mo');
     // July 2027: the June adjustment (4,850) is the amount before it.
-    await pickMonth(form, 'Effective month', 2027, 'Jul');
+    await s.pickMonth(form, 'Effective month', 2027, 'Jul');
     expect(await form.locator('.adjustment-preview').textContent()).toBe('2% of $4,850.00 → $4,947.00/mo');
     await s.shot('income-adjustment-form');
     await form.getByLabel('Label').fill('COLA yr 1');
     await form.getByRole('button', { name: 'Save adjustment' }).click();
-    await toast('Adjustment saved');
-    expect((await adjustments(salary.id)).find((a) => a.effective_month === '2027-07-01')).toMatchObject({
+    // The last save's notification may still show: wait for the row itself.
+    await expect.poll(async () => (await adjustments(salary.id)).find((a) => a.effective_month === '2027-07-01')).toMatchObject({
       new_amount: 4947, label: 'COLA yr 1', sandbox_session_id: null,
     });
+    await s.toast('Adjustment saved');
   });
 
   it('deletes an adjustment after asking and keeps the panel open', async () => {
     const salary = data.streams.find((st) => st.label === 'Salary')!;
     await streamRow('Salary').getByRole('button', { name: 'Adjustments' }).click();
-    const list = panel('Adjustments — Salary');
+    const list = s.panel('Adjustments — Salary');
     const cola = list.locator('.adjustment-row', { hasText: 'COLA yr 1' });
     await cola.getByRole('button', { name: 'Delete' }).click();
     const ask = page.getByRole('alertdialog');
     expect(await ask.locator('.dialog-message').textContent()).toBe('Delete this adjustment?');
     await ask.getByRole('button', { name: 'Confirm' }).click();
-    await toast('Adjustment deleted');
+    await s.toast('Adjustment deleted');
     await expect.poll(() => list.locator('.adjustment-row').count()).toBe(2);
     expect(await list.isVisible()).toBe(true);
     expect((await adjustments(salary.id)).map((a) => a.effective_month)).toEqual(['2027-06-01', '2027-12-01']);
@@ -187,7 +173,7 @@ describe('the Income view', () => {
 
     await streamRow('Salary').getByRole('button', { name: 'Delete' }).click();
     await page.getByRole('alertdialog').getByRole('button', { name: 'Confirm' }).click();
-    await toast('Stream deleted');
+    await s.toast('Stream deleted');
     expect(await page.getByRole('alertdialog').count()).toBe(0);
     await expect.poll(() => streamRow('Salary').count()).toBe(0);
     expect((await streams()).some((st) => st.id === salary.id)).toBe(false);

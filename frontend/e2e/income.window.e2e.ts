@@ -42,8 +42,9 @@ describe('the Income view in the application window', () => {
 
   afterAll(async () => {
     const exited = await win?.close();
-    rmSync(home, { recursive: true, force: true });
-    expect(exited).toBe(true);
+    // WebKit's helper processes may still be leaving the application's folders.
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    expect(exited, 'the application ends when its window is closed').toBe(true);
   });
 
   it('saves an adjustment of "4,850" as 4,850 and lists it', async () => {

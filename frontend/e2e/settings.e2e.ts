@@ -25,7 +25,6 @@ describe('the Settings view', () => {
   const horizon = () => page.getByLabel('Calculate into the future for…');
   const callout = () => page.locator('.settings-callout').textContent();
   const settings = () => s.api.get<Settings>('/settings');
-  const toast = (text: string) => page.getByRole('status').filter({ hasText: text }).waitFor();
   const saved = () => page.waitForResponse((r) => r.request().method() === 'PATCH' && new URL(r.url()).pathname === '/settings');
 
   it('shows the stored horizon of a new database as 40 years, and the fixed About box', async () => {
@@ -66,7 +65,7 @@ describe('the Settings view', () => {
     const answer = saved();
     await page.getByRole('button', { name: 'Save settings' }).click();
     expect((await answer).request().postDataJSON()).toEqual({ projection_end_year: 2052 });
-    await toast('Settings saved');
+    await s.toast('Settings saved');
     expect((await settings()).projection_end_year).toBe(2052);
     expect(await page.evaluate(() => localStorage.getItem('forecast_months_display'))).toBe('60');
   });

@@ -5,8 +5,8 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import type { BrowserContext, Page } from 'playwright-core';
-import { Backend } from './backend';
+import type { BrowserContext, Locator, Page } from 'playwright-core';
+import { Backend, seedRealistic, type RealisticData } from './backend';
 import { buildDir, openBrowser, PAGE_ORIGIN, Server } from './server';
 
 export class ViewSession {
@@ -46,6 +46,16 @@ export class ViewSession {
     }
   }
 
+  // A session over the realistic household, on the view of a sidebar entry.
+  static async realistic(today: string, navLabel: string): Promise<{ session: ViewSession; data: RealisticData }> {
+    let data: RealisticData | undefined;
+    const session = await ViewSession.start(today, async (api) => {
+      data = await seedRealistic(api, today);
+    });
+    await session.open(navLabel);
+    return { session, data: data! };
+  }
+
   // The page loaded afresh and switched to a view by its sidebar entry.
   async open(navLabel: string): Promise<void> {
     await this.page.goto(`${PAGE_ORIGIN}/index.html`);
@@ -54,6 +64,28 @@ export class ViewSession {
 
   async navigate(navLabel: string): Promise<void> {
     await this.page.locator('.nav-item', { hasText: navLabel }).click();
+  }
+
+  // An open side panel by its title.
+  panel(title: string): Locator {
+    return this.page.getByRole('dialog', { name: title });
+  }
+
+  // Resolves once the notification line shows `text`.
+  async toast(text: string): Promise<void> {
+    await this.page.getByRole('status').filter({ hasText: text }).waitFor();
+  }
+
+  // Picks a month ("Jan" ... "Dec") of a year in the month picker of the
+  // field labelled `label` inside `scope`.
+  async pickMonth(scope: Locator, label: string, year: number, month: string): Promise<void> {
+    await scope.getByLabel(label).click();
+    const pop = scope.locator('.month-picker-pop');
+    for (let shown = Number(await pop.locator('.month-picker-year').textContent()); shown !== year; ) {
+      await pop.getByRole('button', { name: shown < year ? 'Next year' : 'Previous year' }).click();
+      shown += shown < year ? 1 : -1;
+    }
+    await pop.getByRole('button', { name: month, exact: true }).click();
   }
 
   // How many projections the page has asked for so far.

@@ -61,6 +61,23 @@ const kinds = {
 type Panel = { [K in Kind]: { kind: K; item: Rows[K] | null } }[Kind];
 type Pending = { kind: Kind; id: number; label: string };
 
+// One of the page's four lists: its title row, what stands under it, and its
+// table in a card once loaded.
+function ListSection({ title, action, intro, children }: {
+  title: string;
+  action: ReactNode;
+  intro?: ReactNode;
+  children: ReactNode;
+}) {
+  return (
+    <section className="view-section">
+      <SectionHeader title={title} action={action} />
+      {intro}
+      {children && <div className="card">{children}</div>}
+    </section>
+  );
+}
+
 export function EventsView(_props: ViewProps) {
   const { accounts, sandboxes, runProjection, notify } = useApp();
   const [lists, setLists] = useState<Lists>({ income: null, expense: null, transfer: null, milestone: null });
@@ -177,57 +194,60 @@ export function EventsView(_props: ViewProps) {
 
   return (
     <div className="events-view">
-      <section className="view-section">
-        <SectionHeader title="Income events" action={addButton('income', '+ Add income event', 'primary')} />
-        <HelpBlock viewKey="events">
-          <p><strong>Events</strong> are one-time financial moments — a tax refund, bonus, medical bill, vacation, home repair, or car purchase. They land in your forecast in the month they happen and don't repeat.</p>
-          <p>Add <strong>Income events</strong> for money coming in once (a gift, an inheritance, a sale). Add <strong>Planned expenses</strong> for big purchases or irregular costs you can see coming.</p>
-          <p>Events flow into your Cash Flow view for that month and affect the account balance projection going forward.</p>
-        </HelpBlock>
+      <ListSection
+        title="Income events"
+        action={addButton('income', '+ Add income event', 'primary')}
+        intro={
+          <HelpBlock viewKey="events">
+            <p><strong>Events</strong> are one-time financial moments — a tax refund, bonus, medical bill, vacation, home repair, or car purchase. They land in your forecast in the month they happen and don't repeat.</p>
+            <p>Add <strong>Income events</strong> for money coming in once (a gift, an inheritance, a sale). Add <strong>Planned expenses</strong> for big purchases or irregular costs you can see coming.</p>
+            <p>Events flow into your Cash Flow view for that month and affect the account balance projection going forward.</p>
+          </HelpBlock>
+        }
+      >
         {lists.income && (
-          <div className="card">
-            <YearGroups rows={lists.income} columns={oneTimeColumns('income')} currentYear={currentYear}
-              emptyMessage="No income events yet — add a bonus, gift, or one-time deposit." />
-          </div>
+          <YearGroups rows={lists.income} columns={oneTimeColumns('income')} currentYear={currentYear}
+            emptyMessage="No income events yet — add a bonus, gift, or one-time deposit." />
         )}
-      </section>
+      </ListSection>
 
-      <section className="view-section">
-        <SectionHeader title="Planned expenses" action={addButton('expense', '+ Add expense')} />
+      <ListSection title="Planned expenses" action={addButton('expense', '+ Add expense')}>
         {lists.expense && (
-          <div className="card">
-            <YearGroups rows={lists.expense} columns={oneTimeColumns('expense')} currentYear={currentYear}
-              emptyMessage="No planned expenses — add a trip, renovation, or big purchase." />
-          </div>
+          <YearGroups rows={lists.expense} columns={oneTimeColumns('expense')} currentYear={currentYear}
+            emptyMessage="No planned expenses — add a trip, renovation, or big purchase." />
         )}
-      </section>
+      </ListSection>
 
-      <section className="view-section">
-        <SectionHeader title="Transfers" action={addButton('transfer', '+ Add transfer')} />
-        <p className="view-section-line">
-          Move money between your own accounts — pay down a credit card from savings, sweep a bonus into investments,
-          or rebalance. Transfers don't change your net worth.
-        </p>
+      <ListSection
+        title="Transfers"
+        action={addButton('transfer', '+ Add transfer')}
+        intro={
+          <p className="view-section-line">
+            Move money between your own accounts — pay down a credit card from savings, sweep a bonus into investments,
+            or rebalance. Transfers don't change your net worth.
+          </p>
+        }
+      >
         {lists.transfer && (
-          <div className="card">
-            <DataTable columns={transferColumns} rows={lists.transfer} emptyMessage="No transfers planned." />
-          </div>
+          <DataTable columns={transferColumns} rows={lists.transfer} emptyMessage="No transfers planned." />
         )}
-      </section>
+      </ListSection>
 
-      <section className="view-section">
-        <SectionHeader title="Milestones" action={addButton('milestone', '+ Add milestone')} />
-        <p className="view-section-line">
-          Life markers that appear on your forecast charts — graduation, retirement, a move, a wedding. They don't
-          change any numbers; they give your timeline context.
-        </p>
+      <ListSection
+        title="Milestones"
+        action={addButton('milestone', '+ Add milestone')}
+        intro={
+          <p className="view-section-line">
+            Life markers that appear on your forecast charts — graduation, retirement, a move, a wedding. They don't
+            change any numbers; they give your timeline context.
+          </p>
+        }
+      >
         {lists.milestone && (
-          <div className="card">
-            <DataTable columns={milestoneColumns} rows={lists.milestone}
-              emptyMessage="No milestones yet — add a landmark life event." />
-          </div>
+          <DataTable columns={milestoneColumns} rows={lists.milestone}
+            emptyMessage="No milestones yet — add a landmark life event." />
         )}
-      </section>
+      </ListSection>
 
       {panel && (
         <SlidePanel title={panel.item ? kinds[panel.kind].editTitle : kinds[panel.kind].newTitle} onClose={() => setPanel(null)}>

@@ -1,9 +1,9 @@
-import { useId, useState } from 'react';
+import { useId } from 'react';
 import type { Milestone, Sandbox } from '../../answers';
-import { Button } from '../../widgets/Button';
-import { FormError } from '../../widgets/FormError';
+import { FormFooter } from '../../widgets/FormFooter';
 import { Field, TextInput } from '../../widgets/form';
 import { AdvancedOptions } from '../../widgets/misc';
+import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
 import { WorkspaceSelect } from '../../widgets/WorkspaceSelect';
 import {
@@ -19,9 +19,10 @@ export interface MilestoneFormProps {
 }
 
 export function MilestoneForm({ initial, sandboxes, onSave, onCancel }: MilestoneFormProps) {
-  const [form, setForm] = useState<Form>(() => (initial ? milestoneFormFrom(initial) : emptyMilestoneForm));
+  const { fields: form, setFields: setForm, set } = useFields<Form>(() =>
+    initial ? milestoneFormFrom(initial) : emptyMilestoneForm,
+  );
   const { busy, error, setError, submit } = useSubmit();
-  const set = (key: keyof Form) => (value: string) => setForm((f) => ({ ...f, [key]: value }));
   const emojiLabel = useId();
 
   const save = () => {
@@ -93,11 +94,7 @@ export function MilestoneForm({ initial, sandboxes, onSave, onCancel }: Mileston
           <TextInput value={form.notes} onChange={set('notes')} />
         </Field>
       </AdvancedOptions>
-      <FormError message={error} />
-      <div className="form-actions">
-        <Button variant="secondary" onClick={onCancel}>Cancel</Button>
-        <Button submit disabled={busy}>{busy ? 'Saving…' : 'Save milestone'}</Button>
-      </div>
+      <FormFooter error={error} busy={busy} saveLabel={'Save milestone'} onCancel={onCancel} />
     </form>
   );
 }

@@ -1,13 +1,10 @@
-import { useState } from 'react';
 import type { Account, OneTimeExpense, OneTimeIncome, Sandbox } from '../../answers';
 import { currentMonthKey, toMonthInput } from '../../format/months';
-import { Button } from '../../widgets/Button';
-import { FormError } from '../../widgets/FormError';
-import { Field, MoneyInput, Select, TextInput } from '../../widgets/form';
-import { AdvancedOptions } from '../../widgets/misc';
-import { MonthPicker } from '../../widgets/MonthPicker';
+import { FormFooter } from '../../widgets/FormFooter';
+import { Field, Select, TextInput } from '../../widgets/form';
+import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
-import { WorkspaceSelect } from '../../widgets/WorkspaceSelect';
+import { AmountAndMonth, ItemAdvancedOptions } from './itemFields';
 import { emptyOneTimeForm, oneTimeBody, oneTimeFormFrom, type EventKind, type OneTimeForm } from './eventsRules';
 
 export interface OneTimeEventFormProps {
@@ -20,11 +17,10 @@ export interface OneTimeEventFormProps {
 }
 
 export function OneTimeEventForm({ kind, initial, accounts, sandboxes, onSave, onCancel }: OneTimeEventFormProps) {
-  const [form, setForm] = useState<OneTimeForm>(() =>
+  const { fields: form, set } = useFields<OneTimeForm>(() =>
     initial ? oneTimeFormFrom(kind, initial) : emptyOneTimeForm(toMonthInput(currentMonthKey())),
   );
   const { busy, error, submit } = useSubmit();
-  const set = (key: keyof OneTimeForm) => (value: string) => setForm((f) => ({ ...f, [key]: value }));
   const income = kind === 'income';
 
   return (
@@ -42,12 +38,12 @@ export function OneTimeEventForm({ kind, initial, accounts, sandboxes, onSave, o
           autoFocus
         />
       </Field>
-      <Field label="Amount" required>
-        <MoneyInput value={form.amount} onChange={set('amount')} />
-      </Field>
-      <Field label="Planned month" required>
-        <MonthPicker value={form.planned_month} onChange={set('planned_month')} />
-      </Field>
+      <AmountAndMonth
+        amount={form.amount}
+        onAmount={set('amount')}
+        month={form.planned_month}
+        onMonth={set('planned_month')}
+      />
       <Field label={income ? 'Deposit into' : 'Pay from'}>
         <Select
           value={form.account_id}
@@ -56,19 +52,14 @@ export function OneTimeEventForm({ kind, initial, accounts, sandboxes, onSave, o
           options={accounts.map((a) => ({ value: a.id, label: a.name }))}
         />
       </Field>
-      <AdvancedOptions defaultOpen={form.sandbox_session_id !== ''}>
-        <Field label="Workspace" hint="Live = included in forecast. Sandbox = speculative only.">
-          <WorkspaceSelect value={form.sandbox_session_id} onChange={set('sandbox_session_id')} sandboxes={sandboxes} />
-        </Field>
-        <Field label="Notes">
-          <TextInput value={form.notes} onChange={set('notes')} />
-        </Field>
-      </AdvancedOptions>
-      <FormError message={error} />
-      <div className="form-actions">
-        <Button variant="secondary" onClick={onCancel}>Cancel</Button>
-        <Button submit disabled={busy}>{busy ? 'Saving…' : `Save ${kind}`}</Button>
-      </div>
+      <ItemAdvancedOptions
+        sandboxId={form.sandbox_session_id}
+        onSandboxId={set('sandbox_session_id')}
+        notes={form.notes}
+        onNotes={set('notes')}
+        sandboxes={sandboxes}
+      />
+      <FormFooter error={error} busy={busy} saveLabel={`Save ${kind}`} onCancel={onCancel} />
     </form>
   );
 }

@@ -1,13 +1,10 @@
-import { useState } from 'react';
 import type { Account, OneTimeTransfer, Sandbox } from '../../answers';
 import { currentMonthKey, toMonthInput } from '../../format/months';
-import { Button } from '../../widgets/Button';
-import { FormError } from '../../widgets/FormError';
-import { Field, MoneyInput, Select, TextInput } from '../../widgets/form';
-import { AdvancedOptions } from '../../widgets/misc';
-import { MonthPicker } from '../../widgets/MonthPicker';
+import { FormFooter } from '../../widgets/FormFooter';
+import { Field, Select, TextInput } from '../../widgets/form';
+import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
-import { WorkspaceSelect } from '../../widgets/WorkspaceSelect';
+import { AmountAndMonth, ItemAdvancedOptions } from './itemFields';
 import {
   emptyTransferForm, transferAccountChoices, transferBody, transferFormFrom, type TransferForm as Form,
 } from './eventsRules';
@@ -21,11 +18,10 @@ export interface TransferFormProps {
 }
 
 export function TransferForm({ initial, accounts, sandboxes, onSave, onCancel }: TransferFormProps) {
-  const [form, setForm] = useState<Form>(() =>
+  const { fields: form, set } = useFields<Form>(() =>
     initial ? transferFormFrom(initial) : emptyTransferForm(toMonthInput(currentMonthKey())),
   );
   const { busy, error, submit } = useSubmit();
-  const set = (key: keyof Form) => (value: string) => setForm((f) => ({ ...f, [key]: value }));
 
   return (
     <form
@@ -41,12 +37,12 @@ export function TransferForm({ initial, accounts, sandboxes, onSave, onCancel }:
       <Field label="Label" required>
         <TextInput value={form.label} onChange={set('label')} placeholder="Pay down Discover from savings" autoFocus />
       </Field>
-      <Field label="Amount" required>
-        <MoneyInput value={form.amount} onChange={set('amount')} />
-      </Field>
-      <Field label="Planned month" required>
-        <MonthPicker value={form.planned_month} onChange={set('planned_month')} />
-      </Field>
+      <AmountAndMonth
+        amount={form.amount}
+        onAmount={set('amount')}
+        month={form.planned_month}
+        onMonth={set('planned_month')}
+      />
       <Field label="From account" hint="Money leaves this account">
         <Select
           value={form.from_account_id}
@@ -63,19 +59,14 @@ export function TransferForm({ initial, accounts, sandboxes, onSave, onCancel }:
           options={transferAccountChoices(accounts, form.from_account_id)}
         />
       </Field>
-      <AdvancedOptions defaultOpen={form.sandbox_session_id !== ''}>
-        <Field label="Workspace" hint="Live = included in forecast. Sandbox = speculative only.">
-          <WorkspaceSelect value={form.sandbox_session_id} onChange={set('sandbox_session_id')} sandboxes={sandboxes} />
-        </Field>
-        <Field label="Notes">
-          <TextInput value={form.notes} onChange={set('notes')} />
-        </Field>
-      </AdvancedOptions>
-      <FormError message={error} />
-      <div className="form-actions">
-        <Button variant="secondary" onClick={onCancel}>Cancel</Button>
-        <Button submit disabled={busy}>{busy ? 'Saving…' : 'Save transfer'}</Button>
-      </div>
+      <ItemAdvancedOptions
+        sandboxId={form.sandbox_session_id}
+        onSandboxId={set('sandbox_session_id')}
+        notes={form.notes}
+        onNotes={set('notes')}
+        sandboxes={sandboxes}
+      />
+      <FormFooter error={error} busy={busy} saveLabel={'Save transfer'} onCancel={onCancel} />
     </form>
   );
 }

@@ -1,10 +1,9 @@
-import { useState } from 'react';
 import type { IncomeAdjustment, Sandbox } from '../../answers';
 import { currentMonthKey, toMonthInput } from '../../format/months';
-import { Button } from '../../widgets/Button';
-import { FormError } from '../../widgets/FormError';
+import { FormFooter } from '../../widgets/FormFooter';
 import { Field, TextInput } from '../../widgets/form';
 import { MonthPicker } from '../../widgets/MonthPicker';
+import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
 import { WorkspaceSelect } from '../../widgets/WorkspaceSelect';
 import {
@@ -21,11 +20,10 @@ export interface AdjustmentFormProps {
 }
 
 export function AdjustmentForm({ streamId, streamAmount, adjustments, sandboxes, onSave, onCancel }: AdjustmentFormProps) {
-  const [form, setForm] = useState<Form>(() => ({
+  const { fields: form, set } = useFields<Form>(() => ({
     new_amount: '', effective_month: toMonthInput(currentMonthKey()), label: '', sandbox_session_id: '',
   }));
   const { busy, error, setError, submit } = useSubmit();
-  const set = (key: keyof Form) => (value: string) => setForm((f) => ({ ...f, [key]: value }));
 
   const base = baseAmountFor(streamAmount, adjustments, form.effective_month);
   const read = readAdjustmentAmount(form.new_amount, base);
@@ -65,11 +63,7 @@ export function AdjustmentForm({ streamId, streamAmount, adjustments, sandboxes,
       <Field label="Workspace" hint="Live = applies immediately. Sandbox = speculative only.">
         <WorkspaceSelect value={form.sandbox_session_id} onChange={set('sandbox_session_id')} sandboxes={sandboxes} />
       </Field>
-      <FormError message={error} />
-      <div className="form-actions">
-        <Button variant="secondary" onClick={onCancel}>Cancel</Button>
-        <Button submit disabled={busy}>{busy ? 'Saving…' : 'Save adjustment'}</Button>
-      </div>
+      <FormFooter error={error} busy={busy} saveLabel={'Save adjustment'} onCancel={onCancel} />
     </form>
   );
 }

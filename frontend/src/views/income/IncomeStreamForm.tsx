@@ -1,11 +1,10 @@
-import { useState } from 'react';
 import type { Account, IncomeFrequency, IncomeStream } from '../../answers';
 import { toMonthInput, currentMonthKey } from '../../format/months';
-import { Button } from '../../widgets/Button';
-import { FormError } from '../../widgets/FormError';
+import { FormFooter } from '../../widgets/FormFooter';
 import { Field, MoneyInput, Select, TextInput } from '../../widgets/form';
 import { AdvancedOptions } from '../../widgets/misc';
 import { MonthPicker } from '../../widgets/MonthPicker';
+import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
 import {
   accountOptions, emptyStreamForm, incomeFrequencyOptions, streamBody, streamFormFrom, type StreamForm,
@@ -20,11 +19,10 @@ export interface IncomeStreamFormProps {
 }
 
 export function IncomeStreamForm({ initial, scenarioId, accounts, onSave, onCancel }: IncomeStreamFormProps) {
-  const [form, setForm] = useState<StreamForm>(() =>
+  const { fields: form, set } = useFields<StreamForm>(() =>
     initial ? streamFormFrom(initial) : emptyStreamForm(toMonthInput(currentMonthKey())),
   );
   const { busy, error, submit } = useSubmit();
-  const set = <K extends keyof StreamForm>(key: K) => (value: StreamForm[K]) => setForm((f) => ({ ...f, [key]: value }));
 
   return (
     <form
@@ -66,11 +64,7 @@ export function IncomeStreamForm({ initial, scenarioId, accounts, onSave, onCanc
           />
         </Field>
       </AdvancedOptions>
-      <FormError message={error} />
-      <div className="form-actions">
-        <Button variant="secondary" onClick={onCancel}>Cancel</Button>
-        <Button submit disabled={busy}>{busy ? 'Saving…' : 'Save stream'}</Button>
-      </div>
+      <FormFooter error={error} busy={busy} saveLabel={'Save stream'} onCancel={onCancel} />
     </form>
   );
 }
