@@ -14,6 +14,9 @@ import { Logo } from './Logo';
 import { navItems, settingsNavItem, shownView, type NavItem, type ViewId } from './navItems';
 import { DashboardView } from '../views/dashboard/DashboardView';
 import { PruneView } from '../views/strategy/PruneView';
+import { EventsView } from '../views/events/EventsView';
+import { IncomeView } from '../views/income/IncomeView';
+import { SettingsView } from '../views/settings/SettingsView';
 import type { NavigateTo, NavParams, ViewProps } from './viewProps';
 
 export type { NavigateTo, NavParams, ViewProps } from './viewProps';
@@ -24,6 +27,9 @@ export type ViewTable = Partial<Record<ViewId, ComponentType<ViewProps>>>;
 export const defaultViews: ViewTable = {
   dashboard: DashboardView,
   strategy: PruneView,
+  income: IncomeView,
+  events: EventsView,
+  settings: SettingsView,
 };
 
 function NavButton({ item, active, onClick }: { item: NavItem; active: boolean; onClick: () => void }) {
