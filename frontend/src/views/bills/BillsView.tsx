@@ -106,7 +106,7 @@ export function BillsView(_props: ViewProps) {
 
   const sortHeader = (label: string, key: SortKey) => (
     <button type="button" className="sort-button" onClick={() => sortBy(key)}>
-      {label} <span className="sort-mark" aria-hidden="true">{sortMark(sort, key)}</span>
+      {label} <span className="sort-mark">{sortMark(sort, key)}</span>
     </button>
   );
 
