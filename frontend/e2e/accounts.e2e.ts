@@ -67,7 +67,9 @@ describe('accounts of every type', () => {
 
   it('the first checking account has the default toggle on and becomes the default', async () => {
     const { page } = j;
-    const form = await startNew(page, 'Everyday Checking', 'checking');
+    const form = await startNew(page, '', 'checking');
+    expect(await form.getByRole('button', { name: 'Save account' }).isDisabled()).toBe(true);
+    await form.getByLabel('Account name').fill('Everyday Checking');
     await form.getByLabel('Current balance').fill('2500');
     expect(await form.getByLabel('Use as default account for bill pay').isChecked()).toBe(true);
     await form.getByRole('button', { name: 'Save account' }).click();
@@ -252,6 +254,14 @@ describe('accounts of every type', () => {
     await form.waitFor({ state: 'detached' });
     await expectToast(page, 'Account updated');
     expect(await accountNamed(j, 'Main Checking')).toMatchObject({ id: checking.id, current_balance: -50 });
+
+    // The balance update starts from the signed balance too.
+    await row(page, 'Main Checking').getByRole('button', { name: 'Update balance' }).click();
+    const update = panel(page, 'Update balance');
+    expect(await update.getByLabel('Current balance').inputValue()).toBe('-50');
+    await update.getByRole('button', { name: 'Update balance' }).click();
+    await update.waitFor({ state: 'detached' });
+    expect((await accountNamed(j, 'Main Checking')).current_balance).toBe(-50);
 
     // A click on the row opens its edit form too.
     await row(page, 'Visa').locator('.account-name').click();

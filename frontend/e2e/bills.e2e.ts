@@ -194,6 +194,32 @@ describe('the bill form', () => {
     expect((await j.api.bills()).some((b) => b.label === 'Refund')).toBe(false);
   });
 
+  it('a create whose reload fails closes the form, so the bill is not added twice', async () => {
+    const { page } = j;
+    let created = false;
+    await page.route('http://127.0.0.1:8000/scenarios', (route) =>
+      created
+        ? route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify({ detail: 'reload failed' }) })
+        : route.fallback(),
+    );
+    const onRequest = (r: { method(): string; url(): string }) => {
+      if (r.method() === 'POST' && r.url().endsWith('/bills')) created = true;
+    };
+    page.on('request', onRequest);
+    await page.getByRole('button', { name: '+ Add bill' }).click();
+    const form = panel(page, 'New bill');
+    const save = form.getByRole('button', { name: 'Save bill' });
+    await form.getByLabel('Label').fill('Parking Permit');
+    expect(await save.isDisabled()).toBe(true);
+    await form.getByRole('textbox', { name: 'Amount' }).fill('35');
+    await save.click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'reload failed', 'error');
+    await page.unroute('http://127.0.0.1:8000/scenarios');
+    page.off('request', onRequest);
+    expect((await j.api.bills()).filter((b) => b.label === 'Parking Permit').length).toBe(1);
+  });
+
   it('deletes a bill after asking', async () => {
     const { page } = j;
     await row(page, 'Boat Slip').getByRole('button', { name: 'Delete' }).click();
