@@ -17,6 +17,8 @@ import { PruneView } from '../views/strategy/PruneView';
 import { EventsView } from '../views/events/EventsView';
 import { IncomeView } from '../views/income/IncomeView';
 import { SettingsView } from '../views/settings/SettingsView';
+import { AccountsView } from '../views/accounts/AccountsView';
+import { BillsView } from '../views/bills/BillsView';
 import type { NavigateTo, NavParams, ViewProps } from './viewProps';
 
 export type { NavigateTo, NavParams, ViewProps } from './viewProps';
@@ -30,6 +32,8 @@ export const defaultViews: ViewTable = {
   income: IncomeView,
   events: EventsView,
   settings: SettingsView,
+  accounts: AccountsView,
+  bills: BillsView,
 };
 
 function NavButton({ item, active, onClick }: { item: NavItem; active: boolean; onClick: () => void }) {
