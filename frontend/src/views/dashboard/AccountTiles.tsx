@@ -1,13 +1,13 @@
 // The tiles of the chosen accounts: each shows its real balance and one
 // status line and opens the quick balance update; a gear chooses the
 // accounts shown.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { Api } from '../../api';
 import type { Account, Bill, ScheduleEntry } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { currentMonthKey } from '../../format/months';
 import { FlowerBurst } from '../../widgets/FlowerBurst';
-import { useClickOutside } from '../../widgets/useClickOutside';
+import { GearMenu } from './GearMenu';
 import { prefKeys, readPref, writeListPref } from './prefs';
 import { QuickBalanceUpdate } from './QuickBalanceUpdate';
 import {
@@ -25,12 +25,8 @@ export interface AccountTilesProps {
 export function AccountTiles({ accounts, bills, onUpdated }: AccountTilesProps) {
   const [schedules, setSchedules] = useState<Map<number, ScheduleEntry[]>>(() => new Map());
   const [stored, setStored] = useState(() => readIdList(readPref(prefKeys.statusAccounts)));
-  const [choosing, setChoosing] = useState(false);
   const [open, setOpen] = useState<Account | null>(null);
   const [burst, setBurst] = useState<number | null>(null);
-  const chooser = useRef<HTMLDivElement>(null);
-  const closeChooser = useCallback(() => setChoosing(false), []);
-  useClickOutside(chooser, choosing, closeChooser);
 
   useEffect(() => {
     let live = true;
@@ -85,36 +81,23 @@ export function AccountTiles({ accounts, bills, onUpdated }: AccountTilesProps) 
           );
         })}
       </div>
-      <div className="tile-chooser" ref={chooser}>
-        <button
-          type="button"
-          className="icon-button tile-chooser-gear"
-          title="Choose which accounts to show"
-          aria-expanded={choosing}
-          onClick={() => setChoosing((c) => !c)}
-        >
-          ⚙
-        </button>
-        {choosing && (
-          <div className="dash-popover tile-chooser-list">
-            {accounts.map((a) => {
-              const id = String(a.id);
-              const checked = chosen.includes(id);
-              return (
-                <label key={a.id} className="dash-popover-check">
-                  <input
-                    type="checkbox"
-                    checked={checked}
-                    disabled={checked && chosenExisting.length <= 1}
-                    onChange={() => toggleChosen(id)}
-                  />
-                  <span>{a.name}</span>
-                </label>
-              );
-            })}
-          </div>
-        )}
-      </div>
+      <GearMenu title="Choose which accounts to show" className="tile-chooser-list">
+        {accounts.map((a) => {
+          const id = String(a.id);
+          const checked = chosen.includes(id);
+          return (
+            <label key={a.id} className="dash-popover-check">
+              <input
+                type="checkbox"
+                checked={checked}
+                disabled={checked && chosenExisting.length <= 1}
+                onChange={() => toggleChosen(id)}
+              />
+              <span>{a.name}</span>
+            </label>
+          );
+        })}
+      </GearMenu>
       {open && (
         <QuickBalanceUpdate
           account={open}

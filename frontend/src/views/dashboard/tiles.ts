@@ -6,6 +6,7 @@ import type { Account, AccountType, Bill, ScheduleEntry } from '../../answers';
 import { governingScheduleEntry } from '../../cards/schedule';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
 import { formatMoney, parseMoney } from '../../format/money';
+import { groupBy } from '../../groupBy';
 import { toMonthInput } from '../../format/months';
 import { groupAccounts, isDebt } from './series';
 
@@ -143,13 +144,7 @@ export function tileStatus(
 }
 
 export function groupSchedules(entries: readonly ScheduleEntry[]): Map<number, ScheduleEntry[]> {
-  const byBill = new Map<number, ScheduleEntry[]>();
-  for (const e of entries) {
-    const list = byBill.get(e.bill_id);
-    if (list) list.push(e);
-    else byBill.set(e.bill_id, [e]);
-  }
-  return byBill;
+  return groupBy(entries, (e) => e.bill_id);
 }
 
 // The quick update asks for what is owed on cards and lines of credit
