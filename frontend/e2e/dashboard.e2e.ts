@@ -133,6 +133,9 @@ describe('the Dashboard on a realistic household', () => {
     data = await seedRealistic(s.api, TODAY);
     // An overdrawn checking account, for the quick update's sign.
     await s.api.put(`/accounts/${account('Joint Checking').id}/balance`, { current_balance: -200 });
+    // A schedule entry that sets the Mastercard's payment this month.
+    const payment = data.bills.find((b) => b.pay_to_account_id === account('Mastercard').id)!;
+    await s.api.post('/bill_schedule', { bill_id: payment.id, effective_month: '2027-01-01', amount: 150 });
   });
   afterAll(async () => {
     await s?.context.close();
@@ -147,11 +150,20 @@ describe('the Dashboard on a realistic household', () => {
       ['Everyday Checking', '$4,218.37', 'Tended to today'],
       ['Joint Checking', '-$200.00', 'Tended to today'],
       ['Visa Rewards', '$1,240.18', 'Paid in full ✓'],
-      ['Mastercard', '$3,480.00', expect.stringMatching(/^Paid off \w{3} \d{4}$/)],
+      ['Mastercard', '$3,480.00', 'Your override · $150.00/mo'],
       ['Store Card', '$860.25', expect.stringMatching(/^Paid off \w{3} \d{4}$/)],
     ]);
+    expect(await page.getByTitle('Click to update Mastercard').locator('.account-tile-status').getAttribute('title'))
+      .toBe("A schedule entry starting 2027-01 is setting this payment, not the card's usual rule. It keeps applying until a later entry replaces it.");
     expect(await page.locator('.dash-subtitle').innerText()).toBe('Scenario: Current');
     expect(await span(page)).toBe('March 2027 – February 2028');
+    // The read-out of April: the line's value and the month's one-time income.
+    const box = (await page.locator('svg.chart-svg').boundingBox())!;
+    await page.mouse.move(box.x + ((72 + 604 / 11) / 700) * box.width, box.y + box.height / 2);
+    expect(await page.locator('.chart-tooltip > *').allInnerTexts()).toEqual([
+      'April 2027', expect.stringMatching(/^Everyday Checking: -?\$[\d,]+\.\d\d$/), '+$1,850.00 Tax Refund',
+    ]);
+    await page.mouse.move(0, 0);
     expect(await page.locator('[data-series]').evaluateAll((e) => e.map((x) => x.getAttribute('data-series'))))
       .toEqual([`account_${account('Everyday Checking').id}`]);
     // Milestones within the year: none (the first is 30 months out).
