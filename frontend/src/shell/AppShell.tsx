@@ -70,6 +70,8 @@ export function AppShell({ views = defaultViews }: { views?: ViewTable }) {
   const viewId = shownView(activeView);
   const View = views[viewId];
   const month = navParams[viewId]?.month;
+  // Also on the main area, so a test sees which month a view was opened on.
+  const initialMonth = viewId === 'cashflow' && typeof month === 'string' ? month : undefined;
 
   return (
     <div className="app">
@@ -88,12 +90,12 @@ export function AppShell({ views = defaultViews }: { views?: ViewTable }) {
           />
         </div>
       </nav>
-      <main className="main" data-view={viewId}>
+      <main className="main" data-view={viewId} data-month={initialMonth}>
         {View && (
           <View
             key={viewId === 'cashflow' ? `cashflow-${cashflowVisits}` : viewId}
             navigateTo={navigateTo}
-            initialMonth={viewId === 'cashflow' && typeof month === 'string' ? month : undefined}
+            initialMonth={initialMonth}
           />
         )}
       </main>
