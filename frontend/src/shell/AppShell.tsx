@@ -13,6 +13,7 @@ import { BootErrorScreen, BootScreen } from './BootScreens';
 import { Logo } from './Logo';
 import { navItems, settingsNavItem, shownView, type NavItem, type ViewId } from './navItems';
 import { DashboardView } from '../views/dashboard/DashboardView';
+import { CashFlowView } from '../views/cashflow/CashFlowView';
 import type { NavigateTo, NavParams, ViewProps } from './viewProps';
 
 export type { NavigateTo, NavParams, ViewProps } from './viewProps';
@@ -22,6 +23,7 @@ export type ViewTable = Partial<Record<ViewId, ComponentType<ViewProps>>>;
 // A view that is not in the table leaves the main area empty.
 export const defaultViews: ViewTable = {
   dashboard: DashboardView,
+  cashflow: CashFlowView,
 };
 
 function NavButton({ item, active, onClick }: { item: NavItem; active: boolean; onClick: () => void }) {
