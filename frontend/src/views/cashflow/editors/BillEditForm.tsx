@@ -55,6 +55,20 @@ export function BillEditForm({ bill, accounts, monthKey, cls, onSave, onDelete, 
       >
         <MoneyInput value={amount} onChange={setAmount} disabled={!mode.editable} />
       </Field>
+      {mode.editable && (
+        <div className="cf-pay-actions">
+          <Button disabled={busy} onClick={() => void save(() => Api.setMonthOverride(body()))}>
+            {busy ? '…' : 'This month only'}
+          </Button>
+          <Button
+            variant="secondary"
+            disabled={busy}
+            onClick={() => void save(() => Api.createScheduleEntry({ ...body(), label: null }))}
+          >
+            {busy ? '…' : `From ${month} forward →`}
+          </Button>
+        </div>
+      )}
       <EditorActions
         left={
           <DeleteButton
@@ -65,22 +79,7 @@ export function BillEditForm({ bill, accounts, monthKey, cls, onSave, onDelete, 
         }
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
-        {mode.editable ? (
-          <>
-            <Button
-              variant="secondary"
-              disabled={busy}
-              onClick={() => void save(() => Api.createScheduleEntry({ ...body(), label: null }))}
-            >
-              {busy ? '…' : `From ${month} forward →`}
-            </Button>
-            <Button disabled={busy} onClick={() => void save(() => Api.setMonthOverride(body()))}>
-              {busy ? '…' : 'This month only'}
-            </Button>
-          </>
-        ) : (
-          <Button disabled={busy} onClick={() => void save()}>{busy ? 'Saving…' : 'Save changes'}</Button>
-        )}
+        {!mode.editable && <Button disabled={busy} onClick={() => void save()}>{busy ? 'Saving…' : 'Save changes'}</Button>}
       </EditorActions>
     </div>
   );
