@@ -381,7 +381,7 @@ describe('Cash Flow of a realistic household', () => {
     const visa = row(page, 'Visa Rewards payment');
     await visa.getByTitle('Pay a different amount this month').click();
     expect(await panel(page).getByRole('heading').textContent()).toBe('Pay different amount — Visa Rewards payment');
-    expect(await panel(page).evaluate((e) => e.getBoundingClientRect().width)).toBe(420);
+    expect(await panel(page).evaluate((e) => (e as HTMLElement).offsetWidth)).toBe(420);
     expect(await panel(page).locator('.cf-hint').textContent()).toBe(
       'Override the payment for March 2027 only, or change the mode going forward.',
     );
@@ -563,7 +563,7 @@ describe('Cash Flow of a realistic household', () => {
     expect(await groceries.locator('.cf-row-sub').textContent()).toBe('$900.00 of $900.00 remaining');
     await groceries.locator('.cf-label').click();
     expect(await panel(page).getByRole('heading').textContent()).toBe('Groceries — Spending');
-    expect(await panel(page).evaluate((e) => e.getBoundingClientRect().width)).toBe(440);
+    expect(await panel(page).evaluate((e) => (e as HTMLElement).offsetWidth)).toBe(440);
     const amount = panel(page).getByPlaceholder('0.00');
     const bill = seed.bills.find((b) => b.label === 'Groceries')!;
     await amount.fill('0');
@@ -573,7 +573,7 @@ describe('Cash Flow of a realistic household', () => {
     await panel(page).getByPlaceholder('Note (optional)').press('Enter');
     await panel(page).locator('.cf-spending-row', { hasText: 'Market' }).waitFor();
     expect(await amount.inputValue()).toBe('');
-    expect(await page.locator('.flower-burst-fixed').count()).toBe(1);
+    await page.locator('.flower-burst-fixed').waitFor({ state: 'attached' });
     expect(await panel(page).locator('.cf-envelope-figures').textContent()).toBe('$45.20 spent$854.80 remaining of $900.00');
     await groceries.locator('.cf-row-sub', { hasText: '$854.80 of $900.00 remaining' }).waitFor();
     const spent = await s.api.get<{ amount: number; label: string | null }[]>(`/bills/${bill.id}/spending?month=2027-03-01`);

@@ -1,9 +1,10 @@
 // The summary card: where the chosen accounts start the month, what moves
 // through them, and where they close.
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import type { Account, Id } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong } from '../../format/months';
+import { useOutsideClose } from '../../widgets/useOutsideClose';
 import { summaryChoices, toggleSummaryAccount, transferMark, type Summary } from './cashflow';
 
 export interface CashFlowSummaryCardProps {
@@ -30,15 +31,7 @@ const Divider = ({ thick }: { thick?: boolean }) => <hr className={`cf-sum-divid
 
 function AccountChooser({ accounts, chosen, onChoose }: Pick<CashFlowSummaryCardProps, 'accounts' | 'chosen' | 'onChoose'>) {
   const [open, setOpen] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (e: MouseEvent) => {
-      if (root.current && !root.current.contains(e.target as Node)) setOpen(false);
-    };
-    document.addEventListener('mousedown', onDown);
-    return () => document.removeEventListener('mousedown', onDown);
-  }, [open]);
+  const root = useOutsideClose<HTMLDivElement>(open, () => setOpen(false));
 
   const names = accounts.filter((a) => chosen.includes(a.id)).map((a) => a.name).join(', ');
   return (

@@ -3,7 +3,7 @@
 // of where the chosen accounts will close the month. The month's data is the
 // view's own (`this_month`); the accounts and the live projection come from
 // the store.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Api } from '../../api';
 import type {
   ChecklistBill, ChecklistIncome, ChecklistOneTimeExpense, ChecklistOneTimeIncome, ChecklistTransfer, Id, ScheduleEntry,
@@ -409,67 +409,69 @@ interface PanelHostProps {
 function PanelHost({ panel, monthKey, cls, accounts, finish, spent, close, openAdd }: PanelHostProps) {
   const saved = () => finish('Changes saved');
   const deleted = () => finish('Deleted');
+  let title: string;
+  let width: number | undefined;
+  let body: ReactNode;
   switch (panel.type) {
     case 'envelope':
-      return (
-        <SlidePanel title={`${panel.bill.label} — Spending`} onClose={close} width={440}>
-          <EnvelopeSpendingPanel bill={panel.bill} monthKey={monthKey} onSave={spent} onClose={close} />
-        </SlidePanel>
-      );
+      title = `${panel.bill.label} — Spending`;
+      width = 440;
+      body = <EnvelopeSpendingPanel bill={panel.bill} monthKey={monthKey} onSave={spent} onClose={close} />;
+      break;
     case 'bill':
-      return (
-        <SlidePanel title="Edit bill" onClose={close}>
-          <BillEditForm bill={panel.bill} accounts={accounts} monthKey={monthKey} cls={cls} onSave={saved} onDelete={deleted} onClose={close} />
-        </SlidePanel>
+      title = 'Edit bill';
+      body = (
+        <BillEditForm bill={panel.bill} accounts={accounts} monthKey={monthKey} cls={cls} onSave={saved} onDelete={deleted} onClose={close} />
       );
+      break;
     case 'pay':
-      return (
-        <SlidePanel title={`Pay different amount — ${panel.bill.label}`} onClose={close} width={420}>
-          <PayDifferentDialog bill={panel.bill} monthKey={monthKey} accounts={accounts} onSave={() => finish('Payment updated')} onClose={close} />
-        </SlidePanel>
+      title = `Pay different amount — ${panel.bill.label}`;
+      width = 420;
+      body = (
+        <PayDifferentDialog bill={panel.bill} monthKey={monthKey} accounts={accounts} onSave={() => finish('Payment updated')} onClose={close} />
       );
+      break;
     case 'income':
-      return (
-        <SlidePanel title="Edit income stream" onClose={close}>
-          <IncomeStreamEditForm
-            entry={panel.entry}
-            monthKey={monthKey}
-            onSave={saved}
-            onDelete={deleted}
-            onClose={close}
-            onAddOneTimeIncome={() => openAdd('one_time_income')}
-          />
-        </SlidePanel>
+      title = 'Edit income stream';
+      body = (
+        <IncomeStreamEditForm
+          entry={panel.entry}
+          monthKey={monthKey}
+          onSave={saved}
+          onDelete={deleted}
+          onClose={close}
+          onAddOneTimeIncome={() => openAdd('one_time_income')}
+        />
       );
+      break;
     case 'one_time':
-      return (
-        <SlidePanel title={panel.kind === 'one_time_income' ? 'Edit income event' : 'Edit expense'} onClose={close}>
-          <OneTimeEditForm item={panel.item} kind={panel.kind} onSave={saved} onDelete={deleted} onClose={close} />
-        </SlidePanel>
-      );
+      title = panel.kind === 'one_time_income' ? 'Edit income event' : 'Edit expense';
+      body = <OneTimeEditForm item={panel.item} kind={panel.kind} onSave={saved} onDelete={deleted} onClose={close} />;
+      break;
     case 'add':
-      return (
-        <SlidePanel title={panel.kind === 'one_time_income' ? 'Add income event' : 'Add expense'} onClose={close}>
-          <OneTimeAddForm kind={panel.kind} monthKey={monthKey} onSave={() => finish('Event added')} onClose={close} />
-        </SlidePanel>
-      );
+      title = panel.kind === 'one_time_income' ? 'Add income event' : 'Add expense';
+      body = <OneTimeAddForm kind={panel.kind} monthKey={monthKey} onSave={() => finish('Event added')} onClose={close} />;
+      break;
     case 'transfer':
-      return (
-        <SlidePanel title="Edit transfer" onClose={close}>
-          <TransferEditForm
-            transfer={panel.transfer}
-            accounts={accounts}
-            onSave={() => finish('Transfer updated')}
-            onDelete={() => finish('Transfer deleted')}
-            onClose={close}
-          />
-        </SlidePanel>
+      title = 'Edit transfer';
+      body = (
+        <TransferEditForm
+          transfer={panel.transfer}
+          accounts={accounts}
+          onSave={() => finish('Transfer updated')}
+          onDelete={() => finish('Transfer deleted')}
+          onClose={close}
+        />
       );
+      break;
     case 'add_transfer':
-      return (
-        <SlidePanel title="Add transfer" onClose={close}>
-          <TransferAddForm monthKey={monthKey} accounts={accounts} onSave={() => finish('Transfer added')} onClose={close} />
-        </SlidePanel>
-      );
+      title = 'Add transfer';
+      body = <TransferAddForm monthKey={monthKey} accounts={accounts} onSave={() => finish('Transfer added')} onClose={close} />;
+      break;
   }
+  return (
+    <SlidePanel title={title} onClose={close} width={width}>
+      {body}
+    </SlidePanel>
+  );
 }

@@ -12,10 +12,36 @@ export interface MonthYearPickerProps {
   todayKey: string;
 }
 
+// A select with its two steps beside it.
+function SteppedSelect({ label, value, options, onChange, back, forward }: {
+  label: string;
+  value: number;
+  options: readonly { value: number; label: string }[];
+  onChange: (value: number) => void;
+  back: () => void;
+  forward: () => void;
+}) {
+  return (
+    <div className="cf-picker-group">
+      <select className="input select cf-picker-select" aria-label={label} value={value} onChange={(e) => onChange(Number(e.target.value))}>
+        {options.map((o) => (
+          <option key={o.value} value={o.value}>{o.label}</option>
+        ))}
+      </select>
+      <span className="cf-picker-steps">
+        <button type="button" className="cf-step" aria-label={`Previous ${label.toLowerCase()}`} onClick={back}>▲</button>
+        <button type="button" className="cf-step" aria-label={`Next ${label.toLowerCase()}`} onClick={forward}>▼</button>
+      </span>
+    </div>
+  );
+}
+
+const monthOptions = monthNames.map((name, i) => ({ value: i + 1, label: name }));
+
 export function MonthYearPicker({ monthKey, onChange, firstYear, lastYear, todayKey }: MonthYearPickerProps) {
   const ym = parseYearMonth(monthKey) ?? parseYearMonth(todayKey)!;
-  const years: number[] = [];
-  for (let y = lastYear; y >= firstYear; y--) years.push(y);
+  const years: { value: number; label: string }[] = [];
+  for (let y = lastYear; y >= firstYear; y--) years.push({ value: y, label: String(y) });
   const step = (months: number) => {
     const next = stepMonth(monthKey, months, firstYear, lastYear);
     if (next !== monthKey) onChange(next);
@@ -23,38 +49,22 @@ export function MonthYearPicker({ monthKey, onChange, firstYear, lastYear, today
 
   return (
     <div className="cf-picker">
-      <div className="cf-picker-group">
-        <select
-          className="input select cf-picker-select"
-          aria-label="Month"
-          value={ym.month}
-          onChange={(e) => onChange(monthKeyOf({ year: ym.year, month: Number(e.target.value) }))}
-        >
-          {monthNames.map((name, i) => (
-            <option key={name} value={i + 1}>{name}</option>
-          ))}
-        </select>
-        <span className="cf-picker-steps">
-          <button type="button" className="cf-step" aria-label="Previous month" onClick={() => step(-1)}>▲</button>
-          <button type="button" className="cf-step" aria-label="Next month" onClick={() => step(1)}>▼</button>
-        </span>
-      </div>
-      <div className="cf-picker-group">
-        <select
-          className="input select cf-picker-select"
-          aria-label="Year"
-          value={ym.year}
-          onChange={(e) => onChange(monthKeyOf({ year: Number(e.target.value), month: ym.month }))}
-        >
-          {years.map((y) => (
-            <option key={y} value={y}>{y}</option>
-          ))}
-        </select>
-        <span className="cf-picker-steps">
-          <button type="button" className="cf-step" aria-label="Previous year" onClick={() => step(-12)}>▲</button>
-          <button type="button" className="cf-step" aria-label="Next year" onClick={() => step(12)}>▼</button>
-        </span>
-      </div>
+      <SteppedSelect
+        label="Month"
+        value={ym.month}
+        options={monthOptions}
+        onChange={(month) => onChange(monthKeyOf({ year: ym.year, month }))}
+        back={() => step(-1)}
+        forward={() => step(1)}
+      />
+      <SteppedSelect
+        label="Year"
+        value={ym.year}
+        options={years}
+        onChange={(year) => onChange(monthKeyOf({ year, month: ym.month }))}
+        back={() => step(-12)}
+        forward={() => step(12)}
+      />
       <Button variant="secondary" size="sm" onClick={() => onChange(todayKey)}>Today</Button>
     </div>
   );
