@@ -389,7 +389,7 @@ describe('Cash Flow of a realistic household', () => {
       '"Just this month" writes a one-month override that resets automatically next month.',
     );
     const buttons = await panel(page).locator('.cf-pay-actions button').allTextContents();
-    expect(buttons).toEqual(['Just this month', 'Fixed amount going forward', 'Switch to minimum going forward', 'Cancel']);
+    expect(buttons).toEqual(['Just this month', 'Fixed amount going forward', 'Switch to minimum going forward']);
     const field = panel(page).getByLabel('Amount this month');
     expect(await field.inputValue()).toBe(String(seed.bills.find((b) => b.label === 'Visa Rewards payment')!.display_amount));
     await field.fill('0');
@@ -414,7 +414,7 @@ describe('Cash Flow of a realistic household', () => {
     await s.api.post('/bill_schedule', { bill_id: bill.id, effective_month: '2027-06', amount: 180 });
     await row(page, 'Mastercard payment').getByTitle('Pay a different amount this month').click();
     expect(await panel(page).locator('.cf-pay-actions button').allTextContents()).toEqual([
-      'Just this month', 'Fixed amount going forward', 'Cancel',
+      'Just this month', 'Fixed amount going forward',
     ]);
     await panel(page).getByLabel('Amount this month').fill('150');
     await panel(page).getByRole('button', { name: 'Fixed amount going forward' }).click();

@@ -428,7 +428,7 @@ function PanelHost({ panel, monthKey, cls, accounts, finish, spent, close, openA
       title = `Pay different amount — ${panel.bill.label}`;
       width = 420;
       body = (
-        <PayDifferentDialog bill={panel.bill} monthKey={monthKey} accounts={accounts} onSave={() => finish('Payment updated')} onClose={close} />
+        <PayDifferentDialog bill={panel.bill} monthKey={monthKey} accounts={accounts} onSave={() => finish('Payment updated')} />
       );
       break;
     case 'income':

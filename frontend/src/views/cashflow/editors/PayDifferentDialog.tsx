@@ -16,12 +16,12 @@ export interface PayDifferentDialogProps {
   monthKey: string;
   accounts: readonly Account[];
   onSave: () => void;
-  onClose: () => void;
 }
 
 type Mode = 'fixed' | 'minimum';
 
-export function PayDifferentDialog({ bill, monthKey, accounts, onSave, onClose }: PayDifferentDialogProps) {
+// The side panel's own close button closes it.
+export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDifferentDialogProps) {
   const [amount, setAmount] = useState(String(bill.display_amount ?? bill.default_amount ?? 0));
   const [error, setError] = useState<string | null>(null);
   // The mode whose switch waits for the user to confirm wiping a plan.
@@ -82,7 +82,6 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave, onClose }
             Switch to minimum going forward
           </Button>
         )}
-        <Button variant="ghost" onClick={onClose}>Cancel</Button>
       </div>
       <p className="cf-note">"Just this month" writes a one-month override that resets automatically next month.</p>
     </div>
