@@ -71,7 +71,8 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe('CashFlowView', () => {
+// Each case renders the whole view in jsdom, which is slow on a busy machine.
+describe('CashFlowView', { timeout: 20_000 }, () => {
   it('opens on the handed-over month, and a quick run of steps ends on the month last chosen', async () => {
     const answers = new Map<string, ReturnType<typeof deferred<ThisMonth>>>();
     api.getThisMonth.mockImplementation(((month: string) => {

@@ -84,22 +84,28 @@ export function CashFlowView({ initialMonth }: ViewProps) {
   const monthRef = useRef(monthKey);
   monthRef.current = monthKey;
 
+  // A spinner is showing: whichever load answers last ends it, silent or not.
+  const spinning = useRef(false);
+
   const load = useCallback(async (key: string, silent: boolean) => {
     const run = ++loadRun.current;
     if (!silent) {
+      spinning.current = true;
       setLoading(true);
       setFailed(false);
     }
     try {
       const answer = await Api.getThisMonth<ThisMonth>(key);
       if (run !== loadRun.current) return;
+      spinning.current = false;
       setData(answer);
       setFailed(false);
       setLoading(false);
     } catch {
       if (run !== loadRun.current) return;
       // A silent reload keeps what is shown.
-      if (!silent) {
+      if (!silent || spinning.current) {
+        spinning.current = false;
         setData(null);
         setFailed(true);
         setLoading(false);
