@@ -151,7 +151,8 @@ export interface PayInFullSetup {
   bill_ids: Id[];
 }
 
-// `toggle_bill_lock`: the new state as a JSON boolean.
+// `toggle_bill_lock`: the new state as a JSON boolean (the stored column and
+// the checklist's `is_locked` are 0/1 flags).
 export interface BillLock {
   bill_id: Id;
   is_locked: boolean;

@@ -19,6 +19,7 @@ import { IncomeView } from '../views/income/IncomeView';
 import { SettingsView } from '../views/settings/SettingsView';
 import { AccountsView } from '../views/accounts/AccountsView';
 import { BillsView } from '../views/bills/BillsView';
+import { CashFlowView } from '../views/cashflow/CashFlowView';
 import type { NavigateTo, NavParams, ViewProps } from './viewProps';
 
 export type { NavigateTo, NavParams, ViewProps } from './viewProps';
@@ -34,6 +35,7 @@ export const defaultViews: ViewTable = {
   settings: SettingsView,
   accounts: AccountsView,
   bills: BillsView,
+  cashflow: CashFlowView,
 };
 
 function NavButton({ item, active, onClick }: { item: NavItem; active: boolean; onClick: () => void }) {
