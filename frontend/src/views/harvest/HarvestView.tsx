@@ -24,6 +24,7 @@ import {
 } from './harvest';
 import { SandboxEditor } from './SandboxEditor';
 import { SandboxSidebar, SandboxTitleBar } from './SandboxList';
+import '../../widgets/page.css';
 import './harvest.css';
 
 interface Lists {

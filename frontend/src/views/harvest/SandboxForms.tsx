@@ -4,9 +4,9 @@
 import { useState, type FormEvent, type ReactNode } from 'react';
 import { Api } from '../../api';
 import type { Account, Id, SandboxBill, SandboxStream } from '../../answers';
-import { errorMessage } from '../../store/boot';
-import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select, TextInput } from '../../widgets/form';
+import { FormFooter } from '../../widgets/FormFooter';
+import { useSubmit } from '../../widgets/useSubmit';
 import { MonthPicker } from '../../widgets/MonthPicker';
 import { AdvancedOptions } from '../../widgets/misc';
 import { fromMonthInput } from '../../format/months';
@@ -14,17 +14,6 @@ import {
   accountOptions, advancedInUse, billBody, billFormState, frequencyOptions, streamBody, streamFormState,
   type ItemFormState,
 } from './forms';
-
-function FormActions({ onCancel, saveLabel, busy, disabled }: {
-  onCancel: () => void; saveLabel: string; busy: boolean; disabled?: boolean;
-}) {
-  return (
-    <div className="harvest-form-actions">
-      <Button variant="secondary" onClick={onCancel}>Cancel</Button>
-      <Button submit disabled={busy || disabled}>{busy ? 'Saving…' : saveLabel}</Button>
-    </div>
-  );
-}
 
 interface ItemFormProps {
   state: ItemFormState;
@@ -75,31 +64,6 @@ function ItemFields({
   );
 }
 
-// Saves through `send`; a refusal shows its message inside the form.
-function useSave(send: () => Promise<unknown>, onSaved: () => void) {
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const submit = async (e: FormEvent) => {
-    e.preventDefault();
-    if (busy) return;
-    setBusy(true);
-    setError(null);
-    try {
-      await send();
-    } catch (err) {
-      setError(errorMessage(err));
-      setBusy(false);
-      return;
-    }
-    setBusy(false);
-    onSaved();
-  };
-  return { busy, error, submit };
-}
-
-const FormError = ({ message }: { message: string | null }) =>
-  message === null ? null : <div className="harvest-form-error" role="alert">{message}</div>;
-
 export interface SandboxIncomeFormProps {
   sandboxId: Id;
   stream: SandboxStream | null;
@@ -110,14 +74,19 @@ export interface SandboxIncomeFormProps {
 
 export function SandboxIncomeForm({ sandboxId, stream, accounts, onSaved, onCancel }: SandboxIncomeFormProps) {
   const [state, setState] = useState(() => streamFormState(stream));
-  const { busy, error, submit } = useSave(
-    () => (stream
-      ? Api.updateSandboxStream(sandboxId, stream.id, streamBody(state))
-      : Api.createSandboxStream(sandboxId, streamBody(state))),
-    onSaved,
-  );
+  const { busy, error, submit } = useSubmit();
+  const save = (e: FormEvent) => {
+    e.preventDefault();
+    if (busy) return;
+    void submit(async () => {
+      await (stream
+        ? Api.updateSandboxStream(sandboxId, stream.id, streamBody(state))
+        : Api.createSandboxStream(sandboxId, streamBody(state)));
+      onSaved();
+    });
+  };
   return (
-    <form className="harvest-form" onSubmit={submit}>
+    <form onSubmit={save}>
       <ItemFields
         state={state}
         onChange={setState}
@@ -133,8 +102,7 @@ export function SandboxIncomeForm({ sandboxId, stream, accounts, onSaved, onCanc
           </Field>
         }
       />
-      <FormError message={error} />
-      <FormActions onCancel={onCancel} saveLabel={stream ? 'Save changes' : 'Add stream'} busy={busy} />
+      <FormFooter error={error} busy={busy} saveLabel={stream ? 'Save changes' : 'Add stream'} onCancel={onCancel} />
     </form>
   );
 }
@@ -149,14 +117,19 @@ export interface SandboxExpenseFormProps {
 
 export function SandboxExpenseForm({ sandboxId, bill, accounts, onSaved, onCancel }: SandboxExpenseFormProps) {
   const [state, setState] = useState(() => billFormState(bill));
-  const { busy, error, submit } = useSave(
-    () => (bill
-      ? Api.updateSandboxBill(sandboxId, bill.id, billBody(state))
-      : Api.createSandboxBill(sandboxId, billBody(state))),
-    onSaved,
-  );
+  const { busy, error, submit } = useSubmit();
+  const save = (e: FormEvent) => {
+    e.preventDefault();
+    if (busy) return;
+    void submit(async () => {
+      await (bill
+        ? Api.updateSandboxBill(sandboxId, bill.id, billBody(state))
+        : Api.createSandboxBill(sandboxId, billBody(state)));
+      onSaved();
+    });
+  };
   return (
-    <form className="harvest-form" onSubmit={submit}>
+    <form onSubmit={save}>
       <ItemFields
         state={state}
         onChange={setState}
@@ -171,8 +144,7 @@ export function SandboxExpenseForm({ sandboxId, bill, accounts, onSaved, onCance
           </Field>
         }
       />
-      <FormError message={error} />
-      <FormActions onCancel={onCancel} saveLabel={bill ? 'Save changes' : 'Add expense'} busy={busy} />
+      <FormFooter error={error} busy={busy} saveLabel={bill ? 'Save changes' : 'Add expense'} onCancel={onCancel} />
     </form>
   );
 }
@@ -214,7 +186,7 @@ function StopForm({ items, editing, itemLabel, placeholder, hint, addLabel, save
     onSaved();
   };
   return (
-    <form className="harvest-form" onSubmit={submit}>
+    <form onSubmit={submit}>
       <Field label={itemLabel}>
         {editing ? (
           <div className="input harvest-readonly">{editing.label}</div>
@@ -230,11 +202,12 @@ function StopForm({ items, editing, itemLabel, placeholder, hint, addLabel, save
       <Field label="Stop from month" required hint={hint}>
         <MonthPicker value={month} onChange={setMonth} />
       </Field>
-      <FormActions
-        onCancel={onCancel}
-        saveLabel={editing ? 'Save changes' : addLabel}
+      <FormFooter
+        error={null}
         busy={busy}
         disabled={failed || itemId === '' || month === ''}
+        saveLabel={editing ? 'Save changes' : addLabel}
+        onCancel={onCancel}
       />
     </form>
   );
