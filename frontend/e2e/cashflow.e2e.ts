@@ -427,9 +427,15 @@ describe('Cash Flow of a realistic household', () => {
     expect(await question.count()).toBe(0);
     await panel(page).getByRole('button', { name: 'Fixed amount going forward' }).click();
     await question.getByRole('button', { name: 'Confirm' }).click();
+    // The previous journey's "Payment updated" may still be on screen, so
+    // wait for the switch itself to reach the database.
+    await expect
+      .poll(async () => {
+        const after = (await s.api.accounts()).find((a) => a.id === master.id)!;
+        return [after.cc_payment_type, after.cc_fixed_amount];
+      })
+      .toEqual(['fixed', 150]);
     await toast(page).filter({ hasText: 'Payment updated' }).waitFor();
-    const after = (await s.api.accounts()).find((a) => a.id === master.id)!;
-    expect([after.cc_payment_type, after.cc_fixed_amount]).toEqual(['fixed', 150]);
     expect((await s.api.bills()).find((b) => b.id === bill.id)?.default_amount).toBe(150);
     expect((await s.api.get<ScheduleEntry[]>('/bill_schedule/all')).some((e) => e.bill_id === bill.id)).toBe(false);
     // Now paid a fixed amount: nothing left to pay differently.

@@ -48,12 +48,16 @@ export async function startJourney(name: string, today: string): Promise<Journey
 }
 
 // Loads the page afresh (so the store holds what the database holds) and
-// opens a view from the sidebar. On a database without accounts the
-// Dashboard's welcome covers the page; its button leads to Accounts.
+// opens a view from the sidebar. The page opens on the Dashboard, which
+// projects first; on a database without accounts its welcome then covers the
+// page, and its button leads to Accounts. So wait until the Dashboard has
+// settled one way or the other before going anywhere.
 export async function openView(page: Page, navLabel: string): Promise<void> {
   await page.goto(`${PAGE_ORIGIN}/index.html`);
   await page.locator('nav.sidebar').waitFor();
   const welcome = page.getByRole('button', { name: 'Add your first account' });
+  const settled = page.locator('main button:not([disabled])', { hasText: 'Refresh' });
+  await welcome.or(settled).first().waitFor();
   if ((await welcome.count()) > 0) await welcome.click();
   await page.locator('.nav-item', { hasText: navLabel }).click();
 }
