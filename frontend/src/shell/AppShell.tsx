@@ -13,6 +13,7 @@ import { BootErrorScreen, BootScreen } from './BootScreens';
 import { Logo } from './Logo';
 import { navItems, settingsNavItem, shownView, type NavItem, type ViewId } from './navItems';
 import { DashboardView } from '../views/dashboard/DashboardView';
+import { HarvestView } from '../views/harvest/HarvestView';
 import { PruneView } from '../views/strategy/PruneView';
 import { EventsView } from '../views/events/EventsView';
 import { IncomeView } from '../views/income/IncomeView';
@@ -29,6 +30,7 @@ export type ViewTable = Partial<Record<ViewId, ComponentType<ViewProps>>>;
 // A view that is not in the table leaves the main area empty.
 export const defaultViews: ViewTable = {
   dashboard: DashboardView,
+  harvest: HarvestView,
   strategy: PruneView,
   income: IncomeView,
   events: EventsView,

@@ -7,15 +7,17 @@ export interface FormFooterProps {
   busy: boolean;
   saveLabel: string;
   onCancel: () => void;
+  // A submit that cannot go yet (a required choice not made).
+  disabled?: boolean;
 }
 
-export function FormFooter({ error, busy, saveLabel, onCancel }: FormFooterProps) {
+export function FormFooter({ error, busy, saveLabel, onCancel, disabled }: FormFooterProps) {
   return (
     <>
       {error && <div className="form-error" role="alert">{error}</div>}
       <div className="form-actions">
         <Button variant="secondary" onClick={onCancel}>Cancel</Button>
-        <Button submit disabled={busy}>{busy ? 'Saving…' : saveLabel}</Button>
+        <Button submit disabled={busy || disabled}>{busy ? 'Saving…' : saveLabel}</Button>
       </div>
     </>
   );
