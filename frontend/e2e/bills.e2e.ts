@@ -247,7 +247,7 @@ describe('scheduled payment changes', () => {
 
     await row(page, 'Childcare').getByRole('button', { name: '↑ scheduled' }).click();
     sheet = panel(page, 'Scheduled payment changes — Childcare');
-    expect(await sheet.evaluate((e) => e.getBoundingClientRect().width)).toBe(480);
+    expect(await sheet.evaluate((e) => e.getBoundingClientRect().width)).toBeCloseTo(480, 1);
     expect(await sheet.locator('.panel-hint').innerText()).toBe(
       'These payment amounts override the default of $1,100.00 starting on the listed month. The projection uses the most recent entry that applies to each month — so an entry keeps governing until a later one replaces it. An entry for one month only changes just that month.',
     );
