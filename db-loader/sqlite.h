@@ -13,7 +13,7 @@
 //     auto id = st->column_int64(0);    // expected<int64_t, Error>
 //     auto label = st->column_optional_text(1);
 //   }
-//   conn->exec("BEGIN DEFERRED; ...; COMMIT;");   // multi-statement batch
+//   conn->exec("BEGIN IMMEDIATE; ...; COMMIT;");  // multi-statement batch
 //
 // Rules kept here, once for everyone:
 // - Every opening treats the path as a plain file name: the URI flag is never
