@@ -11,6 +11,7 @@
 // Each round waits for the child's first acknowledged write, so every round
 // has something to lose; the kill follows after a delay drawn from a fixed
 // seed, so a run is repeatable up to the scheduler's timing.
+#include "app/bootstrap.h"
 #include "app/command_test_support.h"
 #include "db-writer/bills_test_db.h"
 
@@ -175,9 +176,15 @@ TEST_F(CrashSafety, AKilledWriterLeavesAWholeFileWithEveryAcknowledgedWrite) {
     const long in_flight = std::max(acks.last_op, before) + 1;
     next_op = in_flight + 1;
 
-    // The next start: the application's read-write opening (which rolls a
-    // hot journal back), then the checks on that connection.
-    auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+    // The next start: the start-up bootstrap's read-write opening rolls a
+    // hot journal back (until then a read-only opening refuses the file), and
+    // the commands read the file again.
+    std::ostringstream startup_problems;
+    bootstrap_database(std::expected<std::string, std::string>(path), startup_problems);
+    ASSERT_EQ(startup_problems.str(), "") << "round " << round;
+    Answer listed = dispatch("list_accounts", json::object());
+    ASSERT_TRUE(listed.ok()) << "round " << round << ": " << listed.message();
+    auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
     ASSERT_TRUE(db) << "round " << round << ": " << db.error().message;
     ASSERT_EQ(testing::scalar(*db, "SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0)
         << "round " << round;
