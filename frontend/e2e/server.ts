@@ -4,7 +4,7 @@
 // server on a free port (through the browser's request routing), so nothing
 // is assumed about port 8000 and the page needs no cross-origin rules.
 import { type ChildProcess, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { type BrowserContext, chromium } from 'playwright-core';
@@ -24,6 +24,34 @@ export function distDir(): string {
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
+export interface ServerOptions {
+  // "YYYY-MM-DD": the server's clock starts at noon of that day (and runs on),
+  // so its current month and the dates it stores are those of that day.
+  today?: string;
+}
+
+// Debian's libfaketime, preloaded into the server itself rather than through
+// the `faketime` wrapper: the process we start is then the server, stopped
+// by its own pid, and no wrapper is left behind to hold a semaphore.
+function fakeTimeLibrary(): string {
+  const root = '/usr/lib';
+  for (const dir of readdirSync(root)) {
+    const candidate = path.join(root, dir, 'faketime', 'libfaketimeMT.so.1');
+    if (existsSync(candidate)) return candidate;
+  }
+  throw new Error('libfaketime is not installed (Debian package faketime)');
+}
+
+function serverEnv(options: ServerOptions): NodeJS.ProcessEnv {
+  if (options.today === undefined) return process.env;
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(options.today)) throw new Error(`today must be YYYY-MM-DD: ${options.today}`);
+  return {
+    ...process.env,
+    LD_PRELOAD: fakeTimeLibrary(),
+    FAKETIME: `@${options.today} 12:00:00`,
+  };
+}
+
 export class Server {
   private output = '';
 
@@ -39,12 +67,13 @@ export class Server {
     return this.output;
   }
 
-  static async start(dbPath: string): Promise<Server> {
+  static async start(dbPath: string, options: ServerOptions = {}): Promise<Server> {
     const binary = path.join(buildDir(), 'server', 'tillora-server');
     if (!existsSync(binary)) throw new Error(`${binary} does not exist: build tillora-server first (set TILLORA_BUILD_DIR)`);
     const port = await freePort();
     const child = spawn(binary, ['--db', dbPath, '--port', String(port), '--static', distDir()], {
       stdio: ['ignore', 'pipe', 'pipe'],
+      env: serverEnv(options),
     });
     const server = new Server(child, port);
     for (let waited = 0; waited < 10_000; waited += 50) {
@@ -74,9 +103,15 @@ const chromiumFlags = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
 
+export interface BrowserOptions {
+  // "YYYY-MM-DD": the page's clock is fixed at noon of that day (local time),
+  // so month arithmetic matches a server started with the same day.
+  today?: string;
+}
+
 // Debian's Chromium with a fresh profile folder; requests to the page origin
 // go to `server`.
-export async function openBrowser(server: Server): Promise<BrowserContext> {
+export async function openBrowser(server: Server, options: BrowserOptions = {}): Promise<BrowserContext> {
   const profile = mkdtempSync(path.join(tmpdir(), 'tillora-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
@@ -84,6 +119,7 @@ export async function openBrowser(server: Server): Promise<BrowserContext> {
     args: chromiumFlags,
     viewport: { width: 1280, height: 800 },
   });
+  if (options.today !== undefined) await context.clock.setFixedTime(new Date(`${options.today}T12:00:00`));
   await context.route(`${PAGE_ORIGIN}/**`, async (route) => {
     const url = new URL(route.request().url());
     url.port = String(server.port);

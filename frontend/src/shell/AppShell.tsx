@@ -13,15 +13,9 @@ import { BootErrorScreen, BootScreen } from './BootScreens';
 import { Logo } from './Logo';
 import { navItems, settingsNavItem, shownView, type NavItem, type ViewId } from './navItems';
 import { DashboardView } from '../views/dashboard/DashboardView';
+import type { NavigateTo, NavParams, ViewProps } from './viewProps';
 
-export type NavigateTo = (view: string, params?: NavParams) => void;
-export type NavParams = { month?: string } & Record<string, unknown>;
-
-export interface ViewProps {
-  navigateTo: NavigateTo;
-  // Cash Flow's month to open on; undefined for the current month.
-  initialMonth?: string;
-}
+export type { NavigateTo, NavParams, ViewProps } from './viewProps';
 
 export type ViewTable = Partial<Record<ViewId, ComponentType<ViewProps>>>;
 

@@ -3,8 +3,8 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useRef, type ReactNode } from 'react';
 import { Api } from '../api';
 import {
-  appReducer, initialState, type Account, type AppState, type InitialData, type NotificationKind, type Projection,
-  type Row, type Settings,
+  appReducer, initialState, type Account, type AppState, type Bill, type InitialData, type NotificationKind,
+  type Projection, type Scenario, type Settings,
 } from './appState';
 import { bootWithRetries, errorMessage } from './boot';
 
@@ -56,8 +56,8 @@ async function loadWorld(api: StoreApi): Promise<InitialData> {
   return {
     settings: (settings ?? null) as Settings | null,
     accounts: asList<Account>(accounts),
-    scenarios: asList<Row>(scenarios),
-    bills: asList<Row>(bills),
+    scenarios: asList<Scenario>(scenarios),
+    bills: asList<Bill>(bills),
   };
 }
 
@@ -126,10 +126,10 @@ export function AppProvider({ children, api = Api as StoreApi }: AppProviderProp
     dispatch({ type: 'SET_ACCOUNTS', accounts: asList<Account>(await api.listAccounts()) });
   }, [api]);
   const refreshScenarios = useCallback(async () => {
-    dispatch({ type: 'SET_SCENARIOS', scenarios: asList<Row>(await api.listScenarios()) });
+    dispatch({ type: 'SET_SCENARIOS', scenarios: asList<Scenario>(await api.listScenarios()) });
   }, [api]);
   const refreshBills = useCallback(async () => {
-    dispatch({ type: 'SET_BILLS', bills: asList<Row>(await api.listBills()) });
+    dispatch({ type: 'SET_BILLS', bills: asList<Bill>(await api.listBills()) });
   }, [api]);
 
   const setView = useCallback((view: string) => dispatch({ type: 'SET_VIEW', view }), []);

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { makeAccount, makeBill, makeProjection, makeSettings } from '../testing/rows';
 import { appReducer, initialState, type AppAction, type AppState, type Projection } from './appState';
 
-const projection = (month: string): Projection => ({ start_month: month, end_month: month, months: {} });
+const projection = (month: string): Projection => makeProjection({ [month]: {} });
 
 describe('appReducer', () => {
   it('starts loading on the Dashboard with nothing stored', () => {
@@ -12,8 +13,8 @@ describe('appReducer', () => {
   });
 
   it('SET_INITIAL merges the loaded lists and ends loading', () => {
-    const accounts = [{ id: 1, name: 'Checking', type: 'checking', current_balance: 10 }];
-    const s = appReducer({ ...initialState, activeView: 'bills' }, { type: 'SET_INITIAL', data: { accounts, settings: { id: 1 } } });
+    const accounts = [makeAccount({ id: 1, name: 'Checking', type: 'checking', current_balance: 10 })];
+    const s = appReducer({ ...initialState, activeView: 'bills' }, { type: 'SET_INITIAL', data: { accounts, settings: makeSettings({ id: 1 }) } });
     expect(s).toMatchObject({ accounts, settings: { id: 1 }, bills: [], loading: false, activeView: 'bills' });
   });
 
@@ -32,7 +33,7 @@ describe('appReducer', () => {
     [{ type: 'SET_VIEW', view: 'harvest' }, { activeView: 'harvest' }],
     [{ type: 'OPEN_PANEL', panelType: 'bill', data: { id: 3 } }, { slidePanel: { type: 'bill', data: { id: 3 } } }],
     [{ type: 'NOTIFY', message: 'Saved', kind: 'success' }, { notification: { message: 'Saved', kind: 'success' } }],
-    [{ type: 'SET_BILLS', bills: [{ id: 9 }] }, { bills: [{ id: 9 }] }],
+    [{ type: 'SET_BILLS', bills: [makeBill({ id: 9 })] }, { bills: [makeBill({ id: 9 })] }],
     [{ type: 'BOOT_FAILED', message: 'open db: x' }, { loading: false, bootError: 'open db: x' }],
   ])('%j', (action, expected) => {
     expect(appReducer(initialState, action)).toMatchObject(expected);

@@ -4,42 +4,17 @@
 // their own state. Every change goes through `appReducer`, one action kind
 // each; an unknown action leaves the state as it was.
 
-export type Row = Record<string, unknown> & { id: number };
+import type { Account, Bill, Projection, Scenario, Settings } from '../answers';
 
-export interface Settings extends Record<string, unknown> {
-  id: number;
-  projection_end_year?: number | null;
-  default_account_id?: number | null;
-}
-
-export interface Account extends Row {
-  name: string;
-  type: string;
-  current_balance: number;
-}
-
-export interface ProjectionMonth {
-  account_balances: Record<string, number | null>;
-  total_income?: number | null;
-  total_expenses?: number | null;
-  net_worth?: number | null;
-  active_scenario_name?: string | null;
-  [key: string]: unknown;
-}
-
-export interface Projection extends Record<string, unknown> {
-  start_month: string;
-  end_month: string;
-  months: Record<string, ProjectionMonth>;
-}
+export type { Account, Bill, Projection, Scenario, Settings } from '../answers';
 
 export type NotificationKind = 'success' | 'error';
 
 export interface AppState {
   settings: Settings | null;
   accounts: Account[];
-  scenarios: Row[];
-  bills: Row[];
+  scenarios: Scenario[];
+  bills: Bill[];
   projection: Projection | null;
   projectionError: string | null;
   projecting: boolean;
@@ -75,8 +50,8 @@ export type AppAction =
   | { type: 'BOOT_RETRY' }
   | { type: 'SET_SETTINGS'; settings: Settings | null }
   | { type: 'SET_ACCOUNTS'; accounts: Account[] }
-  | { type: 'SET_SCENARIOS'; scenarios: Row[] }
-  | { type: 'SET_BILLS'; bills: Row[] }
+  | { type: 'SET_SCENARIOS'; scenarios: Scenario[] }
+  | { type: 'SET_BILLS'; bills: Bill[] }
   | { type: 'SET_PROJECTION'; projection: Projection | null }
   | { type: 'SET_PROJECTION_ERROR'; message: string }
   | { type: 'SET_PROJECTING' }

@@ -4,7 +4,7 @@
 // own work; until then the view's area stays empty.
 import { useApp } from '../../store/AppProvider';
 import { WelcomeOverlay } from '../../shell/WelcomeOverlay';
-import type { ViewProps } from '../../shell/AppShell';
+import type { ViewProps } from '../../shell/viewProps';
 
 export function DashboardView({ navigateTo }: ViewProps) {
   const { accounts, projecting } = useApp();
