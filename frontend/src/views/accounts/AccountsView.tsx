@@ -69,7 +69,7 @@ export function AccountsView(_props: ViewProps) {
   const close = () => setPanel(null);
 
   const create = async (body: AccountBody, setAsDefault: boolean) => {
-    const created = await Api.createAccount<Account>(body);
+    const created = await Api.createAccount(body);
     // The account exists from here on: a later failure closes the form, so
     // pressing Save again can never create it a second time.
     try {

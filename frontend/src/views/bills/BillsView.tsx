@@ -39,7 +39,7 @@ export function BillsView(_props: ViewProps) {
   // A failed load leaves the bills without entries.
   const loadEntries = useCallback(async () => {
     try {
-      setEntries(await Api.getAllBillSchedules<ScheduleEntry[]>());
+      setEntries(await Api.getAllBillSchedules());
     } catch {
       setEntries([]);
     }

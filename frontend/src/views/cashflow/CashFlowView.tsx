@@ -95,7 +95,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
       setFailed(false);
     }
     try {
-      const answer = await Api.getThisMonth<ThisMonth>(key);
+      const answer = await Api.getThisMonth(key);
       if (run !== loadRun.current) return;
       spinning.current = false;
       setData(answer);
@@ -113,7 +113,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
       return;
     }
     try {
-      const entries = await Api.getAllBillSchedules<ScheduleEntry[]>();
+      const entries = await Api.getAllBillSchedules();
       if (run === loadRun.current) setSchedules(groupByBill(entries));
     } catch {
       if (run === loadRun.current) setSchedules(new Map());

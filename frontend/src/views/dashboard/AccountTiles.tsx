@@ -30,7 +30,7 @@ export function AccountTiles({ accounts, bills, onUpdated }: AccountTilesProps) 
 
   useEffect(() => {
     let live = true;
-    Api.getAllBillSchedules<ScheduleEntry[]>().then(
+    Api.getAllBillSchedules().then(
       (entries) => {
         if (live && Array.isArray(entries)) setSchedules(groupSchedules(entries));
       },

@@ -45,7 +45,7 @@ export function DashboardView({ navigateTo }: ViewProps) {
   }, [runProjection]);
   useEffect(() => {
     let live = true;
-    Api.listMilestones<Milestone[]>().then(
+    Api.listMilestones().then(
       (list) => {
         if (live && Array.isArray(list)) setMilestones(list.filter((m) => m.sandbox_session_id === null || m.sandbox_session_id === undefined));
       },

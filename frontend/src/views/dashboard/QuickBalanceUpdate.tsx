@@ -3,7 +3,7 @@
 // charges, and a pay-in-full card's statement window.
 import { useEffect, useRef, useState } from 'react';
 import { Api } from '../../api';
-import type { Account, StatementWindow } from '../../answers';
+import type { Account } from '../../answers';
 import { StatementWindowFields } from '../../cards/StatementWindowFields';
 import {
   emptyStatementForm, sameStatementForm, statementFormBody, statementFormFromWindow, type StatementForm,
@@ -35,7 +35,7 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
   useEffect(() => {
     if (!payInFull) return;
     let live = true;
-    Api.getStatementWindow<StatementWindow>(account.id).then(
+    Api.getStatementWindow(account.id).then(
       (window) => {
         if (!live) return;
         const loaded = statementFormFromWindow(window);

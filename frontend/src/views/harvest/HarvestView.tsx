@@ -9,7 +9,7 @@
 // round never overwrites a later one.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Api } from '../../api';
-import type { Bill, Id, IncomeStream, Milestone, Projection, Sandbox } from '../../answers';
+import { asList, type Bill, type Id, type IncomeStream, type Milestone, type Projection, type Sandbox } from '../../answers';
 import { useApp } from '../../store/AppProvider';
 import { errorMessage } from '../../store/boot';
 import { HelpBlock } from '../../shell/HelpBlock';
@@ -19,7 +19,7 @@ import { Spinner } from '../../widgets/misc';
 import type { ViewProps } from '../../shell/viewProps';
 import { HarvestChart } from './HarvestChart';
 import {
-  RANGE_KEY, asList, chartMilestones, chartRanges, clampOffset, copySandboxColor, maxPanOffset, netWorthPoints,
+  RANGE_KEY, chartMilestones, chartRanges, clampOffset, copySandboxColor, maxPanOffset, netWorthPoints,
   newSandboxColor, panStep, parseRange, rangeText, sandboxSeries, type ChartPoint, type Range,
 } from './harvest';
 import { SandboxEditor } from './SandboxEditor';
@@ -85,8 +85,8 @@ export function HarvestView(_: ViewProps) {
     setProjecting(true);
     try {
       const [live, ...each] = await Promise.all([
-        Api.runProjection<Projection>({}),
-        ...sandboxes.map((s) => Api.runProjection<Projection>({ sandbox_id: s.id })),
+        Api.runProjection({}),
+        ...sandboxes.map((s) => Api.runProjection({ sandbox_id: s.id })),
       ]);
       if (round !== rounds.current) return;
       setChart({ live: netWorthPoints(live), projections: new Map(sandboxes.map((s, i) => [s.id, each[i]])) });
@@ -102,12 +102,11 @@ export function HarvestView(_: ViewProps) {
   // sandbox, and projects everything when there is anything to project.
   const reload = useCallback(async (select?: Id | null) => {
     const previous = listsRef.current;
-    const keep = <T,>(answer: Promise<unknown>, before: T[] | undefined) =>
-      answer.then((v) => asList<T>(v), () => before ?? []);
+    const keep = <T,>(answer: Promise<T[]>, before: T[] | undefined) => answer.then(asList, () => before ?? []);
     const [sandboxes, streams, bills] = await Promise.all([
-      keep<Sandbox>(Api.listSandboxes(), previous?.sandboxes),
-      keep<IncomeStream>(Api.listAllIncomeStreams(), previous?.streams),
-      keep<Bill>(Api.listBills(), previous?.bills),
+      keep(Api.listSandboxes(), previous?.sandboxes),
+      keep(Api.listAllIncomeStreams(), previous?.streams),
+      keep(Api.listBills(), previous?.bills),
     ]);
     if (!mounted.current) return;
     const next = { sandboxes, streams, bills };
@@ -122,8 +121,8 @@ export function HarvestView(_: ViewProps) {
   useEffect(() => {
     mounted.current = true;
     void reload();
-    Api.listMilestones<Milestone[]>().then(
-      (m) => mounted.current && setMilestones(asList<Milestone>(m)),
+    Api.listMilestones().then(
+      (m) => mounted.current && setMilestones(asList(m)),
       () => undefined,
     );
     return () => {
@@ -152,7 +151,7 @@ export function HarvestView(_: ViewProps) {
   };
 
   const create = async (label: string) => {
-    const made = await Api.createSandbox<Sandbox>({ label, color: newSandboxColor(sandboxes.length) });
+    const made = await Api.createSandbox({ label, color: newSandboxColor(sandboxes.length) });
     await reload(made.id);
   };
 
@@ -164,7 +163,7 @@ export function HarvestView(_: ViewProps) {
 
   const duplicate = async (label: string) => {
     if (!selected) return;
-    const copy = await Api.duplicateSandbox<Sandbox>(selected.id, { label, color: copySandboxColor(sandboxes.length) });
+    const copy = await Api.duplicateSandbox(selected.id, { label, color: copySandboxColor(sandboxes.length) });
     await reload(copy.id);
     notify(`"${copy.label}" created`);
   };

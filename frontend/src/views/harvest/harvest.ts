@@ -23,9 +23,6 @@ export const LIVE_COLOR = '#A89268';
 // The title bar's name of a sandbox that has no colour of its own.
 export const UNCOLORED_TITLE = '#6366F1';
 
-// A list command's answer; anything that is not a list counts as empty.
-export const asList = <T,>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
-
 const paletteAt = (n: number) => sandboxColors[((n % sandboxColors.length) + sandboxColors.length) % sandboxColors.length];
 
 // The colour a new sandbox is created with, when `count` exist already.

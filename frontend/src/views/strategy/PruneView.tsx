@@ -9,7 +9,7 @@
 // a reset, or a clear.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Api, type ApiError } from '../../api';
-import type { Id, StrategyConfig, StrategyPlan } from '../../answers';
+import type { Id, StrategyPlan } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { currentYearMonth, formatMonthLong, type YearMonth } from '../../format/months';
 import { HelpBlock } from '../../shell/HelpBlock';
@@ -73,7 +73,7 @@ export function PruneView() {
   if (setup === null && candidates.length > 0) setSetup(initialSetup(candidates));
 
   useEffect(() => {
-    Api.getStrategyConfig<StrategyConfig | null>().then(
+    Api.getStrategyConfig().then(
       (config) => {
         if (config === null) return;
         setApplied(true);
@@ -119,7 +119,7 @@ export function PruneView() {
     setPreviewing(true);
     const version = orderVersion.current;
     try {
-      const plan = await Api.previewStrategy<StrategyPlan>(strategyRequest(shownIds, setup.budgetText));
+      const plan = await Api.previewStrategy(strategyRequest(shownIds, setup.budgetText));
       if (version === orderVersion.current) setResult(plan);
     } catch (error) {
       notifyPlanFailure(error, 'Preview failed — check that each card has an active payment bill');
@@ -133,7 +133,7 @@ export function PruneView() {
     const version = orderVersion.current;
     let plan: StrategyPlan;
     try {
-      plan = await Api.applyStrategy<StrategyPlan>(strategyRequest(shownIds, setup.budgetText));
+      plan = await Api.applyStrategy(strategyRequest(shownIds, setup.budgetText));
     } catch (error) {
       notifyPlanFailure(error, 'Apply failed');
       setApplying(false);

@@ -31,7 +31,7 @@ export function EnvelopeSpendingPanel({ bill, monthKey, onSave, onClose }: Envel
   const burstTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const reload = useCallback(async () => {
-    setEntries(await Api.listSpending<SpendingEntry[]>(bill.id, monthKey));
+    setEntries(await Api.listSpending(bill.id, monthKey));
   }, [bill.id, monthKey]);
 
   useEffect(() => {

@@ -29,7 +29,7 @@ export function IncomeStreamEditForm({ entry, monthKey, onSave, onDelete, onClos
 
   useEffect(() => {
     let live = true;
-    void Api.listAllIncomeStreams<IncomeStream[]>().then((streams) => {
+    void Api.listAllIncomeStreams().then((streams) => {
       const found = streams.find((s) => s.id === streamId);
       if (live && found) {
         setStream(found);
