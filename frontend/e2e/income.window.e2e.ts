@@ -6,7 +6,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { IncomeStream } from '../src/answers';
+import type { IncomeStreamWritten } from '../src/answers';
 import { Backend } from './backend';
 import { buildDir, Server } from './server';
 import { AppWindow } from './window';
@@ -26,7 +26,7 @@ describe('the Income view in the application window', () => {
   const home = mkdtempSync(path.join(tmpdir(), 'tillora-income-window-'));
   const dbPath = path.join(home, 'tillora.db');
   let win: AppWindow | undefined;
-  let salary: IncomeStream;
+  let salary: IncomeStreamWritten;
 
   beforeAll(async () => {
     const server = await Server.start(dbPath, { today });
