@@ -5,6 +5,8 @@
 // before the month governs. Either way a terminator ("resume": back to the
 // bill's usual amount) means no entry governs. Sandbox rows never count.
 
+import { groupBy } from '../groupBy';
+
 export interface ScheduleEntry {
   id: number;
   bill_id: number;
@@ -43,4 +45,9 @@ export function governingScheduleEntry(
     .sort((a, b) => (a.effective_month < b.effective_month ? -1 : a.effective_month > b.effective_month ? 1 : 0));
   const last = running[running.length - 1];
   return !last || isTerminator(last) ? null : last;
+}
+
+// The entries of each bill, by bill id, each list in the answer's order.
+export function groupSchedules<E extends Pick<ScheduleEntry, 'bill_id'>>(entries: readonly E[]): Map<number, E[]> {
+  return groupBy(entries, (e) => e.bill_id);
 }

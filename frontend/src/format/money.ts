@@ -26,6 +26,11 @@ export function formatMoney(value: number | null | undefined, compact = false): 
   return currency.format(v);
 }
 
+// To the cent, halves up (Math.round's rule).
+export function roundCents(value: number): number {
+  return Math.round(value * 100) / 100;
+}
+
 // Chart axis labels.
 export function formatMoneyCompact(value: number | null | undefined): string {
   return formatMoney(value, true);

@@ -4,7 +4,8 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useReducer,
 import { Api, type ApiMethods } from '../api';
 import { asList } from '../answers';
 import { appReducer, initialState, type AppState, type InitialData, type NotificationKind } from './appState';
-import { bootWithRetries, errorMessage } from './boot';
+import { errorMessage } from '../format/errors';
+import { bootWithRetries } from './boot';
 
 // The back-end calls the store makes; the `Api` object in the application.
 export type StoreApi = Pick<ApiMethods, 'getSettings' | 'listAccounts' | 'listScenarios' | 'listBills' | 'runProjection'>;

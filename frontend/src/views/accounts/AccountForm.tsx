@@ -5,12 +5,12 @@ import type { Account, AccountType, CardPaymentType, Id } from '../../answers';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select, TextInput, Toggle } from '../../widgets/form';
 import { AdvancedOptions } from '../../widgets/misc';
+import { useSubmit } from '../../widgets/useSubmit';
 import {
   accountBody, accountFormFrom, accountTypeOptions, accountUpdateBody, canBeDefault, newAccountForm, newCardBody,
   payingAccountOptions, wantsDefault, type AccountBody, type AccountFormState,
 } from './accountRules';
 import { CreditCardWizard } from './CreditCardWizard';
-import { errorMessage } from '../../store/boot';
 
 export interface AccountFormProps {
   account?: Account | null;
@@ -33,8 +33,7 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
   );
   const [form, setForm] = useState<AccountFormState>(initial);
   const [mode, setMode] = useState<CardPaymentType | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, submit } = useSubmit();
 
   const set = (patch: Partial<AccountFormState>) => setForm((f) => ({ ...f, ...patch }));
   const others = accounts.filter((a) => a.id !== account?.id);
@@ -53,15 +52,7 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
     if (newCard) body = newCardBody(form, mode!);
     else if (editing) body = accountUpdateBody(form, initial, account);
     else body = accountBody(form);
-    setBusy(true);
-    setError(null);
-    try {
-      await onSave(body, wantsDefault(form));
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
+    await submit(() => onSave(body, wantsDefault(form)));
   };
 
   return (

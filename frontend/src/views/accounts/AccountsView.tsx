@@ -11,7 +11,7 @@ import { formatMoney } from '../../format/money';
 import { HelpBlock } from '../../shell/HelpBlock';
 import type { ViewProps } from '../../shell/viewProps';
 import { useApp } from '../../store/AppProvider';
-import { errorMessage } from '../../store/boot';
+import { errorMessage } from '../../format/errors';
 import { Button } from '../../widgets/Button';
 import { Badge, DataTable, type DataColumn } from '../../widgets/misc';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';

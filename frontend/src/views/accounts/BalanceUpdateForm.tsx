@@ -3,9 +3,9 @@
 import { useState } from 'react';
 import type { Account } from '../../answers';
 import { formatMoney, parseMoney } from '../../format/money';
-import { errorMessage } from '../../store/boot';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput } from '../../widgets/form';
+import { useSubmit } from '../../widgets/useSubmit';
 import { balanceUpdateBody, type BalanceUpdateBody } from './accountRules';
 
 export interface BalanceUpdateFormProps {
@@ -22,24 +22,13 @@ export function BalanceUpdateForm({ account, onSave, onCancel }: BalanceUpdateFo
   const [amount, setAmount] = useState(String(account.current_balance ?? 0));
   const [pending, setPending] = useState('');
   const [pendingShown, setPendingShown] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, submit } = useSubmit();
 
   const posted = parseMoney(amount);
   const pendingAmount = parseMoney(pending);
   const showSummary = isCard && (pendingShown || pendingAmount > 0);
 
-  const save = async () => {
-    setBusy(true);
-    setError(null);
-    try {
-      await onSave(balanceUpdateBody(isCard, amount, pending, pendingShown));
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const save = () => submit(() => onSave(balanceUpdateBody(isCard, amount, pending, pendingShown)));
 
   return (
     <form

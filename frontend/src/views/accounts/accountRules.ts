@@ -4,7 +4,7 @@
 // balance as the table shows it, and the defaults of a new card's set-up.
 import type { Account, AccountType, CardPaymentType, Id } from '../../answers';
 import { parseIntOrNull, parseMoney } from '../../format/money';
-import { percentTextToRate } from '../../format/rates';
+import { percentTextToRate, ratePercent } from '../../format/rates';
 import type { SelectOption } from '../../widgets/form';
 
 export const accountTypeOptions: readonly { value: AccountType; label: string }[] = [
@@ -58,7 +58,7 @@ export function payingAccountOptions(accounts: readonly Account[], excludeId?: I
 export function rateToPercentText(rate: number | null | undefined): string {
   if (rate === null || rate === undefined || !Number.isFinite(rate)) return '';
   if (rate >= 1) return String(rate);
-  return String(Math.round(rate * 100 * 100) / 100);
+  return String(ratePercent(rate));
 }
 
 function isBlank(text: string | null | undefined): boolean {

@@ -3,11 +3,11 @@ import { useState } from 'react';
 import type { Account, Bill } from '../../answers';
 import { frequencyLabels } from '../../format/labels';
 import { currentMonthKey, toMonthInput } from '../../format/months';
-import { errorMessage } from '../../store/boot';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select, TextInput, Toggle } from '../../widgets/form';
 import { AdvancedOptions } from '../../widgets/misc';
 import { MonthPicker } from '../../widgets/MonthPicker';
+import { useSubmit } from '../../widgets/useSubmit';
 import {
   advancedOpenAtFirst, billBody, billFormFrom, billFrequencyOptions, newBillForm, type BillBody, type BillFormState,
 } from './billRules';
@@ -31,8 +31,7 @@ function ToggleRow({ checked, label, onChange }: { checked: 0 | 1; label: string
 export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
   const [initial] = useState<BillFormState>(() => (bill ? billFormFrom(bill) : newBillForm(toMonthInput(currentMonthKey()))));
   const [form, setForm] = useState<BillFormState>(initial);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, submit } = useSubmit();
   const set = (patch: Partial<BillFormState>) => setForm((f) => ({ ...f, ...patch }));
   const accountOptions = accounts.map((a) => ({ value: a.id, label: a.name }));
   const frequencyOptions = billFrequencyOptions.some((o) => o.value === form.frequency)
@@ -41,17 +40,7 @@ export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
 
   const blocked = busy || form.label.trim() === '' || form.default_amount.trim() === '' || form.start_month === '';
 
-  const save = async () => {
-    setBusy(true);
-    setError(null);
-    try {
-      await onSave(billBody(form));
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const save = () => submit(() => onSave(billBody(form)));
 
   return (
     <form

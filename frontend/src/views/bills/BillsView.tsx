@@ -5,6 +5,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Api } from '../../api';
 import type { Bill, ScheduleEntry } from '../../answers';
+import { groupSchedules } from '../../cards/schedule';
 import { frequencyLabels } from '../../format/labels';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong } from '../../format/months';
@@ -12,13 +13,13 @@ import { HelpBlock } from '../../shell/HelpBlock';
 import type { ViewProps } from '../../shell/viewProps';
 import { readStorage, writeStorage } from '../../storage';
 import { useApp } from '../../store/AppProvider';
-import { errorMessage } from '../../store/boot';
+import { errorMessage } from '../../format/errors';
 import { Button } from '../../widgets/Button';
 import { Badge, DataTable, type DataColumn } from '../../widgets/misc';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import { BillForm } from './BillForm';
 import {
-  BILLS_SORT_KEY, escalationBadge, groupSchedules, listedBills, nextSort, readSortState, sortBills, sortMark,
+  BILLS_SORT_KEY, escalationBadge, listedBills, nextSort, readSortState, sortBills, sortMark,
   type BillBody, type SortKey, type SortState,
 } from './billRules';
 import { ScheduledChanges } from './ScheduledChanges';

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { groupSchedules } from '../../cards/schedule';
 import { makeBill, makeScheduleEntry } from '../../testing/rows';
 import {
-  advancedOpenAtFirst, billBody, billFormFrom, escalationBadge, groupSchedules, listedBills, newBillForm, nextSort,
+  advancedOpenAtFirst, billBody, billFormFrom, escalationBadge, listedBills, newBillForm, nextSort,
   readSortState, scheduleAmountText, scheduleMonthText, seasonalSave, sortBills, sortMark, type SortState,
 } from './billRules';
 

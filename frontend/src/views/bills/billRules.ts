@@ -2,11 +2,11 @@
 // in what order, the sort kept in local storage, the words of the amount
 // badges and of scheduled changes, the bill form's texts and body, and what
 // saving a seasonal month does.
-import type { Bill, BillFrequency, Id, ScheduleEntry } from '../../answers';
+import type { Bill, BillFrequency, ScheduleEntry } from '../../answers';
 import { isBlankAmount } from '../../cards/statementForm';
 import { parseIntOrNull, parseMoney, formatMoney } from '../../format/money';
 import { formatMonthLong, fromMonthInput, toMonthInput } from '../../format/months';
-import { percentTextToRate, ratePercentText } from '../../format/rates';
+import { percentTextToRate, ratePercentOneDecimal, ratePercentText } from '../../format/rates';
 
 export const billFrequencyOptions: readonly { value: BillFrequency; label: string }[] = [
   { value: 'monthly', label: 'Monthly' },
@@ -74,17 +74,7 @@ export function sortBills(bills: readonly Bill[], state: SortState): Bill[] {
 // "+3.0%/yr" for a bill whose amount rises every year.
 export function escalationBadge(rate: number | null | undefined): string | null {
   if (rate === null || rate === undefined || !(rate > 0)) return null;
-  return `+${(rate * 100).toFixed(1)}%/yr`;
-}
-
-export function groupSchedules(entries: readonly ScheduleEntry[]): Map<Id, ScheduleEntry[]> {
-  const byBill = new Map<Id, ScheduleEntry[]>();
-  for (const e of entries) {
-    const list = byBill.get(e.bill_id);
-    if (list) list.push(e);
-    else byBill.set(e.bill_id, [e]);
-  }
-  return byBill;
+  return `+${ratePercentOneDecimal(rate)}%/yr`;
 }
 
 export function scheduleMonthText(entry: Pick<ScheduleEntry, 'effective_month' | 'one_month'>): string {

@@ -9,6 +9,7 @@ import type {
   ChecklistBill, ChecklistIncome, ChecklistOneTimeExpense, ChecklistOneTimeIncome, ChecklistTransfer, Id, ScheduleEntry,
   ThisMonth,
 } from '../../answers';
+import { groupSchedules } from '../../cards/schedule';
 import { currentMonthKey, formatMonthLong, parseYearMonth } from '../../format/months';
 import type { ViewProps } from '../../shell/viewProps';
 import { readStorage, writeStorage } from '../../storage';
@@ -49,16 +50,6 @@ type Panel =
   | { type: 'add'; kind: OneTimeKind }
   | { type: 'transfer'; transfer: ChecklistTransfer }
   | { type: 'add_transfer' };
-
-function groupByBill(entries: readonly ScheduleEntry[]): Map<Id, ScheduleEntry[]> {
-  const map = new Map<Id, ScheduleEntry[]>();
-  for (const e of entries) {
-    const list = map.get(e.bill_id);
-    if (list) list.push(e);
-    else map.set(e.bill_id, [e]);
-  }
-  return map;
-}
 
 export function CashFlowView({ initialMonth }: ViewProps) {
   const { accounts, projection, settings, refreshWorld, notify } = useApp();
@@ -114,7 +105,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
     }
     try {
       const entries = await Api.getAllBillSchedules();
-      if (run === loadRun.current) setSchedules(groupByBill(entries));
+      if (run === loadRun.current) setSchedules(groupSchedules(entries));
     } catch {
       if (run === loadRun.current) setSchedules(new Map());
     }

@@ -9,8 +9,8 @@ import type {
   Account, ChecklistBill, ChecklistIncome, ChecklistOneTimeExpense, ChecklistOneTimeIncome, ChecklistTransfer,
   EventType, Id, Projection, ProjectionMonth, ThisMonth,
 } from '../../answers';
-import { formatMoney } from '../../format/money';
-import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth } from '../../format/months';
+import { formatMoney, roundCents } from '../../format/money';
+import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth, shiftMonthKey } from '../../format/months';
 
 // ---- Months ----
 
@@ -42,11 +42,6 @@ export function canToggle(cls: MonthClass, unlocked: boolean): boolean {
 export function normalizeMonthKey(month: string | null | undefined, todayKey: string): string {
   const ym = parseYearMonth(month);
   return ym ? monthKeyOf(ym) : todayKey;
-}
-
-export function shiftMonth(monthKey: string, count: number): string {
-  const ym = parseYearMonth(monthKey);
-  return ym ? monthKeyOf(addMonths(ym, count)) : monthKey;
 }
 
 // A step of the month or year picker; a step that would leave the years from
@@ -283,7 +278,6 @@ export function statusStrip(data: ThisMonth, cls: MonthClass): StatusStrip {
 // ---- Summary card ----
 
 const sum = (values: readonly number[]) => values.reduce((a, b) => a + b, 0);
-const roundCents = (v: number) => Math.round(v * 100) / 100;
 
 // The accounts the summary may add up: every account that is not a credit card.
 export const summaryChoices = (accounts: readonly Account[]) => accounts.filter((a) => !isCard(a));
@@ -346,7 +340,7 @@ export function summarize(
   projection: Projection | null,
 ): Summary {
   const picked = accounts.filter((a) => chosen.includes(a.id));
-  const previous = cls === 'current' ? undefined : projection?.months[shiftMonth(data.month, -1)];
+  const previous = cls === 'current' ? undefined : projection?.months[shiftMonthKey(data.month, -1)];
   const shown = projection?.months[data.month];
   // Outside the current month an account starts where the projection closed
   // it the month before, when the projection holds that month.

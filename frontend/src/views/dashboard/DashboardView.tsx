@@ -10,6 +10,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Api } from '../../api';
 import type { Milestone } from '../../answers';
 import { ProjectionChart, type ZoomWindow } from '../../chart/ProjectionChart';
+import { chartRanges, pannedOffset, panStep, rangeText } from '../../chart/range';
 import { currentMonthKey } from '../../format/months';
 import { HelpBlock } from '../../shell/HelpBlock';
 import { WelcomeOverlay } from '../../shell/WelcomeOverlay';
@@ -21,7 +22,7 @@ import { AccountTiles } from './AccountTiles';
 import { BalanceTable } from './BalanceTable';
 import { prefKeys, readPref, writeListPref, writePref } from './prefs';
 import {
-  chartLines, chartRanges, NET_WORTH, panDisabled, pannedOffset, pannedZoom, panStep, parseRange, rangeText,
+  chartLines, NET_WORTH, panDisabled, pannedZoom, parseRange,
   reconcileActiveSeries, tableMonths, toggleSeries, withoutNetWorth,
 } from './series';
 import { SeriesPills } from './SeriesPills';

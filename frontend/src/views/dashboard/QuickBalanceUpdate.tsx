@@ -9,7 +9,7 @@ import {
   emptyStatementForm, sameStatementForm, statementFormBody, statementFormFromWindow, type StatementForm,
 } from '../../cards/statementForm';
 import { formatMoney, parseMoney } from '../../format/money';
-import { errorMessage } from '../../store/boot';
+import { errorMessage } from '../../format/errors';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../widgets/form';

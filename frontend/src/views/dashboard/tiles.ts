@@ -6,7 +6,6 @@ import type { Account, AccountType, Bill, ScheduleEntry } from '../../answers';
 import { governingScheduleEntry } from '../../cards/schedule';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
 import { formatMoney, parseMoney } from '../../format/money';
-import { groupBy } from '../../groupBy';
 import { toMonthInput } from '../../format/months';
 import { groupAccounts, isDebt } from './series';
 
@@ -141,10 +140,6 @@ export function tileStatus(
     if (month) return { kind: 'payoff', text: `Paid off ${month}` };
   }
   return { kind: 'freshness', text: freshnessLabel(account.balance_updated_at, today), stale: isStale(account.balance_updated_at, today) };
-}
-
-export function groupSchedules(entries: readonly ScheduleEntry[]): Map<number, ScheduleEntry[]> {
-  return groupBy(entries, (e) => e.bill_id);
 }
 
 // The quick update asks for what is owed on cards and lines of credit

@@ -10,8 +10,9 @@ import { ProjectionChart, type ChartLine } from '../../chart/ProjectionChart';
 import { Spinner } from '../../widgets/misc';
 import {
   LIVE_COLOR, LIVE_KEY, NO_PROJECTION_TEXT, comparisonLook, liveLineStyle, sandboxLineStyle, seriesKey, toggleHidden,
-  visibleWindow, zoomFromSpan, zoomMonths, type ChartPoint, type IndexWindow, type Range, type SandboxSeries,
+  visibleWindow, zoomFromSpan, zoomMonths, type ChartPoint, type IndexWindow, type SandboxSeries,
 } from './harvest';
+import type { Range } from '../../chart/range';
 
 export interface HarvestChartProps {
   live: ChartPoint[];

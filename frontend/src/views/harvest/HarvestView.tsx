@@ -10,8 +10,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Api } from '../../api';
 import { asList, type Bill, type Id, type IncomeStream, type Milestone, type Projection, type Sandbox } from '../../answers';
+import { chartRanges, clampOffset, maxPanOffset, pannedOffset, rangeText, type Range } from '../../chart/range';
 import { useApp } from '../../store/AppProvider';
-import { errorMessage } from '../../store/boot';
+import { errorMessage } from '../../format/errors';
 import { HelpBlock } from '../../shell/HelpBlock';
 import { readStorage, writeStorage } from '../../storage';
 import { ConfirmDialog } from '../../widgets/overlays';
@@ -19,8 +20,8 @@ import { Spinner } from '../../widgets/misc';
 import type { ViewProps } from '../../shell/viewProps';
 import { HarvestChart } from './HarvestChart';
 import {
-  RANGE_KEY, chartMilestones, chartRanges, clampOffset, copySandboxColor, maxPanOffset, netWorthPoints,
-  newSandboxColor, panStep, parseRange, rangeText, sandboxSeries, type ChartPoint, type Range,
+  RANGE_KEY, chartMilestones, copySandboxColor, netWorthPoints, newSandboxColor, parseRange, sandboxSeries,
+  type ChartPoint,
 } from './harvest';
 import { SandboxEditor } from './SandboxEditor';
 import { SandboxSidebar, SandboxTitleBar } from './SandboxList';
@@ -143,7 +144,7 @@ export function HarvestView(_: ViewProps) {
     setRange(months);
     setOffset(0);
   };
-  const pan = (direction: -1 | 1) => setOffset(clampOffset(shownOffset + direction * panStep(range), liveCount, range));
+  const pan = (direction: -1 | 1) => setOffset(pannedOffset(shownOffset, direction, liveCount, range));
 
   const select = (id: Id) => {
     if (id !== selectedId) setDuplicating(false);

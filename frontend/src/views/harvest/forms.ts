@@ -4,7 +4,7 @@ import type { Account, SandboxBill, SandboxStream } from '../../answers';
 import { parseIntOrNull, parseMoney } from '../../format/money';
 import { fromMonthInput, toMonthInput } from '../../format/months';
 import { frequencyLabels } from '../../format/labels';
-import { colaPercent } from './harvest';
+import { percentTextToRate, ratePercent } from '../../format/rates';
 
 export const sandboxFrequencies = ['monthly', 'annual', 'weekly', 'biweekly'] as const;
 
@@ -28,8 +28,10 @@ export interface ItemFormState {
 
 const idText = (id: number | null) => (id === null ? '' : String(id));
 
+const emptyItemForm: ItemFormState = { label: '', amount: '', frequency: 'monthly', start: '', end: '', account: '', extra: '' };
+
 export function streamFormState(item: SandboxStream | null): ItemFormState {
-  if (!item) return { label: '', amount: '', frequency: 'monthly', start: '', end: '', account: '', extra: '' };
+  if (!item) return emptyItemForm;
   return {
     label: item.label,
     amount: String(item.amount),
@@ -37,12 +39,12 @@ export function streamFormState(item: SandboxStream | null): ItemFormState {
     start: toMonthInput(item.start_month),
     end: toMonthInput(item.end_month),
     account: idText(item.deposit_account_id),
-    extra: item.escalation_rate === null ? '' : String(colaPercent(item.escalation_rate)),
+    extra: item.escalation_rate === null ? '' : String(ratePercent(item.escalation_rate)),
   };
 }
 
 export function billFormState(item: SandboxBill | null): ItemFormState {
-  if (!item) return { label: '', amount: '', frequency: 'monthly', start: '', end: '', account: '', extra: '' };
+  if (!item) return emptyItemForm;
   return {
     label: item.label,
     amount: String(item.default_amount),
@@ -67,7 +69,7 @@ export function streamBody(state: ItemFormState) {
     start_month: fromMonthInput(state.start),
     end_month: fromMonthInput(state.end),
     deposit_account_id: parseIntOrNull(state.account),
-    escalation_rate: state.extra === '' ? null : parseMoney(state.extra) / 100,
+    escalation_rate: percentTextToRate(state.extra),
   };
 }
 

@@ -2,7 +2,7 @@
 // bodies, and an adjustment typed as an amount or as a percentage raise on
 // the amount in force before its month.
 import type { Account, IncomeAdjustment, IncomeFrequency, IncomeStream, Scenario } from '../../answers';
-import { formatMoney, parseIntOrNull, parseMoney } from '../../format/money';
+import { formatMoney, parseIntOrNull, parseMoney, roundCents } from '../../format/money';
 import { fromMonthInput, toMonthInput } from '../../format/months';
 
 export const incomeFrequencyOptions: readonly { value: IncomeFrequency; label: string }[] = [
@@ -94,7 +94,7 @@ export type AdjustmentAmount =
 
 // round(base × (1 + p / 100), cents), halves up.
 export function percentRaise(base: number, percent: number): number {
-  return Math.round(base * (1 + percent / 100) * 100) / 100;
+  return roundCents(base * (1 + percent / 100));
 }
 
 // The "New monthly amount" text: a dollar amount, or a percentage (ending in

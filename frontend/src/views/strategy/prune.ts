@@ -7,7 +7,8 @@
 // so nothing here reads the clock. Balances are what is owed (positive).
 import type { Account, Bill, Id, MonthKey } from '../../answers';
 import { addMonths, monthKeyOf, parseYearMonth, type YearMonth } from '../../format/months';
-import { parseMoney } from '../../format/money';
+import { parseMoney, roundCents } from '../../format/money';
+import { ratePercentOneDecimal } from '../../format/rates';
 import { moveItem } from '../../widgets/SortableList';
 
 // No estimate looks further ahead than this many months.
@@ -290,7 +291,7 @@ export interface AttackSetup {
 
 export function initialSetup(candidates: readonly PruneCandidate[]): AttackSetup {
   const total = candidates.reduce((sum, c) => sum + monthlyPayment(c), 0);
-  const budget = Math.round(total * 100) / 100;
+  const budget = roundCents(total);
   const snowball = candidates
     .slice()
     .sort((a, b) => a.current_balance - b.current_balance)
@@ -316,7 +317,7 @@ export function attackReason(card: PruneCandidate, position: number, count: numb
 
 // "19.9% APR" for an annual rate of 0.199.
 export function formatApr(rate: number | null | undefined): string {
-  return `${((rate ?? 0) * 100).toFixed(1)}% APR`;
+  return `${ratePercentOneDecimal(rate ?? 0)}% APR`;
 }
 
 export interface StrategyRequest {

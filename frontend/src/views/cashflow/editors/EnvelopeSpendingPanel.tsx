@@ -3,7 +3,7 @@ import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 're
 import { Api } from '../../../api';
 import type { ChecklistBill, SpendingEntry } from '../../../answers';
 import { formatMoney } from '../../../format/money';
-import { errorMessage } from '../../../store/boot';
+import { errorMessage } from '../../../format/errors';
 import { useApp } from '../../../store/AppProvider';
 import { Button } from '../../../widgets/Button';
 import { FlowerBurst } from '../../../widgets/FlowerBurst';

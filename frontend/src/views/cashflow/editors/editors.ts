@@ -2,6 +2,7 @@
 // lets the user change, which payment modes a card bill offers, the envelope
 // budget's arithmetic and the bodies the forms send.
 import type { Account, ChecklistBill, Id } from '../../../answers';
+import { confirmedSwitch, type ModeSwitch } from '../../../cards/modeSwitch';
 import { parseMoney } from '../../../format/money';
 import { fromMonthInput, parseYearMonth } from '../../../format/months';
 import { isComputedCardBill, type MonthClass } from '../cashflow';
@@ -51,12 +52,11 @@ export function payOptions(bill: Pick<ChecklistBill, 'pay_to_account_id'>, accou
 
 // The body of a mode switch; a fixed amount of 0 is left out, so the card
 // keeps its stored amount.
-export function modeBody(mode: 'fixed' | 'minimum', amountText: string, confirm: boolean): Record<string, unknown> {
-  const body: Record<string, unknown> = { mode };
+export function modeBody(mode: 'fixed' | 'minimum', amountText: string, confirm: boolean): ModeSwitch {
+  const body: ModeSwitch = { mode };
   const amount = parseMoney(amountText);
   if (mode === 'fixed' && amount !== 0) body.fixed_amount = amount;
-  if (confirm) body.confirm_wipe_schedule = true;
-  return body;
+  return confirm ? confirmedSwitch(body) : body;
 }
 
 // ---- Envelope spending ----
