@@ -6,6 +6,7 @@
 import { useState, type ReactNode } from 'react';
 import { Api } from '../../api';
 import type { Account } from '../../answers';
+import { isDebtType } from '../../cards/debt';
 import type { StatementWindowBody } from '../../cards/statementForm';
 import { formatMoney } from '../../format/money';
 import { HelpBlock } from '../../shell/HelpBlock';
@@ -17,7 +18,7 @@ import { Badge, DataTable, type DataColumn } from '../../widgets/misc';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import { AccountForm } from './AccountForm';
 import {
-  accountTypeLabel, afterCreate, balanceDisplay, canBeDefault, defaultAfterEdit, isDebtType, type AccountBody,
+  accountTypeLabel, afterCreate, balanceDisplay, canBeDefault, defaultAfterEdit, type AccountBody,
   type BalanceUpdateBody,
 } from './accountRules';
 import { BalanceUpdateForm } from './BalanceUpdateForm';

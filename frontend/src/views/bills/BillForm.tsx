@@ -4,7 +4,7 @@ import type { Account, Bill } from '../../answers';
 import { frequencyLabels } from '../../format/labels';
 import { currentMonthKey, toMonthInput } from '../../format/months';
 import { Button } from '../../widgets/Button';
-import { Field, MoneyInput, Select, TextInput, Toggle } from '../../widgets/form';
+import { accountOptions, Field, MoneyInput, Select, TextInput, Toggle } from '../../widgets/form';
 import { AdvancedOptions } from '../../widgets/misc';
 import { MonthPicker } from '../../widgets/MonthPicker';
 import { useSubmit } from '../../widgets/useSubmit';
@@ -33,7 +33,7 @@ export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
   const [form, setForm] = useState<BillFormState>(initial);
   const { busy, error, submit } = useSubmit();
   const set = (patch: Partial<BillFormState>) => setForm((f) => ({ ...f, ...patch }));
-  const accountOptions = accounts.map((a) => ({ value: a.id, label: a.name }));
+  const accountChoices = accountOptions(accounts);
   const frequencyOptions = billFrequencyOptions.some((o) => o.value === form.frequency)
     ? billFrequencyOptions
     : [...billFrequencyOptions, { value: form.frequency, label: frequencyLabels[form.frequency] ?? form.frequency }];
@@ -75,7 +75,7 @@ export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
       <Field label="Pay from account">
         <Select
           value={form.pay_from_account_id}
-          options={accountOptions}
+          options={accountChoices}
           placeholder="Default account"
           onChange={(v) => set({ pay_from_account_id: v })}
         />
@@ -86,7 +86,7 @@ export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
       >
         <Select
           value={form.pay_to_account_id}
-          options={accountOptions}
+          options={accountChoices}
           placeholder="— None —"
           onChange={(v) => set({ pay_to_account_id: v })}
         />

@@ -5,6 +5,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Api } from '../../api';
 import type { Bill, ScheduleEntry } from '../../answers';
+import { isPayInFullCard } from '../../cards/debt';
 import { groupSchedules } from '../../cards/schedule';
 import { frequencyLabels } from '../../format/labels';
 import { formatMoney } from '../../format/money';
@@ -52,7 +53,7 @@ export function BillsView(_props: ViewProps) {
 
   const schedules = useMemo(() => groupSchedules(entries), [entries]);
   const rows = useMemo(() => sortBills(listedBills(bills), sort), [bills, sort]);
-  const payInFullCards = accounts.filter((a) => a.type === 'credit_card' && a.cc_payment_type === 'full');
+  const payInFullCards = accounts.filter(isPayInFullCard);
 
   const sortBy = (key: SortKey) => {
     const next = nextSort(sort, key);

@@ -1,11 +1,12 @@
 import { describe, expect, it } from 'vitest';
+import { isComputedCardBill } from '../../cards/debt';
 import type { Account, ThisMonth } from '../../answers';
 import {
   makeChecklistBill, makeChecklistIncome, makeOneTimeExpense, makeOneTimeIncome, makeThisMonth, makeTransfer,
 } from '../../testing/checklist';
 import { makeAccount, makeProjection } from '../../testing/rows';
 import {
-  buildSections, canToggle, isComputedCardBill, monthClass, nextSort, normalizeMonthKey, readSort,
+  buildSections, canToggle, monthClass, nextSort, normalizeMonthKey, readSort,
   readSummaryAccounts, sortButtonText, sortRows, statusStrip, stepMonth, summarize, tickQuestion, tickTitle,
   toggleSummaryAccount, withoutPaidOffCardBills, type MonthClass, type Row,
 } from './cashflow';

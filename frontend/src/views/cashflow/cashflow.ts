@@ -95,15 +95,6 @@ export const isOneTimeKind = (kind: Row['kind']) => kind === 'one_time_income' |
 
 const isCard = (a: Account) => a.type === 'credit_card';
 
-// A bill whose amount the projection works out each month: it pays a card in
-// mode full or minimum, or a line of credit paid interest only.
-export function isComputedCardBill(bill: Pick<ChecklistBill, 'pay_to_account_id'>, accounts: readonly Account[]): boolean {
-  const to = accounts.find((a) => a.id === bill.pay_to_account_id);
-  if (!to) return false;
-  if (isCard(to)) return to.cc_payment_type === 'full' || to.cc_payment_type === 'minimum';
-  return to.type === 'line_of_credit' && to.loc_payment_type === 'interest_only';
-}
-
 const balanceIn = (month: ProjectionMonth, id: Id): number | null => {
   const v = month.account_balances[String(id)];
   return typeof v === 'number' && Number.isFinite(v) ? v : null;

@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { Api } from '../../api';
 import type { Account } from '../../answers';
+import { isPayInFullCard } from '../../cards/debt';
 import { StatementWindowFields } from '../../cards/StatementWindowFields';
 import {
   emptyStatementForm, sameStatementForm, statementFormBody, statementFormFromWindow, type StatementForm,
@@ -24,7 +25,7 @@ export interface QuickBalanceUpdateProps {
 export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUpdateProps) {
   const { notify } = useApp();
   const card = account.type === 'credit_card';
-  const payInFull = card && account.cc_payment_type === 'full';
+  const payInFull = isPayInFullCard(account);
   const [amount, setAmount] = useState(() => initialBalanceText(account));
   const [charges, setCharges] = useState<PendingCharge[]>([]);
   const [form, setForm] = useState<StatementForm>(emptyStatementForm);

@@ -4,6 +4,7 @@
 // and the months the balance table follows.
 import type { Account, AccountType, Projection } from '../../answers';
 import type { ChartLine, ChartPoint, ZoomWindow } from '../../chart/ProjectionChart';
+import { isDebtType } from '../../cards/debt';
 import { maxPanOffset } from '../../chart/range';
 import { parseYearMonth, shiftMonthKey } from '../../format/months';
 
@@ -49,7 +50,6 @@ export function groupAccounts(accounts: readonly Account[], groups: readonly (re
   return groups.flatMap((types) => accounts.filter((a) => types.includes(a.type)));
 }
 
-export const isDebt = (a: Pick<Account, 'type'>) => a.type === 'credit_card' || a.type === 'line_of_credit';
 
 function accountOf(id: string, accounts: readonly Account[]): { account: Account; position: number } | null {
   if (!id.startsWith(ACCOUNT_PREFIX)) return null;
@@ -87,7 +87,7 @@ export function seriesPoints(id: string, projection: Projection | null, accounts
   if (!id.startsWith(ACCOUNT_PREFIX)) return [];
   const key = id.slice(ACCOUNT_PREFIX.length);
   const debt = accountOf(id, accounts)?.account;
-  const owed = debt !== undefined && isDebt(debt);
+  const owed = debt !== undefined && isDebtType(debt.type);
   return months.map((m) => {
     const balance = finite(m.account_balances[key]) ?? 0;
     return { month: m.month, value: owed ? Math.max(0, -balance) : balance };

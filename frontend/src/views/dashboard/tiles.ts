@@ -3,11 +3,12 @@
 // entry at work, paid in full, a payoff estimate, or how fresh the balance
 // is), and the amounts of the update pop-up.
 import type { Account, AccountType, Bill, ScheduleEntry } from '../../answers';
+import { isDebtType, isPayInFullCard } from '../../cards/debt';
 import { governingScheduleEntry } from '../../cards/schedule';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
 import { formatMoney, parseMoney } from '../../format/money';
 import { toMonthInput } from '../../format/months';
-import { groupAccounts, isDebt } from './series';
+import { groupAccounts } from './series';
 
 export const tileGroups: readonly (readonly AccountType[])[] = [
   ['checking'], ['savings'], ['investment'], ['credit_card'], ['line_of_credit'],
@@ -38,7 +39,7 @@ export function tileAccounts(chosen: readonly string[], accounts: readonly Accou
 // balance of any other account (an overdrawn checking account shows its
 // minus).
 export function tileBalance(account: Pick<Account, 'type' | 'current_balance'>): number {
-  return isDebt(account) ? Math.abs(account.current_balance) : account.current_balance;
+  return isDebtType(account.type) ? Math.abs(account.current_balance) : account.current_balance;
 }
 
 const DAY_MS = 86_400_000;
@@ -134,7 +135,7 @@ export function tileStatus(
       title: `A schedule entry starting ${toMonthInput(entry.effective_month)} is setting this payment, not the card's usual rule. It keeps applying until a later entry replaces it.`,
     };
   }
-  if (card && account.cc_payment_type === 'full') return { kind: 'paid-in-full', text: 'Paid in full ✓' };
+  if (isPayInFullCard(account)) return { kind: 'paid-in-full', text: 'Paid in full ✓' };
   if (card && bill) {
     const month = estimatePayoffMonth(account.current_balance, account.interest_rate, bill.display_amount, today);
     if (month) return { kind: 'payoff', text: `Paid off ${month}` };
@@ -146,7 +147,7 @@ export function tileStatus(
 // (positive) and for the signed balance of every other account, so merely
 // confirming the pop-up never flips an overdrawn account's sign.
 export function initialBalanceText(account: Pick<Account, 'type' | 'current_balance'>): string {
-  return String(isDebt(account) ? Math.abs(account.current_balance) : account.current_balance);
+  return String(tileBalance(account));
 }
 
 export interface PendingCharge {

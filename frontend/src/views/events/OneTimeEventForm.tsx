@@ -1,7 +1,7 @@
 import type { Account, OneTimeExpense, OneTimeIncome, Sandbox } from '../../answers';
 import { currentMonthKey, toMonthInput } from '../../format/months';
 import { FormFooter } from '../../widgets/FormFooter';
-import { Field, Select, TextInput } from '../../widgets/form';
+import { accountOptions, Field, Select, TextInput } from '../../widgets/form';
 import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
 import { AmountAndMonth, ItemAdvancedOptions } from './itemFields';
@@ -49,7 +49,7 @@ export function OneTimeEventForm({ kind, initial, accounts, sandboxes, onSave, o
           value={form.account_id}
           onChange={set('account_id')}
           placeholder="Default account"
-          options={accounts.map((a) => ({ value: a.id, label: a.name }))}
+          options={accountOptions(accounts)}
         />
       </Field>
       <ItemAdvancedOptions

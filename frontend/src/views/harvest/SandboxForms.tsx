@@ -11,7 +11,7 @@ import { MonthPicker } from '../../widgets/MonthPicker';
 import { AdvancedOptions } from '../../widgets/misc';
 import { fromMonthInput } from '../../format/months';
 import {
-  accountOptions, advancedInUse, billBody, billFormState, frequencyOptions, streamBody, streamFormState,
+  advancedInUse, billBody, billFormState, frequencyOptions, itemAccountOptions, streamBody, streamFormState,
   type ItemFormState,
 } from './forms';
 
@@ -66,7 +66,7 @@ function ItemForm({
           <Select
             value={state.account}
             onChange={(account) => set({ account })}
-            options={accountOptions(accounts)}
+            options={itemAccountOptions(accounts)}
             placeholder="Default account"
           />
         </Field>

@@ -4,6 +4,7 @@ import type { Account, SandboxBill, SandboxStream } from '../../answers';
 import { parseIntOrNull, parseMoney } from '../../format/money';
 import { fromMonthInput, toMonthInput } from '../../format/months';
 import { frequencyLabels } from '../../format/labels';
+import { accountOptions } from '../../widgets/form';
 import { percentTextToRate, ratePercent } from '../../format/rates';
 
 export const sandboxFrequencies = ['monthly', 'annual', 'weekly', 'biweekly'] as const;
@@ -11,8 +12,8 @@ export const sandboxFrequencies = ['monthly', 'annual', 'weekly', 'biweekly'] as
 export const frequencyOptions = sandboxFrequencies.map((value) => ({ value, label: frequencyLabels[value] }));
 
 // "Default account" first, then every account that is not a credit card.
-export function accountOptions(accounts: readonly Account[]) {
-  return accounts.filter((a) => a.type !== 'credit_card').map((a) => ({ value: a.id, label: a.name }));
+export function itemAccountOptions(accounts: readonly Account[]) {
+  return accountOptions(accounts.filter((a) => a.type !== 'credit_card'));
 }
 
 export interface ItemFormState {

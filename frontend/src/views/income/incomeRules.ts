@@ -1,7 +1,7 @@
 // The Income view's rules: which scenario is shown, the stream and adjustment
 // bodies, and an adjustment typed as an amount or as a percentage raise on
 // the amount in force before its month.
-import type { Account, IncomeAdjustment, IncomeFrequency, IncomeStream, Scenario } from '../../answers';
+import type { IncomeAdjustment, IncomeFrequency, IncomeStream, Scenario } from '../../answers';
 import { formatMoney, parseIntOrNull, parseMoney, roundCents } from '../../format/money';
 import { fromMonthInput, toMonthInput } from '../../format/months';
 
@@ -55,10 +55,6 @@ export function streamBody(form: StreamForm, scenarioId: number | null) {
     end_month: fromMonthInput(form.end_month),
     deposit_account_id: parseIntOrNull(form.deposit_account_id),
   };
-}
-
-export function accountOptions(accounts: readonly Account[]) {
-  return accounts.map((a) => ({ value: a.id, label: a.name }));
 }
 
 // The amount in force just before `monthInput` ("YYYY-MM"): the last of the

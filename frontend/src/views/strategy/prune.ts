@@ -6,6 +6,7 @@
 // Months are counted from the current month, which every caller passes in,
 // so nothing here reads the clock. Balances are what is owed (positive).
 import type { Account, Bill, Id, MonthKey } from '../../answers';
+import { isPayInFullCard } from '../../cards/debt';
 import { addMonths, monthKeyOf, parseYearMonth, type YearMonth } from '../../format/months';
 import { parseMoney, roundCents } from '../../format/money';
 import { ratePercentOneDecimal } from '../../format/rates';
@@ -42,7 +43,7 @@ function paymentBillOf(account: Account, bills: readonly Bill[]): Bill | undefin
 export function pruneCandidates(accounts: readonly Account[], bills: readonly Bill[]): PruneCandidate[] {
   const out: PruneCandidate[] = [];
   for (const account of accounts) {
-    if (account.type !== 'credit_card' || !account.is_active || account.cc_payment_type === 'full') continue;
+    if (account.type !== 'credit_card' || !account.is_active || isPayInFullCard(account)) continue;
     if (!(account.current_balance > 0)) continue;
     const paymentBill = paymentBillOf(account, bills);
     if (paymentBill) out.push({ ...account, paymentBill });

@@ -2,10 +2,10 @@
 import { useState } from 'react';
 import { Api } from '../../../api';
 import type { ChecklistOneTimeExpense, ChecklistOneTimeIncome } from '../../../answers';
-import { parseMoney } from '../../../format/money';
 import { Button } from '../../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../../widgets/form';
 import { MonthPicker } from '../../../widgets/MonthPicker';
+import { itemFields } from '../../../oneTime/items';
 import { localeMonthYear, oneTimeEditBody } from './editors';
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';
@@ -78,7 +78,7 @@ export function OneTimeAddForm({ kind, monthKey, onSave, onClose }: OneTimeAddFo
   const filled = label.trim() !== '' && amount.trim() !== '';
 
   const add = () => {
-    const body = { label: label.trim(), amount: parseMoney(amount), planned_month: monthKey };
+    const body = itemFields(label.trim(), amount, monthKey);
     void submit(() => (income ? Api.createOneTimeIncome(body) : Api.createOneTimeExpense(body)), { done: onSave });
   };
 

@@ -4,7 +4,7 @@ import { Api } from '../../../api';
 import type { Account, ChecklistTransfer } from '../../../answers';
 import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
-import { Field, MoneyInput, Select, TextInput } from '../../../widgets/form';
+import { accountOptions, Field, MoneyInput, Select, TextInput } from '../../../widgets/form';
 import { MonthPicker } from '../../../widgets/MonthPicker';
 import { canAddTransfer, transferAddBody, transferEditBody, type TransferForm } from './editors';
 import { DeleteButton } from '../../../widgets/DeleteButton';
@@ -17,7 +17,7 @@ function AccountFields({ form, set, accounts, required }: {
   accounts: readonly Account[];
   required?: boolean;
 }) {
-  const options = accounts.map((a) => ({ value: String(a.id), label: a.name }));
+  const options = accountOptions(accounts);
   return (
     <>
       <Field label="From account" required={required}>
