@@ -5,7 +5,7 @@
 // before the month governs. Either way a terminator ("resume": back to the
 // bill's usual amount) means no entry governs. Sandbox rows never count.
 
-import { groupBy } from '../groupBy';
+import { groupBy } from '../lists/groupBy';
 
 export interface ScheduleEntry {
   id: number;

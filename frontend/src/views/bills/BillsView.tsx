@@ -7,6 +7,7 @@ import { Api } from '../../api';
 import type { Bill, ScheduleEntry } from '../../answers';
 import { isPayInFullCard } from '../../cards/debt';
 import { groupSchedules } from '../../cards/schedule';
+import { nextSort } from '../../lists/sortState';
 import { frequencyLabels } from '../../format/labels';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong } from '../../format/months';
@@ -20,7 +21,7 @@ import { Badge, DataTable, type DataColumn } from '../../widgets/misc';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import { BillForm } from './BillForm';
 import {
-  BILLS_SORT_KEY, escalationBadge, listedBills, nextSort, readSortState, sortBills, sortMark,
+  BILLS_SORT_KEY, escalationBadge, listedBills, readSort, sortBills, sortMark,
   type BillBody, type SortKey, type SortState,
 } from './billRules';
 import { ScheduledChanges } from './ScheduledChanges';
@@ -34,7 +35,7 @@ export function BillsView(_props: ViewProps) {
   const { bills, accounts, refreshWorld, notify } = useApp();
   const [panel, setPanel] = useState<Panel | null>(null);
   const [deleting, setDeleting] = useState<Bill | null>(null);
-  const [sort, setSort] = useState<SortState>(() => readSortState(readStorage(BILLS_SORT_KEY)));
+  const [sort, setSort] = useState<SortState>(() => readSort(readStorage(BILLS_SORT_KEY)));
   const [entries, setEntries] = useState<ScheduleEntry[]>([]);
   const close = () => setPanel(null);
 

@@ -10,6 +10,7 @@ import type {
   ThisMonth,
 } from '../../answers';
 import { groupSchedules } from '../../cards/schedule';
+import { nextSort } from '../../lists/sortState';
 import { currentMonthKey, formatMonthLong, parseYearMonth } from '../../format/months';
 import type { ViewProps } from '../../shell/viewProps';
 import { readStorage, writeStorage } from '../../storage';
@@ -18,7 +19,7 @@ import { Button } from '../../widgets/Button';
 import { EmptyState, Spinner } from '../../widgets/misc';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import {
-  allRows, buildSections, canToggle, isFuture, monthClass, nextSort, normalizeMonthKey, readSort, readSummaryAccounts,
+  allRows, buildSections, canToggle, isFuture, monthClass, normalizeMonthKey, readSort, readSummaryAccounts,
   rowKey, sortButtonText, statusStrip, summarize, withoutPaidOffCardBills, writeSummaryAccounts, type Row,
   type SectionId, type SortKey, type SortState,
 } from './cashflow';

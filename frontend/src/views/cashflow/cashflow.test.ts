@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { nextSort } from '../../lists/sortState';
 import { isComputedCardBill } from '../../cards/debt';
 import type { Account, ThisMonth } from '../../answers';
 import {
@@ -6,7 +7,7 @@ import {
 } from '../../testing/checklist';
 import { makeAccount, makeProjection } from '../../testing/rows';
 import {
-  buildSections, canToggle, monthClass, nextSort, normalizeMonthKey, readSort,
+  buildSections, canToggle, monthClass, normalizeMonthKey, readSort,
   readSummaryAccounts, sortButtonText, sortRows, statusStrip, stepMonth, summarize, tickQuestion, tickTitle,
   toggleSummaryAccount, withoutPaidOffCardBills, type MonthClass, type Row,
 } from './cashflow';

@@ -7,6 +7,7 @@ import type { ChartLine, ChartPoint, ZoomWindow } from '../../chart/ProjectionCh
 import { isDebtType } from '../../cards/debt';
 import { maxPanOffset } from '../../chart/range';
 import { parseYearMonth, shiftMonthKey } from '../../format/months';
+import { readJsonList } from '../../storage';
 
 export const NET_WORTH = 'net_worth';
 export const TOTAL_INCOME = 'total_income';
@@ -119,13 +120,8 @@ export function defaultActiveSeries(accounts: readonly Account[]): string[] {
 // back: a default chosen for nothing stored, or a stored list that lost ids.
 export function reconcileActiveSeries(stored: string | null, accounts: readonly Account[]): { ids: string[]; store: boolean } {
   if (stored === null) return { ids: defaultActiveSeries(accounts), store: true };
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(stored);
-  } catch {
-    return { ids: [NET_WORTH], store: false };
-  }
-  if (!Array.isArray(parsed)) return { ids: [NET_WORTH], store: false };
+  const parsed = readJsonList(stored);
+  if (parsed === null) return { ids: [NET_WORTH], store: false };
   const allowed = allowedSeries(accounts);
   const kept = parsed.filter((id): id is string => typeof id === 'string' && allowed.has(id));
   const ids = kept.length === 0 ? [NET_WORTH] : kept;

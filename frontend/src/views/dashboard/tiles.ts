@@ -8,6 +8,7 @@ import { governingScheduleEntry } from '../../cards/schedule';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
 import { formatMoney, parseMoney } from '../../format/money';
 import { toMonthInput } from '../../format/months';
+import { readJsonList } from '../../storage';
 import { groupAccounts } from './series';
 
 export const tileGroups: readonly (readonly AccountType[])[] = [
@@ -20,13 +21,7 @@ export function defaultStatusAccounts(accounts: readonly Account[]): string[] {
 
 // A stored JSON list of ids as texts; null when nothing usable is stored.
 export function readIdList(text: string | null): string[] | null {
-  if (text === null) return null;
-  try {
-    const parsed: unknown = JSON.parse(text);
-    return Array.isArray(parsed) ? parsed.map((v) => String(v)) : null;
-  } catch {
-    return null;
-  }
+  return readJsonList(text)?.map((v) => String(v)) ?? null;
 }
 
 // The chosen accounts that get a tile, by group (other-type accounts never do).

@@ -4,7 +4,7 @@ import type {
   Account, Milestone, OneTimeExpense, OneTimeIncome, OneTimeTransfer, Sandbox,
 } from '../../answers';
 import { parseIntOrNull } from '../../format/money';
-import { groupBy } from '../../groupBy';
+import { groupBy } from '../../lists/groupBy';
 import { itemFields, transferAccounts } from '../../oneTime/items';
 import { formatMonthLong, fromMonthInput, toMonthInput } from '../../format/months';
 import type { BadgeVariant } from '../../widgets/misc';
