@@ -11,6 +11,7 @@ import {
   payingAccountOptions, wantsDefault, type AccountBody, type AccountFormState,
 } from './accountRules';
 import { CreditCardWizard } from './CreditCardWizard';
+import { PayingAccountField } from './PayingAccountField';
 
 export interface AccountFormProps {
   account?: Account | null;
@@ -101,14 +102,11 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
                   <Field label="Credit limit">
                     <MoneyInput value={form.credit_limit} placeholder="5000.00" onChange={(v) => set({ credit_limit: v })} />
                   </Field>
-                  <Field label="Pay from" hint="Which account this payment comes out of — leave blank to use your default account">
-                    <Select
-                      value={form.cc_payment_account_id}
-                      options={payFrom}
-                      placeholder="Select account…"
-                      onChange={(v) => set({ cc_payment_account_id: v })}
-                    />
-                  </Field>
+                  <PayingAccountField
+                    value={form.cc_payment_account_id}
+                    options={payFrom}
+                    onChange={(v) => set({ cc_payment_account_id: v })}
+                  />
                 </>
               )}
               <Field label="Notes">
@@ -152,14 +150,13 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
                 />
               </Field>
               {form.loc_payment_type === 'interest_only' && (
-                <Field label="Pay interest from" hint="Which account makes the interest payment">
-                  <Select
-                    value={form.cc_payment_account_id}
-                    options={payFrom}
-                    placeholder="Select account…"
-                    onChange={(v) => set({ cc_payment_account_id: v })}
-                  />
-                </Field>
+                <PayingAccountField
+                  label="Pay interest from"
+                  hint="Which account makes the interest payment"
+                  value={form.cc_payment_account_id}
+                  options={payFrom}
+                  onChange={(v) => set({ cc_payment_account_id: v })}
+                />
               )}
             </fieldset>
           )}

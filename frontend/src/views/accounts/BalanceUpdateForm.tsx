@@ -2,7 +2,7 @@
 // charges still pending.
 import { useState } from 'react';
 import type { Account } from '../../answers';
-import { formatMoney, parseMoney } from '../../format/money';
+import { formatMoney, parseMoney, sumAmounts } from '../../format/money';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput } from '../../widgets/form';
 import { useSubmit } from '../../widgets/useSubmit';
@@ -26,6 +26,7 @@ export function BalanceUpdateForm({ account, onSave, onCancel }: BalanceUpdateFo
 
   const posted = parseMoney(amount);
   const pendingAmount = parseMoney(pending);
+  const total = sumAmounts([posted, pendingAmount]);
   const showSummary = isCard && (pendingShown || pendingAmount > 0);
 
   const save = () => submit(() => onSave(balanceUpdateBody(isCard, amount, pending, pendingShown)));
@@ -59,7 +60,7 @@ export function BalanceUpdateForm({ account, onSave, onCancel }: BalanceUpdateFo
           <div><dt>Posted</dt><dd className="mono">{formatMoney(posted)}</dd></div>
           {pendingShown && <div><dt>Pending</dt><dd className="mono">{formatMoney(pendingAmount)}</dd></div>}
           <div className="balance-summary-total">
-            <dt>Total balance</dt><dd className="mono negative">{formatMoney(posted + pendingAmount)}</dd>
+            <dt>Total balance</dt><dd className="mono negative">{formatMoney(total)}</dd>
           </div>
         </dl>
       )}

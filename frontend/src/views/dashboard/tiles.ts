@@ -6,7 +6,7 @@ import type { Account, AccountType, Bill, ScheduleEntry } from '../../answers';
 import { isDebtType, isPayInFullCard } from '../../cards/debt';
 import { governingScheduleEntry } from '../../cards/schedule';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
-import { formatMoney, parseMoney } from '../../format/money';
+import { formatMoney, parseMoney, sumAmounts } from '../../format/money';
 import { toMonthInput } from '../../format/months';
 import { readJsonList } from '../../storage';
 import { groupAccounts } from './series';
@@ -150,15 +150,11 @@ export interface PendingCharge {
   amount: string;
 }
 
-// Amounts arrive as typed texts; one that does not read as a number counts
-// 0. Sums are cleaned of binary fractions (0.1 + 0.2) so the stored balance
-// is the one the user sees.
-const clean = (n: number) => Math.round(n * 1e8) / 1e8;
-
+// Amounts arrive as typed texts; one that does not read as a number counts 0.
 export function pendingSum(charges: readonly PendingCharge[]): number {
-  return clean(charges.reduce((sum, c) => sum + parseMoney(c.amount), 0));
+  return sumAmounts(charges.map((c) => parseMoney(c.amount)));
 }
 
 export function quickUpdateTotal(entered: string, charges: readonly PendingCharge[]): number {
-  return clean(parseMoney(entered) + pendingSum(charges));
+  return sumAmounts([parseMoney(entered), pendingSum(charges)]);
 }
