@@ -10,18 +10,19 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Bill, MonthlyOverride, ScheduleEntry } from '../src/answers';
 import { seedRealistic, type RealisticData } from './backend';
-import { expectToast, openView, panel, startJourney, type Journey } from './journey';
+import { expectToast, openView, panel } from './journey';
+import { startSession, type Session } from './session';
 import { buildDir } from './server';
 
 const today = '2027-03-15';
 const artifacts = path.join(buildDir(), 'e2e-artifacts');
 
-let j: Journey;
+let j: Session;
 let seeded: RealisticData;
 
 beforeAll(async () => {
   mkdirSync(artifacts, { recursive: true });
-  j = await startJourney('bills', today);
+  j = await startSession('bills', { today });
   seeded = await seedRealistic(j.api, today);
 });
 

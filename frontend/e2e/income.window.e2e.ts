@@ -7,8 +7,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { IncomeStreamWritten } from '../src/answers';
-import { Backend } from './backend';
-import { buildDir, Server } from './server';
+import { buildDir } from './server';
+import { withBackend } from './session';
 import { AppWindow } from './window';
 
 const today = '2027-03-15';
@@ -29,14 +29,10 @@ describe('the Income view in the application window', () => {
   let salary: IncomeStreamWritten;
 
   beforeAll(async () => {
-    const server = await Server.start(dbPath, { today });
-    try {
-      const api = new Backend(server);
+    await withBackend(dbPath, today, async (api) => {
       await api.createAccount({ name: 'Checking', type: 'checking', current_balance: 2500 });
       salary = await api.createStream({ scenario_id: 1, label: 'Salary', amount: 4000, start_month: '2026-01-01' });
-    } finally {
-      await server.stop();
-    }
+    });
     win = await AppWindow.open({ dbPath, home: path.join(home, 'app'), today });
   });
 

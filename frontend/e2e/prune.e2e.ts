@@ -3,28 +3,22 @@
 // Store Card, paid a fixed 75; Visa Rewards is paid in full and cannot).
 // Today is 2027-03-15 for the server and the page. Screenshots go to
 // <build>/e2e-artifacts/strategy-spring.png and -night.png.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import type { BrowserContext, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Account, Projection, ScheduleEntry, StrategyConfig } from '../src/answers';
-import { Backend, seedRealistic, type RealisticData } from './backend';
-import { buildDir, openBrowser, PAGE_ORIGIN, Server } from './server';
+import { seedRealistic, type Backend, type RealisticData } from './backend';
+import { buildDir, PAGE_ORIGIN } from './server';
+import { startSession, type Session } from './session';
 
 const today = '2027-03-15';
-const home = mkdtempSync(path.join(tmpdir(), 'tillora-prune-e2e-'));
 const artifacts = path.join(buildDir(), 'e2e-artifacts');
-
-afterAll(() => {
-  rmSync(home, { recursive: true, force: true });
-});
 
 const navEntry = (page: Page, label: string) => page.locator('.nav-item', { hasText: label });
 
 describe('Prune on a realistic household', () => {
-  let server: Server;
-  let context: BrowserContext;
+  let session: Session;
   let page: Page;
   let api: Backend;
   let data: RealisticData;
@@ -32,25 +26,25 @@ describe('Prune on a realistic household', () => {
   let storeCard: Account;
   let mastercardBill: number;
   let storeCardBill: number;
-  const pageErrors: string[] = [];
+  let pageErrors: string[];
 
   beforeAll(async () => {
     mkdirSync(artifacts, { recursive: true });
-    server = await Server.start(path.join(home, 'household', 'tillora.db'), { today });
-    api = new Backend(server);
-    data = await seedRealistic(api, today);
+    session = await startSession('prune', {
+      today,
+      seed: async (backend) => {
+        data = await seedRealistic(backend, today);
+      },
+    });
+    ({ api, page, pageErrors } = session);
     mastercard = data.accounts['Mastercard'];
     storeCard = data.accounts['Store Card'];
     mastercardBill = data.bills.find((b) => b.label === 'Mastercard payment')!.id;
     storeCardBill = data.bills.find((b) => b.label === 'Store Card payment')!.id;
-    context = await openBrowser(server, { today });
-    page = context.pages()[0] ?? (await context.newPage());
-    page.on('pageerror', (e) => pageErrors.push(String(e)));
   });
 
   afterAll(async () => {
-    await context?.close();
-    await server?.stop();
+    await session?.close();
   });
 
   async function openPrune() {

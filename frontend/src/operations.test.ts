@@ -108,28 +108,34 @@ describe('every Api method', () => {
     expect(missing).toEqual([...withoutMethod]);
   });
 
-  it('sends its arguments under the keys of its operation over the bridge', async () => {
+  // Calls every method of the loaded module's Api with the probe arguments of its operation;
+  // `check` looks at what the call sent.
+  async function probeEachMethod(
+    load: () => Promise<ApiModule>,
+    check: (name: string, op: Operation, args: Record<string, unknown>) => void,
+    clear: () => void,
+  ) {
     const { commands, byCommand } = await commandsOfMethods();
-    const seen: Array<[string, Record<string, unknown>]> = [];
-    const { Api } = await loadInShell(seen);
+    const { Api } = await load();
     for (const [name, method] of Object.entries(Api)) {
       const op = byCommand.get(commands.get(name)!)!;
       const { positional, args } = probeCall(op);
-      seen.length = 0;
+      clear();
       await (method as Method)(...positional);
-      expect(seen, name).toEqual([[op.command, args]]);
+      check(name, op, args);
     }
+  }
+
+  it('sends its arguments under the keys of its operation over the bridge', async () => {
+    const seen: Array<[string, Record<string, unknown>]> = [];
+    await probeEachMethod(() => loadInShell(seen), (name, op, args) => expect(seen, name).toEqual([[op.command, args]]), () => {
+      seen.length = 0;
+    });
   });
 
   it('sends the HTTP request of its operation outside the shell', async () => {
-    const { commands, byCommand } = await commandsOfMethods();
     const sent: Array<[string, RequestInit]> = [];
-    const { Api } = await loadOutsideShell(sent);
-    for (const [name, method] of Object.entries(Api)) {
-      const op = byCommand.get(commands.get(name)!)!;
-      const { positional, args } = probeCall(op);
-      sent.length = 0;
-      await (method as Method)(...positional);
+    await probeEachMethod(() => loadOutsideShell(sent), (name, op, args) => {
       expect(sent, name).toHaveLength(1);
       const [url, init] = sent[0];
       expect({ url, method: init.method, body: init.body }, name).toEqual({
@@ -137,7 +143,9 @@ describe('every Api method', () => {
         method: op.method,
         body: op.body === null ? undefined : JSON.stringify(args[op.body]),
       });
-    }
+    }, () => {
+      sent.length = 0;
+    });
   });
 
   it('leaves an optional query value out of the URL when it is not given', async () => {
