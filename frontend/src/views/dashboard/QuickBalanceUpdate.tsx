@@ -14,6 +14,7 @@ import { errorMessage } from '../../format/errors';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../widgets/form';
+import { useSubmit } from '../../widgets/useSubmit';
 import { initialBalanceText, pendingSum, quickUpdateTotal, type PendingCharge } from './tiles';
 
 export interface QuickBalanceUpdateProps {
@@ -31,7 +32,7 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
   const [form, setForm] = useState<StatementForm>(emptyStatementForm);
   const [baseline, setBaseline] = useState<StatementForm>(emptyStatementForm);
   const typed = useRef(false);
-  const [busy, setBusy] = useState(false);
+  const { busy, submit } = useSubmit();
 
   useEffect(() => {
     if (!payInFull) return;
@@ -53,21 +54,22 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
 
   const total = quickUpdateTotal(amount, charges);
 
-  const save = async () => {
-    if (busy) return;
-    setBusy(true);
-    try {
-      await Api.updateBalance(account.id, { current_balance: total });
-      if (payInFull && total > 0 && !sameStatementForm(form, baseline)) {
-        await Api.setStatementWindow(account.id, statementFormBody(form));
-      }
-      notify(`${account.name} updated to ${formatMoney(total)}`);
-      onSaved();
-    } catch (error) {
-      notify(`Update failed: ${errorMessage(error)}`, 'error');
-      setBusy(false);
-    }
-  };
+  const save = () =>
+    submit(
+      async () => {
+        await Api.updateBalance(account.id, { current_balance: total });
+        if (payInFull && total > 0 && !sameStatementForm(form, baseline)) {
+          await Api.setStatementWindow(account.id, statementFormBody(form));
+        }
+      },
+      {
+        done: () => {
+          notify(`${account.name} updated to ${formatMoney(total)}`);
+          onSaved();
+        },
+        failed: (error) => notify(`Update failed: ${errorMessage(error)}`, 'error'),
+      },
+    );
 
   const setCharge = (index: number, change: Partial<PendingCharge>) =>
     setCharges((list) => list.map((c, i) => (i === index ? { ...c, ...change } : c)));
