@@ -6,6 +6,7 @@
 // A method's arguments are, in order, the operation's path parameters, its
 // query values, then its body; the test calls each method with distinct
 // values in those places and expects each to arrive under its own key.
+import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import operations from './operations.json';
 
@@ -75,6 +76,14 @@ function expectedUrl(op: Operation, args: Record<string, unknown>): string {
 }
 
 describe('the operation table', () => {
+  // The server's table is checked against this file byte for byte, so it
+  // stays in the one form JSON.stringify gives it.
+  it('is written as JSON.stringify(table, null, 2) and a newline', () => {
+    const text = readFileSync(new URL('./operations.json', import.meta.url), 'utf8');
+    expect(text).toBe(`${JSON.stringify(JSON.parse(text), null, 2)}\n`);
+    expect(Object.keys(JSON.parse(text)[0])).toEqual(['command', 'method', 'path', 'body', 'query']);
+  });
+
   it('holds each command and each method and path once', () => {
     const table = operations as Operation[];
     expect(new Set(table.map((op) => op.command)).size).toBe(table.length);
