@@ -31,30 +31,31 @@ const idText = (id: number | null) => (id === null ? '' : String(id));
 
 const emptyItemForm: ItemFormState = { label: '', amount: '', frequency: 'monthly', start: '', end: '', account: '', extra: '' };
 
-export function streamFormState(item: SandboxStream | null): ItemFormState {
-  if (!item) return emptyItemForm;
+// The fields both kinds read alike from a stored item.
+function itemFormState(
+  item: Pick<SandboxStream | SandboxBill, 'label' | 'frequency' | 'start_month' | 'end_month'>,
+  amount: number, account: number | null, extra: string,
+): ItemFormState {
   return {
     label: item.label,
-    amount: String(item.amount),
+    amount: String(amount),
     frequency: item.frequency,
     start: toMonthInput(item.start_month),
     end: toMonthInput(item.end_month),
-    account: idText(item.deposit_account_id),
-    extra: item.escalation_rate === null ? '' : String(ratePercent(item.escalation_rate)),
+    account: idText(account),
+    extra,
   };
+}
+
+export function streamFormState(item: SandboxStream | null): ItemFormState {
+  if (!item) return emptyItemForm;
+  const cola = item.escalation_rate === null ? '' : String(ratePercent(item.escalation_rate));
+  return itemFormState(item, item.amount, item.deposit_account_id, cola);
 }
 
 export function billFormState(item: SandboxBill | null): ItemFormState {
   if (!item) return emptyItemForm;
-  return {
-    label: item.label,
-    amount: String(item.default_amount),
-    frequency: item.frequency,
-    start: toMonthInput(item.start_month),
-    end: toMonthInput(item.end_month),
-    account: idText(item.pay_from_account_id),
-    extra: item.category ?? '',
-  };
+  return itemFormState(item, item.default_amount, item.pay_from_account_id, item.category ?? '');
 }
 
 // The advanced options start open when any of them holds a value.
