@@ -64,7 +64,11 @@ export async function startSession(name: string, options: SessionOptions = {}): 
 
 // Runs `work` against a server on `dbPath` that lives only for it: a database
 // seeded before the real window opens it, or read after the window wrote it.
-export async function withBackend<T>(dbPath: string, today: string | undefined, work: (api: Backend) => Promise<T>): Promise<T> {
+export async function withBackend<T>(
+  dbPath: string,
+  today: string | undefined,
+  work: (api: Backend) => Promise<T>,
+): Promise<T> {
   const server = await Server.start(dbPath, { today });
   try {
     return await work(new Backend(server));

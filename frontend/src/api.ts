@@ -153,7 +153,8 @@ function httpRequestOf(command: string, args: Args): { method: HttpMethod; path:
     .filter((q) => given(args[q.key]))
     .map((q) => `${q.name}=${encodeURIComponent(String(args[q.key]))}`)
     .join('&');
-  return { method: op.method, path: query ? `${path}?${query}` : path, body: op.body === null ? undefined : args[op.body] };
+  const body = op.body === null ? undefined : args[op.body];
+  return { method: op.method, path: query ? `${path}?${query}` : path, body };
 }
 
 // One operation: the command and its argument object inside the shell, the
@@ -196,7 +197,8 @@ export const Api = {
   listAllIncomeStreams: () => call<IncomeStream[]>('list_income_streams'),
   listIncomeStreams: (scenarioId: Id) => call<IncomeStream[]>('list_scenario_income_streams', { scenarioId }),
   createIncomeStream: (body: Body) => call<IncomeStreamWritten>('create_income_stream', { body }),
-  updateIncomeStream: (streamId: Id, body: Body) => call<IncomeStreamWritten>('update_income_stream', { streamId, body }),
+  updateIncomeStream: (streamId: Id, body: Body) =>
+    call<IncomeStreamWritten>('update_income_stream', { streamId, body }),
   deleteIncomeStream: (streamId: Id) => call<null>('delete_income_stream', { streamId }),
   listAdjustments: (streamId: Id) => call<IncomeAdjustment[]>('list_adjustments', { streamId }),
   createAdjustment: (body: Body) => call<IncomeAdjustment>('create_income_adjustment', { body }),
@@ -241,7 +243,8 @@ export const Api = {
   listOneTimeTransfers: (sandboxId?: Id | null) =>
     call<OneTimeTransfer[]>('list_one_time_transfers', sandboxArg(sandboxId)),
   createOneTimeTransfer: (body: Body) => call<OneTimeTransfer>('create_one_time_transfer', { body }),
-  updateOneTimeTransfer: (itemId: Id, body: Body) => call<OneTimeTransfer>('update_one_time_transfer', { itemId, body }),
+  updateOneTimeTransfer: (itemId: Id, body: Body) =>
+    call<OneTimeTransfer>('update_one_time_transfer', { itemId, body }),
   deleteOneTimeTransfer: (itemId: Id) => call<null>('delete_one_time_transfer', { itemId }),
 
   // Milestones
@@ -287,7 +290,8 @@ export const Api = {
   getAllBillSchedules: () => call<ScheduleEntry[]>('get_all_bill_schedules'),
   createScheduleEntry: (body: Body) => call<ScheduleEntryWritten>('create_bill_schedule', { body }),
   setMonthOverride: (body: Body) => call<ScheduleEntryWritten>('set_month_override', { body }),
-  updateScheduleEntry: (entryId: Id, body: Body) => call<ScheduleEntryWritten>('update_bill_schedule', { entryId, body }),
+  updateScheduleEntry: (entryId: Id, body: Body) =>
+    call<ScheduleEntryWritten>('update_bill_schedule', { entryId, body }),
   deleteScheduleEntry: (entryId: Id) => call<null>('delete_bill_schedule', { entryId }),
 
   // Charts

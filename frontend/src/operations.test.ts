@@ -137,9 +137,13 @@ describe('every Api method', () => {
 
   it('sends its arguments under the keys of its operation over the bridge', async () => {
     const seen: Array<[string, Record<string, unknown>]> = [];
-    await probeEachMethod(() => loadInShell(seen), (name, op, args) => expect(seen, name).toEqual([[op.command, args]]), () => {
-      seen.length = 0;
-    });
+    await probeEachMethod(
+      () => loadInShell(seen),
+      (name, op, args) => expect(seen, name).toEqual([[op.command, args]]),
+      () => {
+        seen.length = 0;
+      },
+    );
   });
 
   it('sends the HTTP request of its operation outside the shell', async () => {

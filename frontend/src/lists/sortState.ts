@@ -10,7 +10,11 @@ export interface SortState<K extends string> {
 
 // The stored sort, or `fallback` when nothing is stored, the text is not
 // JSON, or its key is not one of `keys`.
-export function readSortState<K extends string>(text: string | null, keys: readonly K[], fallback: SortState<K>): SortState<K> {
+export function readSortState<K extends string>(
+  text: string | null,
+  keys: readonly K[],
+  fallback: SortState<K>,
+): SortState<K> {
   if (text === null) return fallback;
   try {
     const v: unknown = JSON.parse(text);

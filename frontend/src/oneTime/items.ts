@@ -16,7 +16,10 @@ export function transferAccounts(from: string, to: string) {
 
 // "Checking → Visa": a transfer's accounts by name, "—" for none or for an
 // account no longer listed.
-export function routeText(t: Pick<OneTimeTransfer, 'from_account_id' | 'to_account_id'>, accounts: readonly Account[]): string {
+export function routeText(
+  t: Pick<OneTimeTransfer, 'from_account_id' | 'to_account_id'>,
+  accounts: readonly Account[],
+): string {
   const name = (id: number | null) => accounts.find((a) => a.id === id)?.name ?? '—';
   return `${name(t.from_account_id)} → ${name(t.to_account_id)}`;
 }

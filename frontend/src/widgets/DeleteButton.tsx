@@ -3,7 +3,13 @@ import { useState } from 'react';
 import { Button } from './Button';
 import { ConfirmDialog } from './overlays';
 
-export function DeleteButton({ question, onConfirm, disabled }: { question: string; onConfirm: () => void; disabled?: boolean }) {
+export interface DeleteButtonProps {
+  question: string;
+  onConfirm: () => void;
+  disabled?: boolean;
+}
+
+export function DeleteButton({ question, onConfirm, disabled }: DeleteButtonProps) {
   const [asking, setAsking] = useState(false);
   return (
     <>

@@ -28,8 +28,11 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
   const { busy, error, setError, submit } = useSubmit();
   const [confirming, setConfirming] = useState<ModeSwitch | null>(null);
 
+  // A switch that needs the confirmation asks for it; any other refusal shows.
   const send = (body: ModeSwitch) =>
-    submit(() => onSave(body), { failed: (e) => (asksToWipePlan(e) ? setConfirming(body) : setError(errorMessage(e))) });
+    submit(() => onSave(body), {
+      failed: (e) => (asksToWipePlan(e) ? setConfirming(body) : setError(errorMessage(e))),
+    });
 
   const body = (): ModeSwitch => (mode === 'fixed' ? { mode, fixed_amount: parseMoney(fixed) } : { mode });
 

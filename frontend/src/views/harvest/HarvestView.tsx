@@ -9,7 +9,9 @@
 // round never overwrites a later one.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Api } from '../../api';
-import { asList, type Bill, type Id, type IncomeStream, type Milestone, type Projection, type Sandbox } from '../../answers';
+import {
+  asList, type Bill, type Id, type IncomeStream, type Milestone, type Projection, type Sandbox,
+} from '../../answers';
 import { chartRanges, clampOffset, maxPanOffset, pannedOffset, rangeText, type Range } from '../../chart/range';
 import { useApp } from '../../store/AppProvider';
 import { errorMessage } from '../../format/errors';

@@ -34,10 +34,13 @@ export function OneTimeEditForm({ item, kind, onSave, onDelete, onClose }: OneTi
 
   const save = () => {
     const body = oneTimeEditBody({ label, amount, month });
-    void submit(() => (income ? Api.updateOneTimeIncome(item.id, body) : Api.updateOneTimeExpense(item.id, body)), { done: onSave });
+    const update = () => (income ? Api.updateOneTimeIncome(item.id, body) : Api.updateOneTimeExpense(item.id, body));
+    void submit(update, { done: onSave });
   };
   const remove = () =>
-    void submit(() => (income ? Api.deleteOneTimeIncome(item.id) : Api.deleteOneTimeExpense(item.id)), { done: onDelete });
+    void submit(() => (income ? Api.deleteOneTimeIncome(item.id) : Api.deleteOneTimeExpense(item.id)), {
+      done: onDelete,
+    });
 
   return (
     <div className="cf-form">

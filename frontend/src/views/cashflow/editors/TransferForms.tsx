@@ -113,7 +113,10 @@ export function TransferEditForm({ transfer, accounts, onSave, onDelete, onClose
         }
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
-        <Button disabled={busy} onClick={() => void submit(() => Api.updateOneTimeTransfer(transfer.id, transferEditBody(form)), { done: onSave })}>
+        <Button
+          disabled={busy}
+          onClick={() => void submit(() => Api.updateOneTimeTransfer(transfer.id, transferEditBody(form)), { done: onSave })}
+        >
           {busy ? 'Saving…' : 'Save changes'}
         </Button>
       </EditorActions>
