@@ -22,10 +22,8 @@ export function OneTimeEventForm({ kind, initial, accounts, sandboxes, onSave, o
 
   return (
     <ItemForm
-      sandboxId={form.sandbox_session_id}
-      onSandboxId={set('sandbox_session_id')}
-      notes={form.notes}
-      onNotes={set('notes')}
+      form={form}
+      set={set}
       sandboxes={sandboxes}
       save={() => onSave(oneTimeBody(kind, form))}
       saveLabel={`Save ${kind}`}

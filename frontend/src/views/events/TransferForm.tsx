@@ -21,10 +21,8 @@ export function TransferForm({ initial, accounts, sandboxes, onSave, onCancel }:
   );
   return (
     <ItemForm
-      sandboxId={form.sandbox_session_id}
-      onSandboxId={set('sandbox_session_id')}
-      notes={form.notes}
-      onNotes={set('notes')}
+      form={form}
+      set={set}
       sandboxes={sandboxes}
       save={() => onSave(transferBody(form))}
       saveLabel="Save transfer"

@@ -52,7 +52,11 @@ function ItemAdvancedOptions({ sandboxId, onSandboxId, notes, onNotes, sandboxes
   );
 }
 
-export interface ItemFormProps extends ItemAdvancedOptionsProps {
+export interface ItemFormProps {
+  // The form's workspace and notes, and their setters.
+  form: { sandbox_session_id: string; notes: string };
+  set: (key: 'sandbox_session_id' | 'notes') => (value: string) => void;
+  sandboxes: readonly Sandbox[];
   // The save the view makes of the form's body.
   save: () => Promise<void>;
   saveLabel: string;
@@ -60,7 +64,7 @@ export interface ItemFormProps extends ItemAdvancedOptionsProps {
   children: ReactNode;
 }
 
-export function ItemForm({ save, saveLabel, onCancel, children, ...advanced }: ItemFormProps) {
+export function ItemForm({ form, set, sandboxes, save, saveLabel, onCancel, children }: ItemFormProps) {
   const { busy, error, submit } = useSubmit();
   return (
     <form
@@ -70,7 +74,13 @@ export function ItemForm({ save, saveLabel, onCancel, children, ...advanced }: I
       }}
     >
       {children}
-      <ItemAdvancedOptions {...advanced} />
+      <ItemAdvancedOptions
+        sandboxId={form.sandbox_session_id}
+        onSandboxId={set('sandbox_session_id')}
+        notes={form.notes}
+        onNotes={set('notes')}
+        sandboxes={sandboxes}
+      />
       <FormFooter error={error} busy={busy} saveLabel={saveLabel} onCancel={onCancel} />
     </form>
   );
