@@ -63,13 +63,20 @@ export function advancedInUse(state: ItemFormState): boolean {
   return state.end !== '' || state.account !== '' || state.extra !== '';
 }
 
-export function streamBody(state: ItemFormState) {
+// What both kinds send alike.
+function itemBody(state: ItemFormState) {
   return {
     label: state.label,
     amount: parseMoney(state.amount),
     frequency: state.frequency,
     start_month: fromMonthInput(state.start),
     end_month: fromMonthInput(state.end),
+  };
+}
+
+export function streamBody(state: ItemFormState) {
+  return {
+    ...itemBody(state),
     deposit_account_id: parseIntOrNull(state.account),
     escalation_rate: percentTextToRate(state.extra),
   };
@@ -77,11 +84,7 @@ export function streamBody(state: ItemFormState) {
 
 export function billBody(state: ItemFormState) {
   return {
-    label: state.label,
-    amount: parseMoney(state.amount),
-    frequency: state.frequency,
-    start_month: fromMonthInput(state.start),
-    end_month: fromMonthInput(state.end),
+    ...itemBody(state),
     pay_from_account_id: parseIntOrNull(state.account),
     category: state.extra === '' ? null : state.extra,
   };
