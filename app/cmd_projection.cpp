@@ -49,7 +49,7 @@ CommandResult project(const Args& args) {
   const std::optional<Id> sandbox = body_integer(req, "sandbox_id");
   auto inputs = load_projection_inputs(*path, start, sandbox);
   if (!inputs) return fail(fmt::format("load projection: {}", load_error_display(inputs.error())));
-  return projection_to_json(run_projection(*inputs, start, end, sandbox));
+  return nlohmann::json::parse(projection_json_text(run_projection(*inputs, start, end, sandbox)));
 }
 
 CommandResult this_month(const Args& args) {
@@ -76,7 +76,7 @@ CommandResult this_month(const Args& args) {
   const ProjectionResult forecast = run_projection(*inputs, current, last, std::nullopt);
   auto found = forecast.months.find(selected);
   const MonthProjection* projection = found == forecast.months.end() ? nullptr : &found->second;
-  return this_month_to_json(build_this_month(*checklist, selected, current, projection));
+  return nlohmann::json::parse(this_month_json_text(build_this_month(*checklist, selected, current, projection)));
 }
 
 }  // namespace
