@@ -17,29 +17,28 @@ bool plain_ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
-// Amounts of up to 13 integer digits: the cents c = x * 100 then have at most
-// 15 digits.
-constexpr double kCentsTextLimit = 1e13;
+// Counts of cents of up to 15 digits: amounts of up to 13 integer digits.
+constexpr double kCentsTextLimit = 1e15;
 
-// The value model's text of `x`, an amount already rounded to cents with
-// |x| < kCentsTextLimit, written from its count of cents instead of by the
-// value model's shortest-digits search (Grisu2), which would give the same
-// text more slowly:
-// - c / 100 has at most 15 significant digits, so it is the only decimal of
-//   at most 15 digits that reads back as x, and no shorter one exists;
-// - it lies well inside x's rounding interval: its bits beyond a double's
-//   precision are those of a multiple of 1/25, so it is at least 1/50 of a
-//   unit in the last place away from the interval's ends, where Grisu2 keeps
-//   a margin of about 1/1000 of one; Grisu2 thus finds exactly its digits;
+// The value model's text of the amount round_cents gives, from its count of
+// cents c (cents_of, |c| < kCentsTextLimit) instead of by the value model's
+// shortest-digits search (Grisu2), which would give the same text more slowly:
+// - the amount is the double nearest c / 100, a decimal of at most 15
+//   significant digits, so the only decimal of at most 15 digits that reads
+//   back as the amount, and no shorter one exists;
+// - it lies well inside the amount's rounding interval: its bits beyond a
+//   double's precision are those of a multiple of 1/25, so it is at least 1/50
+//   of a unit in the last place away from the interval's ends, where Grisu2
+//   keeps a margin of about 1/1000 of one; Grisu2 thus finds exactly its
+//   digits;
 // - the value model writes such digits in fixed notation (it turns to an
 //   exponent only past 15 integer digits or below 0.0001), with ".0" after a
 //   whole number and the sign of zero kept.
 // Returns the end of the text in `p`.
-char* cents_text(char* p, double x) {
-  // x * 100 is within a rounding error of the whole count of cents.
-  const std::int64_t c = std::int64_t(x * 100 + (x < 0 ? -0.5 : 0.5));
+char* cents_text(char* p, double cents) {
+  const std::int64_t c = std::int64_t(cents);
   if (c == 0) {
-    if (std::signbit(x)) *p++ = '-';
+    if (std::signbit(cents)) *p++ = '-';
     *p++ = '0', *p++ = '.', *p++ = '0';
     return p;
   }
@@ -76,23 +75,25 @@ void JsonText::text(std::string_view s) {
   w_.RawValue(quoted.data(), quoted.size(), rapidjson::kStringType);
 }
 
+char* JsonText::number_text(char* p, double v) {
+  if (!std::isfinite(v)) return std::copy_n("null", 4, p);
+  // The value model's own formatter, as its `dump` calls it for a double
+  // (at most 24 bytes: a sign, 17 digits, a point and an exponent).
+  return nlohmann::detail::to_chars(p, p + kMaxNumberText, v);
+}
+
+char* JsonText::money_text(char* p, double amount) {
+  const double cents = cents_of(amount);
+  if (!(std::abs(cents) < kCentsTextLimit)) return number_text(p, round_cents(amount));
+  return cents_text(p, cents);
+}
+
 void JsonText::number(double v) {
-  if (!std::isfinite(v)) {
-    w_.Null();
-    return;
-  }
-  // The value model's own formatter, as its `dump` calls it for a double.
-  constexpr std::size_t kRoom = 64;
-  w_.token(rapidjson::kNumberType, kRoom, [v](char* p) { return nlohmann::detail::to_chars(p, p + kRoom, v); });
+  w_.token(rapidjson::kNumberType, kMaxNumberText, [v](char* p) { return number_text(p, v); });
 }
 
 void JsonText::money(double amount) {
-  const double x = round_cents(amount);
-  if (!(std::abs(x) < kCentsTextLimit)) {
-    number(x);
-    return;
-  }
-  w_.token(rapidjson::kNumberType, 32, [x](char* p) { return cents_text(p, x); });
+  w_.token(rapidjson::kNumberType, kMaxNumberText, [amount](char* p) { return money_text(p, amount); });
 }
 
 }  // namespace tillora

@@ -105,6 +105,20 @@ class JsonText {
   // when the result is not finite.
   void money(double amount);
 
+  // A whole value written in place by `fill`, which gets where to write (room
+  // for `max` bytes) and returns the end of what it wrote: for objects and
+  // arrays made only of what needs no escape (decimal ids, numbers), written
+  // without a token's bookkeeping per member.
+  template <typename Fill>
+  void raw(rapidjson::Type type, std::size_t max, Fill fill) {
+    w_.token(type, max, fill);
+  }
+  // The texts of number() and money() at `p`, at most kMaxNumberText bytes;
+  // each returns the end of what it wrote.
+  static constexpr std::size_t kMaxNumberText = 32;
+  static char* number_text(char* p, double v);
+  static char* money_text(char* p, double amount);
+
   // An optional value, null when absent.
   void integer_or_null(const std::optional<std::int64_t>& v) { v ? integer(*v) : null(); }
   void text_or_null(const std::optional<std::string>& s) { s ? text(*s) : null(); }

@@ -47,35 +47,64 @@ TextOrder text_order(Id id) {
 }
 
 // The member keys of id-keyed objects in the objects' own order, kept from one
-// object to the next: a month lists the same accounts, and often the same
-// streams and bills, as the month before, so the keys are ordered once per
-// change of ids instead of once per object, and each id's text is made once.
+// object to the next: the months list the same accounts, and the same few
+// sets of streams and bills over and over (a quarterly bill joins every third
+// month), so the key order of each set of ids met is worked out once and
+// found again by the set's hash, and each id's text is made once.
 class IdKeys {
  public:
+  using Order = std::vector<std::pair<const std::string*, std::size_t>>;  // key text, index into the items
+
   // The key texts of `items` (unique ascending ids, random access) in key
   // order, each with its index into `items`.
   template <typename Items>
-  const std::vector<std::pair<const std::string*, std::size_t>>& order(const Items& items) {
-    if (!same_ids(items)) remember(items);
-    return order_;
+  const Order& order(const Items& items) {
+    const std::uint64_t hash = hash_of(items);
+    if (last_ < sets_.size() && sets_[last_].hash == hash && same_ids(sets_[last_].ids, items)) return sets_[last_].order;
+    for (std::size_t i = 0; i < sets_.size(); ++i)
+      if (sets_[i].hash == hash && same_ids(sets_[i].ids, items)) return sets_[last_ = i].order;
+    if (sets_.size() < kMaxSets) {
+      sets_.emplace_back();
+      last_ = sets_.size() - 1;
+    } else {
+      last_ = (last_ + 1) % kMaxSets;  // replaces the sets in turn
+    }
+    remember(sets_[last_], hash, items);
+    return sets_[last_].order;
   }
 
  private:
+  static constexpr std::size_t kMaxSets = 32;
+
+  struct Set {
+    std::uint64_t hash = 0;
+    std::vector<Id> ids;  // ascending
+    Order order;
+  };
+
   template <typename Items>
-  bool same_ids(const Items& items) const {
-    return std::equal(ids_.begin(), ids_.end(), items.begin(), items.end(),
+  static std::uint64_t hash_of(const Items& items) {
+    std::uint64_t h = 14695981039346656037ULL;
+    for (const auto& item : items) h = (h ^ std::uint64_t(item.first)) * 1099511628211ULL;
+    return h;
+  }
+
+  template <typename Items>
+  static bool same_ids(const std::vector<Id>& ids, const Items& items) {
+    return std::equal(ids.begin(), ids.end(), items.begin(), items.end(),
                       [](Id id, const auto& item) { return id == item.first; });
   }
 
   template <typename Items>
-  void remember(const Items& items) {
-    ids_.clear();
-    for (const auto& item : items) ids_.push_back(item.first);
+  void remember(Set& set, std::uint64_t hash, const Items& items) {
+    set.hash = hash;
+    set.ids.clear();
+    for (const auto& item : items) set.ids.push_back(item.first);
     by_text_.clear();
-    for (std::size_t i = 0; i < ids_.size(); ++i) by_text_.emplace_back(text_order(ids_[i]), i);
+    for (std::size_t i = 0; i < set.ids.size(); ++i) by_text_.emplace_back(text_order(set.ids[i]), i);
     std::sort(by_text_.begin(), by_text_.end());
-    order_.clear();
-    for (const auto& [text_order, index] : by_text_) order_.emplace_back(&text(ids_[index]), index);
+    set.order.clear();
+    for (const auto& [text_order, index] : by_text_) set.order.emplace_back(&text(set.ids[index]), index);
   }
 
   const std::string& text(Id id) {
@@ -84,10 +113,10 @@ class IdKeys {
     return found->second;
   }
 
-  std::vector<Id> ids_;                                            // ascending, as last seen
-  std::vector<std::pair<const std::string*, std::size_t>> order_;  // key text and index into ids_, in key order
-  std::vector<std::pair<TextOrder, std::size_t>> by_text_;         // working space of remember()
-  std::unordered_map<Id, std::string> texts_;                      // each id's decimal text; nodes stay put
+  std::vector<Set> sets_;
+  std::size_t last_ = 0;                                    // the set met last
+  std::vector<std::pair<TextOrder, std::size_t>> by_text_;  // working space of remember()
+  std::unordered_map<Id, std::string> texts_;               // each id's decimal text; nodes stay put
 };
 
 // Writes the object of id -> value of `items` (unique ascending ids, random
@@ -103,8 +132,26 @@ void write_id_object(JsonText& w, IdKeys& keys, const Items& items, WriteValue w
   w.end_object();
 }
 
+// The biggest part of the document, written as one token per object: its keys
+// are decimal ids and its values numbers, neither needing an escape.
 void write_amounts(JsonText& w, IdKeys& keys, const IdAmounts& amounts) {
-  write_id_object(w, keys, amounts, [&w](double amount) { w.money(amount); });
+  const auto& order = keys.order(amounts);
+  constexpr std::size_t kMaxMember = 24 + JsonText::kMaxNumberText;  // ,"-9223372036854775808":
+  w.raw(rapidjson::kObjectType, 2 + order.size() * kMaxMember, [&](char* p) {
+    *p++ = '{';
+    const auto first = amounts.begin();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i != 0) *p++ = ',';
+      const std::string& key = *order[i].first;
+      *p++ = '"';
+      p = std::copy(key.begin(), key.end(), p);
+      *p++ = '"';
+      *p++ = ':';
+      p = JsonText::money_text(p, first[order[i].second].second);
+    }
+    *p++ = '}';
+    return p;
+  });
 }
 
 void write_names(JsonText& w, const std::map<Id, std::string>& names) {

@@ -148,29 +148,34 @@ TEST(ProjectionJsonTest, IdKeysOfEveryLengthAndSign) {
 }
 
 // The id-keyed members of consecutive months, whose ids change from one month
-// to the next (same count, other ids; fewer; more), each match their own month.
+// to the next (same count, other ids; fewer; more; none) and come back after
+// many other sets (more of them than the writer keeps orders for), each match
+// their own month.
 TEST(ProjectionJsonTest, MonthsWithChangingIds) {
-  const std::vector<IdAmounts> bills = {
+  const std::vector<IdAmounts> sets = {
       {{1, 1.0}, {2, 2.0}}, {{1, 3.0}, {2, 4.0}}, {{1, 5.0}, {3, 6.0}}, {{10, 7.0}}, {{2, 8.0}, {10, 9.0}, {100, 1.5}}, {},
   };
   ProjectionResult r;
-  r.start_month = m(2025, 1);
-  r.end_month = m(2025, 6);
-  for (unsigned i = 0; i < bills.size(); ++i) {
-    MonthProjection& mp = r.months[m(2025, i + 1)];
-    mp.month = m(2025, i + 1);
-    mp.bills_applied = bills[i];
-    mp.account_balances = bills[bills.size() - 1 - i];
+  r.start_month = m(2020, 1);
+  r.end_month = m(2029, 12);
+  for (int i = 0; i < 120; ++i) {
+    const Month month = m(2020 + i / 12, unsigned(i % 12 + 1));
+    MonthProjection& mp = r.months[month];
+    mp.month = month;
+    mp.account_balances = sets[std::size_t(i) % sets.size()];
+    // 40 sets of bills (1..k for k = 1..40), met again after the other 39.
+    for (int id = 1; id <= i % 40 + 1; ++id) mp.bills_applied.insert_or_assign(id * 3, id + i / 100.0);
   }
   const json doc = document(r);
-  for (unsigned i = 0; i < bills.size(); ++i) {
+  for (const auto& [month, mp] : r.months) {
     json want_bills = json::object(), want_balances = json::object();
-    for (const auto& [id, amount] : bills[i]) want_bills[std::to_string(id)] = amount;
-    for (const auto& [id, amount] : bills[bills.size() - 1 - i]) want_balances[std::to_string(id)] = amount;
-    const json& month = doc["months"][month_key(m(2025, i + 1))];
-    EXPECT_EQ(month["bills_applied"], want_bills) << i;
-    EXPECT_EQ(month["account_balances"], want_balances) << i;
+    for (const auto& [id, amount] : mp.bills_applied) want_bills[std::to_string(id)] = round_cents(amount);
+    for (const auto& [id, amount] : mp.account_balances) want_balances[std::to_string(id)] = amount;
+    const json& got = doc["months"][month_key(month)];
+    EXPECT_EQ(got["bills_applied"], want_bills) << month_key(month);
+    EXPECT_EQ(got["account_balances"], want_balances) << month_key(month);
   }
+  EXPECT_EQ(projection_json_text(r), reference::dump(reference::projection_value(r)));
 }
 
 // The text is the value model's text of the same document, byte for byte, on
