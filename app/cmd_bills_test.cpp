@@ -54,6 +54,14 @@ TEST_F(BillCommands, CreateReportsTheFirstBadKeyOrRefusal) {
   EXPECT_EQ(count("bills"), 0);
 }
 
+TEST_F(BillCommands, UserTextThatQuotesACodeIsAPlainError) {
+  for (const char* month : {"confirm_required", "below the cards' combined minimum payments"}) {
+    Answer a = call("create_bill", {{"body", {{"label", "Rent"}, {"default_amount", 5}, {"start_month", month}}}});
+    ASSERT_EQ(a.kind, Answer::Kind::api_error);
+    EXPECT_EQ(a.value, (json{{"code", "error"}, {"detail", fmt::format("create_bill: invalid: bad month: {}", month)}}));
+  }
+}
+
 TEST_F(BillCommands, UpdateChangesOnlyWhatIsGiven) {
   const auto id = create(rent({{"end_month", "2025-12"}, {"category", "Housing"},
                                {"loan_origination_date", "2020-06-15"}}));

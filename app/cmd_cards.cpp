@@ -90,8 +90,10 @@ CommandResult cc_set_mode(const Args& args) {
                                  {**bill, this_month});
     if (!scheduled) return fail(scheduled.error());
     if (*scheduled > 0 && !confirmed)
-      return fail(WriteError::invalid(fmt::format(
-          "{}: {} scheduled payment change(s) will be removed by this mode switch", "confirm_required", *scheduled)));
+      return fail(WriteError::refusal(
+          ErrorCode::confirm_required,
+          fmt::format("confirm_required: {} scheduled payment change(s) will be removed by this mode switch",
+                      *scheduled)));
     if (auto r = bill_schedule::clear_from(*db, **bill, this_month); !r) return fail(r.error());
   }
   if (auto r = run(*db, column->update_sql, {*mode, id}); !r) return fail(r.error());

@@ -6,39 +6,39 @@
 
 namespace tillora {
 
-void Args::put(const ArgSpec& spec, nlohmann::json value) {
-  slots_.insert_or_assign(spec.key, Slot{spec.kind, std::move(value)});
+void Args::put_integer(const ArgSpec& spec, std::optional<std::int64_t> value) {
+  slots_.insert_or_assign(spec.key, Slot{spec.kind, value, nullptr});
 }
 
-const nlohmann::json& Args::get(std::string_view key, ArgKind kind) const {
+void Args::put_ref(const ArgSpec& spec, const nlohmann::json* value) {
+  slots_.insert_or_assign(spec.key, Slot{spec.kind, std::nullopt, value});
+}
+
+const Args::Slot& Args::get(std::string_view key, ArgKind kind) const {
   auto it = slots_.find(key);
   if (it == slots_.end()) throw std::logic_error(fmt::format("argument {} was not declared", key));
   if (it->second.kind != kind)
     throw std::logic_error(fmt::format("argument {} was declared with another kind", key));
-  return it->second.value;
+  return it->second;
 }
 
-std::int64_t Args::integer(std::string_view key) const {
-  return get(key, ArgKind::integer).get<std::int64_t>();
-}
+std::int64_t Args::integer(std::string_view key) const { return get(key, ArgKind::integer).integer.value(); }
 
 std::optional<std::int64_t> Args::optional_integer(std::string_view key) const {
-  const auto& v = get(key, ArgKind::optional_integer);
-  if (v.is_null()) return std::nullopt;
-  return v.get<std::int64_t>();
+  return get(key, ArgKind::optional_integer).integer;
 }
 
 const std::string& Args::text(std::string_view key) const {
-  return get(key, ArgKind::text).get_ref<const std::string&>();
+  return get(key, ArgKind::text).value->get_ref<const std::string&>();
 }
 
 std::optional<std::string> Args::optional_text(std::string_view key) const {
-  const auto& v = get(key, ArgKind::optional_text);
-  if (v.is_null()) return std::nullopt;
-  return v.get<std::string>();
+  const nlohmann::json* v = get(key, ArgKind::optional_text).value;
+  if (v == nullptr || v->is_null()) return std::nullopt;
+  return v->get<std::string>();
 }
 
-const nlohmann::json& Args::json(std::string_view key) const { return get(key, ArgKind::json); }
+const nlohmann::json& Args::json(std::string_view key) const { return *get(key, ArgKind::json).value; }
 
 void CommandTable::add(std::string name, std::vector<ArgSpec> args, CommandFn run) {
   if (commands_.contains(name))

@@ -64,6 +64,10 @@ inline ArgSpec json(std::string key) { return {std::move(key), ArgKind::json}; }
 // The checked arguments of one call. Asking for a key the command did not
 // declare, or in another kind, is a programming error: it throws
 // std::logic_error, which the dispatch turns into the command's error answer.
+//
+// Text and JSON values are borrowed from the call's argument object, never
+// copied: a copy of a JSON value is recursive, and the call's object outlives
+// the command that reads it.
 class Args {
  public:
   std::int64_t integer(std::string_view key) const;
@@ -72,16 +76,20 @@ class Args {
   std::optional<std::string> optional_text(std::string_view key) const;
   const nlohmann::json& json(std::string_view key) const;
 
-  // Used by the dispatch only, after checking the value against its declared kind.
-  void put(const ArgSpec& spec, nlohmann::json value);
+  // Used by the dispatch only, after checking the value against its declared
+  // kind: an integer by value, anything else by reference (null for an
+  // optional argument that is none).
+  void put_integer(const ArgSpec& spec, std::optional<std::int64_t> value);
+  void put_ref(const ArgSpec& spec, const nlohmann::json* value);
 
  private:
-  const nlohmann::json& get(std::string_view key, ArgKind kind) const;
-
   struct Slot {
     ArgKind kind;
-    nlohmann::json value;  // null for an optional argument that is none
+    std::optional<std::int64_t> integer;
+    const nlohmann::json* value = nullptr;
   };
+  const Slot& get(std::string_view key, ArgKind kind) const;
+
   std::map<std::string, Slot, std::less<>> slots_;
 };
 

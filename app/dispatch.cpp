@@ -101,18 +101,20 @@ Answer dispatch(const CommandTable& table, std::string_view name, const nlohmann
   Args args;
   for (const ArgSpec& spec : command->args) {
     const nlohmann::json* v = body_value(call_args, spec.key);
+    const bool integer = spec.kind == ArgKind::integer || spec.kind == ArgKind::optional_integer;
     if (v == nullptr) {
       if (is_optional(spec.kind)) {
-        args.put(spec, nullptr);
+        if (integer) args.put_integer(spec, std::nullopt);
+        else args.put_ref(spec, nullptr);
         continue;
       }
       return invalid_args(spec.key, name, fmt::format("command {} missing required key {}", name, spec.key));
     }
     if (auto fault = kind_fault(*v, spec.kind); !fault.empty()) return invalid_args(spec.key, name, fault);
-    if (spec.kind == ArgKind::integer || spec.kind == ArgKind::optional_integer)
-      args.put(spec, v->is_null() ? nlohmann::json(nullptr) : nlohmann::json(*json_int64(*v)));
+    if (integer)
+      args.put_integer(spec, json_int64(*v));
     else
-      args.put(spec, *v);
+      args.put_ref(spec, v);
   }
   return run(*command, args);
 }

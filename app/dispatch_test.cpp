@@ -157,25 +157,28 @@ TEST(Dispatch, ARegisteredNameCannotBeRegisteredTwice) {
   EXPECT_THROW(t.add("probe", {}, [](const Args&) -> CommandResult { return nullptr; }), std::logic_error);
 }
 
-TEST(Frame, ErrorCodeComesFromTheWholeMessage) {
+TEST(Frame, ErrorCodeTravelsWithTheErrorAndIsNeverReadFromTheMessage) {
   struct Case {
-    const char* message;
+    WriteError error;
     const char* code;
   };
   const Case cases[] = {
-      {"cc_set_mode: invalid: confirm_required: 3 scheduled rows", "confirm_required"},
-      {"strategy_preview: invalid: budget 10 is below the cards' combined minimum payments (40)", "budget_below_minimum"},
-      {"confirm_required and below the cards' combined minimum payments", "confirm_required"},
-      {"Confirm_Required", "error"},
-      {"bill 5 not found", "error"},
-      {"", "error"},
+      {WriteError::refusal(ErrorCode::confirm_required, "confirm_required: 3 scheduled rows"), "confirm_required"},
+      {WriteError::refusal(ErrorCode::budget_below_minimum, "budget 10 is below the minimums"),
+       "budget_below_minimum"},
+      // User text that quotes the words of a code is still a plain error.
+      {WriteError::invalid("bad month: confirm_required"), "error"},
+      {WriteError::invalid("x below the cards' combined minimum payments y"), "error"},
+      {WriteError::sqlite("confirm_required"), "error"},
   };
   for (const auto& c : cases) {
-    ApiError e = to_api_error(c.message);
-    EXPECT_EQ(e.code, c.code) << c.message;
-    EXPECT_EQ(e.detail, c.message);
-    EXPECT_EQ(error_to_value(e), json({{"code", c.code}, {"detail", c.message}}));
+    ApiError e = command_error("cmd", c.error);
+    EXPECT_EQ(e.code, c.code) << c.error.message;
+    EXPECT_EQ(e.detail, "cmd: " + c.error.display());
+    EXPECT_EQ(error_to_value(e), json({{"code", c.code}, {"detail", e.detail}}));
   }
+  for (const char* text : {"confirm_required", "below the cards' combined minimum payments", ""})
+    EXPECT_EQ(to_api_error(text).code, "error") << text;
   EXPECT_EQ(command_error("delete_chart", WriteError::invalid("chart 5 not found")).detail,
             "delete_chart: invalid: chart 5 not found");
   EXPECT_EQ(command_error("list_accounts", LoadError::sqlite({1, "no such table: accounts"})).detail,

@@ -10,13 +10,8 @@
 
 namespace tillora {
 
-ApiError to_api_error(std::string message) {
-  std::string code = "error";
-  if (message.find("confirm_required") != std::string::npos)
-    code = "confirm_required";
-  else if (message.find("below the cards' combined minimum payments") != std::string::npos)
-    code = "budget_below_minimum";
-  return ApiError{std::move(code), std::move(message)};
+ApiError to_api_error(std::string message, ErrorCode code) {
+  return ApiError{std::string(error_code_text(code)), std::move(message)};
 }
 
 ApiError api_error(std::string_view text) { return to_api_error(std::string(text)); }
@@ -26,7 +21,7 @@ nlohmann::json error_to_value(ApiError error) {
 }
 
 ApiError command_error(std::string_view command, const WriteError& error) {
-  return to_api_error(fmt::format("{}: {}", command, write_error_display(error)));
+  return to_api_error(fmt::format("{}: {}", command, write_error_display(error)), error.code);
 }
 
 ApiError command_error(std::string_view command, const LoadError& error) {

@@ -29,7 +29,8 @@
 namespace tillora {
 
 // The error answer: `code` is "confirm_required", "budget_below_minimum" or
-// "error"; `detail` is the whole message.
+// "error", taken from the error where it arose (never from the message);
+// `detail` is the whole message.
 struct ApiError {
   std::string code;
   std::string detail;
@@ -41,15 +42,16 @@ struct ApiError {
 // answer nothing) or the error.
 using CommandResult = std::expected<nlohmann::json, ApiError>;
 
-// The message's code by case-sensitive substring tests, first match wins:
-// "confirm_required", then the Prune planner's budget text, else "error".
-ApiError to_api_error(std::string message);
+// A message as an error with the given code ("error" unless the failure
+// itself said otherwise).
+ApiError to_api_error(std::string message, ErrorCode code = ErrorCode::error);
 // A fixed text ("label required") as an error.
 ApiError api_error(std::string_view text);
 // The JSON object {"code", "detail"} the caller receives.
 nlohmann::json error_to_value(ApiError error);
 
-// A failure of a command's work: "<command>: <the lower layer's text>".
+// A failure of a command's work: "<command>: <the lower layer's text>",
+// keeping the lower layer's code.
 ApiError command_error(std::string_view command, const WriteError& error);
 ApiError command_error(std::string_view command, const LoadError& error);
 

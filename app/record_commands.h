@@ -24,7 +24,7 @@ std::expected<sqlite::Connection, ApiError> open_command_rw();
 // RowObjects; a query failure reads "<command>: <LoadError text>".
 CommandResult list_rows(std::string_view command, std::string_view sql, const std::vector<sqlite::Value>& params = {});
 
-// In one deferred transaction: the existence check `exists_sql` with the id
+// In one transaction: the existence check `exists_sql` with the id
 // as ?1 (any failure reads "<entity> <id> not found"), then `write`, then
 // `read_back`, then "COMMIT". A failure anywhere rolls back and reads
 // "<command>: <WriteError text>".

@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,7 +14,24 @@ namespace tillora::sqlite {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+constexpr auto kBusyTimeout = std::chrono::milliseconds(5000);
+
+// How a connection waits for a lock another connection holds: it tries again
+// every millisecond for up to kBusyTimeout, then gives up (SQLITE_BUSY).
+// SQLite's own busy timeout sleeps longer and longer between tries (up to
+// 100 ms), so under steady contention the connection that has waited longest
+// tries least often and can lose the lock to newer waiters until its time is
+// up; trying at an even pace keeps every waiter's chance the same.
+// A connection is used by one thread at a time, and a thread waits for one
+// lock at a time, so the start of the wait is kept per thread.
+int wait_for_lock(void*, int tries) {
+  thread_local std::chrono::steady_clock::time_point started;
+  const auto now = std::chrono::steady_clock::now();
+  if (tries == 0) started = now;
+  if (now - started >= kBusyTimeout) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 1;
+}
 
 // SQLite's mutex allocator hands out this fixed non-pointer when the library
 // was configured single-threaded at run time; the threadsafe() flag alone only
@@ -158,7 +177,7 @@ Result<Connection> Connection::open(const std::string& path, OpenMode mode) {
   }
   Connection conn(db);
   sqlite3_extended_result_codes(db, 1);
-  if (sqlite3_busy_timeout(db, kBusyTimeoutMs) != SQLITE_OK) return std::unexpected(error_of(db));
+  if (sqlite3_busy_handler(db, wait_for_lock, nullptr) != SQLITE_OK) return std::unexpected(error_of(db));
   // This SQLite is not built with foreign keys on by default; every connection
   // enforces them.
   if (auto fk = conn.exec("PRAGMA foreign_keys = ON"); !fk) return std::unexpected(fk.error());

@@ -13,14 +13,16 @@
 //     auto id = st->column_int64(0);    // expected<int64_t, Error>
 //     auto label = st->column_optional_text(1);
 //   }
-//   conn->exec("BEGIN DEFERRED; ...; COMMIT;");   // multi-statement batch
+//   conn->exec("BEGIN IMMEDIATE; ...; COMMIT;");  // multi-statement batch
 //
 // Rules kept here, once for everyone:
 // - Every opening treats the path as a plain file name: the URI flag is never
 //   passed, and a relative path that would read as a URI ("file:...") is opened
 //   as "./file:...", so reading, writing, creating and backing up name the
 //   same file. A path with a zero byte is refused; so is a single-threaded
-//   SQLite. Extended result codes are on and the busy timeout is 5,000 ms.
+//   SQLite. Extended result codes are on, and a connection waits up to
+//   5,000 ms for a lock another connection holds (trying every millisecond,
+//   so that no waiter is starved by newer ones).
 // - The typed column readers accept only the storage classes that the type
 //   allows (a real column also takes an INTEGER); anything else is an Error
 //   "Invalid column type {Null|Integer|Real|Text|Blob} at index: {i}, name: {n}".

@@ -1,6 +1,10 @@
 #include "db-loader/sqlite.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -124,6 +128,32 @@ TEST(Connection, UriLikeNameIsAPlainFileName) {
   fs::current_path(old);
 }
 
+TEST(Connection, AWriterWaitsForAnotherWritersLock) {
+  TempDir dir;
+  const std::string path = (dir.path() / "w.db").string();
+  auto holder = Connection::open(path, OpenMode::create);
+  ASSERT_TRUE(holder);
+  ASSERT_TRUE(holder->exec("CREATE TABLE t (x); BEGIN IMMEDIATE; INSERT INTO t VALUES (1);"));
+  auto other = Connection::open(path, OpenMode::read_write);
+  ASSERT_TRUE(other);
+  std::atomic<bool> trying = false;
+  Result<void> waited = std::unexpected(Error{0, "not run"});
+  std::thread writer([&] {
+    trying = true;
+    waited = other->exec("BEGIN IMMEDIATE; INSERT INTO t VALUES (2); COMMIT;");
+  });
+  while (!trying) std::this_thread::yield();
+  // Some time for the other writer to find the lock taken; the commit then
+  // frees it while the writer waits.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(holder->exec("COMMIT"));
+  writer.join();
+  ASSERT_TRUE(waited) << waited.error().message;
+  auto n = holder->prepare("SELECT COUNT(*) FROM t");
+  ASSERT_TRUE(n && n->step().value());
+  EXPECT_EQ(n->column_int64(0).value(), 2);
+}
+
 TEST(Connection, SettingsOfEveryConnection) {
   TempDir dir;
   auto conn = Connection::open((dir.path() / "s.db").string(), OpenMode::create);
@@ -131,9 +161,6 @@ TEST(Connection, SettingsOfEveryConnection) {
   auto fk = conn->prepare("PRAGMA foreign_keys");
   ASSERT_TRUE(fk && fk->step().value());
   EXPECT_EQ(fk->column_int64(0).value(), 1);
-  auto busy = conn->prepare("PRAGMA busy_timeout");
-  ASSERT_TRUE(busy && busy->step().value());
-  EXPECT_EQ(busy->column_int64(0).value(), 5000);
   // Extended result codes: a UNIQUE violation reports its extended code.
   ASSERT_TRUE(conn->exec("CREATE TABLE u (x UNIQUE); INSERT INTO u VALUES (1);"));
   auto dup = conn->exec("INSERT INTO u VALUES (1)");

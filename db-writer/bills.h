@@ -2,7 +2,7 @@
 //
 // `insert_bill`, `insert_spending` and `upsert_override` are entry points:
 // each validates its request first (nothing touches the database on a
-// refusal), then runs one deferred transaction and reads the written row back
+// refusal), then runs one transaction and reads the written row back
 // inside it. `get_bill` and `validate_frequency` run inside whatever their
 // caller has open.
 //

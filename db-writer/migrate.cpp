@@ -1,12 +1,14 @@
 // The migration ladder.
 //
 // Invariants:
-// - All steps and the final `PRAGMA user_version = 6` run in one deferred
+// - All steps and the final `PRAGMA user_version = 6` run in one
 //   transaction: a file is either at its old version with its old content or
 //   at version 6 with every step applied. The guard rolls back on any failure,
 //   and the first error is returned unchanged.
 // - The step to version k runs when the stored version is below k (negative
-//   versions count as 0), so each step runs once per file.
+//   versions count as 0), so each step runs once per file: the version is
+//   read again once the transaction holds the write lock, so two openings
+//   that both found an old file never both migrate it.
 // - Statements that list rows are read to their end before any row is acted on.
 // - The texts created here (event_completions, the amount_changes indexes) are
 //   the version-6 shapes as of the step that introduced them.
@@ -449,11 +451,16 @@ Result step_to_v6(const sqlite::Connection& db) {
 std::expected<void, WriteError> run(const sqlite::Connection& db) {
   auto stored = query_int64(db, "PRAGMA user_version");
   if (!stored) return std::unexpected(stored.error());
-  const std::int64_t v = *stored < 0 ? 0 : *stored;
-  if (v >= SCHEMA_VERSION) return {};
+  if (*stored >= SCHEMA_VERSION) return {};
 
   auto tx = Transaction::begin(db);
   if (!tx) return std::unexpected(tx.error());
+  // Another connection may have migrated the file while this one waited for
+  // the write lock; the version read under the lock is the one that counts.
+  auto locked = query_int64(db, "PRAGMA user_version");
+  if (!locked) return std::unexpected(locked.error());
+  const std::int64_t v = *locked < 0 ? 0 : *locked;
+  if (v >= SCHEMA_VERSION) return {};
   if (v <= 0)
     if (auto r = step_to_v1(db); !r) return r;
   if (v <= 1)

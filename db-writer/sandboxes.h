@@ -14,7 +14,7 @@
 //   has at most one marker per sandbox;
 // - a duplicate's amount changes follow the copies of the source's own items,
 //   while changes of live items keep their ids.
-// Each writer is one deferred transaction; a failure leaves the file as it was.
+// Each writer is one transaction; a failure leaves the file as it was.
 #pragma once
 
 #include <cstdint>

@@ -13,7 +13,7 @@ namespace tillora {
 // ---------------------------------------------------------------- transactions
 
 WriteResult<Transaction> Transaction::begin(const sqlite::Connection& db) {
-  if (auto r = db.exec("BEGIN DEFERRED"); !r) return std::unexpected(WriteError::sqlite(r.error()));
+  if (auto r = db.exec("BEGIN IMMEDIATE"); !r) return std::unexpected(WriteError::sqlite(r.error()));
   return Transaction(&db);
 }
 

@@ -1,9 +1,14 @@
 // The record-store frame shared by every record module.
 //
-// - One deferred transaction per entry point: `Transaction::begin` runs
-//   "BEGIN DEFERRED"; its destructor rolls back unless `commit` succeeded, so
+// - One transaction per entry point: `Transaction::begin` runs
+//   "BEGIN IMMEDIATE"; its destructor rolls back unless `commit` succeeded, so
 //   no entry point ever returns with a transaction open. Helpers called in
 //   the middle of an operation never begin, commit or roll back.
+//   Every such transaction writes, so it takes the write lock at its start:
+//   a deferred one that read first would have to upgrade its lock later, and
+//   when two connections upgrade at once SQLite refuses one at once with
+//   SQLITE_BUSY, which the busy timeout cannot wait out. Taken at the start,
+//   the lock is waited for (within the busy timeout) like any other.
 // - Getters read one row by id into a RowObject (a JSON object) from a fixed
 //   key list; every failure of a getter or of an existence check reads as
 //   "<entity> <id> not found" (WriteError::Invalid), never as a database error.
@@ -40,7 +45,7 @@ using WriteResult = std::expected<T, WriteError>;
 // The transaction of one record-store entry point.
 class Transaction {
  public:
-  // Runs "BEGIN DEFERRED"; its failure is a Sqlite error.
+  // Runs "BEGIN IMMEDIATE"; its failure (after the busy timeout) is a Sqlite error.
   static WriteResult<Transaction> begin(const sqlite::Connection& db);
 
   Transaction(Transaction&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }

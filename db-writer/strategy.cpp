@@ -15,8 +15,6 @@ namespace tillora::strategy {
 
 namespace {
 
-// The words the command layer maps to the "budget_below_minimum" code.
-constexpr std::string_view kBelowMinimum = "below the cards' combined minimum payments";
 
 constexpr std::string_view kCardSql =
     "SELECT name, COALESCE(current_balance, 0.0), COALESCE(interest_rate, 0.0), COALESCE(cc_payment_type, 'full') "
@@ -179,7 +177,9 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
   for (const auto& card : cards) minimums += card.min_payment;
   if (minimums > budget + 1e-9) {
     return std::unexpected(
-        WriteError::invalid(fmt::format("monthly budget ${:.2f} is {} ${:.2f}", budget, kBelowMinimum, minimums)));
+        WriteError::refusal(ErrorCode::budget_below_minimum,
+                            fmt::format("monthly budget ${:.2f} is below the cards' combined minimum payments ${:.2f}", budget,
+                                        minimums)));
   }
 
   StrategyPlan plan;

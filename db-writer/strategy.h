@@ -79,7 +79,8 @@ std::optional<std::vector<StrategyCard>> load_cards(const sqlite::Connection& db
 
 // Plans `cards` with `budget` from the current month. Writes inside the
 // caller's transaction; refuses a budget below the cards' minimums
-// ("... below the cards' combined minimum payments ...") and an attack order
+// ("... below the cards' combined minimum payments ...", with the code
+// budget_below_minimum) and an attack order
 // that attack_order_problem refuses.
 WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
                                        double budget);

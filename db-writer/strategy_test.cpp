@@ -232,7 +232,8 @@ TEST_F(Planner, BudgetBelowTheMinimumsIsRefusedAndRolledBack) {
     ASSERT_TRUE(tx);
     auto refused = run_strategy(db, cards({small, deep}), 100, m0);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), WriteError::invalid("monthly budget $100.00 is below the cards' combined minimum "
+    EXPECT_EQ(refused.error(), WriteError::refusal(ErrorCode::budget_below_minimum,
+                                                   "monthly budget $100.00 is below the cards' combined minimum "
                                                    "payments $150.00"));
   }
   EXPECT_EQ(schedule(), before);

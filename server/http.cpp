@@ -1,11 +1,15 @@
 #include "server/http.h"
 
+#include "app/request_json.h"
 #include "server/routes.h"
 
 #include <httplib.h>
 #include <fmt/format.h>
 
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace tillora::server {
 namespace {
@@ -33,7 +37,50 @@ bool loopback_host(const std::string& host, int port) {
   return false;
 }
 
-HttpReply handle(const httplib::Request& req) {
+// The reason phrase of a status the library may answer on its own.
+std::string_view reason_phrase(int status) {
+  switch (status) {
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 416: return "Range Not Satisfiable";
+    case 417: return "Expectation Failed";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Error";
+  }
+}
+
+// A thread per connection, at most kMaxConnections at once: a connection
+// that sends slowly holds its own thread only.
+class ConnectionThreads : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> fn) override {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return running_ < kMaxConnections; });
+    ++running_;
+    std::thread([this, fn = std::move(fn)] {
+      fn();
+      std::lock_guard done(mutex_);
+      --running_;
+      changed_.notify_all();
+    }).detach();
+  }
+  void shutdown() override {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return running_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t running_ = 0;
+};
+
+HttpReply handle(const httplib::Request& req, const std::string& request_body) {
   auto match = match_route(req.method, req.path);
   if (!match) return failure(404, "Not Found");
   const Route& route = *match->route;
@@ -45,10 +92,10 @@ HttpReply handle(const httplib::Request& req) {
     std::string text = req.get_param_value(q.name.c_str());
     args[q.key] = q.integer ? identifier_value(text) : nlohmann::json(text);
   }
-  if (route.body && !req.body.empty()) {
-    auto body = nlohmann::json::parse(req.body, nullptr, /*allow_exceptions=*/false);
-    if (body.is_discarded()) return failure(422, "request body is not valid JSON");
-    args[*route.body] = std::move(body);
+  if (route.body && !request_body.empty()) {
+    RequestJson body = parse_request_json(request_body);
+    if (body.fault != JsonFault::none) return failure(422, json_fault_text(body.fault, "request body"));
+    args[*route.body] = std::move(body.value);
   }
   return to_http(dispatch(route.command, args));
 }
@@ -70,8 +117,8 @@ std::expected<Options, std::string> parse_options(const std::vector<std::string>
     } else {
       int port = 0;
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
-      if (ec != std::errc() || end != value.data() + value.size() || port < 1 || port > 65535)
-        return std::unexpected(fmt::format("--port must be a number from 1 to 65535, not {}", value));
+      if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535)
+        return std::unexpected(fmt::format("--port must be a number from 0 to 65535, not {}", value));
       o.port = port;
     }
   }
@@ -106,12 +153,47 @@ void install_routes(httplib::Server& server, int port) {
     }
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  auto handler = [](const httplib::Request& req, httplib::Response& res) { send(res, handle(req)); };
-  server.Get(".*", handler);
-  server.Post(".*", handler);
-  server.Put(".*", handler);
-  server.Patch(".*", handler);
-  server.Delete(".*", handler);
+  // Refusals of the library itself come with an empty body; they get the
+  // error object too. A Range header does not apply to an error object.
+  server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
+                                                                    httplib::Response& res) {
+    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    const_cast<httplib::Request&>(req).ranges.clear();
+    res.set_content(dump(nlohmann::json{{"code", "error"}, {"detail", reason_phrase(res.status)}}),
+                    "application/json");
+    return httplib::Server::HandlerResponse::Handled;
+  }));
+  server.new_task_queue = [] { return new ConnectionThreads; };
+
+  server.Get(".*", [](const httplib::Request& req, httplib::Response& res) { send(res, handle(req, {})); });
+  // A body is read only when the request declares one; without
+  // Content-Length or Transfer-Encoding it is empty, and waiting for more
+  // would hold the request until the read timeout.
+  auto with_body = [](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    std::string body;
+    if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
+      const bool read = reader([&body](const char* data, std::size_t size) {
+        body.append(data, size);
+        return true;
+      });
+      if (!read) return send(res, failure(400, "the request body could not be read"));
+    }
+    send(res, handle(req, body));
+  };
+  server.Post(".*", with_body);
+  server.Put(".*", with_body);
+  server.Patch(".*", with_body);
+  server.Delete(".*", with_body);
+}
+
+std::optional<int> bind_loopback(httplib::Server& server, int port) {
+  if (port == 0) {
+    const int bound = server.bind_to_any_port("127.0.0.1");
+    if (bound <= 0) return std::nullopt;
+    return bound;
+  }
+  if (!server.bind_to_port("127.0.0.1", port)) return std::nullopt;
+  return port;
 }
 
 }  // namespace tillora::server

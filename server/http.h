@@ -4,7 +4,16 @@
 // Answers: 200 with the command's JSON value, 204 for a null answer, and for
 // a failure a 4xx status with the object {"detail": text, "code": code}
 // (400 for a command's error, 404 for an unknown command or path, 422 for an
-// ill-typed argument or a body that is not JSON).
+// ill-typed argument or a body that is not JSON or nests deeper than the
+// limit of app/request_json.h). The refusals the HTTP library makes on its
+// own (a request line it cannot read, a path over 8 KB, a Range it cannot
+// satisfy, an unknown method) carry the same object.
+// A request's body is read only when it declares one (Content-Length or
+// Transfer-Encoding); a request without either has an empty body and runs at
+// once, as HTTP/1.1 says.
+// Every connection has a thread of its own (up to kMaxConnections at once),
+// so a slow or half-sent request holds only its own connection until the
+// read timeout ends it.
 // Only the loopback peer is served: the socket binds 127.0.0.1, a request
 // whose Host is not this loopback address and port is refused (a web page
 // elsewhere cannot reach the data by renaming its host), and a request other
@@ -16,6 +25,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <cstddef>
 #include <vector>
 
 namespace httplib {
@@ -26,9 +36,12 @@ namespace tillora::server {
 
 struct Options {
   std::optional<std::string> db;          // --db FILE
-  int port = 8000;                        // --port N
+  int port = 8000;                        // --port N (0: any free port, reported once bound)
   std::optional<std::string> static_dir;  // --static DIR
 };
+
+// Connections served at once; more wait for a thread to end.
+inline constexpr std::size_t kMaxConnections = 256;
 
 // Reads the command-line options (without the program name); the error is
 // the text to print before the usage line.
@@ -42,8 +55,13 @@ struct HttpReply {
 // The HTTP form of a dispatch answer.
 HttpReply to_http(const Answer& answer);
 
-// Installs the command routes and the request checks for a server that
-// listens on 127.0.0.1:`port`.
+// Installs the command routes, the request checks, the error bodies and the
+// connection threads for a server that listens on 127.0.0.1:`port` (the
+// port it bound).
 void install_routes(httplib::Server& server, int port);
+
+// Binds 127.0.0.1:`port` (0: a free port) and returns the bound port, or
+// none when the port cannot be bound.
+std::optional<int> bind_loopback(httplib::Server& server, int port);
 
 }  // namespace tillora::server

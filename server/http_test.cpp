@@ -16,7 +16,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/request_json.h"
+
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <memory>
+#include <thread>
 #include <set>
 
 extern char** environ;
@@ -127,8 +133,8 @@ TEST(Http, AnswersMapToStatusesAndTheErrorObject) {
   check(Answer::Kind::ok, json{{"a", 1}}, 200, R"({"a":1})");
   check(Answer::Kind::ok, json::array(), 200, "[]");
   check(Answer::Kind::ok, nullptr, 204, "");
-  check(Answer::Kind::api_error, error_to_value(to_api_error("x: confirm_required 3")), 400,
-        R"({"code":"confirm_required","detail":"x: confirm_required 3"})");
+  check(Answer::Kind::api_error, error_to_value(to_api_error("x: 3", ErrorCode::confirm_required)), 400,
+        R"({"code":"confirm_required","detail":"x: 3"})");
   check(Answer::Kind::command_not_found, "Command strategy_clear not found", 404,
         R"({"code":"error","detail":"Command strategy_clear not found"})");
   check(Answer::Kind::invalid_args, "invalid args `billId` for command `delete_bill`: bad", 422,
@@ -142,25 +148,13 @@ TEST(Http, OptionsAreReadStrictly) {
   EXPECT_EQ(o->port, 9001);
   EXPECT_EQ(o->static_dir, "/srv");
   EXPECT_EQ(parse_options({})->port, 8000);
-  for (std::vector<std::string> bad : {std::vector<std::string>{"--port"}, {"--port", "0"}, {"--port", "70000"},
+  EXPECT_EQ(parse_options({"--port", "0"})->port, 0);
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--port"}, {"--port", "-1"}, {"--port", "70000"},
                                        {"--port", "80x"}, {"--verbose"}, {"db.sqlite"}})
     EXPECT_FALSE(parse_options(bad)) << bad.front();
 }
 
 // ---- The executable over real HTTP ----------------------------------------
-
-int free_port() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) throw std::runtime_error("bind");
-  socklen_t len = sizeof addr;
-  getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(s);
-  return ntohs(addr.sin_port);
-}
 
 // tillora-server started with the given options, stopped by its pid.
 class ServerProcess {
@@ -202,12 +196,15 @@ class ServerProcess {
 
 class ServerOverHttp : public ::testing::Test {
  protected:
+  // The server binds a free port itself and reports it.
   void start(const std::string& db, std::vector<std::string> extra = {}) {
-    port_ = free_port();
-    std::vector<std::string> args = {"--db", db, "--port", std::to_string(port_)};
+    std::vector<std::string> args = {"--db", db, "--port", "0"};
     args.insert(args.end(), extra.begin(), extra.end());
     server_.emplace(args);
-    ASSERT_EQ(server_->first_line(), fmt::format("listening on 127.0.0.1:{}\n", port_));
+    const std::string line = server_->first_line();
+    ASSERT_THAT(line, ::testing::MatchesRegex("listening on 127\\.0\\.0\\.1:[0-9]+\n"));
+    port_ = std::stoi(line.substr(line.rfind(':') + 1));
+    ASSERT_GT(port_, 0);
     client_.emplace("127.0.0.1", port_);
   }
   httplib::Result call(const std::string& method, const std::string& path, const std::string& body = "",
@@ -314,6 +311,170 @@ TEST_F(ServerOverHttp, ServesTheBuiltPage) {
   auto api = call("GET", "/settings");
   ASSERT_TRUE(api);
   EXPECT_EQ(api->status, 200);
+}
+
+// ---- Raw requests: what a well-behaved client would never send -----------
+
+// A connection to the server, for bytes that httplib's client will not send.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) throw std::runtime_error("connect");
+    // A hung server fails the test instead of hanging it.
+    timeval limit{30, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  }
+  ~RawConnection() { close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool send_text(std::string_view text) { return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size()); }
+
+  struct Reply {
+    int status = 0;
+    std::string headers;
+    std::string body;
+  };
+  // Reads one response (headers, then Content-Length bytes of body).
+  Reply read_reply() {
+    std::string data;
+    char buf[4096];
+    std::size_t header_end;
+    while ((header_end = data.find("\r\n\r\n")) == std::string::npos) {
+      ssize_t n = recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) return {};
+      data.append(buf, std::size_t(n));
+    }
+    Reply r;
+    r.headers = data.substr(0, header_end);
+    r.status = std::stoi(r.headers.substr(r.headers.find(' ') + 1, 3));
+    std::size_t length = 0;
+    if (auto at = r.headers.find("Content-Length: "); at != std::string::npos)
+      length = std::stoul(r.headers.substr(at + 16));
+    r.body = data.substr(header_end + 4);
+    while (r.body.size() < length) {
+      ssize_t n = recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      r.body.append(buf, std::size_t(n));
+    }
+    return r;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(ServerOverHttp, TheLibrarysOwnRefusalsCarryTheErrorObject) {
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  const std::string host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
+  struct Case {
+    std::string request;
+    int status;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"BREW /settings HTTP/1.1\r\n" + host + "\r\n", 400, "Bad Request"},
+      {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414, "URI Too Long"},
+      {"OPTIONS /settings HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n\r\n", 404, "Not Found"},
+      {"GET /settings HTTP/1.1\r\n" + host + "Range: bytes=5-10,20-10\r\n\r\n", 416, "Range Not Satisfiable"},
+      {"GET /settings HTTP/1.1\r\n" + host + "Range: bytes=900-1000,5-1\r\n\r\n", 416, "Range Not Satisfiable"},
+  };
+  for (const auto& c : cases) {
+    RawConnection conn(port_);
+    ASSERT_TRUE(conn.send_text(c.request));
+    auto reply = conn.read_reply();
+    EXPECT_EQ(reply.status, c.status) << c.request.substr(0, 40);
+    EXPECT_THAT(reply.headers, HasSubstr("Content-Type: application/json")) << c.request.substr(0, 40);
+    EXPECT_EQ(json::parse(reply.body, nullptr, false), json({{"code", "error"}, {"detail", c.detail}}))
+        << c.request.substr(0, 40) << " answered " << reply.body;
+  }
+  auto still = call("GET", "/settings");
+  ASSERT_TRUE(still);
+  EXPECT_EQ(still->status, 200) << "the server outlived every refusal";
+}
+
+TEST_F(ServerOverHttp, AWriteWithoutContentLengthHasAnEmptyBodyAndRunsAtOnce) {
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  const std::string head = fmt::format("Host: 127.0.0.1:{}\r\nContent-Type: application/json\r\n", port_);
+  // The connection stays open: a server that waited for a body would answer
+  // only when its read timeout ended the request, and then without the
+  // command's refusal.
+  RawConnection conn(port_);
+  ASSERT_TRUE(conn.send_text("POST /projection HTTP/1.1\r\n" + head + "\r\n"));
+  auto missing = conn.read_reply();
+  EXPECT_EQ(missing.status, 422);
+  EXPECT_EQ(json::parse(missing.body, nullptr, false)["detail"],
+            "invalid args `req` for command `project`: command project missing required key req");
+
+  // The same connection goes on: a body that is declared is read whole.
+  const std::string body = R"({"birth_year": 1970})";
+  ASSERT_TRUE(conn.send_text(fmt::format("PATCH /settings HTTP/1.1\r\n{}Content-Length: {}\r\n\r\n{}", head,
+                                         body.size(), body)));
+  auto patched = conn.read_reply();
+  EXPECT_EQ(patched.status, 200);
+  EXPECT_EQ(json::parse(patched.body, nullptr, false)["birth_year"], 1970);
+
+  ASSERT_TRUE(conn.send_text("PATCH /settings HTTP/1.1\r\n" + head +
+                             "Transfer-Encoding: chunked\r\n\r\n14\r\n{\"birth_year\": 1971}\r\n0\r\n\r\n"));
+  auto chunked = conn.read_reply();
+  EXPECT_EQ(chunked.status, 200);
+  EXPECT_EQ(json::parse(chunked.body, nullptr, false)["birth_year"], 1971);
+}
+
+TEST_F(ServerOverHttp, BodiesNestedPastTheLimitAreRefusedAndTheServerLives) {
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  auto nested = [](int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); };
+  const std::string deep_detail = fmt::format("request body nests JSON deeper than {} levels", kMaxJsonDepth);
+  struct Case {
+    const char* method;
+    const char* path;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"POST", "/accounts", nested(100'000)},
+      {"POST", "/projection", nested(100'000)},
+      {"PATCH", "/settings", R"({"birth_year": )" + nested(kMaxJsonDepth) + "}"},
+      {"PUT", "/accounts/1/balance", nested(kMaxJsonDepth + 1)},
+  };
+  for (const auto& c : cases) {
+    auto r = call(c.method, c.path, c.body);
+    ASSERT_TRUE(r) << c.path << ": the server answered";
+    EXPECT_EQ(r->status, 422) << c.path;
+    EXPECT_EQ(json::parse(r->body), json({{"detail", deep_detail}, {"code", "error"}})) << c.path;
+  }
+  // At the limit a body is read as usual (here: a birth year of the wrong kind, ignored).
+  auto at_limit = call("PATCH", "/settings", nested(kMaxJsonDepth));
+  ASSERT_TRUE(at_limit);
+  EXPECT_EQ(at_limit->status, 200);
+}
+
+TEST_F(ServerOverHttp, SlowRequestsHoldOnlyTheirOwnConnections) {
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  // More slow senders than a fixed pool of worker threads would have, each
+  // sending a byte of its request line now and then so that no read timeout
+  // ever ends it.
+  constexpr int kSlow = 24;
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < kSlow; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(port_));
+    ASSERT_TRUE(slow.back()->send_text("G"));
+  }
+  std::atomic<bool> answered = false;
+  std::thread trickle([&] {
+    while (!answered) {
+      for (auto& c : slow) c->send_text("E");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  auto r = call("GET", "/settings");
+  answered = true;
+  trickle.join();
+  ASSERT_TRUE(r) << "a request was held behind the slow ones";
+  EXPECT_EQ(r->status, 200);
 }
 
 }  // namespace

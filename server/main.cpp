@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: tillora-server [--db FILE] [--port N] [--static DIR]\n";
+constexpr const char* kUsage = "usage: tillora-server [--db FILE] [--port N (0: any free port)] [--static DIR]\n";
 
 }  // namespace
 
@@ -43,15 +43,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tillora-server: cannot serve static files from %s\n", static_dir.c_str());
     return 2;
   }
-  install_routes(server, options->port);
-
   tillora::bootstrap_database();
 
-  if (!server.bind_to_port("127.0.0.1", options->port)) {
+  // The port printed is the one bound, so a caller that asked for port 0
+  // learns it here.
+  const auto port = bind_loopback(server, options->port);
+  if (!port) {
     std::fprintf(stderr, "tillora-server: could not listen on 127.0.0.1:%d\n", options->port);
     return 1;
   }
-  std::printf("listening on 127.0.0.1:%d\n", options->port);
+  install_routes(server, *port);
+  std::printf("listening on 127.0.0.1:%d\n", *port);
   std::fflush(stdout);
   return server.listen_after_bind() ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "shell/bridge.h"
 
+#include "app/request_json.h"
 #include "shell/invoke_key.h"
 
 #include <fmt/format.h>
@@ -65,8 +66,9 @@ std::string bridge_script(std::string_view invoke_key, std::string_view os_name)
 }
 
 std::expected<BridgeCall, std::string> read_bridge_call(std::string_view message, std::string_view invoke_key) {
-  nlohmann::json j = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded() || !j.is_object())
+  RequestJson parsed = parse_request_json(message);
+  const nlohmann::json& j = parsed.value;
+  if (parsed.fault == JsonFault::not_json || !j.is_object())
     return std::unexpected(std::string("a bridge message that is not a JSON object was dropped"));
   auto key = j.find("key");
   if (key == j.end() || !key->is_string() || !invoke_key_matches(key->get_ref<const std::string&>(), invoke_key))
@@ -76,8 +78,12 @@ std::expected<BridgeCall, std::string> read_bridge_call(std::string_view message
     return std::unexpected(std::string("a command call without a command name was dropped"));
   BridgeCall call;
   call.command = command->get<std::string>();
-  auto args = j.find("args");
-  call.args = args == j.end() ? nlohmann::json::object() : std::move(*args);
+  if (parsed.fault == JsonFault::too_deep) {
+    call.refusal = to_api_error(json_fault_text(parsed.fault, "command call"));
+    return call;
+  }
+  auto args = parsed.value.find("args");
+  call.args = args == parsed.value.end() ? nlohmann::json::object() : std::move(*args);
   return call;
 }
 
@@ -89,6 +95,7 @@ std::string encode_bridge_reply(const Answer& answer) {
 }
 
 std::string answer_bridge_call(const BridgeCall& call, const Dispatcher& dispatch) {
+  if (call.refusal) return encode_bridge_reply(Answer{Answer::Kind::api_error, error_to_value(*call.refusal)});
   return encode_bridge_reply(dispatch(call.command, call.args));
 }
 

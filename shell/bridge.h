@@ -18,6 +18,7 @@
 
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,10 +35,14 @@ std::string bridge_script(std::string_view invoke_key, std::string_view os_name)
 struct BridgeCall {
   std::string command;
   nlohmann::json args;
+  // Set when the call is answered with this error and never dispatched (a
+  // message nested deeper than the JSON limit of app/request_json.h).
+  std::optional<ApiError> refusal;
 };
 
 // Reads a posted message and checks its key. The error is the text reported
-// on standard error for a message that must not be answered.
+// on standard error for a message that must not be answered. A message with
+// the right key that nests too deep is a call answered with its refusal.
 std::expected<BridgeCall, std::string> read_bridge_call(std::string_view message, std::string_view invoke_key);
 
 // The reply text for an answer of the command layer.

@@ -1,5 +1,8 @@
 #include "shell/bridge.h"
 
+#include "app/request_json.h"
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace tillora::shell {
@@ -50,6 +53,36 @@ TEST(BridgeCall, ReadsOnlyMessagesWithTheLaunchKey) {
   EXPECT_EQ(call->command, "update_bill");
   EXPECT_EQ(call->args, (json{{"billId", 3}, {"body", {{"name", "Rent"}}}}));
   EXPECT_EQ(read_bridge_call(json{{"key", key}, {"command", "x"}}.dump(), kKey)->args, json::object());
+}
+
+TEST(BridgeCall, AMessageNestedPastTheLimitIsAnsweredWithAnErrorAndNeverDispatched) {
+  const std::string key(kKey);
+  auto message = [&](int depth) {
+    return fmt::format(R"({{"key": "{}", "command": "create_account", "args": {{"body": {}{}}}}})", key,
+                       std::string(std::size_t(depth), '['), std::string(std::size_t(depth), ']'));
+  };
+  bool dispatched = false;
+  const Dispatcher dispatch = [&](std::string_view, const json&) {
+    dispatched = true;
+    return Answer{Answer::Kind::ok, nullptr};
+  };
+  const json refused = {{"ok", false},
+                        {"error",
+                         {{"code", "error"},
+                          {"detail", fmt::format("command call nests JSON deeper than {} levels", kMaxJsonDepth)}}}};
+  // The message itself is two levels around the body.
+  for (int depth : {kMaxJsonDepth - 1, 100'000}) {
+    auto call = read_bridge_call(message(depth), kKey);
+    ASSERT_TRUE(call.has_value()) << depth;
+    EXPECT_EQ(json::parse(answer_bridge_call(*call, dispatch)), refused) << depth;
+  }
+  EXPECT_FALSE(dispatched);
+  auto within = read_bridge_call(message(kMaxJsonDepth - 2), kKey);
+  ASSERT_TRUE(within.has_value());
+  EXPECT_EQ(json::parse(answer_bridge_call(*within, dispatch)), (json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_TRUE(dispatched);
+  // The key is checked first: a deep message with a wrong key is dropped.
+  EXPECT_FALSE(read_bridge_call(message(100'000), "AAAAAAAAAAAAAAAAAAAA").has_value());
 }
 
 TEST(BridgeReply, ResolvesValuesAndRejectsErrorsAsTheyCame) {

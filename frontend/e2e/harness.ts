@@ -1,9 +1,9 @@
 // Drives the real desktop window: a private Xvfb display, WebKitWebDriver on a
-// free port, and the built `tillora` executable launched by the driver with
-// `--automation`. Every process started here is stopped by its own pid.
+// port it binds itself, and the built `tillora` executable launched by the
+// driver with `--automation`. Every process started here is stopped by its own
+// pid, and a session's close waits for every process of the application.
 import { type ChildProcess, execFileSync, spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
-import net from 'node:net';
+import { existsSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import path from 'node:path';
 
 export function shellBinary(): string {
@@ -34,23 +34,99 @@ async function stopPid(pid: number | undefined, graceMs = 3000): Promise<void> {
 
 // The direct children of a process (every thread's list).
 function childPids(pid: number): number[] {
+  let tasks: string[];
   try {
-    const tasks = readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8');
-    return tasks.split(/\s+/).filter(Boolean).map(Number);
+    tasks = readdirSync(`/proc/${pid}/task`);
   } catch {
     return [];
   }
+  const children: number[] = [];
+  for (const task of tasks) {
+    try {
+      children.push(...readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(/\s+/).filter(Boolean).map(Number));
+    } catch {
+      // the thread ended meanwhile
+    }
+  }
+  return children;
 }
 
-export async function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address() as net.AddressInfo;
-      server.close(() => resolve(port));
-    });
-  });
+// A process named by its pid and its start (in clock ticks since boot), so a
+// pid used again by a later process is not mistaken for it.
+interface ProcessId {
+  pid: number;
+  start: string;
+}
+
+function startTicks(pid: number): string | undefined {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    // A zombie has ended: only its parent has yet to collect it.
+    return fields[0] === 'Z' ? undefined : fields[19];
+  } catch {
+    return undefined;
+  }
+}
+
+function running(p: ProcessId): boolean {
+  return startTicks(p.pid) === p.start;
+}
+
+// A process and all its descendants (WebKit's web and network processes are
+// children of the application) as they are now.
+function processTree(pid: number): ProcessId[] {
+  const out: ProcessId[] = [];
+  const pending = [pid];
+  while (pending.length > 0) {
+    const next = pending.pop()!;
+    const start = startTicks(next);
+    if (start === undefined) continue;
+    out.push({ pid: next, start });
+    pending.push(...childPids(next));
+  }
+  return out;
+}
+
+// Waits for every process of `tree` to end (they may have been handed to
+// another parent by now), stopping by its pid any that outlives the grace
+// period. True when all ended by themselves.
+async function awaitEnd(tree: ProcessId[], graceMs = 5000): Promise<boolean> {
+  for (let waited = 0; waited < graceMs && tree.some(running); waited += 50) await sleep(50);
+  const left = tree.filter(running);
+  for (const p of left) {
+    try {
+      process.kill(p.pid, 'SIGKILL');
+    } catch {
+      // ended meanwhile
+    }
+  }
+  for (let waited = 0; waited < graceMs && left.some(running); waited += 50) await sleep(50);
+  return left.length === 0;
+}
+
+// The TCP port a process listens on, from the kernel's socket table: the
+// port it bound itself, not one guessed free beforehand.
+function listeningPort(pid: number): number | undefined {
+  try {
+    const inodes = new Set<string>();
+    for (const fd of readdirSync(`/proc/${pid}/fd`)) {
+      try {
+        const inode = /^socket:\[(\d+)\]$/.exec(readlinkSync(`/proc/${pid}/fd/${fd}`))?.[1];
+        if (inode !== undefined) inodes.add(inode);
+      } catch {
+        // closed meanwhile
+      }
+    }
+    for (const line of readFileSync(`/proc/${pid}/net/tcp`, 'utf8').split('\n').slice(1)) {
+      const fields = line.trim().split(/\s+/);
+      // local address (hex ip:port), state 0A (listening), inode
+      if (fields.length > 9 && fields[3] === '0A' && inodes.has(fields[9])) return parseInt(fields[1].split(':')[1], 16);
+    }
+  } catch {
+    return undefined;
+  }
+  return undefined;
 }
 
 export class Xvfb {
@@ -103,20 +179,27 @@ export class Driver {
   }
 
   // `env` is the application's environment too: the driver passes its own on.
+  // The driver binds a free port itself (`--port=0`); its socket tells which.
   static async start(env: NodeJS.ProcessEnv): Promise<Driver> {
-    const port = await freePort();
-    const child = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn('WebKitWebDriver', ['--port=0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let port: number | undefined;
+    for (let waited = 0; waited < 10_000 && port === undefined && child.exitCode === null; waited += 50) {
+      port = listeningPort(child.pid!);
+      if (port === undefined) await sleep(50);
+    }
     const driver = new Driver(child, `http://127.0.0.1:${port}`);
-    for (let i = 0; i < 100; i++) {
-      try {
-        await fetch(`${driver.base}/status`);
-        return driver;
-      } catch {
-        await sleep(100);
+    if (port !== undefined) {
+      for (let i = 0; i < 100; i++) {
+        try {
+          await fetch(`${driver.base}/status`);
+          return driver;
+        } catch {
+          await sleep(100);
+        }
       }
     }
     await driver.stop();
-    throw new Error('WebKitWebDriver did not start');
+    throw new Error(`WebKitWebDriver did not start:\n${driver.output}`);
   }
 
   async request(method: string, route: string, body?: Json): Promise<Json> {
@@ -200,23 +283,19 @@ export class Session {
     return Buffer.from(base64, 'base64');
   }
 
-  // Ends the session, which closes the window and so the application; an
-  // application still running afterwards is stopped by its pid.
+  // Ends the session, which closes the window and so the application, and
+  // returns once every process of the application has ended: WebKit's helper
+  // processes too, which write into the application's cache folder and may
+  // outlive the application for a moment. One still running after a grace
+  // period is stopped by its pid. True when all ended by themselves.
   async close(): Promise<boolean> {
+    const tree = this.appPids.flatMap(processTree);
     try {
       await this.driver.request('DELETE', this.route(''));
     } catch {
       // the window may already be gone
     }
-    let exited = true;
-    for (const pid of this.appPids) {
-      for (let waited = 0; waited < 5000 && alive(pid); waited += 50) await sleep(50);
-      if (alive(pid)) {
-        exited = false;
-        await stopPid(pid);
-      }
-    }
-    return exited;
+    return awaitEnd(tree);
   }
 }
 

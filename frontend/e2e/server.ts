@@ -1,14 +1,14 @@
 // The interface in headless Chromium against `tillora-server` on a temporary
 // database. The page's HTTP transport speaks to 127.0.0.1:8000; the browser
 // loads the page from that origin and every request to it is answered by the
-// server on a free port (through the browser's request routing), so nothing
-// is assumed about port 8000 and the page needs no cross-origin rules.
+// server on the port it bound itself (through the browser's request routing),
+// so nothing is assumed about port 8000 and the page needs no cross-origin
+// rules.
 import { type ChildProcess, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { type BrowserContext, chromium } from 'playwright-core';
-import { freePort } from './harness';
 
 export const PAGE_ORIGIN = 'http://127.0.0.1:8000';
 
@@ -54,11 +54,9 @@ function serverEnv(options: ServerOptions): NodeJS.ProcessEnv {
 
 export class Server {
   private output = '';
+  private listening: number | undefined;
 
-  private constructor(
-    private readonly child: ChildProcess,
-    readonly port: number,
-  ) {
+  private constructor(private readonly child: ChildProcess) {
     child.stdout!.on('data', (d: Buffer) => (this.output += String(d)));
     child.stderr!.on('data', (d: Buffer) => (this.output += String(d)));
   }
@@ -67,19 +65,42 @@ export class Server {
     return this.output;
   }
 
+  // The port the server reported having bound.
+  get port(): number {
+    if (this.listening === undefined) throw new Error('tillora-server has not reported its port');
+    return this.listening;
+  }
+
+  // Starts the server on a port it picks itself (`--port 0`) and waits for
+  // the line in which it reports the port it bound.
   static async start(dbPath: string, options: ServerOptions = {}): Promise<Server> {
     const binary = path.join(buildDir(), 'server', 'tillora-server');
     if (!existsSync(binary)) throw new Error(`${binary} does not exist: build tillora-server first (set TILLORA_BUILD_DIR)`);
-    const port = await freePort();
-    const child = spawn(binary, ['--db', dbPath, '--port', String(port), '--static', distDir()], {
+    const child = spawn(binary, ['--db', dbPath, '--port', '0', '--static', distDir()], {
       stdio: ['ignore', 'pipe', 'pipe'],
       env: serverEnv(options),
     });
-    const server = new Server(child, port);
-    for (let waited = 0; waited < 10_000; waited += 50) {
-      if (server.output.includes(`listening on 127.0.0.1:${port}`)) return server;
-      if (child.exitCode !== null) break;
-      await sleep(50);
+    const server = new Server(child);
+    const reported = await new Promise<number | undefined>((resolve) => {
+      const timer = setTimeout(() => resolve(undefined), 10_000);
+      const done = (port: number | undefined) => {
+        clearTimeout(timer);
+        child.stdout!.off('data', look);
+        child.off('exit', ended);
+        resolve(port);
+      };
+      const look = () => {
+        const m = /listening on 127\.0\.0\.1:(\d+)\n/.exec(server.output);
+        if (m) done(Number(m[1]));
+      };
+      const ended = () => done(undefined);
+      child.stdout!.on('data', look);
+      child.once('exit', ended);
+      look();
+    });
+    if (reported !== undefined && reported > 0) {
+      server.listening = reported;
+      return server;
     }
     await server.stop();
     throw new Error(`tillora-server did not start:\n${server.output}`);

@@ -120,19 +120,37 @@ describe('the application window', () => {
   });
 
   it('never answers a call without the launch key', async () => {
-    const outcome = await session.exec<string>(`
+    // The shell reads the messages in the order they were posted and would
+    // have answered a dropped one at once; so once a later call with the key
+    // is answered, the dropped ones are known to stay unanswered.
+    const outcome = await session.exec<string[]>(`
       const post = (m) => window.webkit.messageHandlers.tillora.postMessage(m);
-      const calls = [
+      const states = ['pending', 'pending', 'pending'];
+      [
         post(JSON.stringify({ key: 'AAAAAAAAAAAAAAAAAAAA', command: 'get_settings', args: {} })),
         post(JSON.stringify({ command: 'get_settings', args: {} })),
         post('not json'),
-      ];
-      Promise.race([
-        Promise.any(calls).then((v) => 'answered: ' + JSON.stringify(v), () => 'rejected'),
-        new Promise((r) => setTimeout(() => r('pending'), 1500)),
-      ]).then(done);`);
-    expect(outcome).toBe('pending');
+      ].forEach((p, i) => p.then((v) => (states[i] = 'answered: ' + JSON.stringify(v)), () => (states[i] = 'rejected')));
+      window.__TILLORA__.invoke('get_settings', {}).then(
+        () => setTimeout(() => done(states), 0),
+        (e) => done(['the later call failed: ' + JSON.stringify(e)]));`);
+    expect(outcome).toEqual(['pending', 'pending', 'pending']);
+    // The application's report of the last one reaches us through a pipe of its own.
+    const lastReport = 'a bridge message that is not a JSON object was dropped';
+    for (let waited = 0; waited < 10_000 && !driver.output.includes(lastReport); waited += 50)
+      await new Promise((resolve) => setTimeout(resolve, 50));
     expect(driver.output).toContain('a command call with a wrong invoke key was dropped');
+    expect(driver.output).toContain(lastReport);
+  });
+
+  it('answers a call nested past the JSON limit with an error object', async () => {
+    const r = await session.exec<{ ok: boolean; error?: unknown }>(`
+      let body = 1;
+      for (let i = 0; i < 100; i++) body = [body];
+      window.__TILLORA__.invoke('create_account', { body }).then(
+        (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`);
+    expect(r).toEqual({ ok: false, error: { code: 'error', detail: 'command call nests JSON deeper than 64 levels' } });
+    expect((await session.invoke('list_accounts')).value).toEqual([]);
   });
 
   it('keeps the window at least 900 × 600', async () => {
@@ -145,7 +163,13 @@ describe('the application window', () => {
   });
 
   it('stays on the app page when the page tries to navigate away', async () => {
-    await session.exec(`location.href = 'https://example.com/'; setTimeout(() => done(null), 800);`);
+    // The shell decides the navigation before it reads the bridge call posted
+    // after it, so the call's answer comes after the decision; a navigation
+    // let through would have begun by then and changed the view's address.
+    const answered = await session.exec<boolean>(`
+      location.href = 'https://example.com/';
+      window.__TILLORA__.invoke('get_settings', {}).then(() => done(true), () => done(false));`);
+    expect(answered).toBe(true);
     expect(await session.url()).toBe('tillora://localhost/index.html');
     expect((await session.invoke('get_settings')).ok).toBe(true);
   });

@@ -177,9 +177,14 @@ describe('outside the shell (HTTP)', () => {
     ['a detail list joins its msg texts', 422, { detail: [{ msg: 'a' }, { msg: 'b' }] }, 'a; b', 'error'],
     ['an empty object gives the status', 500, {}, 'HTTP 500', 'error'],
     ['a null detail gives the status', 400, { detail: null }, 'HTTP 400', 'error'],
-    ['a detail text is the message, classified', 400,
-      { code: 'error', detail: 'cc_set_mode: confirm_required (2)' }, 'cc_set_mode: confirm_required (2)',
-      'confirm_required'],
+    ['the body\'s code is kept', 400,
+      { code: 'confirm_required', detail: 'cc_set_mode: 2 rows' }, 'cc_set_mode: 2 rows', 'confirm_required'],
+    ['a text that quotes a code keeps the body\'s code', 400,
+      { code: 'error', detail: 'create_bill: invalid: bad month: confirm_required' },
+      'create_bill: invalid: bad month: confirm_required', 'error'],
+    ['a detail without a code is classified', 400,
+      { detail: "budget below the cards' combined minimum payments" },
+      "budget below the cards' combined minimum payments", 'budget_below_minimum'],
     ['a JSON null body gives the status', 503, null, 'HTTP 503', 'error'],
   ])('%s', async (_name, status, body, message, code) => {
     const api = await loadOutsideShell(async () => jsonResponse(status, body));

@@ -27,9 +27,10 @@ declare global {
   }
 }
 
-// Tried in order; the first pattern the text contains gives the code. The back
-// end fills `code` by the same rule; here it applies only to texts that arrive
-// without one.
+// Tried in order; the first pattern the text contains gives the code. Only a
+// plain refusal that arrives without a code (the shell's own texts) is
+// classified this way: an answer that carries a `code` keeps it, because the
+// back end sets it where the refusal arises and a text may merely quote it.
 export const errorCodePatterns: ReadonlyArray<readonly [string, ErrorCode]> = [
   ['confirm_required', 'confirm_required'],
   ["below the cards' combined minimum payments", 'budget_below_minimum'],
@@ -82,6 +83,12 @@ export async function invoke<T = unknown>(command: string, args: Args): Promise<
 
 export const HTTP_BASE = 'http://127.0.0.1:8000';
 
+// The back end's code of a refusal, when its JSON body carries one.
+function httpErrorCode(data: unknown): string | undefined {
+  const code = data !== null && typeof data === 'object' ? (data as { code?: unknown }).code : undefined;
+  return typeof code === 'string' ? code : undefined;
+}
+
 function httpErrorText(data: unknown, status: number): string {
   const detail = data !== null && typeof data === 'object' ? (data as { detail?: unknown }).detail : undefined;
   if (Array.isArray(detail)) {
@@ -100,7 +107,7 @@ export async function httpRequest<T = unknown>(method: HttpMethod, path: string,
   if (res.status === 204) return null as T;
   // A body that is not JSON fails here with the parser's own error.
   const data: unknown = await res.json();
-  if (res.status < 200 || res.status > 299) throw makeApiError(httpErrorText(data, res.status));
+  if (res.status < 200 || res.status > 299) throw makeApiError(httpErrorText(data, res.status), httpErrorCode(data));
   return data as T;
 }
 

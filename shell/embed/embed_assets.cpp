@@ -41,7 +41,8 @@ bool read_file(const fs::path& p, std::string& out) {
 }
 
 bool compress(const File& f, std::string& out) {
-  std::string_view ext = f.path.substr(std::min(f.path.size(), f.path.rfind('.')));
+  const std::string_view path = f.path;
+  const std::string_view ext = path.substr(std::min(path.size(), path.rfind('.')));
   BrotliEncoderMode mode = BROTLI_MODE_GENERIC;
   if (ext == ".html" || ext == ".js" || ext == ".css" || ext == ".svg" || ext == ".json") mode = BROTLI_MODE_TEXT;
   if (ext == ".ttf" || ext == ".otf" || ext == ".woff" || ext == ".woff2") mode = BROTLI_MODE_FONT;
