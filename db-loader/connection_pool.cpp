@@ -37,6 +37,7 @@ std::optional<PooledConnection> ConnectionPool::take(const std::string& path, Po
   std::optional<PooledConnection> found;
   {
     std::lock_guard lock(mutex_);
+    leave_parents_connections();
     for (auto it = idle_.begin(); it != idle_.end();) {
       if (it->path != path) {
         ++it;
@@ -69,19 +70,29 @@ PooledConnection ConnectionPool::lend(sqlite::Connection conn, const std::string
 void ConnectionPool::give_back(sqlite::Connection conn, std::string path, PoolMode mode, FileIdentity file) {
   std::list<Idle> evicted;  // closed outside the lock
   std::lock_guard lock(mutex_);
+  leave_parents_connections();
   idle_.push_front(Idle{std::move(conn), std::move(path), mode, file});
   while (idle_.size() > max_idle_) evicted.splice(evicted.end(), idle_, std::prev(idle_.end()));
+}
+
+void ConnectionPool::leave_parents_connections() {
+  if (owner_ == getpid()) return;
+  // Deliberately never freed: closing them here would act on the parent's files.
+  new std::list<Idle>(std::move(idle_));
+  idle_.clear();
+  owner_ = getpid();
 }
 
 void ConnectionPool::clear() {
   std::list<Idle> closing;
   std::lock_guard lock(mutex_);
+  leave_parents_connections();
   closing.swap(idle_);
 }
 
 std::size_t ConnectionPool::idle_count() const {
   std::lock_guard lock(mutex_);
-  return idle_.size();
+  return owner_ == getpid() ? idle_.size() : 0;
 }
 
 }  // namespace tillora

@@ -18,11 +18,15 @@
 //   the oldest are closed.
 // - One connection serves one command at a time; the pool itself may be used
 //   from any thread.
+// - A connection never crosses a fork: a child process that finds connections
+//   its parent kept leaves them alone (neither used nor closed, as SQLite
+//   requires) and opens its own.
 #pragma once
 
 #include "db-loader/sqlite.h"
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <list>
@@ -53,6 +57,9 @@ class PooledConnection : public sqlite::Connection {
   PooledConnection(PooledConnection&& other) noexcept;
   PooledConnection& operator=(PooledConnection&&) = delete;
   ~PooledConnection();
+
+  // Closes the connection when it is released instead of keeping it.
+  void forget() { file_.reset(); }
 
  private:
   friend class ConnectionPool;
@@ -90,6 +97,8 @@ class ConnectionPool {
  private:
   friend class PooledConnection;
   void give_back(sqlite::Connection conn, std::string path, PoolMode mode, FileIdentity file);
+  // In a child process, abandons what the parent kept. Under the lock.
+  void leave_parents_connections();
 
   struct Idle {
     sqlite::Connection conn;
@@ -101,6 +110,7 @@ class ConnectionPool {
   const std::size_t max_idle_;
   mutable std::mutex mutex_;
   std::list<Idle> idle_;  // most recently given back first
+  pid_t owner_ = getpid();  // the process whose connections idle_ holds
 };
 
 }  // namespace tillora

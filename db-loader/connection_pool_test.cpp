@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -123,6 +125,39 @@ TEST(ConnectionPool, KeepsOnlyTheMostRecentlyReleased) {
   EXPECT_TRUE(pool.take(paths[2], PoolMode::read_only));
   pool.clear();
   EXPECT_EQ(pool.idle_count(), 0u);
+}
+
+// A child process never takes a connection its parent kept: it opens its own,
+// and the parent's stays the parent's.
+TEST(ConnectionPool, AForkedChildOpensItsOwn) {
+  TempDir dir;
+  const auto path = make_db(dir.path() / "forked.db", 5);
+  ConnectionPool pool;
+  sqlite3* parents = nullptr;
+  {
+    auto conn = borrow(pool, path, PoolMode::read_write);
+    parents = conn.handle();
+  }
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    int status = 0;
+    if (pool.idle_count() != 0 || pool.take(path, PoolMode::read_write)) status = 1;
+    {
+      auto own = borrow(pool, path, PoolMode::read_write);
+      if (own.handle() == parents || !own.exec("BEGIN IMMEDIATE; UPDATE t SET x = 6; COMMIT;")) status = 2;
+    }
+    if (pool.idle_count() != 1) status = 3;
+    _exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  auto again = pool.take(path, PoolMode::read_write);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->handle(), parents);
+  EXPECT_EQ(value_in(*again), 6);
 }
 
 // Threads borrowing and releasing at once never hold the same connection at
