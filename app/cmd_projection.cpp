@@ -18,17 +18,31 @@ namespace {
 
 std::unexpected<ApiError> fail(std::string message) { return std::unexpected(to_api_error(std::move(message))); }
 
-// The command's read-only connection, opened at its first use.
+// The command's read-only connection, opened at its first use, with one read
+// transaction over everything the command reads: one snapshot of the file,
+// and its lock taken once rather than once per statement. `done` ends it
+// before the computing starts, so no writer waits on it meanwhile.
 class ReadConnection {
  public:
   explicit ReadConnection(std::string path) : path_(std::move(path)) {}
+  ReadConnection(const ReadConnection&) = delete;
+  ReadConnection& operator=(const ReadConnection&) = delete;
+  ~ReadConnection() { done(); }
+
   std::expected<const sqlite::Connection*, LoadError> get() {
     if (!conn_) {
       auto opened = kept_readonly_connection(path_);
       if (!opened) return std::unexpected(opened.error());
+      if (auto begun = opened->exec("BEGIN"); !begun) return std::unexpected(LoadError::sqlite(begun.error()));
       conn_.emplace(std::move(*opened));
     }
     return &*conn_;
+  }
+
+  // Ends the transaction (nothing was written) and gives the connection back.
+  void done() {
+    if (conn_ && !conn_->exec("ROLLBACK")) conn_->forget();
+    conn_.reset();
   }
 
  private:
@@ -82,6 +96,7 @@ WrittenResult project(const Args& args) {
   auto inputs =
       read_with(db, "load projection", [&](const sqlite::Connection& c) { return load_inputs(c, start, sandbox); });
   if (!inputs) return std::unexpected(inputs.error());
+  db.done();
   return projection_json_text(run_projection(*inputs, start, end, sandbox));
 }
 
@@ -105,6 +120,7 @@ WrittenResult this_month(const Args& args) {
   auto inputs = read_with(db, "load projection for this_month",
                           [&](const sqlite::Connection& c) { return load_inputs(c, current, std::nullopt); });
   if (!inputs) return std::unexpected(inputs.error());
+  db.done();
 
   // The forecast always starts at the current month; a past month or a date
   // that is not a first of month finds no projection and is built without one.

@@ -127,6 +127,39 @@ TEST_F(ProjectCommand, AFileThatCannotBeOpenedFailsAtTheFirstStepThatReadsIt) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "missing.db")) << "a read never creates the file";
 }
 
+// The documents go out as the text they were written as, and commands keep
+// their connections between calls: yet the next command sees the file that is
+// at the path now (one moved into place over it, or none), and a read still
+// never migrates an older file.
+TEST_F(ProjectCommand, AnswersAreTextAndTheNextCommandSeesTheFileOnDisk) {
+  Answer a = project(json::parse(R"({"start_month": "2026-01", "end_month": "2026-03"})"));
+  ASSERT_TRUE(a.ok()) << a.message();
+  ASSERT_TRUE(a.text);
+  EXPECT_TRUE(a.value.is_null());
+  EXPECT_EQ(a.json_text(), *a.text);
+  EXPECT_EQ(a.json()["months"].size(), 3u);
+  ASSERT_TRUE(this_month(json::object()).text);
+
+  ASSERT_GT(dispatch("list_accounts", json::object()).json().size(), 0u);
+  // An older file without accounts moved into place: read as it stands, and
+  // migrated only by the next write.
+  std::filesystem::rename(testdata::make_fixture(dir_.path(), 4, testdata::Rows::seed_only, "older.db"), path_);
+  ASSERT_EQ(testing::query_int(path_, "SELECT COUNT(*) FROM accounts"), 0);
+  EXPECT_EQ(dispatch("list_accounts", json::object()).json().size(), 0u);
+  EXPECT_TRUE(project(json::object()).json()["accounts"].empty());
+  EXPECT_EQ(testing::query_int(path_, "PRAGMA user_version"), 4);
+  EXPECT_TRUE(dispatch("update_settings", json{{"body", json::object()}}).ok());
+  EXPECT_EQ(testing::query_int(path_, "PRAGMA user_version"), 6);
+  EXPECT_TRUE(project(json::object()).ok());
+
+  std::filesystem::remove(path_);
+  EXPECT_THAT(dispatch("list_accounts", json::object()).message(), StartsWith("open db: sqlite: unable to open"));
+  EXPECT_THAT(dispatch("update_settings", json{{"body", json::object()}}).message(),
+              StartsWith("open db: sqlite: unable to open"));
+  EXPECT_THAT(project(json::object()).message(), StartsWith("settings: sqlite: unable to open"));
+  EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
 TEST_F(ProjectCommand, PathFailureReadsAppDataDir) {
   testing::ScopedEnv db("TILLORA_DB", std::nullopt), xdg("XDG_DATA_HOME", std::nullopt), home("HOME", std::nullopt);
   for (const char* name : {"project", "this_month", "get_settings", "update_settings"}) {

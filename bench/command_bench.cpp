@@ -20,11 +20,6 @@ namespace {
 using namespace tillora;
 using nlohmann::json;
 
-// The answer as the caller receives it: text.
-std::string answer_text(const Answer& a) {
-  return a.value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 void run_command(benchmark::State& state, std::string_view command, const json& args) {
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -33,7 +28,7 @@ void run_command(benchmark::State& state, std::string_view command, const json& 
       state.SkipWithError(a.message().c_str());
       return;
     }
-    bytes = answer_text(a).size();
+    bytes = a.json_text().size();  // the answer as the caller receives it
   }
   state.counters["bytes"] = double(bytes);
 }

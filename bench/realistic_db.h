@@ -23,7 +23,7 @@ namespace tillora::bench {
 inline nlohmann::json seed_call(std::string_view command, const nlohmann::json& args) {
   Answer a = dispatch(command, args);
   if (!a.ok()) throw std::runtime_error(std::string(command) + ": " + a.message());
-  return a.value;
+  return a.json();
 }
 
 // Creates the file at `path` (which must not exist) and fills it with
