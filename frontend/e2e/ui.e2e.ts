@@ -115,7 +115,7 @@ describe('the interface on a fresh database', () => {
     expect(await page.locator('nav.sidebar').evaluate((e) => getComputedStyle(e).backgroundColor)).toBe('rgb(11, 14, 23)');
     expect(await navEntry(page, 'Dashboard').evaluate((e) => getComputedStyle(e).color)).toBe('rgb(245, 158, 11)');
     await page.evaluate(() => document.fonts.ready);
-    writeFileSync(path.join(artifacts, 'dashboard-night.png'), await page.screenshot());
+    writeFileSync(path.join(artifacts, 'sidebar-night.png'), await page.screenshot());
   });
 });
 

@@ -109,6 +109,13 @@ export class AppWindow {
     await this.request('POST', `/element/${element}/value`, { text: value });
   }
 
+  // Types at the end of an input's text, as keystrokes, without clearing it
+  // first: clearing takes the focus away, which is an action of its own for a
+  // field that saves when it is left.
+  async append(element: string, value: string): Promise<void> {
+    await this.request('POST', `/element/${element}/value`, { text: value });
+  }
+
   // The input belonging to the label whose text starts with `label`.
   input(label: string, timeoutMs?: number): Promise<string> {
     return this.find(`//label[starts-with(normalize-space(.), ${xpathString(label)})]//*[self::input or self::select or self::textarea]`, timeoutMs);

@@ -151,10 +151,11 @@ export interface PayInFullSetup {
   bill_ids: Id[];
 }
 
-// `toggle_bill_lock`.
+// `toggle_bill_lock`: the new state as a JSON boolean (the stored column and
+// the checklist's `is_locked` are 0/1 flags).
 export interface BillLock {
   bill_id: Id;
-  is_locked: Flag;
+  is_locked: boolean;
 }
 
 // `list_spending`, `create_spending`.

@@ -7,6 +7,8 @@
 // stretched to the card's width; the plot is that box less its margins.
 // A month is a month key ("YYYY-MM-01"), compared as text.
 
+import { groupBy } from '../groupBy';
+
 export interface ChartPoint {
   month: string;
   // null where the answer had no finite amount: no point is drawn there.
@@ -183,13 +185,7 @@ export function milestoneCaption(group: readonly MilestoneLike[]): string {
 
 // Milestones by month, in the order they come.
 export function groupMilestones<M extends MilestoneLike>(milestones: readonly M[]): Map<string, M[]> {
-  const groups = new Map<string, M[]>();
-  for (const m of milestones) {
-    const list = groups.get(m.planned_month);
-    if (list) list.push(m);
-    else groups.set(m.planned_month, [m]);
-  }
-  return groups;
+  return groupBy(milestones, (m) => m.planned_month);
 }
 
 // The visible point nearest to a place on the plot.

@@ -13,6 +13,14 @@ import { BootErrorScreen, BootScreen } from './BootScreens';
 import { Logo } from './Logo';
 import { navItems, settingsNavItem, shownView, type NavItem, type ViewId } from './navItems';
 import { DashboardView } from '../views/dashboard/DashboardView';
+import { HarvestView } from '../views/harvest/HarvestView';
+import { PruneView } from '../views/strategy/PruneView';
+import { EventsView } from '../views/events/EventsView';
+import { IncomeView } from '../views/income/IncomeView';
+import { SettingsView } from '../views/settings/SettingsView';
+import { AccountsView } from '../views/accounts/AccountsView';
+import { BillsView } from '../views/bills/BillsView';
+import { CashFlowView } from '../views/cashflow/CashFlowView';
 import type { NavigateTo, NavParams, ViewProps } from './viewProps';
 
 export type { NavigateTo, NavParams, ViewProps } from './viewProps';
@@ -22,6 +30,14 @@ export type ViewTable = Partial<Record<ViewId, ComponentType<ViewProps>>>;
 // A view that is not in the table leaves the main area empty.
 export const defaultViews: ViewTable = {
   dashboard: DashboardView,
+  harvest: HarvestView,
+  strategy: PruneView,
+  income: IncomeView,
+  events: EventsView,
+  settings: SettingsView,
+  accounts: AccountsView,
+  bills: BillsView,
+  cashflow: CashFlowView,
 };
 
 function NavButton({ item, active, onClick }: { item: NavItem; active: boolean; onClick: () => void }) {
@@ -58,6 +74,8 @@ export function AppShell({ views = defaultViews }: { views?: ViewTable }) {
   const viewId = shownView(activeView);
   const View = views[viewId];
   const month = navParams[viewId]?.month;
+  // Also on the main area, so a test sees which month a view was opened on.
+  const initialMonth = viewId === 'cashflow' && typeof month === 'string' ? month : undefined;
 
   return (
     <div className="app">
@@ -76,12 +94,12 @@ export function AppShell({ views = defaultViews }: { views?: ViewTable }) {
           />
         </div>
       </nav>
-      <main className="main" data-view={viewId}>
+      <main className="main" data-view={viewId} data-month={initialMonth}>
         {View && (
           <View
             key={viewId === 'cashflow' ? `cashflow-${cashflowVisits}` : viewId}
             navigateTo={navigateTo}
-            initialMonth={viewId === 'cashflow' && typeof month === 'string' ? month : undefined}
+            initialMonth={initialMonth}
           />
         )}
       </main>

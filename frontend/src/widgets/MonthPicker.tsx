@@ -1,6 +1,7 @@
 // A month field ("YYYY-MM" or empty) with a pop-up year-and-month grid.
-import { useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { currentYearMonth, parseYearMonth, shortMonthNames, type YearMonth } from '../format/months';
+import { useOutsideClose } from './useOutsideClose';
 
 export interface MonthPickerProps {
   value: string | null | undefined;
@@ -13,19 +14,11 @@ const monthValue = ({ year, month }: YearMonth) => `${String(year).padStart(4, '
 
 export function MonthPicker({ value, onChange, placeholder, disabled }: MonthPickerProps) {
   const [open, setOpen] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
   const chosen = parseYearMonth(value);
   const today = currentYearMonth();
   const shownYear = chosen?.year ?? today.year;
 
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (e: MouseEvent) => {
-      if (root.current && !root.current.contains(e.target as Node)) setOpen(false);
-    };
-    document.addEventListener('mousedown', onDown);
-    return () => document.removeEventListener('mousedown', onDown);
-  }, [open]);
+  const root = useOutsideClose<HTMLDivElement>(open, () => setOpen(false));
 
   const pick = (ym: YearMonth | null) => {
     onChange(ym ? monthValue(ym) : '');

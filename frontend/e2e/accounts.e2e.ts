@@ -1,0 +1,535 @@
+// The Accounts view in headless Chromium against tillora-server: every
+// account type through the form, a card in each payment mode with its
+// set-up, edits that keep signed balances and stored rates, balance updates,
+// the default account, deletion, the payment-mode switch confirmed after a
+// Prune plan, and a create whose follow-up fails.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Account, Bill, ScheduleEntry, Settings, StatementWindow } from '../src/answers';
+import { seedRealistic } from './backend';
+import { expectToast, openView, panel, startJourney, type Journey } from './journey';
+import { buildDir } from './server';
+
+const today = '2027-03-15';
+
+const row = (page: Page, name: string) => page.locator('tbody tr', { has: page.locator('.account-name', { hasText: name }) });
+
+async function accountNamed(j: Journey, name: string): Promise<Account> {
+  const found = (await j.api.accounts()).find((a) => a.name === name);
+  if (!found) throw new Error(`no account ${name}`);
+  return found;
+}
+
+const settings = (j: Journey) => j.api.get<Settings>('/settings');
+
+async function startNew(page: Page, name: string, type: string) {
+  await page.getByRole('button', { name: '+ Add account' }).click();
+  const form = panel(page, 'New account');
+  await form.getByLabel('Account name').fill(name);
+  await form.getByLabel('Type').selectOption(type);
+  return form;
+}
+
+// One server and browser for the journeys below, which build on each other.
+let j: Journey;
+
+beforeAll(async () => {
+  j = await startJourney('accounts', today);
+  await openView(j.page, 'Accounts');
+});
+
+afterAll(async () => {
+  await j?.close();
+});
+
+describe('accounts of every type', () => {
+  it('starts empty; a pay-in-full card with no checking account cannot be saved', async () => {
+    const { page } = j;
+    await page.getByText('Plant your first seed — add a checking account to begin.').waitFor();
+    await page.getByRole('button', { name: '? How this works' }).click();
+    expect(await page.locator('.help-body p').allInnerTexts()).toEqual([
+      'Accounts are the places your money actually lives — checking, savings, investments, and credit cards. They carry real balances that anchor your forecast.',
+      'Credit cards belong here, not in Bills. Add your credit card as an account so Tillora can track its balance and project payoff. Bills is for recurring expenses like utilities, subscriptions, and insurance.',
+      'Update balances regularly (weekly is ideal) to keep your forecast accurate. Click any account row to edit it, or use the Dashboard tiles for quick updates.',
+    ]);
+    expect(await page.locator('.help-body strong').allInnerTexts()).toEqual(['Accounts', 'Credit cards belong here, not in Bills.']);
+    const form = await startNew(page, 'Visa', 'credit_card');
+    expect(await form.getByLabel('Account name').getAttribute('placeholder')).toBe('Chase Sapphire, Visa, etc.');
+    await form.getByText('A quick note before you start').waitFor();
+    await form.getByRole('radio', { name: /Pay it off each month/ }).click();
+    await form.getByText('No checking account found — add one first, then come back to finish setup.').waitFor();
+    expect(await form.getByRole('button', { name: 'Add card →' }).isDisabled()).toBe(true);
+    await form.getByRole('button', { name: 'Cancel' }).click();
+    expect(await j.api.accounts()).toEqual([]);
+  });
+
+  it('the first checking account has the default toggle on and becomes the default', async () => {
+    const { page } = j;
+    const form = await startNew(page, '', 'checking');
+    expect(await form.getByRole('button', { name: 'Save account' }).isDisabled()).toBe(true);
+    await form.getByLabel('Account name').fill('Everyday Checking');
+    await form.getByLabel('Current balance').fill('2500');
+    expect(await form.getByLabel('Use as default account for bill pay').isChecked()).toBe(true);
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account created');
+    await form.waitFor({ state: 'detached' });
+    const checking = await accountNamed(j, 'Everyday Checking');
+    expect(checking).toMatchObject({ type: 'checking', current_balance: 2500 });
+    expect((await settings(j)).default_account_id).toBe(checking.id);
+    const r = row(page, 'Everyday Checking');
+    expect(await r.getByRole('button', { name: '★ Default' }).isDisabled()).toBe(true);
+    expect(await r.locator('td').nth(3).textContent()).toBe('$2,500.00');
+    expect(await r.locator('td').nth(4).textContent()).toBe(today);
+  });
+
+  it('savings with an interest rate, investment with a growth rate, and an other asset', async () => {
+    const { page } = j;
+    let form = await startNew(page, 'Rainy Day', 'savings');
+    expect(await form.getByLabel('Use as default account for bill pay').isChecked()).toBe(false);
+    await form.getByLabel('Current balance').fill('10000');
+    expect(await form.getByLabel('Annual interest rate (%)').count()).toBe(0);
+    await form.getByRole('button', { name: 'Advanced options ▸' }).click();
+    await form.getByText('e.g. enter 4.25 for 4.25% APY. Compounds monthly in the projection.').waitFor();
+    await form.getByLabel('Annual interest rate (%)').fill('4.25');
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account created');
+
+    form = await startNew(page, 'Brokerage', 'investment');
+    await form.getByLabel('Current balance').fill('38120.44');
+    // Open at first for an investment.
+    await form.getByLabel('Expected annual growth rate (%)').fill('7');
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account created');
+
+    form = await startNew(page, 'House', 'other');
+    await form.getByLabel('Current balance').fill('350000');
+    await form.getByLabel('Notes').fill('Appraised 2026');
+    expect(await form.getByLabel('Use as default account for bill pay').count()).toBe(0);
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account created');
+
+    expect(await accountNamed(j, 'Rainy Day')).toMatchObject({ type: 'savings', current_balance: 10000, interest_rate: 0.0425 });
+    expect(await accountNamed(j, 'Brokerage')).toMatchObject({ type: 'investment', interest_rate: 0.07 });
+    expect(await accountNamed(j, 'House')).toMatchObject({ type: 'other', notes: 'Appraised 2026', interest_rate: null });
+    expect(await row(page, 'House').locator('.badge').allTextContents()).toEqual(['Other asset']);
+    expect(await row(page, 'House').getByRole('button', { name: '☆ Set default' }).count()).toBe(0);
+    expect(await row(page, 'Rainy Day').getByRole('button', { name: '☆ Set default' }).getAttribute('title'))
+      .toBe('Set as default account for bill pay');
+  });
+
+  it('a line of credit paid interest-only gets its interest bill from the chosen account', async () => {
+    const { page } = j;
+    const form = await startNew(page, 'HELOC', 'line_of_credit');
+    await form.getByText('Line of credit settings').waitFor();
+    await form.getByLabel('Current balance drawn').fill('12000');
+    await form.getByLabel('Annual interest rate (%)').fill('8.5');
+    await form.getByLabel('Credit limit (max draw)').fill('50000');
+    expect(await form.getByLabel('Auto-generate interest bill').inputValue()).toBe('interest_only');
+    await form.getByLabel('Pay interest from').selectOption({ label: 'Everyday Checking' });
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account created');
+
+    const checking = await accountNamed(j, 'Everyday Checking');
+    const line = await accountNamed(j, 'HELOC');
+    expect(line).toMatchObject({
+      current_balance: 12000, interest_rate: 0.085, credit_limit: 50000, loc_payment_type: 'interest_only',
+      cc_payment_account_id: checking.id,
+    });
+    const bill = (await j.api.bills()).find((b) => b.label === 'HELOC payment')!;
+    expect(bill).toMatchObject({ pay_to_account_id: line.id, pay_from_account_id: checking.id, computed_payment: 85 });
+    const r = row(page, 'HELOC');
+    expect(await r.locator('.badge').allTextContents()).toEqual(['Line of credit', 'Interest only']);
+    expect(await r.locator('.negative').textContent()).toBe('−$12,000.00');
+    expect(await r.getByRole('button', { name: 'Change mode' }).count()).toBe(0);
+  });
+
+  it('a pay-in-full card with a balance goes on to its statement set-up', async () => {
+    const { page } = j;
+    const form = await startNew(page, 'Visa', 'credit_card');
+    await form.getByRole('radio', { name: /Pay it off each month/ }).click();
+    await form.getByLabel('Current balance').fill('1200');
+    expect(await form.getByRole('button', { name: 'Add card →' }).isDisabled()).toBe(true);
+    await form.getByLabel('Autopay from').selectOption({ label: 'Everyday Checking' });
+    await form.getByRole('button', { name: 'Add card →' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account created');
+
+    const setup = panel(page, 'Statement setup');
+    await setup.getByText('is set to pay off in full each month.', { exact: false }).waitFor();
+    expect(await setup.locator('strong').first().textContent()).toBe('Visa');
+    await setup.getByText('March 2027 payment').waitFor();
+    await setup.getByPlaceholder('Amount due').fill('400');
+    await setup.getByPlaceholder('Not posted yet').fill('250');
+    expect(await setup.locator('.statement-window-carry').textContent()).toBe('→ carries to May 2027 $550.00');
+    await setup.getByRole('button', { name: 'Done' }).click();
+    await expectToast(page, 'Statement set up');
+    await setup.waitFor({ state: 'detached' });
+
+    const visa = await accountNamed(j, 'Visa');
+    expect(visa).toMatchObject({ cc_payment_type: 'full', current_balance: 1200, interest_rate: null });
+    expect(await j.api.get<StatementWindow>(`/accounts/${visa.id}/statement_window`))
+      .toMatchObject({ m1_amount: 400, m2_amount: 250, paid_this_month: false });
+    expect(await row(page, 'Visa').locator('.badge').allTextContents()).toEqual(['Credit card', 'Pays in full']);
+  });
+
+  it('a pay-in-full card created at 0 opens no statement set-up', async () => {
+    const { page } = j;
+    const form = await startNew(page, 'Zero Card', 'credit_card');
+    await form.getByRole('radio', { name: /Pay it off each month/ }).click();
+    await form.getByLabel('Autopay from').selectOption({ label: 'Rainy Day' });
+    await form.getByRole('button', { name: 'Add card →' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account created');
+    await row(page, 'Zero Card').waitFor();
+    expect(await page.getByRole('dialog').count()).toBe(0);
+  });
+
+  it('a fixed-payment card proposes 2 % of its balance for its payment bill', async () => {
+    const { page } = j;
+    const form = await startNew(page, 'Store Card', 'credit_card');
+    await form.getByRole('radio', { name: /Fixed monthly payment/ }).click();
+    await form.getByLabel('Current balance').fill('5000');
+    await form.getByLabel('Interest rate / APR (%)').fill('27.9');
+    await form.getByRole('button', { name: 'Add card →' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account created');
+
+    const setup = panel(page, 'Set up payment bill');
+    const amount = setup.getByLabel('Monthly payment amount');
+    expect(await amount.getAttribute('placeholder')).toBe('100');
+    expect(await setup.getByLabel('Pay from').inputValue()).toBe(String((await accountNamed(j, 'Everyday Checking')).id));
+    await setup.getByRole('button', { name: 'Create payment bill' }).click();
+    await expectToast(page, 'Payment bill updated');
+    await setup.waitFor({ state: 'detached' });
+
+    const card = await accountNamed(j, 'Store Card');
+    const checking = await accountNamed(j, 'Everyday Checking');
+    expect(card).toMatchObject({ cc_payment_type: 'fixed', cc_fixed_amount: 100, interest_rate: 0.279, cc_payment_account_id: checking.id });
+    expect((await j.api.bills()).find((b) => b.label === 'Store Card payment'))
+      .toMatchObject({ default_amount: 100, pay_from_account_id: checking.id, pay_to_account_id: card.id });
+    expect(await row(page, 'Store Card').locator('.badge').allTextContents()).toEqual(['Credit card', 'Fixed $100.00']);
+  });
+
+  it('a minimum-payment card closes its panel after the create', async () => {
+    const { page } = j;
+    const form = await startNew(page, 'Mastercard', 'credit_card');
+    await form.getByRole('radio', { name: /Minimum payment/ }).click();
+    await form.getByLabel('Current balance').fill('3480');
+    await form.getByLabel('Interest rate / APR (%)').fill('24.9');
+    await form.getByLabel('Pay from').selectOption({ label: 'Rainy Day' });
+    await form.getByRole('button', { name: 'Add card →' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account created');
+    await row(page, 'Mastercard').waitFor();
+    expect(await page.getByRole('dialog').count()).toBe(0);
+    expect(await accountNamed(j, 'Mastercard')).toMatchObject({ cc_payment_type: 'minimum', interest_rate: 0.249 });
+    expect(await row(page, 'Mastercard').locator('.badge').allTextContents()).toEqual(['Credit card', 'Minimum']);
+    expect(await row(page, 'Mastercard').locator('.negative').textContent()).toBe('−$3,480.00');
+  });
+
+  it('editing keeps signed balances: an overdrawn account and a card in credit are renamed, not flipped', async () => {
+    const { page, api } = j;
+    const checking = await accountNamed(j, 'Everyday Checking');
+    const visa = await accountNamed(j, 'Visa');
+    await api.put(`/accounts/${checking.id}/balance`, { current_balance: -50 });
+    await api.put(`/accounts/${visa.id}/balance`, { posted_balance: -30 });
+    await openView(page, 'Accounts');
+    expect(await row(page, 'Everyday Checking').locator('.negative').textContent()).toBe('−$50.00');
+    expect(await row(page, 'Visa').locator('td').nth(3).textContent()).toBe('$30.00');
+
+    await row(page, 'Everyday Checking').getByRole('button', { name: 'Edit' }).click();
+    let form = panel(page, 'Edit account');
+    expect(await form.getByLabel('Type').isDisabled()).toBe(true);
+    await form.getByText("An account's type can't be changed. To switch, create a new account.").waitFor();
+    expect(await form.getByLabel('Current balance').inputValue()).toBe('-50');
+    await form.getByLabel('Account name').fill('Main Checking');
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account updated');
+    expect(await accountNamed(j, 'Main Checking')).toMatchObject({ id: checking.id, current_balance: -50 });
+
+    // The balance update starts from the signed balance too.
+    await row(page, 'Main Checking').getByRole('button', { name: 'Update balance' }).click();
+    const update = panel(page, 'Update balance');
+    expect(await update.getByLabel('Current balance').inputValue()).toBe('-50');
+    await update.getByRole('button', { name: 'Update balance' }).click();
+    await update.waitFor({ state: 'detached' });
+    expect((await accountNamed(j, 'Main Checking')).current_balance).toBe(-50);
+
+    // A click on the row opens its edit form too.
+    await row(page, 'Visa').locator('.account-name').click();
+    form = panel(page, 'Edit account');
+    expect(await form.getByLabel('Current balance').inputValue()).toBe('-30');
+    await form.getByLabel('Credit limit').fill('8000');
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account updated');
+    expect(await accountNamed(j, 'Visa')).toMatchObject({ current_balance: -30, credit_limit: 8000, cc_payment_type: 'full' });
+  });
+
+  it('an untouched balance is not sent, so a balance recorded meanwhile stays', async () => {
+    const { page, api } = j;
+    const checking = await accountNamed(j, 'Main Checking');
+    await row(page, 'Main Checking').getByRole('button', { name: 'Edit' }).click();
+    const form = panel(page, 'Edit account');
+    expect(await form.getByLabel('Current balance').inputValue()).toBe('-50');
+    await api.put(`/accounts/${checking.id}/balance`, { current_balance: 321 });
+    await form.getByLabel('Notes').fill('Joint with Sam');
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account updated');
+    expect(await accountNamed(j, 'Main Checking')).toMatchObject({ current_balance: 321, notes: 'Joint with Sam' });
+  });
+
+  it('rates: a stored 0.005 shows 0.5, a stored 1.5 shows as stored, and both go back unchanged', async () => {
+    const { page, api } = j;
+    const savings = await accountNamed(j, 'Rainy Day');
+    const brokerage = await accountNamed(j, 'Brokerage');
+    await api.patch(`/accounts/${savings.id}`, { interest_rate: 0.005 });
+    await api.patch(`/accounts/${brokerage.id}`, { interest_rate: 1.5 });
+    await openView(page, 'Accounts');
+
+    await row(page, 'Rainy Day').getByRole('button', { name: 'Edit' }).click();
+    let form = panel(page, 'Edit account');
+    // Open at first because a rate is set.
+    expect(await form.getByLabel('Annual interest rate (%)').inputValue()).toBe('0.5');
+    await form.getByLabel('Account name').fill('Rainy Day Fund');
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account updated');
+    expect((await accountNamed(j, 'Rainy Day Fund')).interest_rate).toBe(0.005);
+
+    await row(page, 'Brokerage').getByRole('button', { name: 'Edit' }).click();
+    form = panel(page, 'Edit account');
+    expect(await form.getByLabel('Expected annual growth rate (%)').inputValue()).toBe('1.5');
+    await form.getByLabel('Notes').fill('Index funds');
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account updated');
+    expect((await accountNamed(j, 'Brokerage')).interest_rate).toBe(1.5);
+
+    await row(page, 'Brokerage').getByRole('button', { name: 'Edit' }).click();
+    form = panel(page, 'Edit account');
+    await form.getByLabel('Expected annual growth rate (%)').fill('6.5');
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account updated');
+    expect((await accountNamed(j, 'Brokerage')).interest_rate).toBe(0.065);
+  });
+
+  it('a card\'s balance update adds its pending charges to the posted balance', async () => {
+    const { page } = j;
+    await row(page, 'Mastercard').getByRole('button', { name: 'Update balance' }).click();
+    const form = panel(page, 'Update balance');
+    expect(await form.getByText('Update the current balance for').textContent())
+      .toBe('Update the current balance for Mastercard. This becomes the starting point for your forecast.');
+    expect(await form.getByLabel('Posted balance').inputValue()).toBe('3480');
+    await form.getByLabel('Posted balance').fill('800');
+    await form.getByRole('button', { name: '+ Add pending transactions' }).click();
+    await form.getByLabel('Pending transactions').fill('45.50');
+    expect(await form.locator('.balance-summary').innerText()).toMatch(/Posted\s+\$800\.00\s+Pending\s+\$45\.50\s+Total balance\s+\$845\.50/);
+    await form.getByRole('button', { name: 'Update balance' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Balance updated');
+    expect((await accountNamed(j, 'Mastercard')).current_balance).toBe(845.5);
+    expect(await row(page, 'Mastercard').locator('.negative').textContent()).toBe('−$845.50');
+
+    await row(page, 'House').getByRole('button', { name: 'Update balance' }).click();
+    const plain = panel(page, 'Update balance');
+    expect(await plain.getByRole('button', { name: '+ Add pending transactions' }).count()).toBe(0);
+    await plain.getByLabel('Current balance').fill('362500');
+    await plain.getByRole('button', { name: 'Update balance' }).click();
+    await plain.waitFor({ state: 'detached' });
+    await expectToast(page, 'Balance updated');
+    expect((await accountNamed(j, 'House')).current_balance).toBe(362500);
+  });
+
+  it('unticking the default clears it; "☆ Set default" makes another account the default', async () => {
+    const { page } = j;
+    await row(page, 'Main Checking').getByRole('button', { name: 'Edit' }).click();
+    const form = panel(page, 'Edit account');
+    expect(await form.getByLabel('Use as default account for bill pay').isChecked()).toBe(true);
+    await form.getByText('Use as default account for bill pay').click();
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Account updated');
+    expect((await settings(j)).default_account_id).toBeNull();
+    expect(await page.getByRole('button', { name: '★ Default' }).count()).toBe(0);
+
+    await row(page, 'Rainy Day Fund').getByRole('button', { name: '☆ Set default' }).click();
+    await expectToast(page, 'Rainy Day Fund set as default account');
+    expect((await settings(j)).default_account_id).toBe((await accountNamed(j, 'Rainy Day Fund')).id);
+    await row(page, 'Rainy Day Fund').getByRole('button', { name: '★ Default' }).waitFor();
+  });
+
+  it('delete asks first, then removes the account and its payment bill', async () => {
+    const { page } = j;
+    await row(page, 'Zero Card').getByRole('button', { name: 'Delete' }).click();
+    const dialog = page.getByRole('alertdialog');
+    expect(await dialog.locator('.dialog-message').innerText()).toBe(
+      'Delete "Zero Card"?\nThis cannot be undone. Its balance history will be deleted, and any bills or income that use this account will switch to your default account.',
+    );
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    expect((await j.api.accounts()).some((a) => a.name === 'Zero Card')).toBe(true);
+
+    await row(page, 'Zero Card').getByRole('button', { name: 'Delete' }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Confirm' }).click();
+    await expectToast(page, 'Account deleted');
+    expect((await j.api.accounts()).some((a) => a.name === 'Zero Card')).toBe(false);
+    expect((await j.api.bills()).some((b) => b.label === 'Zero Card payment')).toBe(false);
+    expect(await row(page, 'Zero Card').count()).toBe(0);
+    expect(j.pageErrors).toEqual([]);
+  });
+});
+
+describe('the payment-mode switch after a Prune plan', () => {
+  let cardA: Account;
+  let billA: Bill;
+
+  // A plan over the minimum-payment and the fixed-payment card.
+  beforeAll(async () => {
+    cardA = await accountNamed(j, 'Mastercard');
+    const cardB = await accountNamed(j, 'Store Card');
+    await j.api.post('/strategy/apply', { attack_order: [cardA.id, cardB.id], monthly_budget: 700 });
+    billA = (await j.api.bills()).find((b) => b.label === 'Mastercard payment')!;
+    await openView(j.page, 'Accounts');
+  });
+
+  const planRowsOfA = async () =>
+    (await j.api.get<ScheduleEntry[]>('/bill_schedule/all'))
+      .filter((e) => e.bill_id === billA.id && e.effective_month >= '2027-03-01' && !e.is_terminator);
+
+  it('a fixed switch needs an amount', async () => {
+    const { page } = j;
+    await row(page, 'Store Card').getByRole('button', { name: 'Change mode' }).click();
+    const form = panel(page, 'Change payment mode');
+    expect(await form.getByLabel('Payment mode').inputValue()).toBe('fixed');
+    expect(await form.getByRole('textbox', { name: 'Fixed monthly payment' }).inputValue()).toBe('100');
+    await form.getByRole('textbox', { name: 'Fixed monthly payment' }).fill('');
+    expect(await form.getByRole('button', { name: 'Change mode' }).isDisabled()).toBe(true);
+    await form.getByRole('button', { name: 'Cancel' }).click();
+  });
+
+  it('asks before removing the plan\'s amounts; Cancel changes nothing', async () => {
+    const { page } = j;
+    expect((await planRowsOfA()).length).toBeGreaterThan(0);
+    await row(page, 'Mastercard').getByRole('button', { name: 'Change mode' }).click();
+    const form = panel(page, 'Change payment mode');
+    expect(await form.locator('.panel-hint').innerText()).toBe('Change how Mastercard payments are computed.');
+    expect(await form.getByLabel('Payment mode').inputValue()).toBe('minimum');
+    await form.getByLabel('Payment mode').selectOption('full');
+    expect(await form.getByRole('textbox', { name: 'Fixed monthly payment' }).count()).toBe(0);
+    await form.getByRole('button', { name: 'Change mode' }).click();
+    const dialog = page.getByRole('alertdialog');
+    expect(await dialog.locator('.dialog-message').textContent())
+      .toBe('Switching away from your applied Prune plan deletes its future scheduled amounts. Continue?');
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    expect((await j.api.accounts()).find((a) => a.id === cardA.id)!.cc_payment_type).toBe('minimum');
+    expect(await j.api.get('/strategy')).not.toBeNull();
+    expect(await form.locator('.form-error').count()).toBe(0);
+  });
+
+  it('Confirm sends the switch again with the confirmation and drops the plan', async () => {
+    const { page } = j;
+    const form = panel(page, 'Change payment mode');
+    await form.getByRole('button', { name: 'Change mode' }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Confirm' }).click();
+    await expectToast(page, 'Payment mode updated');
+    await form.waitFor({ state: 'detached' });
+    expect((await j.api.accounts()).find((a) => a.id === cardA.id)!.cc_payment_type).toBe('full');
+    expect(await j.api.get('/strategy')).toBeNull();
+    expect(await planRowsOfA()).toEqual([]);
+    expect(await row(page, 'Mastercard').locator('.badge').allTextContents()).toEqual(['Credit card', 'Pays in full']);
+  });
+
+  it('a switch without scheduled amounts at stake goes through at once', async () => {
+    const { page } = j;
+    await row(page, 'Mastercard').getByRole('button', { name: 'Change mode' }).click();
+    const form = panel(page, 'Change payment mode');
+    await form.getByLabel('Payment mode').selectOption('fixed');
+    await form.getByRole('textbox', { name: 'Fixed monthly payment' }).fill('150');
+    await form.getByRole('button', { name: 'Change mode' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Payment mode updated');
+    expect(await page.getByRole('alertdialog').count()).toBe(0);
+    expect((await j.api.accounts()).find((a) => a.id === cardA.id)).toMatchObject({ cc_payment_type: 'fixed', cc_fixed_amount: 150 });
+    expect((await j.api.bills()).find((b) => b.id === billA.id)!.default_amount).toBe(150);
+    expect(j.pageErrors).toEqual([]);
+  });
+});
+
+describe('a create whose follow-up fails', () => {
+  it('closes the form with the error instead of offering to create the account again', async () => {
+    const { page } = j;
+    await page.route('http://127.0.0.1:8000/settings', (route) =>
+      route.request().method() === 'PATCH'
+        ? route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify({ detail: 'settings are locked' }) })
+        : route.fallback(),
+    );
+    const before = (await j.api.accounts()).length;
+    const form = await startNew(page, 'Second Checking', 'checking');
+    await form.getByText('Use as default account for bill pay').click();
+    expect(await form.getByLabel('Use as default account for bill pay').isChecked()).toBe(true);
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'settings are locked', 'error');
+    await row(page, 'Second Checking').waitFor();
+    const after = await j.api.accounts();
+    expect(after.length).toBe(before + 1);
+    expect(after.filter((a) => a.name === 'Second Checking').length).toBe(1);
+    await page.unroute('http://127.0.0.1:8000/settings');
+  });
+
+  it('a refused create shows its message in the form and can be tried again', async () => {
+    const { page } = j;
+    let refused = 0;
+    await page.route('http://127.0.0.1:8000/accounts', (route) => {
+      if (route.request().method() !== 'POST' || refused > 0) return route.fallback();
+      refused++;
+      return route.fulfill({ status: 500, contentType: 'application/json', body: JSON.stringify({ detail: 'disk is full' }) });
+    });
+    const form = await startNew(page, 'Holiday Savings', 'savings');
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.locator('.form-error').waitFor();
+    expect(await form.locator('.form-error').textContent()).toBe('disk is full');
+    expect((await j.api.accounts()).some((a) => a.name === 'Holiday Savings')).toBe(false);
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    expect((await j.api.accounts()).filter((a) => a.name === 'Holiday Savings').length).toBe(1);
+    await page.unroute('http://127.0.0.1:8000/accounts');
+    expect(j.pageErrors).toEqual([]);
+  });
+});
+
+describe('accounts of a realistic household', () => {
+  let shots: Journey;
+  const artifacts = path.join(buildDir(), 'e2e-artifacts');
+
+  beforeAll(async () => {
+    mkdirSync(artifacts, { recursive: true });
+    shots = await startJourney('accounts-shots', today);
+    await seedRealistic(shots.api, today);
+  });
+
+  afterAll(async () => {
+    await shots?.close();
+  });
+
+  it.each(['spring', 'night'])('in the %s theme', async (theme) => {
+    const { page } = shots;
+    await page.goto('http://127.0.0.1:8000/index.html');
+    await page.evaluate((t) => localStorage.setItem('tillora_theme', t), theme);
+    await openView(page, 'Accounts');
+    expect(await page.locator('tbody tr').count()).toBe(12);
+    await page.evaluate(() => document.fonts.ready);
+    writeFileSync(path.join(artifacts, `accounts-${theme}.png`), await page.screenshot({ fullPage: true }));
+  });
+});

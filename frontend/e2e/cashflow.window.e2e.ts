@@ -1,0 +1,80 @@
+// Cash Flow in the real application window, over the command bridge: a bill
+// ticked off in the current month and an early completion next month reach
+// the database file.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { ThisMonth } from '../src/answers';
+import { Backend } from './backend';
+import { buildDir, Server } from './server';
+import { AppWindow } from './window';
+
+const TODAY = '2027-03-15';
+const home = mkdtempSync(path.join(tmpdir(), 'tillora-cashflow-window-'));
+const dbPath = path.join(home, 'db', 'tillora.db');
+const artifacts = path.join(buildDir(), 'e2e-artifacts');
+
+// The row of the checklist labelled exactly `label`.
+const rowPath = (label: string) => `//li[contains(@class,'cf-row')][.//span[@class='cf-label' and normalize-space(.)='${label}']]`;
+
+async function checklist(month: string): Promise<ThisMonth> {
+  const server = await Server.start(dbPath, { today: TODAY });
+  try {
+    return await new Backend(server).get<ThisMonth>(`/this_month?month=${month}`);
+  } finally {
+    await server.stop();
+  }
+}
+
+describe('Cash Flow in the application window', () => {
+  let win: AppWindow | undefined;
+
+  beforeAll(async () => {
+    mkdirSync(artifacts, { recursive: true });
+    const server = await Server.start(dbPath, { today: TODAY });
+    try {
+      const api = new Backend(server);
+      const checking = await api.createAccount({ name: 'Checking', type: 'checking', current_balance: 2500 });
+      await api.createBill({ label: 'Rent', default_amount: 1200, start_month: '2027-01', pay_from_account_id: checking.id });
+      await api.createBill({ label: 'Phone', default_amount: 45, start_month: '2027-01', pay_from_account_id: checking.id });
+    } finally {
+      await server.stop();
+    }
+    win = await AppWindow.open({ dbPath, home: path.join(home, 'app'), today: TODAY });
+  });
+
+  afterAll(async () => {
+    await win?.close();
+    win = undefined;
+    rmSync(home, { recursive: true, force: true });
+  });
+
+  it('ticks a bill off and completes one early, through the bridge', async () => {
+    const w = win!;
+    await w.click(await w.find("//button[contains(@class,'nav-item')][.//span[normalize-space(.)='Cash Flow']]"));
+    await w.find(`${rowPath('Rent')}//button[@title='Mark complete']`);
+    expect(await w.elementText(await w.find("//div[contains(@class,'cf-strip')]"))).toMatch(/^0 of 2 settled/);
+
+    await w.click(await w.find(`${rowPath('Rent')}//button[@title='Mark complete']`));
+    await w.find(`${rowPath('Rent')}//button[@title='Mark incomplete']`);
+    expect(await w.elementText(await w.find("//div[contains(@class,'cf-strip')]"))).toMatch(/^1 of 2 settled/);
+    writeFileSync(path.join(artifacts, 'cashflow-window.png'), await w.screenshot());
+
+    await w.click(await w.find("//button[@aria-label='Next month']"));
+    await w.click(await w.find(`${rowPath('Phone')}//button[@title='Mark as already paid']`));
+    await w.text('Mark "Phone" as already paid?');
+    await w.clickButton('Yes');
+    await w.find(`${rowPath('Phone')}//span[contains(@class,'badge') and normalize-space(.)='Early']`);
+  });
+
+  it('left the completions in the database file', async () => {
+    const exited = await win!.close();
+    win = undefined;
+    expect(exited, 'the application ends when its window is closed').toBe(true);
+    const march = await checklist('2027-03-01');
+    const april = await checklist('2027-04-01');
+    expect(march.bills.map((b) => [b.label, b.completed])).toEqual([['Rent', true], ['Phone', false]]);
+    expect(april.bills.map((b) => [b.label, b.completed])).toEqual([['Rent', false], ['Phone', true]]);
+  });
+});

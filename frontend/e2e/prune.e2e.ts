@@ -1,0 +1,315 @@
+// The Prune view in headless Chromium against tillora-server on a realistic
+// household (two cards can be planned: Mastercard, paid by its minimum, and
+// Store Card, paid a fixed 75; Visa Rewards is paid in full and cannot).
+// Today is 2027-03-15 for the server and the page. Screenshots go to
+// <build>/e2e-artifacts/strategy-spring.png and -night.png.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Account, Projection, ScheduleEntry, StrategyConfig } from '../src/answers';
+import { Backend, seedRealistic, type RealisticData } from './backend';
+import { buildDir, openBrowser, PAGE_ORIGIN, Server } from './server';
+
+const today = '2027-03-15';
+const home = mkdtempSync(path.join(tmpdir(), 'tillora-prune-e2e-'));
+const artifacts = path.join(buildDir(), 'e2e-artifacts');
+
+afterAll(() => {
+  rmSync(home, { recursive: true, force: true });
+});
+
+const navEntry = (page: Page, label: string) => page.locator('.nav-item', { hasText: label });
+
+describe('Prune on a realistic household', () => {
+  let server: Server;
+  let context: BrowserContext;
+  let page: Page;
+  let api: Backend;
+  let data: RealisticData;
+  let mastercard: Account;
+  let storeCard: Account;
+  let mastercardBill: number;
+  let storeCardBill: number;
+  const pageErrors: string[] = [];
+
+  beforeAll(async () => {
+    mkdirSync(artifacts, { recursive: true });
+    server = await Server.start(path.join(home, 'household', 'tillora.db'), { today });
+    api = new Backend(server);
+    data = await seedRealistic(api, today);
+    mastercard = data.accounts['Mastercard'];
+    storeCard = data.accounts['Store Card'];
+    mastercardBill = data.bills.find((b) => b.label === 'Mastercard payment')!.id;
+    storeCardBill = data.bills.find((b) => b.label === 'Store Card payment')!.id;
+    context = await openBrowser(server, { today });
+    page = context.pages()[0] ?? (await context.newPage());
+    page.on('pageerror', (e) => pageErrors.push(String(e)));
+  });
+
+  afterAll(async () => {
+    await context?.close();
+    await server?.stop();
+  });
+
+  async function openPrune() {
+    await page.goto(`${PAGE_ORIGIN}/index.html`);
+    await navEntry(page, 'Prune').click();
+    await page.getByRole('heading', { name: 'Prune', level: 1 }).waitFor();
+  }
+
+  const main = () => page.locator('main');
+  const attackOrder = () => page.locator('.prune-attack-item .prune-card-name').allTextContents();
+  const recommendedOrder = () => page.locator('.prune-recommended .prune-card-name').allTextContents();
+  const button = (name: string) => page.getByRole('button', { name, exact: true });
+  const timeline = () => page.getByRole('heading', { name: 'Payoff timeline' });
+  const budget = () => page.getByLabel('Monthly debt budget');
+  const toast = () => page.locator('.toast');
+  const pruneRows = async () =>
+    (await api.get<ScheduleEntry[]>('/bill_schedule/all')).filter((e) => e.source === 'prune');
+
+  async function preview() {
+    await button('Preview').click();
+    await timeline().waitFor();
+  }
+
+  // Focus a row's handle, lift it with Space, move it with the arrow key and
+  // drop it with Space; each key waits for the list's spoken answer to the
+  // one before, since the list measures its rows once a drag has begun.
+  async function keyboardMove(row: number, key: 'ArrowDown' | 'ArrowUp') {
+    const handle = page.getByRole('button', { name: 'Drag to reorder' }).nth(row);
+    const spoken = page.locator('[id^="DndLiveRegion"]');
+    await handle.focus();
+    await page.keyboard.press('Space');
+    await expect.poll(() => handle.getAttribute('aria-pressed')).toBe('true');
+    await expect.poll(() => spoken.textContent()).toMatch(/item \d+/);
+    const lifted = /item (\d+)/.exec((await spoken.textContent())!)![1];
+    await page.keyboard.press(key);
+    await expect.poll(() => spoken.textContent()).toMatch(new RegExp(`^Draggable item ${lifted} was moved over droppable area (?!${lifted}\\b)\\d+`));
+    await page.keyboard.press('Space');
+    await expect.poll(() => spoken.textContent()).toMatch(/was dropped over/);
+  }
+
+  it('lists each card with its pace, the recommendation with its reasons, and the smallest balance first', async () => {
+    await openPrune();
+    const mc = main().locator('.prune-debt-card', { hasText: 'Mastercard' });
+    // 3,480 at 24.9 % paying 107.01 takes 55 months; 860.25 at 27.9 %
+    // paying 75 takes 14.
+    expect(await mc.innerText()).toMatch(/\$3,480\.00\s+24\.9% APR · \$107\.01\/mo\s+At current pace: October 2031 \(55 mo\)/);
+    const sc = main().locator('.prune-debt-card', { hasText: 'Store Card' });
+    expect(await sc.innerText()).toMatch(/\$860\.25\s+27\.9% APR · \$75\.00\/mo\s+At current pace: May 2028 \(14 mo\)/);
+    expect(await main().locator('.prune-debt-card').count()).toBe(2);
+
+    // With the budget at the cards' own payments both orders finish in the
+    // same month, so the list order (largest balance first) is recommended.
+    expect(await recommendedOrder()).toEqual(['Mastercard', 'Store Card']);
+    expect(await page.locator('.prune-reason').allTextContents()).toEqual([
+      'best balance-to-payment ratio — paid off soonest relative to its cost',
+      'attacked last — will receive the full cascaded budget',
+    ]);
+    expect(await budget().inputValue()).toBe('182.01');
+    expect(await attackOrder()).toEqual(['Store Card', 'Mastercard']);
+    expect(await button('↺ Reset to recommended order').count()).toBe(1);
+    expect(await button('Apply strategy').isDisabled()).toBe(true);
+    await page.getByText('Click Preview first to see your payoff timeline.').waitFor();
+    expect(await button('Clear strategy').count()).toBe(0);
+
+    await page.getByRole('button', { name: '? How this works' }).click();
+    const help = await page.locator('.help-body p').allTextContents();
+    expect(help).toHaveLength(3);
+    expect(help[0]).toMatch(/^Prune builds a debt payoff cascade — each month/);
+    expect(help[1]).toMatch(/^Set an extra monthly budget to accelerate payoff\./);
+    expect(help[2]).toBe('Click Apply strategy to write the cascade into your forecast. The projection will update immediately to show new payoff dates.');
+  });
+
+  it('previews with an empty budget as null, shows the payoff timeline and stores nothing', async () => {
+    await budget().fill('');
+    const request = page.waitForRequest((r) => r.url().endsWith('/strategy/preview'));
+    await preview();
+    expect((await request).postDataJSON()).toEqual({ attack_order: [storeCard.id, mastercard.id], monthly_budget: null });
+
+    const shown = page.locator('.prune-timeline');
+    expect(await shown.locator('.badge').innerText()).toBe('Debt-free January 2030');
+    const rows = await shown.locator('.prune-timeline-card').allInnerTexts();
+    expect(rows.map((r) => r.replace(/\s+/g, ' '))).toEqual([
+      '1 Store Card $860.25 · $75.00/mo min April 2028 (13 mo)',
+      '2 Mastercard $3,480.00 · $107.01/mo min January 2030 (34 mo)',
+    ]);
+    // The back end budgets the cards' minimum payments.
+    expect((await shown.locator('.prune-totals').innerText()).replace(/\s+/g, ' ')).toMatch(
+      /^Monthly budget \$182\.01 Total interest \$[\d,]+\.\d\d Debt-free January 2030$/,
+    );
+    await shown.getByText('Payment schedule changes (2)').click();
+    expect(await shown.locator('.prune-changes li').first().innerText()).toMatch(/^Starting March 2027\s+\$75\.00\s+Prune: attack payment$/);
+
+    expect(await button('Apply strategy').isDisabled()).toBe(false);
+    expect(await pruneRows()).toEqual([]);
+    expect(await api.get('/strategy')).toBeNull();
+  });
+
+  it('a keyboard reorder drops the shown result and disables Apply; the reset brings back the recommendation', async () => {
+    await keyboardMove(0, 'ArrowDown');
+    await expect.poll(attackOrder).toEqual(['Mastercard', 'Store Card']);
+    expect(await timeline().count()).toBe(0);
+    expect(await button('Apply strategy').isDisabled()).toBe(true);
+    await page.getByText('Click Preview first to see your payoff timeline.').waitFor();
+    // The order is now the recommended one.
+    expect(await button('↺ Reset to recommended order').count()).toBe(0);
+
+    await preview();
+    await keyboardMove(1, 'ArrowUp');
+    await expect.poll(attackOrder).toEqual(['Store Card', 'Mastercard']);
+    expect(await timeline().count()).toBe(0);
+    expect(await button('Apply strategy').isDisabled()).toBe(true);
+
+    await preview();
+    await button('↺ Reset to recommended order').click();
+    expect(await attackOrder()).toEqual(['Mastercard', 'Store Card']);
+    expect(await timeline().count()).toBe(0);
+    expect(await button('↺ Reset to recommended order').count()).toBe(0);
+
+    // The pointer moves a card as well: the first row's handle dropped on the second row.
+    const from = (await page.getByRole('button', { name: 'Drag to reorder' }).first().boundingBox())!;
+    const to = (await page.locator('.prune-attack-item').nth(1).boundingBox())!;
+    await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(from.x + from.width / 2, to.y + to.height / 2 + 8, { steps: 12 });
+    await page.mouse.up();
+    await expect.poll(attackOrder).toEqual(['Store Card', 'Mastercard']);
+    await button('↺ Reset to recommended order').click();
+  });
+
+  it('refuses a budget below the minimum payments with the back end\'s explanation, without the command\'s name', async () => {
+    await budget().fill('10');
+    await button('Preview').click();
+    await expect.poll(() => toast().innerText()).toBe(
+      "✕\ninvalid: monthly budget $10.00 is below the cards' combined minimum payments $182.01",
+    );
+    expect(await timeline().count()).toBe(0);
+    expect(await button('Apply strategy').isDisabled()).toBe(true);
+    expect(await pruneRows()).toEqual([]);
+  });
+
+  it('applies the plan: banner, note, stored schedule rows and configuration, and the projection follows', async () => {
+    await budget().fill('500');
+    await preview();
+    await button('Apply strategy').click();
+    await expect.poll(() => toast().innerText()).toBe('✓\nStrategy applied — charts updated');
+
+    await page.getByText(
+      'A payoff strategy is active — the projection reflects the cascade payments below. Change the order or budget and re-apply to update it.',
+    ).waitFor();
+    const config = (await api.get<StrategyConfig>('/strategy'))!;
+    expect(config).toMatchObject({ attack_order: [mastercard.id, storeCard.id], monthly_budget: 500, applied_at: today });
+    expect(config.debt_free_month).toMatch(/^20\d\d-\d\d-01$/);
+    expect((await page.locator('.prune-note').innerText()).replace(/\s+/g, ' ')).toBe(
+      'Strategy active. Payment changes take effect starting March 2027. Navigate to that month in Cash Flow to see ' +
+        `the cascade. Projected debt-free: ${monthLong(config.debt_free_month!)}.`,
+    );
+    expect(await button('Re-apply strategy').count()).toBe(1);
+    expect(await button('Clear strategy').count()).toBe(1);
+
+    // Mastercard is attacked with what Store Card's 75 leaves; once Store
+    // Card is paid off its 75 rolls onto Mastercard.
+    const rows = await pruneRows();
+    expect(rows.map((r) => [r.bill_id, r.effective_month, r.amount, r.label])).toEqual(
+      expect.arrayContaining([[mastercardBill, '2027-03-01', 425, 'Prune: attack payment']]),
+    );
+    expect(rows).toHaveLength(2);
+    expect(rows.find((r) => r.effective_month !== '2027-03-01')).toMatchObject({ amount: 500, label: 'Cascade: Mastercard paid off' });
+
+    const projection = await api.post<Projection>('/projection', {});
+    expect(projection.months['2027-03-01'].bills_applied[String(mastercardBill)]).toBe(425);
+    expect(projection.months['2027-03-01'].bills_applied[String(storeCardBill)]).toBe(75);
+
+    await page.setViewportSize({ width: 1280, height: 2000 });
+    await page.evaluate(() => document.fonts.ready);
+    writeFileSync(path.join(artifacts, 'strategy-spring.png'), await page.screenshot());
+    await page.setViewportSize({ width: 1280, height: 800 });
+  });
+
+  // Switched on by itself once the Bills and Cash Flow views exist.
+  it('the applied plan\'s payments carry the "Prune plan" chip in Bills and Cash Flow', async ({ skip }) => {
+    await expectPruneChips(true, skip);
+  });
+
+  it('opens on an applied plan with its banner and debt-free month; the clear removes the plan', async () => {
+    await openPrune();
+    const config = (await api.get<StrategyConfig>('/strategy'))!;
+    await page.locator('.prune-banner').waitFor();
+    expect((await page.locator('.prune-note').innerText()).replace(/\s+/g, ' ')).toBe(
+      'Strategy active. No future payment changes were needed — all cards are being attacked at full budget. ' +
+        `Projected debt-free: ${monthLong(config.debt_free_month!)}.`,
+    );
+    expect(await button('Re-apply strategy').isDisabled()).toBe(true);
+    // The stored order is not brought back: the page starts from the
+    // smallest balance.
+    expect(await attackOrder()).toEqual(['Store Card', 'Mastercard']);
+
+    await page.evaluate(() => localStorage.setItem('tillora_theme', 'night'));
+    await openPrune();
+    await preview();
+    await page.setViewportSize({ width: 1280, height: 2000 });
+    await page.evaluate(() => document.fonts.ready);
+    writeFileSync(path.join(artifacts, 'strategy-night.png'), await page.screenshot());
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.evaluate(() => localStorage.removeItem('tillora_theme'));
+
+    await button('Clear strategy').click();
+    await expect.poll(() => toast().innerText()).toBe('✓\nStrategy cleared');
+    expect(await page.locator('.prune-banner').count()).toBe(0);
+    expect(await page.locator('.prune-note').count()).toBe(0);
+    expect(await timeline().count()).toBe(0);
+    expect(await button('Clear strategy').count()).toBe(0);
+    expect(await button('Apply strategy').isDisabled()).toBe(true);
+    expect(await pruneRows()).toEqual([]);
+    expect(await api.get('/strategy')).toBeNull();
+    const projection = await api.post<Projection>('/projection', {});
+    expect(projection.months['2027-03-01'].bills_applied[String(mastercardBill)]).toBeCloseTo(107.01, 2);
+  });
+
+  it('after the clear no payment carries the "Prune plan" chip in Bills and Cash Flow', async ({ skip }) => {
+    await expectPruneChips(false, skip);
+  });
+
+  it('without a card that owes something, says so', async () => {
+    for (const card of [mastercard, storeCard]) await api.patch(`/accounts/${card.id}`, { current_balance: 0 });
+    await openPrune();
+    await page.getByText('No active credit cards with payment bills found.').waitFor();
+    await page.getByText('Add a bill with a CC as the payment target on the Bills page first.').waitFor();
+    expect(await button('Preview').count()).toBe(0);
+    expect(pageErrors).toEqual([]);
+  });
+
+  // Bills: Mastercard's payment bill is marked "↑ scheduled" and its panel
+  // lists the plan's rows with the chip; Cash Flow: this month's Mastercard
+  // payment carries the chip. After a clear, neither shows it.
+  async function expectPruneChips(present: boolean, skip: (note?: string) => void) {
+    await page.goto(`${PAGE_ORIGIN}/index.html`);
+    await navEntry(page, 'Bills').click();
+    if ((await main().evaluate((e) => e.childElementCount)) === 0) skip('the Bills view is not built on this branch');
+    const billRow = page.getByRole('row', { name: /Mastercard payment/ });
+    await billRow.waitFor();
+    if (present) {
+      await billRow.getByText('↑ scheduled').click();
+      const panel = page.getByRole('dialog', { name: 'Scheduled payment changes — Mastercard payment' });
+      await panel.getByText('Starting March 2027').waitFor();
+      expect(await panel.getByText('Prune plan').count()).toBeGreaterThan(0);
+      await panel.getByRole('button', { name: 'Close' }).click();
+    } else {
+      expect(await billRow.getByText('↑ scheduled').count()).toBe(0);
+    }
+
+    await navEntry(page, 'Cash Flow').click();
+    if ((await main().evaluate((e) => e.childElementCount)) === 0) skip('the Cash Flow view is not built on this branch');
+    await main().getByText('Mastercard payment').first().waitFor();
+    const chip = main().locator('[title^="This amount comes from a schedule entry starting 2027-03"]', { hasText: 'Prune plan' });
+    expect(await chip.count()).toBe(present ? 1 : 0);
+    expect(await main().getByText('Prune plan').count()).toBe(present ? 1 : 0);
+  }
+});
+
+function monthLong(key: string): string {
+  return new Date(Number(key.slice(0, 4)), Number(key.slice(5, 7)) - 1, 1).toLocaleString('en-US', { month: 'long', year: 'numeric' });
+}

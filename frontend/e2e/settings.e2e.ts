@@ -1,0 +1,122 @@
+// The Settings view in headless Chromium against tillora-server (today
+// 2027-03-15): the horizon choices and the custom year, the table months,
+// the help switch and the theme kept without Save, and the About box.
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Settings } from '../src/answers';
+import { ViewSession } from './viewSession';
+
+const today = '2027-03-15';
+
+describe('the Settings view', () => {
+  let s: ViewSession;
+  let page: Page;
+
+  beforeAll(async () => {
+    s = await ViewSession.start(today, (api) => api.createAccount({ name: 'Checking', type: 'checking', current_balance: 2500 }));
+    page = s.page;
+    await s.open('Settings');
+  });
+
+  afterAll(async () => {
+    await s?.close();
+  });
+
+  const horizon = () => page.getByLabel('Calculate into the future for…');
+  const callout = () => page.locator('.settings-callout').textContent();
+  const settings = () => s.api.get<Settings>('/settings');
+  const saved = () => page.waitForResponse((r) => r.request().method() === 'PATCH' && new URL(r.url()).pathname === '/settings');
+
+  it('shows the stored horizon of a new database as 40 years, and the fixed About box', async () => {
+    await page.getByRole('heading', { name: 'Settings' }).waitFor();
+    expect(await page.getByText('Configure your projection horizon, display preferences, and default account.').count()).toBe(1);
+    expect(await horizon().inputValue()).toBe('40');
+    expect(await callout()).toBe('🌸 Projecting 40 years into the future — through 2067.');
+    expect(await horizon().locator('option').allTextContents()).toEqual([
+      '20 years', '25 years', '30 years', '35 years', '40 years', '45 years', '50 years', 'Custom year…',
+    ]);
+    expect(await page.getByLabel('Account forecast table — months to show').inputValue()).toBe('24');
+    expect(await page.locator('.about-rows').innerText()).toBe(
+      'App\n🌸 Tillora\nVersion\n1.0.0-beta.1\nAPI endpoint\n127.0.0.1:8000\nDatabase\nSQLite',
+    );
+    expect(s.pageErrors).toEqual([]);
+  });
+
+  it('shows a stored end year 37 years ahead as a custom year; clearing the field keeps it', async () => {
+    await s.api.patch('/settings', { projection_end_year: 2064 });
+    await s.open('Settings');
+    await page.getByRole('heading', { name: 'Settings' }).waitFor();
+    expect(await horizon().inputValue()).toBe('custom');
+    const custom = page.getByLabel('Calculate until…');
+    expect(await custom.inputValue()).toBe('2064');
+    expect(await callout()).toBe('🌸 Projecting 37 years into the future — through 2064.');
+    await custom.fill('');
+    expect(await callout()).toBe('🌸 Projecting 37 years into the future — through 2064.');
+    await custom.fill('2070');
+    expect(await callout()).toBe('🌸 Projecting 43 years into the future — through 2070.');
+  });
+
+  it('saves a chosen number of years and the table months', async () => {
+    await horizon().selectOption({ label: '25 years' });
+    expect(await page.getByLabel('Calculate until…').count()).toBe(0);
+    expect(await callout()).toBe('🌸 Projecting 25 years into the future — through 2052.');
+    await page.getByLabel('Account forecast table — months to show').selectOption({ label: '60 months (5 years)' });
+    expect(await page.evaluate(() => localStorage.getItem('forecast_months_display'))).toBeNull();
+    const answer = saved();
+    await page.getByRole('button', { name: 'Save settings' }).click();
+    expect((await answer).request().postDataJSON()).toEqual({ projection_end_year: 2052 });
+    await s.toast('Settings saved');
+    expect((await settings()).projection_end_year).toBe(2052);
+    expect(await page.evaluate(() => localStorage.getItem('forecast_months_display'))).toBe('60');
+  });
+
+  it('leaves the form usable and silent when the back end refuses the year', async () => {
+    await s.open('Settings'); // no notification left from the last save
+    await horizon().selectOption({ label: 'Custom year…' });
+    await page.getByLabel('Calculate until…').fill('1999');
+    const answer = saved();
+    await page.getByRole('button', { name: 'Save settings' }).click();
+    expect((await answer).status()).not.toBe(200);
+    const button = page.getByRole('button', { name: 'Save settings' });
+    await expect.poll(() => button.isEnabled()).toBe(true);
+    expect(await page.getByRole('status').count()).toBe(0);
+    expect((await settings()).projection_end_year).toBe(2052);
+    expect(await callout()).toBe('🌸 Projecting -28 years into the future — through 1999.');
+  });
+
+  it('applies the theme at once and keeps it across a reload without Save', async () => {
+    const night = page.getByRole('button', { name: /Night/ });
+    expect(await page.getByRole('button', { name: /Spring/ }).getAttribute('aria-pressed')).toBe('true');
+    await night.click();
+    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('night');
+    expect(await night.getAttribute('aria-pressed')).toBe('true');
+    expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe('rgb(15, 17, 23)');
+    await s.open('Settings');
+    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('night');
+    expect(await page.getByRole('button', { name: /Night/ }).getAttribute('aria-pressed')).toBe('true');
+    await page.getByRole('button', { name: /Spring/ }).click();
+    expect(await page.evaluate(() => localStorage.getItem('tillora_theme'))).toBe('spring');
+  });
+
+  it('switches the help of every view off and on at once', async () => {
+    // The check box is drawn as a switch; its label takes the click.
+    const toggle = page.getByLabel('Show help toggle');
+    expect(await toggle.isChecked()).toBe(true);
+    await page.getByText('Show help toggle').click();
+    expect(await toggle.isChecked()).toBe(false);
+    expect(await page.evaluate(() => localStorage.getItem('help_show_toggle'))).toBe('false');
+    await s.navigate('Income');
+    await page.getByRole('heading', { name: /Income streams/ }).waitFor();
+    expect(await page.getByRole('button', { name: '? How this works' }).count()).toBe(0);
+    await s.navigate('Settings');
+    await page.getByText('Show help toggle').click();
+    expect(await page.evaluate(() => localStorage.getItem('help_show_toggle'))).toBe('true');
+    await s.navigate('Income');
+    await page.getByRole('button', { name: '? How this works' }).waitFor();
+    expect(s.pageErrors).toEqual([]);
+  });
+
+  it('screenshots in both themes', async () => {
+    await s.screenshots('settings', 'Settings', (p) => p.getByRole('heading', { name: 'Settings' }).waitFor());
+  });
+});

@@ -1,0 +1,242 @@
+// Harvest's speed in headless Chromium against tillora-server: a realistic
+// household with five sandboxes (each stopping a salary and a bill and adding
+// a stream and an expense) over the default 40-year horizon.
+//
+// Measured in the page, with its own clock (performance.now):
+// - open → painted: from the click on "Harvest" in the sidebar to the first
+//   frame after the comparison chart holds all six lines (live + 5);
+// - answer → painted: from the last projection's answer (read and parsed) to
+//   that frame;
+// - the projection round: from the first projection sent to the last one
+//   answered, beside the sum of the six requests' own durations (a round much
+//   shorter than the sum means the requests overlapped);
+// - the same six projections sent together from Node straight to the server,
+//   for the share of the round that the browser's request routing adds;
+// - a hover move: from a pointer move over the chart to the first frame after
+//   its read-out shows the new month.
+// Prints the medians and writes them to <build>/e2e-artifacts/speed-harvest.json.
+// Nothing here asserts a time.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, expect, it } from 'vitest';
+import type { Sandbox } from '../src/answers';
+import { Backend, seedRealistic } from '../e2e/backend';
+import { buildDir, openBrowser, PAGE_ORIGIN, Server } from '../e2e/server';
+import { AppWindow } from '../e2e/window';
+
+const TODAY = '2027-03-15';
+const RUNS = 15;
+const SANDBOXES = 5;
+const home = mkdtempSync(path.join(tmpdir(), 'tillora-harvest-speed-'));
+const dbPath = path.join(home, 'tillora.db');
+const figures: Record<string, number> = {};
+let server: Server;
+let context: BrowserContext;
+let page: Page;
+let api: Backend;
+const sandboxIds: number[] = [];
+
+const median = (xs: number[]) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const mid = Math.floor(s.length / 2);
+  return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
+};
+const round1 = (n: number) => Math.round(n * 10) / 10;
+
+beforeAll(async () => {
+  server = await Server.start(dbPath, { today: TODAY });
+  api = new Backend(server);
+  const data = await seedRealistic(api, TODAY);
+  const salary = data.streams.find((s) => s.label === 'Salary')!;
+  const mortgage = data.bills.find((b) => b.label === 'Mortgage')!;
+  for (let i = 0; i < SANDBOXES; i++) {
+    const s = await api.post<Sandbox>('/sandboxes', { label: `Plan ${i + 1}` });
+    sandboxIds.push(s.id);
+    const year = 2030 + i * 3;
+    await api.post(`/sandboxes/${s.id}/cutoffs`, { income_stream_id: salary.id, cutoff_month: `${year}-01-01` });
+    await api.post(`/sandboxes/${s.id}/bill_stops`, { bill_id: mortgage.id, stop_month: `${year + 5}-06-01` });
+    await api.post(`/sandboxes/${s.id}/income_streams`, {
+      label: 'Pension', amount: 1800 + i * 100, start_month: `${year}-01-01`, escalation_rate: 0.02,
+    });
+    await api.post(`/sandboxes/${s.id}/bills`, { label: 'Medicare', amount: 175, start_month: `${year + 2}-01-01` });
+  }
+  context = await openBrowser(server, { today: TODAY });
+  page = context.pages()[0] ?? (await context.newPage());
+  await page.addInitScript(() => {
+    // When each request left, and when its answer had been read and parsed
+    // (the page reads every answer with Response.json).
+    const log: { path: string; sent: number; answered: number; bytes: number }[] = [];
+    (window as unknown as { fetchLog: typeof log }).fetchLog = log;
+    const send = window.fetch.bind(window);
+    window.fetch = async (input, init) => {
+      const entry = { path: new URL(String(input), location.href).pathname, sent: performance.now(), answered: NaN, bytes: 0 };
+      log.push(entry);
+      const res = await send(input, init);
+      const read = res.json.bind(res);
+      res.json = async () => {
+        const text = await res.clone().text();
+        const value: unknown = await read();
+        entry.bytes = text.length;
+        entry.answered = performance.now();
+        return value;
+      };
+      return res;
+    };
+  });
+  await page.goto(`${PAGE_ORIGIN}/index.html`);
+  await page.locator('nav.sidebar').waitFor();
+});
+
+afterAll(async () => {
+  await context?.close();
+  await server?.stop();
+  const artifacts = path.join(buildDir(), 'e2e-artifacts');
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(path.join(artifacts, 'speed-harvest.json'), `${JSON.stringify(figures, null, 2)}\n`);
+  console.log('Harvest speed:', JSON.stringify(figures, null, 2));
+  // WebKit's helper processes may still be writing their caches for a moment
+  // after the window has closed.
+  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+});
+
+interface Opening {
+  bytes: number;
+  openToPaint: number;
+  answerToPaint: number;
+  round: number;
+  requestSum: number;
+  projections: number;
+}
+
+// Clicks "Harvest" and waits, in the page, for the frame after the chart
+// holds every line.
+function openHarvest(lines: number): Promise<Opening> {
+  return page.evaluate((wanted) => new Promise<Opening>((resolve) => {
+    const log = (window as unknown as { fetchLog: { path: string; sent: number; answered: number; bytes: number }[] }).fetchLog;
+    log.splice(0);
+    const nav = [...document.querySelectorAll<HTMLButtonElement>('.nav-item')].find((b) => b.textContent?.includes('Harvest'))!;
+    const drawn = () => document.querySelectorAll('.harvest-chart .chart-series').length === wanted;
+    const start = performance.now();
+    const finish = () => {
+      // The frame after the one that drew the chart: it has been painted.
+      requestAnimationFrame(() => setTimeout(() => {
+        const painted = performance.now();
+        const projections = log.filter((e) => e.path === '/projection');
+        const firstSent = Math.min(...projections.map((e) => e.sent));
+        const lastAnswer = Math.max(...projections.map((e) => e.answered));
+        resolve({
+          bytes: projections.reduce((sum, e) => sum + e.bytes, 0),
+          openToPaint: painted - start,
+          answerToPaint: painted - lastAnswer,
+          round: lastAnswer - firstSent,
+          requestSum: projections.reduce((sum, e) => sum + (e.answered - e.sent), 0),
+          projections: projections.length,
+        });
+      }, 0));
+    };
+    const observer = new MutationObserver(() => {
+      if (!drawn()) return;
+      observer.disconnect();
+      requestAnimationFrame(finish);
+    });
+    observer.observe(document.body, { subtree: true, childList: true });
+    nav.click();
+  }), lines);
+}
+
+// Moves the pointer over the chart to point `i` and waits for the frame
+// after the read-out shows that point's month.
+function hoverMove(i: number): Promise<number> {
+  return page.evaluate((index) => new Promise<number>((resolve) => {
+    const svg = document.querySelector<SVGSVGElement>('.harvest-chart svg')!;
+    const box = svg.getBoundingClientRect();
+    // The default range shows 60 months.
+    const count = 60;
+    const x = box.left + ((72 + (index / (count - 1)) * 608) / 700) * box.width;
+    const before = document.querySelector('.chart-tooltip-month')?.textContent ?? null;
+    const start = performance.now();
+    const observer = new MutationObserver(() => {
+      const now = document.querySelector('.chart-tooltip-month')?.textContent ?? null;
+      if (now === null || now === before) return;
+      observer.disconnect();
+      requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
+    });
+    observer.observe(svg.parentElement!, { subtree: true, childList: true, characterData: true });
+    svg.dispatchEvent(new PointerEvent('pointermove', { clientX: x, clientY: box.top + box.height / 2, bubbles: true }));
+  }), i);
+}
+
+it('opens Harvest with five sandboxes over 40 years', async () => {
+  const openings: Opening[] = [];
+  for (let run = 0; run <= RUNS; run++) {
+    await page.locator('.nav-item', { hasText: 'Bills' }).click();
+    const opening = await openHarvest(SANDBOXES + 1);
+    expect(opening.projections).toBe(SANDBOXES + 1);
+    if (run > 0) openings.push(opening); // the first opening warms up
+  }
+
+  const hovers: number[] = [];
+  for (let i = 0; i < 40; i++) hovers.push(await hoverMove((i * 7) % 60));
+
+  // The same six projections sent together straight from here to the
+  // server, without the browser and its request routing.
+  const direct: number[] = [];
+  for (let run = 0; run < 5; run++) {
+    const t = performance.now();
+    await Promise.all([{}, ...sandboxIds.map((id) => ({ sandbox_id: id }))].map((req) => api.post('/projection', req)));
+    direct.push(performance.now() - t);
+  }
+
+  const horizon = await page.evaluate(async () => {
+    const res = await fetch('/projection', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' });
+    return Object.keys(((await res.json()) as { months: Record<string, unknown> }).months).length;
+  });
+  Object.assign(figures, {
+    sandboxes: SANDBOXES,
+    months_projected: horizon,
+    projection_answer_bytes_per_opening: openings[0].bytes,
+    runs: openings.length,
+    median_open_to_chart_painted_ms: round1(median(openings.map((o) => o.openToPaint))),
+    median_last_answer_to_chart_painted_ms: round1(median(openings.map((o) => o.answerToPaint))),
+    median_projection_round_ms: round1(median(openings.map((o) => o.round))),
+    median_sum_of_projection_requests_ms: round1(median(openings.map((o) => o.requestSum))),
+    median_same_round_sent_from_node_ms: round1(median(direct)),
+    median_hover_move_ms: round1(median(hovers)),
+    hover_moves: hovers.length,
+  });
+});
+
+// The same opening in the application window, where the page reaches the
+// back end over the command bridge (the shipped transport).
+it('opens Harvest in the application window', async () => {
+  await context.close();
+  await server.stop();
+  const win = await AppWindow.open({ dbPath, home: path.join(home, 'window'), today: TODAY });
+  try {
+    await win.find("//nav[contains(@class,'sidebar')]", 60_000);
+    const times: number[] = [];
+    for (let run = 0; run <= RUNS; run++) {
+      await win.exec(`
+        [...document.querySelectorAll('.nav-item')].find((b) => b.textContent.includes('Bills')).click();
+        requestAnimationFrame(() => done(null));`);
+      const ms = await win.exec<number>(`
+        const nav = [...document.querySelectorAll('.nav-item')].find((b) => b.textContent.includes('Harvest'));
+        const drawn = () => document.querySelectorAll('.harvest-chart .chart-series').length === arguments[0];
+        const start = performance.now();
+        const observer = new MutationObserver(() => {
+          if (!drawn()) return;
+          observer.disconnect();
+          requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0)));
+        });
+        observer.observe(document.body, { subtree: true, childList: true });
+        nav.click();`, SANDBOXES + 1);
+      if (run > 0) times.push(ms);
+    }
+    figures.window_runs = times.length;
+    figures.window_median_open_to_chart_painted_ms = round1(median(times));
+  } finally {
+    await win.close();
+  }
+});

@@ -1,0 +1,201 @@
+// Prune's speed, measured and reported, never asserted:
+//  - in Chromium against tillora-server on the realistic household with five
+//    cards that can be planned (a 40-year horizon): the time from the click
+//    on "Preview" to the payoff timeline painted, split into the back end's
+//    answer (the plan's request, as the page's resource timing sees it) and
+//    the drawing after it (the page's own reading of the answer included); and the time from the click on "Prune" in the
+//    sidebar to the view painted, which includes the recommendation;
+//  - in Node (the same JavaScript engine as the page): the recommendation
+//    alone for growing numbers of cards, in the exhaustive range and beyond.
+// Figures go to <build>/e2e-artifacts/speed-strategy.json.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, it } from 'vitest';
+import type { Settings } from '../src/answers';
+import { makeAccount, makeBill } from '../src/testing/rows';
+import { EXHAUSTIVE_LIMIT, recommendAttackOrder, type PruneCandidate } from '../src/views/strategy/prune';
+import { Backend, seedRealistic } from '../e2e/backend';
+import { median } from '../e2e/harness';
+import { buildDir, openBrowser, PAGE_ORIGIN, Server } from '../e2e/server';
+
+const today = '2027-03-15';
+const runs = 15;
+const home = mkdtempSync(path.join(tmpdir(), 'tillora-prune-speed-'));
+const artifacts = path.join(buildDir(), 'e2e-artifacts');
+const figures: Record<string, unknown> = {};
+
+afterAll(() => {
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(path.join(artifacts, 'speed-strategy.json'), `${JSON.stringify(figures, null, 2)}\n`);
+  console.log(JSON.stringify(figures, null, 2));
+  rmSync(home, { recursive: true, force: true });
+});
+
+const stats = (values: number[]) => ({
+  median_ms: Number(median(values).toFixed(1)),
+  min_ms: Number(Math.min(...values).toFixed(1)),
+  max_ms: Number(Math.max(...values).toFixed(1)),
+  runs: values.length,
+});
+
+interface Timing {
+  start: number;
+  answered: number;
+  painted: number;
+}
+
+// Arms the page: the click on a button whose text holds `label` starts the clock;
+// the first frame after `selector` appears stops it (a timeout after the next
+// animation frame runs once that frame is painted).
+async function arm(page: Page, label: string, selector: string, request?: string): Promise<void> {
+  await page.evaluate(
+    ({ label, selector, request }) => {
+      const w = window as unknown as { __timing?: Timing | null };
+      w.__timing = null;
+      let start = 0;
+      let answered = 0;
+      // The answer counts as arrived once its whole body is in.
+      const fetch = window.fetch;
+      window.fetch = async (...args: Parameters<typeof window.fetch>) => {
+        const response = await fetch(...args);
+        if (request && String(args[0]).endsWith(request)) {
+          await response.clone().text();
+          answered = performance.now();
+        }
+        return response;
+      };
+      const onClick = (e: Event) => {
+        const target = (e.target as Element | null)?.closest('button');
+        if (target?.textContent?.includes(label)) start = performance.now();
+      };
+      document.addEventListener('click', onClick, { capture: true });
+      const observer = new MutationObserver(() => {
+        if (!start || !document.querySelector(selector)) return;
+        observer.disconnect();
+        document.removeEventListener('click', onClick, { capture: true });
+        window.fetch = fetch;
+        requestAnimationFrame(() =>
+          setTimeout(() => {
+            w.__timing = { start, answered: answered || start, painted: performance.now() };
+          }),
+        );
+      });
+      observer.observe(document.body, { childList: true, subtree: true });
+    },
+    { label, selector, request },
+  );
+}
+
+async function timing(page: Page): Promise<Timing> {
+  const handle = await page.waitForFunction(() => (window as unknown as { __timing?: Timing | null }).__timing ?? null);
+  return (await handle.jsonValue()) as Timing;
+}
+
+describe('Prune in Chromium, five cards on a 40-year horizon', () => {
+  let server: Server;
+  let context: BrowserContext;
+  let page: Page;
+
+  beforeAll(async () => {
+    server = await Server.start(path.join(home, 'household', 'tillora.db'), { today });
+    const api = new Backend(server);
+    const data = await seedRealistic(api, today);
+    const checking = data.accounts['Everyday Checking'].id;
+    // Three more cards to plan besides Mastercard and Store Card.
+    await api.createAccount({
+      name: 'Travel Card', type: 'credit_card', current_balance: 5120.4, interest_rate: 0.229, cc_payment_type: 'minimum',
+      cc_payment_account_id: checking,
+    });
+    await api.createAccount({
+      name: 'Gas Card', type: 'credit_card', current_balance: 412.9, interest_rate: 0.299, cc_payment_type: 'fixed',
+      cc_fixed_amount: 40, cc_payment_account_id: checking,
+    });
+    await api.createAccount({
+      name: 'Furniture Card', type: 'credit_card', current_balance: 2250, interest_rate: 0.179, cc_payment_type: 'fixed',
+      cc_fixed_amount: 110, cc_payment_account_id: checking,
+    });
+    const settings = await api.get<Settings>('/settings');
+    figures.horizon_end_year = settings.projection_end_year;
+    context = await openBrowser(server, { today });
+    page = context.pages()[0] ?? (await context.newPage());
+  });
+
+  afterAll(async () => {
+    await context?.close();
+    await server?.stop();
+  });
+
+  it('from "Preview" to the payoff timeline painted, and from the sidebar to the view painted', async () => {
+    const open: number[] = [];
+    const total: number[] = [];
+    const answer: number[] = [];
+    const draw: number[] = [];
+    for (let run = 0; run < runs + 1; run++) {
+      await page.goto(`${PAGE_ORIGIN}/index.html`);
+      await page.locator('nav.sidebar').waitFor();
+      await arm(page, 'Prune', '.prune-attack-item');
+      await page.locator('.nav-item', { hasText: 'Prune' }).click();
+      const opened = await timing(page);
+      if ((await page.locator('.prune-debt-card').count()) !== 5) throw new Error('expected five cards to plan');
+
+      await arm(page, 'Preview', '.prune-timeline', '/strategy/preview');
+      await page.getByRole('button', { name: 'Preview', exact: true }).click();
+      const t = await timing(page);
+      if ((await page.locator('.prune-timeline-card').count()) !== 5) throw new Error('expected five cards in the timeline');
+      // The first run warms the page and the server up.
+      if (run === 0) continue;
+      open.push(opened.painted - opened.start);
+      total.push(t.painted - t.start);
+      answer.push(t.answered - t.start);
+      draw.push(t.painted - t.answered);
+    }
+    figures.preview_click_to_timeline_painted = stats(total);
+    figures.preview_request_until_answer = stats(answer);
+    figures.preview_answer_to_timeline_painted = stats(draw);
+    figures.sidebar_click_to_view_painted = stats(open);
+  });
+});
+
+describe('the recommendation in Node', () => {
+  // A deterministic household of `n` cards: either payments well above the
+  // interest (typical) or barely above it, so cascades run for many years.
+  function cards(n: number, slow: boolean): { list: PruneCandidate[]; budget: number } {
+    let s = n * 7919;
+    const next = () => {
+      s = (s * 1103515245 + 12345) % 2147483648;
+      return s / 2147483648;
+    };
+    const list = Array.from({ length: n }, (_, i): PruneCandidate => {
+      const balance = Math.round(800 + next() * 8000);
+      const rate = 0.12 + Math.round(next() * 16) / 100;
+      const interest = (balance * rate) / 12;
+      const payment = slow ? Math.round((interest + 1 + next()) * 100) / 100 : Math.round(Math.max(25, balance * 0.01) + interest);
+      const id = i + 1;
+      return {
+        ...makeAccount({ id, type: 'credit_card', cc_payment_type: 'minimum', current_balance: balance, interest_rate: rate }),
+        paymentBill: makeBill({ id: 100 + id, pay_to_account_id: id, default_amount: payment, display_amount: payment }),
+      };
+    }).sort((a, b) => b.current_balance - a.current_balance);
+    const minimums = list.reduce((sum, c) => sum + c.paymentBill.default_amount, 0);
+    return { list, budget: slow ? minimums : minimums + 200 };
+  }
+
+  it('times recommendAttackOrder by number of cards', () => {
+    const out: Record<string, unknown> = { exhaustive_limit: EXHAUSTIVE_LIMIT };
+    for (const slow of [false, true]) {
+      for (const n of [3, 5, 6, 7, 8, 12, 20]) {
+        const { list, budget } = cards(n, slow);
+        const times: number[] = [];
+        for (let i = 0; i < 7; i++) {
+          const t0 = performance.now();
+          recommendAttackOrder(list, budget);
+          times.push(performance.now() - t0);
+        }
+        out[`${slow ? 'slow' : 'typical'}_${n}_cards`] = stats(times.slice(2));
+      }
+    }
+    figures.recommend_attack_order = out;
+  });
+});

@@ -1,0 +1,27 @@
+import { describe, expect, it } from 'vitest';
+import { percentTextToRate, ratePercentText } from './rates';
+
+describe('rates as percentages', () => {
+  it.each([
+    ['19.9', 0.199],
+    ['4.25', 0.0425],
+    ['6.75', 0.0675],
+    ['0', 0],
+    ['150', 1.5],
+    ['', null],
+    ['  ', null],
+    ['.', null],
+  ])('%j is sent as %s', (text, rate) => {
+    expect(percentTextToRate(text)).toBe(rate);
+  });
+
+  it.each([
+    [0.199, '19.9'],
+    [0.0675, '6.75'],
+    [0.035, '3.5'],
+    [0.07, '7'],
+    [null, ''],
+  ])('%s shows %j', (rate, text) => {
+    expect(ratePercentText(rate)).toBe(text);
+  });
+});

@@ -1,0 +1,209 @@
+// The account form of the "New account" and "Edit account" panels. A new
+// credit card goes through the card wizard instead of the plain fields.
+import { useState } from 'react';
+import type { Account, AccountType, CardPaymentType, Id } from '../../answers';
+import { Button } from '../../widgets/Button';
+import { Field, MoneyInput, Select, TextInput, Toggle } from '../../widgets/form';
+import { AdvancedOptions } from '../../widgets/misc';
+import {
+  accountBody, accountFormFrom, accountTypeOptions, accountUpdateBody, canBeDefault, newAccountForm, newCardBody,
+  payingAccountOptions, wantsDefault, type AccountBody, type AccountFormState,
+} from './accountRules';
+import { CreditCardWizard } from './CreditCardWizard';
+import { errorMessage } from '../../store/boot';
+
+export interface AccountFormProps {
+  account?: Account | null;
+  accounts: readonly Account[];
+  defaultAccountId: Id | null | undefined;
+  // Rejects with the error to show in the form.
+  onSave: (body: AccountBody, setAsDefault: boolean) => Promise<void>;
+  onCancel: () => void;
+}
+
+const lineOptions = [
+  { value: 'interest_only', label: 'Yes — add monthly interest bill automatically' },
+  { value: '', label: "No — I'll manage payments via Bills" },
+];
+
+export function AccountForm({ account, accounts, defaultAccountId, onSave, onCancel }: AccountFormProps) {
+  const editing = account !== null && account !== undefined;
+  const [initial] = useState<AccountFormState>(() =>
+    editing ? accountFormFrom(account, defaultAccountId) : newAccountForm(defaultAccountId !== null && defaultAccountId !== undefined),
+  );
+  const [form, setForm] = useState<AccountFormState>(initial);
+  const [mode, setMode] = useState<CardPaymentType | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  const set = (patch: Partial<AccountFormState>) => setForm((f) => ({ ...f, ...patch }));
+  const others = accounts.filter((a) => a.id !== account?.id);
+  const payFrom = payingAccountOptions(others);
+  const newCard = !editing && form.type === 'credit_card';
+  const card = form.type === 'credit_card';
+  const line = form.type === 'line_of_credit';
+  const grows = form.type === 'savings' || form.type === 'investment';
+
+  const blocked =
+    busy || form.name.trim() === '' ||
+    (newCard && (mode === null || (mode === 'full' && form.cc_payment_account_id === '')));
+
+  const save = async () => {
+    let body: AccountBody;
+    if (newCard) body = newCardBody(form, mode!);
+    else if (editing) body = accountUpdateBody(form, initial, account);
+    else body = accountBody(form);
+    setBusy(true);
+    setError(null);
+    try {
+      await onSave(body, wantsDefault(form));
+    } catch (e) {
+      setError(errorMessage(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <form
+      className="account-form"
+      onSubmit={(e) => {
+        e.preventDefault();
+        if (!blocked) void save();
+      }}
+    >
+      <Field label="Account name" required>
+        <TextInput
+          value={form.name}
+          autoFocus
+          placeholder={newCard ? 'Chase Sapphire, Visa, etc.' : 'Chase Checking'}
+          onChange={(v) => set({ name: v })}
+        />
+      </Field>
+      <Field
+        label="Type"
+        required
+        hint={editing ? "An account's type can't be changed. To switch, create a new account." : undefined}
+      >
+        <Select
+          value={form.type}
+          options={accountTypeOptions}
+          disabled={editing}
+          onChange={(v) => {
+            set({ type: v as AccountType });
+            setMode(null);
+          }}
+        />
+      </Field>
+
+      {newCard ? (
+        <CreditCardWizard form={form} setForm={setForm} mode={mode} setMode={setMode} accounts={others} />
+      ) : (
+        <>
+          {!line && (
+            <>
+              <Field label="Current balance" hint="Enter today's balance">
+                <MoneyInput value={form.current_balance} placeholder="0.00" onChange={(v) => set({ current_balance: v })} />
+              </Field>
+              {card && (
+                <>
+                  <Field label="Credit limit">
+                    <MoneyInput value={form.credit_limit} placeholder="5000.00" onChange={(v) => set({ credit_limit: v })} />
+                  </Field>
+                  <Field label="Pay from" hint="Which account this payment comes out of — leave blank to use your default account">
+                    <Select
+                      value={form.cc_payment_account_id}
+                      options={payFrom}
+                      placeholder="Select account…"
+                      onChange={(v) => set({ cc_payment_account_id: v })}
+                    />
+                  </Field>
+                </>
+              )}
+              <Field label="Notes">
+                <TextInput value={form.notes} placeholder="Optional" onChange={(v) => set({ notes: v })} />
+              </Field>
+            </>
+          )}
+
+          {grows && (
+            <AdvancedOptions defaultOpen={form.type === 'investment' || initial.interest_rate !== ''}>
+              <Field
+                label={form.type === 'investment' ? 'Expected annual growth rate (%)' : 'Annual interest rate (%)'}
+                hint={
+                  form.type === 'investment'
+                    ? 'e.g. enter 7.0 for 7% projected annual growth. Compounds monthly in the projection.'
+                    : 'e.g. enter 4.25 for 4.25% APY. Compounds monthly in the projection.'
+                }
+              >
+                <MoneyInput kind="percent" value={form.interest_rate} placeholder="0.00" onChange={(v) => set({ interest_rate: v })} />
+              </Field>
+            </AdvancedOptions>
+          )}
+
+          {line && (
+            <fieldset className="form-section">
+              <legend>Line of credit settings</legend>
+              <Field label="Current balance drawn" hint="Amount currently owed — enter 0 if unused">
+                <MoneyInput value={form.current_balance} placeholder="0.00" onChange={(v) => set({ current_balance: v })} />
+              </Field>
+              <Field label="Annual interest rate (%)" hint="e.g. enter 8.5 for 8.5% APR">
+                <MoneyInput kind="percent" value={form.interest_rate} placeholder="0.00" onChange={(v) => set({ interest_rate: v })} />
+              </Field>
+              <Field label="Credit limit (max draw)" hint="Optional — for your reference">
+                <MoneyInput value={form.credit_limit} placeholder="50000.00" onChange={(v) => set({ credit_limit: v })} />
+              </Field>
+              <Field label="Auto-generate interest bill">
+                <Select
+                  value={form.loc_payment_type === 'interest_only' ? 'interest_only' : ''}
+                  options={lineOptions}
+                  onChange={(v) => set({ loc_payment_type: v })}
+                />
+              </Field>
+              {form.loc_payment_type === 'interest_only' && (
+                <Field label="Pay interest from" hint="Which account makes the interest payment">
+                  <Select
+                    value={form.cc_payment_account_id}
+                    options={payFrom}
+                    placeholder="Select account…"
+                    onChange={(v) => set({ cc_payment_account_id: v })}
+                  />
+                </Field>
+              )}
+            </fieldset>
+          )}
+
+          {card && (
+            <AdvancedOptions defaultOpen={initial.interest_rate !== ''}>
+              <Field
+                label="Annual interest rate / APR (%)"
+                hint="e.g. enter 24.99 for 24.99% APR. Used to project balance decline."
+              >
+                <MoneyInput kind="percent" value={form.interest_rate} placeholder="0.00" onChange={(v) => set({ interest_rate: v })} />
+              </Field>
+            </AdvancedOptions>
+          )}
+
+          {canBeDefault(form.type) && (
+            <div className="field">
+              <Toggle
+                checked={form.set_as_default}
+                label="Use as default account for bill pay"
+                onChange={(v) => set({ set_as_default: v === 1 })}
+              />
+              <div className="field-hint">Bills and income with no specific account assigned will use this account</div>
+            </div>
+          )}
+        </>
+      )}
+
+      {error && <div className="form-error" role="alert">{error}</div>}
+      <div className="form-actions">
+        <Button variant="secondary" onClick={onCancel}>Cancel</Button>
+        <Button submit disabled={blocked}>
+          {busy ? 'Saving…' : newCard ? 'Add card →' : 'Save account'}
+        </Button>
+      </div>
+    </form>
+  );
+}

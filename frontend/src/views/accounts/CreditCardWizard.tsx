@@ -1,0 +1,100 @@
+// The first step of a new credit card: how the card is paid, its balance,
+// and the account it is paid from.
+import type { Account, CardPaymentType } from '../../answers';
+import { Field, MoneyInput, Select } from '../../widgets/form';
+import { payingAccountOptions, type AccountFormState } from './accountRules';
+
+export interface CreditCardWizardProps {
+  form: AccountFormState;
+  setForm: (form: AccountFormState) => void;
+  mode: CardPaymentType | null;
+  setMode: (mode: CardPaymentType) => void;
+  accounts: readonly Account[];
+}
+
+const tiles: readonly { mode: CardPaymentType; icon: string; title: string; text: string }[] = [
+  { mode: 'full', icon: '✓', title: 'Pay it off each month', text: 'Full balance autopay — no interest charges' },
+  { mode: 'fixed', icon: '📅', title: 'Fixed monthly payment', text: 'Pay a set amount each month' },
+  { mode: 'minimum', icon: '▽', title: 'Minimum payment', text: 'Engine computes the minimum each month' },
+];
+
+export function CreditCardWizard({ form, setForm, mode, setMode, accounts }: CreditCardWizardProps) {
+  const payFrom = payingAccountOptions(accounts);
+  const set = (patch: Partial<AccountFormState>) => setForm({ ...form, ...patch });
+  return (
+    <div className="card-wizard">
+      <div className="card-wizard-note">
+        <div className="card-wizard-note-title">A quick note before you start</div>
+        <p>
+          Credit cards in Tillora are tracked as <strong>accounts</strong> — we watch the balance go up and down as you
+          spend and pay, so your forecast always reflects what you actually owe.
+        </p>
+        <p>You'll need two things:</p>
+        <ul>
+          <li><strong>Your current balance</strong> — open your card's app and grab the number. An estimate is completely fine.</li>
+          <li><strong>When your next payment is due</strong> — just the month, no exact dates needed.</li>
+        </ul>
+        <p>
+          Not sure of the exact numbers? Guess. You can update your balance any time and the forecast adjusts
+          automatically. A rough forecast today is better than a perfect one never.
+        </p>
+      </div>
+
+      <div className="card-wizard-tiles" role="radiogroup" aria-label="How you pay this card">
+        {tiles.map((t) => (
+          <button
+            key={t.mode}
+            type="button"
+            role="radio"
+            aria-checked={mode === t.mode}
+            className={`card-wizard-tile${mode === t.mode ? ' is-chosen' : ''}`}
+            onClick={() => setMode(t.mode)}
+          >
+            <span className="card-wizard-tile-icon" aria-hidden="true">{t.icon}</span>
+            <span className="card-wizard-tile-title">{t.title}</span>
+            <span className="card-wizard-tile-text">{t.text}</span>
+          </button>
+        ))}
+      </div>
+
+      <Field label="Current balance" hint="Balance shown in your card app today">
+        <MoneyInput value={form.current_balance} placeholder="0.00" onChange={(v) => set({ current_balance: v })} />
+      </Field>
+
+      {mode === 'full' &&
+        (payFrom.length > 0 ? (
+          <Field label="Autopay from" hint="Which account pays this card each month">
+            <Select
+              value={form.cc_payment_account_id}
+              options={payFrom}
+              placeholder="Select account…"
+              onChange={(v) => set({ cc_payment_account_id: v })}
+            />
+          </Field>
+        ) : (
+          <p className="card-wizard-missing">No checking account found — add one first, then come back to finish setup.</p>
+        ))}
+
+      {(mode === 'fixed' || mode === 'minimum') && (
+        <>
+          <Field
+            label="Interest rate / APR (%)"
+            hint="e.g. 24.99 for 24.99% APR — used to project your balance declining over time"
+          >
+            <MoneyInput kind="percent" value={form.interest_rate} placeholder="0.00" onChange={(v) => set({ interest_rate: v })} />
+          </Field>
+          {payFrom.length > 0 && (
+            <Field label="Pay from" hint="Which account this payment comes out of — leave blank to use your default account">
+              <Select
+                value={form.cc_payment_account_id}
+                options={payFrom}
+                placeholder="Select account…"
+                onChange={(v) => set({ cc_payment_account_id: v })}
+              />
+            </Field>
+          )}
+        </>
+      )}
+    </div>
+  );
+}

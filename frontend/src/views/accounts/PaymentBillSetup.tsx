@@ -1,0 +1,63 @@
+// After a fixed-payment card is created: the amount of its monthly payment
+// bill and the account it is paid from.
+import { useState } from 'react';
+import type { Account } from '../../answers';
+import { isBlankAmount } from '../../cards/statementForm';
+import { parseMoney } from '../../format/money';
+import { Button } from '../../widgets/Button';
+import { Field, MoneyInput, Select } from '../../widgets/form';
+import { firstCheckingId, payingAccountOptions, paymentBillDefault } from './accountRules';
+
+export interface PaymentBillSetupProps {
+  account: Account;
+  accounts: readonly Account[];
+  // Shows its own failure; resolves either way.
+  onDone: (body: { cc_fixed_amount: number; cc_payment_account_id: number }) => Promise<void>;
+  onSkip: () => void;
+}
+
+export function PaymentBillSetup({ account, accounts, onDone, onSkip }: PaymentBillSetupProps) {
+  const proposed = paymentBillDefault(account.current_balance);
+  const [amount, setAmount] = useState('');
+  const [payFrom, setPayFrom] = useState(() => String(firstCheckingId(accounts) ?? ''));
+  const [busy, setBusy] = useState(false);
+
+  // A blank amount takes the proposed one, so only the account can be missing.
+  const create = async () => {
+    setBusy(true);
+    try {
+      await onDone({
+        cc_fixed_amount: isBlankAmount(amount) ? proposed : parseMoney(amount),
+        cc_payment_account_id: Number(payFrom),
+      });
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <div className="setup-panel">
+      <p className="panel-hint">
+        Set up a monthly payment bill for <strong>{account.name}</strong>. This will debit your checking account and
+        reduce the card balance each month.
+      </p>
+      <Field label="Monthly payment amount">
+        <MoneyInput value={amount} autoFocus placeholder={String(proposed)} onChange={setAmount} />
+      </Field>
+      <Field label="Pay from" hint="Which account this payment comes out of">
+        <Select
+          value={payFrom}
+          options={payingAccountOptions(accounts, account.id)}
+          placeholder="Select account…"
+          onChange={setPayFrom}
+        />
+      </Field>
+      <div className="form-actions">
+        <Button variant="secondary" onClick={onSkip}>Skip for now</Button>
+        <Button disabled={busy || payFrom === ''} onClick={() => void create()}>
+          {busy ? 'Creating…' : 'Create payment bill'}
+        </Button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,42 @@
+// After a pay-in-full card with a balance is created: what of that balance
+// is already paid or already on a statement.
+import { useState } from 'react';
+import type { Account } from '../../answers';
+import { StatementWindowFields } from '../../cards/StatementWindowFields';
+import { emptyStatementForm, statementFormBody, type StatementForm, type StatementWindowBody } from '../../cards/statementForm';
+import { Button } from '../../widgets/Button';
+
+export interface StatementSetupProps {
+  account: Account;
+  // Shows its own failure; resolves either way.
+  onDone: (body: StatementWindowBody) => Promise<void>;
+  onSkip: () => void;
+}
+
+export function StatementSetup({ account, onDone, onSkip }: StatementSetupProps) {
+  const [form, setForm] = useState<StatementForm>(emptyStatementForm);
+  const [busy, setBusy] = useState(false);
+
+  const done = async () => {
+    setBusy(true);
+    try {
+      await onDone(statementFormBody(form));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <div className="setup-panel">
+      <p className="panel-hint">
+        <strong>{account.name}</strong> is set to pay off in full each month. If part of the balance is already paid or
+        already posted, say so here so the forecast lands in the right months.
+      </p>
+      <StatementWindowFields balance={Math.abs(account.current_balance)} form={form} onChange={setForm} />
+      <div className="form-actions">
+        <Button variant="secondary" onClick={onSkip}>Skip for now</Button>
+        <Button disabled={busy} onClick={() => void done()}>{busy ? 'Saving…' : 'Done'}</Button>
+      </div>
+    </div>
+  );
+}

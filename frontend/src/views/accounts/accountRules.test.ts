@@ -1,0 +1,196 @@
+import { describe, expect, it } from 'vitest';
+import { makeAccount } from '../../testing/rows';
+import {
+  accountBody, accountFormFrom, accountTypeLabel, accountUpdateBody, afterCreate, balanceDisplay, balanceUpdateBody,
+  defaultAfterEdit, firstCheckingId, newAccountForm, newCardBody, payingAccountOptions, paymentBillDefault,
+  rateToPercentText, wantsDefault,
+} from './accountRules';
+
+describe('rates on the account form', () => {
+  it.each([
+    [0.199, '19.9'],
+    [0.005, '0.5'],
+    [0.0425, '4.25'],
+    [0.123456, '12.35'],
+    [0, '0'],
+    [1, '1'],
+    [1.5, '1.5'],
+    [19.9, '19.9'],
+    [null, ''],
+  ])('stored %s shows %j', (rate, shown) => {
+    expect(rateToPercentText(rate)).toBe(shown);
+  });
+
+  it.each([
+    ['a savings rate of 0.005 saved unchanged', 0.005, null, 0.005],
+    ['a rate of 1.5 (a percentage stored as such) saved unchanged', 1.5, null, 1.5],
+    ['a rate that rounds for display saved unchanged', 0.123456, null, 0.123456],
+    ['an edited rate is the percentage / 100', 1.5, '2.75', 0.0275],
+    ['an emptied rate is no rate', 0.042, '', null],
+  ])('%s sends %s', (_name, stored, typed, sent) => {
+    const account = makeAccount({ id: 3, type: 'savings', interest_rate: stored });
+    const initial = accountFormFrom(account, null);
+    const form = typed === null ? initial : { ...initial, interest_rate: typed };
+    expect(accountUpdateBody(form, initial, account).interest_rate).toBe(sent);
+  });
+});
+
+describe('balances on the account form', () => {
+  it.each([
+    ['an overdrawn checking account', 'checking', -50, '-50'],
+    ['savings', 'savings', 1200.5, '1200.5'],
+    ['investment', 'investment', 38120.44, '38120.44'],
+    ['an other asset', 'other', 0, '0'],
+    ['a card owing money', 'credit_card', 800, '800'],
+    ['a card carrying a credit', 'credit_card', -30, '-30'],
+    ['a line of credit drawn', 'line_of_credit', 12000, '12000'],
+  ] as const)('%s starts from its signed stored balance', (_name, type, balance, text) => {
+    expect(accountFormFrom(makeAccount({ id: 1, type, current_balance: balance }), null).current_balance).toBe(text);
+  });
+
+  it('an update leaves the balance out unless the field was changed', () => {
+    const account = makeAccount({ id: 1, type: 'checking', current_balance: -50 });
+    const initial = accountFormFrom(account, null);
+    const renamed = accountUpdateBody({ ...initial, name: 'Renamed' }, initial, account);
+    expect(renamed).not.toHaveProperty('current_balance');
+    expect(renamed.name).toBe('Renamed');
+    expect(accountUpdateBody({ ...initial, current_balance: '-75.5' }, initial, account).current_balance).toBe(-75.5);
+  });
+});
+
+describe('account bodies', () => {
+  it('a new card sends its mode, its balance and, for interest-bearing modes, the rate', () => {
+    const form = { ...newAccountForm(true), name: 'Visa', current_balance: '1,200.50', interest_rate: '24.99', cc_payment_account_id: '4' };
+    expect(newCardBody(form, 'minimum')).toEqual({
+      name: 'Visa', type: 'credit_card', current_balance: 1200.5, cc_payment_account_id: 4, interest_rate: 0.2499,
+      cc_payment_type: 'minimum', credit_limit: null, notes: null, cc_monthly_payment: null, cc_closing_day: null,
+      cc_payment_day: null, cc_fixed_amount: null,
+    });
+    expect(newCardBody(form, 'full').interest_rate).toBeNull();
+    expect(newCardBody({ ...form, current_balance: '', cc_payment_account_id: '' }, 'fixed')).toMatchObject({
+      current_balance: 0, cc_payment_account_id: null,
+    });
+  });
+
+  it.each([
+    ['checking', { type: 'checking' }, {
+      cc_payment_account_id: null, cc_payment_type: 'full', loc_payment_type: null, cc_closing_day: null, cc_monthly_payment: null,
+    }],
+    ['a line paid interest-only', { type: 'line_of_credit', loc_payment_type: 'interest_only', cc_payment_account_id: '7' }, {
+      cc_payment_account_id: 7, cc_payment_type: 'full', loc_payment_type: 'interest_only',
+    }],
+    ['a line managed through Bills', { type: 'line_of_credit', loc_payment_type: '' }, { loc_payment_type: null }],
+    ['a card being edited', {
+      type: 'credit_card', cc_payment_type: 'minimum', cc_payment_account_id: '2', cc_closing_day: '22', cc_monthly_payment: '',
+    }, { cc_payment_account_id: 2, cc_payment_type: 'minimum', cc_closing_day: 22, cc_monthly_payment: null, loc_payment_type: null }],
+  ] as const)('%s', (_name, over, expected) => {
+    const body = accountBody({ ...newAccountForm(true), name: 'X', current_balance: '10', ...over });
+    expect(body).toMatchObject({ current_balance: 10, cc_fixed_amount: null, ...expected });
+  });
+
+  it('empty optional texts are sent as null', () => {
+    const body = accountBody({ ...newAccountForm(true), name: 'X', credit_limit: '', notes: '  ', interest_rate: '' });
+    expect(body).toMatchObject({ current_balance: 0, credit_limit: null, notes: null, interest_rate: null });
+  });
+});
+
+describe('the default account', () => {
+  it('a new account is to be the default when none exists yet', () => {
+    expect(newAccountForm(false).set_as_default).toBe(true);
+    expect(newAccountForm(true).set_as_default).toBe(false);
+  });
+
+  it.each([
+    ['checking', true, true],
+    ['savings', true, true],
+    ['checking', false, false],
+    ['investment', true, false],
+    ['credit_card', true, false],
+  ] as const)('%s with the toggle %s: %s', (type, toggle, expected) => {
+    expect(wantsDefault({ ...newAccountForm(true), type, set_as_default: toggle })).toBe(expected);
+  });
+
+  it.each([
+    [false, true, 5],
+    [true, false, null],
+    [true, true, undefined],
+    [false, false, undefined],
+  ])('was default %s, is to be %s: %s', (was, toBe, change) => {
+    expect(defaultAfterEdit(5, was, toBe)).toBe(change);
+  });
+
+  it('an edited account starts with the toggle on only when it is the default', () => {
+    const a = makeAccount({ id: 5 });
+    expect(accountFormFrom(a, 5).set_as_default).toBe(true);
+    expect(accountFormFrom(a, 6).set_as_default).toBe(false);
+  });
+});
+
+describe('the account table', () => {
+  it.each([
+    ['checking', 100, 100, false],
+    ['checking', -50, 50, true],
+    ['credit_card', 800, 800, true],
+    ['credit_card', 0, 0, true],
+    ['credit_card', -30, 30, false],
+    ['line_of_credit', 12000, 12000, true],
+    ['line_of_credit', 0, 0, false],
+    ['investment', 0, 0, false],
+  ] as const)('%s at %s shows %s, negative %s', (type, balance, amount, negative) => {
+    expect(balanceDisplay({ type, current_balance: balance })).toEqual({ amount, negative });
+  });
+
+  it.each([
+    ['checking', 'Checking'],
+    ['other', 'Other asset'],
+    ['line_of_credit', 'Line of credit'],
+    ['brokerage_cash', 'brokerage cash'],
+    ['toString', 'toString'],
+  ])('type %s reads %s', (type, label) => {
+    expect(accountTypeLabel(type)).toBe(label);
+  });
+
+  it('cards are paid from checking and savings accounts, never from the account itself', () => {
+    const accounts = [
+      makeAccount({ id: 1, type: 'checking', name: 'A' }), makeAccount({ id: 2, type: 'investment' }),
+      makeAccount({ id: 3, type: 'savings', name: 'C' }), makeAccount({ id: 4, type: 'credit_card' }),
+    ];
+    expect(payingAccountOptions(accounts)).toEqual([{ value: 1, label: 'A' }, { value: 3, label: 'C' }]);
+    expect(payingAccountOptions(accounts, 3)).toEqual([{ value: 1, label: 'A' }]);
+  });
+});
+
+describe('a new card\'s set-up', () => {
+  it.each([
+    [600, 25],
+    [5000, 100],
+    [1225, 25],
+    [1275, 26],
+    [1249, 25],
+    [0, 25],
+    [-400, 25],
+  ])('a fixed-payment card owing %s proposes %s', (balance, amount) => {
+    expect(paymentBillDefault(balance)).toBe(amount);
+  });
+
+  it('the payment comes from the first checking account, or none', () => {
+    expect(firstCheckingId([makeAccount({ id: 3, type: 'savings' }), makeAccount({ id: 5 }), makeAccount({ id: 6 })])).toBe(5);
+    expect(firstCheckingId([makeAccount({ id: 3, type: 'savings' })])).toBeNull();
+  });
+
+  it.each([
+    ['a fixed card', { type: 'credit_card', cc_payment_type: 'fixed', current_balance: 0 }, 'paymentBill'],
+    ['a pay-in-full card with a balance', { type: 'credit_card', cc_payment_type: 'full', current_balance: 400 }, 'statement'],
+    ['a pay-in-full card at 0', { type: 'credit_card', cc_payment_type: 'full', current_balance: 0 }, 'close'],
+    ['a minimum card', { type: 'credit_card', cc_payment_type: 'minimum', current_balance: 400 }, 'close'],
+    ['a checking account', { type: 'checking', cc_payment_type: 'full', current_balance: 400 }, 'close'],
+  ] as const)('%s: %s', (_name, account, next) => {
+    expect(afterCreate(account)).toBe(next);
+  });
+
+  it('a card\'s balance update sends posted and pending, pending only once revealed', () => {
+    expect(balanceUpdateBody(true, '800', '45.50', true)).toEqual({ posted_balance: 800, pending_amount: 45.5 });
+    expect(balanceUpdateBody(true, '800', '45.50', false)).toEqual({ posted_balance: 800, pending_amount: 0 });
+    expect(balanceUpdateBody(false, '-12', '', false)).toEqual({ current_balance: -12 });
+  });
+});

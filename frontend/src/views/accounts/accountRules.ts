@@ -1,0 +1,227 @@
+// The rules of the Accounts view, apart from React: the type and payment-mode
+// words, how a stored account becomes the form's texts and how those texts
+// become the body of a create or an update, rates as percentages, the
+// balance as the table shows it, and the defaults of a new card's set-up.
+import type { Account, AccountType, CardPaymentType, Id } from '../../answers';
+import { parseIntOrNull, parseMoney } from '../../format/money';
+import { percentTextToRate } from '../../format/rates';
+import type { SelectOption } from '../../widgets/form';
+
+export const accountTypeOptions: readonly { value: AccountType; label: string }[] = [
+  { value: 'checking', label: 'Checking' },
+  { value: 'savings', label: 'Savings' },
+  { value: 'credit_card', label: 'Credit card' },
+  { value: 'other', label: 'Other asset (property, collectibles, etc.)' },
+  { value: 'investment', label: 'Investment (IRA, brokerage, 401k, etc.)' },
+  { value: 'line_of_credit', label: 'Line of credit / HELOC' },
+];
+
+export const accountTypeLabels: Record<AccountType, string> = {
+  checking: 'Checking',
+  savings: 'Savings',
+  credit_card: 'Credit card',
+  other: 'Other asset',
+  investment: 'Investment',
+  line_of_credit: 'Line of credit',
+};
+
+export function accountTypeLabel(type: string): string {
+  return Object.hasOwn(accountTypeLabels, type) ? accountTypeLabels[type as AccountType] : type.replace(/_/g, ' ');
+}
+
+export const cardPaymentModeOptions: readonly { value: CardPaymentType; label: string }[] = [
+  { value: 'full', label: 'Pay in full each month' },
+  { value: 'fixed', label: 'Fixed monthly payment' },
+  { value: 'minimum', label: 'Minimum payment (computed)' },
+];
+
+// Cards and lines of credit store what is owed as a positive balance.
+export function isDebtType(type: string): boolean {
+  return type === 'credit_card' || type === 'line_of_credit';
+}
+
+// Only these can pay bills by default, or pay a card.
+export function canBeDefault(type: string): boolean {
+  return type === 'checking' || type === 'savings';
+}
+
+// The accounts a card or credit line can be paid from, leaving out the
+// account itself.
+export function payingAccountOptions(accounts: readonly Account[], excludeId?: Id | null): SelectOption[] {
+  return accounts
+    .filter((a) => canBeDefault(a.type) && a.id !== excludeId)
+    .map((a) => ({ value: a.id, label: a.name }));
+}
+
+// A stored rate is a fraction; the form shows a percentage. A stored rate of
+// 1 or more is taken to be a percentage already and is shown as it is.
+export function rateToPercentText(rate: number | null | undefined): string {
+  if (rate === null || rate === undefined || !Number.isFinite(rate)) return '';
+  if (rate >= 1) return String(rate);
+  return String(Math.round(rate * 100 * 100) / 100);
+}
+
+function isBlank(text: string | null | undefined): boolean {
+  return text === null || text === undefined || text.trim() === '';
+}
+
+const amountText = (v: number | null | undefined) => (v === null || v === undefined ? '' : String(v));
+const moneyOrNull = (text: string) => (isBlank(text) ? null : parseMoney(text));
+
+// The form's fields, as texts while editing.
+export interface AccountFormState {
+  name: string;
+  type: AccountType;
+  current_balance: string;
+  credit_limit: string;
+  notes: string;
+  cc_monthly_payment: string;
+  cc_closing_day: string;
+  cc_payment_day: string;
+  cc_payment_account_id: string;
+  cc_payment_type: CardPaymentType;
+  cc_fixed_amount: string;
+  // 'interest_only', or empty for "No"; another stored text is kept as it is.
+  loc_payment_type: string;
+  interest_rate: string; // a percentage
+  set_as_default: boolean;
+}
+
+export function newAccountForm(hasDefault: boolean): AccountFormState {
+  return {
+    name: '', type: 'checking', current_balance: '', credit_limit: '', notes: '', cc_monthly_payment: '',
+    cc_closing_day: '', cc_payment_day: '', cc_payment_account_id: '', cc_payment_type: 'full', cc_fixed_amount: '',
+    loc_payment_type: 'interest_only', interest_rate: '', set_as_default: !hasDefault,
+  };
+}
+
+// The balance starts from the stored, signed value: an overdrawn checking
+// account stays negative, and a card carrying a credit stays below zero
+// (for cards and credit lines a positive balance is what is owed).
+export function accountFormFrom(account: Account, defaultAccountId: Id | null | undefined): AccountFormState {
+  return {
+    name: account.name,
+    type: account.type,
+    current_balance: amountText(account.current_balance),
+    credit_limit: amountText(account.credit_limit),
+    notes: account.notes ?? '',
+    cc_monthly_payment: amountText(account.cc_monthly_payment),
+    cc_closing_day: amountText(account.cc_closing_day),
+    cc_payment_day: amountText(account.cc_payment_day),
+    cc_payment_account_id: amountText(account.cc_payment_account_id),
+    cc_payment_type: account.cc_payment_type ?? 'full',
+    cc_fixed_amount: amountText(account.cc_fixed_amount),
+    loc_payment_type: account.loc_payment_type ?? '',
+    interest_rate: rateToPercentText(account.interest_rate),
+    set_as_default: account.id === defaultAccountId,
+  };
+}
+
+export type AccountBody = Record<string, string | number | null>;
+
+// The body of a new credit card from the wizard: the rate only for the
+// modes that accrue interest in the projection.
+export function newCardBody(form: AccountFormState, mode: CardPaymentType): AccountBody {
+  return {
+    name: form.name,
+    type: 'credit_card',
+    current_balance: parseMoney(form.current_balance),
+    cc_payment_account_id: parseIntOrNull(form.cc_payment_account_id),
+    interest_rate: mode === 'fixed' || mode === 'minimum' ? percentTextToRate(form.interest_rate) : null,
+    cc_payment_type: mode,
+    credit_limit: null,
+    notes: null,
+    cc_monthly_payment: null,
+    cc_closing_day: null,
+    cc_payment_day: null,
+    cc_fixed_amount: null,
+  };
+}
+
+// The body of every other account, new or edited.
+export function accountBody(form: AccountFormState): AccountBody {
+  const card = form.type === 'credit_card';
+  const line = form.type === 'line_of_credit';
+  return {
+    name: form.name,
+    type: form.type,
+    current_balance: parseMoney(form.current_balance),
+    credit_limit: moneyOrNull(form.credit_limit),
+    interest_rate: percentTextToRate(form.interest_rate),
+    cc_monthly_payment: card ? moneyOrNull(form.cc_monthly_payment) : null,
+    notes: isBlank(form.notes) ? null : form.notes,
+    cc_closing_day: card ? parseIntOrNull(form.cc_closing_day) : null,
+    cc_payment_day: card ? parseIntOrNull(form.cc_payment_day) : null,
+    cc_payment_account_id: card || line ? parseIntOrNull(form.cc_payment_account_id) : null,
+    cc_payment_type: card ? form.cc_payment_type : 'full',
+    cc_fixed_amount: null,
+    loc_payment_type: line && !isBlank(form.loc_payment_type) ? form.loc_payment_type : null,
+  };
+}
+
+// An update sends what the user changed and no more of the balance and rate
+// than was stored: an untouched balance is left out (so a balance recorded
+// meanwhile is not overwritten), and an untouched rate goes back exactly as
+// stored (no percentage rounding, no second division of a rate of 1 or more).
+export function accountUpdateBody(form: AccountFormState, initial: AccountFormState, stored: Account): AccountBody {
+  const body = accountBody(form);
+  if (form.current_balance === initial.current_balance) delete body.current_balance;
+  if (form.interest_rate === initial.interest_rate) body.interest_rate = stored.interest_rate;
+  return body;
+}
+
+// Whether the saved account is to become the default for bill pay.
+export function wantsDefault(form: AccountFormState): boolean {
+  return canBeDefault(form.type) && form.set_as_default;
+}
+
+// The default-account change after an edit: this account, null, or nothing.
+export function defaultAfterEdit(accountId: Id, wasDefault: boolean, isToBe: boolean): Id | null | undefined {
+  if (isToBe && !wasDefault) return accountId;
+  if (!isToBe && wasDefault) return null;
+  return undefined;
+}
+
+// The table's balance: the amount without sign, a minus in the negative
+// style where money is owed or missing. A card or credit line owes a
+// positive balance (a card is marked even at zero); any other account is
+// short when below zero. A card carrying a credit reads as money held.
+export function balanceDisplay(account: Pick<Account, 'type' | 'current_balance'>): { amount: number; negative: boolean } {
+  const b = account.current_balance ?? 0;
+  const amount = Math.abs(b);
+  if (account.type === 'credit_card') return { amount, negative: b >= 0 };
+  if (account.type === 'line_of_credit') return { amount, negative: b > 0 };
+  return { amount, negative: b < 0 };
+}
+
+// The payment a new fixed-payment card proposes: 2 % of its balance as
+// whole dollars (halves up), at least 25.
+export function paymentBillDefault(balance: number): number {
+  return Math.max(25, Math.round((balance || 0) * 0.02));
+}
+
+// Where a new card's payment comes from unless the user picks another.
+export function firstCheckingId(accounts: readonly Account[]): Id | null {
+  return accounts.find((a) => a.type === 'checking')?.id ?? null;
+}
+
+// What follows the creation of an account, from the account as answered.
+export type AfterCreate = 'paymentBill' | 'statement' | 'close';
+
+export function afterCreate(account: Pick<Account, 'type' | 'cc_payment_type' | 'current_balance'>): AfterCreate {
+  if (account.type !== 'credit_card') return 'close';
+  if (account.cc_payment_type === 'fixed') return 'paymentBill';
+  if (account.cc_payment_type === 'full' && account.current_balance !== 0) return 'statement';
+  return 'close';
+}
+
+// A balance update: a card's posted balance and its pending charges (only
+// once revealed), any other account's current balance.
+export type BalanceUpdateBody =
+  | { current_balance: number }
+  | { posted_balance: number; pending_amount: number };
+
+export function balanceUpdateBody(isCard: boolean, amount: string, pending: string, pendingShown: boolean): BalanceUpdateBody {
+  if (!isCard) return { current_balance: parseMoney(amount) };
+  return { posted_balance: parseMoney(amount), pending_amount: pendingShown ? parseMoney(pending) : 0 };
+}

@@ -1,0 +1,164 @@
+// The bill form of the "New bill" and "Edit bill" panels.
+import { useState } from 'react';
+import type { Account, Bill } from '../../answers';
+import { frequencyLabels } from '../../format/labels';
+import { currentMonthKey, toMonthInput } from '../../format/months';
+import { errorMessage } from '../../store/boot';
+import { Button } from '../../widgets/Button';
+import { Field, MoneyInput, Select, TextInput, Toggle } from '../../widgets/form';
+import { AdvancedOptions } from '../../widgets/misc';
+import { MonthPicker } from '../../widgets/MonthPicker';
+import {
+  advancedOpenAtFirst, billBody, billFormFrom, billFrequencyOptions, newBillForm, type BillBody, type BillFormState,
+} from './billRules';
+
+export interface BillFormProps {
+  bill?: Bill | null;
+  accounts: readonly Account[];
+  // Rejects with the error to show in the form.
+  onSave: (body: BillBody) => Promise<void>;
+  onCancel: () => void;
+}
+
+function ToggleRow({ checked, label, onChange }: { checked: 0 | 1; label: string; onChange: (v: 0 | 1) => void }) {
+  return (
+    <div className="field">
+      <Toggle checked={checked} label={label} onChange={onChange} />
+    </div>
+  );
+}
+
+export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
+  const [initial] = useState<BillFormState>(() => (bill ? billFormFrom(bill) : newBillForm(toMonthInput(currentMonthKey()))));
+  const [form, setForm] = useState<BillFormState>(initial);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const set = (patch: Partial<BillFormState>) => setForm((f) => ({ ...f, ...patch }));
+  const accountOptions = accounts.map((a) => ({ value: a.id, label: a.name }));
+  const frequencyOptions = billFrequencyOptions.some((o) => o.value === form.frequency)
+    ? billFrequencyOptions
+    : [...billFrequencyOptions, { value: form.frequency, label: frequencyLabels[form.frequency] ?? form.frequency }];
+
+  const blocked = busy || form.label.trim() === '' || form.default_amount.trim() === '' || form.start_month === '';
+
+  const save = async () => {
+    setBusy(true);
+    setError(null);
+    try {
+      await onSave(billBody(form));
+    } catch (e) {
+      setError(errorMessage(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <form
+      className="bill-form"
+      onSubmit={(e) => {
+        e.preventDefault();
+        if (!blocked) void save();
+      }}
+    >
+      <div className="bill-form-note">
+        <span aria-hidden="true">💳</span>{' '}
+        Setting up a <strong>credit card</strong>? Add it as an <strong>Account</strong> instead — Tillora tracks the
+        balance and auto-generates your payment.
+      </div>
+      <Field label="Label" required>
+        <TextInput value={form.label} autoFocus placeholder="Property taxes" onChange={(v) => set({ label: v })} />
+      </Field>
+      <Field label="Category">
+        <TextInput value={form.category} placeholder="Utilities, Housing…" onChange={(v) => set({ category: v })} />
+      </Field>
+      <div className="form-pair">
+        <Field label="Amount" required>
+          <MoneyInput value={form.default_amount} onChange={(v) => set({ default_amount: v })} />
+        </Field>
+        <Field label="Frequency">
+          <Select value={form.frequency} options={frequencyOptions} onChange={(v) => set({ frequency: v })} />
+        </Field>
+      </div>
+      <Field label="Start month" required>
+        <MonthPicker value={form.start_month} onChange={(v) => set({ start_month: v })} />
+      </Field>
+      <Field label="Pay from account">
+        <Select
+          value={form.pay_from_account_id}
+          options={accountOptions}
+          placeholder="Default account"
+          onChange={(v) => set({ pay_from_account_id: v })}
+        />
+      </Field>
+      <Field
+        label="Apply payment to account (optional)"
+        hint="For CC payments or account transfers. Leave blank for regular bills."
+      >
+        <Select
+          value={form.pay_to_account_id}
+          options={accountOptions}
+          placeholder="— None —"
+          onChange={(v) => set({ pay_to_account_id: v })}
+        />
+      </Field>
+      <ToggleRow
+        checked={form.is_seasonal}
+        label="Seasonal bill (varies by month of year)"
+        onChange={(v) => set({ is_seasonal: v })}
+      />
+      <ToggleRow
+        checked={form.is_envelope}
+        label="Spending envelope — track individual purchases throughout the month"
+        onChange={(v) => set({ is_envelope: v })}
+      />
+
+      <AdvancedOptions defaultOpen={advancedOpenAtFirst(initial)}>
+        <Field label="End month" hint="Leave blank for ongoing">
+          <MonthPicker value={form.end_month} onChange={(v) => set({ end_month: v })} />
+        </Field>
+        <Field
+          label="Annual escalation rate (%)"
+          hint="Amount increases by this percentage each year, compounding from start month. e.g. enter 3 for 3%."
+        >
+          <MoneyInput kind="percent" value={form.escalation_rate} placeholder="0" onChange={(v) => set({ escalation_rate: v })} />
+        </Field>
+        <ToggleRow
+          checked={form.loan_is_amortized}
+          label="Enable amortization tracking"
+          onChange={(v) => set({ loan_is_amortized: v })}
+        />
+        {form.loan_is_amortized === 1 && (
+          <div className="bill-form-loan">
+            <p className="panel-hint">Enter values from your original loan documents for accurate principal tracking.</p>
+            <Field label="Original principal">
+              <MoneyInput
+                value={form.loan_original_principal}
+                placeholder="From original docs"
+                onChange={(v) => set({ loan_original_principal: v })}
+              />
+            </Field>
+            <Field label="Annual interest rate (%)" hint="e.g. 6.75 for 6.75%">
+              <MoneyInput kind="percent" value={form.loan_annual_rate} placeholder="6.75" onChange={(v) => set({ loan_annual_rate: v })} />
+            </Field>
+            <Field label="Term (months)" hint="e.g. 360 for 30-year mortgage">
+              <MoneyInput kind="integer" value={form.loan_term_months} onChange={(v) => set({ loan_term_months: v })} />
+            </Field>
+            <Field label="Origination date" hint="Exact date of first payment">
+              <TextInput type="date" value={form.loan_origination_date} onChange={(v) => set({ loan_origination_date: v })} />
+            </Field>
+          </div>
+        )}
+      </AdvancedOptions>
+
+      <Field label="Notes">
+        <TextInput value={form.notes} onChange={(v) => set({ notes: v })} />
+      </Field>
+      {error && <div className="form-error" role="alert">{error}</div>}
+      <div className="form-actions">
+        <Button variant="secondary" onClick={onCancel}>Cancel</Button>
+        <Button submit disabled={blocked}>{busy ? 'Saving…' : 'Save bill'}</Button>
+      </div>
+    </form>
+  );
+}

@@ -1,0 +1,42 @@
+// A bill's scheduled payment changes: the entries of its amount schedule,
+// each removable.
+import type { Bill, ScheduleEntry } from '../../answers';
+import { ProvenanceChip } from '../../cards/ProvenanceChip';
+import { formatMoney } from '../../format/money';
+import { Button } from '../../widgets/Button';
+import { scheduleAmountText, scheduleMonthText } from './billRules';
+
+export interface ScheduledChangesProps {
+  bill: Bill;
+  entries: readonly ScheduleEntry[];
+  onRemove: (entry: ScheduleEntry) => void;
+}
+
+export function ScheduledChanges({ bill, entries, onRemove }: ScheduledChangesProps) {
+  return (
+    <div className="scheduled-changes">
+      <p className="panel-hint">
+        These payment amounts override the default of <strong>{formatMoney(bill.default_amount)}</strong> starting on the
+        listed month. The projection uses the most recent entry that applies to each month — so an entry keeps governing
+        until a later one replaces it. An entry for one month only changes just that month.
+      </p>
+      {entries.length === 0 ? (
+        <p className="muted">No scheduled changes.</p>
+      ) : (
+        <ul className="schedule-list">
+          {entries.map((e) => (
+            <li key={e.id} className="schedule-row">
+              <span className="schedule-month">{scheduleMonthText(e)}</span>
+              <span className={`schedule-amount${e.is_terminator ? ' muted' : ' mono'}`}>{scheduleAmountText(e)}</span>
+              <ProvenanceChip source={e.source} />
+              {e.label && <span className="schedule-label muted">{e.label}</span>}
+              <span className="schedule-remove">
+                <Button size="sm" variant="danger" onClick={() => onRemove(e)}>Remove</Button>
+              </span>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,156 @@
+import { describe, expect, it } from 'vitest';
+import { makeBill, makeScheduleEntry } from '../../testing/rows';
+import {
+  advancedOpenAtFirst, billBody, billFormFrom, escalationBadge, groupSchedules, listedBills, newBillForm, nextSort,
+  readSortState, scheduleAmountText, scheduleMonthText, seasonalSave, sortBills, sortMark, type SortState,
+} from './billRules';
+
+const labels = (bills: { label: string }[]) => bills.map((b) => b.label);
+
+describe('sorting bills', () => {
+  const bills = [
+    makeBill({ id: 1, label: 'rent', default_amount: 1200 }),
+    makeBill({ id: 2, label: 'Internet', default_amount: 80 }),
+    makeBill({ id: 3, label: 'Card payment', default_amount: 0, display_amount: 450 }),
+    makeBill({ id: 4, label: 'Gym', default_amount: 80 }),
+    makeBill({ id: 5, label: 'Insurance', default_amount: 1200 }),
+  ];
+
+  it.each<[string, SortState, string[]]>([
+    ['by label, case aside', { key: 'label', dir: 'asc' }, ['Card payment', 'Gym', 'Insurance', 'Internet', 'rent']],
+    ['by label, descending', { key: 'label', dir: 'desc' }, ['rent', 'Internet', 'Insurance', 'Gym', 'Card payment']],
+    ['by the default amount, not the shown one; ties keep the list order', { key: 'default_amount', dir: 'asc' },
+      ['Card payment', 'Internet', 'Gym', 'rent', 'Insurance']],
+    ['by amount, descending; ties still keep the list order', { key: 'default_amount', dir: 'desc' },
+      ['rent', 'Insurance', 'Internet', 'Gym', 'Card payment']],
+  ])('%s', (_name, state, expected) => {
+    expect(labels(sortBills(bills, state))).toEqual(expected);
+  });
+
+  it.each<[SortState, 'label' | 'default_amount', SortState]>([
+    [{ key: 'label', dir: 'asc' }, 'label', { key: 'label', dir: 'desc' }],
+    [{ key: 'label', dir: 'desc' }, 'label', { key: 'label', dir: 'asc' }],
+    [{ key: 'label', dir: 'desc' }, 'default_amount', { key: 'default_amount', dir: 'asc' }],
+    [{ key: 'default_amount', dir: 'asc' }, 'label', { key: 'label', dir: 'asc' }],
+  ])('a click on %j by %s gives %j', (state, key, next) => {
+    expect(nextSort(state, key)).toEqual(next);
+  });
+
+  it('marks the active column with its direction and the other one as sortable', () => {
+    expect(sortMark({ key: 'label', dir: 'asc' }, 'label')).toBe('↑');
+    expect(sortMark({ key: 'label', dir: 'desc' }, 'label')).toBe('↓');
+    expect(sortMark({ key: 'label', dir: 'desc' }, 'default_amount')).toBe('↕');
+  });
+
+  it.each([
+    [null, { key: 'label', dir: 'asc' }],
+    ['{"key":"default_amount","dir":"desc"}', { key: 'default_amount', dir: 'desc' }],
+    ['{"key":"category","dir":"asc"}', { key: 'label', dir: 'asc' }],
+    ['{"key":"label","dir":"up"}', { key: 'label', dir: 'asc' }],
+    ['not json', { key: 'label', dir: 'asc' }],
+    ['null', { key: 'label', dir: 'asc' }],
+  ])('stored %j reads %j', (stored, state) => {
+    expect(readSortState(stored)).toEqual(state);
+  });
+});
+
+describe('the bill table', () => {
+  it('leaves out automatic bills', () => {
+    const bills = [makeBill({ id: 1 }), makeBill({ id: 2, is_auto_generated: 1 }), makeBill({ id: 3 })];
+    expect(listedBills(bills).map((b) => b.id)).toEqual([1, 3]);
+  });
+
+  it.each([
+    [0.03, '+3.0%/yr'],
+    [0.025, '+2.5%/yr'],
+    [0.0333, '+3.3%/yr'],
+    [0, null],
+    [null, null],
+    [-0.02, null],
+  ])('escalation %s: %s', (rate, badge) => {
+    expect(escalationBadge(rate)).toBe(badge);
+  });
+
+  it('groups schedule entries by bill in the answer\'s order', () => {
+    const e = [
+      makeScheduleEntry({ id: 1, bill_id: 4 }), makeScheduleEntry({ id: 2, bill_id: 9 }), makeScheduleEntry({ id: 3, bill_id: 4 }),
+    ];
+    const grouped = groupSchedules(e);
+    expect(grouped.get(4)!.map((x) => x.id)).toEqual([1, 3]);
+    expect(grouped.get(9)!.map((x) => x.id)).toEqual([2]);
+    expect(grouped.has(1)).toBe(false);
+  });
+
+  it.each([
+    ['a running entry', { effective_month: '2027-09-01', one_month: 0, amount: 1250, is_terminator: 0 }, 'Starting September 2027', '$1,250.00'],
+    ['a one-month entry', { effective_month: '2027-07-01', one_month: 1, amount: 400, is_terminator: 0 }, 'July 2027 only', '$400.00'],
+    ['a one-month terminator', { effective_month: '2027-05-01', one_month: 1, amount: 0, is_terminator: 1 }, 'May 2027 only', 'resumes normal amount'],
+    ['a running terminator', { effective_month: '2029-09-01', one_month: 0, amount: 0, is_terminator: 1 }, 'Starting September 2029', 'resumes normal amount'],
+  ])('%s reads %s, %s', (_name, entry, month, amount) => {
+    expect(scheduleMonthText(entry)).toBe(month);
+    expect(scheduleAmountText(entry)).toBe(amount);
+  });
+});
+
+describe('the bill form', () => {
+  it('a new bill starts monthly in the given month with nothing else set', () => {
+    const form = newBillForm('2027-03');
+    expect(form).toMatchObject({ frequency: 'monthly', start_month: '2027-03', end_month: '', is_seasonal: 0 });
+    expect(advancedOpenAtFirst(form)).toBe(false);
+  });
+
+  it('an edited bill starts from its months as YYYY-MM and its rates as percentages, and sends them back as stored', () => {
+    const bill = makeBill({
+      id: 7, label: 'Mortgage', default_amount: 1850, start_month: '2026-01-01', end_month: '2049-06-01',
+      escalation_rate: 0.035, loan_is_amortized: 1, loan_original_principal: 320000, loan_annual_rate: 0.0675,
+      loan_term_months: 360, loan_origination_date: '2019-06-15', pay_from_account_id: 2, category: 'Housing',
+    });
+    const form = billFormFrom(bill);
+    expect(form).toMatchObject({
+      start_month: '2026-01', end_month: '2049-06', escalation_rate: '3.5', loan_annual_rate: '6.75',
+      loan_term_months: '360', pay_from_account_id: '2', pay_to_account_id: '',
+    });
+    expect(advancedOpenAtFirst(form)).toBe(true);
+    expect(billBody(form)).toEqual({
+      label: 'Mortgage', category: 'Housing', default_amount: 1850, frequency: 'monthly', start_month: '2026-01-01',
+      end_month: '2049-06-01', is_seasonal: 0, pay_from_account_id: 2, pay_to_account_id: null, is_envelope: 0,
+      escalation_rate: 0.035, loan_is_amortized: 1, loan_original_principal: 320000, loan_annual_rate: 0.0675,
+      loan_term_months: 360, loan_origination_date: '2019-06-15', notes: null,
+    });
+  });
+
+  it.each([
+    ['an escalation rate', { escalation_rate: '3' }],
+    ['amortization', { loan_is_amortized: 1 as const }],
+    ['an original principal', { loan_original_principal: '1000' }],
+    ['an end month', { end_month: '2028-01' }],
+  ])('advanced options start open with %s', (_name, over) => {
+    expect(advancedOpenAtFirst({ ...newBillForm('2027-03'), ...over })).toBe(true);
+  });
+
+  it('loan details go only while amortization is on, each only when filled; an empty end month is null', () => {
+    const form = {
+      ...newBillForm('2027-03'), label: 'Loan', default_amount: '300', loan_original_principal: '9000',
+      loan_annual_rate: '5', loan_term_months: '', loan_origination_date: '', escalation_rate: '',
+    };
+    expect(billBody({ ...form, loan_is_amortized: 0 })).toMatchObject({
+      loan_original_principal: null, loan_annual_rate: null, loan_term_months: null, loan_origination_date: null,
+      end_month: null, escalation_rate: null, category: null,
+    });
+    expect(billBody({ ...form, loan_is_amortized: 1 })).toMatchObject({
+      loan_original_principal: 9000, loan_annual_rate: 0.05, loan_term_months: null, loan_origination_date: null,
+    });
+  });
+});
+
+describe('saving a seasonal month', () => {
+  it.each([
+    ['', { kind: 'remove' }],
+    ['  ', { kind: 'remove' }],
+    ['.', { kind: 'remove' }],
+    ['0', { kind: 'upsert', amount: 0 }],
+    ['210.5', { kind: 'upsert', amount: 210.5 }],
+  ])('%j: %j', (text, outcome) => {
+    expect(seasonalSave(text)).toEqual(outcome);
+  });
+});

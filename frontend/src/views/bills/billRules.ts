@@ -1,0 +1,197 @@
+// The rules of the Bills view, apart from React: which bills are listed and
+// in what order, the sort kept in local storage, the words of the amount
+// badges and of scheduled changes, the bill form's texts and body, and what
+// saving a seasonal month does.
+import type { Bill, BillFrequency, Id, ScheduleEntry } from '../../answers';
+import { isBlankAmount } from '../../cards/statementForm';
+import { parseIntOrNull, parseMoney, formatMoney } from '../../format/money';
+import { formatMonthLong, fromMonthInput, toMonthInput } from '../../format/months';
+import { percentTextToRate, ratePercentText } from '../../format/rates';
+
+export const billFrequencyOptions: readonly { value: BillFrequency; label: string }[] = [
+  { value: 'monthly', label: 'Monthly' },
+  { value: 'bimonthly', label: 'Every 2 months' },
+  { value: 'quarterly', label: 'Quarterly' },
+  { value: 'semiannual', label: 'Every 6 months' },
+  { value: 'annual', label: 'Annual' },
+];
+
+// Bills the system generates for cards are not the user's to edit here.
+export function listedBills(bills: readonly Bill[]): Bill[] {
+  return bills.filter((b) => !b.is_auto_generated);
+}
+
+export type SortKey = 'label' | 'default_amount';
+export interface SortState {
+  key: SortKey;
+  dir: 'asc' | 'desc';
+}
+
+export const BILLS_SORT_KEY = 'bills_sort';
+export const defaultSort: SortState = { key: 'label', dir: 'asc' };
+
+// The stored sort, or the default when it is missing or not a sort.
+export function readSortState(text: string | null): SortState {
+  if (text === null) return defaultSort;
+  try {
+    const v: unknown = JSON.parse(text);
+    if (v !== null && typeof v === 'object') {
+      const { key, dir } = v as Record<string, unknown>;
+      if ((key === 'label' || key === 'default_amount') && (dir === 'asc' || dir === 'desc')) return { key, dir };
+    }
+  } catch {
+    // falls through to the default
+  }
+  return defaultSort;
+}
+
+// A click on the active key while ascending turns it descending; any other
+// click selects that key ascending.
+export function nextSort(state: SortState, key: SortKey): SortState {
+  return state.key === key && state.dir === 'asc' ? { key, dir: 'desc' } : { key, dir: 'asc' };
+}
+
+export function sortMark(state: SortState, key: SortKey): string {
+  if (state.key !== key) return '↕';
+  return state.dir === 'asc' ? '↑' : '↓';
+}
+
+// By label, lower-cased and compared as texts; by amount, the default amount
+// (not the computed one shown); ties keep the list order.
+export function sortBills(bills: readonly Bill[], state: SortState): Bill[] {
+  const sign = state.dir === 'asc' ? 1 : -1;
+  const compare =
+    state.key === 'label'
+      ? (a: Bill, b: Bill) => {
+          const x = (a.label ?? '').toLowerCase();
+          const y = (b.label ?? '').toLowerCase();
+          return x < y ? -1 : x > y ? 1 : 0;
+        }
+      : (a: Bill, b: Bill) => (Number(a.default_amount) || 0) - (Number(b.default_amount) || 0);
+  return [...bills].sort((a, b) => sign * compare(a, b));
+}
+
+// "+3.0%/yr" for a bill whose amount rises every year.
+export function escalationBadge(rate: number | null | undefined): string | null {
+  if (rate === null || rate === undefined || !(rate > 0)) return null;
+  return `+${(rate * 100).toFixed(1)}%/yr`;
+}
+
+export function groupSchedules(entries: readonly ScheduleEntry[]): Map<Id, ScheduleEntry[]> {
+  const byBill = new Map<Id, ScheduleEntry[]>();
+  for (const e of entries) {
+    const list = byBill.get(e.bill_id);
+    if (list) list.push(e);
+    else byBill.set(e.bill_id, [e]);
+  }
+  return byBill;
+}
+
+export function scheduleMonthText(entry: Pick<ScheduleEntry, 'effective_month' | 'one_month'>): string {
+  const month = formatMonthLong(entry.effective_month);
+  return entry.one_month ? `${month} only` : `Starting ${month}`;
+}
+
+export function scheduleAmountText(entry: Pick<ScheduleEntry, 'amount' | 'is_terminator'>): string {
+  return entry.is_terminator ? 'resumes normal amount' : formatMoney(entry.amount);
+}
+
+// The bill form's fields, as texts while editing; months as "YYYY-MM", rates
+// as percentages.
+export interface BillFormState {
+  label: string;
+  category: string;
+  default_amount: string;
+  frequency: string;
+  start_month: string;
+  end_month: string;
+  is_seasonal: 0 | 1;
+  is_envelope: 0 | 1;
+  pay_from_account_id: string;
+  pay_to_account_id: string;
+  escalation_rate: string;
+  loan_is_amortized: 0 | 1;
+  loan_original_principal: string;
+  loan_annual_rate: string;
+  loan_term_months: string;
+  loan_origination_date: string;
+  notes: string;
+}
+
+export function newBillForm(currentMonthInput: string): BillFormState {
+  return {
+    label: '', category: '', default_amount: '', frequency: 'monthly', start_month: currentMonthInput, end_month: '',
+    is_seasonal: 0, is_envelope: 0, pay_from_account_id: '', pay_to_account_id: '', escalation_rate: '',
+    loan_is_amortized: 0, loan_original_principal: '', loan_annual_rate: '', loan_term_months: '',
+    loan_origination_date: '', notes: '',
+  };
+}
+
+const text = (v: number | string | null | undefined) => (v === null || v === undefined ? '' : String(v));
+const flag = (v: number | null | undefined): 0 | 1 => (v ? 1 : 0);
+
+export function billFormFrom(bill: Bill): BillFormState {
+  return {
+    label: bill.label,
+    category: bill.category ?? '',
+    default_amount: text(bill.default_amount),
+    frequency: bill.frequency,
+    start_month: toMonthInput(bill.start_month),
+    end_month: toMonthInput(bill.end_month),
+    is_seasonal: flag(bill.is_seasonal),
+    is_envelope: flag(bill.is_envelope),
+    pay_from_account_id: text(bill.pay_from_account_id),
+    pay_to_account_id: text(bill.pay_to_account_id),
+    escalation_rate: ratePercentText(bill.escalation_rate),
+    loan_is_amortized: flag(bill.loan_is_amortized),
+    loan_original_principal: text(bill.loan_original_principal),
+    loan_annual_rate: ratePercentText(bill.loan_annual_rate),
+    loan_term_months: text(bill.loan_term_months),
+    loan_origination_date: bill.loan_origination_date ?? '',
+    notes: bill.notes ?? '',
+  };
+}
+
+// Advanced options start open when anything inside them is set.
+export function advancedOpenAtFirst(form: BillFormState): boolean {
+  return (
+    form.escalation_rate.trim() !== '' || form.loan_is_amortized === 1 || form.loan_original_principal.trim() !== '' ||
+    form.end_month !== ''
+  );
+}
+
+const filled = (s: string) => s.trim() !== '';
+
+export type BillBody = ReturnType<typeof billBody>;
+
+export function billBody(form: BillFormState) {
+  const loan = form.loan_is_amortized === 1;
+  return {
+    label: form.label,
+    category: filled(form.category) ? form.category : null,
+    default_amount: parseMoney(form.default_amount),
+    frequency: form.frequency,
+    start_month: fromMonthInput(form.start_month),
+    end_month: fromMonthInput(form.end_month),
+    is_seasonal: form.is_seasonal,
+    pay_from_account_id: parseIntOrNull(form.pay_from_account_id),
+    pay_to_account_id: parseIntOrNull(form.pay_to_account_id),
+    is_envelope: form.is_envelope,
+    escalation_rate: percentTextToRate(form.escalation_rate),
+    loan_is_amortized: form.loan_is_amortized,
+    loan_original_principal: loan && filled(form.loan_original_principal) ? parseMoney(form.loan_original_principal) : null,
+    loan_annual_rate: loan ? percentTextToRate(form.loan_annual_rate) : null,
+    loan_term_months: loan ? parseIntOrNull(form.loan_term_months) : null,
+    loan_origination_date: loan && filled(form.loan_origination_date) ? form.loan_origination_date : null,
+    notes: filled(form.notes) ? form.notes : null,
+  };
+}
+
+// Saving one month of the seasonal grid: an emptied field removes the
+// month's override (back to the default amount); any amount, 0 included, is
+// stored.
+export type SeasonalSave = { kind: 'remove' } | { kind: 'upsert'; amount: number };
+
+export function seasonalSave(fieldText: string): SeasonalSave {
+  return isBlankAmount(fieldText) ? { kind: 'remove' } : { kind: 'upsert', amount: parseMoney(fieldText) };
+}

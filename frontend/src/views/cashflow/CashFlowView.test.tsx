@@ -1,0 +1,123 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { Api } from '../../api';
+import type { ThisMonth } from '../../answers';
+import { AppProvider, useApp, type StoreApi } from '../../store/AppProvider';
+import { makeChecklistBill, makeThisMonth } from '../../testing/checklist';
+import { makeAccount } from '../../testing/rows';
+import { CashFlowView } from './CashFlowView';
+
+vi.mock('../../api', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../../api')>();
+  return {
+    ...real,
+    Api: {
+      ...real.Api,
+      getThisMonth: vi.fn(),
+      getAllBillSchedules: vi.fn(async () => []),
+      markComplete: vi.fn(),
+      markIncomplete: vi.fn(),
+    },
+  };
+});
+
+const api = vi.mocked(Api);
+
+const store: StoreApi = {
+  getSettings: async () => ({ id: 1, projection_end_year: 2066 }),
+  listAccounts: async () => [makeAccount({ id: 1, name: 'Checking', current_balance: 500 })],
+  listScenarios: async () => [],
+  listBills: async () => [],
+  runProjection: async () => ({ months: {} }),
+};
+
+// Answers that the test hands out in any order.
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+function Notification() {
+  const { notification } = useApp();
+  return <div data-testid="note">{notification?.message ?? ''}</div>;
+}
+
+function renderView(initialMonth?: string) {
+  render(
+    <AppProvider api={store}>
+      <CashFlowView navigateTo={() => undefined} initialMonth={initialMonth} />
+      <Notification />
+    </AppProvider>,
+  );
+}
+
+const monthShown = () => (screen.getByRole('combobox', { name: 'Month' }) as HTMLSelectElement).selectedOptions[0].textContent;
+const strip = () => document.querySelector('.cf-strip')?.textContent;
+
+beforeEach(() => {
+  vi.useFakeTimers({ now: new Date(2027, 2, 15, 12), toFake: ['Date'] });
+  localStorage.clear();
+  api.getThisMonth.mockReset();
+  api.markComplete.mockReset();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+// Each case renders the whole view in jsdom, which is slow on a busy machine.
+describe('CashFlowView', { timeout: 20_000 }, () => {
+  it('opens on the handed-over month, and a quick run of steps ends on the month last chosen', async () => {
+    const answers = new Map<string, ReturnType<typeof deferred<ThisMonth>>>();
+    api.getThisMonth.mockImplementation(((month: string) => {
+      const d = deferred<ThisMonth>();
+      answers.set(month, d);
+      return d.promise;
+    }) as typeof Api.getThisMonth);
+    renderView('2027-05-01');
+    expect(monthShown()).toBe('May');
+    await act(async () => answers.get('2027-05-01')!.resolve(makeThisMonth('2027-05-01', { bills: [makeChecklistBill({ id: 1 })] })));
+    expect(strip()).toBe('🌸Forecast for May 2027 — click any event to edit');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Next month' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Next month' }));
+    expect(monthShown()).toBe('July');
+    await act(async () => answers.get('2027-07-01')!.resolve(makeThisMonth('2027-07-01', { bills: [makeChecklistBill({ id: 1 })] })));
+    // June's answer arrives last and is dropped.
+    await act(async () => answers.get('2027-06-01')!.resolve(makeThisMonth('2027-06-01', { bills: [makeChecklistBill({ id: 2 })] })));
+    expect(strip()).toBe('🌸Forecast for July 2027 — click any event to edit');
+    expect(document.querySelector('.cf-label')?.textContent).toBe('Bill 1');
+  });
+
+  it('a failed tick says so and opens no editor', async () => {
+    api.getThisMonth.mockResolvedValue(makeThisMonth('2027-03-01', { bills: [makeChecklistBill({ id: 7, label: 'Rent' })] }));
+    api.markComplete.mockRejectedValue(new Error('mark_complete: sqlite: disk I/O error'));
+    renderView();
+    const tick = await screen.findByRole('button', { name: 'Mark complete' });
+    await act(async () => fireEvent.click(tick));
+    expect(api.markComplete).toHaveBeenCalledWith('bill', 7, '2027-03-01');
+    expect(screen.getByTestId('note').textContent).toBe('Failed to update — please try again');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect((screen.getByRole('button', { name: 'Mark complete' }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('a month the back end cannot answer offers the way back to this month', async () => {
+    api.getThisMonth.mockImplementation((async (month: string) => {
+      if (month === '2027-03-01') return makeThisMonth(month);
+      throw new Error('load projection for this_month: sqlite: no such table');
+    }) as typeof Api.getThisMonth);
+    renderView('2099-01-01');
+    await screen.findByText('No data for this period');
+    expect(screen.getByText('This month is outside the projection range.')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Return to current month' }));
+    await screen.findByText('Nothing scheduled for March 2027');
+    expect(screen.getByText('Add income streams, bills, or one-time events to see them here.')).toBeTruthy();
+    expect(strip()).toBe('No events scheduled this month.');
+  });
+});

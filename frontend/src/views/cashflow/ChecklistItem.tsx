@@ -1,0 +1,160 @@
+// One row of the checklist: its tick box, label, amount and controls. A click
+// on the row opens its editor; the controls inside it do not.
+import type { MouseEvent, ReactNode } from 'react';
+import type { Account, ScheduleEntry } from '../../answers';
+import { ProvenanceChip } from '../../cards/ProvenanceChip';
+import { governingScheduleEntry } from '../../cards/schedule';
+import { formatMoney } from '../../format/money';
+import { toMonthInput } from '../../format/months';
+import { Badge, Spinner } from '../../widgets/misc';
+import { Button } from '../../widgets/Button';
+import {
+  isComputedCardBill, isFuture, isIncomeKind, isOneTimeKind, shownAmount, tickQuestion, tickTitle, type MonthClass,
+  type Row,
+} from './cashflow';
+
+export interface ChecklistItemProps {
+  row: Row;
+  monthKey: string;
+  cls: MonthClass;
+  toggleable: boolean;
+  busy: boolean;
+  // The future month's question is open on this row.
+  asking: boolean;
+  accounts: readonly Account[];
+  schedule: readonly ScheduleEntry[] | undefined;
+  onTick: () => void;
+  onAnswer: (yes: boolean) => void;
+  onOpen: () => void;
+  onPayDifferent: () => void;
+  onToggleLock: () => void;
+  onDelete: () => void;
+}
+
+// Runs a control's action without the row's click.
+const only = (action: () => void) => (e: MouseEvent) => {
+  e.stopPropagation();
+  action();
+};
+
+function provenanceTitle(entryMonth: string, oneMonth: boolean): string {
+  const month = toMonthInput(entryMonth);
+  return oneMonth
+    ? `This amount is set for ${month} only, not from the bill's usual amount. Other months are unaffected.`
+    : `This amount comes from a schedule entry starting ${month}, not from the bill's usual amount. It keeps applying until a later entry replaces it.`;
+}
+
+function accountName(accounts: readonly Account[], id: number | null): string {
+  return accounts.find((a) => a.id === id)?.name ?? '—';
+}
+
+function Amount({ row }: { row: Row }) {
+  const value = formatMoney(shownAmount(row.item));
+  if (row.kind === 'one_time_transfer') return <span className="cf-amount mono is-muted">{value}</span>;
+  if (isIncomeKind(row.kind)) return <span className="cf-amount mono positive">+{value}</span>;
+  return <span className="cf-amount mono negative">−{value}</span>;
+}
+
+export function ChecklistItem(props: ChecklistItemProps) {
+  const { row, cls, toggleable, busy, accounts } = props;
+  const { item } = row;
+  const future = isFuture(cls);
+  const bill = row.kind === 'bill' ? row.item : null;
+  const entry = bill && !bill.completed ? governingScheduleEntry(props.schedule, props.monthKey) : null;
+
+  let tick: ReactNode;
+  if (toggleable) {
+    tick = (
+      <button
+        type="button"
+        className={`cf-tick${item.completed ? ' is-done' : ''}${item.completed && future ? ' is-early' : ''}`}
+        title={tickTitle(row, cls)}
+        aria-label={tickTitle(row, cls)}
+        aria-pressed={item.completed}
+        disabled={busy}
+        onClick={only(props.onTick)}
+      >
+        {busy ? <Spinner size="sm" /> : item.completed ? '✓' : null}
+      </button>
+    );
+  } else {
+    // Not tickable here: a forecast dot, or the tick of a settled item.
+    tick = <span className={`cf-dot${item.completed ? ' is-done' : ''}`} aria-hidden="true">{item.completed ? '✓' : null}</span>;
+  }
+
+  let detail: ReactNode = null;
+  if (row.kind === 'one_time_transfer') {
+    detail = `${accountName(accounts, row.item.from_account_id)} → ${accountName(accounts, row.item.to_account_id)}`;
+  } else if (bill && !bill.is_envelope && bill.category) {
+    detail = bill.category;
+  }
+
+  return (
+    <li className={`cf-row${item.completed ? ' is-completed' : ''}`}>
+      <div
+        className="cf-row-main"
+        title="Click to edit"
+        tabIndex={0}
+        onClick={props.onOpen}
+        onKeyDown={(e) => {
+          if (e.target === e.currentTarget && (e.key === 'Enter' || e.key === ' ')) {
+            e.preventDefault();
+            props.onOpen();
+          }
+        }}
+      >
+        {tick}
+        <div className="cf-row-text">
+          <div className="cf-row-label">
+            <span className="cf-label">{item.label}</span>
+            {item.completed && future && <Badge variant="info">Early</Badge>}
+            {isOneTimeKind(row.kind) && <span className="cf-tag">one-time</span>}
+            {bill?.is_envelope ? <Badge variant="warning">Spending</Badge> : null}
+          </div>
+          {bill?.is_envelope && cls === 'current' && (bill.default_amount ?? 0) > 0 ? (
+            <div className="cf-row-sub mono">
+              {formatMoney(bill.remaining_amount ?? bill.default_amount)} of {formatMoney(bill.default_amount)} remaining
+            </div>
+          ) : null}
+          {detail !== null && <div className="cf-row-sub">{detail}</div>}
+        </div>
+        <div className="cf-row-side">
+          {entry && (
+            <span className="cf-chip" title={provenanceTitle(entry.effective_month, entry.one_month === 1 || entry.one_month === true)}>
+              <ProvenanceChip source={entry.source} />
+            </span>
+          )}
+          {bill && !bill.completed && isComputedCardBill(bill, accounts) && (
+            <button type="button" className="cf-icon" title="Pay a different amount this month" onClick={only(props.onPayDifferent)}>
+              ⇕
+            </button>
+          )}
+          <Amount row={row} />
+          {bill?.is_auto_generated ? (
+            <button
+              type="button"
+              className={`cf-lock${bill.is_locked ? ' is-locked' : ''}`}
+              title={bill.is_locked ? 'Locked — click to unlock' : 'Auto — click to lock'}
+              onClick={only(props.onToggleLock)}
+            >
+              {bill.is_locked ? 'Locked' : 'Auto'}
+            </button>
+          ) : null}
+          <span className="cf-edit" aria-hidden="true">✎</span>
+          {isOneTimeKind(row.kind) && (
+            <button type="button" className="cf-icon cf-delete" title="Delete" aria-label="Delete" onClick={only(props.onDelete)}>
+              ✕
+            </button>
+          )}
+        </div>
+      </div>
+      {props.asking && (
+        <div className="cf-ask" role="group">
+          <span>{tickQuestion(row)}</span>
+          <Button size="sm" onClick={() => props.onAnswer(true)} disabled={busy}>{busy ? '…' : 'Yes'}</Button>
+          <Button size="sm" variant="ghost" onClick={() => props.onAnswer(false)} disabled={busy}>Cancel</Button>
+        </div>
+      )}
+    </li>
+  );
+}

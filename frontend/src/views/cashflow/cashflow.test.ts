@@ -1,0 +1,368 @@
+import { describe, expect, it } from 'vitest';
+import type { Account, ThisMonth } from '../../answers';
+import {
+  makeChecklistBill, makeChecklistIncome, makeOneTimeExpense, makeOneTimeIncome, makeThisMonth, makeTransfer,
+} from '../../testing/checklist';
+import { makeAccount, makeProjection } from '../../testing/rows';
+import {
+  buildSections, canToggle, isComputedCardBill, monthClass, nextSort, normalizeMonthKey, readSort,
+  readSummaryAccounts, sortButtonText, sortRows, statusStrip, stepMonth, summarize, tickQuestion, tickTitle,
+  toggleSummaryAccount, withoutPaidOffCardBills, type MonthClass, type Row,
+} from './cashflow';
+
+const TODAY = '2027-03-01';
+
+describe('months', () => {
+  it.each([
+    ['2027-02-01', 'past'],
+    ['2026-12-01', 'past'],
+    ['2027-03-01', 'current'],
+    ['2027-04-01', 'next'],
+    ['2027-05-01', 'later'],
+    ['2030-01-01', 'later'],
+  ] as const)('%s is %s against March 2027', (key, cls) => {
+    expect(monthClass(key, TODAY)).toBe(cls);
+  });
+
+  it('the month after December is next across the year', () => {
+    expect(monthClass('2028-01-01', '2027-12-01')).toBe('next');
+  });
+
+  it.each([
+    // class, unlocked, may tick
+    ['past', false, false],
+    ['past', true, false],
+    ['current', false, true],
+    ['next', false, true],
+    ['later', false, false],
+    ['later', true, true],
+  ] as const)('a %s month (unlocked %s) may be ticked: %s', (cls, unlocked, allowed) => {
+    expect(canToggle(cls, unlocked)).toBe(allowed);
+  });
+
+  it.each([
+    ['2027-12-01', 1, '2028-01-01'],
+    ['2027-01-01', -1, '2026-12-01'],
+    ['2027-05-01', 12, '2028-05-01'],
+    ['2000-01-01', -1, '2000-01-01'], // would leave the first year
+    ['2066-12-01', 1, '2066-12-01'], // would leave the last year
+    ['2066-03-01', 12, '2066-03-01'],
+    ['2000-06-01', -12, '2000-06-01'],
+  ])('a step from %s by %i months gives %s within 2000 to 2066', (from, by, to) => {
+    expect(stepMonth(from, by, 2000, 2066)).toBe(to);
+  });
+
+  it.each([
+    ['2027-07-01', '2027-07-01'],
+    ['2027-07', '2027-07-01'],
+    ['2027-07-15', '2027-07-01'],
+    [undefined, TODAY],
+    ['', TODAY],
+    ['2027-13-01', TODAY],
+  ])('a handed-over month %s opens %s', (given, opened) => {
+    expect(normalizeMonthKey(given, TODAY)).toBe(opened);
+  });
+});
+
+const checking = makeAccount({ id: 1, type: 'checking', current_balance: 1000 });
+const savings = makeAccount({ id: 2, type: 'savings', current_balance: 6000, interest_rate: 0.05 });
+const fullCard = makeAccount({ id: 3, type: 'credit_card', cc_payment_type: 'full', current_balance: 400 });
+const minCard = makeAccount({ id: 4, type: 'credit_card', cc_payment_type: 'minimum', current_balance: 40 });
+const fixedCard = makeAccount({ id: 5, type: 'credit_card', cc_payment_type: 'fixed', current_balance: 300 });
+const line = makeAccount({ id: 6, type: 'line_of_credit', loc_payment_type: 'interest_only', current_balance: 5000 });
+const fixedLine = makeAccount({ id: 7, type: 'line_of_credit', loc_payment_type: 'fixed', current_balance: 5000 });
+const accounts: Account[] = [checking, savings, fullCard, minCard, fixedCard, line, fixedLine];
+
+describe('computed card bills', () => {
+  it.each([
+    [3, true], // card paid in full
+    [4, true], // card paid the minimum
+    [5, false], // card paid a fixed amount
+    [6, true], // line of credit paid interest only
+    [7, false], // line of credit paid a fixed amount
+    [2, false], // savings
+    [null, false],
+    [99, false], // an account that is not in the list
+  ])('a bill paying account %s is computed: %s', (to, computed) => {
+    expect(isComputedCardBill(makeChecklistBill({ id: 1, pay_to_account_id: to }), accounts)).toBe(computed);
+  });
+});
+
+describe('card payments of a month without debt', () => {
+  const bills = [
+    makeChecklistBill({ id: 10, label: 'Min card payment', pay_to_account_id: 4 }),
+    makeChecklistBill({ id: 11, label: 'Fixed card payment', pay_to_account_id: 5 }),
+    makeChecklistBill({ id: 12, label: 'Full card payment', pay_to_account_id: 3 }),
+    makeChecklistBill({ id: 13, label: 'Line payment', pay_to_account_id: 7 }),
+    makeChecklistBill({ id: 14, label: 'Savings transfer', pay_to_account_id: 2 }),
+    makeChecklistBill({ id: 15, label: 'Rent' }),
+  ];
+  const shownIn = (month: string, cls: MonthClass, projection: ReturnType<typeof makeProjection> | null) =>
+    withoutPaidOffCardBills(makeThisMonth(month, { bills }), cls, projection, accounts).bills.map((b) => b.id);
+
+  it('leaves out, in a future month, the bills of cards and lines that close the month without debt', () => {
+    const projection = makeProjection({
+      '2027-05-01': { account_balances: { 2: 0, 3: 0, 4: 0, 5: 0, 7: 0 } },
+    });
+    // The card paid in full and the savings account keep theirs.
+    expect(shownIn('2027-05-01', 'later', projection)).toEqual([12, 14, 15]);
+    // A balance above 0 is no debt either; a line missing from the month counts as owing.
+    expect(shownIn('2027-04-01', 'next', makeProjection({ '2027-04-01': { account_balances: { 4: 0.5, 5: 0 } } })))
+      .toEqual([12, 13, 14, 15]);
+  });
+
+  it('keeps the payment that clears the debt in its payoff month', () => {
+    // The closing balances are 0 because these payments cleared the debts.
+    const projection = makeProjection({
+      '2027-04-01': { account_balances: { 4: 0, 5: 0, 7: -10 }, bills_applied: { 10: 15, 11: 300, 14: 50 } },
+    });
+    expect(shownIn('2027-04-01', 'next', projection)).toEqual([10, 11, 12, 13, 14, 15]);
+  });
+
+  it.each([
+    ['the account is missing from the month', { account_balances: { 3: 0 } }],
+    ['the account still owes', { account_balances: { 4: -20, 5: -1, 7: -300 } }],
+  ])('keeps them when %s', (_, month) => {
+    expect(shownIn('2027-06-01', 'later', makeProjection({ '2027-06-01': month }))).toEqual([10, 11, 12, 13, 14, 15]);
+  });
+
+  it('changes nothing in the current or a past month, or a month the projection does not hold', () => {
+    const zero = { account_balances: { 4: 0, 5: 0, 7: 0 } };
+    expect(shownIn('2027-03-01', 'current', makeProjection({ '2027-03-01': zero }))).toHaveLength(6);
+    expect(shownIn('2027-02-01', 'past', makeProjection({ '2027-02-01': zero }))).toHaveLength(6);
+    expect(shownIn('2027-09-01', 'later', makeProjection({ '2027-08-01': zero }))).toHaveLength(6);
+    expect(shownIn('2027-09-01', 'later', null)).toHaveLength(6);
+  });
+});
+
+const rowsOf = (rows: Row[]) => rows.map((r) => r.item.label);
+
+describe('sorting and sections', () => {
+  const income = [
+    makeChecklistIncome({ id: 1, label: 'salary', amount: 2000 }),
+    makeChecklistIncome({ id: 2, label: 'Bonus', amount: 500 }),
+    makeChecklistIncome({ id: 3, label: 'Salary', amount: 500 }),
+    makeChecklistIncome({ id: 4, label: 'apple', amount: 500 }),
+  ];
+  const rows: Row[] = income.map((item) => ({ kind: 'income', item }));
+
+  it.each([
+    [{ key: 'label', dir: 'asc' }, ['apple', 'Bonus', 'salary', 'Salary']],
+    [{ key: 'label', dir: 'desc' }, ['salary', 'Salary', 'Bonus', 'apple']],
+    [{ key: 'amount', dir: 'asc' }, ['Bonus', 'Salary', 'apple', 'salary']],
+    [{ key: 'amount', dir: 'desc' }, ['salary', 'Bonus', 'Salary', 'apple']],
+  ] as const)('%o keeps ties in the answer order', (sort, order) => {
+    expect(rowsOf(sortRows(rows, sort))).toEqual(order);
+  });
+
+  it('sorts by amount, else the amount due, else the usual amount; a missing label sorts as empty', () => {
+    const mixed: Row[] = [
+      { kind: 'bill', item: makeChecklistBill({ id: 1, label: 'b', default_amount: 50, display_amount: null }) },
+      { kind: 'bill', item: makeChecklistBill({ id: 2, label: 'a', default_amount: 0, display_amount: 30 }) },
+      { kind: 'one_time_expense', item: makeOneTimeExpense({ id: 3, label: null, amount: 40 }) },
+      { kind: 'bill', item: makeChecklistBill({ id: 4, label: 'c', default_amount: null, display_amount: null }) },
+    ];
+    expect(sortRows(mixed, { key: 'amount', dir: 'asc' }).map((r) => r.item.id)).toEqual([4, 2, 3, 1]);
+    expect(sortRows(mixed, { key: 'label', dir: 'asc' }).map((r) => r.item.id)).toEqual([3, 2, 1, 4]);
+  });
+
+  it('lists automatic bills first in the answer order, and the one-time filter keeps two sections', () => {
+    const data = makeThisMonth(TODAY, {
+      bills: [
+        makeChecklistBill({ id: 1, label: 'Water', default_amount: 20 }),
+        makeChecklistBill({ id: 2, label: 'Zeta auto', is_auto_generated: 1 }),
+        makeChecklistBill({ id: 3, label: 'Alpha', default_amount: 90 }),
+        makeChecklistBill({ id: 4, label: 'Beta auto', is_auto_generated: 1 }),
+      ],
+      income_streams: income,
+      one_time_income: [makeOneTimeIncome({ id: 1 })],
+    });
+    const sections = buildSections(data, { key: 'label', dir: 'asc' }, false);
+    expect(sections.map((s) => [s.id, s.rows.length, s.addable])).toEqual([
+      ['income', 4, false], ['one_time_income', 1, true], ['one_time_expense', 0, true], ['one_time_transfer', 0, true],
+      ['bill', 4, false],
+    ]);
+    expect(rowsOf(sections[4].rows)).toEqual(['Zeta auto', 'Beta auto', 'Alpha', 'Water']);
+    expect(rowsOf(buildSections(data, { key: 'amount', dir: 'desc' }, false)[4].rows)).toEqual(['Zeta auto', 'Beta auto', 'Alpha', 'Water']);
+    expect(buildSections(data, { key: 'label', dir: 'asc' }, true).map((s) => s.id)).toEqual(['one_time_income', 'one_time_expense']);
+  });
+
+  it('reads the stored sort, turns the active key around and writes the arrow on it', () => {
+    expect(readSort(null)).toEqual({ key: 'label', dir: 'asc' });
+    expect(readSort('{"key":"amount","dir":"desc"}')).toEqual({ key: 'amount', dir: 'desc' });
+    expect(readSort('{"key":"date","dir":"asc"}')).toEqual({ key: 'label', dir: 'asc' });
+    expect(readSort('not json')).toEqual({ key: 'label', dir: 'asc' });
+    expect(nextSort({ key: 'label', dir: 'asc' }, 'label')).toEqual({ key: 'label', dir: 'desc' });
+    expect(nextSort({ key: 'label', dir: 'desc' }, 'label')).toEqual({ key: 'label', dir: 'asc' });
+    expect(nextSort({ key: 'label', dir: 'desc' }, 'amount')).toEqual({ key: 'amount', dir: 'asc' });
+    expect(['label', 'amount'].map((k) => sortButtonText({ key: 'amount', dir: 'desc' }, k as 'label'))).toEqual(['A-Z ', '$ ↓']);
+  });
+});
+
+describe('ticking texts', () => {
+  it.each([
+    [{ kind: 'income', item: makeChecklistIncome({ id: 1, label: 'Pay' }) }, 'Mark "Pay" as already received?', 'Mark as already received'],
+    [{ kind: 'one_time_income', item: makeOneTimeIncome({ id: 1, label: 'Gift' }) }, 'Mark "Gift" as already received?', 'Mark as already received'],
+    [{ kind: 'one_time_transfer', item: makeTransfer({ id: 1, label: 'Move' }) }, 'Mark "Move" as already transferred?', 'Mark as already transferred'],
+    [{ kind: 'bill', item: makeChecklistBill({ id: 1, label: 'Rent' }) }, 'Mark "Rent" as already paid?', 'Mark as already paid'],
+    [{ kind: 'one_time_expense', item: makeOneTimeExpense({ id: 1, label: 'Roof' }) }, 'Mark "Roof" as already paid?', 'Mark as already paid'],
+    [{ kind: 'bill', item: makeChecklistBill({ id: 1, label: 'Rent', completed: true }) }, 'Remove early completion for "Rent"?', 'Remove early completion'],
+  ] as [Row, string, string][])('asks before a future tick: %#', (row, question, title) => {
+    expect(tickQuestion(row)).toBe(question);
+    expect(tickTitle(row, 'later')).toBe(title);
+  });
+
+  it('titles the current month\'s tick boxes plainly', () => {
+    const row: Row = { kind: 'bill', item: makeChecklistBill({ id: 1 }) };
+    expect(tickTitle(row, 'current')).toBe('Mark complete');
+    expect(tickTitle({ kind: 'bill', item: { ...row.item, completed: true } }, 'current')).toBe('Mark incomplete');
+  });
+});
+
+describe('the status strip', () => {
+  const month = (over: Partial<Omit<ThisMonth, 'month'>>) => makeThisMonth(TODAY, over);
+
+  it.each([
+    ['no items', month({}), { text: 'No events scheduled this month.' }],
+    [
+      'every item ticked',
+      month({ bills: [makeChecklistBill({ id: 1, completed: true })], one_time_transfers: [makeTransfer({ id: 1, completed: true })] }),
+      { text: 'All events settled ✓' },
+    ],
+  ])('the current month with %s', (_, data, strip) => {
+    expect(statusStrip(data, 'current')).toEqual(strip);
+  });
+
+  it('counts every item and adds the pending amounts at the amounts the rows show', () => {
+    const data = month({
+      income_streams: [makeChecklistIncome({ id: 1, amount: 1200 }), makeChecklistIncome({ id: 2, amount: 99, completed: true })],
+      one_time_income: [makeOneTimeIncome({ id: 1, amount: 300 })],
+      one_time_expenses: [makeOneTimeExpense({ id: 1, amount: 75.5 })],
+      // Transfers count as items but move no money in or out.
+      one_time_transfers: [makeTransfer({ id: 1, amount: 5000 })],
+      bills: [
+        // A card payment the projection computes: its usual amount is 0.
+        makeChecklistBill({ id: 1, default_amount: 0, display_amount: 45 }),
+        // A schedule entry sets this month's amount above the usual one.
+        makeChecklistBill({ id: 2, default_amount: 100, display_amount: 130 }),
+        makeChecklistBill({ id: 3, default_amount: 60, completed: true }),
+      ],
+    });
+    expect(statusStrip(data, 'current')).toEqual({
+      text: '2 of 8 settled',
+      pending: '+$1,500.00 · −$250.50 pending',
+    });
+  });
+
+  it.each([
+    ['next', '2027-04-01', { icon: '🌸', text: 'Forecast for April 2027 — click any event to edit' }],
+    ['later', '2027-08-01', { icon: '🌸', text: 'Forecast for August 2027 — click any event to edit' }],
+    ['past', '2026-11-01', { icon: '◷', text: 'Historical record for November 2026' }],
+  ] as const)('a %s month', (cls, key, strip) => {
+    expect(statusStrip(makeThisMonth(key, { bills: [makeChecklistBill({ id: 1 })] }), cls)).toEqual(strip);
+  });
+});
+
+describe('the summary card', () => {
+  const data = (key: string) =>
+    makeThisMonth(key, {
+      income_streams: [makeChecklistIncome({ id: 1, amount: 2000 }), makeChecklistIncome({ id: 2, amount: 100, completed: true })],
+      one_time_income: [makeOneTimeIncome({ id: 1, amount: 250 })],
+      one_time_expenses: [makeOneTimeExpense({ id: 1, amount: 80 })],
+      bills: [
+        makeChecklistBill({ id: 1, default_amount: 900, display_amount: 950 }),
+        makeChecklistBill({ id: 2, default_amount: 30, display_amount: null }),
+        makeChecklistBill({ id: 3, default_amount: 60, completed: true }),
+        makeChecklistBill({ id: 4, default_amount: 0, display_amount: 45, is_auto_generated: 1 }),
+      ],
+      one_time_transfers: [
+        makeTransfer({ id: 1, label: 'To savings', amount: 500, from_account_id: 1, to_account_id: 2 }),
+        makeTransfer({ id: 2, label: 'From card', amount: 70, from_account_id: 3, to_account_id: 1 }),
+        makeTransfer({ id: 3, label: 'Done', amount: 10, from_account_id: 1, to_account_id: 3, completed: true }),
+      ],
+    });
+
+  it('in the current month starts from the current balances and leaves ticked items out', () => {
+    const s = summarize(data(TODAY), 'current', [1], accounts, null);
+    expect(s).toEqual({
+      startingBalance: 1000,
+      regularIncome: 2000,
+      oneTimeIncome: 250,
+      regularBills: 980,
+      cardPayments: 45,
+      oneTimeExpenses: 80,
+      transfers: [
+        { id: 1, label: 'To savings', amount: 500, effect: -500 },
+        { id: 2, label: 'From card', amount: 70, effect: 70 },
+      ],
+      interestEarned: 0,
+      // 1000 + 2000 + 250 − 980 − 45 − 80 − 500 + 70
+      projectedClosing: 1715,
+    });
+  });
+
+  it('takes the closing from the projection when it holds the month', () => {
+    const projection = makeProjection({ '2027-03-01': { account_balances: { 1: 1234.56, 2: 6100 } } });
+    expect(summarize(data(TODAY), 'current', [1, 2], accounts, projection).projectedClosing).toBeCloseTo(7334.56, 6);
+  });
+
+  it('in a later month starts from the projection\'s previous month and earns interest on it', () => {
+    const projection = makeProjection({
+      '2027-07-01': { account_balances: { 1: 3000, 2: 6123.45 } },
+    });
+    const s = summarize(data('2027-08-01'), 'later', [1, 2], accounts, projection);
+    expect(s.startingBalance).toBe(9123.45);
+    // 6123.45 × 0.05 / 12 = 25.514…
+    expect(s.interestEarned).toBe(25.51);
+    // A transfer between two chosen accounts moves nothing.
+    expect(s.transfers[0]).toEqual({ id: 1, label: 'To savings', amount: 500, effect: 0 });
+    // No projection of August: the formula.
+    expect(s.projectedClosing).toBeCloseTo(9123.45 + 2000 + 250 - 980 - 45 - 80 + 0 + 70 + 25.51, 6);
+  });
+
+  it('in the next month without the previous month projected starts from the current balances', () => {
+    const s = summarize(data('2027-04-01'), 'next', [2], accounts, makeProjection({ '2027-05-01': {} }));
+    expect(s.startingBalance).toBe(6000);
+    expect(s.interestEarned).toBe(25);
+  });
+
+  it('in a past month counts every item, ticked or not, from the current balances', () => {
+    const projection = makeProjection({ '2027-03-01': { account_balances: { 1: 1 } } });
+    const s = summarize(data('2027-01-01'), 'past', [1], accounts, projection);
+    expect([s.startingBalance, s.regularIncome, s.regularBills, s.transfers.length]).toEqual([1000, 2100, 1040, 3]);
+    expect(s.projectedClosing).toBe(1000 + 2100 + 250 - 1040 - 45 - 80 - 500 + 70 - 10);
+  });
+
+  it('counts the payment that clears a card in its payoff month (with the hiding rule)', () => {
+    const payoff = makeThisMonth('2027-04-01', {
+      bills: [makeChecklistBill({ id: 10, default_amount: 0, display_amount: 15, pay_to_account_id: 4 })],
+    });
+    const projection = makeProjection({ '2027-04-01': { account_balances: { 4: 0 }, bills_applied: { 10: 15 } } });
+    const shown = withoutPaidOffCardBills(payoff, 'next', projection, accounts);
+    expect(summarize(shown, 'next', [1], accounts, null).regularBills).toBe(15);
+  });
+});
+
+describe('the summary accounts', () => {
+  const card = makeAccount({ id: 9, type: 'credit_card' });
+  const other = makeAccount({ id: 8, type: 'other' });
+  const loc = makeAccount({ id: 7, type: 'line_of_credit' });
+  const check2 = makeAccount({ id: 6, type: 'checking' });
+
+  it.each([
+    ['the first checking account by default', null, [card, other, check2, checking], [6]],
+    ['else the first account that is not a card', null, [card, loc, other], [7]],
+    ['nothing without such an account', null, [card], []],
+    ['the stored ids that can still be chosen', '["8","9","99","6"]', [card, other, check2], [8, 6]],
+    ['the default when none of them can', '["9"]', [card, other], [8]],
+    ['the default when the text is not a list', '{"a":1}', [other], [8]],
+  ] as const)('are %s', (_, stored, list, ids) => {
+    expect(readSummaryAccounts(stored, list)).toEqual(ids);
+  });
+
+  it('keep the last chosen account when it is unticked', () => {
+    expect(toggleSummaryAccount([1], 1)).toEqual([1]);
+    expect(toggleSummaryAccount([1, 2], 1)).toEqual([2]);
+    expect(toggleSummaryAccount([2], 1)).toEqual([2, 1]);
+  });
+});

@@ -1,0 +1,398 @@
+// The rules of the month checklist, apart from React: which month class the
+// shown month is in, which rows may be ticked, which card payments are left
+// out of a future month, how the sections are sorted, what the status strip
+// says and what the summary card adds up.
+//
+// Months are keys "YYYY-MM-01" throughout; "today" is passed in as the key of
+// the current month so that nothing here reads the clock.
+import type {
+  Account, ChecklistBill, ChecklistIncome, ChecklistOneTimeExpense, ChecklistOneTimeIncome, ChecklistTransfer,
+  EventType, Id, Projection, ProjectionMonth, ThisMonth,
+} from '../../answers';
+import { formatMoney } from '../../format/money';
+import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth } from '../../format/months';
+
+// ---- Months ----
+
+// past: before this month; current: this month; next: the month after it;
+// later: every month after next. Next and later together are the future.
+export type MonthClass = 'past' | 'current' | 'next' | 'later';
+
+export function monthClass(monthKey: string, todayKey: string): MonthClass {
+  const shown = parseYearMonth(monthKey);
+  const today = parseYearMonth(todayKey);
+  if (!shown || !today) return 'current';
+  const diff = shown.year * 12 + shown.month - (today.year * 12 + today.month);
+  if (diff < 0) return 'past';
+  if (diff === 0) return 'current';
+  return diff === 1 ? 'next' : 'later';
+}
+
+export const isFuture = (cls: MonthClass) => cls === 'next' || cls === 'later';
+
+// Ticks are allowed this month and next, in a later month only while the
+// user has unlocked it, and never in the past.
+export function canToggle(cls: MonthClass, unlocked: boolean): boolean {
+  if (cls === 'current' || cls === 'next') return true;
+  return cls === 'later' && unlocked;
+}
+
+// The key of a month handed over by another view (any "YYYY-MM..." text), or
+// today's key when there is none or it is not a month.
+export function normalizeMonthKey(month: string | null | undefined, todayKey: string): string {
+  const ym = parseYearMonth(month);
+  return ym ? monthKeyOf(ym) : todayKey;
+}
+
+export function shiftMonth(monthKey: string, count: number): string {
+  const ym = parseYearMonth(monthKey);
+  return ym ? monthKeyOf(addMonths(ym, count)) : monthKey;
+}
+
+// A step of the month or year picker; a step that would leave the years from
+// `firstYear` to `lastYear` leaves the month as it is.
+export function stepMonth(monthKey: string, months: number, firstYear: number, lastYear: number): string {
+  const ym = parseYearMonth(monthKey);
+  if (!ym) return monthKey;
+  const next = addMonths(ym, months);
+  return next.year < firstYear || next.year > lastYear ? monthKey : monthKeyOf(next);
+}
+
+// ---- Rows ----
+
+export type ChecklistEntry = ChecklistBill | ChecklistIncome | ChecklistOneTimeIncome | ChecklistOneTimeExpense | ChecklistTransfer;
+
+export type Row =
+  | { kind: 'bill'; item: ChecklistBill }
+  | { kind: 'income'; item: ChecklistIncome }
+  | { kind: 'one_time_income'; item: ChecklistOneTimeIncome }
+  | { kind: 'one_time_expense'; item: ChecklistOneTimeExpense }
+  | { kind: 'one_time_transfer'; item: ChecklistTransfer };
+
+// The event type a row is ticked under is its kind.
+export const eventTypeOf = (row: Row): EventType => row.kind;
+
+export const rowKey = (row: Row) => `${row.kind}:${row.item.id}`;
+
+// The amount a row shows: its `amount`, else its `display_amount`, else its
+// `default_amount`, else 0.
+export function shownAmount(item: ChecklistEntry): number {
+  const { amount, display_amount, default_amount } = item as {
+    amount?: number | null; display_amount?: number | null; default_amount?: number | null;
+  };
+  return amount ?? display_amount ?? default_amount ?? 0;
+}
+
+export function allRows(data: ThisMonth): Row[] {
+  return [
+    ...data.income_streams.map((item): Row => ({ kind: 'income', item })),
+    ...data.one_time_income.map((item): Row => ({ kind: 'one_time_income', item })),
+    ...data.one_time_expenses.map((item): Row => ({ kind: 'one_time_expense', item })),
+    ...data.one_time_transfers.map((item): Row => ({ kind: 'one_time_transfer', item })),
+    ...data.bills.map((item): Row => ({ kind: 'bill', item })),
+  ];
+}
+
+export const isIncomeKind = (kind: Row['kind']) => kind === 'income' || kind === 'one_time_income';
+export const isOneTimeKind = (kind: Row['kind']) => kind === 'one_time_income' || kind === 'one_time_expense';
+
+// ---- Card payments ----
+
+const isCard = (a: Account) => a.type === 'credit_card';
+
+// A bill whose amount the projection works out each month: it pays a card in
+// mode full or minimum, or a line of credit paid interest only.
+export function isComputedCardBill(bill: Pick<ChecklistBill, 'pay_to_account_id'>, accounts: readonly Account[]): boolean {
+  const to = accounts.find((a) => a.id === bill.pay_to_account_id);
+  if (!to) return false;
+  if (isCard(to)) return to.cc_payment_type === 'full' || to.cc_payment_type === 'minimum';
+  return to.type === 'line_of_credit' && to.loc_payment_type === 'interest_only';
+}
+
+const balanceIn = (month: ProjectionMonth, id: Id): number | null => {
+  const v = month.account_balances[String(id)];
+  return typeof v === 'number' && Number.isFinite(v) ? v : null;
+};
+
+// In a future month the projection covers, a bill that pays a card (not paid
+// in full) or a line of credit is left out when that account carries no debt
+// at the month's end. Balances are closing balances, so the payment that
+// clears the debt would vanish in its own payoff month: a bill to which the
+// projection applied an amount that month always stays.
+export function withoutPaidOffCardBills(
+  data: ThisMonth,
+  cls: MonthClass,
+  projection: Projection | null,
+  accounts: readonly Account[],
+): ThisMonth {
+  const month = isFuture(cls) ? projection?.months[data.month] : undefined;
+  if (!month) return data;
+  const debtFree = new Set(
+    accounts
+      .filter((a) => (isCard(a) && a.cc_payment_type !== 'full') || a.type === 'line_of_credit')
+      .filter((a) => (balanceIn(month, a.id) ?? -1) >= 0)
+      .map((a) => a.id),
+  );
+  if (debtFree.size === 0) return data;
+  const applied = (bill: ChecklistBill) => (month.bills_applied[String(bill.id)] ?? 0) > 0;
+  const bills = data.bills.filter(
+    (b) => b.pay_to_account_id === null || !debtFree.has(b.pay_to_account_id) || applied(b),
+  );
+  return bills.length === data.bills.length ? data : { ...data, bills };
+}
+
+// ---- Sorting, filter and sections ----
+
+export type SortKey = 'label' | 'amount';
+export interface SortState {
+  key: SortKey;
+  dir: 'asc' | 'desc';
+}
+
+export const defaultSort: SortState = { key: 'label', dir: 'asc' };
+
+export function readSort(stored: string | null): SortState {
+  if (stored === null) return defaultSort;
+  try {
+    const v = JSON.parse(stored) as Partial<SortState> | null;
+    if (v && (v.key === 'label' || v.key === 'amount') && (v.dir === 'asc' || v.dir === 'desc')) {
+      return { key: v.key, dir: v.dir };
+    }
+  } catch {
+    // a stored value that is not JSON counts as none
+  }
+  return defaultSort;
+}
+
+// A click on the active key while ascending turns it around; any other click
+// selects its key ascending.
+export function nextSort(current: SortState, key: SortKey): SortState {
+  return current.key === key && current.dir === 'asc' ? { key, dir: 'desc' } : { key, dir: 'asc' };
+}
+
+export function sortButtonText(current: SortState, key: SortKey): string {
+  const base = key === 'label' ? 'A-Z ' : '$ ';
+  return current.key === key ? base + (current.dir === 'asc' ? '↑' : '↓') : base;
+}
+
+const labelOf = (row: Row) => (row.item.label ?? '').toLowerCase();
+
+// A stable sort: rows that compare equal keep the answer's order, in either
+// direction.
+export function sortRows<R extends Row>(rows: readonly R[], sort: SortState): R[] {
+  const sign = sort.dir === 'asc' ? 1 : -1;
+  const cmp =
+    sort.key === 'label'
+      ? (a: R, b: R) => {
+          const x = labelOf(a);
+          const y = labelOf(b);
+          return x < y ? -1 : x > y ? 1 : 0;
+        }
+      : (a: R, b: R) => shownAmount(a.item) - shownAmount(b.item);
+  return rows
+    .map((row, index) => ({ row, index }))
+    .sort((a, b) => sign * cmp(a.row, b.row) || a.index - b.index)
+    .map((e) => e.row);
+}
+
+export type SectionId = 'income' | 'one_time_income' | 'one_time_expense' | 'one_time_transfer' | 'bill';
+
+export interface Section {
+  id: SectionId;
+  title: string;
+  rows: Row[];
+  // One-time and transfer sections can add an item, and show even when empty.
+  addable: boolean;
+}
+
+const sectionTitles: Record<SectionId, string> = {
+  income: 'Income',
+  one_time_income: 'One-time income',
+  one_time_expense: 'One-time expenses',
+  one_time_transfer: 'Transfers',
+  bill: 'Bills',
+};
+
+// The sections in page order. Bills list the automatic bills first, in the
+// answer's order, and sort only the others after them. The one-time filter
+// keeps only the one-time income and expense sections.
+export function buildSections(data: ThisMonth, sort: SortState, oneTimeOnly: boolean): Section[] {
+  const rows = allRows(data);
+  const of = (id: SectionId) => rows.filter((r) => r.kind === id);
+  const bills = of('bill');
+  const auto = bills.filter((r) => r.kind === 'bill' && r.item.is_auto_generated);
+  const others = bills.filter((r) => !(r.kind === 'bill' && r.item.is_auto_generated));
+  const ids: SectionId[] = oneTimeOnly
+    ? ['one_time_income', 'one_time_expense']
+    : ['income', 'one_time_income', 'one_time_expense', 'one_time_transfer', 'bill'];
+  return ids.map((id) => ({
+    id,
+    title: sectionTitles[id],
+    rows: id === 'bill' ? [...auto, ...sortRows(others, sort)] : sortRows(of(id), sort),
+    addable: id === 'one_time_income' || id === 'one_time_expense' || id === 'one_time_transfer',
+  }));
+}
+
+// ---- Texts ----
+
+export function tickVerb(kind: Row['kind']): string {
+  if (isIncomeKind(kind)) return 'received';
+  return kind === 'one_time_transfer' ? 'transferred' : 'paid';
+}
+
+// The question a tick asks first in a future month.
+export function tickQuestion(row: Row): string {
+  const label = row.item.label ?? '';
+  return row.item.completed
+    ? `Remove early completion for "${label}"?`
+    : `Mark "${label}" as already ${tickVerb(row.kind)}?`;
+}
+
+export function tickTitle(row: Row, cls: MonthClass): string {
+  if (isFuture(cls)) return row.item.completed ? 'Remove early completion' : `Mark as already ${tickVerb(row.kind)}`;
+  return row.item.completed ? 'Mark incomplete' : 'Mark complete';
+}
+
+export interface StatusStrip {
+  icon?: string;
+  text: string;
+  // The current month's pending amounts, when some items are still open.
+  pending?: string;
+}
+
+// Pending amounts count unticked items at the amount their rows show, so the
+// strip and the rows below it agree for computed card payments, schedule
+// entries, seasonal months and escalated bills alike.
+export function statusStrip(data: ThisMonth, cls: MonthClass): StatusStrip {
+  const month = formatMonthLong(data.month);
+  if (isFuture(cls)) return { icon: '🌸', text: `Forecast for ${month} — click any event to edit` };
+  if (cls === 'past') return { icon: '◷', text: `Historical record for ${month}` };
+  const rows = allRows(data);
+  if (rows.length === 0) return { text: 'No events scheduled this month.' };
+  const ticked = rows.filter((r) => r.item.completed).length;
+  if (ticked === rows.length) return { text: 'All events settled ✓' };
+  const open = rows.filter((r) => !r.item.completed);
+  const income = sum(open.filter((r) => isIncomeKind(r.kind)).map((r) => shownAmount(r.item)));
+  const outflow = sum(open.filter((r) => r.kind === 'bill' || r.kind === 'one_time_expense').map((r) => shownAmount(r.item)));
+  return {
+    text: `${ticked} of ${rows.length} settled`,
+    pending: `+${formatMoney(income)} · −${formatMoney(outflow)} pending`,
+  };
+}
+
+// ---- Summary card ----
+
+const sum = (values: readonly number[]) => values.reduce((a, b) => a + b, 0);
+const roundCents = (v: number) => Math.round(v * 100) / 100;
+
+// The accounts the summary may add up: every account that is not a credit card.
+export const summaryChoices = (accounts: readonly Account[]) => accounts.filter((a) => !isCard(a));
+
+function defaultSummaryAccounts(accounts: readonly Account[]): Id[] {
+  const first = accounts.find((a) => a.type === 'checking') ?? summaryChoices(accounts)[0];
+  return first ? [first.id] : [];
+}
+
+// The stored choice (a JSON list of ids as texts), kept to accounts that can
+// be chosen; nothing usable stored gives the first checking account, else the
+// first account that is not a credit card.
+export function readSummaryAccounts(stored: string | null, accounts: readonly Account[]): Id[] {
+  const choices = new Set(summaryChoices(accounts).map((a) => a.id));
+  let ids: Id[] = [];
+  try {
+    const v: unknown = stored === null ? null : JSON.parse(stored);
+    if (Array.isArray(v)) ids = v.map((x) => Number(x)).filter((id) => choices.has(id));
+  } catch {
+    ids = [];
+  }
+  return ids.length > 0 ? [...new Set(ids)] : defaultSummaryAccounts(accounts);
+}
+
+export const writeSummaryAccounts = (ids: readonly Id[]) => JSON.stringify(ids.map(String));
+
+// The choice after a click on one account's box: the last chosen account
+// stays chosen.
+export function toggleSummaryAccount(ids: readonly Id[], id: Id): Id[] {
+  if (!ids.includes(id)) return [...ids, id];
+  return ids.length === 1 ? [...ids] : ids.filter((x) => x !== id);
+}
+
+export interface SummaryTransfer {
+  id: Id;
+  label: string;
+  amount: number;
+  // What the transfer does to the chosen accounts: its amount in, minus its
+  // amount out.
+  effect: number;
+}
+
+export interface Summary {
+  startingBalance: number;
+  regularIncome: number;
+  oneTimeIncome: number;
+  regularBills: number;
+  cardPayments: number;
+  oneTimeExpenses: number;
+  transfers: SummaryTransfer[];
+  interestEarned: number;
+  projectedClosing: number;
+}
+
+export function summarize(
+  data: ThisMonth,
+  cls: MonthClass,
+  chosen: readonly Id[],
+  accounts: readonly Account[],
+  projection: Projection | null,
+): Summary {
+  const picked = accounts.filter((a) => chosen.includes(a.id));
+  const previous = cls === 'current' ? undefined : projection?.months[shiftMonth(data.month, -1)];
+  const shown = projection?.months[data.month];
+  // Outside the current month an account starts where the projection closed
+  // it the month before, when the projection holds that month.
+  const base = (a: Account) => (previous ? balanceIn(previous, a.id) ?? a.current_balance : a.current_balance);
+
+  // Ticked items already happened, except in the historical record.
+  const counts = <T extends { completed: boolean }>(items: readonly T[]) => (cls === 'past' ? items : items.filter((i) => !i.completed));
+  const amounts = (items: readonly ChecklistEntry[]) => sum(items.map(shownAmount));
+  const bills = counts(data.bills);
+  const inChosen = (id: Id | null) => id !== null && chosen.includes(id);
+  const transfers = counts(data.one_time_transfers).map((t) => {
+    const amount = t.amount ?? 0;
+    return {
+      id: t.id,
+      label: t.label ?? '',
+      amount,
+      effect: (inChosen(t.to_account_id) ? amount : 0) - (inChosen(t.from_account_id) ? amount : 0),
+    };
+  });
+
+  const startingBalance = sum(picked.map(base));
+  const regularIncome = amounts(counts(data.income_streams));
+  const oneTimeIncome = amounts(counts(data.one_time_income));
+  const regularBills = amounts(bills.filter((b) => !b.is_auto_generated));
+  const cardPayments = amounts(bills.filter((b) => b.is_auto_generated));
+  const oneTimeExpenses = amounts(counts(data.one_time_expenses));
+  const interestEarned = roundCents(
+    sum(
+      picked
+        .filter((a) => (a.type === 'savings' || a.type === 'investment') && (a.interest_rate ?? 0) > 0)
+        .map((a) => (base(a) * (a.interest_rate ?? 0)) / 12),
+    ),
+  );
+  const projectedClosing = shown
+    ? sum(picked.map((a) => balanceIn(shown, a.id) ?? a.current_balance))
+    : startingBalance + regularIncome + oneTimeIncome - regularBills - cardPayments - oneTimeExpenses +
+      sum(transfers.map((t) => t.effect)) + interestEarned;
+
+  return {
+    startingBalance, regularIncome, oneTimeIncome, regularBills, cardPayments, oneTimeExpenses, transfers,
+    interestEarned, projectedClosing,
+  };
+}
+
+// The sign mark of a transfer row in the summary.
+export function transferMark(effect: number): string {
+  if (effect > 0) return '+ ';
+  return effect < 0 ? '− ' : '⇄ ';
+}

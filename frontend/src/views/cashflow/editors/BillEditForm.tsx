@@ -1,0 +1,86 @@
+// Editing a bill from the checklist: its label everywhere, its amount for the
+// shown month only or from the shown month on.
+import { useState } from 'react';
+import { Api } from '../../../api';
+import type { Account, ChecklistBill } from '../../../answers';
+import { parseMoney } from '../../../format/money';
+import { formatMonthLong } from '../../../format/months';
+import { Button } from '../../../widgets/Button';
+import { Field, MoneyInput, TextInput } from '../../../widgets/form';
+import type { MonthClass } from '../cashflow';
+import { billEditMode } from './editors';
+import { DeleteButton, EditorActions, quoted, useSubmit } from './parts';
+
+export interface BillEditFormProps {
+  bill: ChecklistBill;
+  accounts: readonly Account[];
+  monthKey: string;
+  cls: MonthClass;
+  onSave: () => void;
+  onDelete: () => void;
+  onClose: () => void;
+}
+
+export function BillEditForm({ bill, accounts, monthKey, cls, onSave, onDelete, onClose }: BillEditFormProps) {
+  const mode = billEditMode(bill, accounts, cls);
+  const [label, setLabel] = useState(bill.label);
+  const [amount, setAmount] = useState(mode.startAmount);
+  const { busy, run } = useSubmit();
+  const month = formatMonthLong(monthKey);
+
+  // The label goes first, and only when it changed.
+  const save = (amountCall?: () => Promise<unknown>) =>
+    run(async () => {
+      if (label !== bill.label) await Api.updateBill(bill.id, { label });
+      if (amountCall) await amountCall();
+    }, onSave);
+  const body = () => ({ bill_id: bill.id, effective_month: monthKey, amount: parseMoney(amount) });
+
+  return (
+    <div className="cf-form">
+      <p className="cf-hint">
+        Editing <b>{bill.label}</b>.
+        {mode.note === 'editable' &&
+          ' "This month only" changes just this month. To change this month and every month after, use "From … forward".'}
+        {mode.note === 'past' && " Past months can't be changed here — only the label, which applies everywhere."}
+        {mode.note === 'computed' &&
+          " This card's payment is computed automatically each month — the amount below can't be edited directly."}
+      </p>
+      <Field label="Label">
+        <TextInput value={label} onChange={setLabel} />
+      </Field>
+      <Field
+        label="Amount"
+        hint={mode.note === 'computed' ? 'Computed automatically — use the ↕ button on the checklist to pay a different amount this month' : undefined}
+      >
+        <MoneyInput value={amount} onChange={setAmount} disabled={!mode.editable} />
+      </Field>
+      {mode.editable && (
+        <div className="cf-pay-actions">
+          <Button disabled={busy} onClick={() => void save(() => Api.setMonthOverride(body()))}>
+            {busy ? '…' : 'This month only'}
+          </Button>
+          <Button
+            variant="secondary"
+            disabled={busy}
+            onClick={() => void save(() => Api.createScheduleEntry({ ...body(), label: null }))}
+          >
+            {busy ? '…' : `From ${month} forward →`}
+          </Button>
+        </div>
+      )}
+      <EditorActions
+        left={
+          <DeleteButton
+            question={`Delete ${quoted(bill.label)}? This removes the bill entirely and cannot be undone.`}
+            disabled={busy}
+            onConfirm={() => void run(() => Api.deleteBill(bill.id), onDelete)}
+          />
+        }
+      >
+        <Button variant="secondary" onClick={onClose}>Cancel</Button>
+        {!mode.editable && <Button disabled={busy} onClick={() => void save()}>{busy ? 'Saving…' : 'Save changes'}</Button>}
+      </EditorActions>
+    </div>
+  );
+}

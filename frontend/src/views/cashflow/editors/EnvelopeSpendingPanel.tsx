@@ -1,0 +1,118 @@
+// Logging what was spent from an envelope bill's budget this month.
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { Api } from '../../../api';
+import type { ChecklistBill, SpendingEntry } from '../../../answers';
+import { formatMoney } from '../../../format/money';
+import { errorMessage } from '../../../store/boot';
+import { useApp } from '../../../store/AppProvider';
+import { Button } from '../../../widgets/Button';
+import { FlowerBurst } from '../../../widgets/FlowerBurst';
+import { MoneyInput, TextInput } from '../../../widgets/form';
+import { envelopeTotals, spendingBody } from './editors';
+import { EditorActions } from './parts';
+
+export interface EnvelopeSpendingPanelProps {
+  bill: ChecklistBill;
+  monthKey: string;
+  // After an entry is added or removed: the view reloads the month and the store.
+  onSave: () => void;
+  onClose: () => void;
+}
+
+const BURST_MS = 900;
+
+export function EnvelopeSpendingPanel({ bill, monthKey, onSave, onClose }: EnvelopeSpendingPanelProps) {
+  const { notify } = useApp();
+  const [entries, setEntries] = useState<SpendingEntry[]>([]);
+  const [amount, setAmount] = useState('');
+  const [note, setNote] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [burst, setBurst] = useState(false);
+  const burstTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+
+  const reload = useCallback(async () => {
+    setEntries(await Api.listSpending<SpendingEntry[]>(bill.id, monthKey));
+  }, [bill.id, monthKey]);
+
+  useEffect(() => {
+    void reload().catch(() => undefined);
+    return () => {
+      if (burstTimer.current) clearTimeout(burstTimer.current);
+    };
+  }, [reload]);
+
+  const totals = envelopeTotals(bill.default_amount, entries.map((e) => e.amount));
+
+  const add = async () => {
+    const body = spendingBody(monthKey, amount, note);
+    if (busy || body === null) return;
+    setBusy(true);
+    try {
+      await Api.createSpending(bill.id, body);
+    } catch (error) {
+      notify(`Could not save entry — ${errorMessage(error)}`, 'error');
+      setBusy(false);
+      return;
+    }
+    await reload().catch(() => undefined);
+    setAmount('');
+    setNote('');
+    setBusy(false);
+    setBurst(true);
+    if (burstTimer.current) clearTimeout(burstTimer.current);
+    burstTimer.current = setTimeout(() => setBurst(false), BURST_MS);
+    onSave();
+  };
+
+  const remove = async (entry: SpendingEntry) => {
+    try {
+      await Api.deleteSpending(bill.id, entry.id);
+    } catch {
+      return;
+    }
+    await reload().catch(() => undefined);
+    onSave();
+  };
+
+  const onEnter = (e: KeyboardEvent<HTMLInputElement>) => {
+    if (e.key === 'Enter') void add();
+  };
+
+  return (
+    <div className="cf-form">
+      <p className="cf-hint">
+        Log what you've spent from your <b>{bill.label}</b> budget this month. The remaining amount stays encumbered in your
+        forecast.
+      </p>
+      <div className="cf-envelope">
+        <div className="cf-envelope-bar" aria-hidden="true">
+          <div className="cf-envelope-fill" style={{ width: `${totals.percent}%` }} />
+        </div>
+        <div className="cf-envelope-figures">
+          <span className="mono">{formatMoney(totals.spent)} spent</span>
+          <span className={`mono${totals.remaining === 0 ? ' positive' : ''}`}>
+            {formatMoney(totals.remaining)} remaining of {formatMoney(totals.budget)}
+          </span>
+        </div>
+      </div>
+      <ul className="cf-spending">
+        {entries.map((e) => (
+          <li key={e.id} className="cf-spending-row">
+            <span>{e.label || 'Purchase'}</span>
+            <span className="mono">{formatMoney(e.amount)}</span>
+            <button type="button" className="cf-icon" aria-label="Remove" onClick={() => void remove(e)}>×</button>
+          </li>
+        ))}
+      </ul>
+      <div className="cf-spending-add">
+        <MoneyInput value={amount} onChange={setAmount} placeholder="0.00" autoFocus onKeyDown={onEnter} />
+        <TextInput value={note} onChange={setNote} placeholder="Note (optional)" onKeyDown={onEnter} />
+        <Button disabled={busy || amount.trim() === ''} onClick={() => void add()}>{busy ? '…' : '+ Add'}</Button>
+      </div>
+      <FlowerBurst active={burst} fixed />
+      <EditorActions>
+        <Button variant="secondary" onClick={onClose}>Done</Button>
+      </EditorActions>
+    </div>
+  );
+}

@@ -1,0 +1,80 @@
+// Editing the income stream behind a checklist entry (a paycheck's stream
+// for a weekly or twice-a-month one). Only the label changes here; amounts
+// belong to the Income view or to one-time income.
+import { useEffect, useState } from 'react';
+import { Api } from '../../../api';
+import type { ChecklistIncome, IncomeStream } from '../../../answers';
+import { formatMoney } from '../../../format/money';
+import { formatMonthLong } from '../../../format/months';
+import { Button } from '../../../widgets/Button';
+import { Field, TextInput } from '../../../widgets/form';
+import { Spinner } from '../../../widgets/misc';
+import { DeleteButton, EditorActions, quoted, useSubmit } from './parts';
+
+export interface IncomeStreamEditFormProps {
+  entry: ChecklistIncome;
+  monthKey: string;
+  onSave: () => void;
+  onDelete: () => void;
+  onClose: () => void;
+  onAddOneTimeIncome: () => void;
+}
+
+export function IncomeStreamEditForm({ entry, monthKey, onSave, onDelete, onClose, onAddOneTimeIncome }: IncomeStreamEditFormProps) {
+  const streamId = entry.original_stream_id ?? entry.id;
+  const [stream, setStream] = useState<IncomeStream | null>(null);
+  const [label, setLabel] = useState('');
+  const { busy, run } = useSubmit();
+  const month = formatMonthLong(monthKey);
+
+  useEffect(() => {
+    let live = true;
+    void Api.listAllIncomeStreams<IncomeStream[]>().then((streams) => {
+      const found = streams.find((s) => s.id === streamId);
+      if (live && found) {
+        setStream(found);
+        setLabel(found.label);
+      }
+    }, () => undefined);
+    return () => {
+      live = false;
+    };
+  }, [streamId]);
+
+  if (!stream) return <div className="cf-form-loading"><Spinner /></div>;
+
+  return (
+    <div className="cf-form">
+      <p className="cf-hint">
+        Editing <b>{stream.label}</b> — a recurring income stream. To receive a different amount in {month} only, add the
+        difference as one-time income. To change the amount for good, or from a future month on, use the Income view.
+      </p>
+      <Field label="Label">
+        <TextInput value={label} onChange={setLabel} />
+      </Field>
+      <Field label={`Amount in ${month}`}>
+        <input className="input mono" value={formatMoney(entry.amount)} disabled readOnly />
+      </Field>
+      <button type="button" className="cf-link" onClick={onAddOneTimeIncome}>＋ Add one-time income for {month}</button>
+      <EditorActions
+        left={
+          <DeleteButton
+            question={`Delete ${quoted(stream.label)}? This removes the income stream entirely.`}
+            disabled={busy}
+            onConfirm={() => void run(() => Api.deleteIncomeStream(stream.id), onDelete)}
+          />
+        }
+      >
+        <Button variant="secondary" onClick={onClose}>Cancel</Button>
+        <Button
+          disabled={busy}
+          onClick={() => void run(async () => {
+            if (label !== stream.label) await Api.updateIncomeStream(stream.id, { label });
+          }, onSave)}
+        >
+          {busy ? 'Saving…' : 'Save changes'}
+        </Button>
+      </EditorActions>
+    </div>
+  );
+}

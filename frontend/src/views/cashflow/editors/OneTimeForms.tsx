@@ -1,0 +1,106 @@
+// Adding one-time income or an expense to the shown month, and editing one.
+import { useState } from 'react';
+import { Api } from '../../../api';
+import type { ChecklistOneTimeExpense, ChecklistOneTimeIncome } from '../../../answers';
+import { parseMoney } from '../../../format/money';
+import { Button } from '../../../widgets/Button';
+import { Field, MoneyInput, TextInput } from '../../../widgets/form';
+import { MonthPicker } from '../../../widgets/MonthPicker';
+import { localeMonthYear, oneTimeEditBody } from './editors';
+import { DeleteButton, EditorActions, quoted, useSubmit } from './parts';
+
+export type OneTimeKind = 'one_time_income' | 'one_time_expense';
+
+const noun = (kind: OneTimeKind) => (kind === 'one_time_income' ? 'income event' : 'expense');
+
+export interface OneTimeEditFormProps {
+  item: ChecklistOneTimeIncome | ChecklistOneTimeExpense;
+  kind: OneTimeKind;
+  onSave: () => void;
+  onDelete: () => void;
+  onClose: () => void;
+}
+
+export function OneTimeEditForm({ item, kind, onSave, onDelete, onClose }: OneTimeEditFormProps) {
+  const [label, setLabel] = useState(item.label ?? '');
+  const [amount, setAmount] = useState(String(item.amount ?? 0));
+  // The month's items carry no planned month: the picker starts empty, and
+  // left empty it leaves the stored month as it is.
+  const [month, setMonth] = useState('');
+  const { busy, run } = useSubmit();
+  const income = kind === 'one_time_income';
+
+  const save = () => {
+    const body = oneTimeEditBody({ label, amount, month });
+    void run(() => (income ? Api.updateOneTimeIncome(item.id, body) : Api.updateOneTimeExpense(item.id, body)), onSave);
+  };
+  const remove = () =>
+    void run(() => (income ? Api.deleteOneTimeIncome(item.id) : Api.deleteOneTimeExpense(item.id)), onDelete);
+
+  return (
+    <div className="cf-form">
+      <p className="cf-hint">
+        Editing a one-time {noun(kind)}. You can change the amount, label, or move it to a different month.
+      </p>
+      <Field label="Label">
+        <TextInput value={label} onChange={setLabel} />
+      </Field>
+      <Field label="Amount">
+        <MoneyInput value={amount} onChange={setAmount} />
+      </Field>
+      <Field label="Planned month">
+        <MonthPicker value={month} onChange={setMonth} />
+      </Field>
+      <EditorActions
+        left={<DeleteButton question={`Delete ${quoted(item.label)}? This cannot be undone.`} disabled={busy} onConfirm={remove} />}
+      >
+        <Button variant="secondary" onClick={onClose}>Cancel</Button>
+        <Button disabled={busy} onClick={save}>{busy ? 'Saving…' : 'Save changes'}</Button>
+      </EditorActions>
+    </div>
+  );
+}
+
+export interface OneTimeAddFormProps {
+  kind: OneTimeKind;
+  monthKey: string;
+  onSave: () => void;
+  onClose: () => void;
+}
+
+export function OneTimeAddForm({ kind, monthKey, onSave, onClose }: OneTimeAddFormProps) {
+  const [label, setLabel] = useState('');
+  const [amount, setAmount] = useState('');
+  const { busy, run } = useSubmit();
+  const income = kind === 'one_time_income';
+  const filled = label.trim() !== '' && amount.trim() !== '';
+
+  const add = () => {
+    const body = { label: label.trim(), amount: parseMoney(amount), planned_month: monthKey };
+    void run(() => (income ? Api.createOneTimeIncome(body) : Api.createOneTimeExpense(body)), onSave);
+  };
+
+  return (
+    <div className="cf-form">
+      <p className="cf-hint">
+        Adding a one-time {noun(kind)} to <b>{localeMonthYear(monthKey)}</b>. You can change the month after saving from the
+        Events page.
+      </p>
+      <Field label="Label" required>
+        <TextInput
+          value={label}
+          onChange={setLabel}
+          placeholder={income ? 'Bonus, gift, refund…' : 'Repair, travel, gift…'}
+          autoFocus
+        />
+      </Field>
+      <Field label="Amount" required>
+        <MoneyInput value={amount} onChange={setAmount} placeholder="0.00" />
+      </Field>
+      <EditorActions>
+        <Button variant="secondary" onClick={onClose}>Cancel</Button>
+        <Button disabled={busy || !filled} onClick={add}>{busy ? 'Adding…' : 'Add event'}</Button>
+      </EditorActions>
+    </div>
+  );
+}

@@ -1,0 +1,89 @@
+// Paying a computed card bill differently: another amount for the shown month
+// only, or a switch of the card's payment mode from now on.
+import { useState } from 'react';
+import { Api, type ApiError } from '../../../api';
+import type { Account, ChecklistBill } from '../../../answers';
+import { parseMoney } from '../../../format/money';
+import { formatMonthLong } from '../../../format/months';
+import { Button } from '../../../widgets/Button';
+import { Field, MoneyInput } from '../../../widgets/form';
+import { errorMessage } from '../../../store/boot';
+import { modeBody, payOptions } from './editors';
+import { useSubmit } from './parts';
+
+export interface PayDifferentDialogProps {
+  bill: ChecklistBill;
+  monthKey: string;
+  accounts: readonly Account[];
+  onSave: () => void;
+}
+
+type Mode = 'fixed' | 'minimum';
+
+// The side panel's own close button closes it.
+export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDifferentDialogProps) {
+  const [amount, setAmount] = useState(String(bill.display_amount ?? bill.default_amount ?? 0));
+  const [error, setError] = useState<string | null>(null);
+  // The mode whose switch waits for the user to confirm wiping a plan.
+  const [confirming, setConfirming] = useState<Mode | null>(null);
+  const [saving, setSaving] = useState<'month' | Mode | null>(null);
+  const { busy, run } = useSubmit();
+  const showError = (e: unknown) => setError(errorMessage(e));
+  const options = payOptions(bill, accounts);
+  const account = options.account;
+
+  const justThisMonth = () => {
+    const value = parseMoney(amount);
+    if (!(value > 0)) {
+      setError('Enter a valid amount');
+      return;
+    }
+    setError(null);
+    setSaving('month');
+    void run(() => Api.setMonthOverride({ bill_id: bill.id, effective_month: monthKey, amount: value }), onSave, showError);
+  };
+
+  const switchMode = (mode: Mode, confirm: boolean) => {
+    if (!account) return;
+    setError(null);
+    setConfirming(null);
+    setSaving(mode);
+    // A switch that would wipe an applied plan's amounts is asked about first.
+    void run(() => Api.ccSetMode(account.id, modeBody(mode, amount, confirm)), onSave, (e) => {
+      if ((e as Partial<ApiError>).code === 'confirm_required') setConfirming(mode);
+      else showError(e);
+    });
+  };
+
+  return (
+    <div className="cf-form">
+      <p className="cf-hint">
+        Override the payment for <b>{formatMonthLong(monthKey)}</b> only, or change the mode going forward.
+      </p>
+      <Field label="Amount this month" error={error}>
+        <MoneyInput value={amount} onChange={setAmount} />
+      </Field>
+      {confirming ? (
+        <div className="cf-confirm" role="alert">
+          <p>Switching away from your applied Prune plan deletes its future scheduled amounts. Continue?</p>
+          <div className="cf-confirm-actions">
+            <Button variant="secondary" onClick={() => setConfirming(null)}>Cancel</Button>
+            <Button variant="danger" onClick={() => switchMode(confirming, true)}>Confirm</Button>
+          </div>
+        </div>
+      ) : null}
+      <div className="cf-pay-actions">
+        <Button disabled={busy} onClick={justThisMonth}>{busy && saving === 'month' ? 'Saving…' : 'Just this month'}</Button>
+        {options.fixed && (
+          <Button variant="secondary" disabled={busy} onClick={() => switchMode('fixed', false)}>Fixed amount going forward</Button>
+        )}
+        {options.minimum && (
+          <Button variant="secondary" disabled={busy} onClick={() => switchMode('minimum', false)}>
+            Switch to minimum going forward
+          </Button>
+        )}
+      </div>
+      <p className="cf-note">"Just this month" writes a one-month override that resets automatically next month.</p>
+    </div>
+  );
+}

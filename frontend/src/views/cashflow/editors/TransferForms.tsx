@@ -1,0 +1,120 @@
+// Adding a transfer to the shown month, and editing one.
+import { useState } from 'react';
+import { Api } from '../../../api';
+import type { Account, ChecklistTransfer } from '../../../answers';
+import { formatMonthLong } from '../../../format/months';
+import { Button } from '../../../widgets/Button';
+import { Field, MoneyInput, Select, TextInput } from '../../../widgets/form';
+import { MonthPicker } from '../../../widgets/MonthPicker';
+import { canAddTransfer, transferAddBody, transferEditBody, type TransferForm } from './editors';
+import { DeleteButton, EditorActions, quoted, useSubmit } from './parts';
+
+function AccountFields({ form, set, accounts, required }: {
+  form: TransferForm;
+  set: (patch: Partial<TransferForm>) => void;
+  accounts: readonly Account[];
+  required?: boolean;
+}) {
+  const options = accounts.map((a) => ({ value: String(a.id), label: a.name }));
+  return (
+    <>
+      <Field label="From account" required={required}>
+        <Select value={form.from} onChange={(from) => set({ from })} options={options} placeholder="Select account…" />
+      </Field>
+      <Field label="To account" required={required}>
+        <Select value={form.to} onChange={(to) => set({ to })} options={options} placeholder="Select account…" />
+      </Field>
+    </>
+  );
+}
+
+function useTransferForm(initial: TransferForm) {
+  const [form, setForm] = useState(initial);
+  return [form, (patch: Partial<TransferForm>) => setForm((f) => ({ ...f, ...patch }))] as const;
+}
+
+export interface TransferAddFormProps {
+  monthKey: string;
+  accounts: readonly Account[];
+  onSave: () => void;
+  onClose: () => void;
+}
+
+export function TransferAddForm({ monthKey, accounts, onSave, onClose }: TransferAddFormProps) {
+  const [form, set] = useTransferForm({ label: '', amount: '', month: '', from: '', to: '' });
+  const { busy, run } = useSubmit();
+  return (
+    <div className="cf-form">
+      <p className="cf-hint">
+        Adding a transfer in <b>{formatMonthLong(monthKey)}</b>. Use this for HELOC draws, account-to-account moves, etc.
+      </p>
+      <Field label="Label">
+        <TextInput value={form.label} onChange={(label) => set({ label })} placeholder="HELOC draw, savings move…" autoFocus />
+      </Field>
+      <Field label="Amount" required>
+        <MoneyInput value={form.amount} onChange={(amount) => set({ amount })} placeholder="0.00" />
+      </Field>
+      <AccountFields form={form} set={set} accounts={accounts} required />
+      <EditorActions>
+        <Button variant="secondary" onClick={onClose}>Cancel</Button>
+        <Button
+          disabled={busy || !canAddTransfer(form)}
+          onClick={() => void run(() => Api.createOneTimeTransfer(transferAddBody(form, monthKey)), onSave)}
+        >
+          {busy ? 'Adding…' : 'Add transfer'}
+        </Button>
+      </EditorActions>
+    </div>
+  );
+}
+
+export interface TransferEditFormProps {
+  transfer: ChecklistTransfer;
+  accounts: readonly Account[];
+  onSave: () => void;
+  onDelete: () => void;
+  onClose: () => void;
+}
+
+const idText = (id: number | null) => (id === null ? '' : String(id));
+
+export function TransferEditForm({ transfer, accounts, onSave, onDelete, onClose }: TransferEditFormProps) {
+  // The picker starts empty: the month's items carry no planned month.
+  const [form, set] = useTransferForm({
+    label: transfer.label ?? '',
+    amount: String(transfer.amount ?? 0),
+    month: '',
+    from: idText(transfer.from_account_id),
+    to: idText(transfer.to_account_id),
+  });
+  const { busy, run } = useSubmit();
+  return (
+    <div className="cf-form">
+      <p className="cf-hint">Edit this transfer. Changes apply to the projection immediately.</p>
+      <Field label="Label">
+        <TextInput value={form.label} onChange={(label) => set({ label })} />
+      </Field>
+      <Field label="Amount">
+        <MoneyInput value={form.amount} onChange={(amount) => set({ amount })} />
+      </Field>
+      <Field label="Planned month">
+        <MonthPicker value={form.month} onChange={(month) => set({ month })} />
+      </Field>
+      <AccountFields form={form} set={set} accounts={accounts} />
+      <EditorActions
+        left={
+          <DeleteButton
+            question={`Delete ${quoted(transfer.label)}? This cannot be undone.`}
+            disabled={busy}
+            onConfirm={() => void run(() => Api.deleteOneTimeTransfer(transfer.id), onDelete)}
+          />
+        }
+      >
+        <Button variant="secondary" onClick={onClose}>Cancel</Button>
+        <Button disabled={busy} onClick={() => void run(() => Api.updateOneTimeTransfer(transfer.id, transferEditBody(form)), onSave)}>
+          {busy ? 'Saving…' : 'Save changes'}
+        </Button>
+      </EditorActions>
+    </div>
+  );
+}

@@ -1,0 +1,103 @@
+import { describe, expect, it } from 'vitest';
+import { makeChecklistBill } from '../../../testing/checklist';
+import { makeAccount } from '../../../testing/rows';
+import {
+  billEditMode, canAddTransfer, envelopeTotals, modeBody, oneTimeEditBody, payOptions, spendingBody, transferAddBody,
+  transferEditBody,
+} from './editors';
+
+const fullCard = makeAccount({ id: 3, type: 'credit_card', cc_payment_type: 'full' });
+const minCard = makeAccount({ id: 4, type: 'credit_card', cc_payment_type: 'minimum' });
+const fixedCard = makeAccount({ id: 5, type: 'credit_card', cc_payment_type: 'fixed' });
+const line = makeAccount({ id: 6, type: 'line_of_credit', loc_payment_type: 'interest_only' });
+const accounts = [makeAccount({ id: 1 }), fullCard, minCard, fixedCard, line];
+
+describe('the bill editor', () => {
+  const cardBill = makeChecklistBill({ id: 1, pay_to_account_id: 4, default_amount: 0, display_amount: 45.5 });
+  const rent = makeChecklistBill({ id: 2, default_amount: 1200, display_amount: 1250 });
+
+  it.each([
+    ['a computed card bill this month', cardBill, 'current', { startAmount: '45.5', editable: false, note: 'computed' }],
+    ['a computed card bill next month', cardBill, 'next', { startAmount: '45.5', editable: true, note: 'editable' }],
+    ['a computed card bill in the past', cardBill, 'past', { startAmount: '45.5', editable: false, note: 'past' }],
+    ['a bill this month', rent, 'current', { startAmount: '1200', editable: true, note: 'editable' }],
+    ['a bill in a later month', rent, 'later', { startAmount: '1200', editable: true, note: 'editable' }],
+    ['a bill in the past', rent, 'past', { startAmount: '1200', editable: false, note: 'past' }],
+  ] as const)('%s', (_, bill, cls, mode) => {
+    expect(billEditMode(bill, accounts, cls)).toEqual(mode);
+  });
+});
+
+describe('paying a card bill differently', () => {
+  it.each([
+    ['a card paid in full', 3, { fixed: true, minimum: true }],
+    ['a card paid the minimum', 4, { fixed: true, minimum: false }],
+    ['a card paid a fixed amount', 5, { fixed: false, minimum: false }],
+    ['a line paid interest only', 6, { fixed: true, minimum: false }],
+  ])('offers for %s', (_, to, offered) => {
+    const { fixed, minimum } = payOptions(makeChecklistBill({ id: 1, pay_to_account_id: to }), accounts);
+    expect({ fixed, minimum }).toEqual(offered);
+  });
+
+  it.each([
+    ['fixed', '150', false, { mode: 'fixed', fixed_amount: 150 }],
+    ['fixed', '0', false, { mode: 'fixed' }],
+    ['fixed', '', true, { mode: 'fixed', confirm_wipe_schedule: true }],
+    ['minimum', '150', false, { mode: 'minimum' }],
+    ['minimum', '150', true, { mode: 'minimum', confirm_wipe_schedule: true }],
+  ] as const)('switches to %s with the field %j (confirmed %s)', (mode, text, confirm, body) => {
+    expect(modeBody(mode, text, confirm)).toEqual(body);
+  });
+});
+
+describe('envelope spending', () => {
+  it.each([
+    [400, [100, 50], { budget: 400, spent: 150, remaining: 250, percent: 37.5 }],
+    [400, [300, 250], { budget: 400, spent: 550, remaining: 0, percent: 100 }],
+    [0, [20], { budget: 0, spent: 20, remaining: 0, percent: 0 }],
+    [null, [], { budget: 0, spent: 0, remaining: 0, percent: 0 }],
+  ])('a budget of %s with entries %j', (budget, amounts, totals) => {
+    expect(envelopeTotals(budget, amounts)).toEqual(totals);
+  });
+
+  it.each([
+    ['12.50', ' Farmers market ', { month: '2027-03-01', amount: 12.5, label: 'Farmers market' }],
+    ['8', '   ', { month: '2027-03-01', amount: 8, label: null }],
+    ['0', 'nothing', null],
+    ['', '', null],
+    ['-5', '', null],
+  ])('an amount of %j with the note %j sends %o', (amount, note, body) => {
+    expect(spendingBody('2027-03-01', amount, note)).toEqual(body);
+  });
+});
+
+describe('one-time items and transfers', () => {
+  it('an edit with an empty month sends null, which keeps the stored month', () => {
+    expect(oneTimeEditBody({ label: 'Roof', amount: '9,800', month: '' })).toEqual({ label: 'Roof', amount: 9800, planned_month: null });
+    expect(oneTimeEditBody({ label: 'Roof', amount: '1', month: '2027-09' }).planned_month).toBe('2027-09-01');
+  });
+
+  it('a transfer added without a label is stored as "Transfer", with its accounts as integers', () => {
+    const form = { label: '  ', amount: '250', month: '', from: '1', to: '3' };
+    expect(canAddTransfer(form)).toBe(true);
+    expect(transferAddBody(form, '2027-04-01')).toEqual({
+      label: 'Transfer', amount: 250, planned_month: '2027-04-01', from_account_id: 1, to_account_id: 3,
+    });
+    expect(transferAddBody({ ...form, label: 'HELOC draw' }, '2027-04-01').label).toBe('HELOC draw');
+  });
+
+  it.each([
+    [{ amount: '', from: '1', to: '3' }, false],
+    [{ amount: '10', from: '', to: '3' }, false],
+    [{ amount: '10', from: '1', to: '' }, false],
+    [{ amount: '0', from: '1', to: '1' }, true],
+  ])('a transfer can be added once amount and both accounts are chosen: %o', (over, allowed) => {
+    expect(canAddTransfer({ label: '', month: '', ...over })).toBe(allowed);
+  });
+
+  it('an edited transfer sends its accounts as integers or null', () => {
+    expect(transferEditBody({ label: 'Move', amount: '75', month: '2027-05', from: '', to: '4' })).toEqual({
+      label: 'Move', amount: 75, planned_month: '2027-05-01', from_account_id: null, to_account_id: 4,
+    });
+  });
+});

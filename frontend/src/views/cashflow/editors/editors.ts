@@ -1,0 +1,135 @@
+// The rules of the Cash Flow editors, apart from React: what a bill's editor
+// lets the user change, which payment modes a card bill offers, the envelope
+// budget's arithmetic and the bodies the forms send.
+import type { Account, ChecklistBill, Id } from '../../../answers';
+import { parseMoney } from '../../../format/money';
+import { fromMonthInput, parseYearMonth } from '../../../format/months';
+import { isComputedCardBill, type MonthClass } from '../cashflow';
+
+// ---- Bills ----
+
+export type BillEditNote = 'editable' | 'past' | 'computed';
+
+export interface BillEditMode {
+  // The amount field's starting text.
+  startAmount: string;
+  editable: boolean;
+  // Which explanation the hint gives.
+  note: BillEditNote;
+}
+
+// A computed card bill starts at the amount due this month, any other bill at
+// its usual amount. Past months keep their amounts; the current month's
+// computed payment is changed with the pay-differently dialog instead.
+export function billEditMode(bill: ChecklistBill, accounts: readonly Account[], cls: MonthClass): BillEditMode {
+  const computed = isComputedCardBill(bill, accounts);
+  const start = computed ? bill.display_amount : bill.default_amount;
+  const note: BillEditNote = cls === 'past' ? 'past' : cls === 'current' && computed ? 'computed' : 'editable';
+  return { startAmount: String(start ?? 0), editable: note === 'editable', note };
+}
+
+// ---- Paying a computed card bill differently ----
+
+export interface PayOptions {
+  account: Account | undefined;
+  // "Fixed amount going forward": not when the account is already paid a
+  // fixed amount.
+  fixed: boolean;
+  // "Switch to minimum going forward": cards paid in full only.
+  minimum: boolean;
+}
+
+export function payOptions(bill: Pick<ChecklistBill, 'pay_to_account_id'>, accounts: readonly Account[]): PayOptions {
+  const account = accounts.find((a) => a.id === bill.pay_to_account_id);
+  const mode = account?.type === 'line_of_credit' ? account.loc_payment_type : account?.cc_payment_type;
+  return {
+    account,
+    fixed: account !== undefined && mode !== 'fixed',
+    minimum: account?.type === 'credit_card' && account.cc_payment_type === 'full',
+  };
+}
+
+// The body of a mode switch; a fixed amount of 0 is left out, so the card
+// keeps its stored amount.
+export function modeBody(mode: 'fixed' | 'minimum', amountText: string, confirm: boolean): Record<string, unknown> {
+  const body: Record<string, unknown> = { mode };
+  const amount = parseMoney(amountText);
+  if (mode === 'fixed' && amount !== 0) body.fixed_amount = amount;
+  if (confirm) body.confirm_wipe_schedule = true;
+  return body;
+}
+
+// ---- Envelope spending ----
+
+export interface EnvelopeTotals {
+  budget: number;
+  spent: number;
+  remaining: number;
+  // How full the bar is, 0 to 100.
+  percent: number;
+}
+
+export function envelopeTotals(budget: number | null | undefined, amounts: readonly (number | null)[]): EnvelopeTotals {
+  const b = budget ?? 0;
+  const spent = amounts.reduce<number>((a, v) => a + (v ?? 0), 0);
+  return {
+    budget: b,
+    spent,
+    remaining: Math.max(0, b - spent),
+    percent: b > 0 ? Math.min(100, (spent / b) * 100) : 0,
+  };
+}
+
+// The body of a new spending entry, or null when the amount is not above 0
+// (nothing is added then).
+export function spendingBody(monthKey: string, amountText: string, note: string): Record<string, unknown> | null {
+  const amount = parseMoney(amountText);
+  if (!(amount > 0)) return null;
+  const label = note.trim();
+  return { month: monthKey, amount, label: label === '' ? null : label };
+}
+
+// ---- One-time items and transfers ----
+
+export interface OneTimeForm {
+  label: string;
+  amount: string;
+  // "YYYY-MM" or empty.
+  month: string;
+}
+
+// An empty month picker sends null, which leaves the stored month as it is.
+export function oneTimeEditBody(form: OneTimeForm): Record<string, unknown> {
+  return { label: form.label, amount: parseMoney(form.amount), planned_month: fromMonthInput(form.month) };
+}
+
+export interface TransferForm extends OneTimeForm {
+  // Account ids as the selects hold them: texts, empty for none.
+  from: string;
+  to: string;
+}
+
+const accountId = (text: string): Id | null => (text === '' ? null : Number.parseInt(text, 10));
+
+export const canAddTransfer = (form: TransferForm) => form.amount.trim() !== '' && form.from !== '' && form.to !== '';
+
+export function transferAddBody(form: TransferForm, monthKey: string): Record<string, unknown> {
+  return {
+    label: form.label.trim() === '' ? 'Transfer' : form.label,
+    amount: parseMoney(form.amount),
+    planned_month: monthKey,
+    from_account_id: accountId(form.from),
+    to_account_id: accountId(form.to),
+  };
+}
+
+export function transferEditBody(form: TransferForm): Record<string, unknown> {
+  return { ...oneTimeEditBody(form), from_account_id: accountId(form.from), to_account_id: accountId(form.to) };
+}
+
+// A month's long name and year in the system locale (the add forms' hints).
+export function localeMonthYear(monthKey: string): string {
+  const ym = parseYearMonth(monthKey);
+  if (!ym) return monthKey;
+  return new Date(ym.year, ym.month - 1, 1).toLocaleDateString(undefined, { month: 'long', year: 'numeric' });
+}

@@ -1,0 +1,79 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { Api, makeApiError } from '../../api';
+import type { StatementWindow } from '../../answers';
+import { AppContext, type AppContextValue } from '../../store/AppProvider';
+import { makeAccount } from '../../testing/rows';
+import { QuickBalanceUpdate } from './QuickBalanceUpdate';
+
+const card = makeAccount({ id: 7, name: 'Visa', type: 'credit_card', cc_payment_type: 'full', current_balance: 800 });
+
+let notify: ReturnType<typeof vi.fn<(message: string, kind?: string) => void>>;
+let onSaved: ReturnType<typeof vi.fn<() => void>>;
+let resolveWindow: (w: StatementWindow) => void;
+
+function draw(account = card) {
+  const store = { notify } as unknown as AppContextValue;
+  render(
+    <AppContext.Provider value={store}>
+      <QuickBalanceUpdate account={account} onSaved={onSaved} onClose={() => {}} />
+    </AppContext.Provider>,
+  );
+}
+
+const loaded: StatementWindow = { bill_id: 3, paid_this_month: false, m1_amount: 500, m2_amount: null };
+
+beforeEach(() => {
+  notify = vi.fn<(message: string, kind?: string) => void>();
+  onSaved = vi.fn<() => void>();
+  vi.spyOn(Api, 'getStatementWindow').mockImplementation(() => new Promise((resolve) => (resolveWindow = resolve as typeof resolveWindow)));
+  vi.spyOn(Api, 'updateBalance').mockResolvedValue({});
+  vi.spyOn(Api, 'setStatementWindow').mockResolvedValue({});
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+const save = () => act(async () => fireEvent.click(screen.getByRole('button', { name: /^Update to|^Saving/ })));
+
+describe('QuickBalanceUpdate of a pay-in-full card', () => {
+  it('the loaded window fills the fields; saved unchanged, only the balance is written', async () => {
+    draw();
+    await act(async () => resolveWindow(loaded));
+    expect((screen.getByPlaceholderText('Amount due') as HTMLInputElement).value).toBe('500');
+    await save();
+    expect(Api.updateBalance).toHaveBeenCalledWith(7, { current_balance: 800 });
+    expect(Api.setStatementWindow).not.toHaveBeenCalled();
+    expect(notify).toHaveBeenCalledWith('Visa updated to $800.00');
+    expect(onSaved).toHaveBeenCalled();
+  });
+
+  it('what the user typed before the window arrived stays, and is written against the loaded window', async () => {
+    draw();
+    fireEvent.change(screen.getByPlaceholderText('Not posted yet'), { target: { value: '120' } });
+    await act(async () => resolveWindow(loaded));
+    expect((screen.getByPlaceholderText('Amount due') as HTMLInputElement).value).toBe('');
+    await save();
+    expect(Api.setStatementWindow).toHaveBeenCalledWith(7, { paid_this_month: false, m1_amount: null, m2_amount: 120 });
+  });
+
+  it('a total of 0 writes no statement window', async () => {
+    draw();
+    await act(async () => resolveWindow(loaded));
+    fireEvent.change(screen.getByLabelText('Posted balance'), { target: { value: '0' } });
+    await save();
+    expect(Api.updateBalance).toHaveBeenCalledWith(7, { current_balance: 0 });
+    expect(Api.setStatementWindow).not.toHaveBeenCalled();
+  });
+
+  it('a failed save says so and stays open for another try', async () => {
+    vi.mocked(Api.updateBalance).mockRejectedValueOnce(makeApiError('update_balance: invalid: account 7 not found'));
+    draw();
+    await save();
+    expect(notify).toHaveBeenCalledWith('Update failed: update_balance: invalid: account 7 not found', 'error');
+    expect(onSaved).not.toHaveBeenCalled();
+    expect(screen.getByRole('button', { name: 'Update to $800.00' })).toHaveProperty('disabled', false);
+  });
+});

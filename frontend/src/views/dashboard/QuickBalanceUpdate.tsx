@@ -1,0 +1,144 @@
+// The pop-up a tile opens to record a balance: the amount (what is owed on
+// a card or line of credit, the signed balance otherwise), a card's pending
+// charges, and a pay-in-full card's statement window.
+import { useEffect, useRef, useState } from 'react';
+import { Api } from '../../api';
+import type { Account, StatementWindow } from '../../answers';
+import { StatementWindowFields } from '../../cards/StatementWindowFields';
+import {
+  emptyStatementForm, sameStatementForm, statementFormBody, statementFormFromWindow, type StatementForm,
+} from '../../cards/statementForm';
+import { formatMoney, parseMoney } from '../../format/money';
+import { errorMessage } from '../../store/boot';
+import { useApp } from '../../store/AppProvider';
+import { Button } from '../../widgets/Button';
+import { Field, MoneyInput, TextInput } from '../../widgets/form';
+import { initialBalanceText, pendingSum, quickUpdateTotal, type PendingCharge } from './tiles';
+
+export interface QuickBalanceUpdateProps {
+  account: Account;
+  onSaved: () => void;
+  onClose: () => void;
+}
+
+export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUpdateProps) {
+  const { notify } = useApp();
+  const card = account.type === 'credit_card';
+  const payInFull = card && account.cc_payment_type === 'full';
+  const [amount, setAmount] = useState(() => initialBalanceText(account));
+  const [charges, setCharges] = useState<PendingCharge[]>([]);
+  const [form, setForm] = useState<StatementForm>(emptyStatementForm);
+  const [baseline, setBaseline] = useState<StatementForm>(emptyStatementForm);
+  const typed = useRef(false);
+  const [busy, setBusy] = useState(false);
+
+  useEffect(() => {
+    if (!payInFull) return;
+    let live = true;
+    Api.getStatementWindow<StatementWindow>(account.id).then(
+      (window) => {
+        if (!live) return;
+        const loaded = statementFormFromWindow(window);
+        setBaseline(loaded);
+        // What the user has already typed is theirs.
+        if (!typed.current) setForm(loaded);
+      },
+      () => undefined, // the fields start empty
+    );
+    return () => {
+      live = false;
+    };
+  }, [account.id, payInFull]);
+
+  const total = quickUpdateTotal(amount, charges);
+
+  const save = async () => {
+    if (busy) return;
+    setBusy(true);
+    try {
+      await Api.updateBalance(account.id, { current_balance: total });
+      if (payInFull && total > 0 && !sameStatementForm(form, baseline)) {
+        await Api.setStatementWindow(account.id, statementFormBody(form));
+      }
+      notify(`${account.name} updated to ${formatMoney(total)}`);
+      onSaved();
+    } catch (error) {
+      notify(`Update failed: ${errorMessage(error)}`, 'error');
+      setBusy(false);
+    }
+  };
+
+  const setCharge = (index: number, change: Partial<PendingCharge>) =>
+    setCharges((list) => list.map((c, i) => (i === index ? { ...c, ...change } : c)));
+
+  return (
+    <div className="overlay overlay-center">
+      <div className="backdrop" data-testid="quick-update-backdrop" onClick={onClose} />
+      <div className="dialog quick-update" role="dialog" aria-label={`Update ${account.name}`}>
+        <h2 className="quick-update-title">{`Update ${account.name}`}</h2>
+        <p className="quick-update-hint">
+          {card
+            ? 'Enter the balance shown in your CC app, then add any pending charges not yet posted.'
+            : 'Enter your current balance as shown in your bank or app.'}
+        </p>
+        <Field label={card ? 'Posted balance' : 'Current balance'}>
+          <MoneyInput
+            value={amount}
+            onChange={setAmount}
+            autoFocus
+            onKeyDown={(e) => {
+              if (e.key === 'Enter' && !card) void save();
+            }}
+          />
+        </Field>
+        {card && (
+          <div className="quick-update-pending">
+            {charges.map((charge, i) => (
+              <div key={i} className="quick-update-charge">
+                <TextInput
+                  value={charge.description}
+                  placeholder="Description (optional)"
+                  onChange={(description) => setCharge(i, { description })}
+                />
+                <MoneyInput value={charge.amount} placeholder="0.00" onChange={(value) => setCharge(i, { amount: value })} />
+                <button
+                  type="button"
+                  className="icon-button"
+                  title="Remove pending charge"
+                  onClick={() => setCharges((list) => list.filter((_, j) => j !== i))}
+                >
+                  ×
+                </button>
+              </div>
+            ))}
+            <Button variant="ghost" size="sm" onClick={() => setCharges((list) => [...list, { description: '', amount: '' }])}>
+              + Add pending charge
+            </Button>
+            {charges.length > 0 && (
+              <div className="quick-update-total mono">
+                <span>{`${formatMoney(parseMoney(amount))} + ${formatMoney(pendingSum(charges))} pending`}</span>
+                <strong>{`= ${formatMoney(total)}`}</strong>
+              </div>
+            )}
+          </div>
+        )}
+        {payInFull && (
+          <StatementWindowFields
+            balance={total}
+            form={form}
+            onChange={(next) => {
+              typed.current = true;
+              setForm(next);
+            }}
+          />
+        )}
+        <div className="dialog-actions">
+          <Button variant="secondary" onClick={onClose}>Cancel</Button>
+          <Button onClick={() => void save()} disabled={busy}>
+            {busy ? 'Saving…' : `Update to ${formatMoney(total)}`}
+          </Button>
+        </div>
+      </div>
+    </div>
+  );
+}

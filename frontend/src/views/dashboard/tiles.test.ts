@@ -1,0 +1,131 @@
+import { describe, expect, it } from 'vitest';
+import { makeAccount, makeBill, makeScheduleEntry } from '../../testing/rows';
+import {
+  defaultStatusAccounts, estimatePayoffMonth, freshnessLabel, groupSchedules, initialBalanceText, isStale,
+  quickUpdateTotal, readIdList, tileAccounts, tileBalance, tileStatus,
+} from './tiles';
+
+// Noon of 15 March 2027, local time.
+const today = new Date(2027, 2, 15, 12);
+const local = (y: number, m: number) => new Date(y, m - 1, 1).toLocaleDateString(undefined, { month: 'short', year: 'numeric' });
+
+describe('freshness', () => {
+  it.each([
+    ['2027-03-15', 'Tended to today', false],
+    ['2027-03-15 08:30:00', 'Tended to today', false],
+    ['2027-03-14', 'Tended to yesterday', false],
+    ['2027-03-12', 'Tended to 3 days ago', false],
+    ['2027-03-11', 'Needs attention — 4 days ago', true],
+    ['2026-03-15', 'Needs attention — 365 days ago', true],
+    ['2027-03-20', 'Tended to today', false], // ahead of the clock
+    [null, 'never updated', true],
+    ['', 'never updated', true],
+    ['15/03/2027', 'never updated', true],
+    ['2027-02-30', 'never updated', true],
+  ])('%j: %s', (date, label, stale) => {
+    expect([freshnessLabel(date, today), isStale(date, today)]).toEqual([label, stale]);
+  });
+
+  it('counts days across a daylight-saving change as whole days', () => {
+    // 8 March 2027 to 15 March 2027 spans the US spring change.
+    expect(freshnessLabel('2027-03-08', today)).toBe('Needs attention — 7 days ago');
+  });
+});
+
+describe('estimatePayoffMonth', () => {
+  it.each([
+    ['no interest: 1,000 at 250 is paid in 4 months', 1000, 0, 250, local(2027, 7)],
+    ['a negative balance is read as owed', -1000, null, 250, local(2027, 7)],
+    ['one payment that covers it all: next month', 100, 0.2, 500, local(2027, 4)],
+    ['with interest it takes longer', 1000, 0.24, 250, local(2027, 8)],
+    ['a payment not above the monthly interest never pays off', 10000, 0.24, 200, null],
+    ['no payment', 500, 0.1, null, null],
+    ['a payment of 0', 500, 0.1, 0, null],
+    ['just under 600 months still counts', 599, 0, 1, local(2077, 2)],
+    ['600 months is none', 600, 0, 1, null],
+  ])('%s', (_, balance, rate, payment, expected) => {
+    expect(estimatePayoffMonth(balance, rate, payment, today)).toBe(expected);
+  });
+});
+
+describe('tileStatus', () => {
+  const checking = makeAccount({ id: 1, type: 'checking', balance_updated_at: '2027-03-10' });
+  const pif = makeAccount({ id: 2, type: 'credit_card', cc_payment_type: 'full', current_balance: 900 });
+  const minimum = makeAccount({ id: 3, type: 'credit_card', cc_payment_type: 'minimum', current_balance: 1000, interest_rate: 0 });
+  const lost = makeAccount({ id: 4, type: 'credit_card', cc_payment_type: 'fixed', current_balance: 10000, interest_rate: 0.3, balance_updated_at: '2027-03-14' });
+  const bare = makeAccount({ id: 5, type: 'credit_card' });
+  const bills = [
+    makeBill({ id: 20, pay_to_account_id: 2 }),
+    makeBill({ id: 30, pay_to_account_id: 3, display_amount: 250 }),
+    makeBill({ id: 31, pay_to_account_id: 3, display_amount: 999 }), // not the first bill paying the card
+    makeBill({ id: 40, pay_to_account_id: 4, display_amount: 50 }),
+  ];
+  const none = new Map();
+
+  it.each([
+    ['a card with nothing paying it', bare, none, { kind: 'setup', text: 'No payment scheduled →' }],
+    ['a pay-in-full card', pif, none, { kind: 'paid-in-full', text: 'Paid in full ✓' }],
+    ['another card with an estimate from its first bill', minimum, none, { kind: 'payoff', text: `Paid off ${local(2027, 7)}` }],
+    ['a card whose payment never pays it off falls back to freshness', lost, none,
+      { kind: 'freshness', text: 'Tended to yesterday', stale: false }],
+    ['an account without a bill', checking, none, { kind: 'freshness', text: 'Needs attention — 5 days ago', stale: true }],
+  ])('%s', (_, account, schedules, expected) => {
+    expect(tileStatus(account, bills, schedules, '2027-03-01', today)).toEqual(expected);
+  });
+
+  it('a schedule entry governing this month wins over the card\'s rule', () => {
+    const schedules = groupSchedules([
+      makeScheduleEntry({ id: 1, bill_id: 20, effective_month: '2027-01-01', amount: 400, source: 'prune' }),
+      makeScheduleEntry({ id: 2, bill_id: 30, effective_month: '2027-04-01', amount: 99 }), // not yet
+    ]);
+    expect(tileStatus(pif, bills, schedules, '2027-03-01', today)).toEqual({
+      kind: 'schedule',
+      tone: 'prune',
+      chip: 'Prune plan',
+      amount: '$400.00/mo',
+      title: "A schedule entry starting 2027-01 is setting this payment, not the card's usual rule. It keeps applying until a later entry replaces it.",
+    });
+    expect(tileStatus(minimum, bills, schedules, '2027-03-01', today).kind).toBe('payoff');
+  });
+});
+
+describe('tiles', () => {
+  const accounts = [
+    makeAccount({ id: 1, type: 'credit_card' }), makeAccount({ id: 2, type: 'savings' }), makeAccount({ id: 3, type: 'other' }),
+    makeAccount({ id: 4, type: 'checking' }), makeAccount({ id: 5, type: 'line_of_credit' }), makeAccount({ id: 6, type: 'investment' }),
+  ];
+  it('by default every checking and card account', () => {
+    expect(defaultStatusAccounts(accounts)).toEqual(['1', '4']);
+  });
+  it('chosen accounts by group; other-type accounts never get a tile', () => {
+    expect(tileAccounts(['1', '2', '3', '4', '5', '6'], accounts).map((a) => a.id)).toEqual([4, 2, 6, 1, 5]);
+  });
+  it.each([
+    [null, null], ['nope', null], ['{}', null], ['["1",2]', ['1', '2']],
+  ])('stored list %j', (text, expected) => {
+    expect(readIdList(text)).toEqual(expected);
+  });
+});
+
+describe('the quick update', () => {
+  it.each([
+    ['an overdrawn checking account keeps its minus', 'checking', -200, '-200', -200],
+    ['savings', 'savings', 1500, '1500', 1500],
+    ['investment with cents', 'investment', 38120.44, '38120.44', 38120.44],
+    ['other', 'other', -5.5, '-5.5', -5.5],
+    ['a card: what is owed', 'credit_card', 1240.18, '1240.18', 1240.18],
+    ['a line of credit: what is owed', 'line_of_credit', 12000, '12000', 12000],
+  ] as const)('pre-fills %s', (_, type, balance, text, tile) => {
+    const account = makeAccount({ id: 1, type, current_balance: balance });
+    expect([initialBalanceText(account), tileBalance(account)]).toEqual([text, tile]);
+  });
+
+  it.each([
+    ['no pending charges', '1240.18', [], 1240.18],
+    ['pending charges add up without binary noise', '1240.18', ['45.1', '0.2'], 1285.48],
+    ['texts that do not read as numbers count 0', '100', ['', 'abc', '-'], 100],
+    ['a negative entry', '-200', [], -200],
+  ])('total: %s', (_, entered, amounts, total) => {
+    expect(quickUpdateTotal(entered, amounts.map((amount) => ({ description: '', amount })))).toBe(total);
+  });
+});

@@ -1,0 +1,173 @@
+// The account tiles and their quick balance update: which accounts get a
+// tile, each tile's balance and status line (payment set-up, a schedule
+// entry at work, paid in full, a payoff estimate, or how fresh the balance
+// is), and the amounts of the update pop-up.
+import type { Account, AccountType, Bill, ScheduleEntry } from '../../answers';
+import { governingScheduleEntry } from '../../cards/schedule';
+import { provenanceChip, type ProvenanceTone } from '../../format/labels';
+import { formatMoney, parseMoney } from '../../format/money';
+import { groupBy } from '../../groupBy';
+import { toMonthInput } from '../../format/months';
+import { groupAccounts, isDebt } from './series';
+
+export const tileGroups: readonly (readonly AccountType[])[] = [
+  ['checking'], ['savings'], ['investment'], ['credit_card'], ['line_of_credit'],
+];
+
+export function defaultStatusAccounts(accounts: readonly Account[]): string[] {
+  return accounts.filter((a) => a.type === 'checking' || a.type === 'credit_card').map((a) => String(a.id));
+}
+
+// A stored JSON list of ids as texts; null when nothing usable is stored.
+export function readIdList(text: string | null): string[] | null {
+  if (text === null) return null;
+  try {
+    const parsed: unknown = JSON.parse(text);
+    return Array.isArray(parsed) ? parsed.map((v) => String(v)) : null;
+  } catch {
+    return null;
+  }
+}
+
+// The chosen accounts that get a tile, by group (other-type accounts never do).
+export function tileAccounts(chosen: readonly string[], accounts: readonly Account[]): Account[] {
+  const ids = new Set(chosen);
+  return groupAccounts(accounts.filter((a) => ids.has(String(a.id))), tileGroups);
+}
+
+// A tile's balance: what is owed on a card or line of credit, the signed
+// balance of any other account (an overdrawn checking account shows its
+// minus).
+export function tileBalance(account: Pick<Account, 'type' | 'current_balance'>): number {
+  return isDebt(account) ? Math.abs(account.current_balance) : account.current_balance;
+}
+
+const DAY_MS = 86_400_000;
+
+// The local date of a "YYYY-MM-DD…" text; null for anything else or an
+// impossible date.
+function localDate(text: string | null | undefined): Date | null {
+  if (!text) return null;
+  const parts = text.slice(0, 10).split('-');
+  if (parts.length !== 3 || !parts.every((p) => /^\d+$/.test(p))) return null;
+  const [y, m, d] = parts.map(Number);
+  const date = new Date(y, m - 1, d);
+  return date.getFullYear() === y && date.getMonth() === m - 1 && date.getDate() === d ? date : null;
+}
+
+// Whole days from the date to today, or null when there is no date.
+export function daysSince(text: string | null | undefined, today: Date): number | null {
+  const date = localDate(text);
+  if (!date) return null;
+  const midnight = new Date(today.getFullYear(), today.getMonth(), today.getDate());
+  // Rounded, so a day that is 23 or 25 hours long still counts as one.
+  return Math.round((midnight.getTime() - date.getTime()) / DAY_MS);
+}
+
+export const STALE_AFTER_DAYS = 3;
+
+export function freshnessLabel(text: string | null | undefined, today: Date): string {
+  const days = daysSince(text, today);
+  if (days === null) return 'never updated';
+  // A date ahead of the clock counts as today.
+  if (days <= 0) return 'Tended to today';
+  if (days === 1) return 'Tended to yesterday';
+  if (days <= STALE_AFTER_DAYS) return `Tended to ${days} days ago`;
+  return `Needs attention — ${days} days ago`;
+}
+
+export function isStale(text: string | null | undefined, today: Date): boolean {
+  const days = daysSince(text, today);
+  return days === null || days > STALE_AFTER_DAYS;
+}
+
+export const PAYOFF_MONTH_LIMIT = 600;
+
+// The month a balance is paid off at a monthly payment with interest at
+// the annual rate / 12 each month, written as the short month and year in
+// the system's locale; null without a positive payment, or when it takes
+// 600 months or more (a payment that does not cover the interest never
+// pays it off).
+export function estimatePayoffMonth(
+  balance: number, annualRate: number | null | undefined, payment: number | null | undefined, today: Date,
+): string | null {
+  if (payment === null || payment === undefined || !(payment > 0)) return null;
+  const rate = (annualRate ?? 0) / 12;
+  let left = Math.abs(balance);
+  let months = 0;
+  do {
+    left = left * (1 + rate) - payment;
+    months++;
+  } while (left > 0 && months < PAYOFF_MONTH_LIMIT);
+  if (months >= PAYOFF_MONTH_LIMIT) return null;
+  const month = new Date(today.getFullYear(), today.getMonth() + months, 1);
+  return month.toLocaleDateString(undefined, { month: 'short', year: 'numeric' });
+}
+
+export type TileStatus =
+  | { kind: 'setup'; text: string }
+  | { kind: 'schedule'; tone: ProvenanceTone; chip: string; amount: string; title: string }
+  | { kind: 'paid-in-full'; text: string }
+  | { kind: 'payoff'; text: string }
+  | { kind: 'freshness'; text: string; stale: boolean };
+
+// The first line that applies: a card with nothing paying it; a schedule
+// entry setting the payment this month; paid in full; a payoff estimate;
+// else how fresh the balance is.
+export function tileStatus(
+  account: Account,
+  bills: readonly Bill[],
+  schedules: ReadonlyMap<number, readonly ScheduleEntry[]>,
+  currentMonth: string,
+  today: Date,
+): TileStatus {
+  const card = account.type === 'credit_card';
+  const bill = bills.find((b) => b.pay_to_account_id === account.id);
+  if (card && !bill) return { kind: 'setup', text: 'No payment scheduled →' };
+  const entry = bill ? governingScheduleEntry(schedules.get(bill.id), currentMonth) : null;
+  if (entry) {
+    const chip = provenanceChip(entry.source);
+    return {
+      kind: 'schedule',
+      tone: chip.tone,
+      chip: chip.text,
+      amount: `${formatMoney(entry.amount)}/mo`,
+      title: `A schedule entry starting ${toMonthInput(entry.effective_month)} is setting this payment, not the card's usual rule. It keeps applying until a later entry replaces it.`,
+    };
+  }
+  if (card && account.cc_payment_type === 'full') return { kind: 'paid-in-full', text: 'Paid in full ✓' };
+  if (card && bill) {
+    const month = estimatePayoffMonth(account.current_balance, account.interest_rate, bill.display_amount, today);
+    if (month) return { kind: 'payoff', text: `Paid off ${month}` };
+  }
+  return { kind: 'freshness', text: freshnessLabel(account.balance_updated_at, today), stale: isStale(account.balance_updated_at, today) };
+}
+
+export function groupSchedules(entries: readonly ScheduleEntry[]): Map<number, ScheduleEntry[]> {
+  return groupBy(entries, (e) => e.bill_id);
+}
+
+// The quick update asks for what is owed on cards and lines of credit
+// (positive) and for the signed balance of every other account, so merely
+// confirming the pop-up never flips an overdrawn account's sign.
+export function initialBalanceText(account: Pick<Account, 'type' | 'current_balance'>): string {
+  return String(isDebt(account) ? Math.abs(account.current_balance) : account.current_balance);
+}
+
+export interface PendingCharge {
+  description: string;
+  amount: string;
+}
+
+// Amounts arrive as typed texts; one that does not read as a number counts
+// 0. Sums are cleaned of binary fractions (0.1 + 0.2) so the stored balance
+// is the one the user sees.
+const clean = (n: number) => Math.round(n * 1e8) / 1e8;
+
+export function pendingSum(charges: readonly PendingCharge[]): number {
+  return clean(charges.reduce((sum, c) => sum + parseMoney(c.amount), 0));
+}
+
+export function quickUpdateTotal(entered: string, charges: readonly PendingCharge[]): number {
+  return clean(parseMoney(entered) + pendingSum(charges));
+}

@@ -1,0 +1,100 @@
+import { useId } from 'react';
+import type { Milestone, Sandbox } from '../../answers';
+import { FormFooter } from '../../widgets/FormFooter';
+import { Field, TextInput } from '../../widgets/form';
+import { AdvancedOptions } from '../../widgets/misc';
+import { useFields } from '../../widgets/useFields';
+import { useSubmit } from '../../widgets/useSubmit';
+import { WorkspaceSelect } from '../../widgets/WorkspaceSelect';
+import {
+  emptyMilestoneForm, milestoneBody, milestoneEmojis, milestoneFormFrom, pickEmoji, type MilestoneBody,
+  type MilestoneForm as Form,
+} from './eventsRules';
+
+export interface MilestoneFormProps {
+  initial: Milestone | null;
+  sandboxes: readonly Sandbox[];
+  onSave: (body: MilestoneBody) => Promise<void>;
+  onCancel: () => void;
+}
+
+export function MilestoneForm({ initial, sandboxes, onSave, onCancel }: MilestoneFormProps) {
+  const { fields: form, setFields: setForm, set } = useFields<Form>(() =>
+    initial ? milestoneFormFrom(initial) : emptyMilestoneForm,
+  );
+  const { busy, error, setError, submit } = useSubmit();
+  const emojiLabel = useId();
+
+  const save = () => {
+    const read = milestoneBody(form);
+    if ('error' in read) {
+      setError(read.error);
+      return;
+    }
+    void submit(() => onSave(read.body));
+  };
+
+  return (
+    <form
+      onSubmit={(e) => {
+        e.preventDefault();
+        save();
+      }}
+    >
+      <p className="form-hint">
+        Milestones mark life moments on your forecast charts — retirement, graduation, a move. They don't affect the
+        numbers, just give you landmarks.
+      </p>
+      <Field label="Label" required>
+        <TextInput value={form.label} onChange={set('label')} placeholder="Retire, Graduate, Move to Austin…" autoFocus />
+      </Field>
+      <Field label="Date" required hint="Day is stored for display; month drives chart placement">
+        <TextInput type="date" value={form.date} onChange={set('date')} />
+      </Field>
+      {/* Not a <label>: a click on its text would choose the palette's first emoji. */}
+      <div className="field">
+        <div className="field-label">
+          <span className="field-label-text" id={emojiLabel}>Emoji</span>
+          <div className="emoji-palette" role="group" aria-labelledby={emojiLabel}>
+            {milestoneEmojis.map((e) => (
+              <button
+                type="button"
+                key={e}
+                className={`emoji-choice${form.emoji === e ? ' is-chosen' : ''}`}
+                aria-pressed={form.emoji === e}
+                onClick={() => setForm((f) => ({ ...f, emoji: pickEmoji(f.emoji, e) }))}
+              >
+                {e}
+              </button>
+            ))}
+          </div>
+          <input
+            className="input"
+            type="text"
+            aria-labelledby={emojiLabel}
+            value={form.emoji}
+            maxLength={10}
+            placeholder="Or type any emoji…"
+            onChange={(ev) => set('emoji')(ev.target.value)}
+          />
+        </div>
+        <div className="field-hint">Optional — shown on chart markers</div>
+      </div>
+      <Field label="Show on" hint="Global milestones appear on the Dashboard. Harvest milestones appear per scenario.">
+        <WorkspaceSelect
+          value={form.sandbox_session_id}
+          onChange={set('sandbox_session_id')}
+          sandboxes={sandboxes}
+          liveLabel="Global (Dashboard)"
+          sandboxLabel={(label) => `${label} (Harvest)`}
+        />
+      </Field>
+      <AdvancedOptions>
+        <Field label="Notes">
+          <TextInput value={form.notes} onChange={set('notes')} />
+        </Field>
+      </AdvancedOptions>
+      <FormFooter error={error} busy={busy} saveLabel={'Save milestone'} onCancel={onCancel} />
+    </form>
+  );
+}

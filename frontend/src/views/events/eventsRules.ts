@@ -1,0 +1,223 @@
+// The Events view's rules: one-time items grouped by year, the texts of the
+// transfer and milestone rows, and the bodies of the three forms.
+import type {
+  Account, Milestone, OneTimeExpense, OneTimeIncome, OneTimeTransfer, Sandbox,
+} from '../../answers';
+import { parseIntOrNull, parseMoney } from '../../format/money';
+import { formatMonthLong, fromMonthInput, toMonthInput } from '../../format/months';
+import type { BadgeVariant } from '../../widgets/misc';
+
+export const milestoneEmojis = ['🎓', '💍', '🏖️', '🏠', '👶', '🚗', '✈️', '💼', '🎉', '🏋️', '📚', '🌅', '🌸', '🌾'] as const;
+
+export type EventKind = 'income' | 'expense';
+
+// What decides a row's year: its planned month, else its planned date.
+export interface Dated {
+  planned_month?: string | null;
+  planned_date?: string | null;
+}
+
+export function eventYear(row: Dated, currentYear: number): string {
+  const source = row.planned_month || row.planned_date;
+  return source ? source.slice(0, 4) : String(currentYear);
+}
+
+export interface YearGroup<T> {
+  year: string;
+  rows: T[];
+}
+
+// Rows keep their list order inside a year; years ascend.
+export function groupByYear<T extends Dated>(rows: readonly T[], currentYear: number): YearGroup<T>[] {
+  const byYear = new Map<string, T[]>();
+  for (const row of rows) {
+    const year = eventYear(row, currentYear);
+    const list = byYear.get(year);
+    if (list) list.push(row);
+    else byYear.set(year, [row]);
+  }
+  return [...byYear.keys()].sort().map((year) => ({ year, rows: byYear.get(year)! }));
+}
+
+export function eventCount(n: number): string {
+  return `${n} ${n === 1 ? 'event' : 'events'}`;
+}
+
+// "Jun 5, 2031" for "2031-06-05". The day is built at noon local time and
+// written in local time: a date parsed as midnight UTC would show the day
+// before west of Greenwich, and noon UTC the day after east of UTC+12.
+// Null for a text that is no such date. The zone is read at each call (no
+// formatter kept), like the Date it formats.
+export function shortDateText(date: string | null | undefined): string | null {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(date ?? '');
+  if (!m) return null;
+  const [year, month, day] = [Number(m[1]), Number(m[2]), Number(m[3])];
+  const noon = new Date(year, month - 1, day, 12);
+  if (noon.getMonth() !== month - 1 || noon.getDate() !== day) return null;
+  return noon.toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric' });
+}
+
+export function milestoneWhen(m: Pick<Milestone, 'planned_date' | 'planned_month'>): string {
+  return shortDateText(m.planned_date) ?? formatMonthLong(m.planned_month);
+}
+
+// Where a milestone shows: the Dashboard for a live one, else its sandbox
+// (by label) in Harvest.
+export function milestoneShowsOn(m: Pick<Milestone, 'sandbox_session_id'>, sandboxes: readonly Sandbox[]): {
+  text: string;
+  variant: BadgeVariant;
+} {
+  if (m.sandbox_session_id === null) return { text: 'Dashboard', variant: 'neutral' };
+  const sandbox = sandboxes.find((s) => s.id === m.sandbox_session_id);
+  return { text: sandbox ? sandbox.label : 'Harvest', variant: 'warning' };
+}
+
+// "Home equity (line of credit)".
+export function accountChoiceLabel(account: Pick<Account, 'name' | 'type'>): string {
+  return `${account.name} (${account.type.replaceAll('_', ' ')})`;
+}
+
+// The accounts one side of a transfer offers: all but the other side's.
+export function transferAccountChoices(accounts: readonly Account[], otherSide: string) {
+  return accounts
+    .filter((a) => String(a.id) !== otherSide)
+    .map((a) => ({ value: a.id, label: accountChoiceLabel(a) }));
+}
+
+export function routeText(t: Pick<OneTimeTransfer, 'from_account_id' | 'to_account_id'>, accounts: readonly Account[]): string {
+  const name = (id: number | null) => accounts.find((a) => a.id === id)?.name ?? '—';
+  return `${name(t.from_account_id)} → ${name(t.to_account_id)}`;
+}
+
+const idText = (id: number | null) => (id === null ? '' : String(id));
+const textOrNull = (text: string) => (text === '' ? null : text);
+
+// The one-time income and expense form; the account is the deposit account
+// of income and the paying account of an expense.
+export interface OneTimeForm {
+  label: string;
+  amount: string;
+  planned_month: string;
+  account_id: string;
+  sandbox_session_id: string;
+  notes: string;
+}
+
+export function emptyOneTimeForm(thisMonth: string): OneTimeForm {
+  return { label: '', amount: '', planned_month: thisMonth, account_id: '', sandbox_session_id: '', notes: '' };
+}
+
+export function oneTimeFormFrom(kind: EventKind, row: OneTimeIncome | OneTimeExpense): OneTimeForm {
+  const account = kind === 'income' ? (row as OneTimeIncome).deposit_account_id : (row as OneTimeExpense).pay_from_account_id;
+  return {
+    label: row.label,
+    amount: String(row.amount),
+    planned_month: toMonthInput(row.planned_month),
+    account_id: idText(account),
+    sandbox_session_id: idText(row.sandbox_session_id),
+    notes: row.notes ?? '',
+  };
+}
+
+export function oneTimeBody(kind: EventKind, form: OneTimeForm) {
+  return {
+    label: form.label,
+    amount: parseMoney(form.amount),
+    planned_month: fromMonthInput(form.planned_month),
+    notes: textOrNull(form.notes),
+    sandbox_session_id: parseIntOrNull(form.sandbox_session_id),
+    [kind === 'income' ? 'deposit_account_id' : 'pay_from_account_id']: parseIntOrNull(form.account_id),
+  };
+}
+
+export interface TransferForm {
+  label: string;
+  amount: string;
+  planned_month: string;
+  from_account_id: string;
+  to_account_id: string;
+  sandbox_session_id: string;
+  notes: string;
+}
+
+export function emptyTransferForm(thisMonth: string): TransferForm {
+  return {
+    label: '', amount: '', planned_month: thisMonth, from_account_id: '', to_account_id: '', sandbox_session_id: '',
+    notes: '',
+  };
+}
+
+export function transferFormFrom(row: OneTimeTransfer): TransferForm {
+  return {
+    label: row.label,
+    amount: String(row.amount),
+    planned_month: toMonthInput(row.planned_month),
+    from_account_id: idText(row.from_account_id),
+    to_account_id: idText(row.to_account_id),
+    sandbox_session_id: idText(row.sandbox_session_id),
+    notes: row.notes ?? '',
+  };
+}
+
+export function transferBody(form: TransferForm) {
+  return {
+    label: form.label,
+    amount: parseMoney(form.amount),
+    planned_month: fromMonthInput(form.planned_month),
+    from_account_id: parseIntOrNull(form.from_account_id),
+    to_account_id: parseIntOrNull(form.to_account_id),
+    sandbox_session_id: parseIntOrNull(form.sandbox_session_id),
+    notes: textOrNull(form.notes),
+  };
+}
+
+// The milestone form; `date` is the date input's "YYYY-MM-DD".
+export interface MilestoneForm {
+  label: string;
+  date: string;
+  emoji: string;
+  notes: string;
+  sandbox_session_id: string;
+}
+
+export const emptyMilestoneForm: MilestoneForm = { label: '', date: '', emoji: '', notes: '', sandbox_session_id: '' };
+
+export function milestoneFormFrom(row: Milestone): MilestoneForm {
+  return {
+    label: row.label,
+    date: row.planned_date ?? '',
+    emoji: row.emoji ?? '',
+    notes: row.notes ?? '',
+    sandbox_session_id: idText(row.sandbox_session_id),
+  };
+}
+
+// Choosing the palette emoji already chosen clears it.
+export function pickEmoji(current: string, picked: string): string {
+  return current === picked ? '' : picked;
+}
+
+export interface MilestoneBody {
+  label: string;
+  planned_month: string;
+  planned_date: string;
+  emoji: string | null;
+  notes: string | null;
+  sandbox_session_id: number | null;
+}
+
+export function milestoneBody(form: MilestoneForm): { error: string } | { body: MilestoneBody } {
+  const label = form.label.trim();
+  if (label === '') return { error: 'Label is required.' };
+  if (form.date === '') return { error: 'Date is required.' };
+  return {
+    body: {
+      label,
+      planned_month: `${form.date.slice(0, 7)}-01`,
+      planned_date: form.date,
+      emoji: textOrNull(form.emoji),
+      notes: textOrNull(form.notes),
+      sandbox_session_id: parseIntOrNull(form.sandbox_session_id),
+    },
+  };
+}

@@ -1,0 +1,85 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { Api, makeApiError } from '../../api';
+import { AppContext, type AppContextValue } from '../../store/AppProvider';
+import { makeSandbox, makeStream } from '../../testing/rows';
+import { HarvestView } from './HarvestView';
+import { SandboxEditor } from './SandboxEditor';
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+function mount(sandboxes: unknown[]) {
+  const notify = vi.fn();
+  vi.spyOn(Api, 'listSandboxes').mockResolvedValue(sandboxes);
+  vi.spyOn(Api, 'listAllIncomeStreams').mockResolvedValue([]);
+  vi.spyOn(Api, 'listBills').mockResolvedValue([]);
+  vi.spyOn(Api, 'listMilestones').mockResolvedValue([]);
+  for (const list of ['listSandboxStreams', 'listSandboxBills', 'listSandboxCutoffs', 'listSandboxBillStops'] as const) {
+    vi.spyOn(Api, list).mockResolvedValue([]);
+  }
+  const store = { accounts: [], notify } as unknown as AppContextValue;
+  render(
+    <AppContext.Provider value={store}>
+      <HarvestView navigateTo={() => undefined} />
+    </AppContext.Provider>,
+  );
+  return notify;
+}
+
+describe('Harvest failures', () => {
+  it('tells of a failed projection and keeps the empty chart', async () => {
+    const project = vi.spyOn(Api, 'runProjection').mockRejectedValue(makeApiError('load projection: sqlite: disk I/O error'));
+    const notify = mount([makeSandbox({ id: 3, label: 'Retire' })]);
+    await waitFor(() => expect(notify).toHaveBeenCalledWith('Projection failed: load projection: sqlite: disk I/O error', 'error'));
+    expect(project.mock.calls.map((c) => c[0])).toEqual([{}, { sandbox_id: 3 }]);
+    expect(screen.getByText('Select a scenario — projection runs automatically')).toBeTruthy();
+  });
+
+  it('tells of a failed delete and keeps the sandbox', async () => {
+    vi.spyOn(Api, 'runProjection').mockResolvedValue({ months: {} });
+    vi.spyOn(Api, 'deleteSandbox').mockRejectedValue(makeApiError('delete_sandbox: sqlite: database is locked'));
+    const notify = mount([makeSandbox({ id: 3, label: 'Retire' })]);
+    fireEvent.click(await screen.findByRole('button', { name: 'Delete' }));
+    expect(screen.getByRole('alertdialog').textContent).toContain('Delete "Retire"? This removes all scenario data.');
+    fireEvent.click(screen.getByRole('button', { name: 'Confirm' }));
+    await waitFor(() => expect(notify).toHaveBeenCalledWith('Delete failed — delete_sandbox: sqlite: database is locked', 'error'));
+    expect(screen.getByRole('heading', { name: 'Retire' })).toBeTruthy();
+  });
+
+  it('keeps a refused income stop open with its save button disabled, and says nothing', async () => {
+    for (const list of ['listSandboxStreams', 'listSandboxBills', 'listSandboxCutoffs', 'listSandboxBillStops'] as const) {
+      vi.spyOn(Api, list).mockResolvedValue([]);
+    }
+    const save = vi.spyOn(Api, 'createSandboxCutoff').mockRejectedValue(makeApiError('create_sandbox_cutoff: invalid: sandbox_session 3 not found'));
+    const onChange = vi.fn();
+    render(
+      <SandboxEditor
+        sandbox={makeSandbox({ id: 3 })}
+        accounts={[]}
+        liveStreams={[makeStream({ id: 8, label: 'Salary' })]}
+        liveBills={[]}
+        onChange={onChange}
+      />,
+    );
+    const section = (await screen.findByText('Stop existing income')).closest('section')!;
+    fireEvent.click(section.querySelector('button')!);
+    const add = screen.getByRole('button', { name: 'Add cutoff' });
+    expect((add as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.change(screen.getByRole('combobox'), { target: { value: '8' } });
+    fireEvent.click(document.querySelector('.month-picker-field')!);
+    fireEvent.click(screen.getByRole('button', { name: 'This month' }));
+    expect((add as HTMLButtonElement).disabled).toBe(false);
+    fireEvent.click(add);
+    await waitFor(() => expect(save).toHaveBeenCalledTimes(1));
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Add cutoff' }) as HTMLButtonElement).disabled).toBe(true));
+    expect(screen.getByRole('dialog', { name: 'Stop income stream' })).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(onChange).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});

@@ -1,0 +1,46 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { RenameField } from './SandboxList';
+
+afterEach(cleanup);
+
+function setup(onRename: (label: string) => Promise<void>) {
+  render(<RenameField initial="Retire 2030" onRename={onRename} onCancel={() => undefined} />);
+  const input = screen.getByRole('textbox', { name: 'Scenario name' });
+  fireEvent.change(input, { target: { value: '  Retire 2031 ' } });
+  return input;
+}
+
+describe('renaming a sandbox', () => {
+  it('saves once when the field is left and then submitted (a click on Save does both)', () => {
+    const onRename = vi.fn(() => new Promise<void>(() => undefined));
+    const input = setup(onRename);
+    fireEvent.blur(input);
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    fireEvent.blur(input);
+    expect(onRename.mock.calls).toEqual([['Retire 2031']]);
+  });
+
+  it('saves once when submitted with Enter and then left', () => {
+    const onRename = vi.fn(() => new Promise<void>(() => undefined));
+    const input = setup(onRename);
+    fireEvent.submit(input.closest('form')!);
+    fireEvent.blur(input);
+    expect(onRename).toHaveBeenCalledTimes(1);
+  });
+
+  it('never saves a blank name, and lets a refused save be tried again', async () => {
+    const onRename = vi.fn((_: string) => Promise.resolve()).mockRejectedValueOnce(new Error('refused'));
+    const input = setup(onRename);
+    fireEvent.change(input, { target: { value: '   ' } });
+    fireEvent.blur(input);
+    expect(onRename).not.toHaveBeenCalled();
+    fireEvent.change(input, { target: { value: 'Retire 2031' } });
+    fireEvent.blur(input);
+    await vi.waitFor(() => expect(onRename).toHaveBeenCalledTimes(1));
+    await Promise.resolve();
+    fireEvent.blur(input);
+    expect(onRename).toHaveBeenCalledTimes(2);
+  });
+});

@@ -1,0 +1,248 @@
+// The four forms of the sandbox editor. The income and expense forms share
+// one layout (label, amount, frequency, months, then the advanced options);
+// the income and expense stops share another (an item, a month).
+import { useState, type FormEvent, type ReactNode } from 'react';
+import { Api } from '../../api';
+import type { Account, Id, SandboxBill, SandboxStream } from '../../answers';
+import { Field, MoneyInput, Select, TextInput } from '../../widgets/form';
+import { FormFooter } from '../../widgets/FormFooter';
+import { useSubmit } from '../../widgets/useSubmit';
+import { MonthPicker } from '../../widgets/MonthPicker';
+import { AdvancedOptions } from '../../widgets/misc';
+import { fromMonthInput } from '../../format/months';
+import {
+  accountOptions, advancedInUse, billBody, billFormState, frequencyOptions, streamBody, streamFormState,
+  type ItemFormState,
+} from './forms';
+
+interface ItemFormProps {
+  state: ItemFormState;
+  onChange: (state: ItemFormState) => void;
+  accounts: readonly Account[];
+  accountLabel: string;
+  labelPlaceholder: string;
+  amountHint?: string;
+  required: boolean;
+  endHint: string;
+  extraField: ReactNode;
+}
+
+// The fields both item forms have.
+function ItemFields({
+  state, onChange, accounts, accountLabel, labelPlaceholder, amountHint, required, endHint, extraField,
+}: ItemFormProps) {
+  const set = (patch: Partial<ItemFormState>) => onChange({ ...state, ...patch });
+  return (
+    <>
+      <Field label="Label" required={required}>
+        <TextInput value={state.label} onChange={(label) => set({ label })} placeholder={labelPlaceholder} autoFocus />
+      </Field>
+      <Field label="Amount" required={required} hint={amountHint}>
+        <MoneyInput value={state.amount} onChange={(amount) => set({ amount })} />
+      </Field>
+      <Field label="Frequency">
+        <Select value={state.frequency} onChange={(frequency) => set({ frequency })} options={frequencyOptions} />
+      </Field>
+      <Field label="Start month" required={required}>
+        <MonthPicker value={state.start} onChange={(start) => set({ start })} />
+      </Field>
+      <AdvancedOptions defaultOpen={advancedInUse(state)}>
+        <Field label="End month" hint={endHint}>
+          <MonthPicker value={state.end} onChange={(end) => set({ end })} placeholder="End (optional)" />
+        </Field>
+        <Field label={accountLabel}>
+          <Select
+            value={state.account}
+            onChange={(account) => set({ account })}
+            options={accountOptions(accounts)}
+            placeholder="Default account"
+          />
+        </Field>
+        {extraField}
+      </AdvancedOptions>
+    </>
+  );
+}
+
+export interface SandboxIncomeFormProps {
+  sandboxId: Id;
+  stream: SandboxStream | null;
+  accounts: readonly Account[];
+  onSaved: () => void;
+  onCancel: () => void;
+}
+
+export function SandboxIncomeForm({ sandboxId, stream, accounts, onSaved, onCancel }: SandboxIncomeFormProps) {
+  const [state, setState] = useState(() => streamFormState(stream));
+  const { busy, error, submit } = useSubmit();
+  const save = (e: FormEvent) => {
+    e.preventDefault();
+    if (busy) return;
+    void submit(async () => {
+      await (stream
+        ? Api.updateSandboxStream(sandboxId, stream.id, streamBody(state))
+        : Api.createSandboxStream(sandboxId, streamBody(state)));
+      onSaved();
+    });
+  };
+  return (
+    <form onSubmit={save}>
+      <ItemFields
+        state={state}
+        onChange={setState}
+        accounts={accounts}
+        accountLabel="Deposit account"
+        labelPlaceholder="Pension, Social Security…"
+        amountHint="Per-payment amount — twice-a-month and weekly totals are calculated automatically"
+        required
+        endHint="Leave blank for ongoing income"
+        extraField={
+          <Field label="Annual COLA %" hint="e.g. 1.8 for 1.8% per year">
+            <MoneyInput kind="percent" value={state.extra} onChange={(extra) => setState({ ...state, extra })} placeholder="0" />
+          </Field>
+        }
+      />
+      <FormFooter error={error} busy={busy} saveLabel={stream ? 'Save changes' : 'Add stream'} onCancel={onCancel} />
+    </form>
+  );
+}
+
+export interface SandboxExpenseFormProps {
+  sandboxId: Id;
+  bill: SandboxBill | null;
+  accounts: readonly Account[];
+  onSaved: () => void;
+  onCancel: () => void;
+}
+
+export function SandboxExpenseForm({ sandboxId, bill, accounts, onSaved, onCancel }: SandboxExpenseFormProps) {
+  const [state, setState] = useState(() => billFormState(bill));
+  const { busy, error, submit } = useSubmit();
+  const save = (e: FormEvent) => {
+    e.preventDefault();
+    if (busy) return;
+    void submit(async () => {
+      await (bill
+        ? Api.updateSandboxBill(sandboxId, bill.id, billBody(state))
+        : Api.createSandboxBill(sandboxId, billBody(state)));
+      onSaved();
+    });
+  };
+  return (
+    <form onSubmit={save}>
+      <ItemFields
+        state={state}
+        onChange={setState}
+        accounts={accounts}
+        accountLabel="Pay from account"
+        labelPlaceholder="Medicare premium, HOA…"
+        required={false}
+        endHint="Leave blank for ongoing expense"
+        extraField={
+          <Field label="Category">
+            <TextInput value={state.extra} onChange={(extra) => setState({ ...state, extra })} placeholder="Optional" />
+          </Field>
+        }
+      />
+      <FormFooter error={error} busy={busy} saveLabel={bill ? 'Save changes' : 'Add expense'} onCancel={onCancel} />
+    </form>
+  );
+}
+
+// A stop of a live item from a month on: chosen from the live items when
+// adding, fixed when editing (saving again replaces the item's stop).
+interface StopFormProps {
+  items: readonly { id: Id; label: string }[];
+  // The item of the stop being edited, with its month ("YYYY-MM").
+  editing: { id: Id; label: string; month: string } | null;
+  itemLabel: string;
+  placeholder: string;
+  hint: string;
+  addLabel: string;
+  save: (itemId: Id, month: string) => Promise<unknown>;
+  onSaved: () => void;
+  onCancel: () => void;
+}
+
+function StopForm({ items, editing, itemLabel, placeholder, hint, addLabel, save, onSaved, onCancel }: StopFormProps) {
+  const [itemId, setItemId] = useState(editing ? String(editing.id) : '');
+  const [month, setMonth] = useState(editing?.month ?? '');
+  const [busy, setBusy] = useState(false);
+  // A refused save keeps the panel open with its button disabled; only
+  // "Cancel" leaves it.
+  const [failed, setFailed] = useState(false);
+  const submit = async (e: FormEvent) => {
+    e.preventDefault();
+    if (busy || failed || itemId === '' || month === '') return;
+    setBusy(true);
+    try {
+      await save(Number(itemId), fromMonthInput(month)!);
+    } catch {
+      setFailed(true);
+      setBusy(false);
+      return;
+    }
+    setBusy(false);
+    onSaved();
+  };
+  return (
+    <form onSubmit={submit}>
+      <Field label={itemLabel}>
+        {editing ? (
+          <div className="input harvest-readonly">{editing.label}</div>
+        ) : (
+          <Select
+            value={itemId}
+            onChange={setItemId}
+            options={items.map((i) => ({ value: i.id, label: i.label }))}
+            placeholder={placeholder}
+          />
+        )}
+      </Field>
+      <Field label="Stop from month" required hint={hint}>
+        <MonthPicker value={month} onChange={setMonth} />
+      </Field>
+      <FormFooter
+        error={null}
+        busy={busy}
+        disabled={failed || itemId === '' || month === ''}
+        saveLabel={editing ? 'Save changes' : addLabel}
+        onCancel={onCancel}
+      />
+    </form>
+  );
+}
+
+export interface StopFormPublicProps {
+  sandboxId: Id;
+  items: readonly { id: Id; label: string }[];
+  editing: { id: Id; label: string; month: string } | null;
+  onSaved: () => void;
+  onCancel: () => void;
+}
+
+export function IncomeCutoffForm({ sandboxId, ...rest }: StopFormPublicProps) {
+  return (
+    <StopForm
+      {...rest}
+      itemLabel="Income stream"
+      placeholder="Select income stream…"
+      hint="Income is zeroed from this month onward in this scenario"
+      addLabel="Add cutoff"
+      save={(id, month) => Api.createSandboxCutoff(sandboxId, { income_stream_id: id, cutoff_month: month })}
+    />
+  );
+}
+
+export function BillStopForm({ sandboxId, ...rest }: StopFormPublicProps) {
+  return (
+    <StopForm
+      {...rest}
+      itemLabel="Expense"
+      placeholder="Select expense…"
+      hint="Expense is zeroed from this month onward in this scenario"
+      addLabel="Add stop"
+      save={(id, month) => Api.createSandboxBillStop(sandboxId, { bill_id: id, stop_month: month })}
+    />
+  );
+}

@@ -1,0 +1,152 @@
+import { describe, expect, it } from 'vitest';
+import { makeMilestone, makeProjection, makeSandbox } from '../../testing/rows';
+import type { Projection, SandboxBill, SandboxStream } from '../../answers';
+import { dragOutcome } from '../../chart/geometry';
+import {
+  chartMilestones, copySandboxColor, formatAxisMoney, itemSummary, maxPanOffset, netWorthPoints, newSandboxColor,
+  panStep, parseRange, sandboxColor, sandboxSeries, titleColor, toggleHidden, visibleWindow, zoomFromSpan, zoomMonths,
+  comparisonLook,
+} from './harvest';
+
+describe('sandbox colours', () => {
+  it.each([
+    [0, '#D97706', '#C2410C'],
+    [1, '#C2410C', '#B91C1C'],
+    [2, '#B91C1C', '#CA8A04'],
+    [3, '#CA8A04', '#92400E'],
+    [6, '#A16207', '#78350F'],
+    [7, '#78350F', '#D97706'],
+    [8, '#D97706', '#C2410C'],
+    [13, '#EA580C', '#A16207'],
+  ])('with %i sandboxes a new one gets %s and a copy %s', (count, created, copied) => {
+    expect(newSandboxColor(count)).toBe(created);
+    expect(copySandboxColor(count)).toBe(copied);
+  });
+
+  it('draws a sandbox in its own colour, else the palette at its list position', () => {
+    expect(sandboxColor(makeSandbox({ id: 1, color: '#123456' }), 5)).toBe('#123456');
+    expect(sandboxColor(makeSandbox({ id: 1, color: null }), 9)).toBe('#C2410C');
+    expect(sandboxColor(makeSandbox({ id: 1, color: '' }), 2)).toBe('#B91C1C');
+    expect(titleColor(makeSandbox({ id: 1, color: '' }))).toBe('#6366F1');
+    expect(titleColor(makeSandbox({ id: 1, color: '#B91C1C' }))).toBe('#B91C1C');
+  });
+});
+
+describe('chart series', () => {
+  const months = (values: (number | null)[]): Projection =>
+    makeProjection(Object.fromEntries(values.map((v, i) => [`2027-0${i + 1}-01`, { net_worth: v }])));
+
+  it('takes net worth per month in month order, a sandbox series per projected sandbox', () => {
+    expect(netWorthPoints(months([10, null, 30]))).toEqual([
+      { month: '2027-01-01', value: 10 }, { month: '2027-02-01', value: null }, { month: '2027-03-01', value: 30 },
+    ]);
+    expect(netWorthPoints(null)).toEqual([]);
+    const a = makeSandbox({ id: 4, label: 'A', color: null });
+    const b = makeSandbox({ id: 9, label: 'B', color: '#111111' });
+    const series = sandboxSeries([a, b], new Map([[9, months([1, 2])]]));
+    expect(series).toEqual([{ id: 9, label: 'B', color: '#111111', points: netWorthPoints(months([1, 2])) }]);
+    // An uncoloured sandbox keeps its list position's colour even when the one
+    // before it has no projection yet.
+    expect(sandboxSeries([b, a], new Map([[4, months([1])]]))[0].color).toBe('#C2410C');
+  });
+
+  it('marks the selected sandbox milestones, or the live ones without a selection', () => {
+    const live = makeMilestone({ id: 1, sandbox_session_id: null });
+    const mine = makeMilestone({ id: 2, sandbox_session_id: 7 });
+    const other = makeMilestone({ id: 3, sandbox_session_id: 8 });
+    expect(chartMilestones([live, mine, other], 7)).toEqual([mine]);
+    expect(chartMilestones([live, mine, other], null)).toEqual([live]);
+  });
+});
+
+describe('range, panning and the zoom window', () => {
+  it.each([
+    [null, 60], ['null', null], ['12', 12], ['120', 120], ['abc', 60], ['', 60], ['0', 60], ['-5', 60], ['2.5', 60],
+  ])('the stored range %j reads as %j', (text, range) => {
+    expect(parseRange(text)).toBe(range);
+  });
+
+  it.each([
+    [12, 1, 469, 457], [24, 1, 469, 445], [60, 12, 469, 409], [120, 12, 469, 349], [null, 12, 469, 0], [60, 12, 40, 0],
+  ])('range %j pans by %i; over %i points the offset runs to %i', (range, step, count, max) => {
+    expect(panStep(range)).toBe(step);
+    expect(maxPanOffset(count, range)).toBe(max);
+  });
+
+  it.each([
+    ['the range from the offset', 100, 12, 24, null, { start: 24, end: 36 }],
+    ['a range past the end stops at the last point', 30, 12, 24, null, { start: 24, end: 30 }],
+    ['All', 100, null, 0, null, { start: 0, end: 100 }],
+    ['a zoom inside the range window, end excluded', 100, 60, 12, { start: 5, end: 9 }, { start: 17, end: 21 }],
+    ['a zoom cut to the range window', 100, 12, 0, { start: 8, end: 40 }, { start: 8, end: 12 }],
+    ['a zoom outside the points falls back to the range', 100, 12, 0, { start: 20, end: 30 }, { start: 0, end: 12 }],
+  ] as const)('%s', (_, count, range, offset, zoom, expected) => {
+    expect(visibleWindow(count, range, offset, zoom)).toEqual(expected);
+  });
+
+  // 40 monthly points from March 2027; the range window starts at point 12.
+  const points = Array.from({ length: 40 }, (_, i) => ({
+    month: `${2027 + Math.floor((i + 2) / 12)}-${String(((i + 2) % 12) + 1).padStart(2, '0')}-01`, value: i,
+  }));
+
+  it.each([
+    ['ends 2 apart (3 points) zoom', 4, 6, { kind: 'zoom', from: 4, to: 6 }],
+    ['backwards too', 6, 4, { kind: 'zoom', from: 4, to: 6 }],
+    ['ends 1 apart do nothing', 4, 5, { kind: 'none' }],
+    ['a click does nothing', 4, 4, { kind: 'none' }],
+  ] as const)('a drag whose %s', (_, from, to, outcome) => {
+    expect(dragOutcome(from, to, comparisonLook.drag)).toEqual(outcome);
+  });
+
+  it('keeps a zoom as indexes into the range window and hands the chart its months', () => {
+    const zoom = zoomFromSpan(points, 12, { start: points[16].month, end: points[18].month });
+    expect(zoom).toEqual({ start: 4, end: 7 });
+    const shown = visibleWindow(points.length, 24, 12, zoom);
+    expect(shown).toEqual({ start: 16, end: 19 });
+    expect(zoomMonths(points, shown)).toEqual({ start: '2028-07-01', end: '2028-09-01' });
+    expect(zoomFromSpan(points, 12, { start: '2040-01-01', end: points[3].month })).toBeNull();
+  });
+});
+
+describe('line pills', () => {
+  it('hides either of two shown lines once, never the last one', () => {
+    const keys = ['live', 'sandbox-1'];
+    const liveHidden = toggleHidden(new Set(), 'live', keys);
+    expect([...liveHidden]).toEqual(['live']);
+    expect([...toggleHidden(liveHidden, 'sandbox-1', keys)]).toEqual(['live']);
+    const sandboxHidden = toggleHidden(new Set(), 'sandbox-1', keys);
+    expect([...toggleHidden(sandboxHidden, 'live', keys)]).toEqual(['sandbox-1']);
+    expect([...toggleHidden(sandboxHidden, 'sandbox-1', keys)]).toEqual([]);
+  });
+});
+
+describe('formatAxisMoney', () => {
+  it.each([
+    [1_000_000, '$1M'], [1_250_000, '$1.3M'], [-3_040_000, '-$3M'], [12_345_678, '$12.3M'],
+    [-2_450, '-$2K'], [350_400, '$350K'], [1_000, '$1K'], [999, '$999.00'], [0, '$0.00'], [-12.5, '-$12.50'],
+  ])('%d is written %s', (value, text) => {
+    expect(formatAxisMoney(value)).toBe(text);
+  });
+});
+
+describe('editor row summaries', () => {
+  const stream = (over: Partial<SandboxStream>): SandboxStream => ({
+    id: 1, label: 'Pension', amount: 1800, frequency: 'monthly', start_month: '2032-01-01', end_month: null,
+    deposit_account_id: null, sandbox_session_id: 3, escalation_rate: null, ...over,
+  });
+  const bill = (over: Partial<SandboxBill>): SandboxBill => ({
+    id: 2, label: 'Medicare', default_amount: 174.7, frequency: 'monthly', start_month: '2032-01-01', end_month: null,
+    pay_from_account_id: null, category: null, sandbox_session_id: 3, ...over,
+  });
+
+  it.each([
+    ['a monthly stream without end or raise', { kind: 'stream', item: stream({}) }, '$1,800.00/mo · January 2032 →'],
+    ['a stream with a raise', { kind: 'stream', item: stream({ escalation_rate: 0.01834 }) },
+      '$1,800.00/mo · January 2032 → · 1.83% COLA'],
+    ['a weekly stream with an end', { kind: 'stream', item: stream({ frequency: 'weekly', end_month: '2040-06-01' }) },
+      '$1,800.00/weekly · January 2032 – June 2040'],
+    ['an annual bill', { kind: 'bill', item: bill({ frequency: 'annual' }) }, '$174.70/annual · January 2032 →'],
+  ] as const)('%s', (_, entry, text) => {
+    expect(itemSummary(entry)).toBe(text);
+  });
+});

@@ -1,0 +1,70 @@
+import type { Account, IncomeFrequency, IncomeStream } from '../../answers';
+import { toMonthInput, currentMonthKey } from '../../format/months';
+import { FormFooter } from '../../widgets/FormFooter';
+import { Field, MoneyInput, Select, TextInput } from '../../widgets/form';
+import { AdvancedOptions } from '../../widgets/misc';
+import { MonthPicker } from '../../widgets/MonthPicker';
+import { useFields } from '../../widgets/useFields';
+import { useSubmit } from '../../widgets/useSubmit';
+import {
+  accountOptions, emptyStreamForm, incomeFrequencyOptions, streamBody, streamFormFrom, type StreamForm,
+} from './incomeRules';
+
+export interface IncomeStreamFormProps {
+  initial: IncomeStream | null;
+  scenarioId: number | null;
+  accounts: readonly Account[];
+  onSave: (body: ReturnType<typeof streamBody>) => Promise<void>;
+  onCancel: () => void;
+}
+
+export function IncomeStreamForm({ initial, scenarioId, accounts, onSave, onCancel }: IncomeStreamFormProps) {
+  const { fields: form, set } = useFields<StreamForm>(() =>
+    initial ? streamFormFrom(initial) : emptyStreamForm(toMonthInput(currentMonthKey())),
+  );
+  const { busy, error, submit } = useSubmit();
+
+  return (
+    <form
+      onSubmit={(e) => {
+        e.preventDefault();
+        void submit(() => onSave(streamBody(form, scenarioId)));
+      }}
+    >
+      <Field label="Label" required>
+        <TextInput value={form.label} onChange={set('label')} placeholder="Union salary" autoFocus />
+      </Field>
+      <Field
+        label="Base amount"
+        required
+        hint="Per-payment amount — twice-a-month and weekly totals are calculated automatically"
+      >
+        <MoneyInput value={form.amount} onChange={set('amount')} />
+      </Field>
+      <Field label="Frequency">
+        <Select
+          value={form.frequency}
+          onChange={(v) => set('frequency')(v as IncomeFrequency)}
+          options={incomeFrequencyOptions}
+        />
+      </Field>
+      <Field label="Start month" required>
+        <MonthPicker value={form.start_month} onChange={set('start_month')} />
+      </Field>
+      <AdvancedOptions defaultOpen={form.end_month !== '' || form.deposit_account_id !== ''}>
+        <Field label="End month" hint="Leave blank for ongoing income">
+          <MonthPicker value={form.end_month} onChange={set('end_month')} />
+        </Field>
+        <Field label="Deposit account">
+          <Select
+            value={form.deposit_account_id}
+            onChange={set('deposit_account_id')}
+            placeholder="Default account"
+            options={accountOptions(accounts)}
+          />
+        </Field>
+      </AdvancedOptions>
+      <FormFooter error={error} busy={busy} saveLabel={'Save stream'} onCancel={onCancel} />
+    </form>
+  );
+}

@@ -1,0 +1,202 @@
+// Income: the shown scenario's recurring streams, with their forms and their
+// dated amount changes (adjustments). Every change reloads the list and
+// projects again without waiting for it.
+import { useCallback, useEffect, useState } from 'react';
+import { Api } from '../../api';
+import type { IncomeAdjustment, IncomeStream, Scenario } from '../../answers';
+import { formatMoney } from '../../format/money';
+import { formatMonthLong } from '../../format/months';
+import { frequencyLabels } from '../../format/labels';
+import { HelpBlock } from '../../shell/HelpBlock';
+import type { ViewProps } from '../../shell/viewProps';
+import { useApp } from '../../store/AppProvider';
+import { Button } from '../../widgets/Button';
+import { DataTable, type DataColumn } from '../../widgets/misc';
+import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
+import { AdjustmentForm } from './AdjustmentForm';
+import { AdjustmentsList } from './AdjustmentsList';
+import { IncomeStreamForm } from './IncomeStreamForm';
+import { shownScenario } from './incomeRules';
+import '../../widgets/page.css';
+import './income.css';
+
+type Panel =
+  | { kind: 'stream'; stream: IncomeStream | null }
+  | { kind: 'adjustments'; stream: IncomeStream; adjustments: IncomeAdjustment[] }
+  | { kind: 'new-adjustment'; stream: IncomeStream; adjustments: IncomeAdjustment[] };
+
+type PendingDelete =
+  | { kind: 'stream'; stream: IncomeStream }
+  | { kind: 'adjustment'; stream: IncomeStream; adjustment: IncomeAdjustment };
+
+export function IncomeView(_props: ViewProps) {
+  const { scenarios, accounts, sandboxes, runProjection, notify } = useApp();
+  // Chosen once, when the scenarios are first known.
+  const [scenario, setScenario] = useState<Scenario | null>(() => shownScenario(scenarios));
+  useEffect(() => {
+    if (scenario === null) setScenario(shownScenario(scenarios));
+  }, [scenario, scenarios]);
+
+  const [streams, setStreams] = useState<IncomeStream[] | null>(null);
+  const [panel, setPanel] = useState<Panel | null>(null);
+  const [pending, setPending] = useState<PendingDelete | null>(null);
+
+  const scenarioId = scenario?.id ?? null;
+  const loadStreams = useCallback(async () => {
+    if (scenarioId === null) return;
+    try {
+      setStreams(await Api.listIncomeStreams<IncomeStream[]>(scenarioId));
+    } catch {
+      // A failed load shows no message; the table keeps what it had.
+    }
+  }, [scenarioId]);
+  useEffect(() => {
+    void loadStreams();
+  }, [loadStreams]);
+
+  const changed = async (message: string) => {
+    await loadStreams();
+    void runProjection();
+    notify(message);
+  };
+
+  const saveStream = async (body: object) => {
+    const editing = panel?.kind === 'stream' ? panel.stream : null;
+    if (editing) await Api.updateIncomeStream(editing.id, body);
+    else await Api.createIncomeStream(body);
+    setPanel(null);
+    await changed(editing ? 'Income stream updated' : 'Income stream added');
+  };
+
+  const openAdjustments = async (stream: IncomeStream) => {
+    try {
+      const adjustments = await Api.listAdjustments<IncomeAdjustment[]>(stream.id);
+      setPanel({ kind: 'adjustments', stream, adjustments });
+    } catch {
+      // no message for a failed load
+    }
+  };
+
+  // The panel closes after the save, so the stream's adjustments are loaded
+  // afresh when it is opened again.
+  const saveAdjustment = async (body: object) => {
+    await Api.createAdjustment(body);
+    setPanel(null);
+    void runProjection();
+    notify('Adjustment saved');
+  };
+
+  const confirmDelete = async () => {
+    const p = pending;
+    setPending(null);
+    if (!p) return;
+    try {
+      if (p.kind === 'stream') {
+        await Api.deleteIncomeStream(p.stream.id);
+        await changed('Stream deleted');
+      } else {
+        await Api.deleteAdjustment(p.adjustment.id);
+        const adjustments = await Api.listAdjustments<IncomeAdjustment[]>(p.stream.id);
+        setPanel((cur) => (cur?.kind === 'adjustments' && cur.stream.id === p.stream.id ? { ...cur, adjustments } : cur));
+        void runProjection();
+        notify('Adjustment deleted');
+      }
+    } catch {
+      // A failed delete shows no message.
+    }
+  };
+
+  const columns: DataColumn<IncomeStream>[] = [
+    { key: 'label', label: 'Label' },
+    { key: 'amount', label: 'Amount', align: 'right', render: (s) => <span className="mono">{formatMoney(s.amount)}</span> },
+    { key: 'frequency', label: 'Frequency', render: (s) => frequencyLabels[s.frequency] ?? s.frequency },
+    { key: 'start_month', label: 'From', render: (s) => formatMonthLong(s.start_month) },
+    {
+      key: 'end_month',
+      label: 'Until',
+      render: (s) => (s.end_month ? formatMonthLong(s.end_month) : <span className="muted">Ongoing</span>),
+    },
+    {
+      key: 'actions',
+      label: '',
+      align: 'right',
+      render: (s) => (
+        <div className="row-actions">
+          <Button variant="ghost" size="sm" onClick={() => setPanel({ kind: 'stream', stream: s })}>Edit</Button>
+          <Button variant="ghost" size="sm" onClick={() => void openAdjustments(s)}>Adjustments</Button>
+          <Button variant="danger" size="sm" onClick={() => setPending({ kind: 'stream', stream: s })}>Delete</Button>
+        </div>
+      ),
+    },
+  ];
+
+  return (
+    <div className="income-view">
+      <div className="view-head">
+        <h1 className="view-title">Income streams — {scenario?.name}</h1>
+        <Button onClick={() => setPanel({ kind: 'stream', stream: null })}>+ Add stream</Button>
+      </div>
+      <HelpBlock viewKey="income">
+        <p><strong>Income streams</strong> are recurring sources of money coming in — salary, freelance, Social Security, pension, rental income, and so on.</p>
+        <p>Set the <strong>frequency</strong> (monthly, twice a month, weekly) and which account the money lands in. Use <strong>escalation rate</strong> to model annual raises or COLA increases — enter 2.5% as 2.5.</p>
+        <p>Add an <strong>end month</strong> if the income stops at a known date (contract work, a bonus, a side gig). The projection will automatically drop it from that point forward.</p>
+      </HelpBlock>
+      {streams !== null && (
+        <div className="card">
+          <DataTable
+            columns={columns}
+            rows={streams}
+            emptyMessage="No income streams yet — add your salary, side income, or any regular deposits to help your garden grow."
+          />
+        </div>
+      )}
+
+      {panel?.kind === 'stream' && (
+        <SlidePanel title={panel.stream ? 'Edit income stream' : 'New income stream'} onClose={() => setPanel(null)}>
+          <IncomeStreamForm
+            initial={panel.stream}
+            scenarioId={scenarioId}
+            accounts={accounts}
+            onSave={saveStream}
+            onCancel={() => setPanel(null)}
+          />
+        </SlidePanel>
+      )}
+      {panel?.kind === 'adjustments' && (
+        <SlidePanel title={`Adjustments — ${panel.stream.label}`} width={520} onClose={() => setPanel(null)}>
+          <AdjustmentsList
+            adjustments={panel.adjustments}
+            onAdd={() => setPanel({ ...panel, kind: 'new-adjustment' })}
+            onDelete={(adjustment) => setPending({ kind: 'adjustment', stream: panel.stream, adjustment })}
+          />
+        </SlidePanel>
+      )}
+      {panel?.kind === 'new-adjustment' && (
+        <SlidePanel title="New adjustment" onClose={() => setPanel(null)}>
+          <AdjustmentForm
+            streamId={panel.stream.id}
+            streamAmount={panel.stream.amount}
+            adjustments={panel.adjustments}
+            sandboxes={sandboxes}
+            onSave={saveAdjustment}
+            onCancel={() => setPanel(null)}
+          />
+        </SlidePanel>
+      )}
+
+      {pending && (
+        <ConfirmDialog
+          message={
+            pending.kind === 'stream' ? (
+              <>Delete "{pending.stream.label}"?<br />All adjustments will also be deleted.</>
+            ) : (
+              'Delete this adjustment?'
+            )
+          }
+          onConfirm={() => void confirmDelete()}
+          onCancel={() => setPending(null)}
+        />
+      )}
+    </div>
+  );
+}

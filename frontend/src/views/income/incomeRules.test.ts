@@ -1,0 +1,114 @@
+import { describe, expect, it } from 'vitest';
+import type { IncomeAdjustment } from '../../answers';
+import { makeScenario, makeStream } from '../../testing/rows';
+import {
+  INVALID_AMOUNT, INVALID_PERCENT, adjustmentBody, baseAmountFor, percentPreview, readAdjustmentAmount, shownScenario,
+  streamBody, streamFormFrom,
+} from './incomeRules';
+
+const adjustment = (id: number, effective_month: string, new_amount: number | null): IncomeAdjustment => ({
+  id, income_stream_id: 1, effective_month, new_amount, label: null, sandbox_session_id: null, created_at: '2026-01-01',
+});
+
+describe('shownScenario', () => {
+  it('is the baseline, else the first scenario, else none', () => {
+    const a = makeScenario({ id: 1, name: 'Alpha' });
+    const b = makeScenario({ id: 2, name: 'Beta', is_baseline: 1 });
+    expect(shownScenario([a, b])).toBe(b);
+    expect(shownScenario([a, makeScenario({ id: 3 })])).toBe(a);
+    expect(shownScenario([])).toBeNull();
+  });
+});
+
+describe('percentage raises over a stream of 4,000 with adjustments to 4,200 from March and 4,400 from July', () => {
+  // Listed out of month order: the base is decided by month, not by list order.
+  const adjustments = [adjustment(2, '2027-07-01', 4400), adjustment(1, '2027-03-01', 4200)];
+
+  it.each([
+    ['2027-06', 4200, 4284],
+    ['2027-07', 4200, 4284], // the July adjustment is not before July
+    ['2027-08', 4400, 4488],
+    ['2027-03', 4000, 4080],
+    ['2026-12', 4000, 4080],
+    ['', 4000, 4080], // no month chosen: the stream's amount
+  ])('2%% effective %s raises %s to %s', (month, base, raised) => {
+    expect(baseAmountFor(4000, adjustments, month)).toBe(base);
+    expect(readAdjustmentAmount('2%', baseAmountFor(4000, adjustments, month))).toEqual({
+      kind: 'percent', percent: 2, base, amount: raised,
+    });
+  });
+
+  it('shows the raise under the field while a percentage is typed', () => {
+    expect(percentPreview(readAdjustmentAmount('2.5%', 4200))).toBe('2.5% of $4,200.00 → $4,305.00/mo');
+    expect(percentPreview(readAdjustmentAmount('4850', 4200))).toBeNull();
+    expect(percentPreview(readAdjustmentAmount('abc%', 4200))).toBeNull();
+  });
+});
+
+describe('the adjustment amount text', () => {
+  // Thousands separators are dropped before reading; anything else that is
+  // not part of the number refuses the text instead of saving a part of it
+  // ("4,850" was once saved as $4.00).
+  it.each([
+    ['4850', { kind: 'amount', amount: 4850 }],
+    ['4,850', { kind: 'amount', amount: 4850 }],
+    ['4 850', { kind: 'amount', amount: 4850 }],
+    ['  12,345.67 ', { kind: 'amount', amount: 12345.67 }],
+    ['1,000,000', { kind: 'amount', amount: 1000000 }],
+    ['.5', { kind: 'amount', amount: 0.5 }],
+    ['-250', { kind: 'amount', amount: -250 }],
+    ['4850abc', { kind: 'error', message: INVALID_AMOUNT }],
+    ['4,850.00.1', { kind: 'error', message: INVALID_AMOUNT }],
+    ['48o0', { kind: 'error', message: INVALID_AMOUNT }],
+    ['$4850', { kind: 'error', message: INVALID_AMOUNT }],
+    ['abc', { kind: 'error', message: INVALID_AMOUNT }],
+    ['', { kind: 'error', message: INVALID_AMOUNT }],
+    ['2%', { kind: 'percent', percent: 2, base: 1000, amount: 1020 }],
+    ['2 %', { kind: 'percent', percent: 2, base: 1000, amount: 1020 }],
+    [' 2.5% ', { kind: 'percent', percent: 2.5, base: 1000, amount: 1025 }],
+    ['-10%', { kind: 'percent', percent: -10, base: 1000, amount: 900 }],
+    ['1,000%', { kind: 'percent', percent: 1000, base: 1000, amount: 11000 }],
+    ['abc%', { kind: 'error', message: INVALID_PERCENT }],
+    ['2x%', { kind: 'error', message: INVALID_PERCENT }],
+    ['%', { kind: 'error', message: INVALID_PERCENT }],
+    ['2%%', { kind: 'error', message: INVALID_PERCENT }],
+  ])('%j reads as %j', (text, expected) => {
+    expect(readAdjustmentAmount(text, 1000)).toEqual(expected);
+  });
+
+  it('rounds a raise to cents', () => {
+    expect(readAdjustmentAmount('3%', 1234.56)).toMatchObject({ amount: 1271.6 });
+    expect(readAdjustmentAmount('1.5%', 333.33)).toMatchObject({ amount: 338.33 });
+  });
+});
+
+describe('bodies', () => {
+  it('sends a stream with months as keys, an empty end month and account as null', () => {
+    const form = { label: 'Salary', amount: '4850.5', frequency: 'biweekly' as const, start_month: '2027-03', end_month: '', deposit_account_id: '' };
+    expect(streamBody(form, 7)).toEqual({
+      scenario_id: 7, label: 'Salary', amount: 4850.5, frequency: 'biweekly', start_month: '2027-03-01', end_month: null,
+      deposit_account_id: null,
+    });
+    expect(streamBody({ ...form, end_month: '2030-12', deposit_account_id: '4' }, 7)).toMatchObject({
+      end_month: '2030-12-01', deposit_account_id: 4,
+    });
+  });
+
+  it('starts the edit form from the stream with its months as YYYY-MM', () => {
+    const stream = makeStream({ id: 3, amount: 2450, start_month: '2026-05-01', end_month: '2031-01-01', deposit_account_id: 9 });
+    expect(streamFormFrom(stream)).toEqual({
+      label: 'Stream 3', amount: '2450', frequency: 'monthly', start_month: '2026-05', end_month: '2031-01',
+      deposit_account_id: '9',
+    });
+  });
+
+  it('sends an adjustment with a blank label and live workspace as null', () => {
+    const form = { new_amount: '2%', effective_month: '2027-06', label: '  ', sandbox_session_id: '' };
+    expect(adjustmentBody(5, form, 4284)).toEqual({
+      income_stream_id: 5, new_amount: 4284, effective_month: '2027-06-01', label: null, sandbox_session_id: null,
+    });
+    expect(adjustmentBody(5, { ...form, label: 'COLA yr 1', sandbox_session_id: '2' }, 4284)).toMatchObject({
+      label: 'COLA yr 1', sandbox_session_id: 2,
+    });
+  });
+});

@@ -1,0 +1,134 @@
+// The Income view's rules: which scenario is shown, the stream and adjustment
+// bodies, and an adjustment typed as an amount or as a percentage raise on
+// the amount in force before its month.
+import type { Account, IncomeAdjustment, IncomeFrequency, IncomeStream, Scenario } from '../../answers';
+import { formatMoney, parseIntOrNull, parseMoney } from '../../format/money';
+import { fromMonthInput, toMonthInput } from '../../format/months';
+
+export const incomeFrequencyOptions: readonly { value: IncomeFrequency; label: string }[] = [
+  { value: 'weekly', label: 'Weekly (52/yr)' },
+  { value: 'biweekly', label: 'Twice a month (24/yr)' },
+  { value: 'monthly', label: 'Monthly' },
+  { value: 'bimonthly', label: 'Every 2 months' },
+  { value: 'quarterly', label: 'Quarterly' },
+  { value: 'semiannual', label: 'Every 6 months' },
+  { value: 'annual', label: 'Annual (same month each year)' },
+];
+
+// The baseline scenario, else the first one; null while none is known.
+export function shownScenario(scenarios: readonly Scenario[]): Scenario | null {
+  return scenarios.find((s) => s.is_baseline !== 0) ?? scenarios[0] ?? null;
+}
+
+// The stream form holds texts; months as "YYYY-MM", ids as texts.
+export interface StreamForm {
+  label: string;
+  amount: string;
+  frequency: IncomeFrequency;
+  start_month: string;
+  end_month: string;
+  deposit_account_id: string;
+}
+
+export function emptyStreamForm(thisMonth: string): StreamForm {
+  return { label: '', amount: '', frequency: 'monthly', start_month: thisMonth, end_month: '', deposit_account_id: '' };
+}
+
+export function streamFormFrom(stream: IncomeStream): StreamForm {
+  return {
+    label: stream.label,
+    amount: String(stream.amount),
+    frequency: stream.frequency,
+    start_month: toMonthInput(stream.start_month),
+    end_month: toMonthInput(stream.end_month),
+    deposit_account_id: stream.deposit_account_id === null ? '' : String(stream.deposit_account_id),
+  };
+}
+
+export function streamBody(form: StreamForm, scenarioId: number | null) {
+  return {
+    scenario_id: scenarioId,
+    label: form.label,
+    amount: parseMoney(form.amount),
+    frequency: form.frequency,
+    start_month: fromMonthInput(form.start_month),
+    end_month: fromMonthInput(form.end_month),
+    deposit_account_id: parseIntOrNull(form.deposit_account_id),
+  };
+}
+
+export function accountOptions(accounts: readonly Account[]) {
+  return accounts.map((a) => ({ value: a.id, label: a.name }));
+}
+
+// The amount in force just before `monthInput` ("YYYY-MM"): the last of the
+// stream's adjustments that take effect before that month, else the stream's
+// own amount (also when no month is chosen). Month keys compare as texts.
+export function baseAmountFor(streamAmount: number, adjustments: readonly IncomeAdjustment[], monthInput: string): number {
+  const first = fromMonthInput(monthInput);
+  if (first === null) return streamAmount;
+  const before = adjustments
+    .filter((a) => a.effective_month < first)
+    .sort((a, b) => (a.effective_month < b.effective_month ? -1 : a.effective_month > b.effective_month ? 1 : 0));
+  const last = before[before.length - 1];
+  return last?.new_amount ?? streamAmount;
+}
+
+export const INVALID_PERCENT = 'Invalid percentage — try something like 2%';
+export const INVALID_AMOUNT = 'Enter a dollar amount or a percentage (e.g. 2%)';
+
+// A whole decimal number once thousands separators (commas, blanks) are
+// dropped. The check keeps "4,850" from being read as 4 and refuses a typo
+// such as "48o0" instead of saving part of it; the reading itself is the
+// money parser's.
+function readDecimal(text: string): number | null {
+  const bare = text.replace(/[,\s]/g, '');
+  if (!/^[+-]?(\d+\.?\d*|\.\d+)$/.test(bare)) return null;
+  return parseMoney(bare);
+}
+
+export type AdjustmentAmount =
+  | { kind: 'amount'; amount: number }
+  | { kind: 'percent'; percent: number; base: number; amount: number }
+  | { kind: 'error'; message: string };
+
+// round(base × (1 + p / 100), cents), halves up.
+export function percentRaise(base: number, percent: number): number {
+  return Math.round(base * (1 + percent / 100) * 100) / 100;
+}
+
+// The "New monthly amount" text: a dollar amount, or a percentage (ending in
+// "%") raising `base`.
+export function readAdjustmentAmount(text: string, base: number): AdjustmentAmount {
+  const t = text.trim();
+  if (t.endsWith('%')) {
+    const percent = readDecimal(t.slice(0, -1));
+    if (percent === null) return { kind: 'error', message: INVALID_PERCENT };
+    return { kind: 'percent', percent, base, amount: percentRaise(base, percent) };
+  }
+  const amount = readDecimal(t);
+  return amount === null ? { kind: 'error', message: INVALID_AMOUNT } : { kind: 'amount', amount };
+}
+
+// The line under the field while a valid percentage is typed.
+export function percentPreview(read: AdjustmentAmount): string | null {
+  if (read.kind !== 'percent') return null;
+  return `${read.percent}% of ${formatMoney(read.base)} → ${formatMoney(read.amount)}/mo`;
+}
+
+export interface AdjustmentForm {
+  new_amount: string;
+  effective_month: string;
+  label: string;
+  sandbox_session_id: string;
+}
+
+export function adjustmentBody(streamId: number, form: AdjustmentForm, amount: number) {
+  return {
+    income_stream_id: streamId,
+    new_amount: amount,
+    effective_month: fromMonthInput(form.effective_month),
+    label: form.label.trim() === '' ? null : form.label,
+    sandbox_session_id: parseIntOrNull(form.sandbox_session_id),
+  };
+}

@@ -1,0 +1,179 @@
+// Settings: the forecast horizon (stored by the back end), the dashboard
+// table's month count (stored here on Save), and the help switch and theme,
+// which apply and are kept at once, without Save.
+import { useEffect, useRef, useState } from 'react';
+import { Api } from '../../api';
+import type { Settings } from '../../answers';
+import { readHelpShown, writeHelpShown } from '../../shell/help';
+import { applyTheme, readTheme, type Theme } from '../../shell/theme';
+import type { ViewProps } from '../../shell/viewProps';
+import { useApp } from '../../store/AppProvider';
+import { Button } from '../../widgets/Button';
+import { Field, MoneyInput, Select, Toggle } from '../../widgets/form';
+import {
+  DEFAULT_HORIZON_YEARS, customEndYear, endYearForChoice, horizonChoiceFor, horizonOptions, readTableMonths,
+  tableMonthOptions, writeTableMonths, type HorizonChoice,
+} from './settingsRules';
+import '../../widgets/page.css';
+import './settings.css';
+
+const themes: readonly { id: Theme; label: string; description: string }[] = [
+  { id: 'spring', label: '🌸 Spring', description: 'Bright, warm, growth-oriented' },
+  { id: 'night', label: '🌺 Night', description: 'Refined dark mode' },
+];
+
+interface Horizon {
+  endYear: number;
+  choice: HorizonChoice;
+  // The custom field's text.
+  customText: string;
+}
+
+function horizonOf(endYear: number, thisYear: number): Horizon {
+  return { endYear, choice: horizonChoiceFor(endYear, thisYear), customText: String(endYear) };
+}
+
+const storedEndYear = (settings: Settings, thisYear: number) =>
+  settings.projection_end_year ?? thisYear + DEFAULT_HORIZON_YEARS;
+
+export function SettingsView(_props: ViewProps) {
+  const { settings, refreshWorld, notify } = useApp();
+  const thisYear = new Date().getFullYear();
+  const [horizon, setHorizon] = useState<Horizon>(() =>
+    settings
+      ? horizonOf(storedEndYear(settings, thisYear), thisYear)
+      : { endYear: thisYear + DEFAULT_HORIZON_YEARS, choice: DEFAULT_HORIZON_YEARS, customText: '' },
+  );
+  // The stored horizon is taken once, when the settings are first known.
+  const settingsTaken = useRef(settings !== null);
+  useEffect(() => {
+    if (settings === null || settingsTaken.current) return;
+    settingsTaken.current = true;
+    setHorizon(horizonOf(storedEndYear(settings, thisYear), thisYear));
+  }, [settings, thisYear]);
+
+  const [tableMonths, setTableMonths] = useState(readTableMonths);
+  const [theme, setTheme] = useState<Theme>(readTheme);
+  const [helpShown, setHelpShown] = useState(readHelpShown);
+  const [saving, setSaving] = useState(false);
+
+  const choose = (value: string) => {
+    const choice: HorizonChoice = value === 'custom' ? 'custom' : Number(value);
+    setHorizon((h) => {
+      const endYear = endYearForChoice(choice, thisYear, h.endYear);
+      return { endYear, choice, customText: String(endYear) };
+    });
+  };
+  const typeCustom = (text: string) =>
+    setHorizon((h) => ({ ...h, customText: text, endYear: customEndYear(text, h.endYear) }));
+
+  const pickTheme = (t: Theme) => {
+    applyTheme(t);
+    setTheme(t);
+  };
+  const switchHelp = (on: 0 | 1) => {
+    writeHelpShown(on === 1);
+    setHelpShown(on === 1);
+  };
+
+  const save = async () => {
+    setSaving(true);
+    try {
+      await Api.updateSettings({ projection_end_year: horizon.endYear });
+      writeTableMonths(tableMonths);
+      await refreshWorld();
+      notify('Settings saved');
+    } catch {
+      // A failed save shows no message; the form stays as it is.
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <div className="settings-view">
+      <div className="view-head">
+        <div>
+          <h1 className="view-title">Settings</h1>
+          <p className="view-lead">Configure your projection horizon, display preferences, and default account.</p>
+        </div>
+      </div>
+
+      <section className="card settings-section">
+        <h2 className="settings-heading">Projection horizon</h2>
+        <Field
+          label="Calculate into the future for…"
+          hint="How far ahead your forecast runs. 40 years is a solid default for most people."
+        >
+          <Select value={String(horizon.choice)} onChange={choose} options={horizonOptions} />
+        </Field>
+        {horizon.choice === 'custom' && (
+          <Field label="Calculate until…" hint="Your forecast runs through January of this year.">
+            <MoneyInput kind="integer" value={horizon.customText} onChange={typeCustom} />
+          </Field>
+        )}
+        <div className="settings-callout">
+          <span aria-hidden="true">🌸</span>{' '}
+          Projecting <strong>{horizon.endYear - thisYear} years</strong> into the future — through{' '}
+          <strong>{horizon.endYear}</strong>.
+        </div>
+      </section>
+
+      <section className="card settings-section">
+        <h2 className="settings-heading">Dashboard display</h2>
+        <Field
+          label="Account forecast table — months to show"
+          hint="How many months of projected balances to display in the account table on the dashboard."
+        >
+          <Select value={tableMonths} onChange={(v) => setTableMonths(Number(v))} options={tableMonthOptions} />
+        </Field>
+        <div className="field">
+          <span className="field-label-text">Show contextual help on each page</span>
+          <Toggle checked={helpShown} onChange={switchHelp} label="Show help toggle" />
+          <div className="field-hint">
+            Displays a '? How this works' button on each page. Turn off once you know your way around.
+          </div>
+        </div>
+      </section>
+
+      <section className="card settings-section">
+        <h2 className="settings-heading">Appearance</h2>
+        <p className="settings-line">
+          Choose a theme. Spring is bright and growth-oriented. Night is the classic dark mode.
+        </p>
+        <div className="theme-choices">
+          {themes.map((t) => (
+            <button
+              type="button"
+              key={t.id}
+              className={`theme-choice${theme === t.id ? ' is-current' : ''}`}
+              aria-pressed={theme === t.id}
+              onClick={() => pickTheme(t.id)}
+            >
+              <span className="theme-choice-label">{t.label}</span>
+              <span className="theme-choice-description">{t.description}</span>
+            </button>
+          ))}
+        </div>
+      </section>
+
+      <section className="card settings-section">
+        <h2 className="settings-heading">About</h2>
+        <dl className="about-rows">
+          <dt>App</dt>
+          <dd>🌸 Tillora</dd>
+          <dt>Version</dt>
+          <dd className="mono">1.0.0-beta.1</dd>
+          <dt>API endpoint</dt>
+          <dd className="mono">127.0.0.1:8000</dd>
+          <dt>Database</dt>
+          <dd className="mono">SQLite</dd>
+        </dl>
+      </section>
+
+      <div className="settings-save">
+        <Button onClick={() => void save()} disabled={saving}>{saving ? 'Saving…' : 'Save settings'}</Button>
+      </div>
+    </div>
+  );
+}

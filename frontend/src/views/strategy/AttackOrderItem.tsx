@@ -1,0 +1,30 @@
+// The attack order the user arranges: one row per card, dragged by its
+// handle with the pointer or the keyboard.
+import { formatMoney } from '../../format/money';
+import { SortableList, type DragHandle } from '../../widgets/SortableList';
+import type { PruneCandidate } from './prune';
+
+export function AttackOrderItem({ card, position, handle }: { card: PruneCandidate; position: number; handle: DragHandle }) {
+  return (
+    <div className="prune-attack-item">
+      <span className="prune-position mono">{position + 1}</span>
+      <span className="prune-card-name">{card.name}</span>
+      <span className="prune-figures mono">
+        {formatMoney(card.current_balance)}{' · '}{formatMoney(card.paymentBill.display_amount)}/mo
+      </span>
+      {handle}
+    </div>
+  );
+}
+
+export function AttackOrderList({ cards, onMove }: { cards: readonly PruneCandidate[]; onMove: (from: number, to: number) => void }) {
+  return (
+    <SortableList
+      items={cards}
+      idOf={(card) => card.id}
+      onMove={onMove}
+      className="prune-attack-list"
+      renderItem={(card, index, handle) => <AttackOrderItem card={card} position={index} handle={handle} />}
+    />
+  );
+}

@@ -1,0 +1,70 @@
+// The plan the back end answered for a preview or an apply: each card's
+// payoff month in attack order, the totals, and the schedule changes the plan
+// writes (or wrote) into the payment bills.
+import type { StrategyPlan } from '../../answers';
+import { formatMoney } from '../../format/money';
+import { formatMonthLong, type YearMonth } from '../../format/months';
+import { Badge } from '../../widgets/misc';
+import { monthsFrom } from './prune';
+
+export function PayoffTimeline({ plan, current }: { plan: StrategyPlan; current: YearMonth }) {
+  const entries = plan.schedule_entries;
+  return (
+    <section className="prune-section prune-panel prune-timeline" aria-label="Payoff timeline">
+      <div className="prune-panel-head">
+        <h2 className="prune-heading">Payoff timeline</h2>
+        {plan.debt_free_month && <Badge variant="success">Debt-free {formatMonthLong(plan.debt_free_month)}</Badge>}
+      </div>
+      <ol className="prune-timeline-cards">
+        {plan.attack_order.map((card, i) => (
+          <li key={card.acct_id} className="prune-timeline-card">
+            <span className="prune-position mono">{i + 1}</span>
+            <span className="prune-card-name">{card.name}</span>
+            <span className="prune-figures mono">
+              {formatMoney(card.balance)}{' · '}{formatMoney(card.min_payment)}/mo min
+            </span>
+            <span className="prune-payoff">
+              {card.payoff_month ? (
+                <>
+                  <strong>{formatMonthLong(card.payoff_month)}</strong> ({monthsFrom(current, card.payoff_month)} mo)
+                </>
+              ) : (
+                <span className="negative">not paid off</span>
+              )}
+            </span>
+          </li>
+        ))}
+      </ol>
+      <dl className="prune-totals">
+        <div>
+          <dt>Monthly budget</dt>
+          <dd className="mono">{formatMoney(plan.monthly_budget)}</dd>
+        </div>
+        <div>
+          <dt>Total interest</dt>
+          <dd className="mono">{formatMoney(plan.total_interest)}</dd>
+        </div>
+        {plan.debt_free_month && (
+          <div>
+            <dt>Debt-free</dt>
+            <dd className="positive">{formatMonthLong(plan.debt_free_month)}</dd>
+          </div>
+        )}
+      </dl>
+      {entries.length > 0 && (
+        <details className="prune-changes">
+          <summary>Payment schedule changes ({entries.length})</summary>
+          <ul>
+            {entries.map((entry, i) => (
+              <li key={i}>
+                <span>Starting {formatMonthLong(entry.effective_month)}</span>
+                <span className="mono">{formatMoney(entry.amount)}</span>
+                {entry.label && <span className="muted">{entry.label}</span>}
+              </li>
+            ))}
+          </ul>
+        </details>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,298 @@
+import { describe, expect, it } from 'vitest';
+import type { Account, Bill } from '../../answers';
+import { addMonths, monthKeyOf, type YearMonth } from '../../format/months';
+import { makeAccount, makeBill } from '../../testing/rows';
+import {
+  attackReason, EXHAUSTIVE_LIMIT, firstChangeMonth, initialSetup, monthsFrom, payoffMonthAtCurrentPace, permutations,
+  pruneCandidates, recommendAttackOrder, simulateCascade, strategyRequest, withoutCommandPrefix, type PruneCandidate,
+} from './prune';
+
+const now: YearMonth = { year: 2027, month: 3 };
+const ahead = (months: number) => monthKeyOf(addMonths(now, months));
+
+// A candidate card: balance owed, annual rate, monthly payment.
+let nextId = 1;
+function card(balance: number, rate: number | null, payment: number, name?: string): PruneCandidate {
+  const id = nextId++;
+  return {
+    ...makeAccount({ id, name: name ?? `Card ${id}`, type: 'credit_card', cc_payment_type: 'minimum', current_balance: balance, interest_rate: rate }),
+    paymentBill: makeBill({ id: 1000 + id, pay_to_account_id: id, default_amount: payment, display_amount: payment }),
+  };
+}
+
+const names = (cards: readonly PruneCandidate[] | null) => cards?.map((c) => c.name) ?? null;
+
+describe('payoffMonthAtCurrentPace', () => {
+  it.each([
+    ['payment only covers the interest', 1000, 0.24, 20, null],
+    ['payment below the interest', 1000, 0.24, 10, null],
+    ['no payment', 500, 0.2, 0, null],
+    ['negative payment', 500, 0.2, -5, null],
+    ['missing payment', 500, 0.2, null, null],
+    ['nothing owed', 0, 0.2, 50, null],
+    ['paid by the first payment', 100, 0.2, 150, 1],
+    ['no rate, ten even payments', 1000, null, 100, 10],
+    ['into next year', 2900, 0, 1000, 3],
+    ['the last month of the horizon', 600, 0, 1, 600],
+    ['beyond the horizon', 601, 0, 1, null],
+  ] as const)('%s', (_, balance, rate, payment, months) => {
+    const got = payoffMonthAtCurrentPace(balance, rate, payment, now);
+    expect(got).toBe(months === null ? null : ahead(months));
+    if (got !== null) expect(monthsFrom(now, got)).toBe(months);
+  });
+
+  it('compounds the monthly interest before each payment', () => {
+    // 1,000 at 12 %/yr paying 340: 670, 336.70, 0.07, then paid.
+    expect(payoffMonthAtCurrentPace(1000, 0.12, 340, now)).toBe(ahead(4));
+    expect(payoffMonthAtCurrentPace(1000, 0.12, 341, now)).toBe(ahead(3));
+  });
+});
+
+describe('simulateCascade', () => {
+  it('attacks the first unpaid card with the budget left after the others, then rolls on', () => {
+    // A takes 150 a month (200 - B's 50) and is paid off in month 2; B then
+    // gets the whole budget and is clear in month 3.
+    const a = card(300, 0, 50);
+    const b = card(200, 0, 50);
+    expect(simulateCascade([a, b], 200, now)).toEqual({ debtFreeMonth: ahead(3), totalInterest: 0 });
+    // The other way round B is clear in month 2 (150, 0) and A then has
+    // 300 - 2 × 50 = 200 left: one month of 200.
+    expect(simulateCascade([b, a], 200, now)).toEqual({ debtFreeMonth: ahead(3), totalInterest: 0 });
+  });
+
+  it('sends money freed by a card paid off out of turn to the attacked card only', () => {
+    const a = card(1000, 0, 10);
+    const small = card(20, 0, 10);
+    const c = card(1000, 0, 10);
+    // Month 1: A gets 80. From month 3 the small card is paid and A gets 90,
+    // clearing it in month 12; C paid 10 a month for 12 months and then gets
+    // 100: 880 clears in month 21.
+    expect(simulateCascade([a, small, c], 100, now).debtFreeMonth).toBe(ahead(21));
+  });
+
+  it('adds each month\'s interest to the balance and to the total', () => {
+    // 100 at 1 %/mo paying 60: 101 - 60 = 41, then 41.41 paid in full.
+    const got = simulateCascade([card(100, 0.12, 60)], 60, now);
+    expect(got.debtFreeMonth).toBe(ahead(2));
+    expect(got.totalInterest).toBeCloseTo(1.41, 10);
+  });
+
+  it('never lets the attacked card pay less than its own payment', () => {
+    // The budget (10) is below both payments (50 + 50): each pays its own.
+    expect(simulateCascade([card(100, 0, 50), card(100, 0, 50)], 10, now).debtFreeMonth).toBe(ahead(2));
+  });
+
+  it('has no debt-free month when the cascade does not finish, and counts the interest of every month', () => {
+    const stuck = simulateCascade([card(1000, 0.24, 20)], 20, now);
+    expect(stuck.debtFreeMonth).toBeNull();
+    expect(stuck.totalInterest).toBeCloseTo(600 * 20, 6);
+  });
+
+  it('finishes when a card that only holds its balance is later attacked with freed money', () => {
+    // The first card's 20 just covers its interest until the second card,
+    // paying 100, is gone; then it gets all 120.
+    expect(simulateCascade([card(1000, 0.24, 20), card(500, 0.12, 100)], 120, now).debtFreeMonth).not.toBeNull();
+  });
+});
+
+describe('permutations', () => {
+  it('lists every ordering, each element in turn first', () => {
+    expect(permutations(['a', 'b', 'c']).map((p) => p.join(''))).toEqual(['abc', 'acb', 'bac', 'bca', 'cab', 'cba']);
+    expect(permutations([1])).toEqual([[1]]);
+    expect(permutations([])).toEqual([[]]);
+    expect(permutations([1, 2, 3, 4, 5])).toHaveLength(120);
+  });
+});
+
+// The recommendation exactly as the rule reads: every ordering simulated in
+// full, the first with the fewest months kept.
+function reference(cards: PruneCandidate[], budget: number): PruneCandidate[] | null {
+  let best: PruneCandidate[] | null = null;
+  let bestMonths = Infinity;
+  for (const order of permutations(cards)) {
+    const { debtFreeMonth } = simulateCascade(order, budget, now);
+    if (debtFreeMonth === null) continue;
+    const months = monthsFrom(now, debtFreeMonth)!;
+    if (months < bestMonths) {
+      best = order;
+      bestMonths = months;
+    }
+  }
+  return best;
+}
+
+// A small deterministic generator, so the cases are the same on every run.
+function random(seed: number) {
+  let s = seed;
+  return () => {
+    s = (s * 1103515245 + 12345) % 2147483648;
+    return s / 2147483648;
+  };
+}
+
+describe('recommendAttackOrder', () => {
+  it('keeps the first ordering in list order when two finish in the same month', () => {
+    const a = card(300, 0, 50, 'A');
+    const b = card(200, 0, 50, 'B');
+    expect(names(recommendAttackOrder([a, b], 200))).toEqual(['A', 'B']);
+  });
+
+  it('picks the ordering that finishes first', () => {
+    // Attacking the card at 30 % first clears the pair sooner than the
+    // larger balance at 0 %.
+    const big = card(3000, 0, 60, 'Big');
+    const dear = card(2000, 0.3, 60, 'Dear');
+    expect(names(recommendAttackOrder([big, dear], 300))).toEqual(['Dear', 'Big']);
+  });
+
+  it('answers the one candidate, and none without candidates or when nothing finishes', () => {
+    const only = card(500, 0.2, 100, 'Only');
+    expect(names(recommendAttackOrder([only], 100))).toEqual(['Only']);
+    expect(recommendAttackOrder([], 100)).toBeNull();
+    expect(recommendAttackOrder([card(1000, 0.24, 20), card(1000, 0.24, 20)], 40)).toBeNull();
+    // 2 a month above the interest still clears it, in about ten years.
+    expect(names(recommendAttackOrder([card(1000, 0.24, 22, 'Slow')], 22))).toEqual(['Slow']);
+  });
+
+  it('agrees with simulating every ordering in full, for every count it searches exhaustively', () => {
+    const next = random(7);
+    for (let round = 0; round < 60; round++) {
+      const n = 1 + (round % EXHAUSTIVE_LIMIT);
+      const cards = Array.from({ length: n }, (_, i) => {
+        const balance = Math.round(200 + next() * 6000);
+        // Some payments barely cover the interest, so that some orderings
+        // stall or run long.
+        const rate = Math.round(next() * 30) / 100;
+        const payment = Math.round(balance * (rate / 12) + next() * 120);
+        return card(balance, rate, payment, `C${round}.${i}`);
+      });
+      const minimums = cards.reduce((s, c) => s + c.paymentBill.default_amount, 0);
+      const budget = Math.round(minimums * (1 + next() * 0.5));
+      expect(names(recommendAttackOrder(cards, budget)), `round ${round}`).toEqual(names(reference(cards, budget)));
+    }
+    // The reference simulates thousands of orderings in full: seconds of
+    // work, more on a loaded machine.
+  }, 60_000);
+
+  it('beyond the exhaustive count still answers an order of every card, no later than the usual orders', () => {
+    const next = random(11);
+    const cards = Array.from({ length: EXHAUSTIVE_LIMIT + 5 }, (_, i) => {
+      const balance = Math.round(500 + next() * 9000);
+      return card(balance, Math.round(next() * 28) / 100, Math.round(25 + next() * 150), `Many ${i}`);
+    });
+    const budget = 2500;
+    const got = recommendAttackOrder(cards, budget)!;
+    expect(got.map((c) => c.id).sort()).toEqual(cards.map((c) => c.id).sort());
+    const months = (order: PruneCandidate[]) => monthsFrom(now, simulateCascade(order, budget, now).debtFreeMonth!)!;
+    const snowball = cards.slice().sort((a, b) => a.current_balance - b.current_balance);
+    const avalanche = cards.slice().sort((a, b) => (b.interest_rate ?? 0) - (a.interest_rate ?? 0));
+    expect(months(got)).toBeLessThanOrEqual(Math.min(months(cards), months(snowball), months(avalanche)));
+  });
+});
+
+describe('pruneCandidates', () => {
+  const cardAccount = (over: Partial<Account> & Pick<Account, 'id'>) =>
+    makeAccount({ type: 'credit_card', cc_payment_type: 'minimum', current_balance: 1000, ...over });
+  const payBill = (over: Partial<Bill> & Pick<Bill, 'id' | 'pay_to_account_id'>) => makeBill({ default_amount: 50, ...over });
+
+  it('keeps active cards not paid in full that owe something and have a payment bill, largest balance first', () => {
+    const accounts = [
+      cardAccount({ id: 1, current_balance: 500 }),
+      cardAccount({ id: 2, current_balance: 2500, cc_payment_type: 'fixed' }),
+      cardAccount({ id: 3, cc_payment_type: 'full' }),
+      cardAccount({ id: 4, is_active: 0 }),
+      cardAccount({ id: 5, current_balance: 0 }),
+      cardAccount({ id: 6 }), // its only bill is automatic
+      cardAccount({ id: 7 }), // its only bill is inactive
+      cardAccount({ id: 8 }), // no bill at all
+      makeAccount({ id: 9, type: 'line_of_credit', current_balance: 4000 }),
+      cardAccount({ id: 10, current_balance: 900 }),
+    ];
+    const bills = [
+      payBill({ id: 11, pay_to_account_id: 1 }),
+      payBill({ id: 12, pay_to_account_id: 2 }),
+      payBill({ id: 13, pay_to_account_id: 3 }),
+      payBill({ id: 14, pay_to_account_id: 4 }),
+      payBill({ id: 15, pay_to_account_id: 5 }),
+      payBill({ id: 16, pay_to_account_id: 6, is_auto_generated: 1 }),
+      payBill({ id: 17, pay_to_account_id: 7, is_active: 0 }),
+      payBill({ id: 19, pay_to_account_id: 9 }),
+      payBill({ id: 20, pay_to_account_id: 10 }),
+    ];
+    expect(pruneCandidates(accounts, bills).map((c) => [c.id, c.paymentBill.id])).toEqual([[2, 12], [10, 20], [1, 11]]);
+  });
+
+  it('takes the bill with the largest amount, the first listed on ties', () => {
+    const accounts = [cardAccount({ id: 1 }), cardAccount({ id: 2, current_balance: 10 })];
+    const bills = [
+      payBill({ id: 30, pay_to_account_id: 1, default_amount: 40 }),
+      payBill({ id: 31, pay_to_account_id: 1, default_amount: 90, is_auto_generated: 1 }),
+      payBill({ id: 32, pay_to_account_id: 1, default_amount: 75 }),
+      payBill({ id: 33, pay_to_account_id: 2, default_amount: 60 }),
+      payBill({ id: 34, pay_to_account_id: 2, default_amount: 60 }),
+    ];
+    expect(pruneCandidates(accounts, bills).map((c) => c.paymentBill.id)).toEqual([32, 33]);
+  });
+});
+
+describe('the recommendation\'s reasons', () => {
+  const small = card(300, 0.1, 40, 'Small');
+  const dear = card(2000, 0.29, 60, 'Dear');
+  const plain = card(1500, 0.15, 200, 'Plain');
+  const all = [dear, plain, small];
+  it.each([
+    ['smallest balance first', small, 0, 3, 'smallest balance — clears fastest, freeing payment for the next card'],
+    ['highest rate first, not the smallest', dear, 0, 3, 'highest APR — costs the most per month, eliminate first'],
+    ['neither smallest nor dearest first', plain, 0, 3, 'best balance-to-payment ratio — paid off soonest relative to its cost'],
+    ['last', dear, 2, 3, 'attacked last — will receive the full cascaded budget'],
+    ['in between', plain, 1, 3, 'attacked after previous card clears'],
+  ] as const)('%s', (_, c, position, count, reason) => {
+    expect(attackReason(c, position, count, all)).toBe(reason);
+  });
+
+  it('gives a single candidate the first card\'s reason', () => {
+    expect(attackReason(plain, 0, 1, [plain])).toBe('smallest balance — clears fastest, freeing payment for the next card');
+  });
+});
+
+describe('the view\'s starting point', () => {
+  it('budgets every card\'s payment, attacks the smallest balance first, and recommends for that budget', () => {
+    const a = card(3480, 0.249, 120.1, 'A');
+    const b = card(860.25, 0.279, 75.2, 'B');
+    const c = card(1200, 0.1, 40, 'C');
+    const setup = initialSetup([a, c, b]);
+    expect(setup.budgetText).toBe('235.3');
+    expect(setup.order).toEqual([b.id, c.id, a.id]);
+    expect(setup.recommended).toEqual(recommendAttackOrder([a, c, b], 235.3)!.map((x) => x.id));
+  });
+
+  it('recommends the smallest-balance order when no ordering finishes', () => {
+    const a = card(1000, 0.24, 20);
+    const b = card(900, 0.24, 18);
+    expect(initialSetup([a, b]).recommended).toEqual([b.id, a.id]);
+  });
+});
+
+describe('the request and the answers', () => {
+  it.each([
+    ['', null],
+    ['0', null],
+    ['0.00', null],
+    ['250.5', 250.5],
+    ['-40', -40],
+  ] as const)('budget text %j sends %j', (text, budget) => {
+    expect(strategyRequest([3, 1], text)).toEqual({ attack_order: [3, 1], monthly_budget: budget });
+  });
+
+  it('shows a refusal without the command\'s name', () => {
+    expect(withoutCommandPrefix("strategy_preview: invalid: monthly budget $10.00 is below the cards' combined minimum payments $195.00"))
+      .toBe("invalid: monthly budget $10.00 is below the cards' combined minimum payments $195.00");
+    expect(withoutCommandPrefix('no colon here')).toBe('no colon here');
+  });
+
+  it('finds the earliest change month, or none', () => {
+    expect(firstChangeMonth([{ effective_month: '2027-09-01' }, { effective_month: '2027-03-01' }, { effective_month: '2028-01-01' }]))
+      .toBe('2027-03-01');
+    expect(firstChangeMonth([])).toBeNull();
+  });
+});
