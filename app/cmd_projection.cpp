@@ -1,7 +1,8 @@
 // `project` and `this_month`: the two commands that compute instead of store.
-// Neither opens a connection itself: each loader opens the file read-only,
-// reads and closes, so the openings of one call follow each other and never
-// overlap, and nothing is written or migrated.
+// Each reads on one read-only connection, taken when first needed (so a bad
+// request month is reported before the file is touched), and writes its
+// document straight to JSON text; nothing is written or migrated. A failed
+// opening reads with the prefix of the step that needed the file.
 #include "app/command_table.h"
 #include "db-loader/projection_json.h"
 #include "db-loader/readers.h"
@@ -15,12 +16,57 @@
 namespace tillora {
 namespace {
 
-CommandResult fail(std::string message) { return std::unexpected(to_api_error(std::move(message))); }
+std::unexpected<ApiError> fail(std::string message) { return std::unexpected(to_api_error(std::move(message))); }
 
-CommandResult project(const Args& args) {
+// The command's read-only connection, opened at its first use, with one read
+// transaction over everything the command reads: one snapshot of the file,
+// and its lock taken once rather than once per statement. `done` ends it
+// before the computing starts, so no writer waits on it meanwhile.
+class ReadConnection {
+ public:
+  explicit ReadConnection(std::string path) : path_(std::move(path)) {}
+  ReadConnection(const ReadConnection&) = delete;
+  ReadConnection& operator=(const ReadConnection&) = delete;
+  ~ReadConnection() { done(); }
+
+  std::expected<const sqlite::Connection*, LoadError> get() {
+    if (!conn_) {
+      auto opened = kept_readonly_connection(path_);
+      if (!opened) return std::unexpected(opened.error());
+      if (auto begun = opened->exec("BEGIN"); !begun) return std::unexpected(LoadError::sqlite(begun.error()));
+      conn_.emplace(std::move(*opened));
+    }
+    return &*conn_;
+  }
+
+  // Ends the transaction (nothing was written) and gives the connection back.
+  void done() {
+    if (conn_ && !conn_->exec("ROLLBACK")) conn_->forget();
+    conn_.reset();
+  }
+
+ private:
+  std::string path_;
+  std::optional<PooledConnection> conn_;
+};
+
+// Runs `read` on the connection; a failure, of the opening or of the read,
+// reads "<prefix>: <LoadError text>".
+template <typename Read>
+auto read_with(ReadConnection& db, std::string_view prefix, Read read)
+    -> std::expected<typename decltype(read(std::declval<const sqlite::Connection&>()))::value_type, ApiError> {
+  auto conn = db.get();
+  if (!conn) return fail(fmt::format("{}: {}", prefix, load_error_display(conn.error())));
+  auto got = read(**conn);
+  if (!got) return fail(fmt::format("{}: {}", prefix, load_error_display(got.error())));
+  return std::move(*got);
+}
+
+WrittenResult project(const Args& args) {
   const nlohmann::json& req = args.json("req");
   auto path = command_db_path();
   if (!path) return std::unexpected(path.error());
+  ReadConnection db(*path);
 
   Date start = current_month_start();
   if (auto text = body_text(req, "start_month")) {
@@ -36,8 +82,8 @@ CommandResult project(const Args& args) {
     end = *parsed;
   } else {
     // Only a request without a usable end reads the horizon year.
-    auto year = read_projection_end_year(*path);
-    if (!year) return fail(fmt::format("settings: {}", load_error_display(year.error())));
+    auto year = read_with(db, "settings", [](const sqlite::Connection& c) { return read_projection_end_year(c); });
+    if (!year) return std::unexpected(year.error());
     // std::chrono::year holds a short: test the range before constructing one.
     if (*year < int(std::chrono::year::min()) || *year > int(std::chrono::year::max()))
       return fail(fmt::format("invalid end year: {}", *year));
@@ -47,15 +93,18 @@ CommandResult project(const Args& args) {
   if (std::chrono::sys_days{end} <= std::chrono::sys_days{start}) return fail("end_month must be after start_month");
 
   const std::optional<Id> sandbox = body_integer(req, "sandbox_id");
-  auto inputs = load_projection_inputs(*path, start, sandbox);
-  if (!inputs) return fail(fmt::format("load projection: {}", load_error_display(inputs.error())));
-  return projection_to_json(run_projection(*inputs, start, end, sandbox));
+  auto inputs =
+      read_with(db, "load projection", [&](const sqlite::Connection& c) { return load_inputs(c, start, sandbox); });
+  if (!inputs) return std::unexpected(inputs.error());
+  db.done();
+  return projection_json_text(run_projection(*inputs, start, end, sandbox));
 }
 
-CommandResult this_month(const Args& args) {
+WrittenResult this_month(const Args& args) {
   const std::optional<std::string> month = args.optional_text("month");
   auto path = command_db_path();
   if (!path) return std::unexpected(path.error());
+  ReadConnection db(*path);
 
   const Date current = current_month_start();
   Date selected = current;
@@ -65,10 +114,13 @@ CommandResult this_month(const Args& args) {
     selected = *parsed;
   }
 
-  auto checklist = load_this_month_inputs(*path);
-  if (!checklist) return fail(fmt::format("load this_month: {}", load_error_display(checklist.error())));
-  auto inputs = load_projection_inputs(*path, current, std::nullopt);
-  if (!inputs) return fail(fmt::format("load projection for this_month: {}", load_error_display(inputs.error())));
+  auto checklist =
+      read_with(db, "load this_month", [](const sqlite::Connection& c) { return load_this_month_inputs(c); });
+  if (!checklist) return std::unexpected(checklist.error());
+  auto inputs = read_with(db, "load projection for this_month",
+                          [&](const sqlite::Connection& c) { return load_inputs(c, current, std::nullopt); });
+  if (!inputs) return std::unexpected(inputs.error());
+  db.done();
 
   // The forecast always starts at the current month; a past month or a date
   // that is not a first of month finds no projection and is built without one.
@@ -76,14 +128,14 @@ CommandResult this_month(const Args& args) {
   const ProjectionResult forecast = run_projection(*inputs, current, last, std::nullopt);
   auto found = forecast.months.find(selected);
   const MonthProjection* projection = found == forecast.months.end() ? nullptr : &found->second;
-  return this_month_to_json(build_this_month(*checklist, selected, current, projection));
+  return this_month_json_text(build_this_month(*checklist, selected, current, projection));
 }
 
 }  // namespace
 
 void register_projection_commands(CommandTable& table) {
-  table.add("project", {arg::json("req")}, project);
-  table.add("this_month", {arg::optional_text("month")}, this_month);
+  table.add_written("project", {arg::json("req")}, project);
+  table.add_written("this_month", {arg::optional_text("month")}, this_month);
 }
 
 }  // namespace tillora

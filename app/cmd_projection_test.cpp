@@ -36,13 +36,13 @@ TEST_F(ProjectCommand, MissingOrIllTypedKeysTakeTheDefaults) {
                           R"({"end_month": 5, "sandbox_id": 1.0})", R"({"sandbox_id": "1"})",
                           R"({"sandbox_id": 9223372036854775808})"}) {
     Answer a = project(json::parse(req));
-    ASSERT_TRUE(a.ok()) << req << " -> " << a.value.dump();
-    EXPECT_EQ(a.value["start_month"], this_month_key()) << req;
-    EXPECT_EQ(a.value["end_month"], end) << req;
-    EXPECT_TRUE(a.value["sandbox_id"].is_null()) << req;
-    EXPECT_TRUE(a.value["generated_at"].is_null());
-    EXPECT_EQ(a.value["chart_series"], json::array());
-    EXPECT_EQ(a.value["months"].size(), months) << req;
+    ASSERT_TRUE(a.ok()) << req << " -> " << a.json().dump();
+    EXPECT_EQ(a.json()["start_month"], this_month_key()) << req;
+    EXPECT_EQ(a.json()["end_month"], end) << req;
+    EXPECT_TRUE(a.json()["sandbox_id"].is_null()) << req;
+    EXPECT_TRUE(a.json()["generated_at"].is_null());
+    EXPECT_EQ(a.json()["chart_series"], json::array());
+    EXPECT_EQ(a.json()["months"].size(), months) << req;
   }
 }
 
@@ -68,11 +68,11 @@ TEST_F(ProjectCommand, StartAndEndAreCheckedAsDates) {
   for (const auto& c : cases) {
     Answer a = project(json::parse(c.req));
     if (c.error == nullptr) {
-      ASSERT_TRUE(a.ok()) << c.req << " -> " << a.value.dump();
-      EXPECT_EQ(month_keys(a.value), c.months) << c.req;
+      ASSERT_TRUE(a.ok()) << c.req << " -> " << a.json().dump();
+      EXPECT_EQ(month_keys(a.json()), c.months) << c.req;
     } else {
       EXPECT_EQ(a.kind, Answer::Kind::api_error) << c.req;
-      EXPECT_EQ(a.value, json({{"code", "error"}, {"detail", c.error}})) << c.req;
+      EXPECT_EQ(a.json(), json({{"code", "error"}, {"detail", c.error}})) << c.req;
     }
   }
 }
@@ -80,11 +80,11 @@ TEST_F(ProjectCommand, StartAndEndAreCheckedAsDates) {
 TEST_F(ProjectCommand, OnlyAnIntegerSandboxIdAddsThatSandboxsRows) {
   // Stream 3 lives only in sandbox 1.
   auto sandbox_income = [](const Answer& a) {
-    return a.value["months"]["2026-02-01"]["income_applied"].contains("3");
+    return a.json()["months"]["2026-02-01"]["income_applied"].contains("3");
   };
   Answer with_sandbox = project(json::parse(R"({"start_month": "2026-01", "end_month": "2026-03", "sandbox_id": 1})"));
-  ASSERT_TRUE(with_sandbox.ok()) << with_sandbox.value.dump();
-  EXPECT_EQ(with_sandbox.value["sandbox_id"], 1);
+  ASSERT_TRUE(with_sandbox.ok()) << with_sandbox.json().dump();
+  EXPECT_EQ(with_sandbox.json()["sandbox_id"], 1);
   EXPECT_TRUE(sandbox_income(with_sandbox));
 
   for (const char* id : {"1.0", "\"1\"", "null", "true"}) {
@@ -92,7 +92,7 @@ TEST_F(ProjectCommand, OnlyAnIntegerSandboxIdAddsThatSandboxsRows) {
     req["sandbox_id"] = json::parse(id);
     Answer live = project(req);
     ASSERT_TRUE(live.ok()) << id;
-    EXPECT_TRUE(live.value["sandbox_id"].is_null()) << id;
+    EXPECT_TRUE(live.json()["sandbox_id"].is_null()) << id;
     EXPECT_FALSE(sandbox_income(live)) << id;
   }
 }
@@ -100,8 +100,8 @@ TEST_F(ProjectCommand, OnlyAnIntegerSandboxIdAddsThatSandboxsRows) {
 TEST_F(ProjectCommand, SettingsAndLoadingFailuresCarryTheirPrefixes) {
   run_sql(path_, "DELETE FROM user_settings");
   Answer no_row = project(json::object());
-  ASSERT_TRUE(no_row.ok()) << no_row.value.dump();
-  EXPECT_EQ(no_row.value["end_month"], "2069-01-01");
+  ASSERT_TRUE(no_row.ok()) << no_row.json().dump();
+  EXPECT_EQ(no_row.json()["end_month"], "2069-01-01");
 
   run_sql(path_, "INSERT INTO user_settings (projection_end_year) VALUES (40000)");
   EXPECT_EQ(project(json::object()).message(), "invalid end year: 40000");
@@ -127,6 +127,39 @@ TEST_F(ProjectCommand, AFileThatCannotBeOpenedFailsAtTheFirstStepThatReadsIt) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "missing.db")) << "a read never creates the file";
 }
 
+// The documents go out as the text they were written as, and commands keep
+// their connections between calls: yet the next command sees the file that is
+// at the path now (one moved into place over it, or none), and a read still
+// never migrates an older file.
+TEST_F(ProjectCommand, AnswersAreTextAndTheNextCommandSeesTheFileOnDisk) {
+  Answer a = project(json::parse(R"({"start_month": "2026-01", "end_month": "2026-03"})"));
+  ASSERT_TRUE(a.ok()) << a.message();
+  ASSERT_TRUE(a.text);
+  EXPECT_TRUE(a.value.is_null());
+  EXPECT_EQ(a.json_text(), *a.text);
+  EXPECT_EQ(a.json()["months"].size(), 3u);
+  ASSERT_TRUE(this_month(json::object()).text);
+
+  ASSERT_GT(dispatch("list_accounts", json::object()).json().size(), 0u);
+  // An older file without accounts moved into place: read as it stands, and
+  // migrated only by the next write.
+  std::filesystem::rename(testdata::make_fixture(dir_.path(), 4, testdata::Rows::seed_only, "older.db"), path_);
+  ASSERT_EQ(testing::query_int(path_, "SELECT COUNT(*) FROM accounts"), 0);
+  EXPECT_EQ(dispatch("list_accounts", json::object()).json().size(), 0u);
+  EXPECT_TRUE(project(json::object()).json()["accounts"].empty());
+  EXPECT_EQ(testing::query_int(path_, "PRAGMA user_version"), 4);
+  EXPECT_TRUE(dispatch("update_settings", json{{"body", json::object()}}).ok());
+  EXPECT_EQ(testing::query_int(path_, "PRAGMA user_version"), 6);
+  EXPECT_TRUE(project(json::object()).ok());
+
+  std::filesystem::remove(path_);
+  EXPECT_THAT(dispatch("list_accounts", json::object()).message(), StartsWith("open db: sqlite: unable to open"));
+  EXPECT_THAT(dispatch("update_settings", json{{"body", json::object()}}).message(),
+              StartsWith("open db: sqlite: unable to open"));
+  EXPECT_THAT(project(json::object()).message(), StartsWith("settings: sqlite: unable to open"));
+  EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
 TEST_F(ProjectCommand, PathFailureReadsAppDataDir) {
   testing::ScopedEnv db("TILLORA_DB", std::nullopt), xdg("XDG_DATA_HOME", std::nullopt), home("HOME", std::nullopt);
   for (const char* name : {"project", "this_month", "get_settings", "update_settings"}) {
@@ -138,20 +171,20 @@ TEST_F(ProjectCommand, PathFailureReadsAppDataDir) {
 
 TEST_F(ProjectCommand, ThisMonthSelectsTheMonthAndRefusesBadOnes) {
   Answer current = this_month(json::object());
-  ASSERT_TRUE(current.ok()) << current.value.dump();
-  EXPECT_EQ(current.value["month"], this_month_key());
+  ASSERT_TRUE(current.ok()) << current.json().dump();
+  EXPECT_EQ(current.json()["month"], this_month_key());
   for (const char* key : {"bills", "income_streams", "one_time_income", "one_time_expenses", "one_time_transfers"})
-    EXPECT_TRUE(current.value[key].is_array()) << key;
-  EXPECT_EQ(this_month(json{{"month", nullptr}}).value["month"], this_month_key());
+    EXPECT_TRUE(current.json()[key].is_array()) << key;
+  EXPECT_EQ(this_month(json{{"month", nullptr}}).json()["month"], this_month_key());
 
   const Month after_next = next_month(next_month(current_month_start()));
   Answer future = this_month(json{{"month", month_key(after_next).substr(0, 7)}});
-  ASSERT_TRUE(future.ok()) << future.value.dump();
-  EXPECT_EQ(future.value["month"], month_key(after_next));
+  ASSERT_TRUE(future.ok()) << future.json().dump();
+  EXPECT_EQ(future.json()["month"], month_key(after_next));
 
   Answer past = this_month(json{{"month", "2020-01"}});
-  ASSERT_TRUE(past.ok()) << past.value.dump();
-  EXPECT_EQ(past.value["month"], "2020-01-01");
+  ASSERT_TRUE(past.ok()) << past.json().dump();
+  EXPECT_EQ(past.json()["month"], "2020-01-01");
 
   EXPECT_TRUE(this_month(json{{"month", "2031-07-15"}}).ok());
   EXPECT_EQ(this_month(json{{"month", "2026-13"}}).message(), "bad month: input is out of range");

@@ -69,7 +69,7 @@ TEST_F(SandboxLayerCommands, CreatesTakeDefaultsAndStoreMonthsAsFirstDays) {
   // The sandbox's projection loads what was stored.
   Answer p = dispatch("project", {{"req", {{"start_month", "2026-03"}, {"end_month", "2026-04"}, {"sandbox_id", 3}}}});
   ASSERT_TRUE(p.ok()) << p.message();
-  EXPECT_EQ(p.value["months"]["2026-03-01"]["bills_applied"][std::to_string(bill["id"].get<int>())], 120.0);
+  EXPECT_EQ(p.json()["months"]["2026-03-01"]["bills_applied"][std::to_string(bill["id"].get<int>())], 120.0);
 }
 
 TEST_F(SandboxLayerCommands, BodyRefusalsNameTheFirstMissingKey) {

@@ -29,7 +29,7 @@ class CommandDbTest : public ::testing::Test {
   static nlohmann::json ok(std::string_view command, const nlohmann::json& args = nlohmann::json::object()) {
     Answer a = dispatch(command, args);
     EXPECT_TRUE(a.ok()) << command << ": " << a.message();
-    return a.value;
+    return a.json();
   }
 
   // A failed answer's `detail` (or refusal text); a success fails the test.

@@ -41,10 +41,18 @@ std::optional<std::string> Args::optional_text(std::string_view key) const {
 const nlohmann::json& Args::json(std::string_view key) const { return *get(key, ArgKind::json).value; }
 
 void CommandTable::add(std::string name, std::vector<ArgSpec> args, CommandFn run) {
-  if (commands_.contains(name))
-    throw std::logic_error(fmt::format("command {} registered twice", name));
-  Command c{name, std::move(args), std::move(run)};
-  commands_.emplace(std::move(name), std::move(c));
+  insert(Command{name, std::move(args), std::move(run), {}});
+}
+
+void CommandTable::add_written(std::string name, std::vector<ArgSpec> args, WrittenCommandFn run) {
+  insert(Command{name, std::move(args), {}, std::move(run)});
+}
+
+void CommandTable::insert(Command command) {
+  if (commands_.contains(command.name))
+    throw std::logic_error(fmt::format("command {} registered twice", command.name));
+  std::string name = command.name;
+  commands_.emplace(std::move(name), std::move(command));
 }
 
 const Command* CommandTable::find(std::string_view name) const {

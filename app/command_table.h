@@ -95,10 +95,15 @@ class Args {
 
 using CommandFn = std::function<CommandResult(const Args&)>;
 
+// A command whose answer is a document it writes as JSON text itself: the
+// text goes to the caller as it is, never read into a value and written again.
+using WrittenCommandFn = std::function<WrittenResult(const Args&)>;
+
 struct Command {
   std::string name;
   std::vector<ArgSpec> args;
-  CommandFn run;
+  CommandFn run;                 // one of the two is set
+  WrittenCommandFn run_written;
 };
 
 class CommandTable {
@@ -106,6 +111,7 @@ class CommandTable {
   // Registers a command; a name registered twice is a programming error
   // (std::logic_error), caught when the table is first built.
   void add(std::string name, std::vector<ArgSpec> args, CommandFn run);
+  void add_written(std::string name, std::vector<ArgSpec> args, WrittenCommandFn run);
 
   // The command of exactly this name (byte for byte, case-sensitive), or null.
   const Command* find(std::string_view name) const;
@@ -114,6 +120,7 @@ class CommandTable {
   std::size_t size() const { return commands_.size(); }
 
  private:
+  void insert(Command command);
   std::map<std::string, Command, std::less<>> commands_;
 };
 

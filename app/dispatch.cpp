@@ -72,20 +72,33 @@ Answer not_found(std::string_view command) {
   return refusal(Answer::Kind::command_not_found, fmt::format("Command {} not found", command));
 }
 
+Answer error_answer(ApiError error) { return Answer{Answer::Kind::api_error, error_to_value(std::move(error))}; }
+
 Answer run(const Command& command, const Args& args) {
-  CommandResult result;
   try {
-    result = command.run(args);
+    if (command.run_written) {
+      WrittenResult written = command.run_written(args);
+      if (!written) return error_answer(std::move(written.error()));
+      return Answer{Answer::Kind::ok, nullptr, std::move(*written)};
+    }
+    CommandResult result = command.run(args);
+    if (!result) return error_answer(std::move(result.error()));
+    return Answer{Answer::Kind::ok, std::move(*result)};
   } catch (const std::exception& e) {
     // Commands report failures as values; an exception that still escapes is
     // a fault of ours, answered as the command's error rather than a crash.
-    result = std::unexpected(to_api_error(fmt::format("{}: {}", command.name, e.what())));
+    return error_answer(to_api_error(fmt::format("{}: {}", command.name, e.what())));
   }
-  if (!result) return Answer{Answer::Kind::api_error, error_to_value(std::move(result.error()))};
-  return Answer{Answer::Kind::ok, std::move(*result)};
 }
 
 }  // namespace
+
+std::string Answer::json_text() const {
+  if (text) return *text;
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+nlohmann::json Answer::json() const { return text ? nlohmann::json::parse(*text) : value; }
 
 std::string Answer::message() const {
   if (value.is_string()) return value.get<std::string>();

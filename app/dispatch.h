@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tillora {
@@ -28,10 +30,18 @@ struct Answer {
 
   Kind kind = Kind::ok;
   nlohmann::json value;
+  // The answer of a command that wrote it as JSON text itself (`value` is
+  // then null): carried to the caller as it is.
+  std::optional<std::string> text = std::nullopt;
 
   bool ok() const { return kind == Kind::ok; }
   // The text of a failure: the refusal text or the error's `detail`.
   std::string message() const;
+  // The answer as JSON text: `text`, or `value` written (invalid UTF-8
+  // replaced, so a stored text that is not UTF-8 cannot make it unsendable).
+  std::string json_text() const;
+  // The answer as a value: `value`, or `text` read back (for checks).
+  nlohmann::json json() const;
 };
 
 // Dispatches through the application's table (`command_table()`). `args` is

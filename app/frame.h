@@ -9,10 +9,12 @@
 //   4. work      `command_error`        -> "<command>: <lower layer's text>"
 // The projection commands open no connection of their own and use their own
 // prefixes instead of step 2 and of the command name.
-// Nothing here keeps state between commands: the path is resolved anew and
-// every connection belongs to the one command that opened it.
+// The path is resolved anew for every command; a connection belongs to one
+// command at a time, and is kept for the next ones when it is done (see the
+// openings below).
 #pragma once
 
+#include "db-loader/connection_pool.h"
 #include "db-loader/load_error.h"
 #include "db-loader/sqlite.h"
 #include "db-writer/json_kinds.h"
@@ -41,6 +43,9 @@ struct ApiError {
 // What every command answers: a JSON value (null for the commands that
 // answer nothing) or the error.
 using CommandResult = std::expected<nlohmann::json, ApiError>;
+// The answer of a command that writes its large document as JSON text itself
+// (the projection and the checklist), or the error.
+using WrittenResult = std::expected<std::string, ApiError>;
 
 // A message as an error with the given code ("error" unless the failure
 // itself said otherwise).
@@ -82,8 +87,19 @@ std::expected<std::string, ApiError> command_db_path();
 // The command's own connection; a failure reads "open db: " and the opening's
 // error text. The read-write opening brings an older file up to date first;
 // the read-only opening never migrates.
-std::expected<sqlite::Connection, ApiError> open_rw_db(const std::string& path);
-std::expected<sqlite::Connection, ApiError> open_readonly_db(const std::string& path);
+//
+// A connection goes back, when the command is done with it, to those kept
+// for the next commands (db-loader/connection_pool.h), and an opening takes a
+// kept one of the same path and mode when one is free, its file still the
+// one at the path and at a version the opening would accept as it is (the
+// current one for read-write, which would otherwise migrate; not above it for
+// read-only). So a command opens, reads the schema and prepares its
+// statements only when no earlier command left it a connection.
+std::expected<PooledConnection, ApiError> open_rw_db(const std::string& path);
+std::expected<PooledConnection, ApiError> open_readonly_db(const std::string& path);
+// The same with the opening's own error, for callers that word it themselves.
+std::expected<PooledConnection, WriteError> kept_rw_connection(const std::string& path);
+std::expected<PooledConnection, LoadError> kept_readonly_connection(const std::string& path);
 
 // ---- Required body keys ---------------------------------------------------
 // The optional readers are those of db-writer/json_kinds.h (`body_integer`,

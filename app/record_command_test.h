@@ -19,7 +19,7 @@ class RecordCommandTest : public SampleFileTest {
   nlohmann::json ok(std::string_view command, const nlohmann::json& args) {
     Answer a = dispatch(command, args);
     EXPECT_TRUE(a.ok()) << command << ": " << a.message();
-    return a.value;
+    return a.json();
   }
   // The detail of a command expected to answer the error object.
   std::string fails(std::string_view command, const nlohmann::json& args) {

@@ -4,7 +4,7 @@
 
 namespace tillora {
 
-std::expected<sqlite::Connection, ApiError> open_command_rw() {
+std::expected<PooledConnection, ApiError> open_command_rw() {
   auto path = command_db_path();
   if (!path) return std::unexpected(path.error());
   return open_rw_db(*path);

@@ -18,7 +18,7 @@
 namespace tillora {
 
 // The path, then the read-write opening (which brings an older file up to date).
-std::expected<sqlite::Connection, ApiError> open_command_rw();
+std::expected<PooledConnection, ApiError> open_command_rw();
 
 // A list command: a read-only opening and one query whose rows answer as
 // RowObjects; a query failure reads "<command>: <LoadError text>".

@@ -148,4 +148,31 @@ inline ProjectionInputs build_model(int scale, int span) {
   return in;
 }
 
+// The month checklist's model over the same rows: completions numbered in
+// order, a few spending entries on each envelope bill in the first month, and
+// every fifth bill locked.
+inline ThisMonthInputs build_checklist_model(const ProjectionInputs& in) {
+  ThisMonthInputs out;
+  out.accounts = in.accounts;
+  out.baseline_scenario_id = in.baseline_scenario_id;
+  out.scenario_switches = in.scenario_switches;
+  out.income_streams = in.income_streams;
+  out.income_changes = in.income_changes;
+  out.bills = in.bills;
+  out.monthly_overrides = in.monthly_overrides;
+  out.bill_changes = in.bill_changes;
+  out.one_time_income = in.one_time_income;
+  out.one_time_expenses = in.one_time_expenses;
+  out.one_time_transfers = in.one_time_transfers;
+  Id next = 1;
+  for (const EventCompletion& c : in.completions) out.completion_ids[c] = next++;
+  for (const Bill& b : in.bills) {
+    if (b.id % 5 == 0) out.bill_locks[b.id] = true;
+    if (!b.is_envelope) continue;
+    auto& entries = out.spending_entries[{b.id, kStart}];
+    for (int i = 0; i < 3; ++i) entries.push_back({next++, 12.5 * (i + 1), i == 1 ? std::nullopt : std::optional<std::string>("Market")});
+  }
+  return out;
+}
+
 }  // namespace tillora::bench

@@ -6,7 +6,7 @@
 
 namespace tillora {
 
-std::expected<void, LoadError> check_schema_version(const sqlite::Connection& conn) {
+std::expected<std::int64_t, LoadError> read_schema_version(const sqlite::Connection& conn) {
   auto st = conn.prepare("PRAGMA user_version");
   if (!st) return std::unexpected(LoadError::sqlite(st.error()));
   auto row = st->step();
@@ -14,6 +14,12 @@ std::expected<void, LoadError> check_schema_version(const sqlite::Connection& co
   if (!*row) return std::unexpected(LoadError::sqlite({SQLITE_ERROR, "Query returned no rows"}));
   auto v = st->column_int64(0);
   if (!v) return std::unexpected(LoadError::sqlite(v.error()));
+  return *v;
+}
+
+std::expected<void, LoadError> check_schema_version(const sqlite::Connection& conn) {
+  auto v = read_schema_version(conn);
+  if (!v) return std::unexpected(v.error());
   if (*v > SCHEMA_VERSION) return std::unexpected(LoadError::schema_too_new(*v, SCHEMA_VERSION));
   return {};
 }

@@ -16,6 +16,9 @@
 
 namespace tillora {
 
+// The file's PRAGMA user_version.
+std::expected<std::int64_t, LoadError> read_schema_version(const sqlite::Connection& conn);
+
 // Reads PRAGMA user_version and refuses a version above SCHEMA_VERSION
 // (negative and older versions pass).
 std::expected<void, LoadError> check_schema_version(const sqlite::Connection& conn);

@@ -1,19 +1,20 @@
 #include "db-loader/projection_json.h"
 
+#include "db-loader/json_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace tillora {
 
 namespace {
-
-using nlohmann::json;
 
 // A key whose order is the byte order of the id's decimal text, so the members
 // of an id-keyed object can be put in order without comparing texts. '-'
@@ -46,92 +47,158 @@ TextOrder text_order(Id id) {
 }
 
 // The member keys of id-keyed objects in the objects' own order, kept from one
-// object to the next: a month lists the same accounts, and often the same
-// streams and bills, as the month before, so the key texts are written and
-// ordered once per change of ids instead of once per object.
+// object to the next: the months list the same accounts, and the same few
+// sets of streams and bills over and over (a quarterly bill joins every third
+// month), so the key order of each set of ids met is worked out once and
+// found again by the set's hash, and each id's text is made once.
 class IdKeys {
  public:
-  // Adds one member per (id, value) of `items` (unique ascending ids, random
-  // access) to the empty `o`, in key order so each goes in at the end.
-  template <typename Items, typename ToJson>
-  void add(json::object_t& o, const Items& items, ToJson to_json) {
-    if (!same_ids(items)) remember(items);
-    const auto first = items.begin();
-    for (const auto& [text, index] : order_) o.emplace_hint(o.end(), text, to_json(first[index].second));
+  using Order = std::vector<std::pair<const std::string*, std::size_t>>;  // key text, index into the items
+
+  // The key texts of `items` (unique ascending ids, random access) in key
+  // order, each with its index into `items`.
+  template <typename Items>
+  const Order& order(const Items& items) {
+    const std::uint64_t hash = hash_of(items);
+    if (last_ < sets_.size() && sets_[last_].hash == hash && same_ids(sets_[last_].ids, items)) return sets_[last_].order;
+    for (std::size_t i = 0; i < sets_.size(); ++i)
+      if (sets_[i].hash == hash && same_ids(sets_[i].ids, items)) return sets_[last_ = i].order;
+    if (sets_.size() < kMaxSets) {
+      sets_.emplace_back();
+      last_ = sets_.size() - 1;
+    } else {
+      last_ = (last_ + 1) % kMaxSets;  // replaces the sets in turn
+    }
+    remember(sets_[last_], hash, items);
+    return sets_[last_].order;
   }
 
  private:
+  static constexpr std::size_t kMaxSets = 32;
+
+  struct Set {
+    std::uint64_t hash = 0;
+    std::vector<Id> ids;  // ascending
+    Order order;
+  };
+
   template <typename Items>
-  bool same_ids(const Items& items) const {
-    return std::equal(ids_.begin(), ids_.end(), items.begin(), items.end(),
+  static std::uint64_t hash_of(const Items& items) {
+    std::uint64_t h = 14695981039346656037ULL;
+    for (const auto& item : items) h = (h ^ std::uint64_t(item.first)) * 1099511628211ULL;
+    return h;
+  }
+
+  template <typename Items>
+  static bool same_ids(const std::vector<Id>& ids, const Items& items) {
+    return std::equal(ids.begin(), ids.end(), items.begin(), items.end(),
                       [](Id id, const auto& item) { return id == item.first; });
   }
 
   template <typename Items>
-  void remember(const Items& items) {
-    ids_.clear();
-    for (const auto& item : items) ids_.push_back(item.first);
+  void remember(Set& set, std::uint64_t hash, const Items& items) {
+    set.hash = hash;
+    set.ids.clear();
+    for (const auto& item : items) set.ids.push_back(item.first);
     by_text_.clear();
-    for (std::size_t i = 0; i < ids_.size(); ++i) by_text_.emplace_back(text_order(ids_[i]), i);
+    for (std::size_t i = 0; i < set.ids.size(); ++i) by_text_.emplace_back(text_order(set.ids[i]), i);
     std::sort(by_text_.begin(), by_text_.end());
-    order_.clear();
-    for (const auto& [text_order, index] : by_text_) order_.emplace_back(std::to_string(ids_[index]), index);
+    set.order.clear();
+    for (const auto& [text_order, index] : by_text_) set.order.emplace_back(&text(set.ids[index]), index);
   }
 
-  std::vector<Id> ids_;                                       // ascending, as last seen
-  std::vector<std::pair<std::string, std::size_t>> order_;  // key text and index into ids_, in key order
-  std::vector<std::pair<TextOrder, std::size_t>> by_text_;    // working space of remember()
+  const std::string& text(Id id) {
+    auto found = texts_.find(id);
+    if (found == texts_.end()) found = texts_.emplace(id, std::to_string(id)).first;
+    return found->second;
+  }
+
+  std::vector<Set> sets_;
+  std::size_t last_ = 0;                                    // the set met last
+  std::vector<std::pair<TextOrder, std::size_t>> by_text_;  // working space of remember()
+  std::unordered_map<Id, std::string> texts_;               // each id's decimal text; nodes stay put
 };
 
-json amounts_object(const IdAmounts& amounts, IdKeys& keys) {
-  json::object_t o;
-  keys.add(o, amounts, [](double amount) { return money_to_json(amount); });
-  return o;
+// Writes the object of id -> value of `items` (unique ascending ids, random
+// access), in key order.
+template <typename Items, typename WriteValue>
+void write_id_object(JsonText& w, IdKeys& keys, const Items& items, WriteValue write_value) {
+  w.begin_object();
+  const auto first = items.begin();
+  for (const auto& [text, index] : keys.order(items)) {
+    w.key(*text);
+    write_value(first[index].second);
+  }
+  w.end_object();
 }
 
-template <typename T>
-json optional_value(const std::optional<T>& v) {
-  return v ? json(*v) : json(nullptr);
+// The biggest part of the document, written as one token per object: its keys
+// are decimal ids and its values numbers, neither needing an escape.
+void write_amounts(JsonText& w, IdKeys& keys, const IdAmounts& amounts) {
+  const auto& order = keys.order(amounts);
+  constexpr std::size_t kMaxMember = 24 + JsonText::kMaxNumberText;  // ,"-9223372036854775808":
+  w.raw(rapidjson::kObjectType, 2 + order.size() * kMaxMember, [&](char* p) {
+    *p++ = '{';
+    const auto first = amounts.begin();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i != 0) *p++ = ',';
+      const std::string& key = *order[i].first;
+      *p++ = '"';
+      p = std::copy(key.begin(), key.end(), p);
+      *p++ = '"';
+      *p++ = ':';
+      p = JsonText::money_text(p, first[order[i].second].second);
+    }
+    *p++ = '}';
+    return p;
+  });
 }
 
-// Each item object lists its keys in byte order, so every member goes in at the end.
-json item_object(const OneTimeIncome& item) {
-  json::object_t o;
-  o.emplace_hint(o.end(), "amount", money_to_json(item.amount));
-  o.emplace_hint(o.end(), "deposit_account_id", optional_value(item.deposit_account_id));
-  o.emplace_hint(o.end(), "id", item.id);
-  o.emplace_hint(o.end(), "label", optional_value(item.label));
-  o.emplace_hint(o.end(), "planned_month", month_key(item.planned_month));
-  return o;
+void write_names(JsonText& w, const std::map<Id, std::string>& names) {
+  std::vector<std::pair<Id, const std::string*>> items;
+  items.reserve(names.size());
+  for (const auto& [id, name] : names) items.emplace_back(id, &name);
+  IdKeys keys;
+  write_id_object(w, keys, items, [&w](const std::string* name) { w.text(*name); });
 }
 
-json item_object(const OneTimeExpense& item) {
-  json::object_t o;
-  o.emplace_hint(o.end(), "amount", money_to_json(item.amount));
-  o.emplace_hint(o.end(), "id", item.id);
-  o.emplace_hint(o.end(), "label", optional_value(item.label));
-  o.emplace_hint(o.end(), "pay_from_account_id", optional_value(item.pay_from_account_id));
-  o.emplace_hint(o.end(), "planned_month", month_key(item.planned_month));
-  return o;
+// Each item object's members in byte order.
+void write_item(JsonText& w, const OneTimeIncome& item) {
+  w.begin_object();
+  w.key("amount"); w.money(item.amount);
+  w.key("deposit_account_id"); w.integer_or_null(item.deposit_account_id);
+  w.key("id"); w.integer(item.id);
+  w.key("label"); w.text_or_null(item.label);
+  w.key("planned_month"); w.text(month_key(item.planned_month));
+  w.end_object();
 }
 
-json item_object(const OneTimeTransfer& item) {
-  json::object_t o;
-  o.emplace_hint(o.end(), "amount", money_to_json(item.amount));
-  o.emplace_hint(o.end(), "from_account_id", optional_value(item.from_account_id));
-  o.emplace_hint(o.end(), "id", item.id);
-  o.emplace_hint(o.end(), "label", optional_value(item.label));
-  o.emplace_hint(o.end(), "planned_month", month_key(item.planned_month));
-  o.emplace_hint(o.end(), "to_account_id", optional_value(item.to_account_id));
-  return o;
+void write_item(JsonText& w, const OneTimeExpense& item) {
+  w.begin_object();
+  w.key("amount"); w.money(item.amount);
+  w.key("id"); w.integer(item.id);
+  w.key("label"); w.text_or_null(item.label);
+  w.key("pay_from_account_id"); w.integer_or_null(item.pay_from_account_id);
+  w.key("planned_month"); w.text(month_key(item.planned_month));
+  w.end_object();
+}
+
+void write_item(JsonText& w, const OneTimeTransfer& item) {
+  w.begin_object();
+  w.key("amount"); w.money(item.amount);
+  w.key("from_account_id"); w.integer_or_null(item.from_account_id);
+  w.key("id"); w.integer(item.id);
+  w.key("label"); w.text_or_null(item.label);
+  w.key("planned_month"); w.text(month_key(item.planned_month));
+  w.key("to_account_id"); w.integer_or_null(item.to_account_id);
+  w.end_object();
 }
 
 template <typename Item>
-json item_array(const std::vector<Item>& items) {
-  json::array_t a;
-  a.reserve(items.size());
-  for (const Item& item : items) a.push_back(item_object(item));
-  return a;
+void write_items(JsonText& w, const std::vector<Item>& items) {
+  w.begin_array();
+  for (const Item& item : items) write_item(w, item);
+  w.end_array();
 }
 
 // One key memory per id-keyed member of the month objects.
@@ -139,67 +206,58 @@ struct MonthKeys {
   IdKeys accounts, bills, streams;
 };
 
-json month_object(const MonthProjection& mp, const std::string& key, MonthKeys& keys) {
-  // Members in byte order, so each insertion lands at the end of the map.
-  json::object_t o;
-  auto add = [&o](const char* key, json value) { o.emplace_hint(o.end(), key, std::move(value)); };
-  add("account_balances", amounts_object(mp.account_balances, keys.accounts));
-  add("active_scenario_id", optional_value(mp.active_scenario_id));
-  add("active_scenario_name", mp.active_scenario_name);
-  add("bills_applied", amounts_object(mp.bills_applied, keys.bills));
-  add("income_applied", amounts_object(mp.income_applied, keys.streams));
-  add("month", key);
-  add("net_worth", money_to_json(mp.net_worth));
-  add("one_time_expenses", item_array(mp.one_time_expenses));
-  add("one_time_income", item_array(mp.one_time_income));
-  add("one_time_transfers", item_array(mp.one_time_transfers));
-  add("total_expenses", money_to_json(mp.total_expenses));
-  add("total_income", money_to_json(mp.total_income));
-  return o;
+void write_month(JsonText& w, const MonthProjection& mp, const std::string& key, MonthKeys& keys) {
+  w.begin_object();
+  w.key("account_balances"); write_amounts(w, keys.accounts, mp.account_balances);
+  w.key("active_scenario_id"); w.integer_or_null(mp.active_scenario_id);
+  w.key("active_scenario_name"); w.text(mp.active_scenario_name);
+  w.key("bills_applied"); write_amounts(w, keys.bills, mp.bills_applied);
+  w.key("income_applied"); write_amounts(w, keys.streams, mp.income_applied);
+  w.key("month"); w.text(key);
+  w.key("net_worth"); w.money(mp.net_worth);
+  w.key("one_time_expenses"); write_items(w, mp.one_time_expenses);
+  w.key("one_time_income"); write_items(w, mp.one_time_income);
+  w.key("one_time_transfers"); write_items(w, mp.one_time_transfers);
+  w.key("total_expenses"); w.money(mp.total_expenses);
+  w.key("total_income"); w.money(mp.total_income);
+  w.end_object();
+}
+
+// A first guess at the text's size, so it is rarely copied while it grows:
+// about 16 bytes per id-keyed amount of the first month and 400 per month
+// besides.
+std::size_t expected_size(const ProjectionResult& result) {
+  if (result.months.empty()) return 256;
+  const MonthProjection& first = result.months.begin()->second;
+  const std::size_t amounts =
+      first.account_balances.size() + first.bills_applied.size() + first.income_applied.size();
+  return result.months.size() * (400 + 16 * amounts);
 }
 
 }  // namespace
 
-json money_to_json(double amount) {
-  const double rounded = round_cents(amount);
-  return std::isfinite(rounded) ? json(rounded) : json(nullptr);
-}
-
-json amount_map_to_json(const IdAmounts& amounts) {
-  IdKeys keys;
-  return amounts_object(amounts, keys);
-}
-
-json id_name_map_to_json(const std::map<Id, std::string>& names) {
-  std::vector<std::pair<Id, const std::string*>> items;
-  items.reserve(names.size());
-  for (const auto& [id, name] : names) items.emplace_back(id, &name);
-  json::object_t o;
-  IdKeys keys;
-  keys.add(o, items, [](const std::string* name) { return json(*name); });
-  return o;
-}
-
-json projection_to_json(const ProjectionResult& result) {
-  json::object_t months;
+std::string projection_json_text(const ProjectionResult& result) {
+  JsonText w(expected_size(result));
+  w.begin_object();
+  w.key("accounts"); write_names(w, result.accounts);
+  w.key("chart_series"); w.begin_array(); w.end_array();
+  w.key("end_month"); w.text(month_key(result.end_month));
+  w.key("generated_at"); w.null();
+  w.key("months");
+  w.begin_object();
   MonthKeys keys;
-  // Month texts sort in calendar order, so each goes in at the end.
+  // Month texts sort in calendar order.
   for (const auto& [month, mp] : result.months) {
-    std::string key = month_key(month);
-    json value = month_object(mp, key, keys);
-    months.emplace_hint(months.end(), std::move(key), std::move(value));
+    const std::string key = month_key(month);
+    w.key(key);
+    write_month(w, mp, key, keys);
   }
-
-  json::object_t doc;
-  doc.emplace("start_month", month_key(result.start_month));
-  doc.emplace("end_month", month_key(result.end_month));
-  doc.emplace("sandbox_id", optional_value(result.sandbox_id));
-  doc.emplace("generated_at", nullptr);
-  doc.emplace("accounts", id_name_map_to_json(result.accounts));
-  doc.emplace("scenarios", id_name_map_to_json(result.scenarios));
-  doc.emplace("months", std::move(months));
-  doc.emplace("chart_series", json::array());
-  return doc;
+  w.end_object();
+  w.key("sandbox_id"); w.integer_or_null(result.sandbox_id);
+  w.key("scenarios"); write_names(w, result.scenarios);
+  w.key("start_month"); w.text(month_key(result.start_month));
+  w.end_object();
+  return w.take();
 }
 
 }  // namespace tillora

@@ -466,7 +466,11 @@ constexpr std::int32_t kDefaultEndYear = 2069;
 std::expected<std::int32_t, LoadError> read_projection_end_year(const std::string& path) {
   auto conn = open_readonly(path);
   if (!conn) return std::unexpected(conn.error());
-  auto st = conn->prepare("SELECT projection_end_year FROM user_settings ORDER BY id LIMIT 1");
+  return read_projection_end_year(*conn);
+}
+
+std::expected<std::int32_t, LoadError> read_projection_end_year(const sqlite::Connection& conn) {
+  auto st = conn.prepare("SELECT projection_end_year FROM user_settings ORDER BY id LIMIT 1");
   if (!st) return std::unexpected(LoadError::sqlite(st.error()));
   auto row = st->step();
   if (!row) return std::unexpected(LoadError::sqlite(row.error()));

@@ -40,6 +40,8 @@ Loaded<ProjectionInputs> load_projection_inputs(const std::string& path, Month s
 // The settings' projection_end_year (lowest settings id), read on a read-only
 // opening of its own; 2069 when there is no settings row.
 Loaded<std::int32_t> read_projection_end_year(const std::string& path);
+// The same on an open connection.
+Loaded<std::int32_t> read_projection_end_year(const sqlite::Connection& conn);
 
 // Fills every field of ProjectionInputs; `month` selects the envelope spending totals.
 Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id);

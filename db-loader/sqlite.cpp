@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace tillora::sqlite {
 
@@ -107,6 +109,52 @@ bool is_valid_utf8(std::string_view s) {
   return true;
 }
 
+// ---- Statement cache ----
+
+// The idle statements of one connection, by SQL text.
+class StatementCache {
+ public:
+  ~StatementCache() { clear(); }
+
+  // An idle statement of this text, or null.
+  sqlite3_stmt* take(std::string_view sql) {
+    auto found = idle_.find(sql);
+    if (found == idle_.end() || found->second.empty()) return nullptr;
+    sqlite3_stmt* stmt = found->second.back();
+    found->second.pop_back();
+    --count_;
+    return stmt;
+  }
+
+  // Keeps a released statement, rewound and unbound; past the bound (texts
+  // made on the fly could otherwise pile up) it is finalized instead.
+  void give_back(std::string sql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (closed_ || count_ >= kMaxKept) {
+      sqlite3_finalize(stmt);
+      return;
+    }
+    idle_[std::move(sql)].push_back(stmt);
+    ++count_;
+  }
+
+  // Finalizes every idle statement; later ones are finalized when released.
+  void clear() {
+    for (auto& [sql, stmts] : idle_)
+      for (sqlite3_stmt* stmt : stmts) sqlite3_finalize(stmt);
+    idle_.clear();
+    count_ = 0;
+    closed_ = true;
+  }
+
+ private:
+  static constexpr std::size_t kMaxKept = 256;
+  std::map<std::string, std::vector<sqlite3_stmt*>, std::less<>> idle_;
+  std::size_t count_ = 0;
+  bool closed_ = false;
+};
+
 // ---- Connection ----
 
 Result<Connection> Connection::open(const std::string& path, OpenMode mode) {
@@ -136,29 +184,41 @@ Result<Connection> Connection::open(const std::string& path, OpenMode mode) {
   return conn;
 }
 
-Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Connection::Connection(sqlite3* db) : db_(db), cache_(std::make_shared<StatementCache>()) {}
+
+Connection::Connection(Connection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
-    if (db_) sqlite3_close_v2(db_);
+    close();
     db_ = std::exchange(other.db_, nullptr);
+    cache_ = std::move(other.cache_);
   }
   return *this;
 }
 
-Connection::~Connection() {
+Connection::~Connection() { close(); }
+
+void Connection::close() {
+  if (cache_) cache_->clear();
+  cache_.reset();
+  // A statement still out keeps the handle open until it is finalized.
   if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) const {
+  if (sqlite3_stmt* kept = cache_->take(sql)) return Statement(db_, kept, cache_, std::string(sql));
   sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                              nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
     return std::unexpected(error_of(db_));
   }
   if (stmt == nullptr) return std::unexpected(Error{SQLITE_MISUSE, "empty SQL statement"});
-  return Statement(db_, stmt);
+  return Statement(db_, stmt, cache_, std::string(sql));
 }
 
 Result<void> Connection::exec(std::string_view sql) const {
@@ -188,20 +248,36 @@ Error Connection::last_error() const { return error_of(db_); }
 
 // ---- Statement ----
 
+Statement::Statement(sqlite3* db, sqlite3_stmt* stmt, std::shared_ptr<StatementCache> cache, std::string sql)
+    : db_(db), stmt_(stmt), cache_(std::move(cache)), sql_(std::move(sql)) {}
+
 Statement::Statement(Statement&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      cache_(std::move(other.cache_)),
+      sql_(std::move(other.sql_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    if (stmt_) sqlite3_finalize(stmt_);
+    release();
     db_ = std::exchange(other.db_, nullptr);
     stmt_ = std::exchange(other.stmt_, nullptr);
+    cache_ = std::move(other.cache_);
+    sql_ = std::move(other.sql_);
   }
   return *this;
 }
 
-Statement::~Statement() {
-  if (stmt_) sqlite3_finalize(stmt_);
+Statement::~Statement() { release(); }
+
+void Statement::release() {
+  if (stmt_ == nullptr) return;
+  if (cache_)
+    cache_->give_back(std::move(sql_), stmt_);
+  else
+    sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+  cache_.reset();
 }
 
 Error Statement::error_here() const { return error_of(db_); }

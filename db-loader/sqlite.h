@@ -28,10 +28,16 @@
 //   "Invalid column type {Null|Integer|Real|Text|Blob} at index: {i}, name: {n}".
 //   Text readers also refuse bytes that are not valid UTF-8.
 // - Statements and connections are released by their destructors.
+// - A connection keeps the statements it prepared: `prepare` of a text it
+//   prepared before hands out that statement again once its last user has
+//   released it (which rewinds it and clears its bindings), so a connection
+//   that lives on parses each statement once. Statements are still prepared
+//   anew when the schema changes (SQLite does that by itself).
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +76,7 @@ std::string_view storage_class_name(StorageClass c);
 bool is_valid_utf8(std::string_view s);
 
 class Statement;
+class StatementCache;
 
 class Connection {
  public:
@@ -83,7 +90,8 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
   ~Connection();
 
-  // Prepares one statement (trailing text after the first statement is ignored).
+  // Prepares one statement (trailing text after the first statement is
+  // ignored), or hands out the kept one of the same text.
   Result<Statement> prepare(std::string_view sql) const;
   // Runs every statement of a batch, discarding rows; stops at the first error.
   Result<void> exec(std::string_view sql) const;
@@ -97,8 +105,12 @@ class Connection {
   sqlite3* handle() const { return db_; }
 
  private:
-  explicit Connection(sqlite3* db) : db_(db) {}
+  explicit Connection(sqlite3* db);
+  void close();
   sqlite3* db_ = nullptr;
+  // Shared with the statements handed out, so one released after its
+  // connection is finalized rather than kept.
+  std::shared_ptr<StatementCache> cache_;
 };
 
 class Statement {
@@ -153,10 +165,16 @@ class Statement {
  private:
   friend class Connection;
   Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  Statement(sqlite3* db, sqlite3_stmt* stmt, std::shared_ptr<StatementCache> cache, std::string sql);
+  void release();
   Error error_here() const;
   Error column_type_error(int i) const;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
+  // Where the statement goes back to when released, under its text; none for
+  // one that is finalized (the statements of an `exec` batch).
+  std::shared_ptr<StatementCache> cache_;
+  std::string sql_;
 };
 
 // Schema questions, answered from sqlite_master and pragma_table_info (names

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "db-loader/testdata/fixtures.h"
@@ -31,6 +32,67 @@ TEST(Connection, OpeningAnExistingFileOnlyNeverCreatesIt) {
   auto created = Connection::open((dir.path() / "new.db").string(), OpenMode::create);
   ASSERT_TRUE(created) << created.error().message;
   EXPECT_TRUE(fs::exists(dir.path() / "new.db"));
+}
+
+// A connection hands a released statement out again for the same text:
+// rewound, its bindings cleared, its read lock given up, recompiled after a
+// change of schema; two users of one text at once get two statements; and a
+// statement released after its connection closed is simply finalized.
+TEST(Connection, KeepsReleasedStatementsForTheSameText) {
+  TempDir dir;
+  const auto path = (dir.path() / "kept.db").string();
+  auto conn = Connection::open(path, OpenMode::create);
+  ASSERT_TRUE(conn) << conn.error().message;
+  ASSERT_TRUE(conn->exec("CREATE TABLE t (x); INSERT INTO t VALUES (1), (2), (3);"));
+  const std::string query = "SELECT x, ?1 FROM t ORDER BY x";
+
+  sqlite3_stmt* first = nullptr;
+  {
+    auto st = conn->prepare(query);
+    ASSERT_TRUE(st);
+    first = st->handle();
+    ASSERT_TRUE(st->bind(1, 42));
+    ASSERT_TRUE(st->step().value());  // left in the middle, holding a read lock
+    auto other = conn->prepare(query);
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->handle(), first);
+  }
+  {
+    // Another connection can write: the kept statement holds no lock.
+    auto writer = Connection::open(path, OpenMode::read_write);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->exec("BEGIN IMMEDIATE; INSERT INTO t VALUES (4); COMMIT;"));
+  }
+  {
+    auto again = conn->prepare(query);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->handle(), first);
+    ASSERT_TRUE(again->step().value());
+    EXPECT_EQ(again->column_int64(0).value(), 1);  // from the first row again
+    EXPECT_EQ(again->column_class(1), StorageClass::Null);  // the old binding is gone
+  }
+  ASSERT_TRUE(conn->exec("ALTER TABLE t ADD COLUMN y"));
+  {
+    auto star = conn->prepare("SELECT * FROM t");
+    ASSERT_TRUE(star);
+  }
+  ASSERT_TRUE(conn->exec("ALTER TABLE t ADD COLUMN z"));
+  {
+    auto star = conn->prepare("SELECT * FROM t");
+    ASSERT_TRUE(star);
+    ASSERT_TRUE(star->step().value());
+    EXPECT_EQ(star->column_count(), 3);
+  }
+
+  std::optional<Statement> outliving;
+  {
+    auto st = conn->prepare(query);
+    ASSERT_TRUE(st);
+    outliving.emplace(std::move(*st));
+    *conn = std::move(*Connection::open(path, OpenMode::read_only));  // the first connection closes
+  }
+  outliving.reset();
+  EXPECT_TRUE(conn->prepare(query));
 }
 
 TEST(Connection, PathWithZeroByteIsRefused) {

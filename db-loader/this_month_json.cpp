@@ -1,118 +1,125 @@
 #include "db-loader/this_month_json.h"
 
-#include "db-loader/projection_json.h"
-
-#include <cmath>
+#include "db-loader/json_text.h"
 
 namespace tillora {
 
 namespace {
 
-using nlohmann::json;
+// Every object's members are written in byte order of their keys.
 
-template <typename T>
-json optional_value(const std::optional<T>& v) {
-  return v ? json(*v) : json(nullptr);
+void write_optional_month(JsonText& w, const std::optional<Month>& m) { m ? w.text(month_key(*m)) : w.null(); }
+
+void write_flag(JsonText& w, bool b) { w.integer(b ? 1 : 0); }
+
+void write_completion(JsonText& w, bool completed, const std::optional<Id>& completion_id) {
+  w.key("completed"); w.boolean(completed);
+  w.key("completion_id"); w.integer_or_null(completion_id);
 }
 
-json optional_month(const std::optional<Month>& m) { return m ? json(month_key(*m)) : json(nullptr); }
+void write_spending_entry(JsonText& w, const SpendingEntry& e, Id bill_id) {
+  w.begin_object();
+  w.key("amount"); w.money(e.amount);
+  w.key("bill_id"); w.integer(bill_id);
+  w.key("id"); w.integer(e.id);
+  w.key("label"); w.text_or_null(e.label);
+  w.end_object();
+}
 
-json flag(bool b) { return b ? 1 : 0; }
-
-json bill_object(const ThisMonthBill& b) {
-  json o = {
-      {"category", optional_value(b.category)},
-      {"completed", b.completed},
-      {"completion_id", optional_value(b.completion_id)},
-      {"default_amount", money_to_json(b.default_amount)},
-      {"display_amount", money_to_json(b.display_amount)},
-      {"end_month", optional_month(b.end_month)},
-      {"escalation_rate", b.escalation_rate && std::isfinite(*b.escalation_rate) ? json(*b.escalation_rate)
-                                                                                  : json(nullptr)},
-      {"frequency", b.frequency},
-      {"id", b.id},
-      {"is_auto_generated", flag(b.is_auto_generated)},
-      {"is_envelope", flag(b.is_envelope)},
-      {"is_locked", flag(b.is_locked)},
-      {"is_seasonal", flag(b.is_seasonal)},
-      {"label", b.label},
-      {"pay_from_account_id", optional_value(b.pay_from_account_id)},
-      {"pay_to_account_id", optional_value(b.pay_to_account_id)},
-      {"start_month", month_key(b.start_month)},
-  };
+void write_bill(JsonText& w, const ThisMonthBill& b) {
+  w.begin_object();
+  w.key("category"); w.text_or_null(b.category);
+  write_completion(w, b.completed, b.completion_id);
+  w.key("default_amount"); w.money(b.default_amount);
+  w.key("display_amount"); w.money(b.display_amount);
+  w.key("end_month"); write_optional_month(w, b.end_month);
+  // A rate, not money: written as stored.
+  w.key("escalation_rate"); b.escalation_rate ? w.number(*b.escalation_rate) : w.null();
+  w.key("frequency"); w.text(b.frequency);
+  w.key("id"); w.integer(b.id);
+  w.key("is_auto_generated"); write_flag(w, b.is_auto_generated);
+  w.key("is_envelope"); write_flag(w, b.is_envelope);
+  w.key("is_locked"); write_flag(w, b.is_locked);
+  w.key("is_seasonal"); write_flag(w, b.is_seasonal);
+  w.key("label"); w.text(b.label);
+  w.key("pay_from_account_id"); w.integer_or_null(b.pay_from_account_id);
+  w.key("pay_to_account_id"); w.integer_or_null(b.pay_to_account_id);
   if (b.envelope) {
-    json entries = json::array();
-    for (const SpendingEntry& e : b.envelope->spending_entries)
-      entries.push_back({{"amount", money_to_json(e.amount)},
-                         {"bill_id", b.id},
-                         {"id", e.id},
-                         {"label", optional_value(e.label)}});
-    o["spending_entries"] = std::move(entries);
-    o["spent_amount"] = money_to_json(b.envelope->spent_amount);
-    o["remaining_amount"] = money_to_json(b.envelope->remaining_amount);
+    w.key("remaining_amount"); w.money(b.envelope->remaining_amount);
+    w.key("spending_entries");
+    w.begin_array();
+    for (const SpendingEntry& e : b.envelope->spending_entries) write_spending_entry(w, e, b.id);
+    w.end_array();
+    w.key("spent_amount"); w.money(b.envelope->spent_amount);
   }
-  return o;
+  w.key("start_month"); w.text(month_key(b.start_month));
+  w.end_object();
 }
 
-json income_object(const ThisMonthIncome& i) {
-  json o = {
-      {"amount", money_to_json(i.amount)},
-      {"completed", i.completed},
-      {"completion_id", optional_value(i.completion_id)},
-      {"deposit_account_id", optional_value(i.deposit_account_id)},
-      {"frequency", i.frequency},
-      {"id", i.id},
-      {"label", i.label},
-      {"start_month", month_key(i.start_month)},
-  };
-  if (i.original_stream_id) o["original_stream_id"] = *i.original_stream_id;
-  if (i.monthly_amount) o["monthly_amount"] = money_to_json(*i.monthly_amount);
-  return o;
+void write_income(JsonText& w, const ThisMonthIncome& i) {
+  w.begin_object();
+  w.key("amount"); w.money(i.amount);
+  write_completion(w, i.completed, i.completion_id);
+  w.key("deposit_account_id"); w.integer_or_null(i.deposit_account_id);
+  w.key("frequency"); w.text(i.frequency);
+  w.key("id"); w.integer(i.id);
+  w.key("label"); w.text(i.label);
+  if (i.monthly_amount) { w.key("monthly_amount"); w.money(*i.monthly_amount); }
+  if (i.original_stream_id) { w.key("original_stream_id"); w.integer(*i.original_stream_id); }
+  w.key("start_month"); w.text(month_key(i.start_month));
+  w.end_object();
 }
 
-json one_time_object(const ThisMonthOneTime& t, const char* account_key) {
-  return {
-      {"amount", money_to_json(t.amount)},
-      {"completed", t.completed},
-      {"completion_id", optional_value(t.completion_id)},
-      {"id", t.id},
-      {"label", optional_value(t.label)},
-      {account_key, optional_value(t.account_id)},
-  };
+// The account's key sorts before "id" in one-time income ("deposit_account_id")
+// and after "label" in one-time expenses ("pay_from_account_id").
+enum class AccountKey { deposit, pay_from };
+
+void write_one_time(JsonText& w, const ThisMonthOneTime& t, AccountKey account_key) {
+  w.begin_object();
+  w.key("amount"); w.money(t.amount);
+  write_completion(w, t.completed, t.completion_id);
+  if (account_key == AccountKey::deposit) { w.key("deposit_account_id"); w.integer_or_null(t.account_id); }
+  w.key("id"); w.integer(t.id);
+  w.key("label"); w.text_or_null(t.label);
+  if (account_key == AccountKey::pay_from) { w.key("pay_from_account_id"); w.integer_or_null(t.account_id); }
+  w.end_object();
 }
 
-json transfer_object(const ThisMonthTransfer& t) {
-  return {
-      {"amount", money_to_json(t.amount)},
-      {"completed", t.completed},
-      {"completion_id", optional_value(t.completion_id)},
-      {"from_account_id", optional_value(t.from_account_id)},
-      {"id", t.id},
-      {"label", optional_value(t.label)},
-      {"to_account_id", optional_value(t.to_account_id)},
-  };
+void write_transfer(JsonText& w, const ThisMonthTransfer& t) {
+  w.begin_object();
+  w.key("amount"); w.money(t.amount);
+  write_completion(w, t.completed, t.completion_id);
+  w.key("from_account_id"); w.integer_or_null(t.from_account_id);
+  w.key("id"); w.integer(t.id);
+  w.key("label"); w.text_or_null(t.label);
+  w.key("to_account_id"); w.integer_or_null(t.to_account_id);
+  w.end_object();
 }
 
-template <typename Item, typename Fn>
-json array_of(const std::vector<Item>& items, Fn to_json) {
-  json a = json::array();
-  for (const Item& item : items) a.push_back(to_json(item));
-  return a;
+template <typename Item, typename WriteItem>
+void write_array(JsonText& w, const std::vector<Item>& items, WriteItem write_item) {
+  w.begin_array();
+  for (const Item& item : items) write_item(w, item);
+  w.end_array();
 }
 
 }  // namespace
 
-json this_month_to_json(const ThisMonthView& view) {
-  return {
-      {"bills", array_of(view.bills, bill_object)},
-      {"income_streams", array_of(view.income_streams, income_object)},
-      {"month", month_key(view.month)},
-      {"one_time_expenses",
-       array_of(view.one_time_expenses, [](const ThisMonthOneTime& t) { return one_time_object(t, "pay_from_account_id"); })},
-      {"one_time_income",
-       array_of(view.one_time_income, [](const ThisMonthOneTime& t) { return one_time_object(t, "deposit_account_id"); })},
-      {"one_time_transfers", array_of(view.one_time_transfers, transfer_object)},
-  };
+std::string this_month_json_text(const ThisMonthView& view) {
+  JsonText w(1024 + 400 * view.bills.size());
+  w.begin_object();
+  w.key("bills"); write_array(w, view.bills, write_bill);
+  w.key("income_streams"); write_array(w, view.income_streams, write_income);
+  w.key("month"); w.text(month_key(view.month));
+  w.key("one_time_expenses");
+  write_array(w, view.one_time_expenses,
+              [](JsonText& w, const ThisMonthOneTime& t) { write_one_time(w, t, AccountKey::pay_from); });
+  w.key("one_time_income");
+  write_array(w, view.one_time_income,
+              [](JsonText& w, const ThisMonthOneTime& t) { write_one_time(w, t, AccountKey::deposit); });
+  w.key("one_time_transfers"); write_array(w, view.one_time_transfers, write_transfer);
+  w.end_object();
+  return w.take();
 }
 
 }  // namespace tillora

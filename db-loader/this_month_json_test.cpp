@@ -1,5 +1,9 @@
 #include "db-loader/this_month_json.h"
 
+#include "bench/realistic_model.h"
+#include "db-loader/testdata/document_values.h"
+#include "engine/projection.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,7 +31,7 @@ ThisMonthBill bill(Id id) {
 TEST(ThisMonthJsonTest, EmptyMonthGivesSixKeysWithDayOne) {
   ThisMonthView v;
   v.month = m(2025, 3, 15);
-  EXPECT_EQ(this_month_to_json(v).dump(),
+  EXPECT_EQ(this_month_json_text(v),
             R"({"bills":[],"income_streams":[],"month":"2025-03-01","one_time_expenses":[],)"
             R"("one_time_income":[],"one_time_transfers":[]})");
 }
@@ -121,7 +125,7 @@ TEST(ThisMonthJsonTest, WholeDocument) {
        "label": "Save", "to_account_id": null}]
   })");
   // Compared as text, so a boolean written as 1 or an integer written as 1.0 fails.
-  EXPECT_EQ(this_month_to_json(v).dump(), want.dump());
+  EXPECT_EQ(this_month_json_text(v), want.dump());
 }
 
 TEST(ThisMonthJsonTest, NonFiniteValuesBecomeNull) {
@@ -139,7 +143,7 @@ TEST(ThisMonthJsonTest, NonFiniteValuesBecomeNull) {
   i.monthly_amount = std::nan("");
   v.income_streams = {i};
 
-  const json doc = this_month_to_json(v);
+  const json doc = json::parse(this_month_json_text(v));
   const json& out = doc["bills"][0];
   EXPECT_TRUE(out["display_amount"].is_null());
   EXPECT_EQ(out["default_amount"], -0.13);
@@ -150,6 +154,48 @@ TEST(ThisMonthJsonTest, NonFiniteValuesBecomeNull) {
   EXPECT_TRUE(doc["income_streams"][0]["amount"].is_null());
   EXPECT_TRUE(doc["income_streams"][0]["monthly_amount"].is_null());
   EXPECT_TRUE(doc["income_streams"][0].contains("monthly_amount"));
+}
+
+// The text is the value model's text of the same document, byte for byte: the
+// realistic model's checklists of the current month, a month ahead and a past
+// month, and a view of awkward values.
+TEST(ThisMonthJsonTest, SameTextAsTheValueModel) {
+  const ProjectionInputs in = bench::build_model(2, 24);
+  const ThisMonthInputs checklist = bench::build_checklist_model(in);
+  const ProjectionResult forecast = run_projection(in, bench::kStart, bench::month_at(6), std::nullopt);
+  for (int offset : {0, 6, -2}) {
+    const Month month = bench::month_at(offset);
+    auto found = forecast.months.find(month);
+    const ThisMonthView view = build_this_month(checklist, month, bench::kStart,
+                                                found == forecast.months.end() ? nullptr : &found->second);
+    ASSERT_FALSE(view.bills.empty());
+    EXPECT_EQ(this_month_json_text(view), reference::dump(reference::this_month_value(view))) << offset;
+  }
+
+  const double inf = std::numeric_limits<double>::infinity();
+  const Id big = std::numeric_limits<Id>::max(), small = std::numeric_limits<Id>::min();
+  ThisMonthView v;
+  v.month = m(2025, 3, 31);
+  ThisMonthBill b = bill(big);
+  b.label = "say \"hi\" \x01 \xc3\xa9 \xff";
+  b.category = "\xe2\x82\xac";
+  b.default_amount = -0.0;
+  b.display_amount = -inf;
+  b.escalation_rate = 1e-7;
+  b.pay_to_account_id = small;
+  b.envelope = ThisMonthEnvelope{{SpendingEntry{small, 0.005, "tab\t"}}, 1e21, std::nan("")};
+  v.bills = {b, bill(-1)};
+  ThisMonthIncome i;
+  i.id = small;
+  i.label = " \u2014 Paycheck 1";
+  i.amount = 0.125;
+  i.monthly_amount = -0.001;
+  i.original_stream_id = big;
+  v.income_streams = {i};
+  v.one_time_income = {ThisMonthOneTime{big, "\x7f", inf, small, true, big}};
+  v.one_time_expenses = {ThisMonthOneTime{0, std::nullopt, -0.0, std::nullopt, false, std::nullopt}};
+  v.one_time_transfers = {ThisMonthTransfer{small, "\xf0\x9f\x8c\xb8", 1e-5, big, small, true, 0}};
+  EXPECT_EQ(this_month_json_text(v), reference::dump(reference::this_month_value(v)));
 }
 
 }  // namespace

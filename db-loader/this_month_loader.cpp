@@ -72,26 +72,30 @@ std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, LoadEr
 std::expected<ThisMonthInputs, LoadError> load_this_month_inputs(const std::string& path) {
   auto conn = open_readonly(path);
   if (!conn) return std::unexpected(conn.error());
+  return load_this_month_inputs(*conn);
+}
+
+std::expected<ThisMonthInputs, LoadError> load_this_month_inputs(const sqlite::Connection& conn) {
   const std::optional<Id> live;
   ThisMonthInputs in;
-  if (auto e = take_into(in.accounts, load_accounts(*conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.accounts, load_accounts(conn))) return std::unexpected(*e);
   {
-    auto scenarios = load_scenarios(*conn);
+    auto scenarios = load_scenarios(conn);
     if (!scenarios) return std::unexpected(scenarios.error());
     if (auto e = take_into(in.baseline_scenario_id, find_baseline_scenario(*scenarios))) return std::unexpected(*e);
   }
-  if (auto e = take_into(in.scenario_switches, load_scenario_switches(*conn, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.income_streams, load_income_streams(*conn, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.income_changes, load_amount_changes(*conn, "income", live))) return std::unexpected(*e);
-  if (auto e = take_into(in.bills, load_bills(*conn, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.bill_locks, load_bill_locks(*conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(*conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.bill_changes, load_amount_changes(*conn, "bill", live))) return std::unexpected(*e);
-  if (auto e = take_into(in.one_time_income, load_one_time_income(*conn, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(*conn, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.one_time_transfers, load_one_time_transfers(*conn, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.completion_ids, load_completion_ids(*conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.spending_entries, load_spending_entries(*conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.scenario_switches, load_scenario_switches(conn, live))) return std::unexpected(*e);
+  if (auto e = take_into(in.income_streams, load_income_streams(conn, live))) return std::unexpected(*e);
+  if (auto e = take_into(in.income_changes, load_amount_changes(conn, "income", live))) return std::unexpected(*e);
+  if (auto e = take_into(in.bills, load_bills(conn, live))) return std::unexpected(*e);
+  if (auto e = take_into(in.bill_locks, load_bill_locks(conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, "bill", live))) return std::unexpected(*e);
+  if (auto e = take_into(in.one_time_income, load_one_time_income(conn, live))) return std::unexpected(*e);
+  if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(conn, live))) return std::unexpected(*e);
+  if (auto e = take_into(in.one_time_transfers, load_one_time_transfers(conn, live))) return std::unexpected(*e);
+  if (auto e = take_into(in.completion_ids, load_completion_ids(conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.spending_entries, load_spending_entries(conn))) return std::unexpected(*e);
   return in;
 }
 

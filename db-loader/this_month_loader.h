@@ -17,6 +17,8 @@ namespace tillora {
 
 // Opens `path` read-only, checks the schema version, fills ThisMonthInputs, closes.
 std::expected<ThisMonthInputs, LoadError> load_this_month_inputs(const std::string& path);
+// Fills ThisMonthInputs from the live rows on an open connection.
+std::expected<ThisMonthInputs, LoadError> load_this_month_inputs(const sqlite::Connection& conn);
 
 // Live active bills: id -> locked (is_locked not 0).
 std::expected<std::map<Id, bool>, LoadError> load_bill_locks(const sqlite::Connection& conn);

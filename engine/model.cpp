@@ -24,9 +24,5 @@ std::string month_key(const Date& d) {
   return buf;
 }
 
-double round_cents(double x) {
-  if (!std::isfinite(x)) return x;
-  return std::round(x * 100.0) / 100.0;
-}
 
 }  // namespace tillora

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -37,9 +38,23 @@ std::string month_key(const Date& d);
 inline int year_of(const Date& d) { return int(d.year()); }
 inline unsigned month_number(const Date& d) { return unsigned(d.month()); }
 
-// x * 100 rounded to the nearest integer, halves away from zero, divided by 100.
-// The product is taken as computed in double precision; a non-finite value stays non-finite.
-double round_cents(double x);
+// x * 100 rounded to the nearest integer, halves away from zero: the count of
+// cents of an amount. The product is taken as computed in double precision; a
+// non-finite value stays non-finite, and the sign of zero is kept.
+// Inline and without a call to std::round, which cost a fifth of a projection
+// (every amount is rounded): below 2^52 the whole part of y = x * 100 is
+// exact as a 64-bit integer and so is y minus it, so the comparison with a
+// half decides exactly as std::round does; from 2^52 on y is already whole.
+inline double cents_of(double x) {
+  const double y = x * 100.0;
+  if (!(std::fabs(y) < 4503599627370496.0)) return y;
+  const double whole = double(std::int64_t(y));
+  const double rest = y - whole;
+  return std::copysign(rest >= 0.5 ? whole + 1.0 : rest <= -0.5 ? whole - 1.0 : whole, y);
+}
+
+// x rounded to cents: cents_of(x) / 100.
+inline double round_cents(double x) { return std::isfinite(x) ? cents_of(x) / 100.0 : x; }
 
 // An optional account reference counts as set only when present and not 0.
 inline bool account_ref_set(const std::optional<Id>& id) { return id.has_value() && *id != 0; }

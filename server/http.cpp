@@ -128,10 +128,10 @@ std::expected<Options, std::string> parse_options(const std::vector<std::string>
 HttpReply to_http(const Answer& answer) {
   switch (answer.kind) {
     case Answer::Kind::ok:
-      if (answer.value.is_null()) return HttpReply{204, {}};
-      return HttpReply{200, dump(answer.value)};
+      if (!answer.text && answer.value.is_null()) return HttpReply{204, {}};
+      return HttpReply{200, answer.json_text()};
     case Answer::Kind::api_error:
-      return HttpReply{400, dump(answer.value)};
+      return HttpReply{400, answer.json_text()};
     case Answer::Kind::command_not_found:
       return failure(404, answer.message());
     case Answer::Kind::invalid_args:

@@ -133,6 +133,12 @@ TEST(Http, AnswersMapToStatusesAndTheErrorObject) {
   check(Answer::Kind::ok, json{{"a", 1}}, 200, R"({"a":1})");
   check(Answer::Kind::ok, json::array(), 200, "[]");
   check(Answer::Kind::ok, nullptr, 204, "");
+  // A document the command wrote as text is the body as it is, even when it is "null".
+  for (const std::string text : {R"({"z":1.0,"a":[]})", "null"}) {
+    HttpReply r = to_http(Answer{Answer::Kind::ok, nullptr, text});
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, text);
+  }
   check(Answer::Kind::api_error, error_to_value(to_api_error("x: 3", ErrorCode::confirm_required)), 400,
         R"({"code":"confirm_required","detail":"x: 3"})");
   check(Answer::Kind::command_not_found, "Command strategy_clear not found", 404,

@@ -50,11 +50,6 @@ void fill(std::string& script, std::string_view placeholder, const std::string& 
     script.replace(at, placeholder.size(), value);
 }
 
-std::string dump(const nlohmann::json& j) {
-  // Invalid UTF-8 in a stored text must not make the answer unsendable.
-  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 }  // namespace
 
 std::string bridge_script(std::string_view invoke_key, std::string_view os_name) {
@@ -88,10 +83,11 @@ std::expected<BridgeCall, std::string> read_bridge_call(std::string_view message
 }
 
 std::string encode_bridge_reply(const Answer& answer) {
-  nlohmann::json reply = nlohmann::json::object();
-  reply["ok"] = answer.ok();
-  reply[answer.ok() ? "value" : "error"] = answer.value;
-  return dump(reply);
+  // The object {"ok", "value"} or {"error", "ok"}, members in the value
+  // model's order, around the answer's own text: a document the command
+  // wrote as text is not read again.
+  if (answer.ok()) return R"({"ok":true,"value":)" + answer.json_text() + "}";
+  return R"({"error":)" + answer.json_text() + R"(,"ok":false})";
 }
 
 std::string answer_bridge_call(const BridgeCall& call, const Dispatcher& dispatch) {

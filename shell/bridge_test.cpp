@@ -96,6 +96,16 @@ TEST(BridgeReply, ResolvesValuesAndRejectsErrorsAsTheyCame) {
             (json{{"ok", false}, {"error", "Command x not found"}}));
 }
 
+// A document the command wrote as text goes into the reply as it is.
+TEST(BridgeReply, AWrittenAnswerIsCarriedAsItsOwnText) {
+  const std::string text = R"({"b":[1.0,-0.0],"a":"x\u001f"})";
+  Answer written{Answer::Kind::ok, nullptr, text};
+  EXPECT_EQ(encode_bridge_reply(written), R"({"ok":true,"value":)" + text + "}");
+  EXPECT_EQ(encode_bridge_reply(Answer{Answer::Kind::ok, json{{"id", 1}}}), R"({"ok":true,"value":{"id":1}})");
+  EXPECT_EQ(encode_bridge_reply(Answer{Answer::Kind::command_not_found, "Command x not found"}),
+            R"({"error":"Command x not found","ok":false})");
+}
+
 TEST(BridgeReply, InvalidUtf8InAStoredTextStillGivesAReply) {
   const std::string reply = encode_bridge_reply(Answer{Answer::Kind::ok, json{{"name", std::string("caf\xE9")}}});
   auto parsed = json::parse(reply, nullptr, false);

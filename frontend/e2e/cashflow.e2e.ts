@@ -27,10 +27,12 @@ async function openCashFlow(page: Page) {
 
 // The store's projection follows every change on the page; a change made
 // here waits for it, so the future months' rules see the new forecast.
+// Only a request sent once the action began counts: one already in flight
+// carries the forecast from before the change.
 async function withProjection(page: Page, action: () => Promise<void>) {
-  const projected = page.waitForResponse((r) => r.url().endsWith('/projection') && r.request().method() === 'POST');
+  const requested = page.waitForRequest((r) => r.url().endsWith('/projection') && r.method() === 'POST');
   await action();
-  await projected;
+  await (await requested).response();
 }
 
 const month = (s: Page) => ({
@@ -657,7 +659,7 @@ describe('Cash Flow of a small household with two cards being paid off', () => {
     expect(await summaryValue(page, '− Regular bills').textContent()).toBe('$115.00');
     const checkingApril = projection.months['2027-04-01'].account_balances[ids.checking];
     const savingsApril = projection.months['2027-04-01'].account_balances[ids.savings];
-    expect(await summaryValue(page, 'Projected closing').textContent()).toBe(
+    await expect.poll(() => summaryValue(page, 'Projected closing').textContent()).toBe(
       `$${(checkingApril + savingsApril).toLocaleString('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`,
     );
 

@@ -143,6 +143,49 @@ describe('store actions', () => {
     await act(() => expect(store.refreshWorld()).rejects.toThrow('list_accounts: sqlite: disk I/O error'));
   });
 
+  it('keeps the newest request\'s answer when an older projection or reload is answered after it', async () => {
+    const api = await booted();
+    const settle: Array<() => void> = [];
+    const later = <T,>(value: T) => new Promise<T>((resolve) => settle.push(() => resolve(value)));
+    const before = { start_month: '2026-01-01', months: { '2026-01-01': 'before' } } as unknown as Projection;
+    const after = { start_month: '2026-01-01', months: { '2026-01-01': 'after' } } as unknown as Projection;
+    api.runProjection.mockReturnValueOnce(later(before)).mockReturnValueOnce(later(after));
+    let first!: Promise<void>;
+    let second!: Promise<void>;
+    act(() => {
+      first = store.runProjection();
+      second = store.runProjection();
+    });
+    await act(async () => {
+      settle[1]();
+      await second;
+    });
+    expect(store).toMatchObject({ projection: after, projecting: false });
+    await act(async () => {
+      settle[0]();
+      await first;
+    });
+    expect(store.projection).toEqual(after);
+
+    settle.length = 0;
+    api.listBills.mockReturnValueOnce(later([{ id: 1 } as Bill])).mockReturnValueOnce(later([{ id: 2 } as Bill]));
+    let stale!: Promise<void>;
+    let fresh!: Promise<void>;
+    act(() => {
+      stale = store.refreshWorld();
+      fresh = store.refreshWorld();
+    });
+    await act(async () => {
+      settle[1]();
+      await fresh;
+    });
+    await act(async () => {
+      settle[0]();
+      await stale;
+    });
+    expect(store.bills).toEqual([{ id: 2 }]);
+  });
+
   it('a second notification replaces the first and stays 4,000 ms from its own showing', async () => {
     await booted();
     act(() => store.notify('Saved'));

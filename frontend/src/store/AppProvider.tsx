@@ -91,21 +91,29 @@ export function AppProvider({ children, api = Api }: AppProviderProps) {
     boot();
   }, [boot]);
 
+  // The server answers on several threads, so an older request can be
+  // answered after a newer one; only the newest request's answer is kept, or
+  // a forecast from before a change would overwrite the one after it.
+  const projectionRun = useRef(0);
   const runProjection = useCallback(
     async (req: Record<string, unknown> = {}) => {
+      const run = ++projectionRun.current;
       dispatch({ type: 'SET_PROJECTING' });
       try {
         const projection = await api.runProjection(req);
-        dispatch({ type: 'SET_PROJECTION', projection });
+        if (run === projectionRun.current) dispatch({ type: 'SET_PROJECTION', projection });
       } catch (error) {
-        dispatch({ type: 'SET_PROJECTION_ERROR', message: errorMessage(error) });
+        if (run === projectionRun.current) dispatch({ type: 'SET_PROJECTION_ERROR', message: errorMessage(error) });
       }
     },
     [api],
   );
 
+  const worldRun = useRef(0);
   const refreshWorld = useCallback(async () => {
+    const run = ++worldRun.current;
     const data = await loadWorld(api);
+    if (run !== worldRun.current) return;
     dispatch({ type: 'SET_INITIAL', data });
     void runProjection({});
   }, [api, runProjection]);
