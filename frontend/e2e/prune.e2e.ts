@@ -295,9 +295,15 @@ describe('Prune on a realistic household', () => {
       expect(await billRow.getByText('↑ scheduled').count()).toBe(0);
     }
 
+    // The checklist shows before the schedule entries that carry the chips
+    // arrive; the chips are counted once those entries are on the page.
+    const schedules = page.waitForResponse((r) => r.url().endsWith('/bill_schedule/all') && r.request().method() === 'GET');
+    schedules.catch(() => undefined);
     await navEntry(page, 'Cash Flow').click();
     if ((await main().evaluate((e) => e.childElementCount)) === 0) skip('the Cash Flow view is not built on this branch');
     await main().getByText('Mastercard payment').first().waitFor();
+    await schedules;
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done))));
     const chip = main().locator('[title^="This amount comes from a schedule entry starting 2027-03"]', { hasText: 'Prune plan' });
     expect(await chip.count()).toBe(present ? 1 : 0);
     expect(await main().getByText('Prune plan').count()).toBe(present ? 1 : 0);
