@@ -4,6 +4,7 @@
 // saving a seasonal month does.
 import type { Bill, BillFrequency, ScheduleEntry } from '../../answers';
 import { isBlankAmount } from '../../cards/statementForm';
+import { isMonthOverride } from '../../cards/schedule';
 import { parseIntOrNull, parseMoney, formatMoney } from '../../format/money';
 import { formatMonthLong, fromMonthInput, toMonthInput } from '../../format/months';
 import { percentTextToRate, ratePercentOneDecimal, ratePercentText } from '../../format/rates';
@@ -56,7 +57,7 @@ export function escalationBadge(rate: number | null | undefined): string | null 
 
 export function scheduleMonthText(entry: Pick<ScheduleEntry, 'effective_month' | 'one_month'>): string {
   const month = formatMonthLong(entry.effective_month);
-  return entry.one_month ? `${month} only` : `Starting ${month}`;
+  return isMonthOverride(entry) ? `${month} only` : `Starting ${month}`;
 }
 
 export function scheduleAmountText(entry: Pick<ScheduleEntry, 'amount' | 'is_terminator'>): string {

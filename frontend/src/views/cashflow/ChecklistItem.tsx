@@ -4,7 +4,7 @@ import type { MouseEvent, ReactNode } from 'react';
 import type { Account, ScheduleEntry } from '../../answers';
 import { isComputedCardBill } from '../../cards/debt';
 import { ProvenanceChip } from '../../cards/ProvenanceChip';
-import { governingScheduleEntry } from '../../cards/schedule';
+import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
 import { formatMoney } from '../../format/money';
 import { toMonthInput } from '../../format/months';
 import { routeText } from '../../oneTime/items';
@@ -118,7 +118,7 @@ export function ChecklistItem(props: ChecklistItemProps) {
         </div>
         <div className="cf-row-side">
           {entry && (
-            <span className="cf-chip" title={provenanceTitle(entry.effective_month, entry.one_month === 1 || entry.one_month === true)}>
+            <span className="cf-chip" title={provenanceTitle(entry.effective_month, isMonthOverride(entry))}>
               <ProvenanceChip source={entry.source} />
             </span>
           )}
