@@ -122,6 +122,9 @@ describe('the bill form', () => {
     const { page } = j;
     await page.getByRole('button', { name: '+ Add bill' }).click();
     const form = panel(page, 'New bill');
+    // Measured once the panel has slid in: in mid-slide its box is off by a
+    // fraction of a pixel.
+    await form.evaluate((e) => Promise.all(e.getAnimations().map((a) => a.finished)));
     expect(await form.evaluate((e) => e.getBoundingClientRect().width)).toBe(520);
     expect(await form.locator('.bill-form-note').innerText()).toBe(
       '💳 Setting up a credit card? Add it as an Account instead — Tillora tracks the balance and auto-generates your payment.',
