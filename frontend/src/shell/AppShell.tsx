@@ -8,7 +8,7 @@
 // already shown.
 import { useCallback, useState, type ComponentType } from 'react';
 import { useApp } from '../store/AppProvider';
-import { Toast } from '../widgets/misc';
+import { Toast } from '../widgets/Toast';
 import { BootErrorScreen, BootScreen } from './BootScreens';
 import { Logo } from './Logo';
 import { navItems, settingsNavItem, shownView, type NavItem, type ViewId } from './navItems';

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import type { Account, AccountType, CardPaymentType, Id } from '../../answers';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select, TextInput, Toggle } from '../../widgets/form';
-import { AdvancedOptions } from '../../widgets/misc';
+import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { useSubmit } from '../../widgets/useSubmit';
 import {
   accountBody, accountFormFrom, accountTypeOptions, accountUpdateBody, canBeDefault, newAccountForm, newCardBody,

@@ -14,7 +14,8 @@ import type { ViewProps } from '../../shell/viewProps';
 import { useApp } from '../../store/AppProvider';
 import { errorMessage } from '../../format/errors';
 import { Button } from '../../widgets/Button';
-import { Badge, DataTable, type DataColumn } from '../../widgets/misc';
+import { Badge } from '../../widgets/Badge';
+import { DataTable, type DataColumn } from '../../widgets/DataTable';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import { AccountForm } from './AccountForm';
 import {

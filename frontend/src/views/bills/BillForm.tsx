@@ -5,7 +5,7 @@ import { frequencyLabels } from '../../format/labels';
 import { currentMonthKey, toMonthInput } from '../../format/months';
 import { Button } from '../../widgets/Button';
 import { accountOptions, Field, MoneyInput, Select, TextInput, Toggle } from '../../widgets/form';
-import { AdvancedOptions } from '../../widgets/misc';
+import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { MonthPicker } from '../../widgets/MonthPicker';
 import { useSubmit } from '../../widgets/useSubmit';
 import {

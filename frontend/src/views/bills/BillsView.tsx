@@ -17,7 +17,8 @@ import { readStorage, writeStorage } from '../../storage';
 import { useApp } from '../../store/AppProvider';
 import { errorMessage } from '../../format/errors';
 import { Button } from '../../widgets/Button';
-import { Badge, DataTable, type DataColumn } from '../../widgets/misc';
+import { Badge } from '../../widgets/Badge';
+import { DataTable, type DataColumn } from '../../widgets/DataTable';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import { BillForm } from './BillForm';
 import {

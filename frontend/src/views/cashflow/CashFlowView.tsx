@@ -16,7 +16,8 @@ import type { ViewProps } from '../../shell/viewProps';
 import { readStorage, writeStorage } from '../../storage';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
-import { EmptyState, Spinner } from '../../widgets/misc';
+import { EmptyState } from '../../widgets/EmptyState';
+import { Spinner } from '../../widgets/Spinner';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import {
   allRows, buildSections, canToggle, isFuture, monthClass, normalizeMonthKey, readSort, readSummaryAccounts,

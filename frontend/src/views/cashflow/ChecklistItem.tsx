@@ -8,7 +8,8 @@ import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
 import { formatMoney } from '../../format/money';
 import { toMonthInput } from '../../format/months';
 import { routeText } from '../../oneTime/items';
-import { Badge, Spinner } from '../../widgets/misc';
+import { Badge } from '../../widgets/Badge';
+import { Spinner } from '../../widgets/Spinner';
 import { Button } from '../../widgets/Button';
 import {
   isFuture, isIncomeKind, isOneTimeKind, shownAmount, tickQuestion, tickTitle, type MonthClass,

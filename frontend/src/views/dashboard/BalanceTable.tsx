@@ -6,7 +6,7 @@ import type { Account, Bill, ProjectionMonth } from '../../answers';
 import { isPayInFullCard } from '../../cards/debt';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong } from '../../format/months';
-import { SectionHeader } from '../../widgets/misc';
+import { SectionHeader } from '../../widgets/SectionHeader';
 import { ColumnPicker } from './ColumnPicker';
 import { prefKeys, readPref, writeListPref } from './prefs';
 import {

@@ -7,7 +7,7 @@ import { parseIntOrNull } from '../../format/money';
 import { groupBy } from '../../lists/groupBy';
 import { itemFields, transferAccounts } from '../../oneTime/items';
 import { formatMonthLong, fromMonthInput, toMonthInput } from '../../format/months';
-import type { BadgeVariant } from '../../widgets/misc';
+import type { BadgeVariant } from '../../widgets/Badge';
 
 export const milestoneEmojis = ['🎓', '💍', '🏖️', '🏠', '👶', '🚗', '✈️', '💼', '🎉', '🏋️', '📚', '🌅', '🌸', '🌾'] as const;
 

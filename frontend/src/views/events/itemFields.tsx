@@ -5,7 +5,7 @@ import type { ReactNode } from 'react';
 import type { Sandbox } from '../../answers';
 import { FormFooter } from '../../widgets/FormFooter';
 import { Field, MoneyInput, TextInput } from '../../widgets/form';
-import { AdvancedOptions } from '../../widgets/misc';
+import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { MonthPicker } from '../../widgets/MonthPicker';
 import { useSubmit } from '../../widgets/useSubmit';
 import { WorkspaceSelect } from '../../widgets/WorkspaceSelect';

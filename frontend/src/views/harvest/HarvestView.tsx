@@ -18,7 +18,7 @@ import { errorMessage } from '../../format/errors';
 import { HelpBlock } from '../../shell/HelpBlock';
 import { readStorage, writeStorage } from '../../storage';
 import { ConfirmDialog } from '../../widgets/overlays';
-import { Spinner } from '../../widgets/misc';
+import { Spinner } from '../../widgets/Spinner';
 import type { ViewProps } from '../../shell/viewProps';
 import { HarvestChart } from './HarvestChart';
 import {

@@ -8,7 +8,7 @@ import { Field, MoneyInput, Select, TextInput } from '../../widgets/form';
 import { FormFooter } from '../../widgets/FormFooter';
 import { useSubmit } from '../../widgets/useSubmit';
 import { MonthPicker } from '../../widgets/MonthPicker';
-import { AdvancedOptions } from '../../widgets/misc';
+import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { fromMonthInput } from '../../format/months';
 import {
   advancedInUse, billBody, billFormState, frequencyOptions, itemAccountOptions, streamBody, streamFormState,

@@ -2,7 +2,7 @@ import type { Account, IncomeFrequency, IncomeStream } from '../../answers';
 import { toMonthInput, currentMonthKey } from '../../format/months';
 import { FormFooter } from '../../widgets/FormFooter';
 import { accountOptions, Field, MoneyInput, Select, TextInput } from '../../widgets/form';
-import { AdvancedOptions } from '../../widgets/misc';
+import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { MonthPicker } from '../../widgets/MonthPicker';
 import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';

@@ -11,7 +11,7 @@ import { HelpBlock } from '../../shell/HelpBlock';
 import type { ViewProps } from '../../shell/viewProps';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
-import { DataTable, type DataColumn } from '../../widgets/misc';
+import { DataTable, type DataColumn } from '../../widgets/DataTable';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import { AdjustmentForm } from './AdjustmentForm';
 import { AdjustmentsList } from './AdjustmentsList';

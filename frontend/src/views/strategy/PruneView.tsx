@@ -17,7 +17,7 @@ import { HelpBlock } from '../../shell/HelpBlock';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput } from '../../widgets/form';
-import { Spinner } from '../../widgets/misc';
+import { Spinner } from '../../widgets/Spinner';
 import { moveItem } from '../../widgets/SortableList';
 import { AttackOrderList } from './AttackOrderItem';
 import { PayoffTimeline } from './PayoffTimeline';

@@ -8,7 +8,7 @@ import { formatMoney } from '../../../format/money';
 import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
 import { Field, TextInput } from '../../../widgets/form';
-import { Spinner } from '../../../widgets/misc';
+import { Spinner } from '../../../widgets/Spinner';
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';
 import { EditorActions, quoted } from './parts';
