@@ -171,7 +171,16 @@ describe('Prune on a realistic household', () => {
     await page.mouse.move(from.x + from.width / 2, to.y + to.height / 2 + 8, { steps: 12 });
     await page.mouse.up();
     await expect.poll(attackOrder).toEqual(['Store Card', 'Mastercard']);
-    await button('↺ Reset to recommended order').click();
+    // For a moment after a drop the sortable list swallows clicks (the one a
+    // drag's release would make); the reset is clicked until it takes, so the
+    // next journeys start from the recommended order.
+    const reset = button('↺ Reset to recommended order');
+    await expect
+      .poll(async () => {
+        if ((await reset.count()) > 0) await reset.click();
+        return attackOrder();
+      })
+      .toEqual(['Mastercard', 'Store Card']);
   });
 
   it('refuses a budget below the minimum payments with the back end\'s explanation, without the command\'s name', async () => {
