@@ -9,20 +9,21 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Account, Bill, ScheduleEntry, Settings, StatementWindow } from '../src/answers';
 import { seedRealistic } from './backend';
-import { expectToast, openView, panel, startJourney, type Journey } from './journey';
+import { expectToast, openView, panel } from './journey';
+import { startSession, type Session } from './session';
 import { buildDir } from './server';
 
 const today = '2027-03-15';
 
 const row = (page: Page, name: string) => page.locator('tbody tr', { has: page.locator('.account-name', { hasText: name }) });
 
-async function accountNamed(j: Journey, name: string): Promise<Account> {
+async function accountNamed(j: Session, name: string): Promise<Account> {
   const found = (await j.api.accounts()).find((a) => a.name === name);
   if (!found) throw new Error(`no account ${name}`);
   return found;
 }
 
-const settings = (j: Journey) => j.api.get<Settings>('/settings');
+const settings = (j: Session) => j.api.get<Settings>('/settings');
 
 async function startNew(page: Page, name: string, type: string) {
   await page.getByRole('button', { name: '+ Add account' }).click();
@@ -33,10 +34,10 @@ async function startNew(page: Page, name: string, type: string) {
 }
 
 // One server and browser for the journeys below, which build on each other.
-let j: Journey;
+let j: Session;
 
 beforeAll(async () => {
-  j = await startJourney('accounts', today);
+  j = await startSession('accounts', { today });
   await openView(j.page, 'Accounts');
 });
 
@@ -510,12 +511,12 @@ describe('a create whose follow-up fails', () => {
 });
 
 describe('accounts of a realistic household', () => {
-  let shots: Journey;
+  let shots: Session;
   const artifacts = path.join(buildDir(), 'e2e-artifacts');
 
   beforeAll(async () => {
     mkdirSync(artifacts, { recursive: true });
-    shots = await startJourney('accounts-shots', today);
+    shots = await startSession('accounts-shots', { today });
     await seedRealistic(shots.api, today);
   });
 

@@ -7,8 +7,8 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { Backend } from './backend';
-import { buildDir, Server } from './server';
+import { buildDir } from './server';
+import { withBackend } from './session';
 import { AppWindow } from './window';
 
 const today = '2027-03-15';
@@ -29,14 +29,10 @@ describe('accounts and bills in the application window', () => {
   let win: AppWindow;
 
   beforeAll(async () => {
-    const server = await Server.start(dbPath, { today });
-    try {
-      const api = new Backend(server);
+    await withBackend(dbPath, today, async (api) => {
       const checking = await api.createAccount({ name: 'Checking', type: 'checking', current_balance: 2000 });
       await api.patch('/settings', { default_account_id: checking.id });
-    } finally {
-      await server.stop();
-    }
+    });
     win = await AppWindow.open({ dbPath, home: path.join(home, 'app'), today });
   });
 

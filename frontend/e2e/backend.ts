@@ -1,7 +1,7 @@
 // The back end seen from a test: the same HTTP operations the page sends,
 // made directly against a running `tillora-server`, for seeding data and
 // for checking what reached the database.
-import type { Account, Bill, IncomeStream, Milestone, OneTimeExpense, OneTimeIncome, OneTimeTransfer, ScheduleEntryWritten } from '../src/answers';
+import type { Account, Bill, BillRow, IncomeStreamWritten, Milestone, OneTimeExpense, OneTimeIncome, OneTimeTransfer, ScheduleEntryWritten } from '../src/answers';
 import type { Server } from './server';
 
 export class Backend {
@@ -44,11 +44,11 @@ export class Backend {
   }
 
   createBill(body: Record<string, unknown>) {
-    return this.post<Bill>('/bills', body);
+    return this.post<BillRow>('/bills', body);
   }
 
   createStream(body: Record<string, unknown>) {
-    return this.post<IncomeStream>('/income_streams', body);
+    return this.post<IncomeStreamWritten>('/income_streams', body);
   }
 
   accounts() {
@@ -64,7 +64,7 @@ export class Backend {
 export interface RealisticData {
   accounts: Record<string, Account>;
   bills: Bill[];
-  streams: IncomeStream[];
+  streams: IncomeStreamWritten[];
   oneTime: { income: OneTimeIncome[]; expenses: OneTimeExpense[]; transfers: OneTimeTransfer[] };
   milestones: Milestone[];
   schedule: ScheduleEntryWritten[];
@@ -213,7 +213,7 @@ export async function seedRealistic(api: Backend, today: string): Promise<Realis
   ];
 
   const scenario = 1;
-  const streams: IncomeStream[] = [];
+  const streams: IncomeStreamWritten[] = [];
   const stream = async (body: Record<string, unknown>) => {
     streams.push(await api.createStream({ scenario_id: scenario, start_month: start, ...body }));
   };

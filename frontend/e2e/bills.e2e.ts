@@ -10,18 +10,19 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Bill, MonthlyOverride, ScheduleEntry } from '../src/answers';
 import { seedRealistic, type RealisticData } from './backend';
-import { expectToast, openView, panel, startJourney, type Journey } from './journey';
+import { expectToast, openView, panel } from './journey';
+import { startSession, type Session } from './session';
 import { buildDir } from './server';
 
 const today = '2027-03-15';
 const artifacts = path.join(buildDir(), 'e2e-artifacts');
 
-let j: Journey;
+let j: Session;
 let seeded: RealisticData;
 
 beforeAll(async () => {
   mkdirSync(artifacts, { recursive: true });
-  j = await startJourney('bills', today);
+  j = await startSession('bills', { today });
   seeded = await seedRealistic(j.api, today);
 });
 
@@ -121,6 +122,9 @@ describe('the bill form', () => {
     const { page } = j;
     await page.getByRole('button', { name: '+ Add bill' }).click();
     const form = panel(page, 'New bill');
+    // Measured once the panel has slid in: in mid-slide its box is off by a
+    // fraction of a pixel.
+    await form.evaluate((e) => Promise.all(e.getAnimations().map((a) => a.finished)));
     expect(await form.evaluate((e) => e.getBoundingClientRect().width)).toBe(520);
     expect(await form.locator('.bill-form-note').innerText()).toBe(
       '💳 Setting up a credit card? Add it as an Account instead — Tillora tracks the balance and auto-generates your payment.',

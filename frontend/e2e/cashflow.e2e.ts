@@ -4,52 +4,19 @@
 // completion locks, sorting and the summary card, every editor, and the card
 // payments of a household small enough to follow by hand.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import type { BrowserContext, Locator, Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { IncomeStream, ScheduleEntry, ThisMonth } from '../src/answers';
-import { Backend, seedRealistic, type RealisticData } from './backend';
-import { buildDir, openBrowser, PAGE_ORIGIN, Server } from './server';
+import { seedRealistic, type RealisticData } from './backend';
+import { buildDir, PAGE_ORIGIN } from './server';
+import { startSession, type Session } from './session';
 
 const TODAY = '2027-03-15';
-const home = mkdtempSync(path.join(tmpdir(), 'tillora-cashflow-e2e-'));
 const artifacts = path.join(buildDir(), 'e2e-artifacts');
 
-afterAll(() => {
-  rmSync(home, { recursive: true, force: true });
-});
-
-interface Session {
-  dbPath: string;
-  server: Server;
-  context: BrowserContext;
-  page: Page;
-  api: Backend;
-  pageErrors: string[];
-}
-
-async function session(name: string): Promise<Session> {
-  const dbPath = path.join(home, name, 'tillora.db');
-  const server = await Server.start(dbPath, { today: TODAY });
-  let context: BrowserContext;
-  try {
-    context = await openBrowser(server, { today: TODAY });
-  } catch (e) {
-    await server.stop();
-    throw e;
-  }
-  const page = context.pages()[0] ?? (await context.newPage());
-  const pageErrors: string[] = [];
-  page.on('pageerror', (e) => pageErrors.push(String(e)));
-  return { dbPath, server, context, page, api: new Backend(server), pageErrors };
-}
-
-async function end(s: Session | undefined) {
-  await s?.context.close();
-  await s?.server.stop();
-}
+const session = (name: string) => startSession(`cashflow-${name}`, { today: TODAY });
 
 // The page, opened on Cash Flow with the month's checklist drawn.
 async function openCashFlow(page: Page) {
@@ -108,7 +75,7 @@ describe('Cash Flow of a realistic household', () => {
   });
 
   afterAll(async () => {
-    await end(s);
+    await s?.close();
   });
 
   it('shows the current month with its strip, sections and summary, in both themes', async () => {
@@ -647,7 +614,7 @@ describe('Cash Flow of a small household with two cards being paid off', () => {
   });
 
   afterAll(async () => {
-    await end(s);
+    await s?.close();
   });
 
   it('counts the pending card payments at the amounts their rows show', async () => {

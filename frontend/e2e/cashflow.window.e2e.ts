@@ -6,8 +6,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { ThisMonth } from '../src/answers';
-import { Backend } from './backend';
-import { buildDir, Server } from './server';
+import { buildDir } from './server';
+import { withBackend } from './session';
 import { AppWindow } from './window';
 
 const TODAY = '2027-03-15';
@@ -19,12 +19,7 @@ const artifacts = path.join(buildDir(), 'e2e-artifacts');
 const rowPath = (label: string) => `//li[contains(@class,'cf-row')][.//span[@class='cf-label' and normalize-space(.)='${label}']]`;
 
 async function checklist(month: string): Promise<ThisMonth> {
-  const server = await Server.start(dbPath, { today: TODAY });
-  try {
-    return await new Backend(server).get<ThisMonth>(`/this_month?month=${month}`);
-  } finally {
-    await server.stop();
-  }
+  return withBackend(dbPath, TODAY, (api) => api.get<ThisMonth>(`/this_month?month=${month}`));
 }
 
 describe('Cash Flow in the application window', () => {
@@ -32,15 +27,11 @@ describe('Cash Flow in the application window', () => {
 
   beforeAll(async () => {
     mkdirSync(artifacts, { recursive: true });
-    const server = await Server.start(dbPath, { today: TODAY });
-    try {
-      const api = new Backend(server);
+    await withBackend(dbPath, TODAY, async (api) => {
       const checking = await api.createAccount({ name: 'Checking', type: 'checking', current_balance: 2500 });
       await api.createBill({ label: 'Rent', default_amount: 1200, start_month: '2027-01', pay_from_account_id: checking.id });
       await api.createBill({ label: 'Phone', default_amount: 45, start_month: '2027-01', pay_from_account_id: checking.id });
-    } finally {
-      await server.stop();
-    }
+    });
     win = await AppWindow.open({ dbPath, home: path.join(home, 'app'), today: TODAY });
   });
 

@@ -3,39 +3,19 @@
 // chart and table; the quick balance update; ranges and panning; zoom and
 // reset; series pills; table columns; clicks into Cash Flow. Screenshots of
 // both themes go to <build>/e2e-artifacts.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import type { BrowserContext, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Account, StatementWindow } from '../src/answers';
-import { Backend, type RealisticData, seedRealistic } from './backend';
-import { buildDir, openBrowser, PAGE_ORIGIN, Server } from './server';
+import { type RealisticData, seedRealistic } from './backend';
+import { buildDir, PAGE_ORIGIN } from './server';
+import { startSession, type Session } from './session';
 
 const TODAY = '2027-03-15';
-const home = mkdtempSync(path.join(tmpdir(), 'tillora-dashboard-e2e-'));
 const artifacts = path.join(buildDir(), 'e2e-artifacts');
 
-afterAll(() => {
-  rmSync(home, { recursive: true, force: true });
-});
-
-async function session(name: string) {
-  const dbPath = path.join(home, name, 'tillora.db');
-  mkdirSync(path.dirname(dbPath), { recursive: true });
-  const server = await Server.start(dbPath, { today: TODAY });
-  let context: BrowserContext;
-  try {
-    context = await openBrowser(server, { today: TODAY });
-  } catch (e) {
-    await server.stop();
-    throw e;
-  }
-  const page = context.pages()[0] ?? (await context.newPage());
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  return { server, api: new Backend(server), context, page, errors };
-}
+const session = (name: string) => startSession(`dashboard-${name}`, { today: TODAY });
 
 const chartDrawn = (page: Page) => page.locator('svg.chart-svg').waitFor();
 
@@ -76,14 +56,13 @@ async function dragChart(page: Page, from: number, to: number, count: number) {
 }
 
 describe('the Dashboard from the welcome screen', () => {
-  let s: Awaited<ReturnType<typeof session>>;
+  let s: Session;
 
   beforeAll(async () => {
     s = await session('fresh');
   });
   afterAll(async () => {
-    await s?.context.close();
-    await s?.server.stop();
+    await s?.close();
   });
 
   it('welcomes an empty database and leads to Accounts', async () => {
@@ -104,7 +83,7 @@ describe('the Dashboard from the welcome screen', () => {
     expect(await headers(page, 'current')).toEqual(['First Checking']);
     expect(await firstCells(page)).toHaveLength(12);
     expect(await page.locator('.dash-subtitle').innerText()).toBe('Scenario: Current');
-    expect(s.errors).toEqual([]);
+    expect(s.pageErrors).toEqual([]);
   });
 
   it('a failed balance update says so and leaves the pop-up open', async () => {
@@ -123,7 +102,7 @@ describe('the Dashboard from the welcome screen', () => {
 });
 
 describe('the Dashboard on a realistic household', () => {
-  let s: Awaited<ReturnType<typeof session>>;
+  let s: Session;
   let data: RealisticData;
   const account = (name: string) => data.accounts[name];
   const stored = async (name: string) => (await s.api.accounts()).find((a: Account) => a.name === name)!;
@@ -138,8 +117,7 @@ describe('the Dashboard on a realistic household', () => {
     await s.api.post('/bill_schedule', { bill_id: payment.id, effective_month: '2027-01-01', amount: 150 });
   });
   afterAll(async () => {
-    await s?.context.close();
-    await s?.server.stop();
+    await s?.close();
   });
 
   it('shows the tiles, the projection and the month-end table', async () => {
@@ -181,7 +159,7 @@ describe('the Dashboard on a realistic household', () => {
       .toBe('Projected March 2027 closing');
     const months = await firstCells(page);
     expect([months.length, months[0], months[11]]).toEqual([12, 'April 2027', 'March 2028']);
-    expect(s.errors).toEqual([]);
+    expect(s.pageErrors).toEqual([]);
   });
 
   it('the quick update pre-fills an overdrawn balance with its minus, and confirming keeps it', async () => {
@@ -388,6 +366,6 @@ describe('the Dashboard on a realistic household', () => {
       writeFileSync(path.join(artifacts, `dashboard-${theme}.png`), await page.screenshot());
     }
     await page.setViewportSize({ width: 1280, height: 800 });
-    expect(s.errors).toEqual([]);
+    expect(s.pageErrors).toEqual([]);
   });
 });

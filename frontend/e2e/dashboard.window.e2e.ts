@@ -7,8 +7,9 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Account } from '../src/answers';
-import { Backend, seedRealistic } from './backend';
-import { buildDir, Server } from './server';
+import { seedRealistic } from './backend';
+import { buildDir } from './server';
+import { withBackend } from './session';
 import { AppWindow } from './window';
 
 const TODAY = '2027-03-15';
@@ -45,14 +46,10 @@ describe('the Dashboard in the application window', () => {
 
   beforeAll(async () => {
     mkdirSync(path.dirname(dbPath), { recursive: true });
-    const server = await Server.start(dbPath, { today: TODAY });
-    try {
-      const api = new Backend(server);
+    await withBackend(dbPath, TODAY, async (api) => {
       const data = await seedRealistic(api, TODAY);
       await api.put(`/accounts/${data.accounts['Joint Checking'].id}/balance`, { current_balance: -200 });
-    } finally {
-      await server.stop();
-    }
+    });
     win = await AppWindow.open({ dbPath, home: path.join(home, 'app'), today: TODAY });
   });
 

@@ -2,17 +2,16 @@
 // household: the empty page, sandboxes (new, colours, duplicate, rename,
 // delete), the editor's four panels, a refused weekly expense, the
 // comparison chart, and screenshots in both themes.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import type { BrowserContext, Locator, Page, Request } from 'playwright-core';
+import type { Locator, Page, Request } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Sandbox, SandboxBill, SandboxBillStop, SandboxCutoff, SandboxStream } from '../src/answers';
-import { Backend, seedRealistic, type RealisticData } from './backend';
-import { buildDir, openBrowser, PAGE_ORIGIN, Server } from './server';
+import { seedRealistic, type Backend, type RealisticData } from './backend';
+import { buildDir, PAGE_ORIGIN } from './server';
+import { startSession, type Session } from './session';
 
 const TODAY = '2027-03-15';
-const home = mkdtempSync(path.join(tmpdir(), 'tillora-harvest-e2e-'));
 const artifacts = path.join(buildDir(), 'e2e-artifacts');
 
 interface Sent {
@@ -22,24 +21,25 @@ interface Sent {
   request: Request;
 }
 
-let server: Server;
-let context: BrowserContext;
+let session: Session;
 let page: Page;
 let api: Backend;
 let data: RealisticData;
 const sent: Sent[] = [];
-const pageErrors: string[] = [];
+let pageErrors: string[];
 
 beforeAll(async () => {
   mkdirSync(artifacts, { recursive: true });
-  server = await Server.start(path.join(home, 'tillora.db'), { today: TODAY });
-  api = new Backend(server);
-  data = await seedRealistic(api, TODAY);
-  // Every change projects the live data and each sandbox again; a ten-year
-  // horizon keeps those rounds short (the speed script measures 40 years).
-  await api.patch('/settings', { projection_end_year: 2037 });
-  context = await openBrowser(server, { today: TODAY });
-  page = context.pages()[0] ?? (await context.newPage());
+  session = await startSession('harvest', {
+    today: TODAY,
+    seed: async (backend) => {
+      data = await seedRealistic(backend, TODAY);
+      // Every change projects the live data and each sandbox again; a ten-year
+      // horizon keeps those rounds short (the speed script measures 40 years).
+      await backend.patch('/settings', { projection_end_year: 2037 });
+    },
+  });
+  ({ api, page, pageErrors } = session);
   page.setDefaultTimeout(10_000);
   // The page's own record of when each request left and when its answer came.
   await page.addInitScript(() => {
@@ -52,7 +52,6 @@ beforeAll(async () => {
       return send(input, init).finally(() => log.push(`answered ${path}`));
     };
   });
-  page.on('pageerror', (e) => pageErrors.push(String(e)));
   page.on('request', (request) => {
     const url = new URL(request.url());
     if (url.origin !== PAGE_ORIGIN) return;
@@ -62,9 +61,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  await context?.close();
-  await server?.stop();
-  rmSync(home, { recursive: true, force: true });
+  await session?.close();
 });
 
 // Requests the page sent from here on.

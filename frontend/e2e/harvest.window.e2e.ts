@@ -6,8 +6,9 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Sandbox, SandboxBill } from '../src/answers';
-import { Backend, seedRealistic } from './backend';
-import { buildDir, Server } from './server';
+import { seedRealistic } from './backend';
+import { buildDir } from './server';
+import { withBackend } from './session';
 import { AppWindow } from './window';
 
 const TODAY = '2027-03-15';
@@ -39,16 +40,12 @@ const pageTexts = (selector: string) =>
 
 beforeAll(async () => {
   mkdirSync(artifacts, { recursive: true });
-  const server = await Server.start(dbPath, { today: TODAY });
-  try {
-    const api = new Backend(server);
+  await withBackend(dbPath, TODAY, async (api) => {
     const data = await seedRealistic(api, TODAY);
     seeded = await api.post<Sandbox>('/sandboxes', { label: 'Retire 2030', color: '#D97706' });
     const salary = data.streams.find((s) => s.label === 'Salary')!;
     await api.post(`/sandboxes/${seeded.id}/cutoffs`, { income_stream_id: salary.id, cutoff_month: '2030-01-01' });
-  } finally {
-    await server.stop();
-  }
+  });
   win = await AppWindow.open({ dbPath, home, today: TODAY });
 });
 

@@ -6,9 +6,9 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { IncomeStream } from '../src/answers';
-import { Backend } from './backend';
-import { buildDir, Server } from './server';
+import type { IncomeStreamWritten } from '../src/answers';
+import { buildDir } from './server';
+import { withBackend } from './session';
 import { AppWindow } from './window';
 
 const today = '2027-03-15';
@@ -26,17 +26,13 @@ describe('the Income view in the application window', () => {
   const home = mkdtempSync(path.join(tmpdir(), 'tillora-income-window-'));
   const dbPath = path.join(home, 'tillora.db');
   let win: AppWindow | undefined;
-  let salary: IncomeStream;
+  let salary: IncomeStreamWritten;
 
   beforeAll(async () => {
-    const server = await Server.start(dbPath, { today });
-    try {
-      const api = new Backend(server);
+    await withBackend(dbPath, today, async (api) => {
       await api.createAccount({ name: 'Checking', type: 'checking', current_balance: 2500 });
       salary = await api.createStream({ scenario_id: 1, label: 'Salary', amount: 4000, start_month: '2026-01-01' });
-    } finally {
-      await server.stop();
-    }
+    });
     win = await AppWindow.open({ dbPath, home: path.join(home, 'app'), today });
   });
 

@@ -3,28 +3,22 @@
 // Store Card, paid a fixed 75; Visa Rewards is paid in full and cannot).
 // Today is 2027-03-15 for the server and the page. Screenshots go to
 // <build>/e2e-artifacts/strategy-spring.png and -night.png.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import type { BrowserContext, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Account, Projection, ScheduleEntry, StrategyConfig } from '../src/answers';
-import { Backend, seedRealistic, type RealisticData } from './backend';
-import { buildDir, openBrowser, PAGE_ORIGIN, Server } from './server';
+import { seedRealistic, type Backend, type RealisticData } from './backend';
+import { buildDir, PAGE_ORIGIN } from './server';
+import { startSession, type Session } from './session';
 
 const today = '2027-03-15';
-const home = mkdtempSync(path.join(tmpdir(), 'tillora-prune-e2e-'));
 const artifacts = path.join(buildDir(), 'e2e-artifacts');
-
-afterAll(() => {
-  rmSync(home, { recursive: true, force: true });
-});
 
 const navEntry = (page: Page, label: string) => page.locator('.nav-item', { hasText: label });
 
 describe('Prune on a realistic household', () => {
-  let server: Server;
-  let context: BrowserContext;
+  let session: Session;
   let page: Page;
   let api: Backend;
   let data: RealisticData;
@@ -32,25 +26,25 @@ describe('Prune on a realistic household', () => {
   let storeCard: Account;
   let mastercardBill: number;
   let storeCardBill: number;
-  const pageErrors: string[] = [];
+  let pageErrors: string[];
 
   beforeAll(async () => {
     mkdirSync(artifacts, { recursive: true });
-    server = await Server.start(path.join(home, 'household', 'tillora.db'), { today });
-    api = new Backend(server);
-    data = await seedRealistic(api, today);
+    session = await startSession('prune', {
+      today,
+      seed: async (backend) => {
+        data = await seedRealistic(backend, today);
+      },
+    });
+    ({ api, page, pageErrors } = session);
     mastercard = data.accounts['Mastercard'];
     storeCard = data.accounts['Store Card'];
     mastercardBill = data.bills.find((b) => b.label === 'Mastercard payment')!.id;
     storeCardBill = data.bills.find((b) => b.label === 'Store Card payment')!.id;
-    context = await openBrowser(server, { today });
-    page = context.pages()[0] ?? (await context.newPage());
-    page.on('pageerror', (e) => pageErrors.push(String(e)));
   });
 
   afterAll(async () => {
-    await context?.close();
-    await server?.stop();
+    await session?.close();
   });
 
   async function openPrune() {
@@ -177,7 +171,16 @@ describe('Prune on a realistic household', () => {
     await page.mouse.move(from.x + from.width / 2, to.y + to.height / 2 + 8, { steps: 12 });
     await page.mouse.up();
     await expect.poll(attackOrder).toEqual(['Store Card', 'Mastercard']);
-    await button('↺ Reset to recommended order').click();
+    // For a moment after a drop the sortable list swallows clicks (the one a
+    // drag's release would make); the reset is clicked until it takes, so the
+    // next journeys start from the recommended order.
+    const reset = button('↺ Reset to recommended order');
+    await expect
+      .poll(async () => {
+        if ((await reset.count()) > 0) await reset.click();
+        return attackOrder();
+      })
+      .toEqual(['Mastercard', 'Store Card']);
   });
 
   it('refuses a budget below the minimum payments with the back end\'s explanation, without the command\'s name', async () => {
@@ -301,9 +304,15 @@ describe('Prune on a realistic household', () => {
       expect(await billRow.getByText('↑ scheduled').count()).toBe(0);
     }
 
+    // The checklist shows before the schedule entries that carry the chips
+    // arrive; the chips are counted once those entries are on the page.
+    const schedules = page.waitForResponse((r) => r.url().endsWith('/bill_schedule/all') && r.request().method() === 'GET');
+    schedules.catch(() => undefined);
     await navEntry(page, 'Cash Flow').click();
     if ((await main().evaluate((e) => e.childElementCount)) === 0) skip('the Cash Flow view is not built on this branch');
     await main().getByText('Mastercard payment').first().waitFor();
+    await schedules;
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done))));
     const chip = main().locator('[title^="This amount comes from a schedule entry starting 2027-03"]', { hasText: 'Prune plan' });
     expect(await chip.count()).toBe(present ? 1 : 0);
     expect(await main().getByText('Prune plan').count()).toBe(present ? 1 : 0);

@@ -7,8 +7,9 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { ScheduleEntry, StrategyConfig } from '../src/answers';
-import { Backend, seedRealistic, type RealisticData } from './backend';
-import { buildDir, Server } from './server';
+import { seedRealistic, type RealisticData } from './backend';
+import { buildDir } from './server';
+import { withBackend } from './session';
 import { AppWindow } from './window';
 
 const today = '2027-03-15';
@@ -20,12 +21,9 @@ describe('Prune in the application window', () => {
   let data: RealisticData;
 
   beforeAll(async () => {
-    const server = await Server.start(dbPath, { today });
-    try {
-      data = await seedRealistic(new Backend(server), today);
-    } finally {
-      await server.stop();
-    }
+    await withBackend(dbPath, today, async (api) => {
+      data = await seedRealistic(api, today);
+    });
     win = await AppWindow.open({ dbPath, home: path.join(home, 'app'), today });
   });
 

@@ -3,50 +3,30 @@
 // a reload, and the error screen when the database cannot be read.
 // Screenshots go to <build>/e2e-artifacts.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import type { BrowserContext, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buildDir, openBrowser, PAGE_ORIGIN, Server } from './server';
+import { buildDir, PAGE_ORIGIN } from './server';
+import { startSession, type Session } from './session';
 
-const home = mkdtempSync(path.join(tmpdir(), 'tillora-ui-e2e-'));
 const artifacts = path.join(buildDir(), 'e2e-artifacts');
-
-afterAll(() => {
-  rmSync(home, { recursive: true, force: true });
-});
-
-async function session(dbPath: string) {
-  const server = await Server.start(dbPath);
-  let context: BrowserContext | undefined;
-  try {
-    context = await openBrowser(server);
-  } catch (e) {
-    await server.stop();
-    throw e;
-  }
-  const page = context.pages()[0] ?? (await context.newPage());
-  return { server, context, page };
-}
 
 const navEntry = (page: Page, label: string) => page.locator('.nav-item', { hasText: label });
 
 describe('the interface on a fresh database', () => {
-  let server: Server;
-  let context: BrowserContext;
+  let session: Session;
   let page: Page;
-  const pageErrors: string[] = [];
+  let pageErrors: string[];
 
   beforeAll(async () => {
     mkdirSync(artifacts, { recursive: true });
-    ({ server, context, page } = await session(path.join(home, 'fresh', 'tillora.db')));
-    page.on('pageerror', (e) => pageErrors.push(String(e)));
+    session = await startSession('ui-fresh');
+    ({ page, pageErrors } = session);
   });
 
   afterAll(async () => {
-    await context?.close();
-    await server?.stop();
+    await session?.close();
   });
 
   it('boots and greets an empty database with the welcome screen', async () => {
@@ -120,20 +100,18 @@ describe('the interface on a fresh database', () => {
 });
 
 describe('a database the interface cannot read', () => {
-  let server: Server;
-  let context: BrowserContext;
+  let session: Session;
   let page: Page;
 
   beforeAll(async () => {
-    const dbPath = path.join(home, 'too-new', 'tillora.db');
-    mkdirSync(path.dirname(dbPath), { recursive: true });
-    execFileSync('sqlite3', [dbPath, 'CREATE TABLE keep (id INTEGER); PRAGMA user_version = 99;']);
-    ({ server, context, page } = await session(dbPath));
+    session = await startSession('ui-too-new', {
+      prepare: (dbPath) => execFileSync('sqlite3', [dbPath, 'CREATE TABLE keep (id INTEGER); PRAGMA user_version = 99;']),
+    });
+    ({ page } = session);
   });
 
   afterAll(async () => {
-    await context?.close();
-    await server?.stop();
+    await session?.close();
   });
 
   it('after the retries shows the error and a way to try again, never the welcome', async () => {

@@ -2,48 +2,38 @@
 // the server and the page share a fixed day, the page's requests for a new
 // projection are counted, and page errors are collected. Screenshots of the
 // view in both themes go to <build>/e2e-artifacts.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import type { BrowserContext, Locator, Page } from 'playwright-core';
-import { Backend, seedRealistic, type RealisticData } from './backend';
-import { buildDir, openBrowser, PAGE_ORIGIN, Server } from './server';
+import type { Locator, Page } from 'playwright-core';
+import { seedRealistic, type Backend, type RealisticData } from './backend';
+import { buildDir, PAGE_ORIGIN } from './server';
+import { startSession, type Session } from './session';
 
 export class ViewSession {
-  readonly pageErrors: string[] = [];
   private projections = 0;
 
-  private constructor(
-    readonly home: string,
-    readonly server: Server,
-    readonly context: BrowserContext,
-    readonly page: Page,
-    readonly api: Backend,
-  ) {
-    page.on('pageerror', (e) => this.pageErrors.push(String(e)));
-    page.on('request', (r) => {
+  private constructor(private readonly session: Session) {
+    session.page.on('request', (r) => {
       if (r.method() === 'POST' && new URL(r.url()).pathname === '/projection') this.projections++;
     });
   }
 
+  get page(): Page {
+    return this.session.page;
+  }
+
+  get api(): Backend {
+    return this.session.api;
+  }
+
+  get pageErrors(): string[] {
+    return this.session.pageErrors;
+  }
+
   // A server on a fresh database in a folder of its own; `seed` fills it
   // over HTTP before the page opens.
-  static async start(today: string, seed: (api: Backend) => Promise<unknown> = async () => undefined): Promise<ViewSession> {
-    const home = mkdtempSync(path.join(tmpdir(), 'tillora-view-e2e-'));
-    const server = await Server.start(path.join(home, 'tillora.db'), { today });
-    let context: BrowserContext | undefined;
-    try {
-      const api = new Backend(server);
-      await seed(api);
-      context = await openBrowser(server, { today });
-      const page = context.pages()[0] ?? (await context.newPage());
-      return new ViewSession(home, server, context, page, api);
-    } catch (e) {
-      await context?.close();
-      await server.stop();
-      rmSync(home, { recursive: true, force: true });
-      throw e;
-    }
+  static async start(today: string, seed?: (api: Backend) => Promise<unknown>): Promise<ViewSession> {
+    return new ViewSession(await startSession('view-e2e', { today, seed }));
   }
 
   // A session over the realistic household, on the view of a sidebar entry.
@@ -117,9 +107,7 @@ export class ViewSession {
     }
   }
 
-  async close(): Promise<void> {
-    await this.context.close();
-    await this.server.stop();
-    rmSync(this.home, { recursive: true, force: true });
+  close(): Promise<void> {
+    return this.session.close();
   }
 }

@@ -13,13 +13,14 @@
 // runs. The spans are wall-clock times and grow with the machine's load,
 // which is written beside them. Prints the medians and writes them to
 // <build>/e2e-artifacts/speed-cashflow.json; asserts no time.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { expect, it } from 'vitest';
-import { Backend, seedRealistic } from '../e2e/backend';
+import { seedRealistic } from '../e2e/backend';
 import { median } from '../e2e/harness';
-import { buildDir, openBrowser, PAGE_ORIGIN, Server } from '../e2e/server';
+import { buildDir, PAGE_ORIGIN } from '../e2e/server';
+import { startSession } from '../e2e/session';
 
 const TODAY = '2027-03-15';
 const OPENS = 15;
@@ -73,82 +74,74 @@ const monthLong = (offset: number) => {
 };
 
 it('Cash Flow: paint after the month\'s answer, and a month step', async () => {
-  const home = mkdtempSync(path.join(os.tmpdir(), 'tillora-cashflow-speed-'));
-  const server = await Server.start(path.join(home, 'tillora.db'), { today: TODAY });
+  const session = await startSession('cashflow-speed', { today: TODAY, seed: (api) => seedRealistic(api, TODAY) });
   try {
-    await seedRealistic(new Backend(server), TODAY);
-    const context = await openBrowser(server, { today: TODAY });
-    try {
-      const page = context.pages()[0] ?? (await context.newPage());
-      await page.addInitScript(instrument);
-      await page.goto(`${PAGE_ORIGIN}/index.html`);
-      await page.locator('.nav-item', { hasText: 'Cash Flow' }).click();
-      await page.locator('.cf-section').first().waitFor();
-      // A tick and its undoing bring the store's projection in, as any change does.
-      const projected = page.waitForResponse((r) => r.url().endsWith('/projection'));
-      const mortgage = page.locator('.cf-row').filter({ hasText: 'Mortgage' });
-      await mortgage.getByRole('button', { name: 'Mark complete' }).click();
-      await mortgage.getByRole('button', { name: 'Mark incomplete' }).click();
-      await mortgage.getByRole('button', { name: 'Mark complete' }).waitFor();
-      await projected;
+    const { page } = session;
+    await page.addInitScript(instrument);
+    await page.goto(`${PAGE_ORIGIN}/index.html`);
+    await page.locator('.nav-item', { hasText: 'Cash Flow' }).click();
+    await page.locator('.cf-section').first().waitFor();
+    // A tick and its undoing bring the store's projection in, as any change does.
+    const projected = page.waitForResponse((r) => r.url().endsWith('/projection'));
+    const mortgage = page.locator('.cf-row').filter({ hasText: 'Mortgage' });
+    await mortgage.getByRole('button', { name: 'Mark complete' }).click();
+    await mortgage.getByRole('button', { name: 'Mark incomplete' }).click();
+    await mortgage.getByRole('button', { name: 'Mark complete' }).waitFor();
+    await projected;
 
-      const opens: number[] = [];
-      const openCommits: number[] = [];
-      for (let i = 0; i < OPENS; i++) {
-        await page.locator('.nav-item', { hasText: 'Settings' }).click();
-        const { paint, commit } = await page.evaluate(async () => {
-          const before = window.__cfAnswers.length;
-          const painted = window.__cfPainted('settled');
-          const nav = [...document.querySelectorAll<HTMLButtonElement>('.nav-item')].find((b) => b.textContent?.includes('Cash Flow'));
-          nav!.click();
-          const at = await painted;
-          const answered = window.__cfAnswers[before];
-          return { paint: at.painted - answered, commit: at.committed - answered };
-        });
-        opens.push(paint);
-        openCommits.push(commit);
-      }
-
-      const answerToPaint: number[] = [];
-      const clickToPaint: number[] = [];
-      const stepCommits: number[] = [];
-      for (let i = 1; i <= STEPS; i++) {
-        const { answer, click, commit } = await page.evaluate(async (text) => {
-          const before = window.__cfAnswers.length;
-          const painted = window.__cfPainted(text);
-          const clicked = performance.now();
-          document.querySelector<HTMLButtonElement>('button[aria-label="Next month"]')!.click();
-          const at = await painted;
-          const answered = window.__cfAnswers[before];
-          return { answer: at.painted - answered, click: at.painted - clicked, commit: at.committed - answered };
-        }, `Forecast for ${monthLong(i)}`);
-        answerToPaint.push(answer);
-        clickToPaint.push(click);
-        stepCommits.push(commit);
-      }
-      const rows = await page.locator('.cf-row').count();
-
-      const figures = {
-        view: 'cashflow',
-        household: { accounts: 12, bills: 60, horizon: 'settings default (40 years)' },
-        rows_in_last_month: rows,
-        open_answer_to_paint_ms: { median: median(opens), samples: opens.length },
-        open_answer_to_dom_ms: { median: median(openCommits), samples: openCommits.length },
-        step_answer_to_paint_ms: { median: median(answerToPaint), samples: answerToPaint.length },
-        step_answer_to_dom_ms: { median: median(stepCommits), samples: stepCommits.length },
-        step_click_to_paint_ms: { median: median(clickToPaint), samples: clickToPaint.length },
-        load_average: os.loadavg(),
-      };
-      console.log(JSON.stringify(figures, null, 2));
-      const artifacts = path.join(buildDir(), 'e2e-artifacts');
-      mkdirSync(artifacts, { recursive: true });
-      writeFileSync(path.join(artifacts, 'speed-cashflow.json'), JSON.stringify(figures, null, 2));
-      expect(opens.every(Number.isFinite) && answerToPaint.every(Number.isFinite)).toBe(true);
-    } finally {
-      await context.close();
+    const opens: number[] = [];
+    const openCommits: number[] = [];
+    for (let i = 0; i < OPENS; i++) {
+      await page.locator('.nav-item', { hasText: 'Settings' }).click();
+      const { paint, commit } = await page.evaluate(async () => {
+        const before = window.__cfAnswers.length;
+        const painted = window.__cfPainted('settled');
+        const nav = [...document.querySelectorAll<HTMLButtonElement>('.nav-item')].find((b) => b.textContent?.includes('Cash Flow'));
+        nav!.click();
+        const at = await painted;
+        const answered = window.__cfAnswers[before];
+        return { paint: at.painted - answered, commit: at.committed - answered };
+      });
+      opens.push(paint);
+      openCommits.push(commit);
     }
+
+    const answerToPaint: number[] = [];
+    const clickToPaint: number[] = [];
+    const stepCommits: number[] = [];
+    for (let i = 1; i <= STEPS; i++) {
+      const { answer, click, commit } = await page.evaluate(async (text) => {
+        const before = window.__cfAnswers.length;
+        const painted = window.__cfPainted(text);
+        const clicked = performance.now();
+        document.querySelector<HTMLButtonElement>('button[aria-label="Next month"]')!.click();
+        const at = await painted;
+        const answered = window.__cfAnswers[before];
+        return { answer: at.painted - answered, click: at.painted - clicked, commit: at.committed - answered };
+      }, `Forecast for ${monthLong(i)}`);
+      answerToPaint.push(answer);
+      clickToPaint.push(click);
+      stepCommits.push(commit);
+    }
+    const rows = await page.locator('.cf-row').count();
+
+    const figures = {
+      view: 'cashflow',
+      household: { accounts: 12, bills: 60, horizon: 'settings default (40 years)' },
+      rows_in_last_month: rows,
+      open_answer_to_paint_ms: { median: median(opens), samples: opens.length },
+      open_answer_to_dom_ms: { median: median(openCommits), samples: openCommits.length },
+      step_answer_to_paint_ms: { median: median(answerToPaint), samples: answerToPaint.length },
+      step_answer_to_dom_ms: { median: median(stepCommits), samples: stepCommits.length },
+      step_click_to_paint_ms: { median: median(clickToPaint), samples: clickToPaint.length },
+      load_average: os.loadavg(),
+    };
+    console.log(JSON.stringify(figures, null, 2));
+    const artifacts = path.join(buildDir(), 'e2e-artifacts');
+    mkdirSync(artifacts, { recursive: true });
+    writeFileSync(path.join(artifacts, 'speed-cashflow.json'), JSON.stringify(figures, null, 2));
+    expect(opens.every(Number.isFinite) && answerToPaint.every(Number.isFinite)).toBe(true);
   } finally {
-    await server.stop();
-    rmSync(home, { recursive: true, force: true });
+    await session.close();
   }
 });

@@ -11,20 +11,20 @@
 //   itself follows at the next vsync).
 // Medians are printed and written to <build>/e2e-artifacts/speed-dashboard.json.
 // Nothing here asserts a time.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, it } from 'vitest';
-import { Backend, seedRealistic } from '../e2e/backend';
+import { seedRealistic } from '../e2e/backend';
 import { median } from '../e2e/harness';
-import { buildDir, openBrowser, PAGE_ORIGIN, Server } from '../e2e/server';
+import { buildDir, PAGE_ORIGIN } from '../e2e/server';
+import { startSession, type Session } from '../e2e/session';
 
 const TODAY = '2027-03-15';
 const RUNS = Number(process.env.SPEED_RUNS ?? 15);
 const HOVERS = Number(process.env.SPEED_HOVERS ?? 60);
 
-const home = mkdtempSync(path.join(tmpdir(), 'tillora-dashboard-speed-'));
 const figures: Record<string, number | string> = {};
 
 declare global {
@@ -121,29 +121,23 @@ async function setRange(page: Page, range: string) {
 const round = (n: number) => Math.round(n * 10) / 10;
 
 describe('Dashboard speed', () => {
-  let server: Server;
+  let session: Session;
   let page: Page;
-  let close: () => Promise<void>;
 
   beforeAll(async () => {
-    server = await Server.start(path.join(home, 'tillora.db'), { today: TODAY });
-    await seedRealistic(new Backend(server), TODAY);
-    const context = await openBrowser(server, { today: TODAY });
-    close = () => context.close();
-    page = context.pages()[0] ?? (await context.newPage());
+    session = await startSession('dashboard-speed', { today: TODAY, seed: (api) => seedRealistic(api, TODAY) });
+    page = session.page;
     await page.addInitScript(watchFirstPaint);
     await page.goto(`${PAGE_ORIGIN}/index.html`);
     await page.evaluate(() => localStorage.setItem('dashboard_active_series', JSON.stringify(['net_worth', 'total_income', 'total_expenses'])));
   });
 
   afterAll(async () => {
-    await close?.();
-    await server?.stop();
+    await session?.close();
     mkdirSync(path.join(buildDir(), 'e2e-artifacts'), { recursive: true });
     figures.load_average_1m = round(loadavg()[0]);
     writeFileSync(path.join(buildDir(), 'e2e-artifacts', 'speed-dashboard.json'), `${JSON.stringify(figures, null, 2)}\n`);
     console.log('Dashboard speed (ms, medians):', figures);
-    rmSync(home, { recursive: true, force: true });
   });
 
   for (const [label, range] of [['1Y', '12'], ['All', 'null']] as const) {

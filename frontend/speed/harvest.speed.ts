@@ -23,6 +23,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import type { Sandbox } from '../src/answers';
 import { Backend, seedRealistic } from '../e2e/backend';
+import { median } from '../e2e/harness';
 import { buildDir, openBrowser, PAGE_ORIGIN, Server } from '../e2e/server';
 import { AppWindow } from '../e2e/window';
 
@@ -38,11 +39,6 @@ let page: Page;
 let api: Backend;
 const sandboxIds: number[] = [];
 
-const median = (xs: number[]) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const mid = Math.floor(s.length / 2);
-  return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
-};
 const round1 = (n: number) => Math.round(n * 10) / 10;
 
 beforeAll(async () => {

@@ -8,21 +8,20 @@
 //  - in Node (the same JavaScript engine as the page): the recommendation
 //    alone for growing numbers of cards, in the exhaustive range and beyond.
 // Figures go to <build>/e2e-artifacts/speed-strategy.json.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import type { BrowserContext, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import type { Settings } from '../src/answers';
 import { makeAccount, makeBill } from '../src/testing/rows';
 import { EXHAUSTIVE_LIMIT, recommendAttackOrder, type PruneCandidate } from '../src/views/strategy/prune';
-import { Backend, seedRealistic } from '../e2e/backend';
+import { seedRealistic, type Backend } from '../e2e/backend';
 import { median } from '../e2e/harness';
-import { buildDir, openBrowser, PAGE_ORIGIN, Server } from '../e2e/server';
+import { buildDir, PAGE_ORIGIN } from '../e2e/server';
+import { startSession, type Session } from '../e2e/session';
 
 const today = '2027-03-15';
 const runs = 15;
-const home = mkdtempSync(path.join(tmpdir(), 'tillora-prune-speed-'));
 const artifacts = path.join(buildDir(), 'e2e-artifacts');
 const figures: Record<string, unknown> = {};
 
@@ -30,7 +29,6 @@ afterAll(() => {
   mkdirSync(artifacts, { recursive: true });
   writeFileSync(path.join(artifacts, 'speed-strategy.json'), `${JSON.stringify(figures, null, 2)}\n`);
   console.log(JSON.stringify(figures, null, 2));
-  rmSync(home, { recursive: true, force: true });
 });
 
 const stats = (values: number[]) => ({
@@ -94,16 +92,14 @@ async function timing(page: Page): Promise<Timing> {
 }
 
 describe('Prune in Chromium, five cards on a 40-year horizon', () => {
-  let server: Server;
-  let context: BrowserContext;
+  let session: Session;
   let page: Page;
 
-  beforeAll(async () => {
-    server = await Server.start(path.join(home, 'household', 'tillora.db'), { today });
-    const api = new Backend(server);
+  // The realistic household with three more cards to plan besides Mastercard
+  // and Store Card.
+  const seed = async (api: Backend) => {
     const data = await seedRealistic(api, today);
     const checking = data.accounts['Everyday Checking'].id;
-    // Three more cards to plan besides Mastercard and Store Card.
     await api.createAccount({
       name: 'Travel Card', type: 'credit_card', current_balance: 5120.4, interest_rate: 0.229, cc_payment_type: 'minimum',
       cc_payment_account_id: checking,
@@ -118,13 +114,15 @@ describe('Prune in Chromium, five cards on a 40-year horizon', () => {
     });
     const settings = await api.get<Settings>('/settings');
     figures.horizon_end_year = settings.projection_end_year;
-    context = await openBrowser(server, { today });
-    page = context.pages()[0] ?? (await context.newPage());
+  };
+
+  beforeAll(async () => {
+    session = await startSession('prune-speed', { today, seed });
+    page = session.page;
   });
 
   afterAll(async () => {
-    await context?.close();
-    await server?.stop();
+    await session?.close();
   });
 
   it('from "Preview" to the payoff timeline painted, and from the sidebar to the view painted', async () => {

@@ -4,8 +4,8 @@
 // "YYYY-MM-DD"); the documents of the projection and the month checklist
 // write amounts rounded to cents and a non-finite amount as null.
 //
-// Views read these types through `Api` calls (`Api.listBills<Bill[]>()`);
-// nothing else in the interface guesses at a row's keys.
+// Every `Api` method answers one of these types (`Api.listBills()` gives
+// `Bill[]`); nothing else in the interface guesses at a row's keys.
 
 export type Id = number;
 // A stored integer flag: 0 or 1.
@@ -57,7 +57,9 @@ export interface Account {
   cc_monthly_payment: number | null;
 }
 
-// A stored `bills` row: the answer of `create_bill`, `update_bill`.
+// The bill object answered by `create_bill` and `update_bill`: the stored
+// columns the bill forms deal in (not the sandbox, raise-month and parent
+// columns of a full row).
 export interface BillRow {
   id: Id;
   label: string;
@@ -68,6 +70,7 @@ export interface BillRow {
   end_month: MonthKey | null;
   is_seasonal: Flag;
   pay_from_account_id: Id | null;
+  pay_to_account_id: Id | null;
   is_active: Flag;
   sort_order: number;
   loan_is_amortized: Flag;
@@ -75,26 +78,26 @@ export interface BillRow {
   loan_annual_rate: number | null;
   loan_term_months: number | null;
   loan_origination_date: string | null;
-  notes: string | null;
-  created_at: string;
-  updated_at: string;
+  is_locked: Flag;
   is_auto_generated: Flag;
   auto_source_account_id: Id | null;
   is_user_edited: Flag;
   escalation_rate: number | null;
-  raise_month: number | null;
-  is_locked: Flag;
-  pay_to_account_id: Id | null;
   is_envelope: Flag;
+  notes: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+// A row of `list_bills`: every stored column, with the amount due; a bill
+// paying a card or line of credit whose payment the projection computes also
+// carries `computed_payment` (equal to `display_amount`, null when not
+// finite).
+export interface Bill extends BillRow {
+  raise_month: number | null;
   sandbox_session_id: Id | null;
   applied_from_sandbox_id: Id | null;
   parent_account_id: Id | null;
-}
-
-// A row of `list_bills`: the stored row with the amount due; a bill paying a
-// card or line of credit whose payment the projection computes also carries
-// `computed_payment` (equal to `display_amount`, null when not finite).
-export interface Bill extends BillRow {
   display_amount: number | null;
   computed_payment?: number | null;
 }
@@ -564,4 +567,10 @@ export interface ThisMonth {
   one_time_income: ChecklistOneTimeIncome[];
   one_time_expenses: ChecklistOneTimeExpense[];
   one_time_transfers: ChecklistTransfer[];
+}
+
+// A list answer that is not a list (a back end answering something else)
+// counts as an empty list.
+export function asList<T>(answer: readonly T[] | null | undefined): T[] {
+  return Array.isArray(answer) ? (answer as T[]) : [];
 }

@@ -5,6 +5,17 @@
 // ordinary browser the same method sends an HTTP request to a server on the
 // loopback address. Either way a refusal reaches the caller as an `ApiError`:
 // an Error whose message and `detail` are the error text, with a `code`.
+//
+// Which HTTP request carries a command is not written here: it is the row of
+// `operations.json`, the operation table the server's routes are kept to.
+import type {
+  Account, Bill, BillLock, BillRow, Chart, ChartSeries, EventCompletion, IncomeAdjustment, IncomeStream,
+  IncomeStreamWritten, Milestone, MonthlyOverride, OneTimeExpense, OneTimeIncome, OneTimeTransfer, Projection,
+  Sandbox, SandboxBill, SandboxBillStop, SandboxBillStopWritten, SandboxCutoff, SandboxCutoffWritten, SandboxStream,
+  Scenario, ScenarioSwitch, ScheduleEntry, ScheduleEntryWritten, Settings, SpendingEntry, StatementWindow,
+  StatementWindowWritten, StrategyConfig, StrategyPlan, ThisMonth,
+} from './answers';
+import operations from './operations.json';
 
 export type ErrorCode = 'confirm_required' | 'budget_below_minimum' | 'error';
 
@@ -111,239 +122,191 @@ export async function httpRequest<T = unknown>(method: HttpMethod, path: string,
   return data as T;
 }
 
-export const http = {
-  get: <T = unknown>(path: string) => httpRequest<T>('GET', path),
-  post: <T = unknown>(path: string, body?: Body) => httpRequest<T>('POST', path, body),
-  patch: <T = unknown>(path: string, body?: Body) => httpRequest<T>('PATCH', path, body),
-  put: <T = unknown>(path: string, body?: Body) => httpRequest<T>('PUT', path, body),
-  del: <T = unknown>(path: string) => httpRequest<T>('DELETE', path),
-};
-
 type Id = number;
 type OptionalParam = string | number | null | undefined;
 
-function given(v: OptionalParam): v is string | number {
+function given(v: unknown): v is string | number {
   return v !== undefined && v !== null && v !== '';
 }
 
-// One operation: the command and its argument object inside the shell, the
-// HTTP request of the same row outside it.
-function call<T>(command: string, args: Args, method: HttpMethod, path: string, body?: Body): Promise<T> {
-  return inShell ? invoke<T>(command, args) : httpRequest<T>(method, path, body);
+// One row of the operation table: a command, the HTTP request of the same
+// operation, which argument is the request's body, and which arguments travel
+// in its query. Path parameters are named `{key}` after their argument.
+export interface Operation {
+  command: string;
+  method: HttpMethod;
+  path: string;
+  body: string | null;
+  query: readonly { name: string; key: string; integer: boolean }[];
 }
 
-function sandboxQuery(sandboxId: OptionalParam): string {
-  return given(sandboxId) ? `?sandbox_id=${sandboxId}` : '';
+export const operationTable = operations as readonly Operation[];
+const operationOf = new Map(operationTable.map((op) => [op.command, op]));
+
+// The HTTP request of a command's argument object: path parameters filled in,
+// the query made of the arguments given (in the table's order), and the body.
+function httpRequestOf(command: string, args: Args): { method: HttpMethod; path: string; body?: Body } {
+  const op = operationOf.get(command);
+  if (!op) throw makeApiError(`no HTTP operation for command ${command}`);
+  const path = op.path.replace(/\{(\w+)\}/g, (_, key: string) => encodeURIComponent(String(args[key])));
+  const query = op.query
+    .filter((q) => given(args[q.key]))
+    .map((q) => `${q.name}=${encodeURIComponent(String(args[q.key]))}`)
+    .join('&');
+  const body = op.body === null ? undefined : args[op.body];
+  return { method: op.method, path: query ? `${path}?${query}` : path, body };
+}
+
+// One operation: the command and its argument object inside the shell, the
+// HTTP request of the same row of the operation table outside it.
+async function call<T>(command: string, args: Args = {}): Promise<T> {
+  if (inShell) return invoke<T>(command, args);
+  const { method, path, body } = httpRequestOf(command, args);
+  return httpRequest<T>(method, path, body);
 }
 
 function sandboxArg(sandboxId: OptionalParam): Args {
   return { sandboxId: given(sandboxId) ? sandboxId : null };
 }
 
-function completionCall<T>(command: string, method: HttpMethod, eventType: string, eventId: Id, month?: string | null) {
-  const args: Args = { eventType, eventId };
-  let path = `/this_month/complete?event_type=${eventType}&event_id=${eventId}`;
-  if (given(month)) {
-    args.month = month;
-    path += `&month=${month}`;
-  }
-  return call<T>(command, args, method, path);
+function completionArgs(eventType: string, eventId: Id, month?: string | null): Args {
+  return given(month) ? { eventType, eventId, month } : { eventType, eventId };
 }
 
+// Every method answers the back end's document for its command (see
+// `answers.ts`); a delete, a clear and the removal of a completion answer null.
 export const Api = {
   // Settings
-  getSettings: <T = unknown>() => call<T>('get_settings', {}, 'GET', '/settings'),
-  updateSettings: <T = unknown>(body: Body) => call<T>('update_settings', { body }, 'PATCH', '/settings', body),
+  getSettings: () => call<Settings>('get_settings'),
+  updateSettings: (body: Body) => call<Settings>('update_settings', { body }),
 
   // Accounts
-  listAccounts: <T = unknown>() => call<T>('list_accounts', {}, 'GET', '/accounts'),
-  createAccount: <T = unknown>(body: Body) => call<T>('create_account', { body }, 'POST', '/accounts', body),
-  updateAccount: <T = unknown>(accountId: Id, body: Body) =>
-    call<T>('update_account', { accountId, body }, 'PATCH', `/accounts/${accountId}`, body),
-  deleteAccount: <T = unknown>(accountId: Id) =>
-    call<T>('delete_account', { accountId }, 'DELETE', `/accounts/${accountId}`),
-  updateBalance: <T = unknown>(accountId: Id, body: Body) =>
-    call<T>('update_balance', { accountId, body }, 'PUT', `/accounts/${accountId}/balance`, body),
+  listAccounts: () => call<Account[]>('list_accounts'),
+  createAccount: (body: Body) => call<Account>('create_account', { body }),
+  updateAccount: (accountId: Id, body: Body) => call<Account>('update_account', { accountId, body }),
+  deleteAccount: (accountId: Id) => call<null>('delete_account', { accountId }),
+  updateBalance: (accountId: Id, body: Body) => call<Account>('update_balance', { accountId, body }),
 
   // Scenarios
-  listScenarios: <T = unknown>() => call<T>('list_scenarios', {}, 'GET', '/scenarios'),
-  createScenario: <T = unknown>(body: Body) => call<T>('create_scenario', { body }, 'POST', '/scenarios', body),
-  updateScenario: <T = unknown>(scenarioId: Id, body: Body) =>
-    call<T>('update_scenario', { scenarioId, body }, 'PATCH', `/scenarios/${scenarioId}`, body),
-  deleteScenario: <T = unknown>(scenarioId: Id) =>
-    call<T>('delete_scenario', { scenarioId }, 'DELETE', `/scenarios/${scenarioId}`),
+  listScenarios: () => call<Scenario[]>('list_scenarios'),
+  createScenario: (body: Body) => call<Scenario>('create_scenario', { body }),
+  updateScenario: (scenarioId: Id, body: Body) => call<Scenario>('update_scenario', { scenarioId, body }),
+  deleteScenario: (scenarioId: Id) => call<null>('delete_scenario', { scenarioId }),
 
   // Income streams and adjustments
-  listAllIncomeStreams: <T = unknown>() => call<T>('list_income_streams', {}, 'GET', '/income_streams'),
-  listIncomeStreams: <T = unknown>(scenarioId: Id) =>
-    call<T>('list_scenario_income_streams', { scenarioId }, 'GET', `/scenarios/${scenarioId}/income_streams`),
-  createIncomeStream: <T = unknown>(body: Body) =>
-    call<T>('create_income_stream', { body }, 'POST', '/income_streams', body),
-  updateIncomeStream: <T = unknown>(streamId: Id, body: Body) =>
-    call<T>('update_income_stream', { streamId, body }, 'PATCH', `/income_streams/${streamId}`, body),
-  deleteIncomeStream: <T = unknown>(streamId: Id) =>
-    call<T>('delete_income_stream', { streamId }, 'DELETE', `/income_streams/${streamId}`),
-  listAdjustments: <T = unknown>(streamId: Id) =>
-    call<T>('list_adjustments', { streamId }, 'GET', `/income_streams/${streamId}/adjustments`),
-  createAdjustment: <T = unknown>(body: Body) =>
-    call<T>('create_income_adjustment', { body }, 'POST', '/income_adjustments', body),
-  updateAdjustment: <T = unknown>(adjId: Id, body: Body) =>
-    call<T>('update_income_adjustment', { adjId, body }, 'PATCH', `/income_adjustments/${adjId}`, body),
-  deleteAdjustment: <T = unknown>(adjId: Id) =>
-    call<T>('delete_income_adjustment', { adjId }, 'DELETE', `/income_adjustments/${adjId}`),
+  listAllIncomeStreams: () => call<IncomeStream[]>('list_income_streams'),
+  listIncomeStreams: (scenarioId: Id) => call<IncomeStream[]>('list_scenario_income_streams', { scenarioId }),
+  createIncomeStream: (body: Body) => call<IncomeStreamWritten>('create_income_stream', { body }),
+  updateIncomeStream: (streamId: Id, body: Body) =>
+    call<IncomeStreamWritten>('update_income_stream', { streamId, body }),
+  deleteIncomeStream: (streamId: Id) => call<null>('delete_income_stream', { streamId }),
+  listAdjustments: (streamId: Id) => call<IncomeAdjustment[]>('list_adjustments', { streamId }),
+  createAdjustment: (body: Body) => call<IncomeAdjustment>('create_income_adjustment', { body }),
+  updateAdjustment: (adjId: Id, body: Body) => call<IncomeAdjustment>('update_income_adjustment', { adjId, body }),
+  deleteAdjustment: (adjId: Id) => call<null>('delete_income_adjustment', { adjId }),
 
   // Scenario switches
-  listSwitches: <T = unknown>(sandboxId?: Id | null) =>
-    call<T>('list_switches', sandboxArg(sandboxId), 'GET', `/scenario_switches${sandboxQuery(sandboxId)}`),
-  createSwitch: <T = unknown>(body: Body) =>
-    call<T>('create_scenario_switch', { body }, 'POST', '/scenario_switches', body),
-  updateSwitch: <T = unknown>(switchId: Id, body: Body) =>
-    call<T>('update_scenario_switch', { switchId, body }, 'PATCH', `/scenario_switches/${switchId}`, body),
-  deleteSwitch: <T = unknown>(switchId: Id) =>
-    call<T>('delete_scenario_switch', { switchId }, 'DELETE', `/scenario_switches/${switchId}`),
+  listSwitches: (sandboxId?: Id | null) => call<ScenarioSwitch[]>('list_switches', sandboxArg(sandboxId)),
+  createSwitch: (body: Body) => call<ScenarioSwitch>('create_scenario_switch', { body }),
+  updateSwitch: (switchId: Id, body: Body) => call<ScenarioSwitch>('update_scenario_switch', { switchId, body }),
+  deleteSwitch: (switchId: Id) => call<null>('delete_scenario_switch', { switchId }),
 
   // Bills
-  listBills: <T = unknown>() => call<T>('list_bills', {}, 'GET', '/bills'),
-  createBill: <T = unknown>(body: Body) => call<T>('create_bill', { body }, 'POST', '/bills', body),
-  updateBill: <T = unknown>(billId: Id, body: Body) =>
-    call<T>('update_bill', { billId, body }, 'PATCH', `/bills/${billId}`, body),
-  deleteBill: <T = unknown>(billId: Id) => call<T>('delete_bill', { billId }, 'DELETE', `/bills/${billId}`),
-  getStatementWindow: <T = unknown>(accountId: Id) =>
-    call<T>('get_statement_window', { accountId }, 'GET', `/accounts/${accountId}/statement_window`),
-  setStatementWindow: <T = unknown>(accountId: Id, body: Body) =>
-    call<T>('set_statement_window', { accountId, body }, 'POST', `/accounts/${accountId}/statement_window`, body),
-  toggleBillLock: <T = unknown>(billId: Id) =>
-    call<T>('toggle_bill_lock', { billId }, 'POST', `/bills/${billId}/toggle_lock`),
+  listBills: () => call<Bill[]>('list_bills'),
+  createBill: (body: Body) => call<BillRow>('create_bill', { body }),
+  updateBill: (billId: Id, body: Body) => call<BillRow>('update_bill', { billId, body }),
+  deleteBill: (billId: Id) => call<null>('delete_bill', { billId }),
+  getStatementWindow: (accountId: Id) => call<StatementWindow>('get_statement_window', { accountId }),
+  setStatementWindow: (accountId: Id, body: Body) =>
+    call<StatementWindowWritten>('set_statement_window', { accountId, body }),
+  toggleBillLock: (billId: Id) => call<BillLock>('toggle_bill_lock', { billId }),
 
   // Spending and seasonal overrides
-  listSpending: <T = unknown>(billId: Id, month: string) =>
-    call<T>('list_spending', { billId, month }, 'GET', `/bills/${billId}/spending?month=${month}`),
-  createSpending: <T = unknown>(billId: Id, body: Body) =>
-    call<T>('create_spending', { billId, body }, 'POST', `/bills/${billId}/spending`, body),
-  deleteSpending: <T = unknown>(billId: Id, entryId: Id) =>
-    call<T>('delete_spending', { billId, entryId }, 'DELETE', `/bills/${billId}/spending/${entryId}`),
-  listOverrides: <T = unknown>(billId: Id) =>
-    call<T>('list_overrides', { billId }, 'GET', `/bills/${billId}/overrides`),
-  upsertOverride: <T = unknown>(billId: Id, monthNumber: number, body: Body) =>
-    call<T>('upsert_bill_override', { billId, monthNumber, body }, 'PUT', `/bills/${billId}/overrides/${monthNumber}`, body),
-  deleteOverride: <T = unknown>(billId: Id, monthNumber: number) =>
-    call<T>('delete_bill_override', { billId, monthNumber }, 'DELETE', `/bills/${billId}/overrides/${monthNumber}`),
+  listSpending: (billId: Id, month: string) => call<SpendingEntry[]>('list_spending', { billId, month }),
+  createSpending: (billId: Id, body: Body) => call<SpendingEntry>('create_spending', { billId, body }),
+  deleteSpending: (billId: Id, entryId: Id) => call<null>('delete_spending', { billId, entryId }),
+  listOverrides: (billId: Id) => call<MonthlyOverride[]>('list_overrides', { billId }),
+  upsertOverride: (billId: Id, monthNumber: number, body: Body) =>
+    call<MonthlyOverride>('upsert_bill_override', { billId, monthNumber, body }),
+  deleteOverride: (billId: Id, monthNumber: number) => call<null>('delete_bill_override', { billId, monthNumber }),
 
   // One-time items
-  listOneTimeIncome: <T = unknown>(sandboxId?: Id | null) =>
-    call<T>('list_one_time_income', sandboxArg(sandboxId), 'GET', `/one_time_income${sandboxQuery(sandboxId)}`),
-  createOneTimeIncome: <T = unknown>(body: Body) =>
-    call<T>('create_one_time_income', { body }, 'POST', '/one_time_income', body),
-  updateOneTimeIncome: <T = unknown>(itemId: Id, body: Body) =>
-    call<T>('update_one_time_income', { itemId, body }, 'PATCH', `/one_time_income/${itemId}`, body),
-  deleteOneTimeIncome: <T = unknown>(itemId: Id) =>
-    call<T>('delete_one_time_income', { itemId }, 'DELETE', `/one_time_income/${itemId}`),
-  listOneTimeExpenses: <T = unknown>(sandboxId?: Id | null) =>
-    call<T>('list_one_time_expenses', sandboxArg(sandboxId), 'GET', `/one_time_expenses${sandboxQuery(sandboxId)}`),
-  createOneTimeExpense: <T = unknown>(body: Body) =>
-    call<T>('create_one_time_expense', { body }, 'POST', '/one_time_expenses', body),
-  updateOneTimeExpense: <T = unknown>(itemId: Id, body: Body) =>
-    call<T>('update_one_time_expense', { itemId, body }, 'PATCH', `/one_time_expenses/${itemId}`, body),
-  deleteOneTimeExpense: <T = unknown>(itemId: Id) =>
-    call<T>('delete_one_time_expense', { itemId }, 'DELETE', `/one_time_expenses/${itemId}`),
-  listOneTimeTransfers: <T = unknown>(sandboxId?: Id | null) =>
-    call<T>('list_one_time_transfers', sandboxArg(sandboxId), 'GET', `/one_time_transfers${sandboxQuery(sandboxId)}`),
-  createOneTimeTransfer: <T = unknown>(body: Body) =>
-    call<T>('create_one_time_transfer', { body }, 'POST', '/one_time_transfers', body),
-  updateOneTimeTransfer: <T = unknown>(itemId: Id, body: Body) =>
-    call<T>('update_one_time_transfer', { itemId, body }, 'PATCH', `/one_time_transfers/${itemId}`, body),
-  deleteOneTimeTransfer: <T = unknown>(itemId: Id) =>
-    call<T>('delete_one_time_transfer', { itemId }, 'DELETE', `/one_time_transfers/${itemId}`),
+  listOneTimeIncome: (sandboxId?: Id | null) => call<OneTimeIncome[]>('list_one_time_income', sandboxArg(sandboxId)),
+  createOneTimeIncome: (body: Body) => call<OneTimeIncome>('create_one_time_income', { body }),
+  updateOneTimeIncome: (itemId: Id, body: Body) => call<OneTimeIncome>('update_one_time_income', { itemId, body }),
+  deleteOneTimeIncome: (itemId: Id) => call<null>('delete_one_time_income', { itemId }),
+  listOneTimeExpenses: (sandboxId?: Id | null) =>
+    call<OneTimeExpense[]>('list_one_time_expenses', sandboxArg(sandboxId)),
+  createOneTimeExpense: (body: Body) => call<OneTimeExpense>('create_one_time_expense', { body }),
+  updateOneTimeExpense: (itemId: Id, body: Body) => call<OneTimeExpense>('update_one_time_expense', { itemId, body }),
+  deleteOneTimeExpense: (itemId: Id) => call<null>('delete_one_time_expense', { itemId }),
+  listOneTimeTransfers: (sandboxId?: Id | null) =>
+    call<OneTimeTransfer[]>('list_one_time_transfers', sandboxArg(sandboxId)),
+  createOneTimeTransfer: (body: Body) => call<OneTimeTransfer>('create_one_time_transfer', { body }),
+  updateOneTimeTransfer: (itemId: Id, body: Body) =>
+    call<OneTimeTransfer>('update_one_time_transfer', { itemId, body }),
+  deleteOneTimeTransfer: (itemId: Id) => call<null>('delete_one_time_transfer', { itemId }),
 
   // Milestones
-  listMilestones: <T = unknown>() => call<T>('list_milestones', {}, 'GET', '/milestones'),
-  createMilestone: <T = unknown>(body: Body) => call<T>('create_milestone', { body }, 'POST', '/milestones', body),
-  updateMilestone: <T = unknown>(milestoneId: Id, body: Body) =>
-    call<T>('update_milestone', { milestoneId, body }, 'PATCH', `/milestones/${milestoneId}`, body),
-  deleteMilestone: <T = unknown>(milestoneId: Id) =>
-    call<T>('delete_milestone', { milestoneId }, 'DELETE', `/milestones/${milestoneId}`),
+  listMilestones: () => call<Milestone[]>('list_milestones'),
+  createMilestone: (body: Body) => call<Milestone>('create_milestone', { body }),
+  updateMilestone: (milestoneId: Id, body: Body) => call<Milestone>('update_milestone', { milestoneId, body }),
+  deleteMilestone: (milestoneId: Id) => call<null>('delete_milestone', { milestoneId }),
 
   // What-if sandboxes
-  listSandboxes: <T = unknown>() => call<T>('list_sandboxes', {}, 'GET', '/sandboxes'),
-  createSandbox: <T = unknown>(body: Body) => call<T>('create_sandbox', { body }, 'POST', '/sandboxes', body),
-  updateSandbox: <T = unknown>(sandboxId: Id, body: Body) =>
-    call<T>('update_sandbox', { sandboxId, body }, 'PATCH', `/sandboxes/${sandboxId}`, body),
-  deleteSandbox: <T = unknown>(sandboxId: Id) =>
-    call<T>('delete_sandbox', { sandboxId }, 'DELETE', `/sandboxes/${sandboxId}`),
-  duplicateSandbox: <T = unknown>(sandboxId: Id, body: Body) =>
-    call<T>('duplicate_sandbox', { sandboxId, body }, 'POST', `/sandboxes/${sandboxId}/duplicate`, body),
-  listSandboxStreams: <T = unknown>(sandboxId: Id) =>
-    call<T>('list_sandbox_streams', { sandboxId }, 'GET', `/sandboxes/${sandboxId}/income_streams`),
-  createSandboxStream: <T = unknown>(sandboxId: Id, body: Body) =>
-    call<T>('create_sandbox_stream', { sandboxId, body }, 'POST', `/sandboxes/${sandboxId}/income_streams`, body),
-  updateSandboxStream: <T = unknown>(sandboxId: Id, streamId: Id, body: Body) =>
-    call<T>('update_sandbox_stream', { sandboxId, streamId, body }, 'PATCH',
-      `/sandboxes/${sandboxId}/income_streams/${streamId}`, body),
-  deleteSandboxStream: <T = unknown>(sandboxId: Id, streamId: Id) =>
-    call<T>('delete_sandbox_stream', { sandboxId, streamId }, 'DELETE', `/sandboxes/${sandboxId}/income_streams/${streamId}`),
-  listSandboxCutoffs: <T = unknown>(sandboxId: Id) =>
-    call<T>('list_sandbox_cutoffs', { sandboxId }, 'GET', `/sandboxes/${sandboxId}/cutoffs`),
-  createSandboxCutoff: <T = unknown>(sandboxId: Id, body: Body) =>
-    call<T>('create_sandbox_cutoff', { sandboxId, body }, 'POST', `/sandboxes/${sandboxId}/cutoffs`, body),
-  deleteSandboxCutoff: <T = unknown>(sandboxId: Id, streamId: Id) =>
-    call<T>('delete_sandbox_cutoff', { sandboxId, streamId }, 'DELETE', `/sandboxes/${sandboxId}/cutoffs/${streamId}`),
-  listSandboxBillStops: <T = unknown>(sandboxId: Id) =>
-    call<T>('list_sandbox_bill_stops', { sandboxId }, 'GET', `/sandboxes/${sandboxId}/bill_stops`),
-  createSandboxBillStop: <T = unknown>(sandboxId: Id, body: Body) =>
-    call<T>('create_sandbox_bill_stop', { sandboxId, body }, 'POST', `/sandboxes/${sandboxId}/bill_stops`, body),
-  deleteSandboxBillStop: <T = unknown>(sandboxId: Id, billId: Id) =>
-    call<T>('delete_sandbox_bill_stop', { sandboxId, billId }, 'DELETE', `/sandboxes/${sandboxId}/bill_stops/${billId}`),
-  listSandboxBills: <T = unknown>(sandboxId: Id) =>
-    call<T>('list_sandbox_bills', { sandboxId }, 'GET', `/sandboxes/${sandboxId}/bills`),
-  createSandboxBill: <T = unknown>(sandboxId: Id, body: Body) =>
-    call<T>('create_sandbox_bill', { sandboxId, body }, 'POST', `/sandboxes/${sandboxId}/bills`, body),
-  updateSandboxBill: <T = unknown>(sandboxId: Id, billId: Id, body: Body) =>
-    call<T>('update_sandbox_bill', { sandboxId, billId, body }, 'PATCH', `/sandboxes/${sandboxId}/bills/${billId}`, body),
-  deleteSandboxBill: <T = unknown>(sandboxId: Id, billId: Id) =>
-    call<T>('delete_sandbox_bill', { sandboxId, billId }, 'DELETE', `/sandboxes/${sandboxId}/bills/${billId}`),
+  listSandboxes: () => call<Sandbox[]>('list_sandboxes'),
+  createSandbox: (body: Body) => call<Sandbox>('create_sandbox', { body }),
+  updateSandbox: (sandboxId: Id, body: Body) => call<Sandbox>('update_sandbox', { sandboxId, body }),
+  deleteSandbox: (sandboxId: Id) => call<null>('delete_sandbox', { sandboxId }),
+  duplicateSandbox: (sandboxId: Id, body: Body) => call<Sandbox>('duplicate_sandbox', { sandboxId, body }),
+  listSandboxStreams: (sandboxId: Id) => call<SandboxStream[]>('list_sandbox_streams', { sandboxId }),
+  createSandboxStream: (sandboxId: Id, body: Body) => call<SandboxStream>('create_sandbox_stream', { sandboxId, body }),
+  updateSandboxStream: (sandboxId: Id, streamId: Id, body: Body) =>
+    call<SandboxStream>('update_sandbox_stream', { sandboxId, streamId, body }),
+  deleteSandboxStream: (sandboxId: Id, streamId: Id) => call<null>('delete_sandbox_stream', { sandboxId, streamId }),
+  listSandboxCutoffs: (sandboxId: Id) => call<SandboxCutoff[]>('list_sandbox_cutoffs', { sandboxId }),
+  createSandboxCutoff: (sandboxId: Id, body: Body) =>
+    call<SandboxCutoffWritten>('create_sandbox_cutoff', { sandboxId, body }),
+  deleteSandboxCutoff: (sandboxId: Id, streamId: Id) => call<null>('delete_sandbox_cutoff', { sandboxId, streamId }),
+  listSandboxBillStops: (sandboxId: Id) => call<SandboxBillStop[]>('list_sandbox_bill_stops', { sandboxId }),
+  createSandboxBillStop: (sandboxId: Id, body: Body) =>
+    call<SandboxBillStopWritten>('create_sandbox_bill_stop', { sandboxId, body }),
+  deleteSandboxBillStop: (sandboxId: Id, billId: Id) => call<null>('delete_sandbox_bill_stop', { sandboxId, billId }),
+  listSandboxBills: (sandboxId: Id) => call<SandboxBill[]>('list_sandbox_bills', { sandboxId }),
+  createSandboxBill: (sandboxId: Id, body: Body) => call<SandboxBill>('create_sandbox_bill', { sandboxId, body }),
+  updateSandboxBill: (sandboxId: Id, billId: Id, body: Body) =>
+    call<SandboxBill>('update_sandbox_bill', { sandboxId, billId, body }),
+  deleteSandboxBill: (sandboxId: Id, billId: Id) => call<null>('delete_sandbox_bill', { sandboxId, billId }),
 
   // Projection and the month checklist
-  runProjection: <T = unknown>(req?: Body | null) => {
-    const request = req ?? {};
-    return call<T>('project', { req: request }, 'POST', '/projection', request);
-  },
-  getThisMonth: <T = unknown>(month?: string | null) =>
-    given(month)
-      ? call<T>('this_month', { month }, 'GET', `/this_month?month=${month}`)
-      : call<T>('this_month', {}, 'GET', '/this_month'),
-  markComplete: <T = unknown>(eventType: string, eventId: Id, month?: string | null) =>
-    completionCall<T>('mark_complete', 'POST', eventType, eventId, month),
-  markIncomplete: <T = unknown>(eventType: string, eventId: Id, month?: string | null) =>
-    completionCall<T>('mark_incomplete', 'DELETE', eventType, eventId, month),
+  runProjection: (req?: Body | null) => call<Projection>('project', { req: req ?? {} }),
+  getThisMonth: (month?: string | null) => call<ThisMonth>('this_month', given(month) ? { month } : {}),
+  markComplete: (eventType: string, eventId: Id, month?: string | null) =>
+    call<EventCompletion>('mark_complete', completionArgs(eventType, eventId, month)),
+  markIncomplete: (eventType: string, eventId: Id, month?: string | null) =>
+    call<null>('mark_incomplete', completionArgs(eventType, eventId, month)),
 
   // Bill amount schedules
-  getAllBillSchedules: <T = unknown>() => call<T>('get_all_bill_schedules', {}, 'GET', '/bill_schedule/all'),
-  createScheduleEntry: <T = unknown>(body: Body) =>
-    call<T>('create_bill_schedule', { body }, 'POST', '/bill_schedule', body),
-  setMonthOverride: <T = unknown>(body: Body) =>
-    call<T>('set_month_override', { body }, 'POST', '/bill_schedule/month_override', body),
-  updateScheduleEntry: <T = unknown>(entryId: Id, body: Body) =>
-    call<T>('update_bill_schedule', { entryId, body }, 'PATCH', `/bill_schedule/${entryId}`, body),
-  deleteScheduleEntry: <T = unknown>(entryId: Id) =>
-    call<T>('delete_bill_schedule', { entryId }, 'DELETE', `/bill_schedule/${entryId}`),
+  getAllBillSchedules: () => call<ScheduleEntry[]>('get_all_bill_schedules'),
+  createScheduleEntry: (body: Body) => call<ScheduleEntryWritten>('create_bill_schedule', { body }),
+  setMonthOverride: (body: Body) => call<ScheduleEntryWritten>('set_month_override', { body }),
+  updateScheduleEntry: (entryId: Id, body: Body) =>
+    call<ScheduleEntryWritten>('update_bill_schedule', { entryId, body }),
+  deleteScheduleEntry: (entryId: Id) => call<null>('delete_bill_schedule', { entryId }),
 
   // Charts
-  createChart: <T = unknown>(body: Body) => call<T>('create_chart', { body }, 'POST', '/charts', body),
-  updateChart: <T = unknown>(chartId: Id, body: Body) =>
-    call<T>('update_chart', { chartId, body }, 'PATCH', `/charts/${chartId}`, body),
-  deleteChart: <T = unknown>(chartId: Id) => call<T>('delete_chart', { chartId }, 'DELETE', `/charts/${chartId}`),
-  addChartSeries: <T = unknown>(chartId: Id, body: Body) =>
-    call<T>('add_chart_series', { chartId, body }, 'POST', `/charts/${chartId}/series`, body),
-  deleteChartSeries: <T = unknown>(chartId: Id, seriesId: Id) =>
-    call<T>('delete_chart_series', { chartId, seriesId }, 'DELETE', `/charts/${chartId}/series/${seriesId}`),
+  createChart: (body: Body) => call<Chart>('create_chart', { body }),
+  updateChart: (chartId: Id, body: Body) => call<Chart>('update_chart', { chartId, body }),
+  deleteChart: (chartId: Id) => call<null>('delete_chart', { chartId }),
+  addChartSeries: (chartId: Id, body: Body) => call<ChartSeries>('add_chart_series', { chartId, body }),
+  deleteChartSeries: (chartId: Id, seriesId: Id) => call<null>('delete_chart_series', { chartId, seriesId }),
 
   // Prune plan
-  previewStrategy: <T = unknown>(body: Body) => call<T>('strategy_preview', { body }, 'POST', '/strategy/preview', body),
-  applyStrategy: <T = unknown>(body: Body) => call<T>('strategy_apply', { body }, 'POST', '/strategy/apply', body),
-  clearStrategy: <T = unknown>() => call<T>('strategy_clear', {}, 'DELETE', '/strategy'),
-  getStrategyConfig: <T = unknown>() => call<T>('get_strategy_config', {}, 'GET', '/strategy'),
-  ccSetMode: <T = unknown>(accountId: Id, body: Body) =>
-    call<T>('cc_set_mode', { accountId, body }, 'PATCH', `/accounts/${accountId}/cc_mode`, body),
+  previewStrategy: (body: Body) => call<StrategyPlan>('strategy_preview', { body }),
+  applyStrategy: (body: Body) => call<StrategyPlan>('strategy_apply', { body }),
+  clearStrategy: () => call<null>('strategy_clear'),
+  getStrategyConfig: () => call<StrategyConfig | null>('get_strategy_config'),
+  ccSetMode: (accountId: Id, body: Body) => call<Account>('cc_set_mode', { accountId, body }),
 };
 
 export type ApiMethods = typeof Api;

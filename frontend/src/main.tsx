@@ -7,6 +7,7 @@ import './shell/shell.css';
 import { AppShell } from './shell/AppShell';
 import { applyTheme, readTheme } from './shell/theme';
 import { AppProvider } from './store/AppProvider';
+import { viewTable } from './views/viewTable';
 
 // The theme is on the root element before anything is drawn.
 applyTheme(readTheme());
@@ -16,7 +17,7 @@ if (root) {
   createRoot(root).render(
     <StrictMode>
       <AppProvider>
-        <AppShell />
+        <AppShell views={viewTable} />
       </AppProvider>
     </StrictMode>,
   );

@@ -18,3 +18,20 @@ export function writeStorage(key: string, value: string): void {
     // ignored, see above
   }
 }
+
+// A stored JSON list; null when nothing is stored or the text is not a JSON
+// list.
+export function readJsonList(text: string | null): unknown[] | null {
+  if (text === null) return null;
+  try {
+    const parsed: unknown = JSON.parse(text);
+    return Array.isArray(parsed) ? parsed : null;
+  } catch {
+    return null;
+  }
+}
+
+// Lists of ids are stored as JSON lists of texts.
+export function idListText(ids: readonly (string | number)[]): string {
+  return JSON.stringify(ids.map(String));
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { governingScheduleEntry, type ScheduleEntry } from './schedule';
+import { governingScheduleEntry, type ScheduleRuleEntry as ScheduleEntry } from './schedule';
 
 let nextId = 1;
 function entry(effective_month: string, amount: number | null, extra: Partial<ScheduleEntry> = {}): ScheduleEntry {

@@ -2,6 +2,7 @@
 // month's statement is paid and the two known payments as typed texts, and
 // how it maps to and from the statement-window commands.
 
+import type { StatementWindow } from '../answers';
 import { addMonths, currentYearMonth, type YearMonth } from '../format/months';
 import { parseMoney } from '../format/money';
 
@@ -11,12 +12,6 @@ export interface StatementForm {
   m2: string; // next month's payment
 }
 
-export interface StatementWindow {
-  bill_id?: number | null;
-  paid_this_month?: boolean | null;
-  m1_amount?: number | null;
-  m2_amount?: number | null;
-}
 
 export interface StatementWindowBody {
   paid_this_month: boolean;

@@ -7,7 +7,7 @@
 // stretched to the card's width; the plot is that box less its margins.
 // A month is a month key ("YYYY-MM-01"), compared as text.
 
-import { groupBy } from '../groupBy';
+import { groupBy } from '../lists/groupBy';
 
 export interface ChartPoint {
   month: string;

@@ -26,6 +26,17 @@ export function formatMoney(value: number | null | undefined, compact = false): 
   return currency.format(v);
 }
 
+// To the cent, halves up (Math.round's rule).
+export function roundCents(value: number): number {
+  return Math.round(value * 100) / 100;
+}
+
+// The sum of typed amounts, cleaned of binary fractions (0.1 + 0.2), so a
+// balance stored from it is the one the user sees.
+export function sumAmounts(amounts: readonly number[]): number {
+  return Math.round(amounts.reduce((sum, v) => sum + v, 0) * 1e8) / 1e8;
+}
+
 // Chart axis labels.
 export function formatMoneyCompact(value: number | null | undefined): string {
   return formatMoney(value, true);

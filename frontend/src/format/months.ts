@@ -39,6 +39,13 @@ export function addMonths({ year, month }: YearMonth, count: number): YearMonth 
   return { year: Math.floor(index / 12), month: (((index % 12) + 12) % 12) + 1 };
 }
 
+// The key `count` months after (before, when negative) a key; a text that is
+// no month stays as it is.
+export function shiftMonthKey(key: string, count: number): string {
+  const ym = parseYearMonth(key);
+  return ym ? monthKeyOf(addMonths(ym, count)) : key;
+}
+
 export function toMonthKey(date: Date): string {
   return monthKeyOf({ year: date.getFullYear(), month: date.getMonth() + 1 });
 }

@@ -16,3 +16,13 @@ export function percentTextToRate(text: string | null | undefined): number | nul
   const n = parseFloat(text.replace(/[^0-9.-]/g, ''));
   return Number.isFinite(n) ? clean(n / 100) : null;
 }
+
+// The fraction as a percentage rounded to hundredths (0.01834 is 1.83).
+export function ratePercent(rate: number): number {
+  return Math.round(rate * 100 * 100) / 100;
+}
+
+// The fraction as a percentage text with one decimal (0.025 is "2.5").
+export function ratePercentOneDecimal(rate: number): string {
+  return (rate * 100).toFixed(1);
+}

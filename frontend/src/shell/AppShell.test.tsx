@@ -2,17 +2,19 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import type { Account, Projection, Settings } from '../answers';
 import { AppProvider, useApp, type AppContextValue, type StoreApi } from '../store/AppProvider';
 import { AppShell, type ViewProps, type ViewTable } from './AppShell';
 import { DashboardView } from '../views/dashboard/DashboardView';
 
+// Partial rows, handed over as the answer types they stand for.
 function fakeApi(accounts: unknown[] = []): StoreApi {
   return {
-    getSettings: async () => ({ id: 1 }),
-    listAccounts: async () => accounts,
+    getSettings: async () => ({ id: 1 }) as Settings,
+    listAccounts: async () => accounts as Account[],
     listScenarios: async () => [],
     listBills: async () => [],
-    runProjection: async () => ({ months: {} }),
+    runProjection: async () => ({ months: {} }) as Projection,
   };
 }
 

@@ -8,37 +8,17 @@
 // already shown.
 import { useCallback, useState, type ComponentType } from 'react';
 import { useApp } from '../store/AppProvider';
-import { Toast } from '../widgets/misc';
+import { Toast } from '../widgets/Toast';
 import { BootErrorScreen, BootScreen } from './BootScreens';
 import { Logo } from './Logo';
 import { navItems, settingsNavItem, shownView, type NavItem, type ViewId } from './navItems';
-import { DashboardView } from '../views/dashboard/DashboardView';
-import { HarvestView } from '../views/harvest/HarvestView';
-import { PruneView } from '../views/strategy/PruneView';
-import { EventsView } from '../views/events/EventsView';
-import { IncomeView } from '../views/income/IncomeView';
-import { SettingsView } from '../views/settings/SettingsView';
-import { AccountsView } from '../views/accounts/AccountsView';
-import { BillsView } from '../views/bills/BillsView';
-import { CashFlowView } from '../views/cashflow/CashFlowView';
 import type { NavigateTo, NavParams, ViewProps } from './viewProps';
 
 export type { NavigateTo, NavParams, ViewProps } from './viewProps';
 
+// The views by id (the page's is `viewTable` of the views folder); a view
+// that is not in the table leaves the main area empty.
 export type ViewTable = Partial<Record<ViewId, ComponentType<ViewProps>>>;
-
-// A view that is not in the table leaves the main area empty.
-export const defaultViews: ViewTable = {
-  dashboard: DashboardView,
-  harvest: HarvestView,
-  strategy: PruneView,
-  income: IncomeView,
-  events: EventsView,
-  settings: SettingsView,
-  accounts: AccountsView,
-  bills: BillsView,
-  cashflow: CashFlowView,
-};
 
 function NavButton({ item, active, onClick }: { item: NavItem; active: boolean; onClick: () => void }) {
   return (
@@ -54,7 +34,7 @@ function NavButton({ item, active, onClick }: { item: NavItem; active: boolean; 
   );
 }
 
-export function AppShell({ views = defaultViews }: { views?: ViewTable }) {
+export function AppShell({ views }: { views: ViewTable }) {
   const { loading, bootError, retryBoot, activeView, setView, notification } = useApp();
   const [navParams, setNavParams] = useState<Record<string, NavParams>>({});
   const [cashflowVisits, setCashflowVisits] = useState(0);

@@ -3,7 +3,7 @@
 // with a way to try again. An empty interface (or the first-run welcome)
 // would tell a user whose data could not be read that nothing is stored.
 import { Button } from '../widgets/Button';
-import { Spinner } from '../widgets/misc';
+import { Spinner } from '../widgets/Spinner';
 import { Logo } from './Logo';
 
 export function BootScreen() {

@@ -2,6 +2,7 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { makeApiError } from '../api';
+import type { Account, Bill, Projection, Scenario, Settings } from '../answers';
 import { AppShell } from '../shell/AppShell';
 import { AppProvider, useApp, type AppContextValue, type StoreApi } from './AppProvider';
 
@@ -9,14 +10,15 @@ type Answer = unknown | Error;
 
 // A back end whose four boot lists answer from `lists`; a value that is an
 // Error rejects.
+// The answers are partial rows, handed over as the answer types they stand for.
 function fakeApi(lists: { settings?: Answer; accounts?: Answer; scenarios?: Answer; bills?: Answer } = {}) {
-  const answer = (v: Answer) => (v instanceof Error ? Promise.reject(v) : Promise.resolve(v));
+  const answer = <T,>(v: Answer): Promise<T> => (v instanceof Error ? Promise.reject(v) : Promise.resolve(v as T));
   return {
-    getSettings: vi.fn(() => answer(lists.settings ?? { id: 1 })),
-    listAccounts: vi.fn(() => answer(lists.accounts ?? [])),
-    listScenarios: vi.fn(() => answer(lists.scenarios ?? [])),
-    listBills: vi.fn(() => answer(lists.bills ?? [])),
-    runProjection: vi.fn<(req?: unknown) => Promise<unknown>>(() => Promise.resolve({ months: {} })),
+    getSettings: vi.fn(() => answer<Settings>(lists.settings ?? { id: 1 })),
+    listAccounts: vi.fn(() => answer<Account[]>(lists.accounts ?? [])),
+    listScenarios: vi.fn(() => answer<Scenario[]>(lists.scenarios ?? [])),
+    listBills: vi.fn(() => answer<Bill[]>(lists.bills ?? [])),
+    runProjection: vi.fn<(req?: unknown) => Promise<Projection>>(() => answer<Projection>({ months: {} })),
   } satisfies StoreApi;
 }
 
@@ -88,7 +90,7 @@ describe('the boot load', () => {
     expect(screen.queryByRole('navigation')).toBeNull();
 
     // The database becomes readable; "Try again" boots afresh.
-    api.getSettings.mockImplementation(() => Promise.resolve({ id: 1 }));
+    api.getSettings.mockImplementation(() => Promise.resolve({ id: 1 } as Settings));
     act(() => screen.getByRole('button', { name: 'Try again' }).click());
     expect(store.loading).toBe(true);
     await act(() => vi.advanceTimersByTimeAsync(0));
@@ -116,7 +118,7 @@ describe('store actions', () => {
 
   it('runProjection keeps the last good projection when one fails, and never rejects', async () => {
     const api = await booted();
-    const good = { start_month: '2026-01-01', months: {} };
+    const good = { start_month: '2026-01-01', months: {} } as Projection;
     api.runProjection.mockResolvedValueOnce(good).mockRejectedValueOnce(makeApiError('load projection: broken'));
     let pending!: Promise<void>;
     act(() => {
@@ -133,7 +135,7 @@ describe('store actions', () => {
 
   it('refreshWorld reloads the lists then projects; a failed load rejects to the caller', async () => {
     const api = await booted();
-    api.listBills.mockResolvedValueOnce([{ id: 8 }]);
+    api.listBills.mockResolvedValueOnce([{ id: 8 } as Bill]);
     await act(() => store.refreshWorld());
     expect(store.bills).toEqual([{ id: 8 }]);
     expect(api.runProjection).toHaveBeenCalledWith({});
@@ -145,8 +147,8 @@ describe('store actions', () => {
     const api = await booted();
     const settle: Array<() => void> = [];
     const later = <T,>(value: T) => new Promise<T>((resolve) => settle.push(() => resolve(value)));
-    const before = { start_month: '2026-01-01', months: { '2026-01-01': 'before' } };
-    const after = { start_month: '2026-01-01', months: { '2026-01-01': 'after' } };
+    const before = { start_month: '2026-01-01', months: { '2026-01-01': 'before' } } as unknown as Projection;
+    const after = { start_month: '2026-01-01', months: { '2026-01-01': 'after' } } as unknown as Projection;
     api.runProjection.mockReturnValueOnce(later(before)).mockReturnValueOnce(later(after));
     let first!: Promise<void>;
     let second!: Promise<void>;
@@ -166,7 +168,7 @@ describe('store actions', () => {
     expect(store.projection).toEqual(after);
 
     settle.length = 0;
-    api.listBills.mockReturnValueOnce(later([{ id: 1 }])).mockReturnValueOnce(later([{ id: 2 }]));
+    api.listBills.mockReturnValueOnce(later([{ id: 1 } as Bill])).mockReturnValueOnce(later([{ id: 2 } as Bill]));
     let stale!: Promise<void>;
     let fresh!: Promise<void>;
     act(() => {

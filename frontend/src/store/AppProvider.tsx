@@ -1,21 +1,14 @@
 // Owns the shared store: loads it when the page starts, and hands the state
 // and the reload actions to every component below it through `AppContext`.
 import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useRef, type ReactNode } from 'react';
-import { Api } from '../api';
-import {
-  appReducer, initialState, type Account, type AppState, type Bill, type InitialData, type NotificationKind,
-  type Projection, type Scenario, type Settings,
-} from './appState';
-import { bootWithRetries, errorMessage } from './boot';
+import { Api, type ApiMethods } from '../api';
+import { asList } from '../answers';
+import { appReducer, initialState, type AppState, type InitialData, type NotificationKind } from './appState';
+import { errorMessage } from '../format/errors';
+import { bootWithRetries } from './boot';
 
 // The back-end calls the store makes; the `Api` object in the application.
-export interface StoreApi {
-  getSettings(): Promise<unknown>;
-  listAccounts(): Promise<unknown>;
-  listScenarios(): Promise<unknown>;
-  listBills(): Promise<unknown>;
-  runProjection(req?: unknown): Promise<unknown>;
-}
+export type StoreApi = Pick<ApiMethods, 'getSettings' | 'listAccounts' | 'listScenarios' | 'listBills' | 'runProjection'>;
 
 export const NOTIFY_MS = 4000;
 
@@ -44,8 +37,6 @@ export function useApp(): AppContextValue {
   return value;
 }
 
-const asList = <T,>(value: unknown) => (Array.isArray(value) ? (value as T[]) : []);
-
 async function loadWorld(api: StoreApi): Promise<InitialData> {
   const [settings, accounts, scenarios, bills] = await Promise.all([
     api.getSettings(),
@@ -54,10 +45,10 @@ async function loadWorld(api: StoreApi): Promise<InitialData> {
     api.listBills(),
   ]);
   return {
-    settings: (settings ?? null) as Settings | null,
-    accounts: asList<Account>(accounts),
-    scenarios: asList<Scenario>(scenarios),
-    bills: asList<Bill>(bills),
+    settings: settings ?? null,
+    accounts: asList(accounts),
+    scenarios: asList(scenarios),
+    bills: asList(bills),
   };
 }
 
@@ -68,7 +59,7 @@ export interface AppProviderProps {
   api?: StoreApi;
 }
 
-export function AppProvider({ children, api = Api as StoreApi }: AppProviderProps) {
+export function AppProvider({ children, api = Api }: AppProviderProps) {
   const [state, dispatch] = useReducer(appReducer, initialState);
   const bootRun = useRef(0);
   const notifyTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -109,7 +100,7 @@ export function AppProvider({ children, api = Api as StoreApi }: AppProviderProp
       const run = ++projectionRun.current;
       dispatch({ type: 'SET_PROJECTING' });
       try {
-        const projection = (await api.runProjection(req)) as Projection | null;
+        const projection = await api.runProjection(req);
         if (run === projectionRun.current) dispatch({ type: 'SET_PROJECTION', projection });
       } catch (error) {
         if (run === projectionRun.current) dispatch({ type: 'SET_PROJECTION_ERROR', message: errorMessage(error) });
@@ -128,16 +119,16 @@ export function AppProvider({ children, api = Api as StoreApi }: AppProviderProp
   }, [api, runProjection]);
 
   const refreshSettings = useCallback(async () => {
-    dispatch({ type: 'SET_SETTINGS', settings: ((await api.getSettings()) ?? null) as Settings | null });
+    dispatch({ type: 'SET_SETTINGS', settings: (await api.getSettings()) ?? null });
   }, [api]);
   const refreshAccounts = useCallback(async () => {
-    dispatch({ type: 'SET_ACCOUNTS', accounts: asList<Account>(await api.listAccounts()) });
+    dispatch({ type: 'SET_ACCOUNTS', accounts: asList(await api.listAccounts()) });
   }, [api]);
   const refreshScenarios = useCallback(async () => {
-    dispatch({ type: 'SET_SCENARIOS', scenarios: asList<Scenario>(await api.listScenarios()) });
+    dispatch({ type: 'SET_SCENARIOS', scenarios: asList(await api.listScenarios()) });
   }, [api]);
   const refreshBills = useCallback(async () => {
-    dispatch({ type: 'SET_BILLS', bills: asList<Bill>(await api.listBills()) });
+    dispatch({ type: 'SET_BILLS', bills: asList(await api.listBills()) });
   }, [api]);
 
   const setView = useCallback((view: string) => dispatch({ type: 'SET_VIEW', view }), []);

@@ -37,13 +37,3 @@ export async function bootWithRetries<T>(attempt: () => Promise<T>, options: Boo
     }
   }
 }
-
-export function errorMessage(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  if (typeof error === 'string') return error;
-  try {
-    return JSON.stringify(error) ?? String(error);
-  } catch {
-    return String(error);
-  }
-}

@@ -1,6 +1,7 @@
 // Form controls. Values travel as texts (numeric inputs included) so that a
 // half-typed amount survives until the form reads it with parseMoney.
 import { useId, type ReactNode } from 'react';
+import type { Account } from '../answers';
 import { filterNumericInput, type NumericKind } from '../format/money';
 
 export interface FieldProps {
@@ -120,4 +121,9 @@ export function Toggle({ checked, onChange, label, disabled }: ToggleProps) {
       {label !== undefined && <label htmlFor={id} className="toggle-label">{label}</label>}
     </span>
   );
+}
+
+// The entries of an account select: each account by name, its id the value.
+export function accountOptions(accounts: readonly Pick<Account, 'id' | 'name'>[]): SelectOption[] {
+  return accounts.map((a) => ({ value: a.id, label: a.name }));
 }

@@ -2,7 +2,8 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Field, MoneyInput, Toggle } from './form';
-import { AdvancedOptions, DataTable } from './misc';
+import { AdvancedOptions } from './AdvancedOptions';
+import { DataTable } from './DataTable';
 import { ConfirmDialog, SlidePanel } from './overlays';
 
 afterEach(cleanup);

@@ -4,13 +4,14 @@ import { useState } from 'react';
 import type { Account, AccountType, CardPaymentType, Id } from '../../answers';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select, TextInput, Toggle } from '../../widgets/form';
-import { AdvancedOptions } from '../../widgets/misc';
+import { AdvancedOptions } from '../../widgets/AdvancedOptions';
+import { useSubmit } from '../../widgets/useSubmit';
 import {
   accountBody, accountFormFrom, accountTypeOptions, accountUpdateBody, canBeDefault, newAccountForm, newCardBody,
   payingAccountOptions, wantsDefault, type AccountBody, type AccountFormState,
 } from './accountRules';
 import { CreditCardWizard } from './CreditCardWizard';
-import { errorMessage } from '../../store/boot';
+import { PayingAccountField } from './PayingAccountField';
 
 export interface AccountFormProps {
   account?: Account | null;
@@ -33,8 +34,7 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
   );
   const [form, setForm] = useState<AccountFormState>(initial);
   const [mode, setMode] = useState<CardPaymentType | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, submit } = useSubmit();
 
   const set = (patch: Partial<AccountFormState>) => setForm((f) => ({ ...f, ...patch }));
   const others = accounts.filter((a) => a.id !== account?.id);
@@ -53,15 +53,7 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
     if (newCard) body = newCardBody(form, mode!);
     else if (editing) body = accountUpdateBody(form, initial, account);
     else body = accountBody(form);
-    setBusy(true);
-    setError(null);
-    try {
-      await onSave(body, wantsDefault(form));
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
+    await submit(() => onSave(body, wantsDefault(form)));
   };
 
   return (
@@ -110,14 +102,11 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
                   <Field label="Credit limit">
                     <MoneyInput value={form.credit_limit} placeholder="5000.00" onChange={(v) => set({ credit_limit: v })} />
                   </Field>
-                  <Field label="Pay from" hint="Which account this payment comes out of — leave blank to use your default account">
-                    <Select
-                      value={form.cc_payment_account_id}
-                      options={payFrom}
-                      placeholder="Select account…"
-                      onChange={(v) => set({ cc_payment_account_id: v })}
-                    />
-                  </Field>
+                  <PayingAccountField
+                    value={form.cc_payment_account_id}
+                    options={payFrom}
+                    onChange={(v) => set({ cc_payment_account_id: v })}
+                  />
                 </>
               )}
               <Field label="Notes">
@@ -161,14 +150,13 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
                 />
               </Field>
               {form.loc_payment_type === 'interest_only' && (
-                <Field label="Pay interest from" hint="Which account makes the interest payment">
-                  <Select
-                    value={form.cc_payment_account_id}
-                    options={payFrom}
-                    placeholder="Select account…"
-                    onChange={(v) => set({ cc_payment_account_id: v })}
-                  />
-                </Field>
+                <PayingAccountField
+                  label="Pay interest from"
+                  hint="Which account makes the interest payment"
+                  value={form.cc_payment_account_id}
+                  options={payFrom}
+                  onChange={(v) => set({ cc_payment_account_id: v })}
+                />
               )}
             </fieldset>
           )}

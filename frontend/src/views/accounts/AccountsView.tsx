@@ -6,18 +6,20 @@
 import { useState, type ReactNode } from 'react';
 import { Api } from '../../api';
 import type { Account } from '../../answers';
+import { isDebtType } from '../../cards/debt';
 import type { StatementWindowBody } from '../../cards/statementForm';
 import { formatMoney } from '../../format/money';
 import { HelpBlock } from '../../shell/HelpBlock';
 import type { ViewProps } from '../../shell/viewProps';
 import { useApp } from '../../store/AppProvider';
-import { errorMessage } from '../../store/boot';
+import { errorMessage } from '../../format/errors';
 import { Button } from '../../widgets/Button';
-import { Badge, DataTable, type DataColumn } from '../../widgets/misc';
+import { Badge } from '../../widgets/Badge';
+import { DataTable, type DataColumn } from '../../widgets/DataTable';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import { AccountForm } from './AccountForm';
 import {
-  accountTypeLabel, afterCreate, balanceDisplay, canBeDefault, defaultAfterEdit, isDebtType, type AccountBody,
+  accountTypeLabel, afterCreate, balanceDisplay, canBeDefault, defaultAfterEdit, type AccountBody,
   type BalanceUpdateBody,
 } from './accountRules';
 import { BalanceUpdateForm } from './BalanceUpdateForm';
@@ -69,7 +71,7 @@ export function AccountsView(_props: ViewProps) {
   const close = () => setPanel(null);
 
   const create = async (body: AccountBody, setAsDefault: boolean) => {
-    const created = await Api.createAccount<Account>(body);
+    const created = await Api.createAccount(body);
     // The account exists from here on: a later failure closes the form, so
     // pressing Save again can never create it a second time.
     try {

@@ -2,10 +2,10 @@
 // charges still pending.
 import { useState } from 'react';
 import type { Account } from '../../answers';
-import { formatMoney, parseMoney } from '../../format/money';
-import { errorMessage } from '../../store/boot';
+import { formatMoney, parseMoney, sumAmounts } from '../../format/money';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput } from '../../widgets/form';
+import { useSubmit } from '../../widgets/useSubmit';
 import { balanceUpdateBody, type BalanceUpdateBody } from './accountRules';
 
 export interface BalanceUpdateFormProps {
@@ -22,24 +22,14 @@ export function BalanceUpdateForm({ account, onSave, onCancel }: BalanceUpdateFo
   const [amount, setAmount] = useState(String(account.current_balance ?? 0));
   const [pending, setPending] = useState('');
   const [pendingShown, setPendingShown] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, submit } = useSubmit();
 
   const posted = parseMoney(amount);
   const pendingAmount = parseMoney(pending);
+  const total = sumAmounts([posted, pendingAmount]);
   const showSummary = isCard && (pendingShown || pendingAmount > 0);
 
-  const save = async () => {
-    setBusy(true);
-    setError(null);
-    try {
-      await onSave(balanceUpdateBody(isCard, amount, pending, pendingShown));
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const save = () => submit(() => onSave(balanceUpdateBody(isCard, amount, pending, pendingShown)));
 
   return (
     <form
@@ -70,7 +60,7 @@ export function BalanceUpdateForm({ account, onSave, onCancel }: BalanceUpdateFo
           <div><dt>Posted</dt><dd className="mono">{formatMoney(posted)}</dd></div>
           {pendingShown && <div><dt>Pending</dt><dd className="mono">{formatMoney(pendingAmount)}</dd></div>}
           <div className="balance-summary-total">
-            <dt>Total balance</dt><dd className="mono negative">{formatMoney(posted + pendingAmount)}</dd>
+            <dt>Total balance</dt><dd className="mono negative">{formatMoney(total)}</dd>
           </div>
         </dl>
       )}

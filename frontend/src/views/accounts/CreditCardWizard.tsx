@@ -1,8 +1,9 @@
 // The first step of a new credit card: how the card is paid, its balance,
 // and the account it is paid from.
 import type { Account, CardPaymentType } from '../../answers';
-import { Field, MoneyInput, Select } from '../../widgets/form';
+import { Field, MoneyInput } from '../../widgets/form';
 import { payingAccountOptions, type AccountFormState } from './accountRules';
+import { PayingAccountField } from './PayingAccountField';
 
 export interface CreditCardWizardProps {
   form: AccountFormState;
@@ -63,14 +64,13 @@ export function CreditCardWizard({ form, setForm, mode, setMode, accounts }: Cre
 
       {mode === 'full' &&
         (payFrom.length > 0 ? (
-          <Field label="Autopay from" hint="Which account pays this card each month">
-            <Select
-              value={form.cc_payment_account_id}
-              options={payFrom}
-              placeholder="Select account…"
-              onChange={(v) => set({ cc_payment_account_id: v })}
-            />
-          </Field>
+          <PayingAccountField
+            label="Autopay from"
+            hint="Which account pays this card each month"
+            value={form.cc_payment_account_id}
+            options={payFrom}
+            onChange={(v) => set({ cc_payment_account_id: v })}
+          />
         ) : (
           <p className="card-wizard-missing">No checking account found — add one first, then come back to finish setup.</p>
         ))}
@@ -84,14 +84,11 @@ export function CreditCardWizard({ form, setForm, mode, setMode, accounts }: Cre
             <MoneyInput kind="percent" value={form.interest_rate} placeholder="0.00" onChange={(v) => set({ interest_rate: v })} />
           </Field>
           {payFrom.length > 0 && (
-            <Field label="Pay from" hint="Which account this payment comes out of — leave blank to use your default account">
-              <Select
-                value={form.cc_payment_account_id}
-                options={payFrom}
-                placeholder="Select account…"
-                onChange={(v) => set({ cc_payment_account_id: v })}
-              />
-            </Field>
+            <PayingAccountField
+              value={form.cc_payment_account_id}
+              options={payFrom}
+              onChange={(v) => set({ cc_payment_account_id: v })}
+            />
           )}
         </>
       )}

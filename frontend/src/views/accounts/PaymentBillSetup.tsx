@@ -6,6 +6,7 @@ import { isBlankAmount } from '../../cards/statementForm';
 import { parseMoney } from '../../format/money';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select } from '../../widgets/form';
+import { useSubmit } from '../../widgets/useSubmit';
 import { firstCheckingId, payingAccountOptions, paymentBillDefault } from './accountRules';
 
 export interface PaymentBillSetupProps {
@@ -20,20 +21,16 @@ export function PaymentBillSetup({ account, accounts, onDone, onSkip }: PaymentB
   const proposed = paymentBillDefault(account.current_balance);
   const [amount, setAmount] = useState('');
   const [payFrom, setPayFrom] = useState(() => String(firstCheckingId(accounts) ?? ''));
-  const [busy, setBusy] = useState(false);
+  const { busy, submit } = useSubmit();
 
   // A blank amount takes the proposed one, so only the account can be missing.
-  const create = async () => {
-    setBusy(true);
-    try {
-      await onDone({
+  const create = () =>
+    submit(() =>
+      onDone({
         cc_fixed_amount: isBlankAmount(amount) ? proposed : parseMoney(amount),
         cc_payment_account_id: Number(payFrom),
-      });
-    } finally {
-      setBusy(false);
-    }
-  };
+      }),
+    );
 
   return (
     <div className="setup-panel">

@@ -3,19 +3,17 @@
 import { useState } from 'react';
 import { createPortal } from 'react-dom';
 import type { Account, CardPaymentType } from '../../answers';
+import { asksToWipePlan, confirmedSwitch, WIPE_PLAN_QUESTION, type ModeSwitch } from '../../cards/modeSwitch';
 import { isBlankAmount } from '../../cards/statementForm';
 import { parseMoney } from '../../format/money';
-import { errorMessage } from '../../store/boot';
+import { errorMessage } from '../../format/errors';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select } from '../../widgets/form';
 import { ConfirmDialog } from '../../widgets/overlays';
+import { useSubmit } from '../../widgets/useSubmit';
 import { cardPaymentModeOptions } from './accountRules';
 
-export interface ModeSwitch {
-  mode: CardPaymentType;
-  fixed_amount?: number;
-  confirm_wipe_schedule?: boolean;
-}
+export type { ModeSwitch } from '../../cards/modeSwitch';
 
 export interface PaymentModeFormProps {
   account: Account;
@@ -27,22 +25,14 @@ export interface PaymentModeFormProps {
 export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormProps) {
   const [mode, setMode] = useState<CardPaymentType>(account.cc_payment_type ?? 'full');
   const [fixed, setFixed] = useState(account.cc_fixed_amount === null ? '' : String(account.cc_fixed_amount));
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, setError, submit } = useSubmit();
   const [confirming, setConfirming] = useState<ModeSwitch | null>(null);
 
-  const send = async (body: ModeSwitch) => {
-    setBusy(true);
-    setError(null);
-    try {
-      await onSave(body);
-    } catch (e) {
-      if ((e as { code?: unknown }).code === 'confirm_required') setConfirming(body);
-      else setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+  // A switch that needs the confirmation asks for it; any other refusal shows.
+  const send = (body: ModeSwitch) =>
+    submit(() => onSave(body), {
+      failed: (e) => (asksToWipePlan(e) ? setConfirming(body) : setError(errorMessage(e))),
+    });
 
   const body = (): ModeSwitch => (mode === 'fixed' ? { mode, fixed_amount: parseMoney(fixed) } : { mode });
 
@@ -72,10 +62,10 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
       </div>
       {confirming && createPortal(
         <ConfirmDialog
-          message="Switching away from your applied Prune plan deletes its future scheduled amounts. Continue?"
+          message={WIPE_PLAN_QUESTION}
           onCancel={() => setConfirming(null)}
           onConfirm={() => {
-            const again = { ...confirming, confirm_wipe_schedule: true };
+            const again = confirmedSwitch(confirming);
             setConfirming(null);
             void send(again);
           }}

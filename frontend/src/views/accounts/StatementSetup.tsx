@@ -5,6 +5,7 @@ import type { Account } from '../../answers';
 import { StatementWindowFields } from '../../cards/StatementWindowFields';
 import { emptyStatementForm, statementFormBody, type StatementForm, type StatementWindowBody } from '../../cards/statementForm';
 import { Button } from '../../widgets/Button';
+import { useSubmit } from '../../widgets/useSubmit';
 
 export interface StatementSetupProps {
   account: Account;
@@ -15,16 +16,8 @@ export interface StatementSetupProps {
 
 export function StatementSetup({ account, onDone, onSkip }: StatementSetupProps) {
   const [form, setForm] = useState<StatementForm>(emptyStatementForm);
-  const [busy, setBusy] = useState(false);
-
-  const done = async () => {
-    setBusy(true);
-    try {
-      await onDone(statementFormBody(form));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { busy, submit } = useSubmit();
+  const done = () => submit(() => onDone(statementFormBody(form)));
 
   return (
     <div className="setup-panel">

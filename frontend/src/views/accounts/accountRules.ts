@@ -4,8 +4,8 @@
 // balance as the table shows it, and the defaults of a new card's set-up.
 import type { Account, AccountType, CardPaymentType, Id } from '../../answers';
 import { parseIntOrNull, parseMoney } from '../../format/money';
-import { percentTextToRate } from '../../format/rates';
-import type { SelectOption } from '../../widgets/form';
+import { percentTextToRate, ratePercent } from '../../format/rates';
+import { accountOptions, type SelectOption } from '../../widgets/form';
 
 export const accountTypeOptions: readonly { value: AccountType; label: string }[] = [
   { value: 'checking', label: 'Checking' },
@@ -35,11 +35,6 @@ export const cardPaymentModeOptions: readonly { value: CardPaymentType; label: s
   { value: 'minimum', label: 'Minimum payment (computed)' },
 ];
 
-// Cards and lines of credit store what is owed as a positive balance.
-export function isDebtType(type: string): boolean {
-  return type === 'credit_card' || type === 'line_of_credit';
-}
-
 // Only these can pay bills by default, or pay a card.
 export function canBeDefault(type: string): boolean {
   return type === 'checking' || type === 'savings';
@@ -48,9 +43,7 @@ export function canBeDefault(type: string): boolean {
 // The accounts a card or credit line can be paid from, leaving out the
 // account itself.
 export function payingAccountOptions(accounts: readonly Account[], excludeId?: Id | null): SelectOption[] {
-  return accounts
-    .filter((a) => canBeDefault(a.type) && a.id !== excludeId)
-    .map((a) => ({ value: a.id, label: a.name }));
+  return accountOptions(accounts.filter((a) => canBeDefault(a.type) && a.id !== excludeId));
 }
 
 // A stored rate is a fraction; the form shows a percentage. A stored rate of
@@ -58,7 +51,7 @@ export function payingAccountOptions(accounts: readonly Account[], excludeId?: I
 export function rateToPercentText(rate: number | null | undefined): string {
   if (rate === null || rate === undefined || !Number.isFinite(rate)) return '';
   if (rate >= 1) return String(rate);
-  return String(Math.round(rate * 100 * 100) / 100);
+  return String(ratePercent(rate));
 }
 
 function isBlank(text: string | null | undefined): boolean {

@@ -3,11 +3,11 @@ import { useState } from 'react';
 import type { Account, Bill } from '../../answers';
 import { frequencyLabels } from '../../format/labels';
 import { currentMonthKey, toMonthInput } from '../../format/months';
-import { errorMessage } from '../../store/boot';
 import { Button } from '../../widgets/Button';
-import { Field, MoneyInput, Select, TextInput, Toggle } from '../../widgets/form';
-import { AdvancedOptions } from '../../widgets/misc';
+import { accountOptions, Field, MoneyInput, Select, TextInput, Toggle } from '../../widgets/form';
+import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { MonthPicker } from '../../widgets/MonthPicker';
+import { useSubmit } from '../../widgets/useSubmit';
 import {
   advancedOpenAtFirst, billBody, billFormFrom, billFrequencyOptions, newBillForm, type BillBody, type BillFormState,
 } from './billRules';
@@ -31,27 +31,16 @@ function ToggleRow({ checked, label, onChange }: { checked: 0 | 1; label: string
 export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
   const [initial] = useState<BillFormState>(() => (bill ? billFormFrom(bill) : newBillForm(toMonthInput(currentMonthKey()))));
   const [form, setForm] = useState<BillFormState>(initial);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, submit } = useSubmit();
   const set = (patch: Partial<BillFormState>) => setForm((f) => ({ ...f, ...patch }));
-  const accountOptions = accounts.map((a) => ({ value: a.id, label: a.name }));
+  const accountChoices = accountOptions(accounts);
   const frequencyOptions = billFrequencyOptions.some((o) => o.value === form.frequency)
     ? billFrequencyOptions
     : [...billFrequencyOptions, { value: form.frequency, label: frequencyLabels[form.frequency] ?? form.frequency }];
 
   const blocked = busy || form.label.trim() === '' || form.default_amount.trim() === '' || form.start_month === '';
 
-  const save = async () => {
-    setBusy(true);
-    setError(null);
-    try {
-      await onSave(billBody(form));
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const save = () => submit(() => onSave(billBody(form)));
 
   return (
     <form
@@ -86,7 +75,7 @@ export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
       <Field label="Pay from account">
         <Select
           value={form.pay_from_account_id}
-          options={accountOptions}
+          options={accountChoices}
           placeholder="Default account"
           onChange={(v) => set({ pay_from_account_id: v })}
         />
@@ -97,7 +86,7 @@ export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
       >
         <Select
           value={form.pay_to_account_id}
-          options={accountOptions}
+          options={accountChoices}
           placeholder="— None —"
           onChange={(v) => set({ pay_to_account_id: v })}
         />

@@ -5,6 +5,9 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Api } from '../../api';
 import type { Bill, ScheduleEntry } from '../../answers';
+import { isPayInFullCard } from '../../cards/debt';
+import { groupSchedules } from '../../cards/schedule';
+import { nextSort } from '../../lists/sortState';
 import { frequencyLabels } from '../../format/labels';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong } from '../../format/months';
@@ -12,13 +15,14 @@ import { HelpBlock } from '../../shell/HelpBlock';
 import type { ViewProps } from '../../shell/viewProps';
 import { readStorage, writeStorage } from '../../storage';
 import { useApp } from '../../store/AppProvider';
-import { errorMessage } from '../../store/boot';
+import { errorMessage } from '../../format/errors';
 import { Button } from '../../widgets/Button';
-import { Badge, DataTable, type DataColumn } from '../../widgets/misc';
+import { Badge } from '../../widgets/Badge';
+import { DataTable, type DataColumn } from '../../widgets/DataTable';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import { BillForm } from './BillForm';
 import {
-  BILLS_SORT_KEY, escalationBadge, groupSchedules, listedBills, nextSort, readSortState, sortBills, sortMark,
+  BILLS_SORT_KEY, escalationBadge, listedBills, readSort, sortBills, sortMark,
   type BillBody, type SortKey, type SortState,
 } from './billRules';
 import { ScheduledChanges } from './ScheduledChanges';
@@ -32,14 +36,14 @@ export function BillsView(_props: ViewProps) {
   const { bills, accounts, refreshWorld, notify } = useApp();
   const [panel, setPanel] = useState<Panel | null>(null);
   const [deleting, setDeleting] = useState<Bill | null>(null);
-  const [sort, setSort] = useState<SortState>(() => readSortState(readStorage(BILLS_SORT_KEY)));
+  const [sort, setSort] = useState<SortState>(() => readSort(readStorage(BILLS_SORT_KEY)));
   const [entries, setEntries] = useState<ScheduleEntry[]>([]);
   const close = () => setPanel(null);
 
   // A failed load leaves the bills without entries.
   const loadEntries = useCallback(async () => {
     try {
-      setEntries(await Api.getAllBillSchedules<ScheduleEntry[]>());
+      setEntries(await Api.getAllBillSchedules());
     } catch {
       setEntries([]);
     }
@@ -51,7 +55,7 @@ export function BillsView(_props: ViewProps) {
 
   const schedules = useMemo(() => groupSchedules(entries), [entries]);
   const rows = useMemo(() => sortBills(listedBills(bills), sort), [bills, sort]);
-  const payInFullCards = accounts.filter((a) => a.type === 'credit_card' && a.cc_payment_type === 'full');
+  const payInFullCards = accounts.filter(isPayInFullCard);
 
   const sortBy = (key: SortKey) => {
     const next = nextSort(sort, key);

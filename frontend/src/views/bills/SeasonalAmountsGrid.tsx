@@ -3,7 +3,7 @@
 // month's amount; 0 is an amount like any other.
 import { useEffect, useState } from 'react';
 import { Api } from '../../api';
-import type { Bill, MonthlyOverride } from '../../answers';
+import type { Bill } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { monthNames } from '../../format/months';
 import { useApp } from '../../store/AppProvider';
@@ -25,7 +25,7 @@ export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
 
   useEffect(() => {
     let live = true;
-    Api.listOverrides<MonthlyOverride[]>(bill.id)
+    Api.listOverrides(bill.id)
       .then((rows) => {
         if (!live) return;
         const byMonth: Record<number, string> = {};
@@ -48,7 +48,7 @@ export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
         setAmounts((a) => ({ ...a, [number]: '' }));
         notify(`${name} override removed`);
       } else {
-        const row = await Api.upsertOverride<MonthlyOverride>(bill.id, number, { month_number: number, amount: action.amount });
+        const row = await Api.upsertOverride(bill.id, number, { month_number: number, amount: action.amount });
         setAmounts((a) => ({ ...a, [number]: String(row.amount) }));
         notify(`${name} override saved`);
       }

@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
+import { nextSort } from '../../lists/sortState';
+import { groupSchedules } from '../../cards/schedule';
 import { makeBill, makeScheduleEntry } from '../../testing/rows';
 import {
-  advancedOpenAtFirst, billBody, billFormFrom, escalationBadge, groupSchedules, listedBills, newBillForm, nextSort,
-  readSortState, scheduleAmountText, scheduleMonthText, seasonalSave, sortBills, sortMark, type SortState,
+  advancedOpenAtFirst, billBody, billFormFrom, escalationBadge, listedBills, newBillForm,
+  readSort, scheduleAmountText, scheduleMonthText, seasonalSave, sortBills, sortMark, type SortState,
 } from './billRules';
 
 const labels = (bills: { label: string }[]) => bills.map((b) => b.label);
@@ -50,7 +52,7 @@ describe('sorting bills', () => {
     ['not json', { key: 'label', dir: 'asc' }],
     ['null', { key: 'label', dir: 'asc' }],
   ])('stored %j reads %j', (stored, state) => {
-    expect(readSortState(stored)).toEqual(state);
+    expect(readSort(stored)).toEqual(state);
   });
 });
 

@@ -2,11 +2,13 @@
 // in what order, the sort kept in local storage, the words of the amount
 // badges and of scheduled changes, the bill form's texts and body, and what
 // saving a seasonal month does.
-import type { Bill, BillFrequency, Id, ScheduleEntry } from '../../answers';
+import type { Bill, BillFrequency, ScheduleEntry } from '../../answers';
 import { isBlankAmount } from '../../cards/statementForm';
+import { isMonthOverride } from '../../cards/schedule';
 import { parseIntOrNull, parseMoney, formatMoney } from '../../format/money';
 import { formatMonthLong, fromMonthInput, toMonthInput } from '../../format/months';
-import { percentTextToRate, ratePercentText } from '../../format/rates';
+import { percentTextToRate, ratePercentOneDecimal, ratePercentText } from '../../format/rates';
+import { compareLabels, readSortState, sortInDirection, type SortState as ListSort } from '../../lists/sortState';
 
 export const billFrequencyOptions: readonly { value: BillFrequency; label: string }[] = [
   { value: 'monthly', label: 'Monthly' },
@@ -22,33 +24,14 @@ export function listedBills(bills: readonly Bill[]): Bill[] {
 }
 
 export type SortKey = 'label' | 'default_amount';
-export interface SortState {
-  key: SortKey;
-  dir: 'asc' | 'desc';
-}
+export type SortState = ListSort<SortKey>;
 
 export const BILLS_SORT_KEY = 'bills_sort';
 export const defaultSort: SortState = { key: 'label', dir: 'asc' };
 
 // The stored sort, or the default when it is missing or not a sort.
-export function readSortState(text: string | null): SortState {
-  if (text === null) return defaultSort;
-  try {
-    const v: unknown = JSON.parse(text);
-    if (v !== null && typeof v === 'object') {
-      const { key, dir } = v as Record<string, unknown>;
-      if ((key === 'label' || key === 'default_amount') && (dir === 'asc' || dir === 'desc')) return { key, dir };
-    }
-  } catch {
-    // falls through to the default
-  }
-  return defaultSort;
-}
-
-// A click on the active key while ascending turns it descending; any other
-// click selects that key ascending.
-export function nextSort(state: SortState, key: SortKey): SortState {
-  return state.key === key && state.dir === 'asc' ? { key, dir: 'desc' } : { key, dir: 'asc' };
+export function readSort(text: string | null): SortState {
+  return readSortState(text, ['label', 'default_amount'], defaultSort);
 }
 
 export function sortMark(state: SortState, key: SortKey): string {
@@ -59,37 +42,22 @@ export function sortMark(state: SortState, key: SortKey): string {
 // By label, lower-cased and compared as texts; by amount, the default amount
 // (not the computed one shown); ties keep the list order.
 export function sortBills(bills: readonly Bill[], state: SortState): Bill[] {
-  const sign = state.dir === 'asc' ? 1 : -1;
   const compare =
     state.key === 'label'
-      ? (a: Bill, b: Bill) => {
-          const x = (a.label ?? '').toLowerCase();
-          const y = (b.label ?? '').toLowerCase();
-          return x < y ? -1 : x > y ? 1 : 0;
-        }
+      ? (a: Bill, b: Bill) => compareLabels(a.label, b.label)
       : (a: Bill, b: Bill) => (Number(a.default_amount) || 0) - (Number(b.default_amount) || 0);
-  return [...bills].sort((a, b) => sign * compare(a, b));
+  return sortInDirection(bills, compare, state.dir);
 }
 
 // "+3.0%/yr" for a bill whose amount rises every year.
 export function escalationBadge(rate: number | null | undefined): string | null {
   if (rate === null || rate === undefined || !(rate > 0)) return null;
-  return `+${(rate * 100).toFixed(1)}%/yr`;
-}
-
-export function groupSchedules(entries: readonly ScheduleEntry[]): Map<Id, ScheduleEntry[]> {
-  const byBill = new Map<Id, ScheduleEntry[]>();
-  for (const e of entries) {
-    const list = byBill.get(e.bill_id);
-    if (list) list.push(e);
-    else byBill.set(e.bill_id, [e]);
-  }
-  return byBill;
+  return `+${ratePercentOneDecimal(rate)}%/yr`;
 }
 
 export function scheduleMonthText(entry: Pick<ScheduleEntry, 'effective_month' | 'one_month'>): string {
   const month = formatMonthLong(entry.effective_month);
-  return entry.one_month ? `${month} only` : `Starting ${month}`;
+  return isMonthOverride(entry) ? `${month} only` : `Starting ${month}`;
 }
 
 export function scheduleAmountText(entry: Pick<ScheduleEntry, 'amount' | 'is_terminator'>): string {

@@ -5,7 +5,7 @@ import { Api } from '../../api';
 import type { ThisMonth } from '../../answers';
 import { AppProvider, useApp, type StoreApi } from '../../store/AppProvider';
 import { makeChecklistBill, makeThisMonth } from '../../testing/checklist';
-import { makeAccount } from '../../testing/rows';
+import { makeAccount, makeProjection, makeSettings } from '../../testing/rows';
 import { CashFlowView } from './CashFlowView';
 
 vi.mock('../../api', async (importOriginal) => {
@@ -25,11 +25,11 @@ vi.mock('../../api', async (importOriginal) => {
 const api = vi.mocked(Api);
 
 const store: StoreApi = {
-  getSettings: async () => ({ id: 1, projection_end_year: 2066 }),
+  getSettings: async () => makeSettings({ projection_end_year: 2066 }),
   listAccounts: async () => [makeAccount({ id: 1, name: 'Checking', current_balance: 500 })],
   listScenarios: async () => [],
   listBills: async () => [],
-  runProjection: async () => ({ months: {} }),
+  runProjection: async () => makeProjection({}),
 };
 
 // Answers that the test hands out in any order.

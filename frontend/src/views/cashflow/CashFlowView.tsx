@@ -9,15 +9,18 @@ import type {
   ChecklistBill, ChecklistIncome, ChecklistOneTimeExpense, ChecklistOneTimeIncome, ChecklistTransfer, Id, ScheduleEntry,
   ThisMonth,
 } from '../../answers';
+import { groupSchedules } from '../../cards/schedule';
+import { nextSort } from '../../lists/sortState';
 import { currentMonthKey, formatMonthLong, parseYearMonth } from '../../format/months';
 import type { ViewProps } from '../../shell/viewProps';
 import { readStorage, writeStorage } from '../../storage';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
-import { EmptyState, Spinner } from '../../widgets/misc';
+import { EmptyState } from '../../widgets/EmptyState';
+import { Spinner } from '../../widgets/Spinner';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import {
-  allRows, buildSections, canToggle, isFuture, monthClass, nextSort, normalizeMonthKey, readSort, readSummaryAccounts,
+  allRows, buildSections, canToggle, isFuture, monthClass, normalizeMonthKey, readSort, readSummaryAccounts,
   rowKey, sortButtonText, statusStrip, summarize, withoutPaidOffCardBills, writeSummaryAccounts, type Row,
   type SectionId, type SortKey, type SortState,
 } from './cashflow';
@@ -49,16 +52,6 @@ type Panel =
   | { type: 'add'; kind: OneTimeKind }
   | { type: 'transfer'; transfer: ChecklistTransfer }
   | { type: 'add_transfer' };
-
-function groupByBill(entries: readonly ScheduleEntry[]): Map<Id, ScheduleEntry[]> {
-  const map = new Map<Id, ScheduleEntry[]>();
-  for (const e of entries) {
-    const list = map.get(e.bill_id);
-    if (list) list.push(e);
-    else map.set(e.bill_id, [e]);
-  }
-  return map;
-}
 
 export function CashFlowView({ initialMonth }: ViewProps) {
   const { accounts, projection, settings, refreshWorld, notify } = useApp();
@@ -95,7 +88,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
       setFailed(false);
     }
     try {
-      const answer = await Api.getThisMonth<ThisMonth>(key);
+      const answer = await Api.getThisMonth(key);
       if (run !== loadRun.current) return;
       spinning.current = false;
       setData(answer);
@@ -113,8 +106,8 @@ export function CashFlowView({ initialMonth }: ViewProps) {
       return;
     }
     try {
-      const entries = await Api.getAllBillSchedules<ScheduleEntry[]>();
-      if (run === loadRun.current) setSchedules(groupByBill(entries));
+      const entries = await Api.getAllBillSchedules();
+      if (run === loadRun.current) setSchedules(groupSchedules(entries));
     } catch {
       if (run === loadRun.current) setSchedules(new Map());
     }

@@ -2,14 +2,17 @@
 // on the row opens its editor; the controls inside it do not.
 import type { MouseEvent, ReactNode } from 'react';
 import type { Account, ScheduleEntry } from '../../answers';
+import { isComputedCardBill } from '../../cards/debt';
 import { ProvenanceChip } from '../../cards/ProvenanceChip';
-import { governingScheduleEntry } from '../../cards/schedule';
+import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
 import { formatMoney } from '../../format/money';
 import { toMonthInput } from '../../format/months';
-import { Badge, Spinner } from '../../widgets/misc';
+import { routeText } from '../../oneTime/items';
+import { Badge } from '../../widgets/Badge';
+import { Spinner } from '../../widgets/Spinner';
 import { Button } from '../../widgets/Button';
 import {
-  isComputedCardBill, isFuture, isIncomeKind, isOneTimeKind, shownAmount, tickQuestion, tickTitle, type MonthClass,
+  isFuture, isIncomeKind, isOneTimeKind, shownAmount, tickQuestion, tickTitle, type MonthClass,
   type Row,
 } from './cashflow';
 
@@ -42,10 +45,6 @@ function provenanceTitle(entryMonth: string, oneMonth: boolean): string {
   return oneMonth
     ? `This amount is set for ${month} only, not from the bill's usual amount. Other months are unaffected.`
     : `This amount comes from a schedule entry starting ${month}, not from the bill's usual amount. It keeps applying until a later entry replaces it.`;
-}
-
-function accountName(accounts: readonly Account[], id: number | null): string {
-  return accounts.find((a) => a.id === id)?.name ?? '—';
 }
 
 function Amount({ row }: { row: Row }) {
@@ -84,7 +83,7 @@ export function ChecklistItem(props: ChecklistItemProps) {
 
   let detail: ReactNode = null;
   if (row.kind === 'one_time_transfer') {
-    detail = `${accountName(accounts, row.item.from_account_id)} → ${accountName(accounts, row.item.to_account_id)}`;
+    detail = routeText(row.item, accounts);
   } else if (bill && !bill.is_envelope && bill.category) {
     detail = bill.category;
   }
@@ -120,7 +119,7 @@ export function ChecklistItem(props: ChecklistItemProps) {
         </div>
         <div className="cf-row-side">
           {entry && (
-            <span className="cf-chip" title={provenanceTitle(entry.effective_month, entry.one_month === 1 || entry.one_month === true)}>
+            <span className="cf-chip" title={provenanceTitle(entry.effective_month, isMonthOverride(entry))}>
               <ProvenanceChip source={entry.source} />
             </span>
           )}

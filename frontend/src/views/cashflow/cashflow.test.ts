@@ -1,11 +1,13 @@
 import { describe, expect, it } from 'vitest';
+import { nextSort } from '../../lists/sortState';
+import { isComputedCardBill } from '../../cards/debt';
 import type { Account, ThisMonth } from '../../answers';
 import {
   makeChecklistBill, makeChecklistIncome, makeOneTimeExpense, makeOneTimeIncome, makeThisMonth, makeTransfer,
 } from '../../testing/checklist';
 import { makeAccount, makeProjection } from '../../testing/rows';
 import {
-  buildSections, canToggle, isComputedCardBill, monthClass, nextSort, normalizeMonthKey, readSort,
+  buildSections, canToggle, monthClass, normalizeMonthKey, readSort,
   readSummaryAccounts, sortButtonText, sortRows, statusStrip, stepMonth, summarize, tickQuestion, tickTitle,
   toggleSummaryAccount, withoutPaidOffCardBills, type MonthClass, type Row,
 } from './cashflow';

@@ -9,8 +9,10 @@ import type {
   Account, ChecklistBill, ChecklistIncome, ChecklistOneTimeExpense, ChecklistOneTimeIncome, ChecklistTransfer,
   EventType, Id, Projection, ProjectionMonth, ThisMonth,
 } from '../../answers';
-import { formatMoney } from '../../format/money';
-import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth } from '../../format/months';
+import { formatMoney, roundCents } from '../../format/money';
+import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth, shiftMonthKey } from '../../format/months';
+import { idListText, readJsonList } from '../../storage';
+import { compareLabels, readSortState, sortInDirection, type SortState as ListSort } from '../../lists/sortState';
 
 // ---- Months ----
 
@@ -42,11 +44,6 @@ export function canToggle(cls: MonthClass, unlocked: boolean): boolean {
 export function normalizeMonthKey(month: string | null | undefined, todayKey: string): string {
   const ym = parseYearMonth(month);
   return ym ? monthKeyOf(ym) : todayKey;
-}
-
-export function shiftMonth(monthKey: string, count: number): string {
-  const ym = parseYearMonth(monthKey);
-  return ym ? monthKeyOf(addMonths(ym, count)) : monthKey;
 }
 
 // A step of the month or year picker; a step that would leave the years from
@@ -100,15 +97,6 @@ export const isOneTimeKind = (kind: Row['kind']) => kind === 'one_time_income' |
 
 const isCard = (a: Account) => a.type === 'credit_card';
 
-// A bill whose amount the projection works out each month: it pays a card in
-// mode full or minimum, or a line of credit paid interest only.
-export function isComputedCardBill(bill: Pick<ChecklistBill, 'pay_to_account_id'>, accounts: readonly Account[]): boolean {
-  const to = accounts.find((a) => a.id === bill.pay_to_account_id);
-  if (!to) return false;
-  if (isCard(to)) return to.cc_payment_type === 'full' || to.cc_payment_type === 'minimum';
-  return to.type === 'line_of_credit' && to.loc_payment_type === 'interest_only';
-}
-
 const balanceIn = (month: ProjectionMonth, id: Id): number | null => {
   const v = month.account_balances[String(id)];
   return typeof v === 'number' && Number.isFinite(v) ? v : null;
@@ -144,30 +132,12 @@ export function withoutPaidOffCardBills(
 // ---- Sorting, filter and sections ----
 
 export type SortKey = 'label' | 'amount';
-export interface SortState {
-  key: SortKey;
-  dir: 'asc' | 'desc';
-}
+export type SortState = ListSort<SortKey>;
 
 export const defaultSort: SortState = { key: 'label', dir: 'asc' };
 
 export function readSort(stored: string | null): SortState {
-  if (stored === null) return defaultSort;
-  try {
-    const v = JSON.parse(stored) as Partial<SortState> | null;
-    if (v && (v.key === 'label' || v.key === 'amount') && (v.dir === 'asc' || v.dir === 'desc')) {
-      return { key: v.key, dir: v.dir };
-    }
-  } catch {
-    // a stored value that is not JSON counts as none
-  }
-  return defaultSort;
-}
-
-// A click on the active key while ascending turns it around; any other click
-// selects its key ascending.
-export function nextSort(current: SortState, key: SortKey): SortState {
-  return current.key === key && current.dir === 'asc' ? { key, dir: 'desc' } : { key, dir: 'asc' };
+  return readSortState(stored, ['label', 'amount'], defaultSort);
 }
 
 export function sortButtonText(current: SortState, key: SortKey): string {
@@ -175,24 +145,13 @@ export function sortButtonText(current: SortState, key: SortKey): string {
   return current.key === key ? base + (current.dir === 'asc' ? '↑' : '↓') : base;
 }
 
-const labelOf = (row: Row) => (row.item.label ?? '').toLowerCase();
-
-// A stable sort: rows that compare equal keep the answer's order, in either
-// direction.
+// Rows that compare equal keep the answer's order, in either direction.
 export function sortRows<R extends Row>(rows: readonly R[], sort: SortState): R[] {
-  const sign = sort.dir === 'asc' ? 1 : -1;
-  const cmp =
+  const compare =
     sort.key === 'label'
-      ? (a: R, b: R) => {
-          const x = labelOf(a);
-          const y = labelOf(b);
-          return x < y ? -1 : x > y ? 1 : 0;
-        }
+      ? (a: R, b: R) => compareLabels(a.item.label, b.item.label)
       : (a: R, b: R) => shownAmount(a.item) - shownAmount(b.item);
-  return rows
-    .map((row, index) => ({ row, index }))
-    .sort((a, b) => sign * cmp(a.row, b.row) || a.index - b.index)
-    .map((e) => e.row);
+  return sortInDirection(rows, compare, sort.dir);
 }
 
 export type SectionId = 'income' | 'one_time_income' | 'one_time_expense' | 'one_time_transfer' | 'bill';
@@ -283,7 +242,6 @@ export function statusStrip(data: ThisMonth, cls: MonthClass): StatusStrip {
 // ---- Summary card ----
 
 const sum = (values: readonly number[]) => values.reduce((a, b) => a + b, 0);
-const roundCents = (v: number) => Math.round(v * 100) / 100;
 
 // The accounts the summary may add up: every account that is not a credit card.
 export const summaryChoices = (accounts: readonly Account[]) => accounts.filter((a) => !isCard(a));
@@ -298,17 +256,11 @@ function defaultSummaryAccounts(accounts: readonly Account[]): Id[] {
 // first account that is not a credit card.
 export function readSummaryAccounts(stored: string | null, accounts: readonly Account[]): Id[] {
   const choices = new Set(summaryChoices(accounts).map((a) => a.id));
-  let ids: Id[] = [];
-  try {
-    const v: unknown = stored === null ? null : JSON.parse(stored);
-    if (Array.isArray(v)) ids = v.map((x) => Number(x)).filter((id) => choices.has(id));
-  } catch {
-    ids = [];
-  }
+  const ids = (readJsonList(stored) ?? []).map((x) => Number(x)).filter((id) => choices.has(id));
   return ids.length > 0 ? [...new Set(ids)] : defaultSummaryAccounts(accounts);
 }
 
-export const writeSummaryAccounts = (ids: readonly Id[]) => JSON.stringify(ids.map(String));
+export const writeSummaryAccounts = (ids: readonly Id[]) => idListText(ids);
 
 // The choice after a click on one account's box: the last chosen account
 // stays chosen.
@@ -346,7 +298,7 @@ export function summarize(
   projection: Projection | null,
 ): Summary {
   const picked = accounts.filter((a) => chosen.includes(a.id));
-  const previous = cls === 'current' ? undefined : projection?.months[shiftMonth(data.month, -1)];
+  const previous = cls === 'current' ? undefined : projection?.months[shiftMonthKey(data.month, -1)];
   const shown = projection?.months[data.month];
   // Outside the current month an account starts where the projection closed
   // it the month before, when the projection holds that month.

@@ -4,6 +4,7 @@
 import { useEffect, useState } from 'react';
 import { Api } from '../../api';
 import type { Account, Bill, ScheduleEntry } from '../../answers';
+import { groupSchedules } from '../../cards/schedule';
 import { formatMoney } from '../../format/money';
 import { currentMonthKey } from '../../format/months';
 import { FlowerBurst } from '../../widgets/FlowerBurst';
@@ -11,7 +12,7 @@ import { GearMenu } from './GearMenu';
 import { prefKeys, readPref, writeListPref } from './prefs';
 import { QuickBalanceUpdate } from './QuickBalanceUpdate';
 import {
-  defaultStatusAccounts, groupSchedules, readIdList, tileAccounts, tileBalance, tileStatus, type TileStatus,
+  defaultStatusAccounts, readIdList, tileAccounts, tileBalance, tileStatus, type TileStatus,
 } from './tiles';
 
 export const BURST_MS = 900;
@@ -30,7 +31,7 @@ export function AccountTiles({ accounts, bills, onUpdated }: AccountTilesProps) 
 
   useEffect(() => {
     let live = true;
-    Api.getAllBillSchedules<ScheduleEntry[]>().then(
+    Api.getAllBillSchedules().then(
       (entries) => {
         if (live && Array.isArray(entries)) setSchedules(groupSchedules(entries));
       },

@@ -3,9 +3,10 @@
 // chart shows. Every row opens its month in Cash Flow.
 import { useEffect, useState } from 'react';
 import type { Account, Bill, ProjectionMonth } from '../../answers';
+import { isPayInFullCard } from '../../cards/debt';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong } from '../../format/months';
-import { SectionHeader } from '../../widgets/misc';
+import { SectionHeader } from '../../widgets/SectionHeader';
 import { ColumnPicker } from './ColumnPicker';
 import { prefKeys, readPref, writeListPref } from './prefs';
 import {
@@ -110,7 +111,7 @@ export function BalanceTable(props: BalanceTableProps) {
                 {shown.map((a) => (
                   <th key={a.id}>
                     {a.name}
-                    {a.type === 'credit_card' && a.cc_payment_type === 'full' && <span className="balance-note">payment due</span>}
+                    {isPayInFullCard(a) && <span className="balance-note">payment due</span>}
                   </th>
                 ))}
                 {showNetWorth && <th>Net worth</th>}

@@ -10,18 +10,21 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Api } from '../../api';
 import type { Milestone } from '../../answers';
 import { ProjectionChart, type ZoomWindow } from '../../chart/ProjectionChart';
+import { chartRanges, pannedOffset, panStep, rangeText } from '../../chart/range';
 import { currentMonthKey } from '../../format/months';
 import { HelpBlock } from '../../shell/HelpBlock';
 import { WelcomeOverlay } from '../../shell/WelcomeOverlay';
 import type { ViewProps } from '../../shell/viewProps';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
-import { EmptyState, SectionHeader, Spinner } from '../../widgets/misc';
+import { EmptyState } from '../../widgets/EmptyState';
+import { SectionHeader } from '../../widgets/SectionHeader';
+import { Spinner } from '../../widgets/Spinner';
 import { AccountTiles } from './AccountTiles';
 import { BalanceTable } from './BalanceTable';
 import { prefKeys, readPref, writeListPref, writePref } from './prefs';
 import {
-  chartLines, chartRanges, NET_WORTH, panDisabled, pannedOffset, pannedZoom, panStep, parseRange, rangeText,
+  chartLines, NET_WORTH, panDisabled, pannedZoom, parseRange,
   reconcileActiveSeries, tableMonths, toggleSeries, withoutNetWorth,
 } from './series';
 import { SeriesPills } from './SeriesPills';
@@ -45,7 +48,7 @@ export function DashboardView({ navigateTo }: ViewProps) {
   }, [runProjection]);
   useEffect(() => {
     let live = true;
-    Api.listMilestones<Milestone[]>().then(
+    Api.listMilestones().then(
       (list) => {
         if (live && Array.isArray(list)) setMilestones(list.filter((m) => m.sandbox_session_id === null || m.sandbox_session_id === undefined));
       },

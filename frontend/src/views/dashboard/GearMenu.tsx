@@ -1,13 +1,11 @@
 // A gear button that opens a small list below it; a press anywhere outside
 // closes the list.
-import { useCallback, useRef, useState, type ReactNode } from 'react';
-import { useClickOutside } from '../../widgets/useClickOutside';
+import { useState, type ReactNode } from 'react';
+import { useOutsideClose } from '../../widgets/useOutsideClose';
 
 export function GearMenu({ title, className, children }: { title: string; className: string; children: ReactNode }) {
   const [open, setOpen] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
-  const close = useCallback(() => setOpen(false), []);
-  useClickOutside(root, open, close);
+  const root = useOutsideClose<HTMLDivElement>(open, () => setOpen(false));
   return (
     <div className="gear-menu" ref={root}>
       <button type="button" className="icon-button gear-menu-button" title={title} aria-expanded={open} onClick={() => setOpen((o) => !o)}>

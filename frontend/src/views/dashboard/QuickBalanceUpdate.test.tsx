@@ -28,8 +28,8 @@ beforeEach(() => {
   notify = vi.fn<(message: string, kind?: string) => void>();
   onSaved = vi.fn<() => void>();
   vi.spyOn(Api, 'getStatementWindow').mockImplementation(() => new Promise((resolve) => (resolveWindow = resolve as typeof resolveWindow)));
-  vi.spyOn(Api, 'updateBalance').mockResolvedValue({});
-  vi.spyOn(Api, 'setStatementWindow').mockResolvedValue({});
+  vi.spyOn(Api, 'updateBalance').mockResolvedValue(card);
+  vi.spyOn(Api, 'setStatementWindow').mockResolvedValue({ account_id: 7, bill_id: 3, completed: true, entries: [] });
 });
 afterEach(() => {
   cleanup();

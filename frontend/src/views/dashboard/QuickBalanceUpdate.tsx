@@ -3,16 +3,18 @@
 // charges, and a pay-in-full card's statement window.
 import { useEffect, useRef, useState } from 'react';
 import { Api } from '../../api';
-import type { Account, StatementWindow } from '../../answers';
+import type { Account } from '../../answers';
+import { isPayInFullCard } from '../../cards/debt';
 import { StatementWindowFields } from '../../cards/StatementWindowFields';
 import {
   emptyStatementForm, sameStatementForm, statementFormBody, statementFormFromWindow, type StatementForm,
 } from '../../cards/statementForm';
 import { formatMoney, parseMoney } from '../../format/money';
-import { errorMessage } from '../../store/boot';
+import { errorMessage } from '../../format/errors';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../widgets/form';
+import { useSubmit } from '../../widgets/useSubmit';
 import { initialBalanceText, pendingSum, quickUpdateTotal, type PendingCharge } from './tiles';
 
 export interface QuickBalanceUpdateProps {
@@ -24,18 +26,18 @@ export interface QuickBalanceUpdateProps {
 export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUpdateProps) {
   const { notify } = useApp();
   const card = account.type === 'credit_card';
-  const payInFull = card && account.cc_payment_type === 'full';
+  const payInFull = isPayInFullCard(account);
   const [amount, setAmount] = useState(() => initialBalanceText(account));
   const [charges, setCharges] = useState<PendingCharge[]>([]);
   const [form, setForm] = useState<StatementForm>(emptyStatementForm);
   const [baseline, setBaseline] = useState<StatementForm>(emptyStatementForm);
   const typed = useRef(false);
-  const [busy, setBusy] = useState(false);
+  const { busy, submit } = useSubmit();
 
   useEffect(() => {
     if (!payInFull) return;
     let live = true;
-    Api.getStatementWindow<StatementWindow>(account.id).then(
+    Api.getStatementWindow(account.id).then(
       (window) => {
         if (!live) return;
         const loaded = statementFormFromWindow(window);
@@ -52,21 +54,22 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
 
   const total = quickUpdateTotal(amount, charges);
 
-  const save = async () => {
-    if (busy) return;
-    setBusy(true);
-    try {
-      await Api.updateBalance(account.id, { current_balance: total });
-      if (payInFull && total > 0 && !sameStatementForm(form, baseline)) {
-        await Api.setStatementWindow(account.id, statementFormBody(form));
-      }
-      notify(`${account.name} updated to ${formatMoney(total)}`);
-      onSaved();
-    } catch (error) {
-      notify(`Update failed: ${errorMessage(error)}`, 'error');
-      setBusy(false);
-    }
-  };
+  const save = () =>
+    submit(
+      async () => {
+        await Api.updateBalance(account.id, { current_balance: total });
+        if (payInFull && total > 0 && !sameStatementForm(form, baseline)) {
+          await Api.setStatementWindow(account.id, statementFormBody(form));
+        }
+      },
+      {
+        done: () => {
+          notify(`${account.name} updated to ${formatMoney(total)}`);
+          onSaved();
+        },
+        failed: (error) => notify(`Update failed: ${errorMessage(error)}`, 'error'),
+      },
+    );
 
   const setCharge = (index: number, change: Partial<PendingCharge>) =>
     setCharges((list) => list.map((c, i) => (i === index ? { ...c, ...change } : c)));

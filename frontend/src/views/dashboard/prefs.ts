@@ -1,6 +1,6 @@
 // The Dashboard's preferences in local storage. Values are texts; lists are
 // JSON lists of ids as texts. Storage that fails reads as nothing stored.
-import { readStorage, writeStorage } from '../../storage';
+import { idListText, readStorage, writeStorage } from '../../storage';
 
 export const prefKeys = {
   range: 'dashboard_chart_range',
@@ -15,4 +15,4 @@ export type PrefKey = (typeof prefKeys)[keyof typeof prefKeys];
 
 export const readPref = (key: PrefKey): string | null => readStorage(key);
 export const writePref = (key: PrefKey, value: string): void => writeStorage(key, value);
-export const writeListPref = (key: PrefKey, ids: readonly string[]): void => writeStorage(key, JSON.stringify(ids));
+export const writeListPref = (key: PrefKey, ids: readonly string[]): void => writeStorage(key, idListText(ids));

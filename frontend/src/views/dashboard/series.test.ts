@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { pannedOffset, panStep } from '../../chart/range';
 import { makeAccount, makeProjection } from '../../testing/rows';
 import {
-  chartLines, panDisabled, pannedOffset, pannedZoom, panStep, parseRange, pillIds, reconcileActiveSeries, seriesPoints,
+  chartLines, panDisabled, pannedZoom, parseRange, pillIds, reconcileActiveSeries, seriesPoints,
   tableMonths, toggleSeries, withoutNetWorth,
 } from './series';
 

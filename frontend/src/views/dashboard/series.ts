@@ -4,7 +4,10 @@
 // and the months the balance table follows.
 import type { Account, AccountType, Projection } from '../../answers';
 import type { ChartLine, ChartPoint, ZoomWindow } from '../../chart/ProjectionChart';
-import { addMonths, monthKeyOf, parseYearMonth } from '../../format/months';
+import { isDebtType } from '../../cards/debt';
+import { maxPanOffset } from '../../chart/range';
+import { parseYearMonth, shiftMonthKey } from '../../format/months';
+import { readJsonList } from '../../storage';
 
 export const NET_WORTH = 'net_worth';
 export const TOTAL_INCOME = 'total_income';
@@ -27,19 +30,6 @@ const fixedSeries: Record<string, { label: string; color: string }> = {
 
 export const FALLBACK_COLOR = '#F59E0B';
 
-export interface ChartRange {
-  label: string;
-  months: number | null; // null: All
-}
-
-export const chartRanges: readonly ChartRange[] = [
-  { label: '1Y', months: 12 },
-  { label: '2Y', months: 24 },
-  { label: '5Y', months: 60 },
-  { label: '10Y', months: 120 },
-  { label: 'All', months: null },
-];
-
 export const DEFAULT_RANGE = 12;
 
 // The stored range: "null" is All; anything that is not a positive number
@@ -49,8 +39,6 @@ export function parseRange(text: string | null): number | null {
   const n = text === null || text.trim() === '' ? NaN : Number(text);
   return Number.isFinite(n) && n >= 1 ? Math.floor(n) : DEFAULT_RANGE;
 }
-
-export const rangeText = (range: number | null) => (range === null ? 'null' : String(range));
 
 // Account groups in the order the pills and the table columns list them.
 export const listGroups: readonly (readonly AccountType[])[] = [
@@ -63,7 +51,6 @@ export function groupAccounts(accounts: readonly Account[], groups: readonly (re
   return groups.flatMap((types) => accounts.filter((a) => types.includes(a.type)));
 }
 
-export const isDebt = (a: Pick<Account, 'type'>) => a.type === 'credit_card' || a.type === 'line_of_credit';
 
 function accountOf(id: string, accounts: readonly Account[]): { account: Account; position: number } | null {
   if (!id.startsWith(ACCOUNT_PREFIX)) return null;
@@ -101,7 +88,7 @@ export function seriesPoints(id: string, projection: Projection | null, accounts
   if (!id.startsWith(ACCOUNT_PREFIX)) return [];
   const key = id.slice(ACCOUNT_PREFIX.length);
   const debt = accountOf(id, accounts)?.account;
-  const owed = debt !== undefined && isDebt(debt);
+  const owed = debt !== undefined && isDebtType(debt.type);
   return months.map((m) => {
     const balance = finite(m.account_balances[key]) ?? 0;
     return { month: m.month, value: owed ? Math.max(0, -balance) : balance };
@@ -133,13 +120,8 @@ export function defaultActiveSeries(accounts: readonly Account[]): string[] {
 // back: a default chosen for nothing stored, or a stored list that lost ids.
 export function reconcileActiveSeries(stored: string | null, accounts: readonly Account[]): { ids: string[]; store: boolean } {
   if (stored === null) return { ids: defaultActiveSeries(accounts), store: true };
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(stored);
-  } catch {
-    return { ids: [NET_WORTH], store: false };
-  }
-  if (!Array.isArray(parsed)) return { ids: [NET_WORTH], store: false };
+  const parsed = readJsonList(stored);
+  if (parsed === null) return { ids: [NET_WORTH], store: false };
   const allowed = allowedSeries(accounts);
   const kept = parsed.filter((id): id is string => typeof id === 'string' && allowed.has(id));
   const ids = kept.length === 0 ? [NET_WORTH] : kept;
@@ -167,24 +149,6 @@ export function pillIds(accounts: readonly Account[], showNetWorth: boolean): st
   return showNetWorth ? [...ids, NET_WORTH] : ids;
 }
 
-// Panning: a year at a time over long ranges, a month over short ones.
-export function panStep(range: number | null): number {
-  return range === null || range > 24 ? 12 : 1;
-}
-
-export function maxPanOffset(count: number, range: number | null): number {
-  return range === null ? 0 : Math.max(0, count - range);
-}
-
-export function pannedOffset(offset: number, direction: -1 | 1, count: number, range: number | null): number {
-  const next = offset + direction * panStep(range);
-  return Math.min(maxPanOffset(count, range), Math.max(0, next));
-}
-
-function shiftMonth(key: string, count: number): string {
-  const ym = parseYearMonth(key);
-  return ym ? monthKeyOf(addMonths(ym, count)) : key;
-}
 
 function monthsBetween(from: string, to: string): number {
   const a = parseYearMonth(from);
@@ -200,13 +164,13 @@ export function pannedZoom(zoom: ZoomWindow, direction: -1 | 1, step: number, mo
   const first = months[0];
   const last = months[months.length - 1];
   if (direction < 0) {
-    const shifted = shiftMonth(zoom.start, -step);
+    const shifted = shiftMonthKey(zoom.start, -step);
     const start = shifted < first ? first : shifted;
-    return { start, end: shiftMonth(start, width) };
+    return { start, end: shiftMonthKey(start, width) };
   }
-  const shifted = shiftMonth(zoom.end, step);
+  const shifted = shiftMonthKey(zoom.end, step);
   const end = shifted > last ? last : shifted;
-  return { start: shiftMonth(end, -width), end };
+  return { start: shiftMonthKey(end, -width), end };
 }
 
 export interface PanState {
@@ -243,7 +207,7 @@ export function tableMonths(state: PanState, projection: Projection | null, curr
     window = range === null ? months.slice(offset) : months.slice(offset, offset + range);
   } else {
     const count = range ?? ALL_TABLE_MONTHS;
-    window = Array.from({ length: count }, (_, i) => shiftMonth(currentMonth, i + 1));
+    window = Array.from({ length: count }, (_, i) => shiftMonthKey(currentMonth, i + 1));
   }
   return window.filter((m) => Object.hasOwn(held, m));
 }

@@ -2,8 +2,9 @@
 // ones, kept in step with the account list), and what each cell shows in
 // the current and forecast rows.
 import type { Account, Bill, ProjectionMonth } from '../../answers';
+import { isDebtType, isPayInFullCard } from '../../cards/debt';
 import { moveItem } from '../../widgets/SortableList';
-import { groupAccounts, isDebt, listGroups } from './series';
+import { groupAccounts, listGroups } from './series';
 
 export interface Columns {
   order: string[];
@@ -61,7 +62,7 @@ export function moveColumn(columns: Columns, from: number, to: number): Columns 
 // The balance the user last recorded, as the projection counts it: cards
 // and lines of credit owe, so they count negative.
 export function actualBalance(account: Pick<Account, 'type' | 'current_balance'>): number {
-  return isDebt(account) ? -Math.abs(account.current_balance) : account.current_balance;
+  return isDebtType(account.type) ? -Math.abs(account.current_balance) : account.current_balance;
 }
 
 export function actualNetWorth(accounts: readonly Account[]): number {
@@ -85,7 +86,7 @@ export type Cell = { kind: 'money'; value: number; negative: boolean } | { kind:
 // closing balance.
 export function projectedCell(account: Account, month: ProjectionMonth, bills: readonly Bill[]): Cell {
   const card = account.type === 'credit_card';
-  if (card && account.cc_payment_type === 'full') {
+  if (isPayInFullCard(account)) {
     const bill = payingBill(account.id, bills);
     const paid = bill ? month.bills_applied[String(bill.id)] ?? 0 : 0;
     return paid > 0 ? { kind: 'money', value: paid, negative: true } : { kind: 'none' };

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { groupSchedules } from '../../cards/schedule';
 import { makeAccount, makeBill, makeScheduleEntry } from '../../testing/rows';
 import {
-  defaultStatusAccounts, estimatePayoffMonth, freshnessLabel, groupSchedules, initialBalanceText, isStale,
+  defaultStatusAccounts, estimatePayoffMonth, freshnessLabel, initialBalanceText, isStale,
   quickUpdateTotal, readIdList, tileAccounts, tileBalance, tileStatus,
 } from './tiles';
 

@@ -3,12 +3,13 @@
 // entry at work, paid in full, a payoff estimate, or how fresh the balance
 // is), and the amounts of the update pop-up.
 import type { Account, AccountType, Bill, ScheduleEntry } from '../../answers';
+import { isDebtType, isPayInFullCard } from '../../cards/debt';
 import { governingScheduleEntry } from '../../cards/schedule';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
-import { formatMoney, parseMoney } from '../../format/money';
-import { groupBy } from '../../groupBy';
+import { formatMoney, parseMoney, sumAmounts } from '../../format/money';
 import { toMonthInput } from '../../format/months';
-import { groupAccounts, isDebt } from './series';
+import { readJsonList } from '../../storage';
+import { groupAccounts } from './series';
 
 export const tileGroups: readonly (readonly AccountType[])[] = [
   ['checking'], ['savings'], ['investment'], ['credit_card'], ['line_of_credit'],
@@ -20,13 +21,7 @@ export function defaultStatusAccounts(accounts: readonly Account[]): string[] {
 
 // A stored JSON list of ids as texts; null when nothing usable is stored.
 export function readIdList(text: string | null): string[] | null {
-  if (text === null) return null;
-  try {
-    const parsed: unknown = JSON.parse(text);
-    return Array.isArray(parsed) ? parsed.map((v) => String(v)) : null;
-  } catch {
-    return null;
-  }
+  return readJsonList(text)?.map((v) => String(v)) ?? null;
 }
 
 // The chosen accounts that get a tile, by group (other-type accounts never do).
@@ -39,7 +34,7 @@ export function tileAccounts(chosen: readonly string[], accounts: readonly Accou
 // balance of any other account (an overdrawn checking account shows its
 // minus).
 export function tileBalance(account: Pick<Account, 'type' | 'current_balance'>): number {
-  return isDebt(account) ? Math.abs(account.current_balance) : account.current_balance;
+  return isDebtType(account.type) ? Math.abs(account.current_balance) : account.current_balance;
 }
 
 const DAY_MS = 86_400_000;
@@ -135,7 +130,7 @@ export function tileStatus(
       title: `A schedule entry starting ${toMonthInput(entry.effective_month)} is setting this payment, not the card's usual rule. It keeps applying until a later entry replaces it.`,
     };
   }
-  if (card && account.cc_payment_type === 'full') return { kind: 'paid-in-full', text: 'Paid in full ✓' };
+  if (isPayInFullCard(account)) return { kind: 'paid-in-full', text: 'Paid in full ✓' };
   if (card && bill) {
     const month = estimatePayoffMonth(account.current_balance, account.interest_rate, bill.display_amount, today);
     if (month) return { kind: 'payoff', text: `Paid off ${month}` };
@@ -143,15 +138,11 @@ export function tileStatus(
   return { kind: 'freshness', text: freshnessLabel(account.balance_updated_at, today), stale: isStale(account.balance_updated_at, today) };
 }
 
-export function groupSchedules(entries: readonly ScheduleEntry[]): Map<number, ScheduleEntry[]> {
-  return groupBy(entries, (e) => e.bill_id);
-}
-
 // The quick update asks for what is owed on cards and lines of credit
 // (positive) and for the signed balance of every other account, so merely
 // confirming the pop-up never flips an overdrawn account's sign.
 export function initialBalanceText(account: Pick<Account, 'type' | 'current_balance'>): string {
-  return String(isDebt(account) ? Math.abs(account.current_balance) : account.current_balance);
+  return String(tileBalance(account));
 }
 
 export interface PendingCharge {
@@ -159,15 +150,11 @@ export interface PendingCharge {
   amount: string;
 }
 
-// Amounts arrive as typed texts; one that does not read as a number counts
-// 0. Sums are cleaned of binary fractions (0.1 + 0.2) so the stored balance
-// is the one the user sees.
-const clean = (n: number) => Math.round(n * 1e8) / 1e8;
-
+// Amounts arrive as typed texts; one that does not read as a number counts 0.
 export function pendingSum(charges: readonly PendingCharge[]): number {
-  return clean(charges.reduce((sum, c) => sum + parseMoney(c.amount), 0));
+  return sumAmounts(charges.map((c) => parseMoney(c.amount)));
 }
 
 export function quickUpdateTotal(entered: string, charges: readonly PendingCharge[]): number {
-  return clean(parseMoney(entered) + pendingSum(charges));
+  return sumAmounts([parseMoney(entered), pendingSum(charges)]);
 }

@@ -11,9 +11,12 @@ import { HelpBlock } from '../../shell/HelpBlock';
 import type { ViewProps } from '../../shell/viewProps';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
-import { Badge, DataTable, SectionHeader, type DataColumn } from '../../widgets/misc';
+import { Badge } from '../../widgets/Badge';
+import { DataTable, type DataColumn } from '../../widgets/DataTable';
+import { SectionHeader } from '../../widgets/SectionHeader';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
-import { milestoneShowsOn, milestoneWhen, routeText } from './eventsRules';
+import { routeText } from '../../oneTime/items';
+import { milestoneShowsOn, milestoneWhen } from './eventsRules';
 import { MilestoneForm } from './MilestoneForm';
 import { OneTimeEventForm } from './OneTimeEventForm';
 import { TransferForm } from './TransferForm';
@@ -33,25 +36,25 @@ type Lists = { [K in Kind]: Rows[K][] | null };
 // The commands and texts of each kind.
 const kinds = {
   income: {
-    list: () => Api.listOneTimeIncome<OneTimeIncome[]>(null),
+    list: () => Api.listOneTimeIncome(null),
     create: Api.createOneTimeIncome, update: Api.updateOneTimeIncome, remove: Api.deleteOneTimeIncome,
     added: 'Income event added', updated: 'Income event updated',
     newTitle: 'New income event', editTitle: 'Edit income event', projects: true,
   },
   expense: {
-    list: () => Api.listOneTimeExpenses<OneTimeExpense[]>(null),
+    list: () => Api.listOneTimeExpenses(null),
     create: Api.createOneTimeExpense, update: Api.updateOneTimeExpense, remove: Api.deleteOneTimeExpense,
     added: 'Expense added', updated: 'Expense updated',
     newTitle: 'New planned expense', editTitle: 'Edit planned expense', projects: true,
   },
   transfer: {
-    list: () => Api.listOneTimeTransfers<OneTimeTransfer[]>(null),
+    list: () => Api.listOneTimeTransfers(null),
     create: Api.createOneTimeTransfer, update: Api.updateOneTimeTransfer, remove: Api.deleteOneTimeTransfer,
     added: 'Transfer added', updated: 'Transfer updated',
     newTitle: 'New transfer', editTitle: 'Edit transfer', projects: true,
   },
   milestone: {
-    list: () => Api.listMilestones<Milestone[]>(),
+    list: () => Api.listMilestones(),
     create: Api.createMilestone, update: Api.updateMilestone, remove: Api.deleteMilestone,
     added: 'Milestone added', updated: 'Milestone updated',
     newTitle: 'New milestone', editTitle: 'Edit milestone', projects: false,

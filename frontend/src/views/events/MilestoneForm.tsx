@@ -2,7 +2,7 @@ import { useId } from 'react';
 import type { Milestone, Sandbox } from '../../answers';
 import { FormFooter } from '../../widgets/FormFooter';
 import { Field, TextInput } from '../../widgets/form';
-import { AdvancedOptions } from '../../widgets/misc';
+import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
 import { WorkspaceSelect } from '../../widgets/WorkspaceSelect';

@@ -1,10 +1,8 @@
 import type { Account, OneTimeExpense, OneTimeIncome, Sandbox } from '../../answers';
 import { currentMonthKey, toMonthInput } from '../../format/months';
-import { FormFooter } from '../../widgets/FormFooter';
-import { Field, Select, TextInput } from '../../widgets/form';
+import { accountOptions, Field, Select, TextInput } from '../../widgets/form';
 import { useFields } from '../../widgets/useFields';
-import { useSubmit } from '../../widgets/useSubmit';
-import { AmountAndMonth, ItemAdvancedOptions } from './itemFields';
+import { AmountAndMonth, ItemForm } from './itemFields';
 import { emptyOneTimeForm, oneTimeBody, oneTimeFormFrom, type EventKind, type OneTimeForm } from './eventsRules';
 
 export interface OneTimeEventFormProps {
@@ -20,15 +18,16 @@ export function OneTimeEventForm({ kind, initial, accounts, sandboxes, onSave, o
   const { fields: form, set } = useFields<OneTimeForm>(() =>
     initial ? oneTimeFormFrom(kind, initial) : emptyOneTimeForm(toMonthInput(currentMonthKey())),
   );
-  const { busy, error, submit } = useSubmit();
   const income = kind === 'income';
 
   return (
-    <form
-      onSubmit={(e) => {
-        e.preventDefault();
-        void submit(() => onSave(oneTimeBody(kind, form)));
-      }}
+    <ItemForm
+      form={form}
+      set={set}
+      sandboxes={sandboxes}
+      save={() => onSave(oneTimeBody(kind, form))}
+      saveLabel={`Save ${kind}`}
+      onCancel={onCancel}
     >
       <Field label="Label" required>
         <TextInput
@@ -49,17 +48,9 @@ export function OneTimeEventForm({ kind, initial, accounts, sandboxes, onSave, o
           value={form.account_id}
           onChange={set('account_id')}
           placeholder="Default account"
-          options={accounts.map((a) => ({ value: a.id, label: a.name }))}
+          options={accountOptions(accounts)}
         />
       </Field>
-      <ItemAdvancedOptions
-        sandboxId={form.sandbox_session_id}
-        onSandboxId={set('sandbox_session_id')}
-        notes={form.notes}
-        onNotes={set('notes')}
-        sandboxes={sandboxes}
-      />
-      <FormFooter error={error} busy={busy} saveLabel={`Save ${kind}`} onCancel={onCancel} />
-    </form>
+    </ItemForm>
   );
 }

@@ -1,10 +1,8 @@
 import type { Account, OneTimeTransfer, Sandbox } from '../../answers';
 import { currentMonthKey, toMonthInput } from '../../format/months';
-import { FormFooter } from '../../widgets/FormFooter';
 import { Field, Select, TextInput } from '../../widgets/form';
 import { useFields } from '../../widgets/useFields';
-import { useSubmit } from '../../widgets/useSubmit';
-import { AmountAndMonth, ItemAdvancedOptions } from './itemFields';
+import { AmountAndMonth, ItemForm } from './itemFields';
 import {
   emptyTransferForm, transferAccountChoices, transferBody, transferFormFrom, type TransferForm as Form,
 } from './eventsRules';
@@ -21,14 +19,14 @@ export function TransferForm({ initial, accounts, sandboxes, onSave, onCancel }:
   const { fields: form, set } = useFields<Form>(() =>
     initial ? transferFormFrom(initial) : emptyTransferForm(toMonthInput(currentMonthKey())),
   );
-  const { busy, error, submit } = useSubmit();
-
   return (
-    <form
-      onSubmit={(e) => {
-        e.preventDefault();
-        void submit(() => onSave(transferBody(form)));
-      }}
+    <ItemForm
+      form={form}
+      set={set}
+      sandboxes={sandboxes}
+      save={() => onSave(transferBody(form))}
+      saveLabel="Save transfer"
+      onCancel={onCancel}
     >
       <p className="form-hint">
         A transfer moves money between your own accounts — CC payoff from savings, sweeping a bonus into investments,
@@ -59,14 +57,6 @@ export function TransferForm({ initial, accounts, sandboxes, onSave, onCancel }:
           options={transferAccountChoices(accounts, form.from_account_id)}
         />
       </Field>
-      <ItemAdvancedOptions
-        sandboxId={form.sandbox_session_id}
-        onSandboxId={set('sandbox_session_id')}
-        notes={form.notes}
-        onNotes={set('notes')}
-        sandboxes={sandboxes}
-      />
-      <FormFooter error={error} busy={busy} saveLabel={'Save transfer'} onCancel={onCancel} />
-    </form>
+    </ItemForm>
   );
 }

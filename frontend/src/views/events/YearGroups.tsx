@@ -3,7 +3,7 @@
 // The closed years live here, so they reset whenever the view is shown.
 import { useState } from 'react';
 import { Button } from '../../widgets/Button';
-import { DataTable, type DataColumn } from '../../widgets/misc';
+import { DataTable, type DataColumn } from '../../widgets/DataTable';
 import { eventCount, groupByYear, type Dated } from './eventsRules';
 
 export interface YearGroupsProps<T extends Dated & { id: number }> {

@@ -1,9 +1,10 @@
 import { afterAll, describe, expect, it } from 'vitest';
+import { routeText } from '../../oneTime/items';
 import type { OneTimeExpense, OneTimeIncome } from '../../answers';
 import { makeAccount, makeMilestone, makeSandbox } from '../../testing/rows';
 import {
   emptyMilestoneForm, eventCount, groupByYear, milestoneBody, milestoneShowsOn, milestoneWhen, oneTimeBody,
-  oneTimeFormFrom, pickEmoji, routeText, shortDateText, transferAccountChoices,
+  oneTimeFormFrom, pickEmoji, shortDateText, transferAccountChoices,
 } from './eventsRules';
 
 describe('grouping by year', () => {

@@ -3,9 +3,11 @@
 import type {
   Account, Milestone, OneTimeExpense, OneTimeIncome, OneTimeTransfer, Sandbox,
 } from '../../answers';
-import { parseIntOrNull, parseMoney } from '../../format/money';
+import { parseIntOrNull } from '../../format/money';
+import { groupBy } from '../../lists/groupBy';
+import { itemFields, transferAccounts } from '../../oneTime/items';
 import { formatMonthLong, fromMonthInput, toMonthInput } from '../../format/months';
-import type { BadgeVariant } from '../../widgets/misc';
+import type { BadgeVariant } from '../../widgets/Badge';
 
 export const milestoneEmojis = ['🎓', '💍', '🏖️', '🏠', '👶', '🚗', '✈️', '💼', '🎉', '🏋️', '📚', '🌅', '🌸', '🌾'] as const;
 
@@ -29,13 +31,7 @@ export interface YearGroup<T> {
 
 // Rows keep their list order inside a year; years ascend.
 export function groupByYear<T extends Dated>(rows: readonly T[], currentYear: number): YearGroup<T>[] {
-  const byYear = new Map<string, T[]>();
-  for (const row of rows) {
-    const year = eventYear(row, currentYear);
-    const list = byYear.get(year);
-    if (list) list.push(row);
-    else byYear.set(year, [row]);
-  }
+  const byYear = groupBy(rows, (row) => eventYear(row, currentYear));
   return [...byYear.keys()].sort().map((year) => ({ year, rows: byYear.get(year)! }));
 }
 
@@ -84,11 +80,6 @@ export function transferAccountChoices(accounts: readonly Account[], otherSide: 
     .map((a) => ({ value: a.id, label: accountChoiceLabel(a) }));
 }
 
-export function routeText(t: Pick<OneTimeTransfer, 'from_account_id' | 'to_account_id'>, accounts: readonly Account[]): string {
-  const name = (id: number | null) => accounts.find((a) => a.id === id)?.name ?? '—';
-  return `${name(t.from_account_id)} → ${name(t.to_account_id)}`;
-}
-
 const idText = (id: number | null) => (id === null ? '' : String(id));
 const textOrNull = (text: string) => (text === '' ? null : text);
 
@@ -121,9 +112,7 @@ export function oneTimeFormFrom(kind: EventKind, row: OneTimeIncome | OneTimeExp
 
 export function oneTimeBody(kind: EventKind, form: OneTimeForm) {
   return {
-    label: form.label,
-    amount: parseMoney(form.amount),
-    planned_month: fromMonthInput(form.planned_month),
+    ...itemFields(form.label, form.amount, fromMonthInput(form.planned_month)),
     notes: textOrNull(form.notes),
     sandbox_session_id: parseIntOrNull(form.sandbox_session_id),
     [kind === 'income' ? 'deposit_account_id' : 'pay_from_account_id']: parseIntOrNull(form.account_id),
@@ -161,11 +150,8 @@ export function transferFormFrom(row: OneTimeTransfer): TransferForm {
 
 export function transferBody(form: TransferForm) {
   return {
-    label: form.label,
-    amount: parseMoney(form.amount),
-    planned_month: fromMonthInput(form.planned_month),
-    from_account_id: parseIntOrNull(form.from_account_id),
-    to_account_id: parseIntOrNull(form.to_account_id),
+    ...itemFields(form.label, form.amount, fromMonthInput(form.planned_month)),
+    ...transferAccounts(form.from_account_id, form.to_account_id),
     sandbox_session_id: parseIntOrNull(form.sandbox_session_id),
     notes: textOrNull(form.notes),
   };

@@ -1,8 +1,13 @@
-// Fields that the one-time income, expense and transfer forms share.
+// What the one-time income, expense and transfer forms share: the amount and
+// month fields, and the frame around their own fields (the workspace and
+// notes, the error line and the buttons).
+import type { ReactNode } from 'react';
 import type { Sandbox } from '../../answers';
+import { FormFooter } from '../../widgets/FormFooter';
 import { Field, MoneyInput, TextInput } from '../../widgets/form';
-import { AdvancedOptions } from '../../widgets/misc';
+import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { MonthPicker } from '../../widgets/MonthPicker';
+import { useSubmit } from '../../widgets/useSubmit';
 import { WorkspaceSelect } from '../../widgets/WorkspaceSelect';
 
 export interface AmountAndMonthProps {
@@ -26,7 +31,7 @@ export function AmountAndMonth({ amount, onAmount, month, onMonth }: AmountAndMo
 }
 
 // The workspace and notes, open at first when the item lives in a sandbox.
-export interface ItemAdvancedOptionsProps {
+interface ItemAdvancedOptionsProps {
   sandboxId: string;
   onSandboxId: (value: string) => void;
   notes: string;
@@ -34,7 +39,7 @@ export interface ItemAdvancedOptionsProps {
   sandboxes: readonly Sandbox[];
 }
 
-export function ItemAdvancedOptions({ sandboxId, onSandboxId, notes, onNotes, sandboxes }: ItemAdvancedOptionsProps) {
+function ItemAdvancedOptions({ sandboxId, onSandboxId, notes, onNotes, sandboxes }: ItemAdvancedOptionsProps) {
   return (
     <AdvancedOptions defaultOpen={sandboxId !== ''}>
       <Field label="Workspace" hint="Live = included in forecast. Sandbox = speculative only.">
@@ -44,5 +49,39 @@ export function ItemAdvancedOptions({ sandboxId, onSandboxId, notes, onNotes, sa
         <TextInput value={notes} onChange={onNotes} />
       </Field>
     </AdvancedOptions>
+  );
+}
+
+export interface ItemFormProps {
+  // The form's workspace and notes, and their setters.
+  form: { sandbox_session_id: string; notes: string };
+  set: (key: 'sandbox_session_id' | 'notes') => (value: string) => void;
+  sandboxes: readonly Sandbox[];
+  // The save the view makes of the form's body.
+  save: () => Promise<void>;
+  saveLabel: string;
+  onCancel: () => void;
+  children: ReactNode;
+}
+
+export function ItemForm({ form, set, sandboxes, save, saveLabel, onCancel, children }: ItemFormProps) {
+  const { busy, error, submit } = useSubmit();
+  return (
+    <form
+      onSubmit={(e) => {
+        e.preventDefault();
+        void submit(save);
+      }}
+    >
+      {children}
+      <ItemAdvancedOptions
+        sandboxId={form.sandbox_session_id}
+        onSandboxId={set('sandbox_session_id')}
+        notes={form.notes}
+        onNotes={set('notes')}
+        sandboxes={sandboxes}
+      />
+      <FormFooter error={error} busy={busy} saveLabel={saveLabel} onCancel={onCancel} />
+    </form>
   );
 }

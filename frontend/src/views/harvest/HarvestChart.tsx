@@ -7,11 +7,12 @@ import { useCallback, useMemo, useState } from 'react';
 import type { Milestone } from '../../answers';
 import type { ZoomWindow } from '../../chart/geometry';
 import { ProjectionChart, type ChartLine } from '../../chart/ProjectionChart';
-import { Spinner } from '../../widgets/misc';
+import { Spinner } from '../../widgets/Spinner';
 import {
   LIVE_COLOR, LIVE_KEY, NO_PROJECTION_TEXT, comparisonLook, liveLineStyle, sandboxLineStyle, seriesKey, toggleHidden,
-  visibleWindow, zoomFromSpan, zoomMonths, type ChartPoint, type IndexWindow, type Range, type SandboxSeries,
+  visibleWindow, zoomFromSpan, zoomMonths, type ChartPoint, type IndexWindow, type SandboxSeries,
 } from './harvest';
+import type { Range } from '../../chart/range';
 
 export interface HarvestChartProps {
   live: ChartPoint[];

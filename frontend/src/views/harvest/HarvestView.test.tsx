@@ -3,7 +3,8 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Api, makeApiError } from '../../api';
 import { AppContext, type AppContextValue } from '../../store/AppProvider';
-import { makeSandbox, makeStream } from '../../testing/rows';
+import type { Sandbox } from '../../answers';
+import { makeProjection, makeSandbox, makeStream } from '../../testing/rows';
 import { HarvestView } from './HarvestView';
 import { SandboxEditor } from './SandboxEditor';
 
@@ -12,7 +13,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function mount(sandboxes: unknown[]) {
+function mount(sandboxes: Sandbox[]) {
   const notify = vi.fn();
   vi.spyOn(Api, 'listSandboxes').mockResolvedValue(sandboxes);
   vi.spyOn(Api, 'listAllIncomeStreams').mockResolvedValue([]);
@@ -40,7 +41,7 @@ describe('Harvest failures', () => {
   });
 
   it('tells of a failed delete and keeps the sandbox', async () => {
-    vi.spyOn(Api, 'runProjection').mockResolvedValue({ months: {} });
+    vi.spyOn(Api, 'runProjection').mockResolvedValue(makeProjection({}));
     vi.spyOn(Api, 'deleteSandbox').mockRejectedValue(makeApiError('delete_sandbox: sqlite: database is locked'));
     const notify = mount([makeSandbox({ id: 3, label: 'Retire' })]);
     fireEvent.click(await screen.findByRole('button', { name: 'Delete' }));

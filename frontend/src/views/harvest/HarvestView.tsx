@@ -9,18 +9,21 @@
 // round never overwrites a later one.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Api } from '../../api';
-import type { Bill, Id, IncomeStream, Milestone, Projection, Sandbox } from '../../answers';
+import {
+  asList, type Bill, type Id, type IncomeStream, type Milestone, type Projection, type Sandbox,
+} from '../../answers';
+import { chartRanges, clampOffset, maxPanOffset, pannedOffset, rangeText, type Range } from '../../chart/range';
 import { useApp } from '../../store/AppProvider';
-import { errorMessage } from '../../store/boot';
+import { errorMessage } from '../../format/errors';
 import { HelpBlock } from '../../shell/HelpBlock';
 import { readStorage, writeStorage } from '../../storage';
 import { ConfirmDialog } from '../../widgets/overlays';
-import { Spinner } from '../../widgets/misc';
+import { Spinner } from '../../widgets/Spinner';
 import type { ViewProps } from '../../shell/viewProps';
 import { HarvestChart } from './HarvestChart';
 import {
-  RANGE_KEY, asList, chartMilestones, chartRanges, clampOffset, copySandboxColor, maxPanOffset, netWorthPoints,
-  newSandboxColor, panStep, parseRange, rangeText, sandboxSeries, type ChartPoint, type Range,
+  RANGE_KEY, chartMilestones, copySandboxColor, netWorthPoints, newSandboxColor, parseRange, sandboxSeries,
+  type ChartPoint,
 } from './harvest';
 import { SandboxEditor } from './SandboxEditor';
 import { SandboxSidebar, SandboxTitleBar } from './SandboxList';
@@ -85,8 +88,8 @@ export function HarvestView(_: ViewProps) {
     setProjecting(true);
     try {
       const [live, ...each] = await Promise.all([
-        Api.runProjection<Projection>({}),
-        ...sandboxes.map((s) => Api.runProjection<Projection>({ sandbox_id: s.id })),
+        Api.runProjection({}),
+        ...sandboxes.map((s) => Api.runProjection({ sandbox_id: s.id })),
       ]);
       if (round !== rounds.current) return;
       setChart({ live: netWorthPoints(live), projections: new Map(sandboxes.map((s, i) => [s.id, each[i]])) });
@@ -102,12 +105,11 @@ export function HarvestView(_: ViewProps) {
   // sandbox, and projects everything when there is anything to project.
   const reload = useCallback(async (select?: Id | null) => {
     const previous = listsRef.current;
-    const keep = <T,>(answer: Promise<unknown>, before: T[] | undefined) =>
-      answer.then((v) => asList<T>(v), () => before ?? []);
+    const keep = <T,>(answer: Promise<T[]>, before: T[] | undefined) => answer.then(asList, () => before ?? []);
     const [sandboxes, streams, bills] = await Promise.all([
-      keep<Sandbox>(Api.listSandboxes(), previous?.sandboxes),
-      keep<IncomeStream>(Api.listAllIncomeStreams(), previous?.streams),
-      keep<Bill>(Api.listBills(), previous?.bills),
+      keep(Api.listSandboxes(), previous?.sandboxes),
+      keep(Api.listAllIncomeStreams(), previous?.streams),
+      keep(Api.listBills(), previous?.bills),
     ]);
     if (!mounted.current) return;
     const next = { sandboxes, streams, bills };
@@ -122,8 +124,8 @@ export function HarvestView(_: ViewProps) {
   useEffect(() => {
     mounted.current = true;
     void reload();
-    Api.listMilestones<Milestone[]>().then(
-      (m) => mounted.current && setMilestones(asList<Milestone>(m)),
+    Api.listMilestones().then(
+      (m) => mounted.current && setMilestones(asList(m)),
       () => undefined,
     );
     return () => {
@@ -144,7 +146,7 @@ export function HarvestView(_: ViewProps) {
     setRange(months);
     setOffset(0);
   };
-  const pan = (direction: -1 | 1) => setOffset(clampOffset(shownOffset + direction * panStep(range), liveCount, range));
+  const pan = (direction: -1 | 1) => setOffset(pannedOffset(shownOffset, direction, liveCount, range));
 
   const select = (id: Id) => {
     if (id !== selectedId) setDuplicating(false);
@@ -152,7 +154,7 @@ export function HarvestView(_: ViewProps) {
   };
 
   const create = async (label: string) => {
-    const made = await Api.createSandbox<Sandbox>({ label, color: newSandboxColor(sandboxes.length) });
+    const made = await Api.createSandbox({ label, color: newSandboxColor(sandboxes.length) });
     await reload(made.id);
   };
 
@@ -164,7 +166,7 @@ export function HarvestView(_: ViewProps) {
 
   const duplicate = async (label: string) => {
     if (!selected) return;
-    const copy = await Api.duplicateSandbox<Sandbox>(selected.id, { label, color: copySandboxColor(sandboxes.length) });
+    const copy = await Api.duplicateSandbox(selected.id, { label, color: copySandboxColor(sandboxes.length) });
     await reload(copy.id);
     notify(`"${copy.label}" created`);
   };

@@ -4,12 +4,13 @@
 // view, which reloads and projects again.
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Api } from '../../api';
-import type {
-  Account, Bill, IncomeStream, Sandbox, SandboxBill, SandboxBillStop, SandboxCutoff, SandboxStream,
+import {
+  asList, type Account, type Bill, type IncomeStream, type Sandbox, type SandboxBill, type SandboxBillStop,
+  type SandboxCutoff, type SandboxStream,
 } from '../../answers';
 import { formatMonthLong, toMonthInput } from '../../format/months';
 import { SlidePanel } from '../../widgets/overlays';
-import { asList as list, itemSummary, liveLabel, type HarvestItem } from './harvest';
+import { itemSummary, liveLabel, type HarvestItem } from './harvest';
 import { BillStopForm, IncomeCutoffForm, SandboxExpenseForm, SandboxIncomeForm } from './SandboxForms';
 
 export function HarvestSection({ title, hint, onAdd, children }: {
@@ -104,8 +105,7 @@ export function SandboxEditor({ sandbox, accounts, liveStreams, liveBills, onCha
     // A slower, older load never overwrites a newer one.
     if (run !== loads.current) return;
     setLayer({
-      streams: list<SandboxStream>(streams), bills: list<SandboxBill>(bills),
-      cutoffs: list<SandboxCutoff>(cutoffs), stops: list<SandboxBillStop>(stops),
+      streams: asList(streams), bills: asList(bills), cutoffs: asList(cutoffs), stops: asList(stops),
     });
   }, [id]);
 

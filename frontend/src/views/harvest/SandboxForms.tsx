@@ -8,32 +8,44 @@ import { Field, MoneyInput, Select, TextInput } from '../../widgets/form';
 import { FormFooter } from '../../widgets/FormFooter';
 import { useSubmit } from '../../widgets/useSubmit';
 import { MonthPicker } from '../../widgets/MonthPicker';
-import { AdvancedOptions } from '../../widgets/misc';
+import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { fromMonthInput } from '../../format/months';
 import {
-  accountOptions, advancedInUse, billBody, billFormState, frequencyOptions, streamBody, streamFormState,
+  advancedInUse, billBody, billFormState, frequencyOptions, itemAccountOptions, streamBody, streamFormState,
   type ItemFormState,
 } from './forms';
 
 interface ItemFormProps {
-  state: ItemFormState;
-  onChange: (state: ItemFormState) => void;
+  initial: ItemFormState;
+  // Creates or updates the item from the form's state.
+  send: (state: ItemFormState) => Promise<unknown>;
+  saveLabel: string;
   accounts: readonly Account[];
   accountLabel: string;
   labelPlaceholder: string;
   amountHint?: string;
   required: boolean;
   endHint: string;
-  extraField: ReactNode;
+  // The last advanced field: the yearly raise of income, the category of an expense.
+  extraField: (extra: string, setExtra: (extra: string) => void) => ReactNode;
+  onSaved: () => void;
+  onCancel: () => void;
 }
 
-// The fields both item forms have.
-function ItemFields({
-  state, onChange, accounts, accountLabel, labelPlaceholder, amountHint, required, endHint, extraField,
+// The form both item kinds have.
+function ItemForm({
+  initial, send, saveLabel, accounts, accountLabel, labelPlaceholder, amountHint, required, endHint, extraField, onSaved,
+  onCancel,
 }: ItemFormProps) {
-  const set = (patch: Partial<ItemFormState>) => onChange({ ...state, ...patch });
+  const [state, setState] = useState(initial);
+  const { busy, error, submit } = useSubmit();
+  const set = (patch: Partial<ItemFormState>) => setState({ ...state, ...patch });
+  const save = (e: FormEvent) => {
+    e.preventDefault();
+    void submit(() => send(state), { done: onSaved });
+  };
   return (
-    <>
+    <form onSubmit={save}>
       <Field label="Label" required={required}>
         <TextInput value={state.label} onChange={(label) => set({ label })} placeholder={labelPlaceholder} autoFocus />
       </Field>
@@ -54,13 +66,14 @@ function ItemFields({
           <Select
             value={state.account}
             onChange={(account) => set({ account })}
-            options={accountOptions(accounts)}
+            options={itemAccountOptions(accounts)}
             placeholder="Default account"
           />
         </Field>
-        {extraField}
+        {extraField(state.extra, (extra) => set({ extra }))}
       </AdvancedOptions>
-    </>
+      <FormFooter error={error} busy={busy} saveLabel={saveLabel} onCancel={onCancel} />
+    </form>
   );
 }
 
@@ -73,37 +86,28 @@ export interface SandboxIncomeFormProps {
 }
 
 export function SandboxIncomeForm({ sandboxId, stream, accounts, onSaved, onCancel }: SandboxIncomeFormProps) {
-  const [state, setState] = useState(() => streamFormState(stream));
-  const { busy, error, submit } = useSubmit();
-  const save = (e: FormEvent) => {
-    e.preventDefault();
-    if (busy) return;
-    void submit(async () => {
-      await (stream
-        ? Api.updateSandboxStream(sandboxId, stream.id, streamBody(state))
-        : Api.createSandboxStream(sandboxId, streamBody(state)));
-      onSaved();
-    });
-  };
   return (
-    <form onSubmit={save}>
-      <ItemFields
-        state={state}
-        onChange={setState}
-        accounts={accounts}
-        accountLabel="Deposit account"
-        labelPlaceholder="Pension, Social Security…"
-        amountHint="Per-payment amount — twice-a-month and weekly totals are calculated automatically"
-        required
-        endHint="Leave blank for ongoing income"
-        extraField={
-          <Field label="Annual COLA %" hint="e.g. 1.8 for 1.8% per year">
-            <MoneyInput kind="percent" value={state.extra} onChange={(extra) => setState({ ...state, extra })} placeholder="0" />
-          </Field>
-        }
-      />
-      <FormFooter error={error} busy={busy} saveLabel={stream ? 'Save changes' : 'Add stream'} onCancel={onCancel} />
-    </form>
+    <ItemForm
+      initial={streamFormState(stream)}
+      send={(state) =>
+        stream
+          ? Api.updateSandboxStream(sandboxId, stream.id, streamBody(state))
+          : Api.createSandboxStream(sandboxId, streamBody(state))}
+      saveLabel={stream ? 'Save changes' : 'Add stream'}
+      accounts={accounts}
+      accountLabel="Deposit account"
+      labelPlaceholder="Pension, Social Security…"
+      amountHint="Per-payment amount — twice-a-month and weekly totals are calculated automatically"
+      required
+      endHint="Leave blank for ongoing income"
+      extraField={(extra, setExtra) => (
+        <Field label="Annual COLA %" hint="e.g. 1.8 for 1.8% per year">
+          <MoneyInput kind="percent" value={extra} onChange={setExtra} placeholder="0" />
+        </Field>
+      )}
+      onSaved={onSaved}
+      onCancel={onCancel}
+    />
   );
 }
 
@@ -116,36 +120,25 @@ export interface SandboxExpenseFormProps {
 }
 
 export function SandboxExpenseForm({ sandboxId, bill, accounts, onSaved, onCancel }: SandboxExpenseFormProps) {
-  const [state, setState] = useState(() => billFormState(bill));
-  const { busy, error, submit } = useSubmit();
-  const save = (e: FormEvent) => {
-    e.preventDefault();
-    if (busy) return;
-    void submit(async () => {
-      await (bill
-        ? Api.updateSandboxBill(sandboxId, bill.id, billBody(state))
-        : Api.createSandboxBill(sandboxId, billBody(state)));
-      onSaved();
-    });
-  };
   return (
-    <form onSubmit={save}>
-      <ItemFields
-        state={state}
-        onChange={setState}
-        accounts={accounts}
-        accountLabel="Pay from account"
-        labelPlaceholder="Medicare premium, HOA…"
-        required={false}
-        endHint="Leave blank for ongoing expense"
-        extraField={
-          <Field label="Category">
-            <TextInput value={state.extra} onChange={(extra) => setState({ ...state, extra })} placeholder="Optional" />
-          </Field>
-        }
-      />
-      <FormFooter error={error} busy={busy} saveLabel={bill ? 'Save changes' : 'Add expense'} onCancel={onCancel} />
-    </form>
+    <ItemForm
+      initial={billFormState(bill)}
+      send={(state) =>
+        bill ? Api.updateSandboxBill(sandboxId, bill.id, billBody(state)) : Api.createSandboxBill(sandboxId, billBody(state))}
+      saveLabel={bill ? 'Save changes' : 'Add expense'}
+      accounts={accounts}
+      accountLabel="Pay from account"
+      labelPlaceholder="Medicare premium, HOA…"
+      required={false}
+      endHint="Leave blank for ongoing expense"
+      extraField={(extra, setExtra) => (
+        <Field label="Category">
+          <TextInput value={extra} onChange={setExtra} placeholder="Optional" />
+        </Field>
+      )}
+      onSaved={onSaved}
+      onCancel={onCancel}
+    />
   );
 }
 
@@ -167,26 +160,17 @@ interface StopFormProps {
 function StopForm({ items, editing, itemLabel, placeholder, hint, addLabel, save, onSaved, onCancel }: StopFormProps) {
   const [itemId, setItemId] = useState(editing ? String(editing.id) : '');
   const [month, setMonth] = useState(editing?.month ?? '');
-  const [busy, setBusy] = useState(false);
+  const { busy, submit } = useSubmit();
   // A refused save keeps the panel open with its button disabled; only
   // "Cancel" leaves it.
   const [failed, setFailed] = useState(false);
-  const submit = async (e: FormEvent) => {
+  const send = (e: FormEvent) => {
     e.preventDefault();
-    if (busy || failed || itemId === '' || month === '') return;
-    setBusy(true);
-    try {
-      await save(Number(itemId), fromMonthInput(month)!);
-    } catch {
-      setFailed(true);
-      setBusy(false);
-      return;
-    }
-    setBusy(false);
-    onSaved();
+    if (failed || itemId === '' || month === '') return;
+    void submit(() => save(Number(itemId), fromMonthInput(month)!), { done: onSaved, failed: () => setFailed(true) });
   };
   return (
-    <form onSubmit={submit}>
+    <form onSubmit={send}>
       <Field label={itemLabel}>
         {editing ? (
           <div className="input harvest-readonly">{editing.label}</div>

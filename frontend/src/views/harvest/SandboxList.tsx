@@ -3,6 +3,7 @@
 import { useRef, useState, type FormEvent } from 'react';
 import type { Id, Sandbox } from '../../answers';
 import { Button } from '../../widgets/Button';
+import { useSubmit } from '../../widgets/useSubmit';
 import { sandboxColor, titleColor } from './harvest';
 
 // A one-field form: a name, a submit button disabled while the trimmed name
@@ -16,20 +17,14 @@ function NameForm({ label, initial, placeholder, submitLabel, onSubmit, onCancel
   onCancel?: () => void;
 }) {
   const [name, setName] = useState(initial);
-  const [busy, setBusy] = useState(false);
+  const { busy, submit } = useSubmit();
   const trimmed = name.trim();
-  const submit = async (e: FormEvent) => {
+  const send = (e: FormEvent) => {
     e.preventDefault();
-    if (busy || trimmed === '') return;
-    setBusy(true);
-    try {
-      await onSubmit(trimmed);
-    } finally {
-      setBusy(false);
-    }
+    if (trimmed !== '') void submit(() => onSubmit(trimmed));
   };
   return (
-    <form className="harvest-name-form" onSubmit={submit}>
+    <form className="harvest-name-form" onSubmit={send}>
       {label !== undefined && <label className="harvest-name-label" htmlFor="harvest-name-input">{label}</label>}
       <input
         id={label !== undefined ? 'harvest-name-input' : undefined}

@@ -4,15 +4,16 @@ import type { Account, SandboxBill, SandboxStream } from '../../answers';
 import { parseIntOrNull, parseMoney } from '../../format/money';
 import { fromMonthInput, toMonthInput } from '../../format/months';
 import { frequencyLabels } from '../../format/labels';
-import { colaPercent } from './harvest';
+import { accountOptions } from '../../widgets/form';
+import { percentTextToRate, ratePercent } from '../../format/rates';
 
 export const sandboxFrequencies = ['monthly', 'annual', 'weekly', 'biweekly'] as const;
 
 export const frequencyOptions = sandboxFrequencies.map((value) => ({ value, label: frequencyLabels[value] }));
 
 // "Default account" first, then every account that is not a credit card.
-export function accountOptions(accounts: readonly Account[]) {
-  return accounts.filter((a) => a.type !== 'credit_card').map((a) => ({ value: a.id, label: a.name }));
+export function itemAccountOptions(accounts: readonly Account[]) {
+  return accountOptions(accounts.filter((a) => a.type !== 'credit_card'));
 }
 
 export interface ItemFormState {
@@ -28,30 +29,33 @@ export interface ItemFormState {
 
 const idText = (id: number | null) => (id === null ? '' : String(id));
 
-export function streamFormState(item: SandboxStream | null): ItemFormState {
-  if (!item) return { label: '', amount: '', frequency: 'monthly', start: '', end: '', account: '', extra: '' };
+const emptyItemForm: ItemFormState = { label: '', amount: '', frequency: 'monthly', start: '', end: '', account: '', extra: '' };
+
+// The fields both kinds read alike from a stored item.
+function itemFormState(
+  item: Pick<SandboxStream | SandboxBill, 'label' | 'frequency' | 'start_month' | 'end_month'>,
+  amount: number, account: number | null, extra: string,
+): ItemFormState {
   return {
     label: item.label,
-    amount: String(item.amount),
+    amount: String(amount),
     frequency: item.frequency,
     start: toMonthInput(item.start_month),
     end: toMonthInput(item.end_month),
-    account: idText(item.deposit_account_id),
-    extra: item.escalation_rate === null ? '' : String(colaPercent(item.escalation_rate)),
+    account: idText(account),
+    extra,
   };
 }
 
+export function streamFormState(item: SandboxStream | null): ItemFormState {
+  if (!item) return emptyItemForm;
+  const cola = item.escalation_rate === null ? '' : String(ratePercent(item.escalation_rate));
+  return itemFormState(item, item.amount, item.deposit_account_id, cola);
+}
+
 export function billFormState(item: SandboxBill | null): ItemFormState {
-  if (!item) return { label: '', amount: '', frequency: 'monthly', start: '', end: '', account: '', extra: '' };
-  return {
-    label: item.label,
-    amount: String(item.default_amount),
-    frequency: item.frequency,
-    start: toMonthInput(item.start_month),
-    end: toMonthInput(item.end_month),
-    account: idText(item.pay_from_account_id),
-    extra: item.category ?? '',
-  };
+  if (!item) return emptyItemForm;
+  return itemFormState(item, item.default_amount, item.pay_from_account_id, item.category ?? '');
 }
 
 // The advanced options start open when any of them holds a value.
@@ -59,25 +63,28 @@ export function advancedInUse(state: ItemFormState): boolean {
   return state.end !== '' || state.account !== '' || state.extra !== '';
 }
 
-export function streamBody(state: ItemFormState) {
+// What both kinds send alike.
+function itemBody(state: ItemFormState) {
   return {
     label: state.label,
     amount: parseMoney(state.amount),
     frequency: state.frequency,
     start_month: fromMonthInput(state.start),
     end_month: fromMonthInput(state.end),
+  };
+}
+
+export function streamBody(state: ItemFormState) {
+  return {
+    ...itemBody(state),
     deposit_account_id: parseIntOrNull(state.account),
-    escalation_rate: state.extra === '' ? null : parseMoney(state.extra) / 100,
+    escalation_rate: percentTextToRate(state.extra),
   };
 }
 
 export function billBody(state: ItemFormState) {
   return {
-    label: state.label,
-    amount: parseMoney(state.amount),
-    frequency: state.frequency,
-    start_month: fromMonthInput(state.start),
-    end_month: fromMonthInput(state.end),
+    ...itemBody(state),
     pay_from_account_id: parseIntOrNull(state.account),
     category: state.extra === '' ? null : state.extra,
   };

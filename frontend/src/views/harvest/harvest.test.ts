@@ -2,10 +2,10 @@ import { describe, expect, it } from 'vitest';
 import { makeMilestone, makeProjection, makeSandbox } from '../../testing/rows';
 import type { Projection, SandboxBill, SandboxStream } from '../../answers';
 import { dragOutcome } from '../../chart/geometry';
+import { maxPanOffset, panStep } from '../../chart/range';
 import {
-  chartMilestones, copySandboxColor, formatAxisMoney, itemSummary, maxPanOffset, netWorthPoints, newSandboxColor,
-  panStep, parseRange, sandboxColor, sandboxSeries, titleColor, toggleHidden, visibleWindow, zoomFromSpan, zoomMonths,
-  comparisonLook,
+  chartMilestones, copySandboxColor, formatAxisMoney, itemSummary, netWorthPoints, newSandboxColor, parseRange,
+  sandboxColor, sandboxSeries, titleColor, toggleHidden, visibleWindow, zoomFromSpan, zoomMonths, comparisonLook,
 } from './harvest';
 
 describe('sandbox colours', () => {

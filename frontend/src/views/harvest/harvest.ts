@@ -9,9 +9,11 @@
 import type { Id, Milestone, Projection, Sandbox, SandboxBill, SandboxStream } from '../../answers';
 import type { ChartPoint, ZoomWindow } from '../../chart/geometry';
 import type { ChartColors, ChartLook } from '../../chart/look';
+import type { Range } from '../../chart/range';
 import type { LineStyle } from '../../chart/ProjectionChart';
 import { formatMoney, formatMoneyCompact } from '../../format/money';
 import { formatMonthLong } from '../../format/months';
+import { ratePercent } from '../../format/rates';
 
 export type { ChartPoint } from '../../chart/geometry';
 
@@ -22,9 +24,6 @@ export const sandboxColors = [
 export const LIVE_COLOR = '#A89268';
 // The title bar's name of a sandbox that has no colour of its own.
 export const UNCOLORED_TITLE = '#6366F1';
-
-// A list command's answer; anything that is not a list counts as empty.
-export const asList = <T,>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
 
 const paletteAt = (n: number) => sandboxColors[((n % sandboxColors.length) + sandboxColors.length) % sandboxColors.length];
 
@@ -83,17 +82,6 @@ export function chartMilestones(milestones: readonly Milestone[], selectedId: Id
 export const RANGE_KEY = 'harvest_chart_range';
 export const DEFAULT_RANGE = 60;
 
-// Months, or null for All.
-export type Range = number | null;
-
-export const chartRanges: readonly { label: string; months: Range }[] = [
-  { label: '1Y', months: 12 },
-  { label: '2Y', months: 24 },
-  { label: '5Y', months: 60 },
-  { label: '10Y', months: 120 },
-  { label: 'All', months: null },
-];
-
 // The stored text: "null" is All; anything that is not a positive whole
 // number of months (or nothing stored) is the default.
 export function parseRange(text: string | null): Range {
@@ -101,22 +89,6 @@ export function parseRange(text: string | null): Range {
   if (text === null || !/^\s*\d+\s*$/.test(text)) return DEFAULT_RANGE;
   const n = Number(text);
   return n > 0 ? n : DEFAULT_RANGE;
-}
-
-export function rangeText(range: Range): string {
-  return range === null ? 'null' : String(range);
-}
-
-export function panStep(range: Range): number {
-  return range === null || range > 24 ? 12 : 1;
-}
-
-export function maxPanOffset(pointCount: number, range: Range): number {
-  return range === null ? 0 : Math.max(0, pointCount - range);
-}
-
-export function clampOffset(offset: number, pointCount: number, range: Range): number {
-  return Math.min(Math.max(0, offset), maxPanOffset(pointCount, range));
 }
 
 // A span of point indexes, the end excluded.
@@ -217,10 +189,6 @@ export function formatAxisMoney(value: number): string {
 
 export type HarvestItem = { kind: 'stream'; item: SandboxStream } | { kind: 'bill'; item: SandboxBill };
 
-export function colaPercent(rate: number): number {
-  return Math.round(rate * 100 * 100) / 100;
-}
-
 // The line under an item's label: amount per period, the span, and a
 // stream's yearly raise.
 export function itemSummary(entry: HarvestItem): string {
@@ -229,7 +197,7 @@ export function itemSummary(entry: HarvestItem): string {
   const per = item.frequency === 'monthly' ? 'mo' : item.frequency;
   let text = `${formatMoney(amount)}/${per} · ${formatMonthLong(item.start_month)}`;
   text += item.end_month ? ` – ${formatMonthLong(item.end_month)}` : ' →';
-  if (entry.kind === 'stream' && entry.item.escalation_rate) text += ` · ${colaPercent(entry.item.escalation_rate)}% COLA`;
+  if (entry.kind === 'stream' && entry.item.escalation_rate) text += ` · ${ratePercent(entry.item.escalation_rate)}% COLA`;
   return text;
 }
 

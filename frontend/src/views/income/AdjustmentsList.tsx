@@ -2,7 +2,7 @@ import type { IncomeAdjustment } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong } from '../../format/months';
 import { Button } from '../../widgets/Button';
-import { Badge } from '../../widgets/misc';
+import { Badge } from '../../widgets/Badge';
 
 export interface AdjustmentsListProps {
   adjustments: readonly IncomeAdjustment[];

@@ -1,13 +1,13 @@
 import type { Account, IncomeFrequency, IncomeStream } from '../../answers';
 import { toMonthInput, currentMonthKey } from '../../format/months';
 import { FormFooter } from '../../widgets/FormFooter';
-import { Field, MoneyInput, Select, TextInput } from '../../widgets/form';
-import { AdvancedOptions } from '../../widgets/misc';
+import { accountOptions, Field, MoneyInput, Select, TextInput } from '../../widgets/form';
+import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { MonthPicker } from '../../widgets/MonthPicker';
 import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
 import {
-  accountOptions, emptyStreamForm, incomeFrequencyOptions, streamBody, streamFormFrom, type StreamForm,
+  emptyStreamForm, incomeFrequencyOptions, streamBody, streamFormFrom, type StreamForm,
 } from './incomeRules';
 
 export interface IncomeStreamFormProps {

@@ -11,7 +11,7 @@ import { HelpBlock } from '../../shell/HelpBlock';
 import type { ViewProps } from '../../shell/viewProps';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
-import { DataTable, type DataColumn } from '../../widgets/misc';
+import { DataTable, type DataColumn } from '../../widgets/DataTable';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import { AdjustmentForm } from './AdjustmentForm';
 import { AdjustmentsList } from './AdjustmentsList';
@@ -45,7 +45,7 @@ export function IncomeView(_props: ViewProps) {
   const loadStreams = useCallback(async () => {
     if (scenarioId === null) return;
     try {
-      setStreams(await Api.listIncomeStreams<IncomeStream[]>(scenarioId));
+      setStreams(await Api.listIncomeStreams(scenarioId));
     } catch {
       // A failed load shows no message; the table keeps what it had.
     }
@@ -70,7 +70,7 @@ export function IncomeView(_props: ViewProps) {
 
   const openAdjustments = async (stream: IncomeStream) => {
     try {
-      const adjustments = await Api.listAdjustments<IncomeAdjustment[]>(stream.id);
+      const adjustments = await Api.listAdjustments(stream.id);
       setPanel({ kind: 'adjustments', stream, adjustments });
     } catch {
       // no message for a failed load
@@ -96,7 +96,7 @@ export function IncomeView(_props: ViewProps) {
         await changed('Stream deleted');
       } else {
         await Api.deleteAdjustment(p.adjustment.id);
-        const adjustments = await Api.listAdjustments<IncomeAdjustment[]>(p.stream.id);
+        const adjustments = await Api.listAdjustments(p.stream.id);
         setPanel((cur) => (cur?.kind === 'adjustments' && cur.stream.id === p.stream.id ? { ...cur, adjustments } : cur));
         void runProjection();
         notify('Adjustment deleted');

@@ -1,8 +1,8 @@
 // The Income view's rules: which scenario is shown, the stream and adjustment
 // bodies, and an adjustment typed as an amount or as a percentage raise on
 // the amount in force before its month.
-import type { Account, IncomeAdjustment, IncomeFrequency, IncomeStream, Scenario } from '../../answers';
-import { formatMoney, parseIntOrNull, parseMoney } from '../../format/money';
+import type { IncomeAdjustment, IncomeFrequency, IncomeStream, Scenario } from '../../answers';
+import { formatMoney, parseIntOrNull, parseMoney, roundCents } from '../../format/money';
 import { fromMonthInput, toMonthInput } from '../../format/months';
 
 export const incomeFrequencyOptions: readonly { value: IncomeFrequency; label: string }[] = [
@@ -57,10 +57,6 @@ export function streamBody(form: StreamForm, scenarioId: number | null) {
   };
 }
 
-export function accountOptions(accounts: readonly Account[]) {
-  return accounts.map((a) => ({ value: a.id, label: a.name }));
-}
-
 // The amount in force just before `monthInput` ("YYYY-MM"): the last of the
 // stream's adjustments that take effect before that month, else the stream's
 // own amount (also when no month is chosen). Month keys compare as texts.
@@ -94,7 +90,7 @@ export type AdjustmentAmount =
 
 // round(base × (1 + p / 100), cents), halves up.
 export function percentRaise(base: number, percent: number): number {
-  return Math.round(base * (1 + percent / 100) * 100) / 100;
+  return roundCents(base * (1 + percent / 100));
 }
 
 // The "New monthly amount" text: a dollar amount, or a percentage (ending in

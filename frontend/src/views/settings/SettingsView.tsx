@@ -10,6 +10,7 @@ import type { ViewProps } from '../../shell/viewProps';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select, Toggle } from '../../widgets/form';
+import { useSubmit } from '../../widgets/useSubmit';
 import {
   DEFAULT_HORIZON_YEARS, customEndYear, endYearForChoice, horizonChoiceFor, horizonOptions, readTableMonths,
   tableMonthOptions, writeTableMonths, type HorizonChoice,
@@ -55,7 +56,8 @@ export function SettingsView(_props: ViewProps) {
   const [tableMonths, setTableMonths] = useState(readTableMonths);
   const [theme, setTheme] = useState<Theme>(readTheme);
   const [helpShown, setHelpShown] = useState(readHelpShown);
-  const [saving, setSaving] = useState(false);
+  // A failed save shows no message; the form stays as it is.
+  const { busy: saving, submit } = useSubmit();
 
   const choose = (value: string) => {
     const choice: HorizonChoice = value === 'custom' ? 'custom' : Number(value);
@@ -76,19 +78,13 @@ export function SettingsView(_props: ViewProps) {
     setHelpShown(on === 1);
   };
 
-  const save = async () => {
-    setSaving(true);
-    try {
+  const save = () =>
+    submit(async () => {
       await Api.updateSettings({ projection_end_year: horizon.endYear });
       writeTableMonths(tableMonths);
       await refreshWorld();
       notify('Settings saved');
-    } catch {
-      // A failed save shows no message; the form stays as it is.
-    } finally {
-      setSaving(false);
-    }
-  };
+    });
 
   return (
     <div className="settings-view">

@@ -4,7 +4,7 @@
 import type { StrategyPlan } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong, type YearMonth } from '../../format/months';
-import { Badge } from '../../widgets/misc';
+import { Badge } from '../../widgets/Badge';
 import { monthsFrom } from './prune';
 
 export function PayoffTimeline({ plan, current }: { plan: StrategyPlan; current: YearMonth }) {

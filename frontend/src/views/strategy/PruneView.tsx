@@ -9,14 +9,15 @@
 // a reset, or a clear.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Api, type ApiError } from '../../api';
-import type { Id, StrategyConfig, StrategyPlan } from '../../answers';
+import type { Id, StrategyPlan } from '../../answers';
+import { errorMessage } from '../../format/errors';
 import { formatMoney } from '../../format/money';
 import { currentYearMonth, formatMonthLong, type YearMonth } from '../../format/months';
 import { HelpBlock } from '../../shell/HelpBlock';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput } from '../../widgets/form';
-import { Spinner } from '../../widgets/misc';
+import { Spinner } from '../../widgets/Spinner';
 import { moveItem } from '../../widgets/SortableList';
 import { AttackOrderList } from './AttackOrderItem';
 import { PayoffTimeline } from './PayoffTimeline';
@@ -73,7 +74,7 @@ export function PruneView() {
   if (setup === null && candidates.length > 0) setSetup(initialSetup(candidates));
 
   useEffect(() => {
-    Api.getStrategyConfig<StrategyConfig | null>().then(
+    Api.getStrategyConfig().then(
       (config) => {
         if (config === null) return;
         setApplied(true);
@@ -119,7 +120,7 @@ export function PruneView() {
     setPreviewing(true);
     const version = orderVersion.current;
     try {
-      const plan = await Api.previewStrategy<StrategyPlan>(strategyRequest(shownIds, setup.budgetText));
+      const plan = await Api.previewStrategy(strategyRequest(shownIds, setup.budgetText));
       if (version === orderVersion.current) setResult(plan);
     } catch (error) {
       notifyPlanFailure(error, 'Preview failed — check that each card has an active payment bill');
@@ -133,7 +134,7 @@ export function PruneView() {
     const version = orderVersion.current;
     let plan: StrategyPlan;
     try {
-      plan = await Api.applyStrategy<StrategyPlan>(strategyRequest(shownIds, setup.budgetText));
+      plan = await Api.applyStrategy(strategyRequest(shownIds, setup.budgetText));
     } catch (error) {
       notifyPlanFailure(error, 'Apply failed');
       setApplying(false);
@@ -147,7 +148,7 @@ export function PruneView() {
       notify('Strategy applied — charts updated');
     } catch (error) {
       // The plan is stored; only the reload of what the views show failed.
-      notify((error as Error).message, 'error');
+      notify(errorMessage(error), 'error');
     } finally {
       setApplying(false);
     }
@@ -162,7 +163,7 @@ export function PruneView() {
     setResult(null);
     setApplied(false);
     setNote(null);
-    refreshWorld().catch((error: Error) => notify(error.message, 'error'));
+    refreshWorld().catch((error: unknown) => notify(errorMessage(error), 'error'));
     notify('Strategy cleared');
   };
 

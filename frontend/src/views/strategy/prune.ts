@@ -6,8 +6,10 @@
 // Months are counted from the current month, which every caller passes in,
 // so nothing here reads the clock. Balances are what is owed (positive).
 import type { Account, Bill, Id, MonthKey } from '../../answers';
+import { isPayInFullCard } from '../../cards/debt';
 import { addMonths, monthKeyOf, parseYearMonth, type YearMonth } from '../../format/months';
-import { parseMoney } from '../../format/money';
+import { parseMoney, roundCents } from '../../format/money';
+import { ratePercentOneDecimal } from '../../format/rates';
 import { moveItem } from '../../widgets/SortableList';
 
 // No estimate looks further ahead than this many months.
@@ -41,7 +43,7 @@ function paymentBillOf(account: Account, bills: readonly Bill[]): Bill | undefin
 export function pruneCandidates(accounts: readonly Account[], bills: readonly Bill[]): PruneCandidate[] {
   const out: PruneCandidate[] = [];
   for (const account of accounts) {
-    if (account.type !== 'credit_card' || !account.is_active || account.cc_payment_type === 'full') continue;
+    if (account.type !== 'credit_card' || !account.is_active || isPayInFullCard(account)) continue;
     if (!(account.current_balance > 0)) continue;
     const paymentBill = paymentBillOf(account, bills);
     if (paymentBill) out.push({ ...account, paymentBill });
@@ -290,7 +292,7 @@ export interface AttackSetup {
 
 export function initialSetup(candidates: readonly PruneCandidate[]): AttackSetup {
   const total = candidates.reduce((sum, c) => sum + monthlyPayment(c), 0);
-  const budget = Math.round(total * 100) / 100;
+  const budget = roundCents(total);
   const snowball = candidates
     .slice()
     .sort((a, b) => a.current_balance - b.current_balance)
@@ -316,7 +318,7 @@ export function attackReason(card: PruneCandidate, position: number, count: numb
 
 // "19.9% APR" for an annual rate of 0.199.
 export function formatApr(rate: number | null | undefined): string {
-  return `${((rate ?? 0) * 100).toFixed(1)}% APR`;
+  return `${ratePercentOneDecimal(rate ?? 0)}% APR`;
 }
 
 export interface StrategyRequest {

@@ -9,7 +9,9 @@ import { Button } from '../../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../../widgets/form';
 import type { MonthClass } from '../cashflow';
 import { billEditMode } from './editors';
-import { DeleteButton, EditorActions, quoted, useSubmit } from './parts';
+import { DeleteButton } from '../../../widgets/DeleteButton';
+import { useSubmit } from '../../../widgets/useSubmit';
+import { EditorActions, quoted } from './parts';
 
 export interface BillEditFormProps {
   bill: ChecklistBill;
@@ -25,15 +27,15 @@ export function BillEditForm({ bill, accounts, monthKey, cls, onSave, onDelete, 
   const mode = billEditMode(bill, accounts, cls);
   const [label, setLabel] = useState(bill.label);
   const [amount, setAmount] = useState(mode.startAmount);
-  const { busy, run } = useSubmit();
+  const { busy, submit } = useSubmit();
   const month = formatMonthLong(monthKey);
 
   // The label goes first, and only when it changed.
   const save = (amountCall?: () => Promise<unknown>) =>
-    run(async () => {
+    submit(async () => {
       if (label !== bill.label) await Api.updateBill(bill.id, { label });
       if (amountCall) await amountCall();
-    }, onSave);
+    }, { done: onSave });
   const body = () => ({ bill_id: bill.id, effective_month: monthKey, amount: parseMoney(amount) });
 
   return (
@@ -74,7 +76,7 @@ export function BillEditForm({ bill, accounts, monthKey, cls, onSave, onDelete, 
           <DeleteButton
             question={`Delete ${quoted(bill.label)}? This removes the bill entirely and cannot be undone.`}
             disabled={busy}
-            onConfirm={() => void run(() => Api.deleteBill(bill.id), onDelete)}
+            onConfirm={() => void submit(() => Api.deleteBill(bill.id), { done: onDelete })}
           />
         }
       >

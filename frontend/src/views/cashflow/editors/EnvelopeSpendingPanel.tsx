@@ -3,11 +3,12 @@ import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 're
 import { Api } from '../../../api';
 import type { ChecklistBill, SpendingEntry } from '../../../answers';
 import { formatMoney } from '../../../format/money';
-import { errorMessage } from '../../../store/boot';
+import { errorMessage } from '../../../format/errors';
 import { useApp } from '../../../store/AppProvider';
 import { Button } from '../../../widgets/Button';
 import { FlowerBurst } from '../../../widgets/FlowerBurst';
 import { MoneyInput, TextInput } from '../../../widgets/form';
+import { useSubmit } from '../../../widgets/useSubmit';
 import { envelopeTotals, spendingBody } from './editors';
 import { EditorActions } from './parts';
 
@@ -26,12 +27,12 @@ export function EnvelopeSpendingPanel({ bill, monthKey, onSave, onClose }: Envel
   const [entries, setEntries] = useState<SpendingEntry[]>([]);
   const [amount, setAmount] = useState('');
   const [note, setNote] = useState('');
-  const [busy, setBusy] = useState(false);
+  const { busy, submit } = useSubmit();
   const [burst, setBurst] = useState(false);
   const burstTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const reload = useCallback(async () => {
-    setEntries(await Api.listSpending<SpendingEntry[]>(bill.id, monthKey));
+    setEntries(await Api.listSpending(bill.id, monthKey));
   }, [bill.id, monthKey]);
 
   useEffect(() => {
@@ -43,25 +44,27 @@ export function EnvelopeSpendingPanel({ bill, monthKey, onSave, onClose }: Envel
 
   const totals = envelopeTotals(bill.default_amount, entries.map((e) => e.amount));
 
-  const add = async () => {
+  // The entry is added, then the list reloaded, while the form is busy.
+  const add = () => {
     const body = spendingBody(monthKey, amount, note);
-    if (busy || body === null) return;
-    setBusy(true);
-    try {
-      await Api.createSpending(bill.id, body);
-    } catch (error) {
-      notify(`Could not save entry — ${errorMessage(error)}`, 'error');
-      setBusy(false);
-      return;
-    }
-    await reload().catch(() => undefined);
-    setAmount('');
-    setNote('');
-    setBusy(false);
-    setBurst(true);
-    if (burstTimer.current) clearTimeout(burstTimer.current);
-    burstTimer.current = setTimeout(() => setBurst(false), BURST_MS);
-    onSave();
+    if (body === null) return;
+    void submit(
+      async () => {
+        await Api.createSpending(bill.id, body);
+        await reload().catch(() => undefined);
+      },
+      {
+        done: () => {
+          setAmount('');
+          setNote('');
+          setBurst(true);
+          if (burstTimer.current) clearTimeout(burstTimer.current);
+          burstTimer.current = setTimeout(() => setBurst(false), BURST_MS);
+          onSave();
+        },
+        failed: (error) => notify(`Could not save entry — ${errorMessage(error)}`, 'error'),
+      },
+    );
   };
 
   const remove = async (entry: SpendingEntry) => {
@@ -75,7 +78,7 @@ export function EnvelopeSpendingPanel({ bill, monthKey, onSave, onClose }: Envel
   };
 
   const onEnter = (e: KeyboardEvent<HTMLInputElement>) => {
-    if (e.key === 'Enter') void add();
+    if (e.key === 'Enter') add();
   };
 
   return (
@@ -107,7 +110,7 @@ export function EnvelopeSpendingPanel({ bill, monthKey, onSave, onClose }: Envel
       <div className="cf-spending-add">
         <MoneyInput value={amount} onChange={setAmount} placeholder="0.00" autoFocus onKeyDown={onEnter} />
         <TextInput value={note} onChange={setNote} placeholder="Note (optional)" onKeyDown={onEnter} />
-        <Button disabled={busy || amount.trim() === ''} onClick={() => void add()}>{busy ? '…' : '+ Add'}</Button>
+        <Button disabled={busy || amount.trim() === ''} onClick={add}>{busy ? '…' : '+ Add'}</Button>
       </div>
       <FlowerBurst active={burst} fixed />
       <EditorActions>

@@ -8,8 +8,10 @@ import { formatMoney } from '../../../format/money';
 import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
 import { Field, TextInput } from '../../../widgets/form';
-import { Spinner } from '../../../widgets/misc';
-import { DeleteButton, EditorActions, quoted, useSubmit } from './parts';
+import { Spinner } from '../../../widgets/Spinner';
+import { DeleteButton } from '../../../widgets/DeleteButton';
+import { useSubmit } from '../../../widgets/useSubmit';
+import { EditorActions, quoted } from './parts';
 
 export interface IncomeStreamEditFormProps {
   entry: ChecklistIncome;
@@ -24,12 +26,12 @@ export function IncomeStreamEditForm({ entry, monthKey, onSave, onDelete, onClos
   const streamId = entry.original_stream_id ?? entry.id;
   const [stream, setStream] = useState<IncomeStream | null>(null);
   const [label, setLabel] = useState('');
-  const { busy, run } = useSubmit();
+  const { busy, submit } = useSubmit();
   const month = formatMonthLong(monthKey);
 
   useEffect(() => {
     let live = true;
-    void Api.listAllIncomeStreams<IncomeStream[]>().then((streams) => {
+    void Api.listAllIncomeStreams().then((streams) => {
       const found = streams.find((s) => s.id === streamId);
       if (live && found) {
         setStream(found);
@@ -61,16 +63,16 @@ export function IncomeStreamEditForm({ entry, monthKey, onSave, onDelete, onClos
           <DeleteButton
             question={`Delete ${quoted(stream.label)}? This removes the income stream entirely.`}
             disabled={busy}
-            onConfirm={() => void run(() => Api.deleteIncomeStream(stream.id), onDelete)}
+            onConfirm={() => void submit(() => Api.deleteIncomeStream(stream.id), { done: onDelete })}
           />
         }
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         <Button
           disabled={busy}
-          onClick={() => void run(async () => {
+          onClick={() => void submit(async () => {
             if (label !== stream.label) await Api.updateIncomeStream(stream.id, { label });
-          }, onSave)}
+          }, { done: onSave })}
         >
           {busy ? 'Saving…' : 'Save changes'}
         </Button>

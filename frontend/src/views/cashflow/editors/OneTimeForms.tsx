@@ -2,12 +2,14 @@
 import { useState } from 'react';
 import { Api } from '../../../api';
 import type { ChecklistOneTimeExpense, ChecklistOneTimeIncome } from '../../../answers';
-import { parseMoney } from '../../../format/money';
 import { Button } from '../../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../../widgets/form';
 import { MonthPicker } from '../../../widgets/MonthPicker';
+import { itemFields } from '../../../oneTime/items';
 import { localeMonthYear, oneTimeEditBody } from './editors';
-import { DeleteButton, EditorActions, quoted, useSubmit } from './parts';
+import { DeleteButton } from '../../../widgets/DeleteButton';
+import { useSubmit } from '../../../widgets/useSubmit';
+import { EditorActions, quoted } from './parts';
 
 export type OneTimeKind = 'one_time_income' | 'one_time_expense';
 
@@ -27,15 +29,18 @@ export function OneTimeEditForm({ item, kind, onSave, onDelete, onClose }: OneTi
   // The month's items carry no planned month: the picker starts empty, and
   // left empty it leaves the stored month as it is.
   const [month, setMonth] = useState('');
-  const { busy, run } = useSubmit();
+  const { busy, submit } = useSubmit();
   const income = kind === 'one_time_income';
 
   const save = () => {
     const body = oneTimeEditBody({ label, amount, month });
-    void run(() => (income ? Api.updateOneTimeIncome(item.id, body) : Api.updateOneTimeExpense(item.id, body)), onSave);
+    const update = () => (income ? Api.updateOneTimeIncome(item.id, body) : Api.updateOneTimeExpense(item.id, body));
+    void submit(update, { done: onSave });
   };
   const remove = () =>
-    void run(() => (income ? Api.deleteOneTimeIncome(item.id) : Api.deleteOneTimeExpense(item.id)), onDelete);
+    void submit(() => (income ? Api.deleteOneTimeIncome(item.id) : Api.deleteOneTimeExpense(item.id)), {
+      done: onDelete,
+    });
 
   return (
     <div className="cf-form">
@@ -71,13 +76,13 @@ export interface OneTimeAddFormProps {
 export function OneTimeAddForm({ kind, monthKey, onSave, onClose }: OneTimeAddFormProps) {
   const [label, setLabel] = useState('');
   const [amount, setAmount] = useState('');
-  const { busy, run } = useSubmit();
+  const { busy, submit } = useSubmit();
   const income = kind === 'one_time_income';
   const filled = label.trim() !== '' && amount.trim() !== '';
 
   const add = () => {
-    const body = { label: label.trim(), amount: parseMoney(amount), planned_month: monthKey };
-    void run(() => (income ? Api.createOneTimeIncome(body) : Api.createOneTimeExpense(body)), onSave);
+    const body = itemFields(label.trim(), amount, monthKey);
+    void submit(() => (income ? Api.createOneTimeIncome(body) : Api.createOneTimeExpense(body)), { done: onSave });
   };
 
   return (

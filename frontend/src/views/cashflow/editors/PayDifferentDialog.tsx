@@ -1,15 +1,16 @@
 // Paying a computed card bill differently: another amount for the shown month
 // only, or a switch of the card's payment mode from now on.
 import { useState } from 'react';
-import { Api, type ApiError } from '../../../api';
+import { Api } from '../../../api';
 import type { Account, ChecklistBill } from '../../../answers';
+import { asksToWipePlan, WIPE_PLAN_QUESTION } from '../../../cards/modeSwitch';
+import { errorMessage } from '../../../format/errors';
 import { parseMoney } from '../../../format/money';
 import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
 import { Field, MoneyInput } from '../../../widgets/form';
-import { errorMessage } from '../../../store/boot';
+import { useSubmit } from '../../../widgets/useSubmit';
 import { modeBody, payOptions } from './editors';
-import { useSubmit } from './parts';
 
 export interface PayDifferentDialogProps {
   bill: ChecklistBill;
@@ -23,12 +24,11 @@ type Mode = 'fixed' | 'minimum';
 // The side panel's own close button closes it.
 export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDifferentDialogProps) {
   const [amount, setAmount] = useState(String(bill.display_amount ?? bill.default_amount ?? 0));
-  const [error, setError] = useState<string | null>(null);
   // The mode whose switch waits for the user to confirm wiping a plan.
   const [confirming, setConfirming] = useState<Mode | null>(null);
   const [saving, setSaving] = useState<'month' | Mode | null>(null);
-  const { busy, run } = useSubmit();
-  const showError = (e: unknown) => setError(errorMessage(e));
+  // A failed save shows its message under the amount.
+  const { busy, error, setError, submit } = useSubmit();
   const options = payOptions(bill, accounts);
   const account = options.account;
 
@@ -40,18 +40,19 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
     }
     setError(null);
     setSaving('month');
-    void run(() => Api.setMonthOverride({ bill_id: bill.id, effective_month: monthKey, amount: value }), onSave, showError);
+    void submit(() => Api.setMonthOverride({ bill_id: bill.id, effective_month: monthKey, amount: value }), {
+      done: onSave,
+    });
   };
 
   const switchMode = (mode: Mode, confirm: boolean) => {
     if (!account) return;
-    setError(null);
     setConfirming(null);
     setSaving(mode);
     // A switch that would wipe an applied plan's amounts is asked about first.
-    void run(() => Api.ccSetMode(account.id, modeBody(mode, amount, confirm)), onSave, (e) => {
-      if ((e as Partial<ApiError>).code === 'confirm_required') setConfirming(mode);
-      else showError(e);
+    void submit(() => Api.ccSetMode(account.id, modeBody(mode, amount, confirm)), {
+      done: onSave,
+      failed: (e) => (asksToWipePlan(e) ? setConfirming(mode) : setError(errorMessage(e))),
     });
   };
 
@@ -65,7 +66,7 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
       </Field>
       {confirming ? (
         <div className="cf-confirm" role="alert">
-          <p>Switching away from your applied Prune plan deletes its future scheduled amounts. Continue?</p>
+          <p>{WIPE_PLAN_QUESTION}</p>
           <div className="cf-confirm-actions">
             <Button variant="secondary" onClick={() => setConfirming(null)}>Cancel</Button>
             <Button variant="danger" onClick={() => switchMode(confirming, true)}>Confirm</Button>

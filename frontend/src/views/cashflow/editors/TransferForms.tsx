@@ -4,10 +4,12 @@ import { Api } from '../../../api';
 import type { Account, ChecklistTransfer } from '../../../answers';
 import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
-import { Field, MoneyInput, Select, TextInput } from '../../../widgets/form';
+import { accountOptions, Field, MoneyInput, Select, TextInput } from '../../../widgets/form';
 import { MonthPicker } from '../../../widgets/MonthPicker';
 import { canAddTransfer, transferAddBody, transferEditBody, type TransferForm } from './editors';
-import { DeleteButton, EditorActions, quoted, useSubmit } from './parts';
+import { DeleteButton } from '../../../widgets/DeleteButton';
+import { useSubmit } from '../../../widgets/useSubmit';
+import { EditorActions, quoted } from './parts';
 
 function AccountFields({ form, set, accounts, required }: {
   form: TransferForm;
@@ -15,7 +17,7 @@ function AccountFields({ form, set, accounts, required }: {
   accounts: readonly Account[];
   required?: boolean;
 }) {
-  const options = accounts.map((a) => ({ value: String(a.id), label: a.name }));
+  const options = accountOptions(accounts);
   return (
     <>
       <Field label="From account" required={required}>
@@ -42,7 +44,7 @@ export interface TransferAddFormProps {
 
 export function TransferAddForm({ monthKey, accounts, onSave, onClose }: TransferAddFormProps) {
   const [form, set] = useTransferForm({ label: '', amount: '', month: '', from: '', to: '' });
-  const { busy, run } = useSubmit();
+  const { busy, submit } = useSubmit();
   return (
     <div className="cf-form">
       <p className="cf-hint">
@@ -59,7 +61,7 @@ export function TransferAddForm({ monthKey, accounts, onSave, onClose }: Transfe
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         <Button
           disabled={busy || !canAddTransfer(form)}
-          onClick={() => void run(() => Api.createOneTimeTransfer(transferAddBody(form, monthKey)), onSave)}
+          onClick={() => void submit(() => Api.createOneTimeTransfer(transferAddBody(form, monthKey)), { done: onSave })}
         >
           {busy ? 'Adding…' : 'Add transfer'}
         </Button>
@@ -87,7 +89,7 @@ export function TransferEditForm({ transfer, accounts, onSave, onDelete, onClose
     from: idText(transfer.from_account_id),
     to: idText(transfer.to_account_id),
   });
-  const { busy, run } = useSubmit();
+  const { busy, submit } = useSubmit();
   return (
     <div className="cf-form">
       <p className="cf-hint">Edit this transfer. Changes apply to the projection immediately.</p>
@@ -106,12 +108,15 @@ export function TransferEditForm({ transfer, accounts, onSave, onDelete, onClose
           <DeleteButton
             question={`Delete ${quoted(transfer.label)}? This cannot be undone.`}
             disabled={busy}
-            onConfirm={() => void run(() => Api.deleteOneTimeTransfer(transfer.id), onDelete)}
+            onConfirm={() => void submit(() => Api.deleteOneTimeTransfer(transfer.id), { done: onDelete })}
           />
         }
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
-        <Button disabled={busy} onClick={() => void run(() => Api.updateOneTimeTransfer(transfer.id, transferEditBody(form)), onSave)}>
+        <Button
+          disabled={busy}
+          onClick={() => void submit(() => Api.updateOneTimeTransfer(transfer.id, transferEditBody(form)), { done: onSave })}
+        >
           {busy ? 'Saving…' : 'Save changes'}
         </Button>
       </EditorActions>

@@ -1,10 +1,13 @@
 // The rules of the Cash Flow editors, apart from React: what a bill's editor
 // lets the user change, which payment modes a card bill offers, the envelope
 // budget's arithmetic and the bodies the forms send.
-import type { Account, ChecklistBill, Id } from '../../../answers';
+import type { Account, ChecklistBill } from '../../../answers';
+import { isComputedCardBill, isPayInFullCard } from '../../../cards/debt';
+import { itemFields, transferAccounts } from '../../../oneTime/items';
+import { confirmedSwitch, type ModeSwitch } from '../../../cards/modeSwitch';
 import { parseMoney } from '../../../format/money';
 import { fromMonthInput, parseYearMonth } from '../../../format/months';
-import { isComputedCardBill, type MonthClass } from '../cashflow';
+import type { MonthClass } from '../cashflow';
 
 // ---- Bills ----
 
@@ -45,18 +48,17 @@ export function payOptions(bill: Pick<ChecklistBill, 'pay_to_account_id'>, accou
   return {
     account,
     fixed: account !== undefined && mode !== 'fixed',
-    minimum: account?.type === 'credit_card' && account.cc_payment_type === 'full',
+    minimum: account !== undefined && isPayInFullCard(account),
   };
 }
 
 // The body of a mode switch; a fixed amount of 0 is left out, so the card
 // keeps its stored amount.
-export function modeBody(mode: 'fixed' | 'minimum', amountText: string, confirm: boolean): Record<string, unknown> {
-  const body: Record<string, unknown> = { mode };
+export function modeBody(mode: 'fixed' | 'minimum', amountText: string, confirm: boolean): ModeSwitch {
+  const body: ModeSwitch = { mode };
   const amount = parseMoney(amountText);
   if (mode === 'fixed' && amount !== 0) body.fixed_amount = amount;
-  if (confirm) body.confirm_wipe_schedule = true;
-  return body;
+  return confirm ? confirmedSwitch(body) : body;
 }
 
 // ---- Envelope spending ----
@@ -99,8 +101,8 @@ export interface OneTimeForm {
 }
 
 // An empty month picker sends null, which leaves the stored month as it is.
-export function oneTimeEditBody(form: OneTimeForm): Record<string, unknown> {
-  return { label: form.label, amount: parseMoney(form.amount), planned_month: fromMonthInput(form.month) };
+export function oneTimeEditBody(form: OneTimeForm) {
+  return itemFields(form.label, form.amount, fromMonthInput(form.month));
 }
 
 export interface TransferForm extends OneTimeForm {
@@ -109,22 +111,17 @@ export interface TransferForm extends OneTimeForm {
   to: string;
 }
 
-const accountId = (text: string): Id | null => (text === '' ? null : Number.parseInt(text, 10));
-
 export const canAddTransfer = (form: TransferForm) => form.amount.trim() !== '' && form.from !== '' && form.to !== '';
 
-export function transferAddBody(form: TransferForm, monthKey: string): Record<string, unknown> {
+export function transferAddBody(form: TransferForm, monthKey: string) {
   return {
-    label: form.label.trim() === '' ? 'Transfer' : form.label,
-    amount: parseMoney(form.amount),
-    planned_month: monthKey,
-    from_account_id: accountId(form.from),
-    to_account_id: accountId(form.to),
+    ...itemFields(form.label.trim() === '' ? 'Transfer' : form.label, form.amount, monthKey),
+    ...transferAccounts(form.from, form.to),
   };
 }
 
-export function transferEditBody(form: TransferForm): Record<string, unknown> {
-  return { ...oneTimeEditBody(form), from_account_id: accountId(form.from), to_account_id: accountId(form.to) };
+export function transferEditBody(form: TransferForm) {
+  return { ...oneTimeEditBody(form), ...transferAccounts(form.from, form.to) };
 }
 
 // A month's long name and year in the system locale (the add forms' hints).

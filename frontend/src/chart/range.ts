@@ -1,0 +1,41 @@
+// The range buttons of a projection chart and panning over the months they
+// leave out. A range is a number of months, or null for All; the pan offset
+// is how many months the shown window starts after the first.
+
+export type Range = number | null;
+
+export interface ChartRange {
+  label: string;
+  months: Range;
+}
+
+export const chartRanges: readonly ChartRange[] = [
+  { label: '1Y', months: 12 },
+  { label: '2Y', months: 24 },
+  { label: '5Y', months: 60 },
+  { label: '10Y', months: 120 },
+  { label: 'All', months: null },
+];
+
+// The stored text of a range: "null" for All.
+export function rangeText(range: Range): string {
+  return range === null ? 'null' : String(range);
+}
+
+// Panning: a year at a time over long ranges, a month over short ones.
+export function panStep(range: Range): number {
+  return range === null || range > 24 ? 12 : 1;
+}
+
+export function maxPanOffset(count: number, range: Range): number {
+  return range === null ? 0 : Math.max(0, count - range);
+}
+
+export function clampOffset(offset: number, count: number, range: Range): number {
+  return Math.min(Math.max(0, offset), maxPanOffset(count, range));
+}
+
+// The offset after one pan step in `direction`.
+export function pannedOffset(offset: number, direction: -1 | 1, count: number, range: Range): number {
+  return clampOffset(offset + direction * panStep(range), count, range);
+}

@@ -1,0 +1,25 @@
+// One-time income, expenses and transfers as both the Events view and the
+// Cash Flow editors send and show them; each adds its own fields and texts.
+import type { Account, OneTimeTransfer } from '../answers';
+import { parseIntOrNull, parseMoney } from '../format/money';
+
+// What every one-time item sends: its label, its typed amount and its month
+// key (null, on an edit, leaves the stored month as it is).
+export function itemFields(label: string, amountText: string, plannedMonth: string | null) {
+  return { label, amount: parseMoney(amountText), planned_month: plannedMonth };
+}
+
+// A transfer's two accounts from the selects' values (empty for none).
+export function transferAccounts(from: string, to: string) {
+  return { from_account_id: parseIntOrNull(from), to_account_id: parseIntOrNull(to) };
+}
+
+// "Checking → Visa": a transfer's accounts by name, "—" for none or for an
+// account no longer listed.
+export function routeText(
+  t: Pick<OneTimeTransfer, 'from_account_id' | 'to_account_id'>,
+  accounts: readonly Account[],
+): string {
+  const name = (id: number | null) => accounts.find((a) => a.id === id)?.name ?? '—';
+  return `${name(t.from_account_id)} → ${name(t.to_account_id)}`;
+}

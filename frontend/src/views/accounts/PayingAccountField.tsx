@@ -1,0 +1,22 @@
+// The account a card or credit line is paid from, in the account forms.
+import { Field, Select, type SelectOption } from '../../widgets/form';
+
+export interface PayingAccountFieldProps {
+  label?: string;
+  hint?: string;
+  value: string;
+  options: readonly SelectOption[];
+  onChange: (value: string) => void;
+}
+
+export function PayingAccountField({
+  label = 'Pay from',
+  hint = 'Which account this payment comes out of — leave blank to use your default account',
+  value, options, onChange,
+}: PayingAccountFieldProps) {
+  return (
+    <Field label={label} hint={hint}>
+      <Select value={value} options={options} placeholder="Select account…" onChange={onChange} />
+    </Field>
+  );
+}
