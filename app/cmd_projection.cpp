@@ -4,9 +4,9 @@
 // document straight to JSON text; nothing is written or migrated. A failed
 // opening reads with the prefix of the step that needed the file.
 #include "app/command_table.h"
-#include "db-loader/projection_json.h"
+#include "answers/projection_json.h"
 #include "db-loader/readers.h"
-#include "db-loader/this_month_json.h"
+#include "answers/this_month_json.h"
 #include "db-loader/this_month_loader.h"
 #include "engine/projection.h"
 #include "engine/this_month.h"

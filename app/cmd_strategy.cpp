@@ -8,10 +8,10 @@
 // rows. Body checks run before the transaction begins, so a refused body
 // writes nothing.
 #include "app/command_table.h"
-#include "db-loader/load_error.h"
+#include "database/load_error.h"
 #include "db-writer/bill_schedule.h"
 #include "db-writer/store.h"
-#include "db-writer/strategy.h"
+#include "prune/strategy.h"
 
 #include <fmt/format.h>
 

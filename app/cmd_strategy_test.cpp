@@ -1,5 +1,5 @@
 #include "app/cmd_test_db.h"
-#include "db-writer/strategy_test_db.h"
+#include "prune/strategy_test_db.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "app/frame.h"
 
 #include "app/db_path.h"
-#include "db-loader/open.h"
-#include "db-loader/schema.h"
-#include "db-writer/open_rw.h"
+#include "database/open_readonly.h"
+#include "database/schema.h"
+#include "database/open_rw.h"
 
 #include <fmt/format.h>
 

@@ -14,9 +14,9 @@
 // openings below).
 #pragma once
 
-#include "db-loader/connection_pool.h"
-#include "db-loader/load_error.h"
-#include "db-loader/sqlite.h"
+#include "database/connection_pool.h"
+#include "database/load_error.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/json_kinds.h"
 #include "db-writer/write_error.h"
 #include "engine/model.h"
@@ -89,7 +89,7 @@ std::expected<std::string, ApiError> command_db_path();
 // the read-only opening never migrates.
 //
 // A connection goes back, when the command is done with it, to those kept
-// for the next commands (db-loader/connection_pool.h), and an opening takes a
+// for the next commands (database/connection_pool.h), and an opening takes a
 // kept one of the same path and mode when one is free, its file still the
 // one at the path and at a version the opening would accept as it is (the
 // current one for read-write, which would otherwise migrate; not above it for

@@ -14,9 +14,9 @@
 #include "app/dispatch.h"
 #include "bench/realistic_model.h"
 #include "db-loader/readers.h"
-#include "db-loader/testdata/fixtures.h"
+#include "database/testdata/fixtures.h"
 #include "db-writer/store.h"
-#include "db-writer/strategy.h"
+#include "prune/strategy.h"
 #include "engine/projection.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "db-loader/open.h"
+#include "engine/months.h"
 #include "db-writer/enum_check.h"
 
 namespace tillora::bills {

@@ -5,7 +5,7 @@
 // it was.
 #pragma once
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/json_kinds.h"
 #include "db-writer/write_error.h"
 

@@ -34,8 +34,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/write_error.h"
+#include "engine/months.h"
 
 namespace tillora {
 
@@ -122,8 +123,6 @@ struct MonthSpan {
 };
 WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optional<std::string>& end);
 
-// "YYYY-MM-01" of a year and month (year zero-padded to four digits).
-std::string month_text(int year, unsigned month);
 // The first day of the current month of the local clock, read anew per call.
 std::string current_month_text();
 
