@@ -22,8 +22,8 @@ constexpr std::string_view kAccountTypes[] = {"checking", "savings",    "credit_
                                               "investment", "other",   "line_of_credit"};
 constexpr std::string_view kCcPaymentTypes[] = {"full", "fixed", "minimum"};
 
-CommandResult list_accounts(const Args&) {
-  return list_rows("list_accounts", "SELECT * FROM accounts WHERE is_active = 1 ORDER BY sort_order, name");
+CommandResult list_accounts(const CommandContext& ctx, const Args&) {
+  return list_rows(ctx, "list_accounts", "SELECT * FROM accounts WHERE is_active = 1 ORDER BY sort_order, name");
 }
 
 // The interface sends rates as fractions, but a rate of 1 or more can only
@@ -33,9 +33,9 @@ double rate_from_request(double rate) {
   return std::nearbyint(rate / 100 * 1e8) / 1e8;
 }
 
-CommandResult create_account(const Args& args) {
+CommandResult create_account(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto fail = [](const WriteError& e) { return std::unexpected(command_error("create_account", e)); };
 
@@ -85,7 +85,7 @@ CommandResult create_account(const Args& args) {
     return fail(r.error());
   const std::int64_t id = db->last_insert_rowid();
   if (bill_amount) {
-    if (auto r = cc_logic::insert_payment_bill(*db, id, *bill_amount); !r) return fail(r.error());
+    if (auto r = cc_logic::insert_payment_bill(*db, id, *bill_amount, month_key(ctx.current_month())); !r) return fail(r.error());
   }
   auto row = accounts::get_account(*db, id);
   if (!row) return fail(row.error());
@@ -113,10 +113,10 @@ constexpr std::string_view kUpdateAccount = R"(
     loc_payment_type      = COALESCE(?16, loc_payment_type)
   WHERE id = ?17)";
 
-CommandResult update_account(const Args& args) {
+CommandResult update_account(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("accountId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto fail = [](const WriteError& e) { return std::unexpected(command_error("update_account", e)); };
 
@@ -173,7 +173,7 @@ CommandResult update_account(const Args& args) {
       auto account_type = accounts::get_account_type(*db, id);
       if (!account_type) return fail(account_type.error());
       if (*account_type == "credit_card" || *account_type == "line_of_credit") {
-        if (auto r = cc_logic::insert_payment_bill(*db, id, *fixed_amount); !r) return fail(r.error());
+        if (auto r = cc_logic::insert_payment_bill(*db, id, *fixed_amount, month_key(ctx.current_month())); !r) return fail(r.error());
       }
     }
   }
@@ -183,9 +183,9 @@ CommandResult update_account(const Args& args) {
   return std::move(*row);
 }
 
-CommandResult delete_account(const Args& args) {
+CommandResult delete_account(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("accountId");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   return change_existing(
       *db, "delete_account", id, "SELECT id FROM accounts WHERE id = ?1", "account",
@@ -211,10 +211,10 @@ CommandResult delete_account(const Args& args) {
 
 // A balance update needs a balance: recording 0 for a body without one
 // would wipe the stored balance and leave a false history row.
-CommandResult update_balance(const Args& args) {
+CommandResult update_balance(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("accountId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto fail = [](const WriteError& e) { return std::unexpected(command_error("update_balance", e)); };
 
@@ -224,7 +224,7 @@ CommandResult update_balance(const Args& args) {
   if (posted) balance = *posted + body_number(body, "pending_amount").value_or(0);
   else if (current) balance = *current;
   else return std::unexpected(api_error("current_balance required"));
-  const Date today = local_today();
+  const Date today = ctx.today;
   const std::string today_text =
       fmt::format("{:04}-{:02}-{:02}", int(today.year()), unsigned(today.month()), unsigned(today.day()));
 

@@ -10,8 +10,8 @@
 namespace tillora {
 namespace {
 
-CommandResult get_all_bill_schedules(const Args&) {
-  return list_rows("get_all_bill_schedules", R"(
+CommandResult get_all_bill_schedules(const CommandContext& ctx, const Args&) {
+  return list_rows(ctx, "get_all_bill_schedules", R"(
       SELECT id, item_id AS bill_id, effective_month, COALESCE(value, 0.0) AS amount, label, created_at,
              sandbox_session_id, CASE WHEN kind = 'resume' THEN 1 ELSE 0 END AS is_terminator, source, one_month
       FROM amount_changes
@@ -29,9 +29,9 @@ std::expected<bill_schedule::BillScheduleInput, ApiError> schedule_input(const n
   return bill_schedule::BillScheduleInput{*bill, std::move(*month), amount, body_text(body, "label")};
 }
 
-CommandResult create_bill_schedule(const Args& args) {
+CommandResult create_bill_schedule(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   // The amount has three states: a number, null (a terminator), or a fault.
   const nlohmann::json* amount = body_value(body, "amount");
@@ -42,9 +42,9 @@ CommandResult create_bill_schedule(const Args& args) {
   return command_answer("create_bill_schedule", bill_schedule::insert_entry(*db, *in));
 }
 
-CommandResult set_month_override(const Args& args) {
+CommandResult set_month_override(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto bill = require_integer(body, "bill_id");
   if (!bill) return std::unexpected(bill.error());
@@ -59,10 +59,10 @@ CommandResult set_month_override(const Args& args) {
 // Only a live base entry ('set' or 'resume') is the user's to change here: a
 // month override, a sandbox's row or another kind of change answers as not
 // found, instead of reporting success for a row that was left alone.
-CommandResult update_bill_schedule(const Args& args) {
+CommandResult update_bill_schedule(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("entryId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   const auto amount = body_number(body, "amount");
   const auto label = body_text(body, "label");
@@ -147,9 +147,9 @@ WriteResult<void> delete_entry(const sqlite::Connection& db, std::int64_t id) {
   return run(db, "DELETE FROM amount_changes WHERE id = ?1", {*terminator});
 }
 
-CommandResult delete_bill_schedule(const Args& args) {
+CommandResult delete_bill_schedule(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("entryId");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto fail = [](const WriteError& e) { return std::unexpected(command_error("delete_bill_schedule", e)); };
   auto tx = Transaction::begin(*db);

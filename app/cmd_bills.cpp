@@ -68,9 +68,9 @@ std::expected<std::map<std::int64_t, OwedAccount>, LoadError> owed_accounts(cons
   return out;
 }
 
-CommandResult list_bills(const Args&) {
+CommandResult list_bills(const CommandContext& ctx, const Args&) {
   auto fail = [](const LoadError& e) { return std::unexpected(command_error("list_bills", e)); };
-  auto path = command_db_path();
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
@@ -96,9 +96,9 @@ CommandResult list_bills(const Args&) {
 
 // ---- create_bill --------------------------------------------------------------
 
-CommandResult create_bill(const Args& args) {
+CommandResult create_bill(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
 
   bills::NewBill b;
@@ -155,10 +155,10 @@ constexpr std::string_view kUpdateBill = R"(
     notes                   = COALESCE(?19, notes)
   WHERE id = ?20)";
 
-CommandResult update_bill(const Args& args) {
+CommandResult update_bill(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("billId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto fail = [](const WriteError& e) { return std::unexpected(command_error("update_bill", e)); };
 
@@ -211,8 +211,8 @@ CommandResult update_bill(const Args& args) {
       [&] { return bills::get_bill(*db, id); });
 }
 
-CommandResult delete_bill(const Args& args) {
-  return delete_existing("delete_bill", args.integer("billId"), "SELECT id FROM bills WHERE id = ?1", "bill",
+CommandResult delete_bill(const CommandContext& ctx, const Args& args) {
+  return delete_existing(ctx, "delete_bill", args.integer("billId"), "SELECT id FROM bills WHERE id = ?1", "bill",
                          "DELETE FROM bills WHERE id = ?1");
 }
 

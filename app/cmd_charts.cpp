@@ -42,10 +42,10 @@ std::expected<std::vector<charts::NewChartSeries>, ApiError> read_series_list(co
   return out;
 }
 
-CommandResult create_chart(const Args& args) {
+CommandResult create_chart(const CommandContext& ctx, const Args& args) {
   constexpr std::string_view kName = "create_chart";
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto series = read_series_list(body);
   if (!series) return std::unexpected(series.error());
@@ -89,11 +89,11 @@ CommandResult create_chart(const Args& args) {
   return std::move(*row);
 }
 
-CommandResult update_chart(const Args& args) {
+CommandResult update_chart(const CommandContext& ctx, const Args& args) {
   constexpr std::string_view kName = "update_chart";
   const std::int64_t id = args.integer("chartId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto label = body_text(body, "label");
   auto chart_type = body_text(body, "chart_type");
@@ -122,21 +122,21 @@ CommandResult update_chart(const Args& args) {
       [&] { return charts::get_chart(*db, id); });
 }
 
-CommandResult add_chart_series(const Args& args) {
+CommandResult add_chart_series(const CommandContext& ctx, const Args& args) {
   const std::int64_t chart_id = args.integer("chartId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto series = parse_chart_series(body);
   if (!series) return std::unexpected(series.error());
   return command_answer("add_chart_series", charts::insert_series(*db, chart_id, *series));
 }
 
-CommandResult delete_chart_series(const Args& args) {
+CommandResult delete_chart_series(const CommandContext& ctx, const Args& args) {
   constexpr std::string_view kName = "delete_chart_series";
   const std::int64_t chart_id = args.integer("chartId");
   const std::int64_t series_id = args.integer("seriesId");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto fail = [&](const WriteError& e) { return std::unexpected(command_error(kName, e)); };
   auto tx = Transaction::begin(*db);
@@ -153,9 +153,9 @@ CommandResult delete_chart_series(const Args& args) {
 void register_charts_commands(CommandTable& table) {
   table.add("create_chart", {arg::json("body")}, create_chart);
   table.add("update_chart", {arg::integer("chartId"), arg::json("body")}, update_chart);
-  table.add("delete_chart", {arg::integer("chartId")}, [](const Args& args) {
+  table.add("delete_chart", {arg::integer("chartId")}, [](const CommandContext& ctx, const Args& args) {
     // Its series go with it (foreign key).
-    return delete_existing("delete_chart", args.integer("chartId"), kChartExists, "chart",
+    return delete_existing(ctx, "delete_chart", args.integer("chartId"), kChartExists, "chart",
                            "DELETE FROM chart_configurations WHERE id = ?1");
   });
   table.add("add_chart_series", {arg::integer("chartId"), arg::json("body")}, add_chart_series);

@@ -13,9 +13,9 @@ namespace {
 constexpr std::string_view kStreamExists = "SELECT id FROM income_streams WHERE id = ?1";
 constexpr std::string_view kAdjustmentExists = "SELECT id FROM amount_changes WHERE id = ?1 AND item_type = 'income'";
 
-CommandResult create_income_stream(const Args& args) {
+CommandResult create_income_stream(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
 
   auto scenario_id = require_integer(body, "scenario_id");
@@ -34,11 +34,11 @@ CommandResult create_income_stream(const Args& args) {
   return command_answer("create_income_stream", income::insert_income_stream(*db, in));
 }
 
-CommandResult update_income_stream(const Args& args) {
+CommandResult update_income_stream(const CommandContext& ctx, const Args& args) {
   constexpr std::string_view kName = "update_income_stream";
   const std::int64_t id = args.integer("streamId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
 
   auto label = body_text(body, "label");
@@ -77,9 +77,9 @@ CommandResult update_income_stream(const Args& args) {
       [&] { return income::get_income_stream(*db, id); });
 }
 
-CommandResult create_income_adjustment(const Args& args) {
+CommandResult create_income_adjustment(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
 
   auto stream_id = require_integer(body, "income_stream_id");
@@ -94,11 +94,11 @@ CommandResult create_income_adjustment(const Args& args) {
   return command_answer("create_income_adjustment", income::insert_adjustment(*db, in));
 }
 
-CommandResult update_income_adjustment(const Args& args) {
+CommandResult update_income_adjustment(const CommandContext& ctx, const Args& args) {
   constexpr std::string_view kName = "update_income_adjustment";
   const std::int64_t id = args.integer("adjId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
 
   auto amount = body_number(body, "new_amount");
@@ -122,29 +122,29 @@ CommandResult update_income_adjustment(const Args& args) {
 void register_income_commands(CommandTable& table) {
   table.add("create_income_stream", {arg::json("body")}, create_income_stream);
   table.add("update_income_stream", {arg::integer("streamId"), arg::json("body")}, update_income_stream);
-  table.add("delete_income_stream", {arg::integer("streamId")}, [](const Args& args) {
+  table.add("delete_income_stream", {arg::integer("streamId")}, [](const CommandContext& ctx, const Args& args) {
     // The schema's trigger removes the stream's amount changes with it.
-    return delete_existing("delete_income_stream", args.integer("streamId"), kStreamExists, "income_stream",
+    return delete_existing(ctx, "delete_income_stream", args.integer("streamId"), kStreamExists, "income_stream",
                            "DELETE FROM income_streams WHERE id = ?1");
   });
-  table.add("list_income_streams", {}, [](const Args&) {
-    return list_rows("list_income_streams",
+  table.add("list_income_streams", {}, [](const CommandContext& ctx, const Args&) {
+    return list_rows(ctx, "list_income_streams",
                      "SELECT * FROM income_streams WHERE sandbox_session_id IS NULL ORDER BY label");
   });
-  table.add("list_scenario_income_streams", {arg::integer("scenarioId")}, [](const Args& args) {
-    return list_rows("list_scenario_income_streams",
+  table.add("list_scenario_income_streams", {arg::integer("scenarioId")}, [](const CommandContext& ctx, const Args& args) {
+    return list_rows(ctx, "list_scenario_income_streams",
                      "SELECT * FROM income_streams WHERE scenario_id = ?1 AND sandbox_session_id IS NULL "
                      "ORDER BY label",
                      {args.integer("scenarioId")});
   });
   table.add("create_income_adjustment", {arg::json("body")}, create_income_adjustment);
   table.add("update_income_adjustment", {arg::integer("adjId"), arg::json("body")}, update_income_adjustment);
-  table.add("delete_income_adjustment", {arg::integer("adjId")}, [](const Args& args) {
-    return delete_existing("delete_income_adjustment", args.integer("adjId"), kAdjustmentExists,
+  table.add("delete_income_adjustment", {arg::integer("adjId")}, [](const CommandContext& ctx, const Args& args) {
+    return delete_existing(ctx, "delete_income_adjustment", args.integer("adjId"), kAdjustmentExists,
                            "income_adjustment", "DELETE FROM amount_changes WHERE id = ?1");
   });
-  table.add("list_adjustments", {arg::integer("streamId")}, [](const Args& args) {
-    return list_rows("list_adjustments",
+  table.add("list_adjustments", {arg::integer("streamId")}, [](const CommandContext& ctx, const Args& args) {
+    return list_rows(ctx, "list_adjustments",
                      "SELECT id, item_id AS income_stream_id, effective_month, value AS new_amount, label, "
                      "sandbox_session_id, created_at FROM amount_changes WHERE item_type = 'income' "
                      "AND kind = 'set' AND item_id = ?1 ORDER BY effective_month, id",

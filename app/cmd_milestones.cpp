@@ -11,10 +11,10 @@ namespace {
 
 constexpr std::string_view kMilestoneExists = "SELECT id FROM milestones WHERE id = ?1";
 
-CommandResult create_milestone(const Args& args) {
+CommandResult create_milestone(const CommandContext& ctx, const Args& args) {
   constexpr std::string_view kName = "create_milestone";
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto label = require_text(body, "label");
   if (!label) return std::unexpected(label.error());
@@ -42,11 +42,11 @@ CommandResult create_milestone(const Args& args) {
   return std::move(*row);
 }
 
-CommandResult update_milestone(const Args& args) {
+CommandResult update_milestone(const CommandContext& ctx, const Args& args) {
   constexpr std::string_view kName = "update_milestone";
   const std::int64_t id = args.integer("milestoneId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto label = body_text(body, "label");
   auto date = body_text(body, "planned_date");
@@ -75,12 +75,12 @@ CommandResult update_milestone(const Args& args) {
 void register_milestones_commands(CommandTable& table) {
   table.add("create_milestone", {arg::json("body")}, create_milestone);
   table.add("update_milestone", {arg::integer("milestoneId"), arg::json("body")}, update_milestone);
-  table.add("delete_milestone", {arg::integer("milestoneId")}, [](const Args& args) {
-    return delete_existing("delete_milestone", args.integer("milestoneId"), kMilestoneExists, "milestone",
+  table.add("delete_milestone", {arg::integer("milestoneId")}, [](const CommandContext& ctx, const Args& args) {
+    return delete_existing(ctx, "delete_milestone", args.integer("milestoneId"), kMilestoneExists, "milestone",
                            "DELETE FROM milestones WHERE id = ?1");
   });
-  table.add("list_milestones", {}, [](const Args&) {
-    return list_rows("list_milestones", "SELECT * FROM milestones ORDER BY planned_month, label");
+  table.add("list_milestones", {}, [](const CommandContext& ctx, const Args&) {
+    return list_rows(ctx, "list_milestones", "SELECT * FROM milestones ORDER BY planned_month, label");
   });
 }
 

@@ -37,8 +37,8 @@ std::string command_name(std::string_view action, const Kind& k) {
   return fmt::format("{}_one_time_{}", action, action == "list" ? k.plural : k.noun);
 }
 
-CommandResult create_item(const Kind& k, const nlohmann::json& body) {
-  auto db = open_command_rw();
+CommandResult create_item(const CommandContext& ctx, const Kind& k, const nlohmann::json& body) {
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto label = require_text(body, "label");
   if (!label) return std::unexpected(label.error());
@@ -62,9 +62,9 @@ CommandResult create_item(const Kind& k, const nlohmann::json& body) {
   return command_answer(command_name("create", k), std::move(row));
 }
 
-CommandResult update_item(const Kind& k, std::int64_t id, const nlohmann::json& body) {
+CommandResult update_item(const CommandContext& ctx, const Kind& k, std::int64_t id, const nlohmann::json& body) {
   const std::string name = command_name("update", k);
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto month = normalize_optional_month(body_text(body, "planned_month"));
   if (!month) return std::unexpected(command_error(name, month.error()));
@@ -104,14 +104,14 @@ CommandResult update_item(const Kind& k, std::int64_t id, const nlohmann::json& 
       [&] { return k.get(*db, id); });
 }
 
-CommandResult list_items(const Kind& k, std::optional<std::int64_t> sandbox) {
+CommandResult list_items(const CommandContext& ctx, const Kind& k, std::optional<std::int64_t> sandbox) {
   if (sandbox)
-    return list_rows(command_name("list", k),
+    return list_rows(ctx, command_name("list", k),
                      fmt::format("SELECT * FROM {} WHERE sandbox_session_id IS NULL OR sandbox_session_id = ?1 "
                                  "ORDER BY planned_month",
                                  k.table),
                      {*sandbox});
-  return list_rows(command_name("list", k),
+  return list_rows(ctx, command_name("list", k),
                    fmt::format("SELECT * FROM {} WHERE sandbox_session_id IS NULL ORDER BY planned_month", k.table));
 }
 
@@ -120,17 +120,17 @@ CommandResult list_items(const Kind& k, std::optional<std::int64_t> sandbox) {
 void register_one_time_commands(CommandTable& table) {
   for (const Kind& k : kKinds) {
     table.add(command_name("create", k), {arg::json("body")},
-              [&k](const Args& args) { return create_item(k, args.json("body")); });
+              [&k](const CommandContext& ctx, const Args& args) { return create_item(ctx, k, args.json("body")); });
     table.add(command_name("update", k), {arg::integer("itemId"), arg::json("body")},
-              [&k](const Args& args) { return update_item(k, args.integer("itemId"), args.json("body")); });
-    table.add(command_name("delete", k), {arg::integer("itemId")}, [&k](const Args& args) {
+              [&k](const CommandContext& ctx, const Args& args) { return update_item(ctx, k, args.integer("itemId"), args.json("body")); });
+    table.add(command_name("delete", k), {arg::integer("itemId")}, [&k](const CommandContext& ctx, const Args& args) {
       // Completions recorded for the item stay in place.
-      return delete_existing(command_name("delete", k), args.integer("itemId"),
+      return delete_existing(ctx, command_name("delete", k), args.integer("itemId"),
                              fmt::format("SELECT id FROM {} WHERE id = ?1", k.table), k.table,
                              fmt::format("DELETE FROM {} WHERE id = ?1", k.table));
     });
     table.add(command_name("list", k), {arg::optional_integer("sandboxId")},
-              [&k](const Args& args) { return list_items(k, args.optional_integer("sandboxId")); });
+              [&k](const CommandContext& ctx, const Args& args) { return list_items(ctx, k, args.optional_integer("sandboxId")); });
   }
 }
 

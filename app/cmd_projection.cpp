@@ -62,22 +62,22 @@ auto read_with(ReadConnection& db, std::string_view prefix, Read read)
   return std::move(*got);
 }
 
-WrittenResult project(const Args& args) {
+WrittenResult project(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& req = args.json("req");
-  auto path = command_db_path();
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   ReadConnection db(*path);
 
-  Date start = current_month_start();
+  Date start = ctx.current_month();
   if (auto text = body_text(req, "start_month")) {
-    auto parsed = parse_month(*text);
+    auto parsed = parse_request_month(*text);
     if (!parsed) return fail(fmt::format("bad start_month: {}", parsed.error()));
     start = *parsed;
   }
 
   Date end;
   if (auto text = body_text(req, "end_month")) {
-    auto parsed = parse_month(*text);
+    auto parsed = parse_request_month(*text);
     if (!parsed) return fail(fmt::format("bad end_month: {}", parsed.error()));
     end = *parsed;
   } else {
@@ -100,16 +100,16 @@ WrittenResult project(const Args& args) {
   return projection_json_text(run_projection(*inputs, start, end, sandbox));
 }
 
-WrittenResult this_month(const Args& args) {
+WrittenResult this_month(const CommandContext& ctx, const Args& args) {
   const std::optional<std::string> month = args.optional_text("month");
-  auto path = command_db_path();
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   ReadConnection db(*path);
 
-  const Date current = current_month_start();
+  const Date current = ctx.current_month();
   Date selected = current;
   if (month) {
-    auto parsed = parse_month(*month);
+    auto parsed = parse_request_month(*month);
     if (!parsed) return fail(fmt::format("bad month: {}", parsed.error()));
     selected = *parsed;
   }

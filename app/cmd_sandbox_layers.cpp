@@ -40,8 +40,8 @@ std::expected<sandboxes::SandboxBillInput, ApiError> read_bill_input(const nlohm
 // A create or update of a stream or bill: the arguments are read, the file
 // opened, the body read, then the store called with the input.
 template <class Input, class Read, class Store>
-CommandResult write_item(std::string_view command, const nlohmann::json& body, Read read, Store store) {
-  auto db = open_command_rw();
+CommandResult write_item(const CommandContext& ctx, std::string_view command, const nlohmann::json& body, Read read, Store store) {
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   std::expected<Input, ApiError> in = read(body);
   if (!in) return std::unexpected(in.error());
@@ -51,8 +51,8 @@ CommandResult write_item(std::string_view command, const nlohmann::json& body, R
 // A delete inside one sandbox: the sandbox must exist, then `check` (the
 // item's ownership, or nothing), then `remove`; answers null.
 template <class Check, class Remove>
-CommandResult delete_in_sandbox(std::string_view command, std::int64_t sandbox_id, Check check, Remove remove) {
-  auto db = open_command_rw();
+CommandResult delete_in_sandbox(const CommandContext& ctx, std::string_view command, std::int64_t sandbox_id, Check check, Remove remove) {
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   return change_existing(
       *db, command, sandbox_id, kSandboxExists, "sandbox_session",
@@ -66,8 +66,8 @@ CommandResult delete_in_sandbox(std::string_view command, std::int64_t sandbox_i
 // Cutoff and stop removals answer null whatever they match, also for a
 // sandbox that does not exist.
 template <class Remove>
-CommandResult delete_marker(std::string_view command, Remove remove) {
-  auto db = open_command_rw();
+CommandResult delete_marker(const CommandContext& ctx, std::string_view command, Remove remove) {
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto done = [&]() -> WriteResult<nlohmann::json> {
     auto tx = Transaction::begin(*db);
@@ -98,24 +98,24 @@ struct ItemCommands {
 template <class Input>
 void register_items(CommandTable& table, const ItemCommands<Input>& c) {
   table.add(c.list, {arg::integer("sandboxId")},
-            [c](const Args& args) { return list_rows(c.list, c.list_sql, {args.integer("sandboxId")}); });
-  table.add(c.create, {arg::integer("sandboxId"), arg::json("body")}, [c](const Args& args) {
+            [c](const CommandContext& ctx, const Args& args) { return list_rows(ctx, c.list, c.list_sql, {args.integer("sandboxId")}); });
+  table.add(c.create, {arg::integer("sandboxId"), arg::json("body")}, [c](const CommandContext& ctx, const Args& args) {
     const std::int64_t sandbox = args.integer("sandboxId");
-    return write_item<Input>(c.create, args.json("body"), c.read,
+    return write_item<Input>(ctx, c.create, args.json("body"), c.read,
                              [&](const sqlite::Connection& db, const Input& in) { return c.insert(db, sandbox, in); });
   });
-  table.add(c.update, {arg::integer("sandboxId"), arg::integer(c.id_arg), arg::json("body")}, [c](const Args& args) {
+  table.add(c.update, {arg::integer("sandboxId"), arg::integer(c.id_arg), arg::json("body")}, [c](const CommandContext& ctx, const Args& args) {
     const std::int64_t sandbox = args.integer("sandboxId");
     const std::int64_t item = args.integer(c.id_arg);
-    return write_item<Input>(
+    return write_item<Input>(ctx, 
         c.update, args.json("body"), c.read,
         [&](const sqlite::Connection& db, const Input& in) { return c.replace(db, sandbox, item, in); });
   });
   // The schema's triggers remove the item's amount changes with it.
-  table.add(c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)}, [c](const Args& args) {
+  table.add(c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)}, [c](const CommandContext& ctx, const Args& args) {
     const std::int64_t sandbox = args.integer("sandboxId");
     const std::int64_t item = args.integer(c.id_arg);
-    return delete_in_sandbox(
+    return delete_in_sandbox(ctx, 
         c.remove, sandbox, [&](const sqlite::Connection& db) { return c.require_own(db, sandbox, item); },
         [&](const sqlite::Connection& db) { return run(db, c.delete_sql, {item, sandbox}); });
   });
@@ -136,11 +136,11 @@ struct MarkerCommands {
 
 void register_markers(CommandTable& table, const MarkerCommands& c) {
   table.add(c.list, {arg::integer("sandboxId")},
-            [c](const Args& args) { return list_rows(c.list, c.list_sql, {args.integer("sandboxId")}); });
-  table.add(c.create, {arg::integer("sandboxId"), arg::json("body")}, [c](const Args& args) -> CommandResult {
+            [c](const CommandContext& ctx, const Args& args) { return list_rows(ctx, c.list, c.list_sql, {args.integer("sandboxId")}); });
+  table.add(c.create, {arg::integer("sandboxId"), arg::json("body")}, [c](const CommandContext& ctx, const Args& args) -> CommandResult {
     const std::int64_t sandbox = args.integer("sandboxId");
     const nlohmann::json& body = args.json("body");
-    auto db = open_command_rw();
+    auto db = open_command_rw(ctx);
     if (!db) return std::unexpected(db.error());
     auto item = require_integer(body, c.id_key);
     if (!item) return std::unexpected(item.error());
@@ -148,10 +148,10 @@ void register_markers(CommandTable& table, const MarkerCommands& c) {
     if (!month) return std::unexpected(month.error());
     return command_answer(c.create, c.set(*db, sandbox, *item, *month));
   });
-  table.add(c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)}, [c](const Args& args) {
+  table.add(c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)}, [c](const CommandContext& ctx, const Args& args) {
     const std::int64_t sandbox = args.integer("sandboxId");
     const std::int64_t item = args.integer(c.id_arg);
-    return delete_marker(c.remove, [&](const sqlite::Connection& db) { return c.unset(db, sandbox, item); });
+    return delete_marker(ctx, c.remove, [&](const sqlite::Connection& db) { return c.unset(db, sandbox, item); });
   });
 }
 

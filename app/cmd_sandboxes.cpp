@@ -32,9 +32,9 @@ std::expected<sandboxes::SandboxInput, ApiError> read_sandbox_input(const nlohma
                                  body_integer(body, "is_archived").value_or(0), body_text(body, "color")};
 }
 
-CommandResult create_sandbox(const Args& args) {
+CommandResult create_sandbox(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto in = read_sandbox_input(body);
   if (!in) return std::unexpected(in.error());
@@ -54,10 +54,10 @@ CommandResult create_sandbox(const Args& args) {
   return command_answer("create_sandbox", created());
 }
 
-CommandResult update_sandbox(const Args& args) {
+CommandResult update_sandbox(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("sandboxId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
 
   // None of the four columns can be emptied: a missing value keeps the stored
@@ -77,9 +77,9 @@ CommandResult update_sandbox(const Args& args) {
       [&] { return sandboxes::get_sandbox(*db, id); });
 }
 
-CommandResult delete_sandbox(const Args& args) {
+CommandResult delete_sandbox(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("sandboxId");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   // The sandbox row goes last: its cascades remove milestones and legacy
   // adjustments, and charts that named it fall back to the live data.
@@ -94,10 +94,10 @@ CommandResult delete_sandbox(const Args& args) {
       []() -> WriteResult<nlohmann::json> { return nullptr; });
 }
 
-CommandResult duplicate_sandbox(const Args& args) {
+CommandResult duplicate_sandbox(const CommandContext& ctx, const Args& args) {
   const std::int64_t source = args.integer("sandboxId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto in = read_sandbox_input(body);
   if (!in) return std::unexpected(in.error());
@@ -107,8 +107,8 @@ CommandResult duplicate_sandbox(const Args& args) {
 }  // namespace
 
 void register_sandboxes_commands(CommandTable& table) {
-  table.add("list_sandboxes", {}, [](const Args&) {
-    return list_rows("list_sandboxes", "SELECT * FROM sandbox_sessions WHERE is_archived = 0 ORDER BY created_at DESC");
+  table.add("list_sandboxes", {}, [](const CommandContext& ctx, const Args&) {
+    return list_rows(ctx, "list_sandboxes", "SELECT * FROM sandbox_sessions WHERE is_archived = 0 ORDER BY created_at DESC");
   });
   table.add("create_sandbox", {arg::json("body")}, create_sandbox);
   table.add("update_sandbox", {arg::integer("sandboxId"), arg::json("body")}, update_sandbox);

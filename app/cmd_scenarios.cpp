@@ -17,10 +17,10 @@ constexpr std::string_view kScenarioExists = "SELECT id FROM scenarios WHERE id 
 constexpr std::string_view kSwitchExists = "SELECT id FROM scenario_switches WHERE id = ?1";
 constexpr std::string_view kClearBaselines = "UPDATE scenarios SET is_baseline = 0";
 
-CommandResult create_scenario(const Args& args) {
+CommandResult create_scenario(const CommandContext& ctx, const Args& args) {
   constexpr std::string_view kName = "create_scenario";
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto name = require_text(body, "name");
   if (!name) return std::unexpected(name.error());
@@ -43,10 +43,10 @@ CommandResult create_scenario(const Args& args) {
   return std::move(*row);
 }
 
-CommandResult update_scenario(const Args& args) {
+CommandResult update_scenario(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("scenarioId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto name = body_text(body, "name");
   auto description = body_text(body, "description");
@@ -75,9 +75,9 @@ CommandResult update_scenario(const Args& args) {
       [&] { return scenarios::get_scenario(*db, id); });
 }
 
-CommandResult delete_scenario(const Args& args) {
+CommandResult delete_scenario(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("scenarioId");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   return change_existing(
       *db, "delete_scenario", id, kScenarioExists, "scenario",
@@ -93,19 +93,19 @@ CommandResult delete_scenario(const Args& args) {
       []() -> WriteResult<nlohmann::json> { return nullptr; });
 }
 
-CommandResult list_switches(const Args& args) {
+CommandResult list_switches(const CommandContext& ctx, const Args& args) {
   if (auto sandbox = args.optional_integer("sandboxId"))
-    return list_rows("list_switches",
+    return list_rows(ctx, "list_switches",
                      "SELECT * FROM scenario_switches WHERE sandbox_session_id IS NULL OR sandbox_session_id = ?1 "
                      "ORDER BY switch_month",
                      {*sandbox});
-  return list_rows("list_switches",
+  return list_rows(ctx, "list_switches",
                    "SELECT * FROM scenario_switches WHERE sandbox_session_id IS NULL ORDER BY switch_month");
 }
 
-CommandResult create_scenario_switch(const Args& args) {
+CommandResult create_scenario_switch(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto from = body_integer(body, "from_scenario_id");
   auto to = require_integer(body, "to_scenario_id");
@@ -117,11 +117,11 @@ CommandResult create_scenario_switch(const Args& args) {
   return command_answer("create_scenario_switch", scenarios::insert_switch(*db, in));
 }
 
-CommandResult update_scenario_switch(const Args& args) {
+CommandResult update_scenario_switch(const CommandContext& ctx, const Args& args) {
   constexpr std::string_view kName = "update_scenario_switch";
   const std::int64_t id = args.integer("switchId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto from = body_integer(body, "from_scenario_id");
   auto to = body_integer(body, "to_scenario_id");
@@ -145,15 +145,15 @@ CommandResult update_scenario_switch(const Args& args) {
 
 void register_scenarios_commands(CommandTable& table) {
   table.add("list_scenarios", {},
-            [](const Args&) { return list_rows("list_scenarios", "SELECT * FROM scenarios ORDER BY name"); });
+            [](const CommandContext& ctx, const Args&) { return list_rows(ctx, "list_scenarios", "SELECT * FROM scenarios ORDER BY name"); });
   table.add("create_scenario", {arg::json("body")}, create_scenario);
   table.add("update_scenario", {arg::integer("scenarioId"), arg::json("body")}, update_scenario);
   table.add("delete_scenario", {arg::integer("scenarioId")}, delete_scenario);
   table.add("list_switches", {arg::optional_integer("sandboxId")}, list_switches);
   table.add("create_scenario_switch", {arg::json("body")}, create_scenario_switch);
   table.add("update_scenario_switch", {arg::integer("switchId"), arg::json("body")}, update_scenario_switch);
-  table.add("delete_scenario_switch", {arg::integer("switchId")}, [](const Args& args) {
-    return delete_existing("delete_scenario_switch", args.integer("switchId"), kSwitchExists, "scenario_switch",
+  table.add("delete_scenario_switch", {arg::integer("switchId")}, [](const CommandContext& ctx, const Args& args) {
+    return delete_existing(ctx, "delete_scenario_switch", args.integer("switchId"), kSwitchExists, "scenario_switch",
                            "DELETE FROM scenario_switches WHERE id = ?1");
   });
 }

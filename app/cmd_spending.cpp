@@ -7,16 +7,16 @@
 namespace tillora {
 namespace {
 
-CommandResult list_spending(const Args& args) {
-  return list_rows("list_spending",
+CommandResult list_spending(const CommandContext& ctx, const Args& args) {
+  return list_rows(ctx, "list_spending",
                    "SELECT * FROM spending_entries WHERE bill_id = ?1 AND month = ?2 ORDER BY recorded_at",
                    {args.integer("billId"), args.text("month")});
 }
 
-CommandResult create_spending(const Args& args) {
+CommandResult create_spending(const CommandContext& ctx, const Args& args) {
   const std::int64_t bill = args.integer("billId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto month = require_text(body, "month");
   if (!month) return std::unexpected(month.error());
@@ -27,8 +27,8 @@ CommandResult create_spending(const Args& args) {
 }
 
 // A delete that matches no row is no error: it answers null as well.
-CommandResult delete_rows(std::string_view command, std::string_view sql, std::initializer_list<sqlite::Value> params) {
-  auto db = open_command_rw();
+CommandResult delete_rows(const CommandContext& ctx, std::string_view command, std::string_view sql, std::initializer_list<sqlite::Value> params) {
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto fail = [&](const WriteError& e) { return std::unexpected(command_error(command, e)); };
   auto tx = Transaction::begin(*db);
@@ -38,21 +38,21 @@ CommandResult delete_rows(std::string_view command, std::string_view sql, std::i
   return nullptr;
 }
 
-CommandResult delete_spending(const Args& args) {
-  return delete_rows("delete_spending", "DELETE FROM spending_entries WHERE id = ?1 AND bill_id = ?2",
+CommandResult delete_spending(const CommandContext& ctx, const Args& args) {
+  return delete_rows(ctx, "delete_spending", "DELETE FROM spending_entries WHERE id = ?1 AND bill_id = ?2",
                      {args.integer("entryId"), args.integer("billId")});
 }
 
-CommandResult list_overrides(const Args& args) {
-  return list_rows("list_overrides", "SELECT * FROM monthly_overrides WHERE bill_id = ?1 ORDER BY month_number",
+CommandResult list_overrides(const CommandContext& ctx, const Args& args) {
+  return list_rows(ctx, "list_overrides", "SELECT * FROM monthly_overrides WHERE bill_id = ?1 ORDER BY month_number",
                    {args.integer("billId")});
 }
 
-CommandResult upsert_bill_override(const Args& args) {
+CommandResult upsert_bill_override(const CommandContext& ctx, const Args& args) {
   const std::int64_t bill = args.integer("billId");
   const std::int64_t month_number = args.integer("monthNumber");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto amount = require_number(body, "amount");
   if (!amount) return std::unexpected(amount.error());
@@ -60,8 +60,8 @@ CommandResult upsert_bill_override(const Args& args) {
                         bills::upsert_override(*db, bill, month_number, *amount, body_text(body, "notes")));
 }
 
-CommandResult delete_bill_override(const Args& args) {
-  return delete_rows("delete_bill_override", "DELETE FROM monthly_overrides WHERE bill_id = ?1 AND month_number = ?2",
+CommandResult delete_bill_override(const CommandContext& ctx, const Args& args) {
+  return delete_rows(ctx, "delete_bill_override", "DELETE FROM monthly_overrides WHERE bill_id = ?1 AND month_number = ?2",
                      {args.integer("billId"), args.integer("monthNumber")});
 }
 

@@ -46,9 +46,9 @@ std::expected<std::vector<std::int64_t>, ApiError> parse_attack_order(const json
 }
 
 // The shared road of preview and apply; `apply` keeps the plan.
-CommandResult plan_command(std::string_view command, const Args& args, bool apply) {
+CommandResult plan_command(const CommandContext& ctx, std::string_view command, const Args& args, bool apply) {
   const json& body = args.json("body");
-  auto path = command_db_path();
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_rw_db(*path);
   if (!db) return std::unexpected(db.error());
@@ -67,11 +67,11 @@ CommandResult plan_command(std::string_view command, const Args& args, bool appl
   } else {
     for (const auto& card : *cards) budget += card.min_payment;
   }
-  auto plan = strategy::run_strategy(*db, *cards, budget);
+  auto plan = strategy::run_strategy(*db, *cards, budget, ctx.current_month());
   if (!plan) return std::unexpected(command_error(command, plan.error()));
   if (!apply) return strategy::plan_to_json(*cards, *plan, budget);
 
-  const Date today = local_today();
+  const Date today = ctx.today;
   const std::string applied_at =
       fmt::format("{:04}-{:02}-{:02}", int(today.year()), unsigned(today.month()), unsigned(today.day()));
   const auto debt_free = strategy::debt_free_month(*cards, *plan);
@@ -86,15 +86,15 @@ CommandResult plan_command(std::string_view command, const Args& args, bool appl
   return doc;
 }
 
-CommandResult strategy_preview(const Args& args) { return plan_command("strategy_preview", args, false); }
-CommandResult strategy_apply(const Args& args) { return plan_command("strategy_apply", args, true); }
+CommandResult strategy_preview(const CommandContext& ctx, const Args& args) { return plan_command(ctx, "strategy_preview", args, false); }
+CommandResult strategy_apply(const CommandContext& ctx, const Args& args) { return plan_command(ctx, "strategy_apply", args, true); }
 
-CommandResult strategy_clear(const Args&) {
-  auto path = command_db_path();
+CommandResult strategy_clear(const CommandContext& ctx, const Args&) {
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_rw_db(*path);
   if (!db) return std::unexpected(db.error());
-  const std::string month = month_key(strategy::current_month());
+  const std::string month = month_key(ctx.current_month());
   auto fail = [](const WriteError& e) { return std::unexpected(command_error("strategy_clear", e)); };
   auto tx = Transaction::begin(*db);
   if (!tx) return fail(tx.error());
@@ -104,8 +104,8 @@ CommandResult strategy_clear(const Args&) {
   return nullptr;
 }
 
-CommandResult get_strategy_config(const Args&) {
-  auto path = command_db_path();
+CommandResult get_strategy_config(const CommandContext& ctx, const Args&) {
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());

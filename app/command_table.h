@@ -11,8 +11,9 @@
 // called from app/command_table.cpp):
 //
 //   void register_bills_commands(CommandTable& table) {
-//     table.add("delete_bill", {arg::integer("billId")}, [](const Args& args) -> CommandResult {
-//       auto path = command_db_path();
+//     table.add("delete_bill", {arg::integer("billId")},
+//               [](const CommandContext& ctx, const Args& args) -> CommandResult {
+//       auto path = command_db_path(ctx);
 //       if (!path) return std::unexpected(path.error());
 //       auto db = open_rw_db(*path);
 //       if (!db) return std::unexpected(db.error());
@@ -93,11 +94,11 @@ class Args {
   std::map<std::string, Slot, std::less<>> slots_;
 };
 
-using CommandFn = std::function<CommandResult(const Args&)>;
+using CommandFn = std::function<CommandResult(const CommandContext&, const Args&)>;
 
 // A command whose answer is a document it writes as JSON text itself: the
 // text goes to the caller as it is, never read into a value and written again.
-using WrittenCommandFn = std::function<WrittenResult(const Args&)>;
+using WrittenCommandFn = std::function<WrittenResult(const CommandContext&, const Args&)>;
 
 struct Command {
   std::string name;

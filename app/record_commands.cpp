@@ -4,14 +4,14 @@
 
 namespace tillora {
 
-std::expected<PooledConnection, ApiError> open_command_rw() {
-  auto path = command_db_path();
+std::expected<PooledConnection, ApiError> open_command_rw(const CommandContext& ctx) {
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   return open_rw_db(*path);
 }
 
-CommandResult list_rows(std::string_view command, std::string_view sql, const std::vector<sqlite::Value>& params) {
-  auto path = command_db_path();
+CommandResult list_rows(const CommandContext& ctx, std::string_view command, std::string_view sql, const std::vector<sqlite::Value>& params) {
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
@@ -35,9 +35,9 @@ CommandResult change_existing(const sqlite::Connection& db, std::string_view com
   return std::move(*row);
 }
 
-CommandResult delete_existing(std::string_view command, std::int64_t id, std::string_view exists_sql,
+CommandResult delete_existing(const CommandContext& ctx, std::string_view command, std::int64_t id, std::string_view exists_sql,
                               std::string_view entity, std::string_view delete_sql) {
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   return change_existing(
       *db, command, id, exists_sql, entity, [&] { return run(*db, delete_sql, {id}); },

@@ -18,11 +18,11 @@
 namespace tillora {
 
 // The path, then the read-write opening (which brings an older file up to date).
-std::expected<PooledConnection, ApiError> open_command_rw();
+std::expected<PooledConnection, ApiError> open_command_rw(const CommandContext& ctx);
 
 // A list command: a read-only opening and one query whose rows answer as
 // RowObjects; a query failure reads "<command>: <LoadError text>".
-CommandResult list_rows(std::string_view command, std::string_view sql, const std::vector<sqlite::Value>& params = {});
+CommandResult list_rows(const CommandContext& ctx, std::string_view command, std::string_view sql, const std::vector<sqlite::Value>& params = {});
 
 // In one transaction: the existence check `exists_sql` with the id
 // as ?1 (any failure reads "<entity> <id> not found"), then `write`, then
@@ -35,7 +35,7 @@ CommandResult change_existing(const sqlite::Connection& db, std::string_view com
 
 // A delete command: opens read-write, checks the row exists, runs
 // `delete_sql` with the id as ?1 and answers null.
-CommandResult delete_existing(std::string_view command, std::int64_t id, std::string_view exists_sql,
+CommandResult delete_existing(const CommandContext& ctx, std::string_view command, std::int64_t id, std::string_view exists_sql,
                               std::string_view entity, std::string_view delete_sql);
 
 // The fields a new income stream or sandbox item shares: `label`, `amount`

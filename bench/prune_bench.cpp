@@ -158,7 +158,7 @@ void store_model(const sqlite::Connection& db, const ProjectionInputs& in, Month
 struct PlanFile {
   testdata::TempDir dir;
   std::string path = (dir.path() / "prune.db").string();
-  Month current = strategy::current_month();
+  Month current = first_of_month(local_today());
   std::vector<std::int64_t> attack_order;
   double budget = 0.0;
 

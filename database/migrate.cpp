@@ -105,7 +105,7 @@ Result step_to_v1(const sqlite::Connection& db) {
   auto accounts = list_revolving_accounts(db);
   if (!accounts) return std::unexpected(accounts.error());
   for (std::int64_t id : *accounts)
-    if (auto r = cc_logic::ensure_payment_bill(db, id); !r) return std::unexpected(r.error());
+    if (auto r = cc_logic::ensure_payment_bill(db, id, current_month_text()); !r) return std::unexpected(r.error());
   return exec(db,
               "UPDATE accounts SET cc_payment_type = 'full', cc_is_autopay = 0 "
               "WHERE type = 'credit_card' AND cc_is_autopay = 1");
@@ -365,7 +365,7 @@ bool is_follower(const AmountChangeRow& c, const AmountChangeRow& f) {
   if (m.size() < 7) return false;
   // The seven-byte prefix must not split a character.
   if (m.size() > 7 && (static_cast<unsigned char>(m[7]) & 0xC0) == 0x80) return false;
-  return f.effective_month == strategy::next_month(std::string_view(m).substr(0, 7));
+  return f.effective_month == next_month_key(std::string_view(m).substr(0, 7));
 }
 
 // Turns a base 'set' that lasts one month into a one-month change, and drops

@@ -172,7 +172,7 @@ TEST(MigrationLadder, PaymentBillsAreTiedToTheirCard) {
 
 TEST(MigrationLadder, CardPruneAmountsEndThisMonth) {
   const std::string m = current_month_text();
-  const std::string next = strategy::next_month(m);
+  const std::string next = next_month_key(m);
   struct Case {
     const char* name;
     bool plan_applied;

@@ -36,7 +36,5 @@ SettingsPatch patch_from_json(const nlohmann::json& body);
 // default_account_id, created_at, updated_at}.
 std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connection& db, const SettingsPatch& patch,
                                                           int current_year);
-// The same with the current year of the local date.
-std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connection& db, const SettingsPatch& patch);
 
 }  // namespace tillora::settings

@@ -159,10 +159,5 @@ std::string current_month_text() {
   return month_text(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1));
 }
 
-namespace strategy {
-
-std::string next_month(std::string_view month) { return next_month_key(month); }
-
-}  // namespace strategy
 
 }  // namespace tillora

@@ -123,16 +123,10 @@ struct MonthSpan {
 };
 WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optional<std::string>& end);
 
-// The first day of the current month of the local clock, read anew per call.
+// The first day of the current month of the local clock, read anew per call:
+// the month from which a migration ends an old card plan. Commands take the
+// month from their context instead.
 std::string current_month_text();
 
-namespace strategy {
-// The first day of the month after the one named by the text's first seven
-// characters ("YYYY-MM"), as "YYYY-MM-01". A year part that does not parse
-// counts as year 0, a month part that does not parse as month 1; a month of
-// 12 or more rolls into January of the next year. Callers pass texts of at
-// least seven characters; missing characters count as not parsing.
-std::string next_month(std::string_view month);
-}  // namespace strategy
 
 }  // namespace tillora

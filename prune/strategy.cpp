@@ -125,14 +125,6 @@ double round_cents_even(double x) {
   return r / 100.0;
 }
 
-Month current_month() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return Month{std::chrono::year{local.tm_year + 1900}, std::chrono::month{unsigned(local.tm_mon + 1)},
-               std::chrono::day{1}};
-}
-
 std::optional<std::string> attack_order_problem(std::span<const std::int64_t> ids) {
   if (ids.empty()) return std::string("attack_order must list at least one card");
   std::set<std::int64_t> seen;
@@ -151,11 +143,6 @@ std::optional<std::vector<StrategyCard>> load_cards(const sqlite::Connection& db
     cards.push_back(std::move(*card));
   }
   return cards;
-}
-
-WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
-                                       double budget) {
-  return run_strategy(db, cards, budget, current_month());
 }
 
 WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
@@ -207,7 +194,7 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
 
     double others = 0.0;
     for (std::size_t i = 1; i < remaining.size(); ++i) others += remaining[i].min_payment;
-    PlanEntry cascade{next_month(paid_months.at(done.acct_id)), fmt::format("Cascade: {} paid off", done.name),
+    PlanEntry cascade{next_month_key(paid_months.at(done.acct_id)), fmt::format("Cascade: {} paid off", done.name),
                       remaining.front().bill_id, round_cents_even(budget - others)};
     if (auto r = write_entry(db, plan, std::move(cascade)); !r) return std::unexpected(r.error());
   }

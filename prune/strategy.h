@@ -64,9 +64,6 @@ struct StrategyPlan {
 // divided by 100 (10.125 -> 10.12, 0.375 -> 0.38). Non-finite stays non-finite.
 double round_cents_even(double x);
 
-// The first day of the current month of the local clock.
-Month current_month();
-
 // Why an attack order cannot be planned ("attack_order must list at least one
 // card", "attack_order lists account <id> twice"), or none when it can.
 std::optional<std::string> attack_order_problem(std::span<const std::int64_t> ids);
@@ -77,14 +74,12 @@ std::optional<std::string> attack_order_problem(std::span<const std::int64_t> id
 std::optional<std::vector<StrategyCard>> load_cards(const sqlite::Connection& db,
                                                     std::span<const std::int64_t> ids);
 
-// Plans `cards` with `budget` from the current month. Writes inside the
+// Plans `cards` with `budget` from `current` (the first day of the current
+// month, the caller's). Writes inside the
 // caller's transaction; refuses a budget below the cards' minimums
 // ("... below the cards' combined minimum payments ...", with the code
 // budget_below_minimum) and an attack order
 // that attack_order_problem refuses.
-WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
-                                       double budget);
-// The same from a given first-of-month (tests and benchmarks fix the month).
 WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
                                        double budget, Month current);
 
