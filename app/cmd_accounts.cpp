@@ -224,9 +224,7 @@ CommandResult update_balance(const CommandContext& ctx, const Args& args) {
   if (posted) balance = *posted + body_number(body, "pending_amount").value_or(0);
   else if (current) balance = *current;
   else return std::unexpected(api_error("current_balance required"));
-  const Date today = ctx.today;
-  const std::string today_text =
-      fmt::format("{:04}-{:02}-{:02}", int(today.year()), unsigned(today.month()), unsigned(today.day()));
+  const std::string today_text = date_text(ctx.today);
 
   auto tx = Transaction::begin(*db);
   if (!tx) return fail(tx.error());

@@ -71,9 +71,7 @@ CommandResult plan_command(const CommandContext& ctx, std::string_view command, 
   if (!plan) return std::unexpected(command_error(command, plan.error()));
   if (!apply) return strategy::plan_to_json(*cards, *plan, budget);
 
-  const Date today = ctx.today;
-  const std::string applied_at =
-      fmt::format("{:04}-{:02}-{:02}", int(today.year()), unsigned(today.month()), unsigned(today.day()));
+  const std::string applied_at = date_text(ctx.today);
   const auto debt_free = strategy::debt_free_month(*cards, *plan);
   auto stored = run(*db,
                     "INSERT OR REPLACE INTO strategy_config (id, attack_order, monthly_budget, applied_at, "

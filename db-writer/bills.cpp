@@ -126,14 +126,7 @@ WriteResult<void> validate_amount(double amount) {
 }
 
 WriteResult<void> validate_loan_origination_date(std::string_view date) {
-  auto digits = [&](std::size_t from, std::size_t n) {
-    for (std::size_t i = from; i < from + n; ++i)
-      if (date[i] < '0' || date[i] > '9') return false;
-    return true;
-  };
-  const bool shaped = date.size() == 10 && date[4] == '-' && date[7] == '-' && digits(0, 4) && digits(5, 2) &&
-                      digits(8, 2);
-  if (!shaped || !parse_ymd(date)) return std::unexpected(WriteError::invalid(fmt::format("bad month: {}", date)));
+  if (!is_full_date(date)) return std::unexpected(WriteError::invalid(fmt::format("bad month: {}", date)));
   return {};
 }
 
