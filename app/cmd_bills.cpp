@@ -6,6 +6,7 @@
 #include "db-loader/row_json.h"
 #include "db-writer/bills.h"
 #include "db-writer/enum_check.h"
+#include "engine/debt_payment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,25 +17,14 @@ namespace {
 
 // ---- list_bills -------------------------------------------------------------
 
-enum class PayMode { minimum, full, interest_only };
-
 struct OwedAccount {
-  PayMode mode;
+  PaymentMode mode;
   double owed;  // the stored balance when above 0, else 0
   double rate;  // annual fraction
 };
 
 // The payment the account needs this month, rounded to cents.
-double computed_payment(const OwedAccount& a) {
-  const double interest = (a.rate / 12) * a.owed;
-  double p = 0;
-  switch (a.mode) {
-    case PayMode::minimum: p = std::min(std::max(a.owed * 0.01, 25.0) + interest, a.owed + interest); break;
-    case PayMode::full: p = a.owed; break;
-    case PayMode::interest_only: p = interest; break;
-  }
-  return round_cents(p);
-}
+double computed_payment(const OwedAccount& a) { return mode_payment(a.mode, a.owed, (a.rate / 12) * a.owed); }
 
 nlohmann::json money(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
 
@@ -59,10 +49,10 @@ std::expected<std::map<std::int64_t, OwedAccount>, LoadError> owed_accounts(cons
                                    cc ? nullptr : &cc.error(), loc ? nullptr : &loc.error(),
                                    balance ? nullptr : &balance.error(), rate ? nullptr : &rate.error()})
       if (e != nullptr) return std::unexpected(LoadError::sqlite(*e));
-    std::optional<PayMode> mode;
-    if (*type == "line_of_credit" && *loc == "interest_only") mode = PayMode::interest_only;
-    if (*type == "credit_card" && *cc == "minimum") mode = PayMode::minimum;
-    if (*type == "credit_card" && *cc == "full") mode = PayMode::full;
+    std::optional<PaymentMode> mode;
+    if (*type == "line_of_credit" && *loc == "interest_only") mode = PaymentMode::InterestOnly;
+    if (*type == "credit_card" && *cc == "minimum") mode = PaymentMode::Minimum;
+    if (*type == "credit_card" && *cc == "full") mode = PaymentMode::Full;
     if (mode) out[*id] = {*mode, *balance > 0 ? *balance : 0.0, *rate};
   }
   return out;

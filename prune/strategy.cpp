@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <set>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 
 #include "db-loader/readers.h"
 #include "db-writer/bill_schedule.h"
+#include "engine/debt_payment.h"
 
 namespace tillora::strategy {
 
@@ -27,16 +27,11 @@ constexpr std::string_view kPaymentBillSql =
     "SELECT id, default_amount FROM bills WHERE pay_to_account_id = ?1 AND is_active = 1 AND is_auto_generated = 0 "
     "AND sandbox_session_id IS NULL ORDER BY default_amount DESC, id LIMIT 1";
 
-// max/min where a NaN operand yields the other operand.
+// max where a NaN operand yields the other operand.
 double larger(double a, double b) {
   if (std::isnan(a)) return b;
   if (std::isnan(b)) return a;
   return std::max(a, b);
-}
-double smaller(double a, double b) {
-  if (std::isnan(a)) return b;
-  if (std::isnan(b)) return a;
-  return std::min(a, b);
 }
 
 nlohmann::json number_or_null(double x) { return std::isfinite(x) ? nlohmann::json(x) : nlohmann::json(nullptr); }
@@ -66,7 +61,7 @@ std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t
   if (*payment_type == cc_payment_type::minimum) {
     const double b = *balance;
     const double interest = (card.rate / 12.0) * b;
-    card.min_payment = round_cents_even(smaller(larger(b * 0.01, 25.0) + interest, b + interest));
+    card.min_payment = round_cents_even(minimum_payment_unrounded(b, interest));
   }
   return card;
 }
