@@ -246,11 +246,11 @@ CommandResult update_balance(const CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_accounts_commands(CommandTable& table) {
-  table.add("list_accounts", {}, list_accounts);
-  table.add("create_account", {arg::json("body")}, create_account);
-  table.add("update_account", {arg::integer("accountId"), arg::json("body")}, update_account);
-  table.add("delete_account", {arg::integer("accountId")}, delete_account);
-  table.add("update_balance", {arg::integer("accountId"), arg::json("body")}, update_balance);
+  table.add("list_accounts", {}, list_accounts, HttpForm{"GET", "/accounts"});
+  table.add("create_account", {arg::json("body")}, create_account, HttpForm{"POST", "/accounts", "body"});
+  table.add("update_account", {arg::integer("accountId"), arg::json("body")}, update_account, HttpForm{"PATCH", "/accounts/{accountId}", "body"});
+  table.add("delete_account", {arg::integer("accountId")}, delete_account, HttpForm{"DELETE", "/accounts/{accountId}"});
+  table.add("update_balance", {arg::integer("accountId"), arg::json("body")}, update_balance, HttpForm{"PUT", "/accounts/{accountId}/balance", "body"});
 }
 
 }  // namespace tillora

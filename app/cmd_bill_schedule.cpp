@@ -162,11 +162,11 @@ CommandResult delete_bill_schedule(const CommandContext& ctx, const Args& args) 
 }  // namespace
 
 void register_bill_schedule_commands(CommandTable& table) {
-  table.add("get_all_bill_schedules", {}, get_all_bill_schedules);
-  table.add("create_bill_schedule", {arg::json("body")}, create_bill_schedule);
-  table.add("set_month_override", {arg::json("body")}, set_month_override);
-  table.add("update_bill_schedule", {arg::integer("entryId"), arg::json("body")}, update_bill_schedule);
-  table.add("delete_bill_schedule", {arg::integer("entryId")}, delete_bill_schedule);
+  table.add("get_all_bill_schedules", {}, get_all_bill_schedules, HttpForm{"GET", "/bill_schedule/all"});
+  table.add("create_bill_schedule", {arg::json("body")}, create_bill_schedule, HttpForm{"POST", "/bill_schedule", "body"});
+  table.add("set_month_override", {arg::json("body")}, set_month_override, HttpForm{"POST", "/bill_schedule/month_override", "body"});
+  table.add("update_bill_schedule", {arg::integer("entryId"), arg::json("body")}, update_bill_schedule, HttpForm{"PATCH", "/bill_schedule/{entryId}", "body"});
+  table.add("delete_bill_schedule", {arg::integer("entryId")}, delete_bill_schedule, HttpForm{"DELETE", "/bill_schedule/{entryId}"});
 }
 
 }  // namespace tillora

@@ -209,10 +209,10 @@ CommandResult delete_bill(const CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_bills_commands(CommandTable& table) {
-  table.add("list_bills", {}, list_bills);
-  table.add("create_bill", {arg::json("body")}, create_bill);
-  table.add("update_bill", {arg::integer("billId"), arg::json("body")}, update_bill);
-  table.add("delete_bill", {arg::integer("billId")}, delete_bill);
+  table.add("list_bills", {}, list_bills, HttpForm{"GET", "/bills"});
+  table.add("create_bill", {arg::json("body")}, create_bill, HttpForm{"POST", "/bills", "body"});
+  table.add("update_bill", {arg::integer("billId"), arg::json("body")}, update_bill, HttpForm{"PATCH", "/bills/{billId}", "body"});
+  table.add("delete_bill", {arg::integer("billId")}, delete_bill, HttpForm{"DELETE", "/bills/{billId}"});
 }
 
 }  // namespace tillora

@@ -170,9 +170,14 @@ CommandResult toggle_bill_lock(const CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_cards_commands(CommandTable& table) {
-  table.add("cc_set_mode", {arg::integer("accountId"), arg::json("body")}, cc_set_mode);
+  table.add("cc_set_mode", {arg::integer("accountId"), arg::json("body")}, cc_set_mode,
+            HttpForm{"PATCH", "/accounts/{accountId}/cc_mode", "body"});
+  // The page does not reach this one over HTTP.
   table.add("ccpif_setup", {arg::integer("accountId"), arg::json("body")}, ccpif_setup);
-  table.add("toggle_bill_lock", {arg::integer("billId")}, toggle_bill_lock);
+}
+
+void register_bill_lock_commands(CommandTable& table) {
+  table.add("toggle_bill_lock", {arg::integer("billId")}, toggle_bill_lock, HttpForm{"POST", "/bills/{billId}/toggle_lock"});
 }
 
 }  // namespace tillora

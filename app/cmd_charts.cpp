@@ -151,15 +151,15 @@ CommandResult delete_chart_series(const CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_charts_commands(CommandTable& table) {
-  table.add("create_chart", {arg::json("body")}, create_chart);
-  table.add("update_chart", {arg::integer("chartId"), arg::json("body")}, update_chart);
+  table.add("create_chart", {arg::json("body")}, create_chart, HttpForm{"POST", "/charts", "body"});
+  table.add("update_chart", {arg::integer("chartId"), arg::json("body")}, update_chart, HttpForm{"PATCH", "/charts/{chartId}", "body"});
   table.add("delete_chart", {arg::integer("chartId")}, [](const CommandContext& ctx, const Args& args) {
     // Its series go with it (foreign key).
     return delete_existing(ctx, "delete_chart", args.integer("chartId"), kChartExists, "chart",
                            "DELETE FROM chart_configurations WHERE id = ?1");
-  });
-  table.add("add_chart_series", {arg::integer("chartId"), arg::json("body")}, add_chart_series);
-  table.add("delete_chart_series", {arg::integer("chartId"), arg::integer("seriesId")}, delete_chart_series);
+  }, HttpForm{"DELETE", "/charts/{chartId}"});
+  table.add("add_chart_series", {arg::integer("chartId"), arg::json("body")}, add_chart_series, HttpForm{"POST", "/charts/{chartId}/series", "body"});
+  table.add("delete_chart_series", {arg::integer("chartId"), arg::integer("seriesId")}, delete_chart_series, HttpForm{"DELETE", "/charts/{chartId}/series/{seriesId}"});
 }
 
 }  // namespace tillora

@@ -37,7 +37,7 @@ void register_completions_commands(CommandTable& table) {
     if (!tick) return std::unexpected(tick.error());
     return command_answer("mark_complete", completions::mark_complete(tick->db, args.text("eventType"),
                                                                       args.integer("eventId"), tick->month));
-  });
+  }, HttpForm{"POST", "/this_month/complete", std::nullopt, {{"event_type", "eventType", false}, {"event_id", "eventId", true}, {"month", "month", false}}});
   table.add("mark_incomplete", tick_args(), [](const CommandContext& ctx, const Args& args) -> CommandResult {
     auto tick = prepare_tick(ctx, args);
     if (!tick) return std::unexpected(tick.error());
@@ -45,7 +45,7 @@ void register_completions_commands(CommandTable& table) {
         completions::mark_incomplete(tick->db, args.text("eventType"), args.integer("eventId"), tick->month);
     if (!done) return std::unexpected(command_error("mark_incomplete", done.error()));
     return nullptr;
-  });
+  }, HttpForm{"DELETE", "/this_month/complete", std::nullopt, {{"event_type", "eventType", false}, {"event_id", "eventId", true}, {"month", "month", false}}});
 }
 
 }  // namespace tillora

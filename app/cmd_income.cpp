@@ -120,36 +120,36 @@ CommandResult update_income_adjustment(const CommandContext& ctx, const Args& ar
 }  // namespace
 
 void register_income_commands(CommandTable& table) {
-  table.add("create_income_stream", {arg::json("body")}, create_income_stream);
-  table.add("update_income_stream", {arg::integer("streamId"), arg::json("body")}, update_income_stream);
-  table.add("delete_income_stream", {arg::integer("streamId")}, [](const CommandContext& ctx, const Args& args) {
-    // The schema's trigger removes the stream's amount changes with it.
-    return delete_existing(ctx, "delete_income_stream", args.integer("streamId"), kStreamExists, "income_stream",
-                           "DELETE FROM income_streams WHERE id = ?1");
-  });
   table.add("list_income_streams", {}, [](const CommandContext& ctx, const Args&) {
     return list_rows(ctx, "list_income_streams",
                      "SELECT * FROM income_streams WHERE sandbox_session_id IS NULL ORDER BY label");
-  });
+  }, HttpForm{"GET", "/income_streams"});
   table.add("list_scenario_income_streams", {arg::integer("scenarioId")}, [](const CommandContext& ctx, const Args& args) {
     return list_rows(ctx, "list_scenario_income_streams",
                      "SELECT * FROM income_streams WHERE scenario_id = ?1 AND sandbox_session_id IS NULL "
                      "ORDER BY label",
                      {args.integer("scenarioId")});
-  });
-  table.add("create_income_adjustment", {arg::json("body")}, create_income_adjustment);
-  table.add("update_income_adjustment", {arg::integer("adjId"), arg::json("body")}, update_income_adjustment);
-  table.add("delete_income_adjustment", {arg::integer("adjId")}, [](const CommandContext& ctx, const Args& args) {
-    return delete_existing(ctx, "delete_income_adjustment", args.integer("adjId"), kAdjustmentExists,
-                           "income_adjustment", "DELETE FROM amount_changes WHERE id = ?1");
-  });
+  }, HttpForm{"GET", "/scenarios/{scenarioId}/income_streams"});
+  table.add("create_income_stream", {arg::json("body")}, create_income_stream, HttpForm{"POST", "/income_streams", "body"});
+  table.add("update_income_stream", {arg::integer("streamId"), arg::json("body")}, update_income_stream, HttpForm{"PATCH", "/income_streams/{streamId}", "body"});
+  table.add("delete_income_stream", {arg::integer("streamId")}, [](const CommandContext& ctx, const Args& args) {
+    // The schema's trigger removes the stream's amount changes with it.
+    return delete_existing(ctx, "delete_income_stream", args.integer("streamId"), kStreamExists, "income_stream",
+                           "DELETE FROM income_streams WHERE id = ?1");
+  }, HttpForm{"DELETE", "/income_streams/{streamId}"});
   table.add("list_adjustments", {arg::integer("streamId")}, [](const CommandContext& ctx, const Args& args) {
     return list_rows(ctx, "list_adjustments",
                      "SELECT id, item_id AS income_stream_id, effective_month, value AS new_amount, label, "
                      "sandbox_session_id, created_at FROM amount_changes WHERE item_type = 'income' "
                      "AND kind = 'set' AND item_id = ?1 ORDER BY effective_month, id",
                      {args.integer("streamId")});
-  });
+  }, HttpForm{"GET", "/income_streams/{streamId}/adjustments"});
+  table.add("create_income_adjustment", {arg::json("body")}, create_income_adjustment, HttpForm{"POST", "/income_adjustments", "body"});
+  table.add("update_income_adjustment", {arg::integer("adjId"), arg::json("body")}, update_income_adjustment, HttpForm{"PATCH", "/income_adjustments/{adjId}", "body"});
+  table.add("delete_income_adjustment", {arg::integer("adjId")}, [](const CommandContext& ctx, const Args& args) {
+    return delete_existing(ctx, "delete_income_adjustment", args.integer("adjId"), kAdjustmentExists,
+                           "income_adjustment", "DELETE FROM amount_changes WHERE id = ?1");
+  }, HttpForm{"DELETE", "/income_adjustments/{adjId}"});
 }
 
 }  // namespace tillora

@@ -73,15 +73,15 @@ CommandResult update_milestone(const CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_milestones_commands(CommandTable& table) {
-  table.add("create_milestone", {arg::json("body")}, create_milestone);
-  table.add("update_milestone", {arg::integer("milestoneId"), arg::json("body")}, update_milestone);
+  table.add("list_milestones", {}, [](const CommandContext& ctx, const Args&) {
+    return list_rows(ctx, "list_milestones", "SELECT * FROM milestones ORDER BY planned_month, label");
+  }, HttpForm{"GET", "/milestones"});
+  table.add("create_milestone", {arg::json("body")}, create_milestone, HttpForm{"POST", "/milestones", "body"});
+  table.add("update_milestone", {arg::integer("milestoneId"), arg::json("body")}, update_milestone, HttpForm{"PATCH", "/milestones/{milestoneId}", "body"});
   table.add("delete_milestone", {arg::integer("milestoneId")}, [](const CommandContext& ctx, const Args& args) {
     return delete_existing(ctx, "delete_milestone", args.integer("milestoneId"), kMilestoneExists, "milestone",
                            "DELETE FROM milestones WHERE id = ?1");
-  });
-  table.add("list_milestones", {}, [](const CommandContext& ctx, const Args&) {
-    return list_rows(ctx, "list_milestones", "SELECT * FROM milestones ORDER BY planned_month, label");
-  });
+  }, HttpForm{"DELETE", "/milestones/{milestoneId}"});
 }
 
 }  // namespace tillora

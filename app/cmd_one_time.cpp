@@ -118,19 +118,35 @@ CommandResult list_items(const CommandContext& ctx, const Kind& k, std::optional
 }  // namespace
 
 void register_one_time_commands(CommandTable& table) {
+  // Each kind lives at the path of its table: "/one_time_income", ...
   for (const Kind& k : kKinds) {
-    table.add(command_name("create", k), {arg::json("body")},
-              [&k](const CommandContext& ctx, const Args& args) { return create_item(ctx, k, args.json("body")); });
-    table.add(command_name("update", k), {arg::integer("itemId"), arg::json("body")},
-              [&k](const CommandContext& ctx, const Args& args) { return update_item(ctx, k, args.integer("itemId"), args.json("body")); });
-    table.add(command_name("delete", k), {arg::integer("itemId")}, [&k](const CommandContext& ctx, const Args& args) {
-      // Completions recorded for the item stay in place.
-      return delete_existing(ctx, command_name("delete", k), args.integer("itemId"),
-                             fmt::format("SELECT id FROM {} WHERE id = ?1", k.table), k.table,
-                             fmt::format("DELETE FROM {} WHERE id = ?1", k.table));
-    });
-    table.add(command_name("list", k), {arg::optional_integer("sandboxId")},
-              [&k](const CommandContext& ctx, const Args& args) { return list_items(ctx, k, args.optional_integer("sandboxId")); });
+    const std::string path = fmt::format("/{}", k.table);
+    const std::string item_path = path + "/{itemId}";
+    table.add(
+        command_name("list", k), {arg::optional_integer("sandboxId")},
+        [&k](const CommandContext& ctx, const Args& args) {
+          return list_items(ctx, k, args.optional_integer("sandboxId"));
+        },
+        HttpForm{"GET", path, std::nullopt, {{"sandbox_id", "sandboxId", true}}});
+    table.add(
+        command_name("create", k), {arg::json("body")},
+        [&k](const CommandContext& ctx, const Args& args) { return create_item(ctx, k, args.json("body")); },
+        HttpForm{"POST", path, "body"});
+    table.add(
+        command_name("update", k), {arg::integer("itemId"), arg::json("body")},
+        [&k](const CommandContext& ctx, const Args& args) {
+          return update_item(ctx, k, args.integer("itemId"), args.json("body"));
+        },
+        HttpForm{"PATCH", item_path, "body"});
+    table.add(
+        command_name("delete", k), {arg::integer("itemId")},
+        [&k](const CommandContext& ctx, const Args& args) {
+          // Completions recorded for the item stay in place.
+          return delete_existing(ctx, command_name("delete", k), args.integer("itemId"),
+                                 fmt::format("SELECT id FROM {} WHERE id = ?1", k.table), k.table,
+                                 fmt::format("DELETE FROM {} WHERE id = ?1", k.table));
+        },
+        HttpForm{"DELETE", item_path});
   }
 }
 

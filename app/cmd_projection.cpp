@@ -134,8 +134,8 @@ WrittenResult this_month(const CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_projection_commands(CommandTable& table) {
-  table.add_written("project", {arg::json("req")}, project);
-  table.add_written("this_month", {arg::optional_text("month")}, this_month);
+  table.add_written("project", {arg::json("req")}, project, HttpForm{"POST", "/projection", "req"});
+  table.add_written("this_month", {arg::optional_text("month")}, this_month, HttpForm{"GET", "/this_month", std::nullopt, {{"month", "month", false}}});
 }
 
 }  // namespace tillora

@@ -109,11 +109,11 @@ CommandResult duplicate_sandbox(const CommandContext& ctx, const Args& args) {
 void register_sandboxes_commands(CommandTable& table) {
   table.add("list_sandboxes", {}, [](const CommandContext& ctx, const Args&) {
     return list_rows(ctx, "list_sandboxes", "SELECT * FROM sandbox_sessions WHERE is_archived = 0 ORDER BY created_at DESC");
-  });
-  table.add("create_sandbox", {arg::json("body")}, create_sandbox);
-  table.add("update_sandbox", {arg::integer("sandboxId"), arg::json("body")}, update_sandbox);
-  table.add("delete_sandbox", {arg::integer("sandboxId")}, delete_sandbox);
-  table.add("duplicate_sandbox", {arg::integer("sandboxId"), arg::json("body")}, duplicate_sandbox);
+  }, HttpForm{"GET", "/sandboxes"});
+  table.add("create_sandbox", {arg::json("body")}, create_sandbox, HttpForm{"POST", "/sandboxes", "body"});
+  table.add("update_sandbox", {arg::integer("sandboxId"), arg::json("body")}, update_sandbox, HttpForm{"PATCH", "/sandboxes/{sandboxId}", "body"});
+  table.add("delete_sandbox", {arg::integer("sandboxId")}, delete_sandbox, HttpForm{"DELETE", "/sandboxes/{sandboxId}"});
+  table.add("duplicate_sandbox", {arg::integer("sandboxId"), arg::json("body")}, duplicate_sandbox, HttpForm{"POST", "/sandboxes/{sandboxId}/duplicate", "body"});
 }
 
 }  // namespace tillora

@@ -145,17 +145,20 @@ CommandResult update_scenario_switch(const CommandContext& ctx, const Args& args
 
 void register_scenarios_commands(CommandTable& table) {
   table.add("list_scenarios", {},
-            [](const CommandContext& ctx, const Args&) { return list_rows(ctx, "list_scenarios", "SELECT * FROM scenarios ORDER BY name"); });
-  table.add("create_scenario", {arg::json("body")}, create_scenario);
-  table.add("update_scenario", {arg::integer("scenarioId"), arg::json("body")}, update_scenario);
-  table.add("delete_scenario", {arg::integer("scenarioId")}, delete_scenario);
-  table.add("list_switches", {arg::optional_integer("sandboxId")}, list_switches);
-  table.add("create_scenario_switch", {arg::json("body")}, create_scenario_switch);
-  table.add("update_scenario_switch", {arg::integer("switchId"), arg::json("body")}, update_scenario_switch);
+            [](const CommandContext& ctx, const Args&) { return list_rows(ctx, "list_scenarios", "SELECT * FROM scenarios ORDER BY name"); }, HttpForm{"GET", "/scenarios"});
+  table.add("create_scenario", {arg::json("body")}, create_scenario, HttpForm{"POST", "/scenarios", "body"});
+  table.add("update_scenario", {arg::integer("scenarioId"), arg::json("body")}, update_scenario, HttpForm{"PATCH", "/scenarios/{scenarioId}", "body"});
+  table.add("delete_scenario", {arg::integer("scenarioId")}, delete_scenario, HttpForm{"DELETE", "/scenarios/{scenarioId}"});
+}
+
+void register_scenario_switches_commands(CommandTable& table) {
+  table.add("list_switches", {arg::optional_integer("sandboxId")}, list_switches, HttpForm{"GET", "/scenario_switches", std::nullopt, {{"sandbox_id", "sandboxId", true}}});
+  table.add("create_scenario_switch", {arg::json("body")}, create_scenario_switch, HttpForm{"POST", "/scenario_switches", "body"});
+  table.add("update_scenario_switch", {arg::integer("switchId"), arg::json("body")}, update_scenario_switch, HttpForm{"PATCH", "/scenario_switches/{switchId}", "body"});
   table.add("delete_scenario_switch", {arg::integer("switchId")}, [](const CommandContext& ctx, const Args& args) {
     return delete_existing(ctx, "delete_scenario_switch", args.integer("switchId"), kSwitchExists, "scenario_switch",
                            "DELETE FROM scenario_switches WHERE id = ?1");
-  });
+  }, HttpForm{"DELETE", "/scenario_switches/{switchId}"});
 }
 
 }  // namespace tillora

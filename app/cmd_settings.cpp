@@ -41,8 +41,8 @@ CommandResult update_settings(const CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_settings_commands(CommandTable& table) {
-  table.add("get_settings", {}, get_settings);
-  table.add("update_settings", {arg::json("body")}, update_settings);
+  table.add("get_settings", {}, get_settings, HttpForm{"GET", "/settings"});
+  table.add("update_settings", {arg::json("body")}, update_settings, HttpForm{"PATCH", "/settings", "body"});
 }
 
 }  // namespace tillora

@@ -68,13 +68,13 @@ CommandResult delete_bill_override(const CommandContext& ctx, const Args& args) 
 }  // namespace
 
 void register_spending_commands(CommandTable& table) {
-  table.add("list_spending", {arg::integer("billId"), arg::text("month")}, list_spending);
-  table.add("create_spending", {arg::integer("billId"), arg::json("body")}, create_spending);
-  table.add("delete_spending", {arg::integer("billId"), arg::integer("entryId")}, delete_spending);
-  table.add("list_overrides", {arg::integer("billId")}, list_overrides);
+  table.add("list_spending", {arg::integer("billId"), arg::text("month")}, list_spending, HttpForm{"GET", "/bills/{billId}/spending", std::nullopt, {{"month", "month", false}}});
+  table.add("create_spending", {arg::integer("billId"), arg::json("body")}, create_spending, HttpForm{"POST", "/bills/{billId}/spending", "body"});
+  table.add("delete_spending", {arg::integer("billId"), arg::integer("entryId")}, delete_spending, HttpForm{"DELETE", "/bills/{billId}/spending/{entryId}"});
+  table.add("list_overrides", {arg::integer("billId")}, list_overrides, HttpForm{"GET", "/bills/{billId}/overrides"});
   table.add("upsert_bill_override", {arg::integer("billId"), arg::integer("monthNumber"), arg::json("body")},
-            upsert_bill_override);
-  table.add("delete_bill_override", {arg::integer("billId"), arg::integer("monthNumber")}, delete_bill_override);
+            upsert_bill_override, HttpForm{"PUT", "/bills/{billId}/overrides/{monthNumber}", "body"});
+  table.add("delete_bill_override", {arg::integer("billId"), arg::integer("monthNumber")}, delete_bill_override, HttpForm{"DELETE", "/bills/{billId}/overrides/{monthNumber}"});
 }
 
 }  // namespace tillora

@@ -137,8 +137,8 @@ CommandResult set_statement_window(const CommandContext& ctx, const Args& args) 
 }  // namespace
 
 void register_statement_commands(CommandTable& table) {
-  table.add("get_statement_window", {arg::integer("accountId")}, get_statement_window);
-  table.add("set_statement_window", {arg::integer("accountId"), arg::json("body")}, set_statement_window);
+  table.add("get_statement_window", {arg::integer("accountId")}, get_statement_window, HttpForm{"GET", "/accounts/{accountId}/statement_window"});
+  table.add("set_statement_window", {arg::integer("accountId"), arg::json("body")}, set_statement_window, HttpForm{"POST", "/accounts/{accountId}/statement_window", "body"});
 }
 
 }  // namespace tillora

@@ -141,10 +141,10 @@ CommandResult get_strategy_config(const CommandContext& ctx, const Args&) {
 }  // namespace
 
 void register_strategy_commands(CommandTable& table) {
-  table.add("strategy_preview", {arg::json("body")}, strategy_preview);
-  table.add("strategy_apply", {arg::json("body")}, strategy_apply);
-  table.add("strategy_clear", {}, strategy_clear);
-  table.add("get_strategy_config", {}, get_strategy_config);
+  table.add("strategy_preview", {arg::json("body")}, strategy_preview, HttpForm{"POST", "/strategy/preview", "body"});
+  table.add("strategy_apply", {arg::json("body")}, strategy_apply, HttpForm{"POST", "/strategy/apply", "body"});
+  table.add("strategy_clear", {}, strategy_clear, HttpForm{"DELETE", "/strategy"});
+  table.add("get_strategy_config", {}, get_strategy_config, HttpForm{"GET", "/strategy"});
 }
 
 }  // namespace tillora
