@@ -24,24 +24,16 @@ CommandResult change_existing(const sqlite::Connection& db, std::string_view com
                               std::string_view exists_sql, std::string_view entity,
                               const std::function<WriteResult<void>()>& write,
                               const std::function<WriteResult<nlohmann::json>()>& read_back) {
-  auto fail = [&](const WriteError& e) { return std::unexpected(command_error(command, e)); };
-  auto tx = Transaction::begin(db);
-  if (!tx) return fail(tx.error());
-  if (auto found = require_row(db, exists_sql, id, entity); !found) return fail(found.error());
-  if (auto w = write(); !w) return fail(w.error());
-  auto row = read_back();
-  if (!row) return fail(row.error());
-  if (auto c = tx->commit(); !c) return fail(c.error());
-  return std::move(*row);
+  return command_answer(command, change_existing_row(db, id, exists_sql, entity, write, read_back));
 }
 
 CommandResult delete_existing(const CommandContext& ctx, std::string_view command, std::int64_t id, std::string_view exists_sql,
                               std::string_view entity, std::string_view delete_sql) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return change_existing(
-      *db, command, id, exists_sql, entity, [&] { return run(*db, delete_sql, {id}); },
-      []() -> WriteResult<nlohmann::json> { return nullptr; });
+  if (auto done = delete_existing_row(*db, id, exists_sql, entity, delete_sql); !done)
+    return std::unexpected(command_error(command, done.error()));
+  return nullptr;
 }
 
 std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::json& body) {

@@ -147,21 +147,13 @@ WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, const NewB
     if (auto r = validate_loan_origination_date(*b.loan_origination_date); !r) return std::unexpected(r.error());
   }
 
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto r = run(db, kInsertBill,
-                   {b.label, nullable(b.category), b.default_amount, b.frequency, months->start,
-                    nullable(months->end), b.is_seasonal,
-                    nullable(b.pay_from_account_id), nullable(b.pay_to_account_id), b.is_active, b.sort_order,
-                    b.loan_is_amortized, nullable(b.loan_original_principal), nullable(b.loan_annual_rate),
-                    nullable(b.loan_term_months), nullable(b.loan_origination_date), nullable(b.escalation_rate), b.is_envelope,
-                    nullable(b.notes)});
-      !r)
-    return std::unexpected(r.error());
-  auto row = get_bill(db, db.last_insert_rowid());
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+  return insert_row(db, kInsertBill,
+                    {b.label, nullable(b.category), b.default_amount, b.frequency, months->start,
+                     nullable(months->end), b.is_seasonal, nullable(b.pay_from_account_id),
+                     nullable(b.pay_to_account_id), b.is_active, b.sort_order, b.loan_is_amortized,
+                     nullable(b.loan_original_principal), nullable(b.loan_annual_rate), nullable(b.loan_term_months),
+                     nullable(b.loan_origination_date), nullable(b.escalation_rate), b.is_envelope, nullable(b.notes)},
+                    get_bill);
 }
 
 WriteResult<nlohmann::json> insert_spending(const sqlite::Connection& db, std::int64_t bill_id,

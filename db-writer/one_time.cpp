@@ -44,23 +44,15 @@ constexpr KeyColumn kTransferKeys[] = {
     {"created_at", ColumnKind::text},
 };
 
-using Getter = WriteResult<nlohmann::json> (*)(const sqlite::Connection&, std::int64_t);
-
 // The steps every kind shares: the month first (nothing begun on a refusal),
 // then the insert with the normalised month and the read-back, in one
 // transaction. Account and sandbox ids are left to the foreign keys.
 WriteResult<nlohmann::json> insert_item(const sqlite::Connection& db, const std::string& planned_month,
                                         const std::function<WriteResult<void>(const std::string&)>& insert,
-                                        Getter get) {
+                                        RowGetter get) {
   auto month = normalize_month(planned_month);
   if (!month) return std::unexpected(month.error());
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto r = insert(*month); !r) return std::unexpected(r.error());
-  auto row = get(db, db.last_insert_rowid());
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+  return insert_row(db, [&] { return insert(*month); }, get);
 }
 
 }  // namespace

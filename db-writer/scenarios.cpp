@@ -42,19 +42,12 @@ WriteResult<nlohmann::json> get_scenario(const sqlite::Connection& db, std::int6
 WriteResult<nlohmann::json> insert_switch(const sqlite::Connection& db, const NewScenarioSwitch& in) {
   auto month = normalize_month(in.switch_month);
   if (!month) return std::unexpected(month.error());
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto r = run(db,
-                   "INSERT INTO scenario_switches (from_scenario_id, to_scenario_id, switch_month, "
-                   "sandbox_session_id, notes) VALUES (?1, ?2, ?3, ?4, ?5)",
-                   {nullable(in.from_scenario_id), in.to_scenario_id, *month, nullable(in.sandbox_session_id),
-                    nullable(in.notes)});
-      !r)
-    return std::unexpected(r.error());
-  auto row = get_switch(db, db.last_insert_rowid());
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+  return insert_row(db,
+                    "INSERT INTO scenario_switches (from_scenario_id, to_scenario_id, switch_month, "
+                    "sandbox_session_id, notes) VALUES (?1, ?2, ?3, ?4, ?5)",
+                    {nullable(in.from_scenario_id), in.to_scenario_id, *month, nullable(in.sandbox_session_id),
+                     nullable(in.notes)},
+                    get_switch);
 }
 
 }  // namespace tillora::scenarios

@@ -129,6 +129,45 @@ WriteResult<std::int64_t> query_int64(const sqlite::Connection& db, std::string_
   return **v;
 }
 
+WriteResult<nlohmann::json> insert_row(const sqlite::Connection& db, const std::function<WriteResult<void>()>& insert,
+                                       RowGetter get) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto r = insert(); !r) return std::unexpected(r.error());
+  auto row = get(db, db.last_insert_rowid());
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+WriteResult<nlohmann::json> insert_row(const sqlite::Connection& db, std::string_view sql,
+                                       std::initializer_list<sqlite::Value> params, RowGetter get) {
+  return insert_row(db, [&] { return run(db, sql, params); }, get);
+}
+
+WriteResult<nlohmann::json> change_existing_row(const sqlite::Connection& db, std::int64_t id,
+                                                std::string_view exists_sql, std::string_view entity,
+                                                const std::function<WriteResult<void>()>& write,
+                                                const std::function<WriteResult<nlohmann::json>()>& read_back) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto found = require_row(db, exists_sql, id, entity); !found) return std::unexpected(found.error());
+  if (auto w = write(); !w) return std::unexpected(w.error());
+  auto row = read_back();
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+WriteResult<void> delete_existing_row(const sqlite::Connection& db, std::int64_t id, std::string_view exists_sql,
+                                      std::string_view entity, std::string_view delete_sql) {
+  auto done = change_existing_row(
+      db, id, exists_sql, entity, [&] { return run(db, delete_sql, {id}); },
+      []() -> WriteResult<nlohmann::json> { return nullptr; });
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
+
 // ---------------------------------------------------------------- month texts
 
 WriteResult<std::string> normalize_month(std::string_view text) {

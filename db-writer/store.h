@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -90,6 +91,31 @@ WriteResult<nlohmann::json> get_row(const sqlite::Connection& db, std::string_vi
 // failure gives not_found(entity, id).
 WriteResult<void> require_row(const sqlite::Connection& db, std::string_view sql, std::int64_t id,
                               std::string_view entity);
+
+// Reads one row back by id (a module's getter).
+using RowGetter = WriteResult<nlohmann::json> (*)(const sqlite::Connection&, std::int64_t);
+
+// A record's creation in one transaction: `insert`, then the new row read
+// back by `get` from the last inserted rowid, then "COMMIT". A failure
+// anywhere rolls back and is returned.
+WriteResult<nlohmann::json> insert_row(const sqlite::Connection& db, const std::function<WriteResult<void>()>& insert,
+                                       RowGetter get);
+// The same with one INSERT statement and its parameters.
+WriteResult<nlohmann::json> insert_row(const sqlite::Connection& db, std::string_view sql,
+                                       std::initializer_list<sqlite::Value> params, RowGetter get);
+
+// The change or deletion of one existing row, in one transaction: the
+// existence check `exists_sql` with the id as ?1 (any failure reads "<entity>
+// <id> not found"), then `write`, then `read_back`, then "COMMIT". A failure
+// anywhere rolls back and is returned.
+WriteResult<nlohmann::json> change_existing_row(const sqlite::Connection& db, std::int64_t id,
+                                                std::string_view exists_sql, std::string_view entity,
+                                                const std::function<WriteResult<void>()>& write,
+                                                const std::function<WriteResult<nlohmann::json>()>& read_back);
+
+// A deletion by id through change_existing_row: `delete_sql` takes the id as ?1.
+WriteResult<void> delete_existing_row(const sqlite::Connection& db, std::int64_t id, std::string_view exists_sql,
+                                      std::string_view entity, std::string_view delete_sql);
 
 // Prepares `sql` and binds the parameters (?1, ?2, ...), ready to step.
 WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, std::string_view sql,
