@@ -44,9 +44,7 @@ void register_milestones_commands(CommandTable& table) {
   table.add("delete_milestone", {arg::integer("milestoneId")}, [](const CommandContext& ctx, const Args& args) -> CommandResult {
     auto db = open_command_rw(ctx);
     if (!db) return std::unexpected(db.error());
-    if (auto done = milestones::delete_milestone(*db, args.integer("milestoneId")); !done)
-      return std::unexpected(command_error("delete_milestone", done.error()));
-    return nullptr;
+    return command_done("delete_milestone", milestones::delete_milestone(*db, args.integer("milestoneId")));
   }, HttpForm{"DELETE", "/milestones/{milestoneId}"});
 }
 

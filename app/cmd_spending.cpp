@@ -27,20 +27,10 @@ CommandResult create_spending(const CommandContext& ctx, const Args& args) {
 }
 
 // A delete that matches no row is no error: it answers null as well.
-CommandResult delete_rows(const CommandContext& ctx, std::string_view command, std::string_view sql, std::initializer_list<sqlite::Value> params) {
+CommandResult delete_spending(const CommandContext& ctx, const Args& args) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  auto fail = [&](const WriteError& e) { return std::unexpected(command_error(command, e)); };
-  auto tx = Transaction::begin(*db);
-  if (!tx) return fail(tx.error());
-  if (auto r = run(*db, sql, params); !r) return fail(r.error());
-  if (auto c = tx->commit(); !c) return fail(c.error());
-  return nullptr;
-}
-
-CommandResult delete_spending(const CommandContext& ctx, const Args& args) {
-  return delete_rows(ctx, "delete_spending", "DELETE FROM spending_entries WHERE id = ?1 AND bill_id = ?2",
-                     {args.integer("entryId"), args.integer("billId")});
+  return command_done("delete_spending", bills::delete_spending(*db, args.integer("billId"), args.integer("entryId")));
 }
 
 CommandResult list_overrides(const CommandContext& ctx, const Args& args) {
@@ -61,8 +51,10 @@ CommandResult upsert_bill_override(const CommandContext& ctx, const Args& args) 
 }
 
 CommandResult delete_bill_override(const CommandContext& ctx, const Args& args) {
-  return delete_rows(ctx, "delete_bill_override", "DELETE FROM monthly_overrides WHERE bill_id = ?1 AND month_number = ?2",
-                     {args.integer("billId"), args.integer("monthNumber")});
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_done("delete_bill_override",
+                      bills::delete_override(*db, args.integer("billId"), args.integer("monthNumber")));
 }
 
 }  // namespace

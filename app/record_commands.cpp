@@ -31,9 +31,7 @@ CommandResult delete_existing(const CommandContext& ctx, std::string_view comman
                               std::string_view entity, std::string_view delete_sql) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  if (auto done = delete_existing_row(*db, id, exists_sql, entity, delete_sql); !done)
-    return std::unexpected(command_error(command, done.error()));
-  return nullptr;
+  return command_done(command, delete_existing_row(*db, id, exists_sql, entity, delete_sql));
 }
 
 std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::json& body) {
@@ -45,6 +43,11 @@ std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::j
   auto start = require_text(body, "start_month");
   if (!start) return std::unexpected(start.error());
   return RecurringFields{std::move(*label), *amount, std::move(frequency), std::move(*start)};
+}
+
+CommandResult command_done(std::string_view command, WriteResult<void> result) {
+  if (!result) return std::unexpected(command_error(command, result.error()));
+  return nullptr;
 }
 
 CommandResult command_answer(std::string_view command, WriteResult<nlohmann::json> result) {

@@ -51,5 +51,7 @@ std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::j
 
 // A WriteResult as the command's answer: the value, or "<command>: <text>".
 CommandResult command_answer(std::string_view command, WriteResult<nlohmann::json> result);
+// A write that answers nothing: null, or "<command>: <text>".
+CommandResult command_done(std::string_view command, WriteResult<void> result);
 
 }  // namespace tillora

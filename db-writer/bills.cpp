@@ -202,4 +202,13 @@ WriteResult<nlohmann::json> upsert_override(const sqlite::Connection& db, std::i
   return row;
 }
 
+WriteResult<void> delete_spending(const sqlite::Connection& db, std::int64_t bill_id, std::int64_t entry_id) {
+  return run_in_transaction(db, "DELETE FROM spending_entries WHERE id = ?1 AND bill_id = ?2", {entry_id, bill_id});
+}
+
+WriteResult<void> delete_override(const sqlite::Connection& db, std::int64_t bill_id, std::int64_t month_number) {
+  return run_in_transaction(db, "DELETE FROM monthly_overrides WHERE bill_id = ?1 AND month_number = ?2",
+                            {bill_id, month_number});
+}
+
 }  // namespace tillora::bills

@@ -83,4 +83,10 @@ WriteResult<nlohmann::json> upsert_override(const sqlite::Connection& db, std::i
                                             std::int64_t month_number, double amount,
                                             const std::optional<std::string>& notes);
 
+// Deletes the bill's spending entry; no such entry is no error.
+WriteResult<void> delete_spending(const sqlite::Connection& db, std::int64_t bill_id, std::int64_t entry_id);
+
+// Deletes the bill's amount for a month number; none is no error.
+WriteResult<void> delete_override(const sqlite::Connection& db, std::int64_t bill_id, std::int64_t month_number);
+
 }  // namespace tillora::bills

@@ -129,6 +129,14 @@ WriteResult<std::int64_t> query_int64(const sqlite::Connection& db, std::string_
   return **v;
 }
 
+WriteResult<void> run_in_transaction(const sqlite::Connection& db, std::string_view sql,
+                                     std::initializer_list<sqlite::Value> params) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto r = run(db, sql, params); !r) return r;
+  return tx->commit();
+}
+
 WriteResult<nlohmann::json> insert_row(const sqlite::Connection& db, const std::function<WriteResult<void>()>& insert,
                                        RowGetter get) {
   auto tx = Transaction::begin(db);

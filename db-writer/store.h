@@ -117,6 +117,11 @@ WriteResult<nlohmann::json> change_existing_row(const sqlite::Connection& db, st
 WriteResult<void> delete_existing_row(const sqlite::Connection& db, std::int64_t id, std::string_view exists_sql,
                                       std::string_view entity, std::string_view delete_sql);
 
+// Runs one statement in a transaction of its own (a delete that may match no
+// row, which is no error).
+WriteResult<void> run_in_transaction(const sqlite::Connection& db, std::string_view sql,
+                                     std::initializer_list<sqlite::Value> params = {});
+
 // Prepares `sql` and binds the parameters (?1, ?2, ...), ready to step.
 WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, std::string_view sql,
                                                  std::initializer_list<sqlite::Value> params = {});
