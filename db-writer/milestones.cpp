@@ -43,18 +43,15 @@ WriteResult<nlohmann::json> update_milestone(const sqlite::Connection& db, std::
                                              const MilestonePatch& patch) {
   auto month = normalize_optional_month(patch.planned_month);
   if (!month) return std::unexpected(month.error());
-  return change_existing_row(
+  return update_existing_row(
       db, id, kMilestoneExists, "milestone",
-      [&] {
-        return run(db,
-                   "UPDATE milestones SET label = COALESCE(?1, label), planned_month = COALESCE(?2, planned_month), "
-                   "planned_date = COALESCE(?3, planned_date), "
-                   "sandbox_session_id = COALESCE(?4, sandbox_session_id), emoji = COALESCE(?5, emoji), "
-                   "notes = COALESCE(?6, notes) WHERE id = ?7",
-                   {nullable(patch.label), nullable(*month), nullable(patch.planned_date),
-                    nullable(patch.sandbox_session_id), nullable(patch.emoji), nullable(patch.notes), id});
-      },
-      [&] { return get_milestone(db, id); });
+      "UPDATE milestones SET label = COALESCE(?1, label), planned_month = COALESCE(?2, planned_month), "
+      "planned_date = COALESCE(?3, planned_date), "
+      "sandbox_session_id = COALESCE(?4, sandbox_session_id), emoji = COALESCE(?5, emoji), "
+      "notes = COALESCE(?6, notes) WHERE id = ?7",
+      {nullable(patch.label), nullable(*month), nullable(patch.planned_date), nullable(patch.sandbox_session_id),
+       nullable(patch.emoji), nullable(patch.notes), id},
+      get_milestone);
 }
 
 WriteResult<void> delete_milestone(const sqlite::Connection& db, std::int64_t id) {

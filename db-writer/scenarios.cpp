@@ -112,17 +112,13 @@ WriteResult<void> delete_scenario(const sqlite::Connection& db, std::int64_t id)
 WriteResult<nlohmann::json> update_switch(const sqlite::Connection& db, std::int64_t id, const SwitchPatch& patch) {
   auto month = normalize_optional_month(patch.switch_month);
   if (!month) return std::unexpected(month.error());
-  return change_existing_row(
+  return update_existing_row(
       db, id, kSwitchExists, "scenario_switch",
-      [&] {
-        return run(db,
-                   "UPDATE scenario_switches SET from_scenario_id = COALESCE(?1, from_scenario_id), "
-                   "to_scenario_id = COALESCE(?2, to_scenario_id), switch_month = COALESCE(?3, switch_month), "
-                   "notes = COALESCE(?4, notes) WHERE id = ?5",
-                   {nullable(patch.from_scenario_id), nullable(patch.to_scenario_id), nullable(*month),
-                    nullable(patch.notes), id});
-      },
-      [&] { return get_switch(db, id); });
+      "UPDATE scenario_switches SET from_scenario_id = COALESCE(?1, from_scenario_id), "
+      "to_scenario_id = COALESCE(?2, to_scenario_id), switch_month = COALESCE(?3, switch_month), "
+      "notes = COALESCE(?4, notes) WHERE id = ?5",
+      {nullable(patch.from_scenario_id), nullable(patch.to_scenario_id), nullable(*month), nullable(patch.notes), id},
+      get_switch);
 }
 
 WriteResult<void> delete_switch(const sqlite::Connection& db, std::int64_t id) {
