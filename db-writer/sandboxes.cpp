@@ -349,4 +349,53 @@ WriteResult<nlohmann::json> duplicate_sandbox(const sqlite::Connection& db, std:
   return row;
 }
 
+namespace {
+
+constexpr std::string_view kSandboxExists = "SELECT id FROM sandbox_sessions WHERE id = ?1";
+
+// The layered tables whose rows a sandbox deletion removes, in this order:
+// income streams and bills first so that the schema's triggers take every
+// amount change of those items with them, in any layer.
+constexpr std::string_view kLayerDeletes[] = {
+    "DELETE FROM income_streams WHERE sandbox_session_id = ?1",
+    "DELETE FROM amount_changes WHERE sandbox_session_id = ?1",
+    "DELETE FROM bills WHERE sandbox_session_id = ?1",
+    "DELETE FROM one_time_income WHERE sandbox_session_id = ?1",
+    "DELETE FROM one_time_expenses WHERE sandbox_session_id = ?1",
+    "DELETE FROM one_time_transfers WHERE sandbox_session_id = ?1",
+    "DELETE FROM scenario_switches WHERE sandbox_session_id = ?1",
+};
+
+}  // namespace
+
+WriteResult<nlohmann::json> insert_sandbox(const sqlite::Connection& db, const SandboxInput& in) {
+  return insert_row(db, "INSERT INTO sandbox_sessions (label, notes, is_archived, color) VALUES (?1, ?2, ?3, ?4)",
+                    {in.label, nullable(in.notes), in.is_archived, nullable(in.color)}, get_sandbox);
+}
+
+WriteResult<nlohmann::json> update_sandbox(const sqlite::Connection& db, std::int64_t id, const SandboxPatch& patch) {
+  return update_existing_row(
+      db, id, kSandboxExists, "sandbox_session",
+      "UPDATE sandbox_sessions SET label = COALESCE(?1, label), notes = COALESCE(?2, notes), "
+      "is_archived = COALESCE(?3, is_archived), color = COALESCE(?4, color) WHERE id = ?5",
+      {nullable(patch.label), nullable(patch.notes), nullable(patch.is_archived), nullable(patch.color), id},
+      get_sandbox);
+}
+
+WriteResult<void> delete_sandbox(const sqlite::Connection& db, std::int64_t id) {
+  // The sandbox row goes last: its cascades remove milestones and legacy
+  // adjustments, and charts that named it fall back to the live data.
+  auto done = change_existing_row(
+      db, id, kSandboxExists, "sandbox_session",
+      [&]() -> WriteResult<void> {
+        for (std::string_view sql : kLayerDeletes) {
+          if (auto r = run(db, sql, {id}); !r) return r;
+        }
+        return run(db, "DELETE FROM sandbox_sessions WHERE id = ?1", {id});
+      },
+      []() -> WriteResult<nlohmann::json> { return nullptr; });
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
+
 }  // namespace tillora::sandboxes

@@ -62,6 +62,23 @@ struct SandboxInput {
 // {id, label, notes, is_archived, color, created_at, updated_at};
 // "sandbox_session {id} not found". Reads only; the writers' existence check.
 WriteResult<nlohmann::json> get_sandbox(const sqlite::Connection& db, std::int64_t id);
+
+// Creates a sandbox and answers its row.
+WriteResult<nlohmann::json> insert_sandbox(const sqlite::Connection& db, const SandboxInput& in);
+
+// What an update of a sandbox changes: each field that is present (none of
+// them can be emptied). The statement runs even when nothing is present, so
+// updated_at moves.
+struct SandboxPatch {
+  std::optional<std::string> label;
+  std::optional<std::string> notes;
+  std::optional<std::int64_t> is_archived;
+  std::optional<std::string> color;
+};
+WriteResult<nlohmann::json> update_sandbox(const sqlite::Connection& db, std::int64_t id, const SandboxPatch& patch);
+
+// Deletes the sandbox with every row of its layer, in one transaction.
+WriteResult<void> delete_sandbox(const sqlite::Connection& db, std::int64_t id);
 // {id, label, default_amount, frequency, start_month, end_month,
 //  pay_from_account_id, category, sandbox_session_id} of a bill in any layer;
 // "bill {id} not found".
