@@ -107,8 +107,8 @@ struct QueryParam {
 struct HttpForm {
   std::string method;                // "GET", "POST", "PATCH", "PUT", "DELETE"
   std::string path;                  // "/accounts/{accountId}/balance"
-  std::optional<std::string> body;   // "body", "req" for the projection, or none
-  std::vector<QueryParam> query;
+  std::optional<std::string> body = std::nullopt;  // "body", "req" for the projection, or none
+  std::vector<QueryParam> query = {};
 };
 
 using CommandFn = std::function<CommandResult(const CommandContext&, const Args&)>;
