@@ -6,6 +6,15 @@ namespace tillora::charts {
 
 namespace {
 
+// One series row of chart `chart_id`.
+WriteResult<void> write_series(const sqlite::Connection& db, std::int64_t chart_id, const NewChartSeries& s) {
+  return run(db,
+             "INSERT INTO chart_series (chart_id, series_type, source_id, label_override, color_hex, "
+             "show_sandbox_overlay, sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+             {chart_id, s.series_type, nullable(s.source_id), nullable(s.label_override), nullable(s.color_hex),
+              s.show_sandbox_overlay, s.sort_order});
+}
+
 constexpr std::string_view kSeriesColumns =
     "SELECT id, chart_id, series_type, source_id, label_override, color_hex, show_sandbox_overlay, sort_order "
     "FROM chart_series ";
@@ -86,13 +95,7 @@ WriteResult<nlohmann::json> insert_series(const sqlite::Connection& db, std::int
   if (!tx) return std::unexpected(tx.error());
   if (auto c = require_row(db, "SELECT id FROM chart_configurations WHERE id = ?1", chart_id, "chart"); !c)
     return std::unexpected(c.error());
-  if (auto r = run(db,
-                   "INSERT INTO chart_series (chart_id, series_type, source_id, label_override, color_hex, "
-                   "show_sandbox_overlay, sort_order) VALUES (?1,?2,?3,?4,?5,?6,?7)",
-                   {chart_id, in.series_type, nullable(in.source_id), nullable(in.label_override),
-                    nullable(in.color_hex), in.show_sandbox_overlay, in.sort_order});
-      !r)
-    return std::unexpected(r.error());
+  if (auto r = write_series(db, chart_id, in); !r) return std::unexpected(r.error());
   auto rows = query_series(db, "WHERE id = ?1", db.last_insert_rowid());
   if (!rows) return rows;
   if (rows->empty()) return std::unexpected(WriteError::sqlite("Query returned no rows"));
@@ -139,13 +142,7 @@ WriteResult<nlohmann::json> insert_chart(const sqlite::Connection& db, const New
     return std::unexpected(r.error());
   const std::int64_t chart_id = db.last_insert_rowid();
   for (const auto& s : in.series) {
-    if (auto r = run(db,
-                     "INSERT INTO chart_series (chart_id, series_type, source_id, label_override, color_hex, "
-                     "show_sandbox_overlay, sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                     {chart_id, s.series_type, nullable(s.source_id), nullable(s.label_override),
-                      nullable(s.color_hex), s.show_sandbox_overlay, s.sort_order});
-        !r)
-      return std::unexpected(r.error());
+    if (auto r = write_series(db, chart_id, s); !r) return std::unexpected(r.error());
   }
   auto row = get_chart(db, chart_id);
   if (!row) return row;
