@@ -120,90 +120,39 @@ CommandResult create_bill(const CommandContext& ctx, const Args& args) {
   return command_answer("create_bill", bills::insert_bill(*db, b));
 }
 
-// ---- update_bill --------------------------------------------------------------
-
-constexpr std::string_view kUpdateBill = R"(
-  UPDATE bills SET
-    label                   = COALESCE(?1,  label),
-    category                = COALESCE(?2,  category),
-    default_amount          = COALESCE(?3,  default_amount),
-    frequency               = COALESCE(?4,  frequency),
-    start_month             = COALESCE(?5,  start_month),
-    end_month               = CASE WHEN ?21 THEN ?6 ELSE end_month END,
-    is_seasonal             = COALESCE(?7,  is_seasonal),
-    pay_from_account_id     = COALESCE(?8,  pay_from_account_id),
-    pay_to_account_id       = COALESCE(?9,  pay_to_account_id),
-    is_active               = COALESCE(?10, is_active),
-    sort_order              = COALESCE(?11, sort_order),
-    loan_is_amortized       = COALESCE(?12, loan_is_amortized),
-    loan_original_principal = COALESCE(?13, loan_original_principal),
-    loan_annual_rate        = COALESCE(?14, loan_annual_rate),
-    loan_term_months        = COALESCE(?15, loan_term_months),
-    loan_origination_date   = COALESCE(?16, loan_origination_date),
-    escalation_rate         = COALESCE(?17, escalation_rate),
-    is_envelope             = COALESCE(?18, is_envelope),
-    notes                   = COALESCE(?19, notes)
-  WHERE id = ?20)";
+// ---- update_bill and delete_bill ------------------------------------------
 
 CommandResult update_bill(const CommandContext& ctx, const Args& args) {
-  const std::int64_t id = args.integer("billId");
   const nlohmann::json& body = args.json("body");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  auto fail = [](const WriteError& e) { return std::unexpected(command_error("update_bill", e)); };
-
-  const auto amount = body_number(body, "default_amount");
-  const auto frequency = body_text(body, "frequency");
-  const auto loan_date = body_text(body, "loan_origination_date");
-  const bool end_present = body_value(body, "end_month") != nullptr;
-  if (amount) {
-    if (auto r = bills::validate_amount(*amount); !r) return fail(r.error());
-  }
-  if (frequency) {
-    if (auto r = bills::validate_frequency(*frequency); !r) return fail(r.error());
-  }
-  auto start = normalize_optional_month(body_text(body, "start_month"));
-  if (!start) return fail(start.error());
-  auto end = normalize_optional_month(body_text(body, "end_month"));
-  if (!end) return fail(end.error());
-  if (loan_date) {
-    if (auto r = bills::validate_loan_origination_date(*loan_date); !r) return fail(r.error());
-  }
-
-  auto write = [&] {
-    return run(*db, kUpdateBill, {
-      nullable(body_text(body, "label")),
-      nullable(body_text(body, "category")),
-      nullable(amount),
-      nullable(frequency),
-      nullable(*start),
-      nullable(*end),
-      nullable(body_integer(body, "is_seasonal")),
-      nullable(body_integer(body, "pay_from_account_id")),
-      nullable(body_integer(body, "pay_to_account_id")),
-      nullable(body_integer(body, "is_active")),
-      nullable(body_integer(body, "sort_order")),
-      nullable(body_integer(body, "loan_is_amortized")),
-      nullable(body_number(body, "loan_original_principal")),
-      nullable(body_number(body, "loan_annual_rate")),
-      nullable(body_integer(body, "loan_term_months")),
-      nullable(loan_date),
-      nullable(body_number(body, "escalation_rate")),
-      nullable(body_integer(body, "is_envelope")),
-      nullable(body_text(body, "notes")),
-      id,
-      std::int64_t{end_present ? 1 : 0},
-    });
-  };
-  return change_existing(
-      *db, "update_bill", id, "SELECT id FROM bills WHERE id = ?1", "bill",
-      write,
-      [&] { return bills::get_bill(*db, id); });
+  bills::BillPatch p;
+  p.label = body_text(body, "label");
+  p.category = body_text(body, "category");
+  p.default_amount = body_number(body, "default_amount");
+  p.frequency = body_text(body, "frequency");
+  p.start_month = body_text(body, "start_month");
+  if (body_value(body, "end_month") != nullptr) p.end_month = body_text(body, "end_month");
+  p.is_seasonal = body_integer(body, "is_seasonal");
+  p.pay_from_account_id = body_integer(body, "pay_from_account_id");
+  p.pay_to_account_id = body_integer(body, "pay_to_account_id");
+  p.is_active = body_integer(body, "is_active");
+  p.sort_order = body_integer(body, "sort_order");
+  p.loan_is_amortized = body_integer(body, "loan_is_amortized");
+  p.loan_original_principal = body_number(body, "loan_original_principal");
+  p.loan_annual_rate = body_number(body, "loan_annual_rate");
+  p.loan_term_months = body_integer(body, "loan_term_months");
+  p.loan_origination_date = body_text(body, "loan_origination_date");
+  p.escalation_rate = body_number(body, "escalation_rate");
+  p.is_envelope = body_integer(body, "is_envelope");
+  p.notes = body_text(body, "notes");
+  return command_answer("update_bill", bills::update_bill(*db, args.integer("billId"), p));
 }
 
 CommandResult delete_bill(const CommandContext& ctx, const Args& args) {
-  return delete_existing(ctx, "delete_bill", args.integer("billId"), "SELECT id FROM bills WHERE id = ?1", "bill",
-                         "DELETE FROM bills WHERE id = ?1");
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_done("delete_bill", bills::delete_bill(*db, args.integer("billId")));
 }
 
 }  // namespace
