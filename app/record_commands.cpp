@@ -27,13 +27,6 @@ CommandResult change_existing(const sqlite::Connection& db, std::string_view com
   return command_answer(command, change_existing_row(db, id, exists_sql, entity, write, read_back));
 }
 
-CommandResult delete_existing(const CommandContext& ctx, std::string_view command, std::int64_t id, std::string_view exists_sql,
-                              std::string_view entity, std::string_view delete_sql) {
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
-  return command_done(command, delete_existing_row(*db, id, exists_sql, entity, delete_sql));
-}
-
 std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::json& body) {
   auto label = require_text(body, "label");
   if (!label) return std::unexpected(label.error());

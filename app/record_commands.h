@@ -33,11 +33,6 @@ CommandResult change_existing(const sqlite::Connection& db, std::string_view com
                               const std::function<WriteResult<void>()>& write,
                               const std::function<WriteResult<nlohmann::json>()>& read_back);
 
-// A delete command: opens read-write, checks the row exists, runs
-// `delete_sql` with the id as ?1 and answers null.
-CommandResult delete_existing(const CommandContext& ctx, std::string_view command, std::int64_t id, std::string_view exists_sql,
-                              std::string_view entity, std::string_view delete_sql);
-
 // The fields a new income stream or sandbox item shares: `label`, `amount`
 // and `start_month` are required (checked in that order), `frequency` is
 // "monthly" when absent.
