@@ -13,8 +13,6 @@
 namespace tillora {
 namespace {
 
-constexpr std::string_view kSandboxExists = "SELECT id FROM sandbox_sessions WHERE id = ?1";
-
 std::expected<sandboxes::SandboxStreamInput, ApiError> read_stream_input(const nlohmann::json& body) {
   auto f = read_recurring_fields(body);
   if (!f) return std::unexpected(f.error());
@@ -50,35 +48,14 @@ CommandResult write_item(const CommandContext& ctx, std::string_view command, co
   return command_answer(command, store(*db, *in));
 }
 
-// A delete inside one sandbox: the sandbox must exist, then `check` (the
-// item's ownership, or nothing), then `remove`; answers null.
-template <class Check, class Remove>
-CommandResult delete_in_sandbox(const CommandContext& ctx, std::string_view command, std::int64_t sandbox_id, Check check, Remove remove) {
+// A delete of one item of a sandbox's layer, by the store's `erase`
+// (sandbox, item); answers null.
+CommandResult delete_layer_item(const CommandContext& ctx, const Args& args, std::string_view command,
+                                const char* id_arg,
+                                WriteResult<void> (*erase)(const sqlite::Connection&, std::int64_t, std::int64_t)) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return change_existing(
-      *db, command, sandbox_id, kSandboxExists, "sandbox_session",
-      [&]() -> WriteResult<void> {
-        if (auto c = check(*db); !c) return c;
-        return remove(*db);
-      },
-      []() -> WriteResult<nlohmann::json> { return nullptr; });
-}
-
-// Cutoff and stop removals answer null whatever they match, also for a
-// sandbox that does not exist.
-template <class Remove>
-CommandResult delete_marker(const CommandContext& ctx, std::string_view command, Remove remove) {
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
-  auto done = [&]() -> WriteResult<nlohmann::json> {
-    auto tx = Transaction::begin(*db);
-    if (!tx) return std::unexpected(tx.error());
-    if (auto r = remove(*db); !r) return std::unexpected(r.error());
-    if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-    return nullptr;
-  };
-  return command_answer(command, done());
+  return command_done(command, erase(*db, args.integer("sandboxId"), args.integer(id_arg)));
 }
 
 // The four commands of one item kind (income streams or bills).
@@ -91,11 +68,10 @@ struct ItemCommands {
   const char* id_arg;      // "streamId" / "billId"
   const char* segment;     // the path: /sandboxes/{sandboxId}/<segment>[/{<id_arg>}]
   const char* list_sql;    // ?1 = sandbox
-  const char* delete_sql;  // ?1 = item, ?2 = sandbox
   std::expected<Input, ApiError> (*read)(const nlohmann::json&);
   WriteResult<nlohmann::json> (*insert)(const sqlite::Connection&, std::int64_t, const Input&);
   WriteResult<nlohmann::json> (*replace)(const sqlite::Connection&, std::int64_t, std::int64_t, const Input&);
-  WriteResult<void> (*require_own)(const sqlite::Connection&, std::int64_t, std::int64_t);
+  WriteResult<void> (*erase)(const sqlite::Connection&, std::int64_t, std::int64_t);  // sandbox, item
 };
 
 // The paths of a layer's commands: the list's and the one item's.
@@ -132,16 +108,9 @@ void register_items(CommandTable& table, const ItemCommands<Input>& c) {
             [&](const sqlite::Connection& db, const Input& in) { return c.replace(db, sandbox, item, in); });
       },
       HttpForm{"PATCH", item_path, "body"});
-  // The schema's triggers remove the item's amount changes with it.
   table.add(
       c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)},
-      [c](const CommandContext& ctx, const Args& args) {
-        const std::int64_t sandbox = args.integer("sandboxId");
-        const std::int64_t item = args.integer(c.id_arg);
-        return delete_in_sandbox(
-            ctx, c.remove, sandbox, [&](const sqlite::Connection& db) { return c.require_own(db, sandbox, item); },
-            [&](const sqlite::Connection& db) { return run(db, c.delete_sql, {item, sandbox}); });
-      },
+      [c](const CommandContext& ctx, const Args& args) { return delete_layer_item(ctx, args, c.remove, c.id_arg, c.erase); },
       HttpForm{"DELETE", item_path});
 }
 
@@ -180,14 +149,10 @@ void register_markers(CommandTable& table, const MarkerCommands& c) {
         return command_answer(c.create, c.set(*db, sandbox, *item, *month));
       },
       HttpForm{"POST", layer_path(c.segment), "body"});
+  // Removals answer null whatever they match, also for a sandbox that does not exist.
   table.add(
       c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)},
-      [c](const CommandContext& ctx, const Args& args) {
-        const std::int64_t sandbox = args.integer("sandboxId");
-        const std::int64_t item = args.integer(c.id_arg);
-        return delete_marker(ctx, c.remove,
-                             [&](const sqlite::Connection& db) { return c.unset(db, sandbox, item); });
-      },
+      [c](const CommandContext& ctx, const Args& args) { return delete_layer_item(ctx, args, c.remove, c.id_arg, c.unset); },
       HttpForm{"DELETE", layer_item_path(c.segment, c.id_arg)});
 }
 
@@ -200,11 +165,10 @@ const ItemCommands<sandboxes::SandboxStreamInput> kStreams{
     "income_streams",
     "SELECT id, label, amount, frequency, start_month, end_month, deposit_account_id, sandbox_session_id, "
     "escalation_rate FROM income_streams WHERE sandbox_session_id = ?1",
-    "DELETE FROM income_streams WHERE id = ?1 AND sandbox_session_id = ?2",
     read_stream_input,
     sandboxes::insert_stream,
     sandboxes::update_stream,
-    sandboxes::require_own_stream,
+    sandboxes::delete_stream,
 };
 
 const ItemCommands<sandboxes::SandboxBillInput> kBills{
@@ -216,11 +180,10 @@ const ItemCommands<sandboxes::SandboxBillInput> kBills{
     "bills",
     "SELECT id, label, default_amount, frequency, start_month, end_month, pay_from_account_id, category, "
     "sandbox_session_id FROM bills WHERE sandbox_session_id = ?1",
-    "DELETE FROM bills WHERE id = ?1 AND sandbox_session_id = ?2",
     read_bill_input,
     sandboxes::insert_bill,
     sandboxes::update_bill,
-    sandboxes::require_own_bill,
+    sandboxes::delete_bill,
 };
 
 const MarkerCommands kCutoffs{

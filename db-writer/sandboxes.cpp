@@ -296,11 +296,11 @@ WriteResult<void> require_own_bill(const sqlite::Connection& db, std::int64_t sa
 }
 
 WriteResult<void> remove_cutoff(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id) {
-  return remove_stop(db, kCutoff, sandbox_id, stream_id);
+  return in_transaction(db, [&] { return remove_stop(db, kCutoff, sandbox_id, stream_id); });
 }
 
 WriteResult<void> remove_bill_stop(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id) {
-  return remove_stop(db, kBillStop, sandbox_id, bill_id);
+  return in_transaction(db, [&] { return remove_stop(db, kBillStop, sandbox_id, bill_id); });
 }
 
 WriteResult<nlohmann::json> duplicate_sandbox(const sqlite::Connection& db, std::int64_t source_id,
@@ -396,6 +396,37 @@ WriteResult<void> delete_sandbox(const sqlite::Connection& db, std::int64_t id) 
       []() -> WriteResult<nlohmann::json> { return nullptr; });
   if (!done) return std::unexpected(done.error());
   return {};
+}
+
+namespace {
+
+// A delete inside one sandbox: the sandbox must exist, then the item must be
+// its own, then `delete_sql` (?1 = item, ?2 = sandbox).
+WriteResult<void> delete_own_item(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t item_id,
+                                  WriteResult<void> (*require_own)(const sqlite::Connection&, std::int64_t,
+                                                                   std::int64_t),
+                                  std::string_view delete_sql) {
+  auto done = change_existing_row(
+      db, sandbox_id, kSandboxExists, "sandbox_session",
+      [&]() -> WriteResult<void> {
+        if (auto c = require_own(db, sandbox_id, item_id); !c) return c;
+        return run(db, delete_sql, {item_id, sandbox_id});
+      },
+      []() -> WriteResult<nlohmann::json> { return nullptr; });
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
+
+}  // namespace
+
+WriteResult<void> delete_stream(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id) {
+  return delete_own_item(db, sandbox_id, stream_id, require_own_stream,
+                         "DELETE FROM income_streams WHERE id = ?1 AND sandbox_session_id = ?2");
+}
+
+WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id) {
+  return delete_own_item(db, sandbox_id, bill_id, require_own_bill,
+                         "DELETE FROM bills WHERE id = ?1 AND sandbox_session_id = ?2");
 }
 
 }  // namespace tillora::sandboxes

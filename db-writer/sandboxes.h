@@ -117,9 +117,16 @@ WriteResult<nlohmann::json> set_bill_stop(const sqlite::Connection& db, std::int
 // "income_stream <id> not found" / "bill <id> not found".
 WriteResult<void> require_own_stream(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id);
 WriteResult<void> require_own_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id);
-// Removes the item's stop marker of this sandbox, if any.
+// Removes the item's stop marker of this sandbox, if any, in a transaction
+// of its own; nothing to remove, or no such sandbox, is no error.
 WriteResult<void> remove_cutoff(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id);
 WriteResult<void> remove_bill_stop(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id);
+
+// Deletes the sandbox's own stream or bill: the sandbox must exist
+// ("sandbox_session <id> not found"), then the item must be its own; the
+// schema's triggers remove the item's amount changes with it.
+WriteResult<void> delete_stream(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id);
+WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id);
 
 // A new sandbox (label, notes and color of the input) holding copies of the
 // source's streams, bills and amount changes; one-time items, switches,

@@ -129,12 +129,16 @@ WriteResult<std::int64_t> query_int64(const sqlite::Connection& db, std::string_
   return **v;
 }
 
-WriteResult<void> run_in_transaction(const sqlite::Connection& db, std::string_view sql,
-                                     std::initializer_list<sqlite::Value> params) {
+WriteResult<void> in_transaction(const sqlite::Connection& db, const std::function<WriteResult<void>()>& step) {
   auto tx = Transaction::begin(db);
   if (!tx) return std::unexpected(tx.error());
-  if (auto r = run(db, sql, params); !r) return r;
+  if (auto r = step(); !r) return r;
   return tx->commit();
+}
+
+WriteResult<void> run_in_transaction(const sqlite::Connection& db, std::string_view sql,
+                                     std::initializer_list<sqlite::Value> params) {
+  return in_transaction(db, [&] { return run(db, sql, params); });
 }
 
 WriteResult<nlohmann::json> insert_row(const sqlite::Connection& db, const std::function<WriteResult<void>()>& insert,

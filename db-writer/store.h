@@ -124,6 +124,10 @@ WriteResult<nlohmann::json> update_existing_row(const sqlite::Connection& db, st
 WriteResult<void> delete_existing_row(const sqlite::Connection& db, std::int64_t id, std::string_view exists_sql,
                                       std::string_view entity, std::string_view delete_sql);
 
+// Runs `step` in a transaction of its own: committed when it succeeds,
+// rolled back otherwise.
+WriteResult<void> in_transaction(const sqlite::Connection& db, const std::function<WriteResult<void>()>& step);
+
 // Runs one statement in a transaction of its own (a delete that may match no
 // row, which is no error).
 WriteResult<void> run_in_transaction(const sqlite::Connection& db, std::string_view sql,
