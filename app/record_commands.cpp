@@ -20,13 +20,6 @@ CommandResult list_rows(const CommandContext& ctx, std::string_view command, std
   return std::move(*rows);
 }
 
-CommandResult change_existing(const sqlite::Connection& db, std::string_view command, std::int64_t id,
-                              std::string_view exists_sql, std::string_view entity,
-                              const std::function<WriteResult<void>()>& write,
-                              const std::function<WriteResult<nlohmann::json>()>& read_back) {
-  return command_answer(command, change_existing_row(db, id, exists_sql, entity, write, read_back));
-}
-
 std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::json& body) {
   auto label = require_text(body, "label");
   if (!label) return std::unexpected(label.error());
