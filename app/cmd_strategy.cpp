@@ -8,8 +8,8 @@
 // rows. Body checks run before the transaction begins, so a refused body
 // writes nothing.
 #include "app/command_table.h"
+#include "app/record_commands.h"
 #include "database/load_error.h"
-#include "db-writer/bill_schedule.h"
 #include "db-writer/store.h"
 #include "prune/strategy.h"
 
@@ -73,11 +73,7 @@ CommandResult plan_command(const CommandContext& ctx, std::string_view command, 
 
   const std::string applied_at = date_text(ctx.today);
   const auto debt_free = strategy::debt_free_month(*cards, *plan);
-  auto stored = run(*db,
-                    "INSERT OR REPLACE INTO strategy_config (id, attack_order, monthly_budget, applied_at, "
-                    "debt_free_month) VALUES (1, ?1, ?2, ?3, ?4)",
-                    {json(*ids).dump(), budget, applied_at,
-                     debt_free ? sqlite::Value(*debt_free) : sqlite::Value(nullptr)});
+  auto stored = strategy::save_plan(*db, *ids, budget, applied_at, debt_free);
   if (!stored) return std::unexpected(command_error(command, stored.error()));
   json doc = strategy::plan_to_json(*cards, *plan, budget);
   if (auto done = tx->commit(); !done) return std::unexpected(command_error(command, done.error()));
@@ -92,14 +88,7 @@ CommandResult strategy_clear(const CommandContext& ctx, const Args&) {
   if (!path) return std::unexpected(path.error());
   auto db = open_rw_db(*path);
   if (!db) return std::unexpected(db.error());
-  const std::string month = month_key(ctx.current_month());
-  auto fail = [](const WriteError& e) { return std::unexpected(command_error("strategy_clear", e)); };
-  auto tx = Transaction::begin(*db);
-  if (!tx) return fail(tx.error());
-  if (auto r = bill_schedule::clear_prune_entries_from(*db, month); !r) return fail(r.error());
-  if (auto r = run(*db, "DELETE FROM strategy_config"); !r) return fail(r.error());
-  if (auto r = tx->commit(); !r) return fail(r.error());
-  return nullptr;
+  return command_done("strategy_clear", strategy::clear_plan(*db, month_key(ctx.current_month())));
 }
 
 CommandResult get_strategy_config(const CommandContext& ctx, const Args&) {

@@ -256,4 +256,20 @@ nlohmann::json plan_to_json(const std::vector<StrategyCard>& cards, const Strate
           {"total_interest", number_or_null(plan.total_interest)}};
 }
 
+WriteResult<void> save_plan(const sqlite::Connection& db, std::span<const std::int64_t> attack_order, double budget,
+                            const std::string& applied_at, const std::optional<std::string>& debt_free) {
+  const nlohmann::json order(std::vector<std::int64_t>(attack_order.begin(), attack_order.end()));
+  return run(db,
+             "INSERT OR REPLACE INTO strategy_config (id, attack_order, monthly_budget, applied_at, "
+             "debt_free_month) VALUES (1, ?1, ?2, ?3, ?4)",
+             {order.dump(), budget, applied_at, debt_free ? sqlite::Value(*debt_free) : sqlite::Value(nullptr)});
+}
+
+WriteResult<void> clear_plan(const sqlite::Connection& db, const std::string& month) {
+  return in_transaction(db, [&]() -> WriteResult<void> {
+    if (auto r = bill_schedule::clear_prune_entries_from(db, month); !r) return r;
+    return run(db, "DELETE FROM strategy_config");
+  });
+}
+
 }  // namespace tillora::strategy

@@ -95,4 +95,14 @@ std::optional<std::string> debt_free_month(const std::vector<StrategyCard>& card
 // The plan document answered by the preview and apply commands.
 nlohmann::json plan_to_json(const std::vector<StrategyCard>& cards, const StrategyPlan& plan, double budget);
 
+// Keeps an applied plan as the one strategy_config row (the attack order as
+// JSON text, the budget, the day it was applied as "YYYY-MM-DD" and the
+// debt-free month), inside the caller's transaction.
+WriteResult<void> save_plan(const sqlite::Connection& db, std::span<const std::int64_t> attack_order, double budget,
+                            const std::string& applied_at, const std::optional<std::string>& debt_free);
+
+// Ends the applied plan in one transaction: its Prune entries from `month`
+// ("YYYY-MM-01") on go, and so does the strategy_config row.
+WriteResult<void> clear_plan(const sqlite::Connection& db, const std::string& month);
+
 }  // namespace tillora::strategy
