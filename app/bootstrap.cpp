@@ -12,9 +12,9 @@
 #include <fmt/format.h>
 
 #include "app/db_path.h"
-#include "db-loader/schema.h"
-#include "db-loader/sqlite.h"
-#include "db-writer/open_rw.h"
+#include "database/schema.h"
+#include "sqlite/sqlite.h"
+#include "database/open_rw.h"
 
 namespace tillora {
 namespace {

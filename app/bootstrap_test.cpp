@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "db-loader/testdata/fixtures.h"
-#include "db-writer/open_rw.h"
+#include "database/testdata/fixtures.h"
+#include "database/open_rw.h"
 
 namespace tillora {
 namespace {

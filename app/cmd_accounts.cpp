@@ -1,10 +1,6 @@
-// The account commands: list, create (with the payment bill of a card or an
-// interest-only credit line), update (keeping that bill in step), delete
-// (with everything that hangs on the account) and the balance update.
-//
-// An account's type never changes after creation; a card's or credit line's
-// payment bill is the lowest-id live bill that both pays into the account
-// and belongs to it (cc_logic).
+// The account commands: list, create, update (keeping the payment bill in
+// step), delete and the balance update. The store's rules are in
+// db-writer/accounts.h.
 #include "app/command_table.h"
 #include "app/record_commands.h"
 #include "db-writer/accounts.h"
@@ -18,12 +14,8 @@
 namespace tillora {
 namespace {
 
-constexpr std::string_view kAccountTypes[] = {"checking", "savings",    "credit_card",
-                                              "investment", "other",   "line_of_credit"};
-constexpr std::string_view kCcPaymentTypes[] = {"full", "fixed", "minimum"};
-
-CommandResult list_accounts(const Args&) {
-  return list_rows("list_accounts", "SELECT * FROM accounts WHERE is_active = 1 ORDER BY sort_order, name");
+CommandResult list_accounts(const CommandContext& ctx, const Args&) {
+  return list_rows(ctx, "list_accounts", "SELECT * FROM accounts WHERE is_active = 1 ORDER BY sort_order, name");
 }
 
 // The interface sends rates as fractions, but a rate of 1 or more can only
@@ -33,64 +25,30 @@ double rate_from_request(double rate) {
   return std::nearbyint(rate / 100 * 1e8) / 1e8;
 }
 
-CommandResult create_account(const Args& args) {
+CommandResult create_account(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  auto fail = [](const WriteError& e) { return std::unexpected(command_error("create_account", e)); };
-
   auto name = require_text(body, "name");
   if (!name) return std::unexpected(name.error());
-  const std::string type = body_text(body, "type").value_or("checking");
-  const double balance = body_number(body, "current_balance").value_or(0);
-  const auto credit_limit = body_number(body, "credit_limit");
-  auto interest_rate = body_number(body, "interest_rate");
-  const auto monthly_payment = body_number(body, "cc_monthly_payment");
-  const std::int64_t is_active = body_integer(body, "is_active").value_or(1);
-  const std::int64_t sort_order = body_integer(body, "sort_order").value_or(0);
-  const auto notes = body_text(body, "notes");
-  const auto closing_day = body_integer(body, "cc_closing_day");
-  const auto payment_day = body_integer(body, "cc_payment_day");
-  const auto payer = body_integer(body, "cc_payment_account_id");
-  const std::int64_t autopay = body_integer(body, "cc_is_autopay").value_or(0);
-  const std::string cc_type = body_text(body, "cc_payment_type").value_or("full");
-  const auto fixed_amount = body_number(body, "cc_fixed_amount");
-  const auto loc_type = body_text(body, "loc_payment_type");
-
-  if (auto r = check_one_of("type", type, kAccountTypes); !r) return fail(r.error());
-  if (auto r = check_one_of("cc_payment_type", cc_type, kCcPaymentTypes); !r) return fail(r.error());
-  if (interest_rate) interest_rate = rate_from_request(*interest_rate);
-
-  // The payment bill this account gets, and its amount.
-  std::optional<double> bill_amount;
-  if (type == "line_of_credit" && loc_type == "interest_only") bill_amount = 0;
-  if (type == "credit_card") {
-    if (cc_type == "minimum") bill_amount = monthly_payment.value_or(0);
-    else if (cc_type == "fixed") bill_amount = fixed_amount.value_or(0);
-    else bill_amount = 0;
-  }
-
-  auto tx = Transaction::begin(*db);
-  if (!tx) return fail(tx.error());
-  if (auto r = run(*db, R"(
-        INSERT INTO accounts (name, type, current_balance, credit_limit, is_active, sort_order, notes,
-                              interest_rate, cc_monthly_payment, cc_closing_day, cc_payment_day,
-                              cc_payment_account_id, cc_is_autopay, cc_payment_type, cc_fixed_amount,
-                              loc_payment_type)
-        VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16))",
-                   {*name, type, balance, nullable(credit_limit), is_active, sort_order, nullable(notes),
-                    nullable(interest_rate), nullable(monthly_payment), nullable(closing_day), nullable(payment_day),
-                    nullable(payer), autopay, cc_type, nullable(fixed_amount), nullable(loc_type)});
-      !r)
-    return fail(r.error());
-  const std::int64_t id = db->last_insert_rowid();
-  if (bill_amount) {
-    if (auto r = cc_logic::insert_payment_bill(*db, id, *bill_amount); !r) return fail(r.error());
-  }
-  auto row = accounts::get_account(*db, id);
-  if (!row) return fail(row.error());
-  if (auto c = tx->commit(); !c) return fail(c.error());
-  return std::move(*row);
+  accounts::NewAccount in{std::move(*name),
+                          body_text(body, "type").value_or("checking"),
+                          body_number(body, "current_balance").value_or(0),
+                          body_number(body, "credit_limit"),
+                          body_integer(body, "is_active").value_or(1),
+                          body_integer(body, "sort_order").value_or(0),
+                          body_text(body, "notes"),
+                          body_number(body, "interest_rate"),
+                          body_number(body, "cc_monthly_payment"),
+                          body_integer(body, "cc_closing_day"),
+                          body_integer(body, "cc_payment_day"),
+                          body_integer(body, "cc_payment_account_id"),
+                          body_integer(body, "cc_is_autopay").value_or(0),
+                          body_text(body, "cc_payment_type").value_or("full"),
+                          body_number(body, "cc_fixed_amount"),
+                          body_text(body, "loc_payment_type")};
+  if (in.interest_rate) in.interest_rate = rate_from_request(*in.interest_rate);
+  return command_answer("create_account", accounts::insert_account(*db, in, month_key(ctx.current_month())));
 }
 
 constexpr std::string_view kUpdateAccount = R"(
@@ -113,10 +71,10 @@ constexpr std::string_view kUpdateAccount = R"(
     loc_payment_type      = COALESCE(?16, loc_payment_type)
   WHERE id = ?17)";
 
-CommandResult update_account(const Args& args) {
+CommandResult update_account(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("accountId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto fail = [](const WriteError& e) { return std::unexpected(command_error("update_account", e)); };
 
@@ -173,7 +131,7 @@ CommandResult update_account(const Args& args) {
       auto account_type = accounts::get_account_type(*db, id);
       if (!account_type) return fail(account_type.error());
       if (*account_type == "credit_card" || *account_type == "line_of_credit") {
-        if (auto r = cc_logic::insert_payment_bill(*db, id, *fixed_amount); !r) return fail(r.error());
+        if (auto r = cc_logic::insert_payment_bill(*db, id, *fixed_amount, month_key(ctx.current_month())); !r) return fail(r.error());
       }
     }
   }
@@ -183,76 +141,36 @@ CommandResult update_account(const Args& args) {
   return std::move(*row);
 }
 
-CommandResult delete_account(const Args& args) {
-  const std::int64_t id = args.integer("accountId");
-  auto db = open_command_rw();
+CommandResult delete_account(const CommandContext& ctx, const Args& args) {
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return change_existing(
-      *db, "delete_account", id, "SELECT id FROM accounts WHERE id = ?1", "account",
-      [&]() -> WriteResult<void> {
-        for (std::string_view sql : {
-                 "DELETE FROM bills WHERE is_auto_generated = 1 AND pay_to_account_id = ?1",
-                 "DELETE FROM bills WHERE is_auto_generated = 1 AND pay_from_account_id = ?1",
-                 "DELETE FROM amount_changes WHERE item_type = 'bill' AND item_id IN "
-                 "(SELECT id FROM bills WHERE parent_account_id = ?1)",
-                 "DELETE FROM bills WHERE parent_account_id = ?1",
-                 "UPDATE bills SET pay_from_account_id = NULL WHERE pay_from_account_id = ?1",
-                 "UPDATE bills SET pay_to_account_id = NULL WHERE pay_to_account_id = ?1",
-                 "UPDATE bills SET auto_source_account_id = NULL WHERE auto_source_account_id = ?1",
-                 "UPDATE accounts SET cc_payment_account_id = NULL WHERE cc_payment_account_id = ?1",
-                 "DELETE FROM accounts WHERE id = ?1",
-             }) {
-          if (auto r = run(*db, sql, {id}); !r) return r;
-        }
-        return {};
-      },
-      []() -> WriteResult<nlohmann::json> { return nullptr; });
+  return command_done("delete_account", accounts::delete_account(*db, args.integer("accountId")));
 }
 
 // A balance update needs a balance: recording 0 for a body without one
 // would wipe the stored balance and leave a false history row.
-CommandResult update_balance(const Args& args) {
-  const std::int64_t id = args.integer("accountId");
+CommandResult update_balance(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  auto fail = [](const WriteError& e) { return std::unexpected(command_error("update_balance", e)); };
-
   const auto posted = body_number(body, "posted_balance");
   const auto current = body_number(body, "current_balance");
   double balance = 0;
   if (posted) balance = *posted + body_number(body, "pending_amount").value_or(0);
   else if (current) balance = *current;
   else return std::unexpected(api_error("current_balance required"));
-  const Date today = local_today();
-  const std::string today_text =
-      fmt::format("{:04}-{:02}-{:02}", int(today.year()), unsigned(today.month()), unsigned(today.day()));
-
-  auto tx = Transaction::begin(*db);
-  if (!tx) return fail(tx.error());
-  if (auto r = require_row(*db, "SELECT id FROM accounts WHERE id = ?1", id, "account"); !r) return fail(r.error());
-  if (auto r = run(*db, "UPDATE accounts SET current_balance = ?1, balance_updated_at = ?2 WHERE id = ?3",
-                   {balance, today_text, id});
-      !r)
-    return fail(r.error());
-  if (auto r = run(*db, "INSERT INTO balance_history (account_id, balance, recorded_on) VALUES (?1,?2,?3)",
-                   {id, balance, today_text});
-      !r)
-    return fail(r.error());
-  if (auto c = tx->commit(); !c) return fail(c.error());
-  auto row = accounts::get_account(*db, id);
-  if (!row) return fail(row.error());
-  return std::move(*row);
+  return command_answer("update_balance",
+                        accounts::record_balance(*db, args.integer("accountId"), balance, date_text(ctx.today)));
 }
 
 }  // namespace
 
 void register_accounts_commands(CommandTable& table) {
-  table.add("list_accounts", {}, list_accounts);
-  table.add("create_account", {arg::json("body")}, create_account);
-  table.add("update_account", {arg::integer("accountId"), arg::json("body")}, update_account);
-  table.add("delete_account", {arg::integer("accountId")}, delete_account);
-  table.add("update_balance", {arg::integer("accountId"), arg::json("body")}, update_balance);
+  table.add("list_accounts", {}, list_accounts, HttpForm{"GET", "/accounts"});
+  table.add("create_account", {arg::json("body")}, create_account, HttpForm{"POST", "/accounts", "body"});
+  table.add("update_account", {arg::integer("accountId"), arg::json("body")}, update_account, HttpForm{"PATCH", "/accounts/{accountId}", "body"});
+  table.add("delete_account", {arg::integer("accountId")}, delete_account, HttpForm{"DELETE", "/accounts/{accountId}"});
+  table.add("update_balance", {arg::integer("accountId"), arg::json("body")}, update_balance, HttpForm{"PUT", "/accounts/{accountId}/balance", "body"});
 }
 
 }  // namespace tillora

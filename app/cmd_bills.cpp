@@ -6,6 +6,7 @@
 #include "db-loader/row_json.h"
 #include "db-writer/bills.h"
 #include "db-writer/enum_check.h"
+#include "engine/debt_payment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,25 +17,14 @@ namespace {
 
 // ---- list_bills -------------------------------------------------------------
 
-enum class PayMode { minimum, full, interest_only };
-
 struct OwedAccount {
-  PayMode mode;
+  PaymentMode mode;
   double owed;  // the stored balance when above 0, else 0
   double rate;  // annual fraction
 };
 
 // The payment the account needs this month, rounded to cents.
-double computed_payment(const OwedAccount& a) {
-  const double interest = (a.rate / 12) * a.owed;
-  double p = 0;
-  switch (a.mode) {
-    case PayMode::minimum: p = std::min(std::max(a.owed * 0.01, 25.0) + interest, a.owed + interest); break;
-    case PayMode::full: p = a.owed; break;
-    case PayMode::interest_only: p = interest; break;
-  }
-  return round_cents(p);
-}
+double computed_payment(const OwedAccount& a) { return mode_payment(a.mode, a.owed, (a.rate / 12) * a.owed); }
 
 nlohmann::json money(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
 
@@ -59,18 +49,18 @@ std::expected<std::map<std::int64_t, OwedAccount>, LoadError> owed_accounts(cons
                                    cc ? nullptr : &cc.error(), loc ? nullptr : &loc.error(),
                                    balance ? nullptr : &balance.error(), rate ? nullptr : &rate.error()})
       if (e != nullptr) return std::unexpected(LoadError::sqlite(*e));
-    std::optional<PayMode> mode;
-    if (*type == "line_of_credit" && *loc == "interest_only") mode = PayMode::interest_only;
-    if (*type == "credit_card" && *cc == "minimum") mode = PayMode::minimum;
-    if (*type == "credit_card" && *cc == "full") mode = PayMode::full;
+    std::optional<PaymentMode> mode;
+    if (*type == "line_of_credit" && *loc == "interest_only") mode = PaymentMode::InterestOnly;
+    if (*type == "credit_card" && *cc == "minimum") mode = PaymentMode::Minimum;
+    if (*type == "credit_card" && *cc == "full") mode = PaymentMode::Full;
     if (mode) out[*id] = {*mode, *balance > 0 ? *balance : 0.0, *rate};
   }
   return out;
 }
 
-CommandResult list_bills(const Args&) {
+CommandResult list_bills(const CommandContext& ctx, const Args&) {
   auto fail = [](const LoadError& e) { return std::unexpected(command_error("list_bills", e)); };
-  auto path = command_db_path();
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
@@ -96,9 +86,9 @@ CommandResult list_bills(const Args&) {
 
 // ---- create_bill --------------------------------------------------------------
 
-CommandResult create_bill(const Args& args) {
+CommandResult create_bill(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
 
   bills::NewBill b;
@@ -130,99 +120,48 @@ CommandResult create_bill(const Args& args) {
   return command_answer("create_bill", bills::insert_bill(*db, b));
 }
 
-// ---- update_bill --------------------------------------------------------------
+// ---- update_bill and delete_bill ------------------------------------------
 
-constexpr std::string_view kUpdateBill = R"(
-  UPDATE bills SET
-    label                   = COALESCE(?1,  label),
-    category                = COALESCE(?2,  category),
-    default_amount          = COALESCE(?3,  default_amount),
-    frequency               = COALESCE(?4,  frequency),
-    start_month             = COALESCE(?5,  start_month),
-    end_month               = CASE WHEN ?21 THEN ?6 ELSE end_month END,
-    is_seasonal             = COALESCE(?7,  is_seasonal),
-    pay_from_account_id     = COALESCE(?8,  pay_from_account_id),
-    pay_to_account_id       = COALESCE(?9,  pay_to_account_id),
-    is_active               = COALESCE(?10, is_active),
-    sort_order              = COALESCE(?11, sort_order),
-    loan_is_amortized       = COALESCE(?12, loan_is_amortized),
-    loan_original_principal = COALESCE(?13, loan_original_principal),
-    loan_annual_rate        = COALESCE(?14, loan_annual_rate),
-    loan_term_months        = COALESCE(?15, loan_term_months),
-    loan_origination_date   = COALESCE(?16, loan_origination_date),
-    escalation_rate         = COALESCE(?17, escalation_rate),
-    is_envelope             = COALESCE(?18, is_envelope),
-    notes                   = COALESCE(?19, notes)
-  WHERE id = ?20)";
-
-CommandResult update_bill(const Args& args) {
-  const std::int64_t id = args.integer("billId");
+CommandResult update_bill(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  auto fail = [](const WriteError& e) { return std::unexpected(command_error("update_bill", e)); };
-
-  const auto amount = body_number(body, "default_amount");
-  const auto frequency = body_text(body, "frequency");
-  const auto loan_date = body_text(body, "loan_origination_date");
-  const bool end_present = body_value(body, "end_month") != nullptr;
-  if (amount) {
-    if (auto r = bills::validate_amount(*amount); !r) return fail(r.error());
-  }
-  if (frequency) {
-    if (auto r = bills::validate_frequency(*frequency); !r) return fail(r.error());
-  }
-  auto start = normalize_optional_month(body_text(body, "start_month"));
-  if (!start) return fail(start.error());
-  auto end = normalize_optional_month(body_text(body, "end_month"));
-  if (!end) return fail(end.error());
-  if (loan_date) {
-    if (auto r = bills::validate_loan_origination_date(*loan_date); !r) return fail(r.error());
-  }
-
-  auto write = [&] {
-    return run(*db, kUpdateBill, {
-      nullable(body_text(body, "label")),
-      nullable(body_text(body, "category")),
-      nullable(amount),
-      nullable(frequency),
-      nullable(*start),
-      nullable(*end),
-      nullable(body_integer(body, "is_seasonal")),
-      nullable(body_integer(body, "pay_from_account_id")),
-      nullable(body_integer(body, "pay_to_account_id")),
-      nullable(body_integer(body, "is_active")),
-      nullable(body_integer(body, "sort_order")),
-      nullable(body_integer(body, "loan_is_amortized")),
-      nullable(body_number(body, "loan_original_principal")),
-      nullable(body_number(body, "loan_annual_rate")),
-      nullable(body_integer(body, "loan_term_months")),
-      nullable(loan_date),
-      nullable(body_number(body, "escalation_rate")),
-      nullable(body_integer(body, "is_envelope")),
-      nullable(body_text(body, "notes")),
-      id,
-      std::int64_t{end_present ? 1 : 0},
-    });
-  };
-  return change_existing(
-      *db, "update_bill", id, "SELECT id FROM bills WHERE id = ?1", "bill",
-      write,
-      [&] { return bills::get_bill(*db, id); });
+  bills::BillPatch p;
+  p.label = body_text(body, "label");
+  p.category = body_text(body, "category");
+  p.default_amount = body_number(body, "default_amount");
+  p.frequency = body_text(body, "frequency");
+  p.start_month = body_text(body, "start_month");
+  if (body_value(body, "end_month") != nullptr) p.end_month = body_text(body, "end_month");
+  p.is_seasonal = body_integer(body, "is_seasonal");
+  p.pay_from_account_id = body_integer(body, "pay_from_account_id");
+  p.pay_to_account_id = body_integer(body, "pay_to_account_id");
+  p.is_active = body_integer(body, "is_active");
+  p.sort_order = body_integer(body, "sort_order");
+  p.loan_is_amortized = body_integer(body, "loan_is_amortized");
+  p.loan_original_principal = body_number(body, "loan_original_principal");
+  p.loan_annual_rate = body_number(body, "loan_annual_rate");
+  p.loan_term_months = body_integer(body, "loan_term_months");
+  p.loan_origination_date = body_text(body, "loan_origination_date");
+  p.escalation_rate = body_number(body, "escalation_rate");
+  p.is_envelope = body_integer(body, "is_envelope");
+  p.notes = body_text(body, "notes");
+  return command_answer("update_bill", bills::update_bill(*db, args.integer("billId"), p));
 }
 
-CommandResult delete_bill(const Args& args) {
-  return delete_existing("delete_bill", args.integer("billId"), "SELECT id FROM bills WHERE id = ?1", "bill",
-                         "DELETE FROM bills WHERE id = ?1");
+CommandResult delete_bill(const CommandContext& ctx, const Args& args) {
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_done("delete_bill", bills::delete_bill(*db, args.integer("billId")));
 }
 
 }  // namespace
 
 void register_bills_commands(CommandTable& table) {
-  table.add("list_bills", {}, list_bills);
-  table.add("create_bill", {arg::json("body")}, create_bill);
-  table.add("update_bill", {arg::integer("billId"), arg::json("body")}, update_bill);
-  table.add("delete_bill", {arg::integer("billId")}, delete_bill);
+  table.add("list_bills", {}, list_bills, HttpForm{"GET", "/bills"});
+  table.add("create_bill", {arg::json("body")}, create_bill, HttpForm{"POST", "/bills", "body"});
+  table.add("update_bill", {arg::integer("billId"), arg::json("body")}, update_bill, HttpForm{"PATCH", "/bills/{billId}", "body"});
+  table.add("delete_bill", {arg::integer("billId")}, delete_bill, HttpForm{"DELETE", "/bills/{billId}"});
 }
 
 }  // namespace tillora

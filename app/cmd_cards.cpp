@@ -57,10 +57,10 @@ WriteResult<void> drop_plan_naming(const sqlite::Connection& db, std::int64_t ac
   return run(db, "DELETE FROM strategy_config");
 }
 
-CommandResult cc_set_mode(const Args& args) {
+CommandResult cc_set_mode(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("accountId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto fail = [](const WriteError& e) { return std::unexpected(command_error("cc_set_mode", e)); };
 
@@ -81,7 +81,7 @@ CommandResult cc_set_mode(const Args& args) {
 
   auto bill = cc_logic::find_payment_bill(*db, id);
   if (!bill) return fail(bill.error());
-  const std::string this_month = current_month_text();
+  const std::string this_month = month_key(ctx.current_month());
   if (*bill) {
     auto scheduled = query_int64(*db, R"(
         SELECT COUNT(*) FROM amount_changes
@@ -113,10 +113,10 @@ CommandResult cc_set_mode(const Args& args) {
 }
 
 // The body is accepted but none of its content is used.
-CommandResult ccpif_setup(const Args& args) {
+CommandResult ccpif_setup(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("accountId");
   (void)args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto fail = [](const WriteError& e) { return std::unexpected(command_error("ccpif_setup", e)); };
 
@@ -144,15 +144,15 @@ CommandResult ccpif_setup(const Args& args) {
   if (card->type != "credit_card") return fail(WriteError::invalid("Account is not a credit card"));
   if (card->autopay == 0) return fail(WriteError::invalid("CCPIF not enabled on this account"));
   if (!card->payer) return fail(WriteError::invalid("Payment account must be set before CCPIF setup"));
-  auto bill = cc_logic::ensure_payment_bill(*db, id);
+  auto bill = cc_logic::ensure_payment_bill(*db, id, month_key(ctx.current_month()));
   if (!bill) return fail(bill.error());
   if (auto c = tx->commit(); !c) return fail(c.error());
   return nlohmann::json{{"message", cc_logic::ccpif_setup_message()}, {"bill_ids", {*bill}}};
 }
 
-CommandResult toggle_bill_lock(const Args& args) {
+CommandResult toggle_bill_lock(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("billId");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto fail = [](const WriteError& e) { return std::unexpected(command_error("toggle_bill_lock", e)); };
 
@@ -170,9 +170,14 @@ CommandResult toggle_bill_lock(const Args& args) {
 }  // namespace
 
 void register_cards_commands(CommandTable& table) {
-  table.add("cc_set_mode", {arg::integer("accountId"), arg::json("body")}, cc_set_mode);
+  table.add("cc_set_mode", {arg::integer("accountId"), arg::json("body")}, cc_set_mode,
+            HttpForm{"PATCH", "/accounts/{accountId}/cc_mode", "body"});
+  // The page does not reach this one over HTTP.
   table.add("ccpif_setup", {arg::integer("accountId"), arg::json("body")}, ccpif_setup);
-  table.add("toggle_bill_lock", {arg::integer("billId")}, toggle_bill_lock);
+}
+
+void register_bill_lock_commands(CommandTable& table) {
+  table.add("toggle_bill_lock", {arg::integer("billId")}, toggle_bill_lock, HttpForm{"POST", "/bills/{billId}/toggle_lock"});
 }
 
 }  // namespace tillora

@@ -13,7 +13,7 @@ using testing::text;
 class CardCommands : public testing::CommandDbTest {
  protected:
   const std::string this_month = current_month_text();
-  const std::string next_month = strategy::next_month(this_month);
+  const std::string next_month = next_month_key(this_month);
   const std::string last_month = [] {
     // The month before the current one, from the local clock as the commands read it.
     const std::string m = current_month_text();

@@ -4,9 +4,9 @@
 // document straight to JSON text; nothing is written or migrated. A failed
 // opening reads with the prefix of the step that needed the file.
 #include "app/command_table.h"
-#include "db-loader/projection_json.h"
+#include "answers/projection_json.h"
 #include "db-loader/readers.h"
-#include "db-loader/this_month_json.h"
+#include "answers/this_month_json.h"
 #include "db-loader/this_month_loader.h"
 #include "engine/projection.h"
 #include "engine/this_month.h"
@@ -62,22 +62,22 @@ auto read_with(ReadConnection& db, std::string_view prefix, Read read)
   return std::move(*got);
 }
 
-WrittenResult project(const Args& args) {
+WrittenResult project(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& req = args.json("req");
-  auto path = command_db_path();
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   ReadConnection db(*path);
 
-  Date start = current_month_start();
+  Date start = ctx.current_month();
   if (auto text = body_text(req, "start_month")) {
-    auto parsed = parse_month(*text);
+    auto parsed = parse_request_month(*text);
     if (!parsed) return fail(fmt::format("bad start_month: {}", parsed.error()));
     start = *parsed;
   }
 
   Date end;
   if (auto text = body_text(req, "end_month")) {
-    auto parsed = parse_month(*text);
+    auto parsed = parse_request_month(*text);
     if (!parsed) return fail(fmt::format("bad end_month: {}", parsed.error()));
     end = *parsed;
   } else {
@@ -100,16 +100,16 @@ WrittenResult project(const Args& args) {
   return projection_json_text(run_projection(*inputs, start, end, sandbox));
 }
 
-WrittenResult this_month(const Args& args) {
+WrittenResult this_month(const CommandContext& ctx, const Args& args) {
   const std::optional<std::string> month = args.optional_text("month");
-  auto path = command_db_path();
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   ReadConnection db(*path);
 
-  const Date current = current_month_start();
+  const Date current = ctx.current_month();
   Date selected = current;
   if (month) {
-    auto parsed = parse_month(*month);
+    auto parsed = parse_request_month(*month);
     if (!parsed) return fail(fmt::format("bad month: {}", parsed.error()));
     selected = *parsed;
   }
@@ -134,8 +134,8 @@ WrittenResult this_month(const Args& args) {
 }  // namespace
 
 void register_projection_commands(CommandTable& table) {
-  table.add_written("project", {arg::json("req")}, project);
-  table.add_written("this_month", {arg::optional_text("month")}, this_month);
+  table.add_written("project", {arg::json("req")}, project, HttpForm{"POST", "/projection", "req"});
+  table.add_written("this_month", {arg::optional_text("month")}, this_month, HttpForm{"GET", "/this_month", std::nullopt, {{"month", "month", false}}});
 }
 
 }  // namespace tillora

@@ -26,11 +26,11 @@ class ProjectCommand : public testing::SampleFileTest {
 };
 
 TEST_F(ProjectCommand, MissingOrIllTypedKeysTakeTheDefaults) {
-  const int year = int(current_month_start().year());
+  const int year = int(first_of_month(local_today()).year());
   run_sql(path_, fmt::format("UPDATE user_settings SET projection_end_year = {}", year + 2));
   const std::string end = fmt::format("{}-01-01", year + 2);
   std::size_t months = 0;
-  for (Month m = current_month_start(); month_key(m) <= end; m = next_month(m)) ++months;
+  for (Month m = first_of_month(local_today()); month_key(m) <= end; m = next_month(m)) ++months;
 
   for (const char* req : {R"({})", R"(null)", R"([])", R"("2026-05")", R"({"start_month": 202605})",
                           R"({"end_month": 5, "sandbox_id": 1.0})", R"({"sandbox_id": "1"})",
@@ -177,7 +177,7 @@ TEST_F(ProjectCommand, ThisMonthSelectsTheMonthAndRefusesBadOnes) {
     EXPECT_TRUE(current.json()[key].is_array()) << key;
   EXPECT_EQ(this_month(json{{"month", nullptr}}).json()["month"], this_month_key());
 
-  const Month after_next = next_month(next_month(current_month_start()));
+  const Month after_next = next_month(next_month(first_of_month(local_today())));
   Answer future = this_month(json{{"month", month_key(after_next).substr(0, 7)}});
   ASSERT_TRUE(future.ok()) << future.json().dump();
   EXPECT_EQ(future.json()["month"], month_key(after_next));

@@ -8,10 +8,10 @@
 #include "app/record_commands.h"
 #include "db-writer/sandboxes.h"
 
+#include <fmt/format.h>
+
 namespace tillora {
 namespace {
-
-constexpr std::string_view kSandboxExists = "SELECT id FROM sandbox_sessions WHERE id = ?1";
 
 std::expected<sandboxes::SandboxStreamInput, ApiError> read_stream_input(const nlohmann::json& body) {
   auto f = read_recurring_fields(body);
@@ -40,43 +40,22 @@ std::expected<sandboxes::SandboxBillInput, ApiError> read_bill_input(const nlohm
 // A create or update of a stream or bill: the arguments are read, the file
 // opened, the body read, then the store called with the input.
 template <class Input, class Read, class Store>
-CommandResult write_item(std::string_view command, const nlohmann::json& body, Read read, Store store) {
-  auto db = open_command_rw();
+CommandResult write_item(const CommandContext& ctx, std::string_view command, const nlohmann::json& body, Read read, Store store) {
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   std::expected<Input, ApiError> in = read(body);
   if (!in) return std::unexpected(in.error());
   return command_answer(command, store(*db, *in));
 }
 
-// A delete inside one sandbox: the sandbox must exist, then `check` (the
-// item's ownership, or nothing), then `remove`; answers null.
-template <class Check, class Remove>
-CommandResult delete_in_sandbox(std::string_view command, std::int64_t sandbox_id, Check check, Remove remove) {
-  auto db = open_command_rw();
+// A delete of one item of a sandbox's layer, by the store's `erase`
+// (sandbox, item); answers null.
+CommandResult delete_layer_item(const CommandContext& ctx, const Args& args, std::string_view command,
+                                const char* id_arg,
+                                WriteResult<void> (*erase)(const sqlite::Connection&, std::int64_t, std::int64_t)) {
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return change_existing(
-      *db, command, sandbox_id, kSandboxExists, "sandbox_session",
-      [&]() -> WriteResult<void> {
-        if (auto c = check(*db); !c) return c;
-        return remove(*db);
-      },
-      []() -> WriteResult<nlohmann::json> { return nullptr; });
-}
-
-// Cutoff and stop removals answer null whatever they match, also for a
-// sandbox that does not exist.
-template <class Remove>
-CommandResult delete_marker(std::string_view command, Remove remove) {
-  auto db = open_command_rw();
-  if (!db) return std::unexpected(db.error());
-  auto done = [&]() -> WriteResult<nlohmann::json> {
-    auto tx = Transaction::begin(*db);
-    if (!tx) return std::unexpected(tx.error());
-    if (auto r = remove(*db); !r) return std::unexpected(r.error());
-    if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-    return nullptr;
-  };
-  return command_answer(command, done());
+  return command_done(command, erase(*db, args.integer("sandboxId"), args.integer(id_arg)));
 }
 
 // The four commands of one item kind (income streams or bills).
@@ -87,38 +66,52 @@ struct ItemCommands {
   const char* update;
   const char* remove;
   const char* id_arg;      // "streamId" / "billId"
+  const char* segment;     // the path: /sandboxes/{sandboxId}/<segment>[/{<id_arg>}]
   const char* list_sql;    // ?1 = sandbox
-  const char* delete_sql;  // ?1 = item, ?2 = sandbox
   std::expected<Input, ApiError> (*read)(const nlohmann::json&);
   WriteResult<nlohmann::json> (*insert)(const sqlite::Connection&, std::int64_t, const Input&);
   WriteResult<nlohmann::json> (*replace)(const sqlite::Connection&, std::int64_t, std::int64_t, const Input&);
-  WriteResult<void> (*require_own)(const sqlite::Connection&, std::int64_t, std::int64_t);
+  WriteResult<void> (*erase)(const sqlite::Connection&, std::int64_t, std::int64_t);  // sandbox, item
 };
+
+// The paths of a layer's commands: the list's and the one item's.
+std::string layer_path(const char* segment) { return fmt::format("/sandboxes/{{sandboxId}}/{}", segment); }
+std::string layer_item_path(const char* segment, const char* id_arg) {
+  return fmt::format("/sandboxes/{{sandboxId}}/{}/{{{}}}", segment, id_arg);
+}
 
 template <class Input>
 void register_items(CommandTable& table, const ItemCommands<Input>& c) {
-  table.add(c.list, {arg::integer("sandboxId")},
-            [c](const Args& args) { return list_rows(c.list, c.list_sql, {args.integer("sandboxId")}); });
-  table.add(c.create, {arg::integer("sandboxId"), arg::json("body")}, [c](const Args& args) {
-    const std::int64_t sandbox = args.integer("sandboxId");
-    return write_item<Input>(c.create, args.json("body"), c.read,
-                             [&](const sqlite::Connection& db, const Input& in) { return c.insert(db, sandbox, in); });
-  });
-  table.add(c.update, {arg::integer("sandboxId"), arg::integer(c.id_arg), arg::json("body")}, [c](const Args& args) {
-    const std::int64_t sandbox = args.integer("sandboxId");
-    const std::int64_t item = args.integer(c.id_arg);
-    return write_item<Input>(
-        c.update, args.json("body"), c.read,
-        [&](const sqlite::Connection& db, const Input& in) { return c.replace(db, sandbox, item, in); });
-  });
-  // The schema's triggers remove the item's amount changes with it.
-  table.add(c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)}, [c](const Args& args) {
-    const std::int64_t sandbox = args.integer("sandboxId");
-    const std::int64_t item = args.integer(c.id_arg);
-    return delete_in_sandbox(
-        c.remove, sandbox, [&](const sqlite::Connection& db) { return c.require_own(db, sandbox, item); },
-        [&](const sqlite::Connection& db) { return run(db, c.delete_sql, {item, sandbox}); });
-  });
+  const std::string path = layer_path(c.segment);
+  const std::string item_path = layer_item_path(c.segment, c.id_arg);
+  table.add(
+      c.list, {arg::integer("sandboxId")},
+      [c](const CommandContext& ctx, const Args& args) {
+        return list_rows(ctx, c.list, c.list_sql, {args.integer("sandboxId")});
+      },
+      HttpForm{"GET", path});
+  table.add(
+      c.create, {arg::integer("sandboxId"), arg::json("body")},
+      [c](const CommandContext& ctx, const Args& args) {
+        const std::int64_t sandbox = args.integer("sandboxId");
+        return write_item<Input>(ctx, c.create, args.json("body"), c.read,
+                                 [&](const sqlite::Connection& db, const Input& in) { return c.insert(db, sandbox, in); });
+      },
+      HttpForm{"POST", path, "body"});
+  table.add(
+      c.update, {arg::integer("sandboxId"), arg::integer(c.id_arg), arg::json("body")},
+      [c](const CommandContext& ctx, const Args& args) {
+        const std::int64_t sandbox = args.integer("sandboxId");
+        const std::int64_t item = args.integer(c.id_arg);
+        return write_item<Input>(
+            ctx, c.update, args.json("body"), c.read,
+            [&](const sqlite::Connection& db, const Input& in) { return c.replace(db, sandbox, item, in); });
+      },
+      HttpForm{"PATCH", item_path, "body"});
+  table.add(
+      c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)},
+      [c](const CommandContext& ctx, const Args& args) { return delete_layer_item(ctx, args, c.remove, c.id_arg, c.erase); },
+      HttpForm{"DELETE", item_path});
 }
 
 // The three commands of one stop kind (income cutoffs or bill stops).
@@ -127,6 +120,7 @@ struct MarkerCommands {
   const char* create;
   const char* remove;
   const char* id_arg;     // the delete's item argument
+  const char* segment;    // the path: /sandboxes/{sandboxId}/<segment>[/{<id_arg>}]
   const char* id_key;     // the create body's item key
   const char* month_key;  // the create body's month key
   const char* list_sql;   // ?1 = sandbox
@@ -135,24 +129,31 @@ struct MarkerCommands {
 };
 
 void register_markers(CommandTable& table, const MarkerCommands& c) {
-  table.add(c.list, {arg::integer("sandboxId")},
-            [c](const Args& args) { return list_rows(c.list, c.list_sql, {args.integer("sandboxId")}); });
-  table.add(c.create, {arg::integer("sandboxId"), arg::json("body")}, [c](const Args& args) -> CommandResult {
-    const std::int64_t sandbox = args.integer("sandboxId");
-    const nlohmann::json& body = args.json("body");
-    auto db = open_command_rw();
-    if (!db) return std::unexpected(db.error());
-    auto item = require_integer(body, c.id_key);
-    if (!item) return std::unexpected(item.error());
-    auto month = require_text(body, c.month_key);
-    if (!month) return std::unexpected(month.error());
-    return command_answer(c.create, c.set(*db, sandbox, *item, *month));
-  });
-  table.add(c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)}, [c](const Args& args) {
-    const std::int64_t sandbox = args.integer("sandboxId");
-    const std::int64_t item = args.integer(c.id_arg);
-    return delete_marker(c.remove, [&](const sqlite::Connection& db) { return c.unset(db, sandbox, item); });
-  });
+  table.add(
+      c.list, {arg::integer("sandboxId")},
+      [c](const CommandContext& ctx, const Args& args) {
+        return list_rows(ctx, c.list, c.list_sql, {args.integer("sandboxId")});
+      },
+      HttpForm{"GET", layer_path(c.segment)});
+  table.add(
+      c.create, {arg::integer("sandboxId"), arg::json("body")},
+      [c](const CommandContext& ctx, const Args& args) -> CommandResult {
+        const std::int64_t sandbox = args.integer("sandboxId");
+        const nlohmann::json& body = args.json("body");
+        auto db = open_command_rw(ctx);
+        if (!db) return std::unexpected(db.error());
+        auto item = require_integer(body, c.id_key);
+        if (!item) return std::unexpected(item.error());
+        auto month = require_text(body, c.month_key);
+        if (!month) return std::unexpected(month.error());
+        return command_answer(c.create, c.set(*db, sandbox, *item, *month));
+      },
+      HttpForm{"POST", layer_path(c.segment), "body"});
+  // Removals answer null whatever they match, also for a sandbox that does not exist.
+  table.add(
+      c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)},
+      [c](const CommandContext& ctx, const Args& args) { return delete_layer_item(ctx, args, c.remove, c.id_arg, c.unset); },
+      HttpForm{"DELETE", layer_item_path(c.segment, c.id_arg)});
 }
 
 const ItemCommands<sandboxes::SandboxStreamInput> kStreams{
@@ -161,13 +162,13 @@ const ItemCommands<sandboxes::SandboxStreamInput> kStreams{
     "update_sandbox_stream",
     "delete_sandbox_stream",
     "streamId",
+    "income_streams",
     "SELECT id, label, amount, frequency, start_month, end_month, deposit_account_id, sandbox_session_id, "
     "escalation_rate FROM income_streams WHERE sandbox_session_id = ?1",
-    "DELETE FROM income_streams WHERE id = ?1 AND sandbox_session_id = ?2",
     read_stream_input,
     sandboxes::insert_stream,
     sandboxes::update_stream,
-    sandboxes::require_own_stream,
+    sandboxes::delete_stream,
 };
 
 const ItemCommands<sandboxes::SandboxBillInput> kBills{
@@ -176,13 +177,13 @@ const ItemCommands<sandboxes::SandboxBillInput> kBills{
     "update_sandbox_bill",
     "delete_sandbox_bill",
     "billId",
+    "bills",
     "SELECT id, label, default_amount, frequency, start_month, end_month, pay_from_account_id, category, "
     "sandbox_session_id FROM bills WHERE sandbox_session_id = ?1",
-    "DELETE FROM bills WHERE id = ?1 AND sandbox_session_id = ?2",
     read_bill_input,
     sandboxes::insert_bill,
     sandboxes::update_bill,
-    sandboxes::require_own_bill,
+    sandboxes::delete_bill,
 };
 
 const MarkerCommands kCutoffs{
@@ -190,6 +191,7 @@ const MarkerCommands kCutoffs{
     "create_sandbox_cutoff",
     "delete_sandbox_cutoff",
     "streamId",
+    "cutoffs",
     "income_stream_id",
     "cutoff_month",
     "SELECT id, item_id AS income_stream_id, effective_month, sandbox_session_id FROM amount_changes "
@@ -203,6 +205,7 @@ const MarkerCommands kBillStops{
     "create_sandbox_bill_stop",
     "delete_sandbox_bill_stop",
     "billId",
+    "bill_stops",
     "bill_id",
     "stop_month",
     "SELECT id, item_id AS bill_id, effective_month, sandbox_session_id FROM amount_changes "

@@ -19,21 +19,21 @@ CommandResult read_settings_row(const sqlite::Connection& db) {
   return row_to_json(*st);
 }
 
-CommandResult get_settings(const Args&) {
-  auto path = command_db_path();
+CommandResult get_settings(const CommandContext& ctx, const Args&) {
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
   return read_settings_row(*db);
 }
 
-CommandResult update_settings(const Args& args) {
+CommandResult update_settings(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto path = command_db_path();
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_rw_db(*path);
   if (!db) return std::unexpected(db.error());
-  auto row = settings::update_settings(*db, settings::patch_from_json(body));
+  auto row = settings::update_settings(*db, settings::patch_from_json(body), int(ctx.today.year()));
   if (!row) return std::unexpected(command_error("update_settings", row.error()));
   return std::move(*row);
 }
@@ -41,8 +41,8 @@ CommandResult update_settings(const Args& args) {
 }  // namespace
 
 void register_settings_commands(CommandTable& table) {
-  table.add("get_settings", {}, get_settings);
-  table.add("update_settings", {arg::json("body")}, update_settings);
+  table.add("get_settings", {}, get_settings, HttpForm{"GET", "/settings"});
+  table.add("update_settings", {arg::json("body")}, update_settings, HttpForm{"PATCH", "/settings", "body"});
 }
 
 }  // namespace tillora

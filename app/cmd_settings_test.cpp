@@ -118,5 +118,25 @@ TEST_F(SettingsCommands, OpeningFailuresReadOpenDb) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "missing.db"));
 }
 
+// "Today" is the call's: a context dated 2070 refuses a horizon the clock's
+// year would accept, and a month left out is the context's month.
+TEST_F(SettingsCommands, TodayIsTheContextsNotTheClocks) {
+  const CommandContext in_2070{path_, std::chrono::year{2070} / 6 / 15};
+  Answer refused = dispatch(in_2070, "update_settings", json{{"body", {{"projection_end_year", 2070}}}});
+  EXPECT_EQ(refused.value,
+            json({{"code", "error"}, {"detail", "update_settings: invalid: projection_end_year cannot be in the past"}}));
+  Answer accepted = dispatch(in_2070, "update_settings", json{{"body", {{"projection_end_year", 2071}}}});
+  ASSERT_TRUE(accepted.ok()) << accepted.message();
+  EXPECT_EQ(accepted.value["projection_end_year"], 2071);
+
+  Answer marked = dispatch(in_2070, "mark_complete", json{{"eventType", "bill"}, {"eventId", 5}});
+  ASSERT_TRUE(marked.ok()) << marked.message();
+  EXPECT_EQ(marked.value["month"], "2070-06-01");
+
+  const CommandContext no_path{std::unexpected(std::string("app_data_dir: no home")), in_2070.today};
+  EXPECT_EQ(dispatch(no_path, "get_settings", json::object()).value,
+            json({{"code", "error"}, {"detail", "app_data_dir: no home"}}));
+}
+
 }  // namespace
 }  // namespace tillora

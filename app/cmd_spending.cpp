@@ -7,16 +7,16 @@
 namespace tillora {
 namespace {
 
-CommandResult list_spending(const Args& args) {
-  return list_rows("list_spending",
+CommandResult list_spending(const CommandContext& ctx, const Args& args) {
+  return list_rows(ctx, "list_spending",
                    "SELECT * FROM spending_entries WHERE bill_id = ?1 AND month = ?2 ORDER BY recorded_at",
                    {args.integer("billId"), args.text("month")});
 }
 
-CommandResult create_spending(const Args& args) {
+CommandResult create_spending(const CommandContext& ctx, const Args& args) {
   const std::int64_t bill = args.integer("billId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto month = require_text(body, "month");
   if (!month) return std::unexpected(month.error());
@@ -27,32 +27,22 @@ CommandResult create_spending(const Args& args) {
 }
 
 // A delete that matches no row is no error: it answers null as well.
-CommandResult delete_rows(std::string_view command, std::string_view sql, std::initializer_list<sqlite::Value> params) {
-  auto db = open_command_rw();
+CommandResult delete_spending(const CommandContext& ctx, const Args& args) {
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  auto fail = [&](const WriteError& e) { return std::unexpected(command_error(command, e)); };
-  auto tx = Transaction::begin(*db);
-  if (!tx) return fail(tx.error());
-  if (auto r = run(*db, sql, params); !r) return fail(r.error());
-  if (auto c = tx->commit(); !c) return fail(c.error());
-  return nullptr;
+  return command_done("delete_spending", bills::delete_spending(*db, args.integer("billId"), args.integer("entryId")));
 }
 
-CommandResult delete_spending(const Args& args) {
-  return delete_rows("delete_spending", "DELETE FROM spending_entries WHERE id = ?1 AND bill_id = ?2",
-                     {args.integer("entryId"), args.integer("billId")});
-}
-
-CommandResult list_overrides(const Args& args) {
-  return list_rows("list_overrides", "SELECT * FROM monthly_overrides WHERE bill_id = ?1 ORDER BY month_number",
+CommandResult list_overrides(const CommandContext& ctx, const Args& args) {
+  return list_rows(ctx, "list_overrides", "SELECT * FROM monthly_overrides WHERE bill_id = ?1 ORDER BY month_number",
                    {args.integer("billId")});
 }
 
-CommandResult upsert_bill_override(const Args& args) {
+CommandResult upsert_bill_override(const CommandContext& ctx, const Args& args) {
   const std::int64_t bill = args.integer("billId");
   const std::int64_t month_number = args.integer("monthNumber");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto amount = require_number(body, "amount");
   if (!amount) return std::unexpected(amount.error());
@@ -60,21 +50,23 @@ CommandResult upsert_bill_override(const Args& args) {
                         bills::upsert_override(*db, bill, month_number, *amount, body_text(body, "notes")));
 }
 
-CommandResult delete_bill_override(const Args& args) {
-  return delete_rows("delete_bill_override", "DELETE FROM monthly_overrides WHERE bill_id = ?1 AND month_number = ?2",
-                     {args.integer("billId"), args.integer("monthNumber")});
+CommandResult delete_bill_override(const CommandContext& ctx, const Args& args) {
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_done("delete_bill_override",
+                      bills::delete_override(*db, args.integer("billId"), args.integer("monthNumber")));
 }
 
 }  // namespace
 
 void register_spending_commands(CommandTable& table) {
-  table.add("list_spending", {arg::integer("billId"), arg::text("month")}, list_spending);
-  table.add("create_spending", {arg::integer("billId"), arg::json("body")}, create_spending);
-  table.add("delete_spending", {arg::integer("billId"), arg::integer("entryId")}, delete_spending);
-  table.add("list_overrides", {arg::integer("billId")}, list_overrides);
+  table.add("list_spending", {arg::integer("billId"), arg::text("month")}, list_spending, HttpForm{"GET", "/bills/{billId}/spending", std::nullopt, {{"month", "month", false}}});
+  table.add("create_spending", {arg::integer("billId"), arg::json("body")}, create_spending, HttpForm{"POST", "/bills/{billId}/spending", "body"});
+  table.add("delete_spending", {arg::integer("billId"), arg::integer("entryId")}, delete_spending, HttpForm{"DELETE", "/bills/{billId}/spending/{entryId}"});
+  table.add("list_overrides", {arg::integer("billId")}, list_overrides, HttpForm{"GET", "/bills/{billId}/overrides"});
   table.add("upsert_bill_override", {arg::integer("billId"), arg::integer("monthNumber"), arg::json("body")},
-            upsert_bill_override);
-  table.add("delete_bill_override", {arg::integer("billId"), arg::integer("monthNumber")}, delete_bill_override);
+            upsert_bill_override, HttpForm{"PUT", "/bills/{billId}/overrides/{monthNumber}", "body"});
+  table.add("delete_bill_override", {arg::integer("billId"), arg::integer("monthNumber")}, delete_bill_override, HttpForm{"DELETE", "/bills/{billId}/overrides/{monthNumber}"});
 }
 
 }  // namespace tillora

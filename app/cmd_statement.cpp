@@ -18,9 +18,9 @@ namespace {
 
 nlohmann::json amount_or_null(const std::optional<double>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 
-CommandResult get_statement_window(const Args& args) {
+CommandResult get_statement_window(const CommandContext& ctx, const Args& args) {
   const std::int64_t account = args.integer("accountId");
-  auto path = command_db_path();
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
@@ -30,8 +30,8 @@ CommandResult get_statement_window(const Args& args) {
   if (!bill) return fail(bill.error());
   if (!*bill)
     return nlohmann::json{{"bill_id", nullptr}, {"paid_this_month", false}, {"m1_amount", nullptr}, {"m2_amount", nullptr}};
-  const std::string m1 = current_month_text();
-  const std::string m2 = strategy::next_month(m1);
+  const std::string m1 = month_key(ctx.current_month());
+  const std::string m2 = next_month_key(m1);
   auto paid = query_int64(*db,
                           "SELECT EXISTS(SELECT 1 FROM event_completions WHERE event_type = 'bill' AND event_id = ?1 "
                           "AND month = ?2)",
@@ -45,10 +45,10 @@ CommandResult get_statement_window(const Args& args) {
       {"bill_id", **bill}, {"paid_this_month", *paid == 1}, {"m1_amount", amount_or_null(*a1)}, {"m2_amount", amount_or_null(*a2)}};
 }
 
-CommandResult set_statement_window(const Args& args) {
+CommandResult set_statement_window(const CommandContext& ctx, const Args& args) {
   const std::int64_t account = args.integer("accountId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw();
+  auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto fail = [](const WriteError& e) { return std::unexpected(command_error("set_statement_window", e)); };
 
@@ -78,9 +78,9 @@ CommandResult set_statement_window(const Args& args) {
   if (!*bill) return fail(WriteError::invalid(fmt::format("account {} has no payment bill", account)));
   const std::int64_t bill_id = **bill;
 
-  const std::string m1 = current_month_text();
-  const std::string m2 = strategy::next_month(m1);
-  const std::string m3 = strategy::next_month(m2);
+  const std::string m1 = month_key(ctx.current_month());
+  const std::string m2 = next_month_key(m1);
+  const std::string m3 = next_month_key(m2);
   const std::optional<double> m1_written = paid ? std::nullopt : m1_amount;
   const std::pair<std::string, std::optional<double>> work[] = {{m1, m1_written}, {m2, m2_amount}};
   std::optional<std::string> follow_on;
@@ -137,8 +137,8 @@ CommandResult set_statement_window(const Args& args) {
 }  // namespace
 
 void register_statement_commands(CommandTable& table) {
-  table.add("get_statement_window", {arg::integer("accountId")}, get_statement_window);
-  table.add("set_statement_window", {arg::integer("accountId"), arg::json("body")}, set_statement_window);
+  table.add("get_statement_window", {arg::integer("accountId")}, get_statement_window, HttpForm{"GET", "/accounts/{accountId}/statement_window"});
+  table.add("set_statement_window", {arg::integer("accountId"), arg::json("body")}, set_statement_window, HttpForm{"POST", "/accounts/{accountId}/statement_window", "body"});
 }
 
 }  // namespace tillora

@@ -12,8 +12,8 @@ using testing::add_entry;
 class StatementCommands : public testing::CommandDbTest {
  protected:
   const std::string m1 = current_month_text();
-  const std::string m2 = strategy::next_month(m1);
-  const std::string m3 = strategy::next_month(m2);
+  const std::string m2 = next_month_key(m1);
+  const std::string m3 = next_month_key(m2);
   const std::string earlier = "2020-01-01";
 
   std::int64_t card = ok("create_account", {{"body", {{"name", "Visa"}, {"type", "credit_card"}}}})["id"].get<std::int64_t>();

@@ -8,10 +8,10 @@
 // rows. Body checks run before the transaction begins, so a refused body
 // writes nothing.
 #include "app/command_table.h"
-#include "db-loader/load_error.h"
-#include "db-writer/bill_schedule.h"
+#include "app/record_commands.h"
+#include "database/load_error.h"
 #include "db-writer/store.h"
-#include "db-writer/strategy.h"
+#include "prune/strategy.h"
 
 #include <fmt/format.h>
 
@@ -46,9 +46,9 @@ std::expected<std::vector<std::int64_t>, ApiError> parse_attack_order(const json
 }
 
 // The shared road of preview and apply; `apply` keeps the plan.
-CommandResult plan_command(std::string_view command, const Args& args, bool apply) {
+CommandResult plan_command(const CommandContext& ctx, std::string_view command, const Args& args, bool apply) {
   const json& body = args.json("body");
-  auto path = command_db_path();
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_rw_db(*path);
   if (!db) return std::unexpected(db.error());
@@ -67,45 +67,32 @@ CommandResult plan_command(std::string_view command, const Args& args, bool appl
   } else {
     for (const auto& card : *cards) budget += card.min_payment;
   }
-  auto plan = strategy::run_strategy(*db, *cards, budget);
+  auto plan = strategy::run_strategy(*db, *cards, budget, ctx.current_month());
   if (!plan) return std::unexpected(command_error(command, plan.error()));
   if (!apply) return strategy::plan_to_json(*cards, *plan, budget);
 
-  const Date today = local_today();
-  const std::string applied_at =
-      fmt::format("{:04}-{:02}-{:02}", int(today.year()), unsigned(today.month()), unsigned(today.day()));
+  const std::string applied_at = date_text(ctx.today);
   const auto debt_free = strategy::debt_free_month(*cards, *plan);
-  auto stored = run(*db,
-                    "INSERT OR REPLACE INTO strategy_config (id, attack_order, monthly_budget, applied_at, "
-                    "debt_free_month) VALUES (1, ?1, ?2, ?3, ?4)",
-                    {json(*ids).dump(), budget, applied_at,
-                     debt_free ? sqlite::Value(*debt_free) : sqlite::Value(nullptr)});
+  auto stored = strategy::save_plan(*db, *ids, budget, applied_at, debt_free);
   if (!stored) return std::unexpected(command_error(command, stored.error()));
   json doc = strategy::plan_to_json(*cards, *plan, budget);
   if (auto done = tx->commit(); !done) return std::unexpected(command_error(command, done.error()));
   return doc;
 }
 
-CommandResult strategy_preview(const Args& args) { return plan_command("strategy_preview", args, false); }
-CommandResult strategy_apply(const Args& args) { return plan_command("strategy_apply", args, true); }
+CommandResult strategy_preview(const CommandContext& ctx, const Args& args) { return plan_command(ctx, "strategy_preview", args, false); }
+CommandResult strategy_apply(const CommandContext& ctx, const Args& args) { return plan_command(ctx, "strategy_apply", args, true); }
 
-CommandResult strategy_clear(const Args&) {
-  auto path = command_db_path();
+CommandResult strategy_clear(const CommandContext& ctx, const Args&) {
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_rw_db(*path);
   if (!db) return std::unexpected(db.error());
-  const std::string month = month_key(strategy::current_month());
-  auto fail = [](const WriteError& e) { return std::unexpected(command_error("strategy_clear", e)); };
-  auto tx = Transaction::begin(*db);
-  if (!tx) return fail(tx.error());
-  if (auto r = bill_schedule::clear_prune_entries_from(*db, month); !r) return fail(r.error());
-  if (auto r = run(*db, "DELETE FROM strategy_config"); !r) return fail(r.error());
-  if (auto r = tx->commit(); !r) return fail(r.error());
-  return nullptr;
+  return command_done("strategy_clear", strategy::clear_plan(*db, month_key(ctx.current_month())));
 }
 
-CommandResult get_strategy_config(const Args&) {
-  auto path = command_db_path();
+CommandResult get_strategy_config(const CommandContext& ctx, const Args&) {
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
@@ -143,10 +130,10 @@ CommandResult get_strategy_config(const Args&) {
 }  // namespace
 
 void register_strategy_commands(CommandTable& table) {
-  table.add("strategy_preview", {arg::json("body")}, strategy_preview);
-  table.add("strategy_apply", {arg::json("body")}, strategy_apply);
-  table.add("strategy_clear", {}, strategy_clear);
-  table.add("get_strategy_config", {}, get_strategy_config);
+  table.add("strategy_preview", {arg::json("body")}, strategy_preview, HttpForm{"POST", "/strategy/preview", "body"});
+  table.add("strategy_apply", {arg::json("body")}, strategy_apply, HttpForm{"POST", "/strategy/apply", "body"});
+  table.add("strategy_clear", {}, strategy_clear, HttpForm{"DELETE", "/strategy"});
+  table.add("get_strategy_config", {}, get_strategy_config, HttpForm{"GET", "/strategy"});
 }
 
 }  // namespace tillora

@@ -1,5 +1,5 @@
 #include "app/cmd_test_db.h"
-#include "db-writer/strategy_test_db.h"
+#include "prune/strategy_test_db.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ std::string file_bytes(const std::string& path) {
 
 // "YYYY-MM-01" of the current local month moved by `offset` months.
 std::string month_from_now(int offset) {
-  Month m = current_month_start();
+  Month m = first_of_month(local_today());
   for (int i = 0; i < offset; ++i) m = next_month(m);
   for (int i = 0; i > offset; --i) {
     auto ym = std::chrono::year_month{m.year(), m.month()} - std::chrono::months{1};

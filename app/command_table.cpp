@@ -40,19 +40,28 @@ std::optional<std::string> Args::optional_text(std::string_view key) const {
 
 const nlohmann::json& Args::json(std::string_view key) const { return *get(key, ArgKind::json).value; }
 
-void CommandTable::add(std::string name, std::vector<ArgSpec> args, CommandFn run) {
-  insert(Command{name, std::move(args), std::move(run), {}});
+void CommandTable::add(std::string name, std::vector<ArgSpec> args, CommandFn run, std::optional<HttpForm> http) {
+  insert(Command{name, std::move(args), std::move(run), {}, std::move(http)});
 }
 
-void CommandTable::add_written(std::string name, std::vector<ArgSpec> args, WrittenCommandFn run) {
-  insert(Command{name, std::move(args), {}, std::move(run)});
+void CommandTable::add_written(std::string name, std::vector<ArgSpec> args, WrittenCommandFn run,
+                               std::optional<HttpForm> http) {
+  insert(Command{name, std::move(args), {}, std::move(run), std::move(http)});
 }
 
 void CommandTable::insert(Command command) {
   if (commands_.contains(command.name))
     throw std::logic_error(fmt::format("command {} registered twice", command.name));
   std::string name = command.name;
+  added_.push_back(name);
   commands_.emplace(std::move(name), std::move(command));
+}
+
+std::vector<const Command*> CommandTable::http_operations() const {
+  std::vector<const Command*> out;
+  for (const std::string& name : added_)
+    if (const Command* c = find(name); c->http) out.push_back(c);
+  return out;
 }
 
 const Command* CommandTable::find(std::string_view name) const {
@@ -67,24 +76,43 @@ std::vector<std::string> CommandTable::names() const {
   return out;
 }
 
+// The order here is the order of the HTTP operations (the page's
+// frontend/src/operations.json lists them in it).
 void register_all_commands(CommandTable& table) {
-  register_projection_commands(table);
   register_settings_commands(table);
-  register_income_commands(table);
-  register_scenarios_commands(table);
-  register_one_time_commands(table);
-  register_completions_commands(table);
-  register_milestones_commands(table);
-  register_charts_commands(table);
-  register_bills_commands(table);
-  register_bill_schedule_commands(table);
-  register_spending_commands(table);
   register_accounts_commands(table);
-  register_cards_commands(table);
+  register_scenarios_commands(table);
+  register_income_commands(table);
+  register_scenario_switches_commands(table);
+  register_bills_commands(table);
   register_statement_commands(table);
-  register_strategy_commands(table);
+  register_bill_lock_commands(table);
+  register_spending_commands(table);
+  register_one_time_commands(table);
+  register_milestones_commands(table);
   register_sandboxes_commands(table);
   register_sandbox_layers_commands(table);
+  register_projection_commands(table);
+  register_completions_commands(table);
+  register_bill_schedule_commands(table);
+  register_charts_commands(table);
+  register_strategy_commands(table);
+  register_cards_commands(table);
+}
+
+nlohmann::json http_operations_json(const CommandTable& table) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const Command* c : table.http_operations()) {
+    nlohmann::json query = nlohmann::json::array();
+    for (const QueryParam& q : c->http->query)
+      query.push_back({{"name", q.name}, {"key", q.key}, {"integer", q.integer}});
+    out.push_back({{"command", c->name},
+                   {"method", c->http->method},
+                   {"path", c->http->path},
+                   {"body", c->http->body ? nlohmann::json(*c->http->body) : nlohmann::json(nullptr)},
+                   {"query", std::move(query)}});
+  }
+  return out;
 }
 
 const CommandTable& command_table() {

@@ -11,8 +11,9 @@
 // called from app/command_table.cpp):
 //
 //   void register_bills_commands(CommandTable& table) {
-//     table.add("delete_bill", {arg::integer("billId")}, [](const Args& args) -> CommandResult {
-//       auto path = command_db_path();
+//     table.add("delete_bill", {arg::integer("billId")},
+//               [](const CommandContext& ctx, const Args& args) -> CommandResult {
+//       auto path = command_db_path(ctx);
 //       if (!path) return std::unexpected(path.error());
 //       auto db = open_rw_db(*path);
 //       if (!db) return std::unexpected(db.error());
@@ -93,25 +94,46 @@ class Args {
   std::map<std::string, Slot, std::less<>> slots_;
 };
 
-using CommandFn = std::function<CommandResult(const Args&)>;
+// A query parameter of a command's HTTP form.
+struct QueryParam {
+  std::string name;  // as in the URL ("sandbox_id")
+  std::string key;   // the command's argument ("sandboxId")
+  bool integer;      // an identifier rather than a text
+};
+
+// How the page reaches a command over HTTP: path parts in braces and query
+// parameters become named arguments, and the JSON body becomes the argument
+// `body` names (none: the request carries no body).
+struct HttpForm {
+  std::string method;                // "GET", "POST", "PATCH", "PUT", "DELETE"
+  std::string path;                  // "/accounts/{accountId}/balance"
+  std::optional<std::string> body = std::nullopt;  // "body", "req" for the projection, or none
+  std::vector<QueryParam> query = {};
+};
+
+using CommandFn = std::function<CommandResult(const CommandContext&, const Args&)>;
 
 // A command whose answer is a document it writes as JSON text itself: the
 // text goes to the caller as it is, never read into a value and written again.
-using WrittenCommandFn = std::function<WrittenResult(const Args&)>;
+using WrittenCommandFn = std::function<WrittenResult(const CommandContext&, const Args&)>;
 
 struct Command {
   std::string name;
   std::vector<ArgSpec> args;
   CommandFn run;                 // one of the two is set
   WrittenCommandFn run_written;
+  std::optional<HttpForm> http;  // none: the command is not reachable over HTTP
 };
 
 class CommandTable {
  public:
   // Registers a command; a name registered twice is a programming error
   // (std::logic_error), caught when the table is first built.
-  void add(std::string name, std::vector<ArgSpec> args, CommandFn run);
-  void add_written(std::string name, std::vector<ArgSpec> args, WrittenCommandFn run);
+  // `http` is the command's HTTP form; the HTTP operations are listed in the
+  // order their commands were added.
+  void add(std::string name, std::vector<ArgSpec> args, CommandFn run, std::optional<HttpForm> http = std::nullopt);
+  void add_written(std::string name, std::vector<ArgSpec> args, WrittenCommandFn run,
+                   std::optional<HttpForm> http = std::nullopt);
 
   // The command of exactly this name (byte for byte, case-sensitive), or null.
   const Command* find(std::string_view name) const;
@@ -119,13 +141,23 @@ class CommandTable {
   std::vector<std::string> names() const;
   std::size_t size() const { return commands_.size(); }
 
+  // The commands that have an HTTP form, in the order they were added.
+  std::vector<const Command*> http_operations() const;
+
  private:
   void insert(Command command);
   std::map<std::string, Command, std::less<>> commands_;
+  std::vector<std::string> added_;  // names in the order of `add`
 };
 
 // The one table of the application, built on first use with every family.
 const CommandTable& command_table();
+
+// The HTTP operations as JSON: an array in the table's order, each entry
+// {"command", "method", "path", "body" (a text or null), "query": [{"name",
+// "key", "integer"}]}. The page's copy of it (frontend/src/operations.json)
+// is checked against this.
+nlohmann::json http_operations_json(const CommandTable& table);
 
 // Registers every family that exists into `table`.
 void register_all_commands(CommandTable& table);
@@ -135,12 +167,14 @@ void register_projection_commands(CommandTable& table);
 void register_settings_commands(CommandTable& table);
 void register_accounts_commands(CommandTable& table);
 void register_cards_commands(CommandTable& table);
+void register_bill_lock_commands(CommandTable& table);
 void register_statement_commands(CommandTable& table);
 void register_bills_commands(CommandTable& table);
 void register_bill_schedule_commands(CommandTable& table);
 void register_spending_commands(CommandTable& table);
 void register_income_commands(CommandTable& table);
 void register_scenarios_commands(CommandTable& table);
+void register_scenario_switches_commands(CommandTable& table);
 void register_one_time_commands(CommandTable& table);
 void register_completions_commands(CommandTable& table);
 void register_strategy_commands(CommandTable& table);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/dispatch.h"
-#include "db-loader/testdata/fixtures.h"
+#include "database/testdata/fixtures.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -68,6 +68,6 @@ inline std::int64_t query_int(const std::string& path, std::string_view sql) {
 }
 
 // "YYYY-MM-01" of the current local month.
-inline std::string this_month_key() { return month_key(current_month_start()); }
+inline std::string this_month_key() { return month_key(first_of_month(local_today())); }
 
 }  // namespace tillora::testing

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 
 namespace tillora {
 namespace {

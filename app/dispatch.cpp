@@ -74,14 +74,14 @@ Answer not_found(std::string_view command) {
 
 Answer error_answer(ApiError error) { return Answer{Answer::Kind::api_error, error_to_value(std::move(error))}; }
 
-Answer run(const Command& command, const Args& args) {
+Answer run(const Command& command, const CommandContext& ctx, const Args& args) {
   try {
     if (command.run_written) {
-      WrittenResult written = command.run_written(args);
+      WrittenResult written = command.run_written(ctx, args);
       if (!written) return error_answer(std::move(written.error()));
       return Answer{Answer::Kind::ok, nullptr, std::move(*written)};
     }
-    CommandResult result = command.run(args);
+    CommandResult result = command.run(ctx, args);
     if (!result) return error_answer(std::move(result.error()));
     return Answer{Answer::Kind::ok, std::move(*result)};
   } catch (const std::exception& e) {
@@ -107,7 +107,8 @@ std::string Answer::message() const {
   return {};
 }
 
-Answer dispatch(const CommandTable& table, std::string_view name, const nlohmann::json& call_args) {
+Answer dispatch(const CommandTable& table, const CommandContext& ctx, std::string_view name,
+                const nlohmann::json& call_args) {
   const Command* command = table.find(name);
   if (command == nullptr) return not_found(name);
 
@@ -129,14 +130,18 @@ Answer dispatch(const CommandTable& table, std::string_view name, const nlohmann
     else
       args.put_ref(spec, v);
   }
-  return run(*command, args);
+  return run(*command, ctx, args);
+}
+
+Answer dispatch(const CommandContext& ctx, std::string_view name, const nlohmann::json& args) {
+  return dispatch(command_table(), ctx, name, args);
 }
 
 Answer dispatch(std::string_view name, const nlohmann::json& args) {
-  return dispatch(command_table(), name, args);
+  return dispatch(command_table(), process_context(), name, args);
 }
 
-Answer dispatch_bytes_payload(const CommandTable& table, std::string_view name) {
+Answer dispatch_bytes_payload(const CommandTable& table, const CommandContext& ctx, std::string_view name) {
   const Command* command = table.find(name);
   if (command == nullptr) return not_found(name);
   if (!command->args.empty()) {
@@ -145,9 +150,15 @@ Answer dispatch_bytes_payload(const CommandTable& table, std::string_view name) 
         key, name,
         fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", name, key));
   }
-  return run(*command, Args{});
+  return run(*command, ctx, Args{});
 }
 
-Answer dispatch_bytes_payload(std::string_view name) { return dispatch_bytes_payload(command_table(), name); }
+Answer dispatch_bytes_payload(const CommandContext& ctx, std::string_view name) {
+  return dispatch_bytes_payload(command_table(), ctx, name);
+}
+
+Answer dispatch_bytes_payload(std::string_view name) {
+  return dispatch_bytes_payload(command_table(), process_context(), name);
+}
 
 }  // namespace tillora

@@ -44,15 +44,19 @@ struct Answer {
   nlohmann::json json() const;
 };
 
-// Dispatches through the application's table (`command_table()`). `args` is
-// normally a JSON object keyed by the camelCase argument names; any other
-// value has no keys. Never throws.
+// Dispatches through the application's table (`command_table()`), the
+// command running in `ctx`. `args` is normally a JSON object keyed by the
+// camelCase argument names; any other value has no keys. Never throws.
+Answer dispatch(const CommandContext& ctx, std::string_view command, const nlohmann::json& args);
+Answer dispatch(const CommandTable& table, const CommandContext& ctx, std::string_view command,
+                const nlohmann::json& args);
+// The same in `process_context()`, for callers that hold no context (tests, tools).
 Answer dispatch(std::string_view command, const nlohmann::json& args);
-Answer dispatch(const CommandTable& table, std::string_view command, const nlohmann::json& args);
 
 // A call whose arguments arrived as raw bytes rather than a JSON object: a
 // command that declares arguments refuses it; one without arguments runs.
+Answer dispatch_bytes_payload(const CommandContext& ctx, std::string_view command);
+Answer dispatch_bytes_payload(const CommandTable& table, const CommandContext& ctx, std::string_view command);
 Answer dispatch_bytes_payload(std::string_view command);
-Answer dispatch_bytes_payload(const CommandTable& table, std::string_view command);
 
 }  // namespace tillora

@@ -11,6 +11,9 @@
 namespace tillora {
 namespace {
 
+// The probe commands touch no file; their calls run in a context without one.
+const CommandContext kCtx{std::unexpected(std::string("no database in these tests")), Date{}};
+
 using nlohmann::json;
 using ::testing::HasSubstr;
 
@@ -20,7 +23,7 @@ CommandTable probe_table() {
   t.add("probe",
         {arg::integer("accountId"), arg::optional_integer("sandboxId"), arg::text("eventType"),
          arg::optional_text("month"), arg::json("body")},
-        [](const Args& a) -> CommandResult {
+        [](const CommandContext&, const Args& a) -> CommandResult {
           auto opt = [](const auto& v) { return v ? json(*v) : json(nullptr); };
           return json{{"accountId", a.integer("accountId")},
                       {"sandboxId", opt(a.optional_integer("sandboxId"))},
@@ -28,10 +31,10 @@ CommandTable probe_table() {
                       {"month", opt(a.optional_text("month"))},
                       {"body", a.json("body")}};
         });
-  t.add("no_args", {}, [](const Args&) -> CommandResult { return json("ran"); });
-  t.add("throws", {}, [](const Args&) -> CommandResult { throw std::runtime_error("boom"); });
-  t.add("undeclared", {}, [](const Args& a) -> CommandResult { return a.integer("billId"); });
-  t.add("needs_label", {arg::json("body")}, [](const Args& a) -> CommandResult {
+  t.add("no_args", {}, [](const CommandContext&, const Args&) -> CommandResult { return json("ran"); });
+  t.add("throws", {}, [](const CommandContext&, const Args&) -> CommandResult { throw std::runtime_error("boom"); });
+  t.add("undeclared", {}, [](const CommandContext&, const Args& a) -> CommandResult { return a.integer("billId"); });
+  t.add("needs_label", {arg::json("body")}, [](const CommandContext&, const Args& a) -> CommandResult {
     auto label = require_text(a.json("body"), "label");
     if (!label) return std::unexpected(label.error());
     auto amount = require_number(a.json("body"), "amount");
@@ -58,12 +61,12 @@ json without(std::string_view key) {
 TEST(Dispatch, UnknownNamesAreRefusedWithTheNameAsSent) {
   const CommandTable t = probe_table();
   for (const char* name : {"Probe", "probe ", " probe", "prob", "probes", ""}) {
-    Answer a = dispatch(t, name, kGood);
+    Answer a = dispatch(t, kCtx, name, kGood);
     EXPECT_EQ(a.kind, Answer::Kind::command_not_found) << name;
     EXPECT_EQ(a.value, json(fmt::format("Command {} not found", name)));
   }
   // The bytes form of a call is refused the same way for an unknown name.
-  EXPECT_EQ(dispatch_bytes_payload(t, "nope").value, json("Command nope not found"));
+  EXPECT_EQ(dispatch_bytes_payload(t, kCtx, "nope").value, json("Command nope not found"));
 }
 
 TEST(Dispatch, ArgumentsAreCheckedByKindInDeclaredOrder) {
@@ -106,7 +109,7 @@ TEST(Dispatch, ArgumentsAreCheckedByKindInDeclaredOrder) {
   };
   for (const auto& c : cases) {
     const json& args = c.args;
-    Answer a = dispatch(t, "probe", args);
+    Answer a = dispatch(t, kCtx, "probe", args);
     if (c.refusal == nullptr) {
       ASSERT_TRUE(a.ok()) << args.dump() << " -> " << a.value.dump();
       EXPECT_EQ(a.value["accountId"], args["accountId"]);
@@ -119,13 +122,13 @@ TEST(Dispatch, ArgumentsAreCheckedByKindInDeclaredOrder) {
 }
 
 TEST(Dispatch, OptionalArgumentsReadAbsentAndNullAsNone) {
-  Answer a = dispatch(probe_table(), "probe", with("month", nullptr));
+  Answer a = dispatch(probe_table(), kCtx, "probe", with("month", nullptr));
   ASSERT_TRUE(a.ok());
   EXPECT_TRUE(a.value["sandboxId"].is_null());
   EXPECT_TRUE(a.value["month"].is_null());
   json args = with("month", "2025-03");
   args["sandboxId"] = 7;
-  Answer b = dispatch(probe_table(), "probe", args);
+  Answer b = dispatch(probe_table(), kCtx, "probe", args);
   ASSERT_TRUE(b.ok());
   EXPECT_EQ(b.value["sandboxId"], 7);
   EXPECT_EQ(b.value["month"], "2025-03");
@@ -133,28 +136,28 @@ TEST(Dispatch, OptionalArgumentsReadAbsentAndNullAsNone) {
 
 TEST(Dispatch, BytesPayloadIsRefusedOnlyByCommandsWithArguments) {
   const CommandTable t = probe_table();
-  Answer a = dispatch_bytes_payload(t, "probe");
+  Answer a = dispatch_bytes_payload(t, kCtx, "probe");
   EXPECT_EQ(a.kind, Answer::Kind::invalid_args);
   EXPECT_EQ(a.value, json("invalid args `accountId` for command `probe`: command probe expected a value for key "
                           "accountId but the IPC call used a bytes payload"));
-  Answer b = dispatch_bytes_payload(t, "no_args");
+  Answer b = dispatch_bytes_payload(t, kCtx, "no_args");
   ASSERT_TRUE(b.ok());
   EXPECT_EQ(b.value, "ran");
 }
 
 TEST(Dispatch, AnEscapingExceptionBecomesTheCommandsError) {
   const CommandTable t = probe_table();
-  Answer a = dispatch(t, "throws", json::object());
+  Answer a = dispatch(t, kCtx, "throws", json::object());
   EXPECT_EQ(a.kind, Answer::Kind::api_error);
   EXPECT_EQ(a.value, json({{"code", "error"}, {"detail", "throws: boom"}}));
-  Answer b = dispatch(t, "undeclared", json::object());
+  Answer b = dispatch(t, kCtx, "undeclared", json::object());
   EXPECT_EQ(b.kind, Answer::Kind::api_error);
   EXPECT_THAT(b.message(), HasSubstr("undeclared: argument billId was not declared"));
 }
 
 TEST(Dispatch, ARegisteredNameCannotBeRegisteredTwice) {
   CommandTable t = probe_table();
-  EXPECT_THROW(t.add("probe", {}, [](const Args&) -> CommandResult { return nullptr; }), std::logic_error);
+  EXPECT_THROW(t.add("probe", {}, [](const CommandContext&, const Args&) -> CommandResult { return nullptr; }), std::logic_error);
 }
 
 TEST(Frame, ErrorCodeTravelsWithTheErrorAndIsNeverReadFromTheMessage) {
@@ -217,8 +220,10 @@ TEST(Frame, RequestMonthsParseAsDatesAndKeepTheirDay) {
       EXPECT_EQ(r.error(), (ApiError{"error", c.want}));
     }
   }
-  EXPECT_EQ(current_month_start(), first_of_month(local_today()));
-  EXPECT_EQ(unsigned(current_month_start().day()), 1u);
+  // The current month of a context is the first day of its today.
+  const CommandContext mid_march{std::string("unused"), std::chrono::year{2025} / 3 / 15};
+  EXPECT_EQ(mid_march.current_month(), march);
+  EXPECT_EQ(unsigned(mid_march.current_month().day()), 1u);
 }
 
 TEST(Frame, RequiredBodyKeysCountOnlyInTheirKind) {
@@ -238,7 +243,7 @@ TEST(Frame, RequiredBodyKeysCountOnlyInTheirKind) {
       {R"({"label": "Rent", "amount": "12"})", "amount required"},
   };
   for (const auto& c : cases) {
-    Answer a = dispatch(t, "needs_label", json{{"body", json::parse(c.body)}});
+    Answer a = dispatch(t, kCtx, "needs_label", json{{"body", json::parse(c.body)}});
     if (c.detail == nullptr) {
       EXPECT_TRUE(a.ok()) << c.body << " -> " << a.value.dump();
     } else {

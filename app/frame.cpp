@@ -1,13 +1,11 @@
 #include "app/frame.h"
 
-#include "app/db_path.h"
-#include "db-loader/open.h"
-#include "db-loader/schema.h"
-#include "db-writer/open_rw.h"
+#include "database/open_readonly.h"
+#include "database/schema.h"
+#include "database/open_rw.h"
 
 #include <fmt/format.h>
 
-#include <ctime>
 
 namespace tillora {
 
@@ -31,45 +29,22 @@ ApiError command_error(std::string_view command, const LoadError& error) {
 
 // ---- Months ---------------------------------------------------------------
 
-Date local_today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return Date{std::chrono::year{local.tm_year + 1900}, std::chrono::month{unsigned(local.tm_mon + 1)},
-              std::chrono::day{unsigned(local.tm_mday)}};
-}
-
-Date current_month_start() { return first_of_month(local_today()); }
-
-std::expected<Date, std::string> parse_month(std::string_view text) {
-  std::string full(text);
-  if (full.size() == 7) full += "-01";
-  auto d = parse_ymd(full);
-  if (!d) return std::unexpected(std::string(date_parse_failure_text(d.error())));
-  return *d;
-}
-
 std::expected<std::string, ApiError> resolve_month_arg(const std::optional<std::string>& month,
                                                        Date current_month) {
   Date d = current_month;
   if (month) {
-    auto parsed = parse_month(*month);
+    auto parsed = parse_request_month(*month);
     if (!parsed) return std::unexpected(to_api_error(fmt::format("bad month: {}", parsed.error())));
     d = *parsed;
   }
-  return fmt::format("{:04}-{:02}-{:02}", int(d.year()), unsigned(d.month()), unsigned(d.day()));
-}
-
-std::expected<std::string, ApiError> resolve_month_arg(const std::optional<std::string>& month) {
-  return resolve_month_arg(month, current_month_start());
+  return date_text(d);
 }
 
 // ---- Path and openings ----------------------------------------------------
 
-std::expected<std::string, ApiError> command_db_path() {
-  auto path = db_path();
-  if (!path) return std::unexpected(to_api_error(path.error()));
-  return *path;
+std::expected<std::string, ApiError> command_db_path(const CommandContext& ctx) {
+  if (!ctx.db_path) return std::unexpected(to_api_error(ctx.db_path.error()));
+  return *ctx.db_path;
 }
 
 namespace {

@@ -9,14 +9,15 @@
 //   4. work      `command_error`        -> "<command>: <lower layer's text>"
 // The projection commands open no connection of their own and use their own
 // prefixes instead of step 2 and of the command name.
-// The path is resolved anew for every command; a connection belongs to one
+// The path comes from the call's context (app/context.h); a connection belongs to one
 // command at a time, and is kept for the next ones when it is done (see the
 // openings below).
 #pragma once
 
-#include "db-loader/connection_pool.h"
-#include "db-loader/load_error.h"
-#include "db-loader/sqlite.h"
+#include "app/context.h"
+#include "database/connection_pool.h"
+#include "database/load_error.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/json_kinds.h"
 #include "db-writer/write_error.h"
 #include "engine/model.h"
@@ -62,34 +63,22 @@ ApiError command_error(std::string_view command, const LoadError& error);
 
 // ---- Months of requests ---------------------------------------------------
 
-// The current local date, and the first day of its month.
-Date local_today();
-Date current_month_start();
-
-// A request month: seven bytes ("2025-03") mean the first of that month, any
-// other text is parsed as "%Y-%m-%d" and keeps its day. The error is the date
-// parser's own wording ("input is out of range", "premature end of input",
-// "input contains invalid characters", "trailing input", ...); callers put
-// their prefix ("bad month: ") in front.
-std::expected<Date, std::string> parse_month(std::string_view text);
-
-// A month argument as "YYYY-MM-DD": none gives the first of the current
-// month; a text goes through `parse_month` ("bad month: <reason>").
-std::expected<std::string, ApiError> resolve_month_arg(const std::optional<std::string>& month);
+// A month argument as "YYYY-MM-DD": none gives `current_month`; a text goes
+// through `parse_request_month` ("bad month: <reason>").
 std::expected<std::string, ApiError> resolve_month_arg(const std::optional<std::string>& month,
                                                        Date current_month);
 
 // ---- Path and openings ----------------------------------------------------
 
-// The database path for this call, or "app_data_dir: <reason>".
-std::expected<std::string, ApiError> command_db_path();
+// The database path of the call's context, or "app_data_dir: <reason>".
+std::expected<std::string, ApiError> command_db_path(const CommandContext& ctx);
 
 // The command's own connection; a failure reads "open db: " and the opening's
 // error text. The read-write opening brings an older file up to date first;
 // the read-only opening never migrates.
 //
 // A connection goes back, when the command is done with it, to those kept
-// for the next commands (db-loader/connection_pool.h), and an opening takes a
+// for the next commands (database/connection_pool.h), and an opening takes a
 // kept one of the same path and mode when one is free, its file still the
 // one at the path and at a version the opening would accept as it is (the
 // current one for read-write, which would otherwise migrate; not above it for

@@ -4,44 +4,20 @@
 
 namespace tillora {
 
-std::expected<PooledConnection, ApiError> open_command_rw() {
-  auto path = command_db_path();
+std::expected<PooledConnection, ApiError> open_command_rw(const CommandContext& ctx) {
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   return open_rw_db(*path);
 }
 
-CommandResult list_rows(std::string_view command, std::string_view sql, const std::vector<sqlite::Value>& params) {
-  auto path = command_db_path();
+CommandResult list_rows(const CommandContext& ctx, std::string_view command, std::string_view sql, const std::vector<sqlite::Value>& params) {
+  auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
   auto rows = query_rows_json(*db, sql, params);
   if (!rows) return std::unexpected(command_error(command, rows.error()));
   return std::move(*rows);
-}
-
-CommandResult change_existing(const sqlite::Connection& db, std::string_view command, std::int64_t id,
-                              std::string_view exists_sql, std::string_view entity,
-                              const std::function<WriteResult<void>()>& write,
-                              const std::function<WriteResult<nlohmann::json>()>& read_back) {
-  auto fail = [&](const WriteError& e) { return std::unexpected(command_error(command, e)); };
-  auto tx = Transaction::begin(db);
-  if (!tx) return fail(tx.error());
-  if (auto found = require_row(db, exists_sql, id, entity); !found) return fail(found.error());
-  if (auto w = write(); !w) return fail(w.error());
-  auto row = read_back();
-  if (!row) return fail(row.error());
-  if (auto c = tx->commit(); !c) return fail(c.error());
-  return std::move(*row);
-}
-
-CommandResult delete_existing(std::string_view command, std::int64_t id, std::string_view exists_sql,
-                              std::string_view entity, std::string_view delete_sql) {
-  auto db = open_command_rw();
-  if (!db) return std::unexpected(db.error());
-  return change_existing(
-      *db, command, id, exists_sql, entity, [&] { return run(*db, delete_sql, {id}); },
-      []() -> WriteResult<nlohmann::json> { return nullptr; });
 }
 
 std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::json& body) {
@@ -53,6 +29,11 @@ std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::j
   auto start = require_text(body, "start_month");
   if (!start) return std::unexpected(start.error());
   return RecurringFields{std::move(*label), *amount, std::move(frequency), std::move(*start)};
+}
+
+CommandResult command_done(std::string_view command, WriteResult<void> result) {
+  if (!result) return std::unexpected(command_error(command, result.error()));
+  return nullptr;
 }
 
 CommandResult command_answer(std::string_view command, WriteResult<nlohmann::json> result) {

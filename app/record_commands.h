@@ -1,6 +1,6 @@
 // Steps that the record command families share: opening the command's own
 // connection (path first, then the opening), the read-only list queries, and
-// the change or deletion of one existing row by id inside one transaction.
+// a store result as the command's answer.
 #pragma once
 
 #include "app/frame.h"
@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,25 +17,11 @@
 namespace tillora {
 
 // The path, then the read-write opening (which brings an older file up to date).
-std::expected<PooledConnection, ApiError> open_command_rw();
+std::expected<PooledConnection, ApiError> open_command_rw(const CommandContext& ctx);
 
 // A list command: a read-only opening and one query whose rows answer as
 // RowObjects; a query failure reads "<command>: <LoadError text>".
-CommandResult list_rows(std::string_view command, std::string_view sql, const std::vector<sqlite::Value>& params = {});
-
-// In one transaction: the existence check `exists_sql` with the id
-// as ?1 (any failure reads "<entity> <id> not found"), then `write`, then
-// `read_back`, then "COMMIT". A failure anywhere rolls back and reads
-// "<command>: <WriteError text>".
-CommandResult change_existing(const sqlite::Connection& db, std::string_view command, std::int64_t id,
-                              std::string_view exists_sql, std::string_view entity,
-                              const std::function<WriteResult<void>()>& write,
-                              const std::function<WriteResult<nlohmann::json>()>& read_back);
-
-// A delete command: opens read-write, checks the row exists, runs
-// `delete_sql` with the id as ?1 and answers null.
-CommandResult delete_existing(std::string_view command, std::int64_t id, std::string_view exists_sql,
-                              std::string_view entity, std::string_view delete_sql);
+CommandResult list_rows(const CommandContext& ctx, std::string_view command, std::string_view sql, const std::vector<sqlite::Value>& params = {});
 
 // The fields a new income stream or sandbox item shares: `label`, `amount`
 // and `start_month` are required (checked in that order), `frequency` is
@@ -51,5 +36,7 @@ std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::j
 
 // A WriteResult as the command's answer: the value, or "<command>: <text>".
 CommandResult command_answer(std::string_view command, WriteResult<nlohmann::json> result);
+// A write that answers nothing: null, or "<command>: <text>".
+CommandResult command_done(std::string_view command, WriteResult<void> result);
 
 }  // namespace tillora

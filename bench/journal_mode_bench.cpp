@@ -15,8 +15,8 @@
 // the figures are those of the file system under that folder.
 #include "app/bootstrap.h"
 #include "app/dispatch.h"
-#include "db-loader/sqlite.h"
-#include "db-loader/testdata/fixtures.h"
+#include "sqlite/sqlite.h"
+#include "database/testdata/fixtures.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -12,7 +12,7 @@
 // and nothing to compute; BM_ProjectionAndTextVsFloor runs the two in turn and
 // reports the ratio of their processor times (`vs_floor`), taken pair by
 // pair in the same run.
-#include "db-loader/projection_json.h"
+#include "answers/projection_json.h"
 #include "engine/projection.h"
 #include "bench/realistic_model.h"
 

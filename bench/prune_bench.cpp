@@ -14,9 +14,9 @@
 #include "app/dispatch.h"
 #include "bench/realistic_model.h"
 #include "db-loader/readers.h"
-#include "db-loader/testdata/fixtures.h"
+#include "database/testdata/fixtures.h"
 #include "db-writer/store.h"
-#include "db-writer/strategy.h"
+#include "prune/strategy.h"
 #include "engine/projection.h"
 
 #include <benchmark/benchmark.h>
@@ -158,7 +158,7 @@ void store_model(const sqlite::Connection& db, const ProjectionInputs& in, Month
 struct PlanFile {
   testdata::TempDir dir;
   std::string path = (dir.path() / "prune.db").string();
-  Month current = strategy::current_month();
+  Month current = first_of_month(local_today());
   std::vector<std::int64_t> attack_order;
   double budget = 0.0;
 

@@ -8,7 +8,8 @@
 #include <limits>
 #include <utility>
 
-#include "db-loader/open.h"
+#include "database/open_readonly.h"
+#include "db-loader/stored_month.h"
 #include "db-loader/row_reader.h"
 
 namespace tillora {

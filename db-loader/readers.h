@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db-loader/load_error.h"
-#include "db-loader/sqlite.h"
+#include "database/load_error.h"
+#include "sqlite/sqlite.h"
 #include "engine/model.h"
 
 namespace tillora {

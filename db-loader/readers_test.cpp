@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "db-loader/open.h"
-#include "db-loader/testdata/fixtures.h"
+#include "database/open_readonly.h"
+#include "database/testdata/fixtures.h"
 #include "db-loader/testdata/model_dump.h"
 
 namespace tillora {

@@ -16,8 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-loader/load_error.h"
-#include "db-loader/sqlite.h"
+#include "database/load_error.h"
+#include "sqlite/sqlite.h"
 
 namespace tillora {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "db-loader/open.h"
-#include "db-loader/testdata/fixtures.h"
+#include "database/open_readonly.h"
+#include "database/testdata/fixtures.h"
 
 namespace tillora {
 namespace {

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db-loader/load_error.h"
-#include "db-loader/sqlite.h"
+#include "database/load_error.h"
+#include "sqlite/sqlite.h"
 
 namespace tillora {
 

@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "db-loader/open.h"
+#include "database/open_readonly.h"
+#include "db-loader/stored_month.h"
 #include "db-loader/readers.h"
 #include "db-loader/row_reader.h"
 

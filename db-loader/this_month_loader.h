@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "db-loader/load_error.h"
-#include "db-loader/sqlite.h"
+#include "database/load_error.h"
+#include "sqlite/sqlite.h"
 #include "engine/model.h"
 
 namespace tillora {

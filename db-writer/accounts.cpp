@@ -1,5 +1,8 @@
 #include "db-writer/accounts.h"
 
+#include "db-writer/cc_logic.h"
+#include "db-writer/enum_check.h"
+
 namespace tillora::accounts {
 namespace {
 
@@ -46,6 +49,96 @@ WriteResult<std::string> get_account_type(const sqlite::Connection& db, std::int
   auto type = st->column_text(0);
   if (!type) return std::unexpected(WriteError::sqlite(type.error()));
   return std::move(*type);
+}
+
+namespace {
+constexpr std::string_view kAccountTypes[] = {"checking", "savings",    "credit_card",
+                                              "investment", "other",   "line_of_credit"};
+constexpr std::string_view kCcPaymentTypes[] = {"full", "fixed", "minimum"};
+}  // namespace
+
+WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const NewAccount& in,
+                                           const std::string& start_month) {
+  if (auto r = check_one_of("type", in.type, kAccountTypes); !r) return std::unexpected(r.error());
+  if (auto r = check_one_of("cc_payment_type", in.cc_payment_type, kCcPaymentTypes); !r)
+    return std::unexpected(r.error());
+
+  // The payment bill this account gets, and its amount.
+  std::optional<double> bill_amount;
+  if (in.type == "line_of_credit" && in.loc_payment_type == "interest_only") bill_amount = 0;
+  if (in.type == "credit_card") {
+    if (in.cc_payment_type == "minimum") bill_amount = in.cc_monthly_payment.value_or(0);
+    else if (in.cc_payment_type == "fixed") bill_amount = in.cc_fixed_amount.value_or(0);
+    else bill_amount = 0;
+  }
+
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto r = run(db, R"(
+        INSERT INTO accounts (name, type, current_balance, credit_limit, is_active, sort_order, notes,
+                              interest_rate, cc_monthly_payment, cc_closing_day, cc_payment_day,
+                              cc_payment_account_id, cc_is_autopay, cc_payment_type, cc_fixed_amount,
+                              loc_payment_type)
+        VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16))",
+                   {in.name, in.type, in.current_balance, nullable(in.credit_limit), in.is_active, in.sort_order,
+                    nullable(in.notes), nullable(in.interest_rate), nullable(in.cc_monthly_payment),
+                    nullable(in.cc_closing_day), nullable(in.cc_payment_day), nullable(in.cc_payment_account_id),
+                    in.cc_is_autopay, in.cc_payment_type, nullable(in.cc_fixed_amount),
+                    nullable(in.loc_payment_type)});
+      !r)
+    return std::unexpected(r.error());
+  const std::int64_t id = db.last_insert_rowid();
+  if (bill_amount) {
+    if (auto r = cc_logic::insert_payment_bill(db, id, *bill_amount, start_month); !r)
+      return std::unexpected(r.error());
+  }
+  auto row = get_account(db, id);
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+WriteResult<void> delete_account(const sqlite::Connection& db, std::int64_t id) {
+  auto done = change_existing_row(
+      db, id, "SELECT id FROM accounts WHERE id = ?1", "account",
+      [&]() -> WriteResult<void> {
+        for (std::string_view sql : {
+                 "DELETE FROM bills WHERE is_auto_generated = 1 AND pay_to_account_id = ?1",
+                 "DELETE FROM bills WHERE is_auto_generated = 1 AND pay_from_account_id = ?1",
+                 "DELETE FROM amount_changes WHERE item_type = 'bill' AND item_id IN "
+                 "(SELECT id FROM bills WHERE parent_account_id = ?1)",
+                 "DELETE FROM bills WHERE parent_account_id = ?1",
+                 "UPDATE bills SET pay_from_account_id = NULL WHERE pay_from_account_id = ?1",
+                 "UPDATE bills SET pay_to_account_id = NULL WHERE pay_to_account_id = ?1",
+                 "UPDATE bills SET auto_source_account_id = NULL WHERE auto_source_account_id = ?1",
+                 "UPDATE accounts SET cc_payment_account_id = NULL WHERE cc_payment_account_id = ?1",
+                 "DELETE FROM accounts WHERE id = ?1",
+             }) {
+          if (auto r = run(db, sql, {id}); !r) return r;
+        }
+        return {};
+      },
+      []() -> WriteResult<nlohmann::json> { return nullptr; });
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
+
+WriteResult<nlohmann::json> record_balance(const sqlite::Connection& db, std::int64_t id, double balance,
+                                           const std::string& date) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto r = require_row(db, "SELECT id FROM accounts WHERE id = ?1", id, "account"); !r)
+    return std::unexpected(r.error());
+  if (auto r = run(db, "UPDATE accounts SET current_balance = ?1, balance_updated_at = ?2 WHERE id = ?3",
+                   {balance, date, id});
+      !r)
+    return std::unexpected(r.error());
+  if (auto r = run(db, "INSERT INTO balance_history (account_id, balance, recorded_on) VALUES (?1,?2,?3)",
+                   {id, balance, date});
+      !r)
+    return std::unexpected(r.error());
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return get_account(db, id);
 }
 
 }  // namespace tillora::accounts

@@ -188,4 +188,92 @@ WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::st
   return {};
 }
 
+// ---- the user's changes to one entry -------------------------------------
+
+WriteResult<nlohmann::json> update_entry(const sqlite::Connection& db, std::int64_t id, const EntryPatch& patch) {
+  auto month = normalize_optional_month(patch.effective_month);
+  if (!month) return std::unexpected(month.error());
+  return update_existing_row(db, id,
+                             "SELECT id FROM amount_changes WHERE id = ?1 AND item_type = 'bill' AND "
+                             "sandbox_session_id IS NULL AND one_month = 0 AND kind IN ('set', 'resume')",
+                             "bill schedule entry", R"(
+            UPDATE amount_changes SET
+              value = COALESCE(?1, value),
+              kind = CASE WHEN ?1 IS NOT NULL THEN 'set' ELSE kind END,
+              source = CASE WHEN ?1 IS NOT NULL THEN 'user' ELSE source END,
+              label = COALESCE(?2, label),
+              effective_month = COALESCE(?3, effective_month)
+            WHERE id = ?4 AND item_type = 'bill' AND (?1 IS NULL OR kind IN ('set', 'resume')))",
+                             {nullable(patch.amount), nullable(patch.label), nullable(*month), id}, get_entry);
+}
+
+namespace {
+
+// Deleting a base 'set' can leave the terminator after it with nothing to
+// end; that terminator goes too, unless an earlier 'set' still runs up to it.
+WriteResult<void> delete_entry_rows(const sqlite::Connection& db, std::int64_t id) {
+  struct Deleted {
+    std::int64_t bill;
+    std::string month;
+    bool removes_amount;  // a live base entry that is not a terminator
+  };
+  std::optional<Deleted> deleted;
+  {
+    auto st = db.prepare(
+        "SELECT item_id, effective_month, kind = 'resume', sandbox_session_id, one_month "
+        "FROM amount_changes WHERE id = ?1 AND item_type = 'bill'");
+    if (!st) return std::unexpected(WriteError::sqlite(st.error()));
+    if (auto b = st->bind(1, id); !b) return std::unexpected(WriteError::sqlite(b.error()));
+    auto row = st->step();
+    if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+    if (*row) {
+      auto bill = st->column_int64(0);
+      auto month = st->column_text(1);
+      auto resume = st->column_int64(2);
+      auto sandbox = st->column_optional_int64(3);
+      auto one_month = st->column_int64(4);
+      for (const sqlite::Error* e : {bill ? nullptr : &bill.error(), month ? nullptr : &month.error(),
+                                     resume ? nullptr : &resume.error(), sandbox ? nullptr : &sandbox.error(),
+                                     one_month ? nullptr : &one_month.error()})
+        if (e != nullptr) return std::unexpected(WriteError::sqlite(*e));
+      deleted = Deleted{*bill, *month, *resume == 0 && !*sandbox && *one_month == 0};
+    }
+  }
+  if (auto r = run(db, "DELETE FROM amount_changes WHERE id = ?1 AND item_type = 'bill'", {id}); !r) return r;
+  if (!deleted || !deleted->removes_amount) return {};
+
+  std::optional<std::int64_t> terminator;
+  {
+    auto st = db.prepare(R"(
+        SELECT id, kind = 'resume' FROM amount_changes
+        WHERE item_type = 'bill' AND item_id = ?1 AND effective_month > ?2 AND sandbox_session_id IS NULL
+          AND one_month = 0 AND kind IN ('set', 'resume')
+        ORDER BY effective_month ASC LIMIT 1)");
+    if (!st) return std::unexpected(WriteError::sqlite(st.error()));
+    if (auto b = st->bind(1, deleted->bill); !b) return std::unexpected(WriteError::sqlite(b.error()));
+    if (auto b = st->bind(2, deleted->month); !b) return std::unexpected(WriteError::sqlite(b.error()));
+    auto row = st->step();
+    if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+    if (*row) {
+      auto next = st->column_int64(0);
+      auto is_resume = st->column_int64(1);
+      if (!next) return std::unexpected(WriteError::sqlite(next.error()));
+      if (!is_resume) return std::unexpected(WriteError::sqlite(is_resume.error()));
+      if (*is_resume != 0) terminator = *next;
+    }
+  }
+  if (!terminator) return {};
+  auto governing = base_entry_at(db, deleted->bill, deleted->month);
+  if (!governing) return std::unexpected(governing.error());
+  if (*governing && !(*governing)->is_resume) return {};
+  return run(db, "DELETE FROM amount_changes WHERE id = ?1", {*terminator});
+}
+
+
+}  // namespace
+
+WriteResult<void> delete_entry(const sqlite::Connection& db, std::int64_t id) {
+  return in_transaction(db, [&] { return delete_entry_rows(db, id); });
+}
+
 }  // namespace tillora::bill_schedule

@@ -20,7 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/store.h"
 
 namespace tillora::bill_schedule {
@@ -86,5 +86,24 @@ WriteResult<void> clear_from(const sqlite::Connection& db, std::int64_t bill_id,
 // governing entry is still an earlier "prune" 'set' gets a "system" 'resume'
 // at the month. Entries of other sources stay.
 WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::string_view month);
+
+// What the user's update of an entry changes: each field that is present; an
+// amount makes the entry a user's 'set'.
+struct EntryPatch {
+  std::optional<double> amount;
+  std::optional<std::string> label;
+  std::optional<std::string> effective_month;  // a request month
+};
+
+// Only a live base entry ('set' or 'resume') is the user's to change: a month
+// override, a sandbox's row or another kind of change answers as "bill
+// schedule entry <id> not found", instead of reporting success for a row that
+// was left alone. Answers the entry.
+WriteResult<nlohmann::json> update_entry(const sqlite::Connection& db, std::int64_t id, const EntryPatch& patch);
+
+// Deletes the entry in a transaction of its own (no such entry is no error).
+// Deleting a base 'set' can leave the terminator after it with nothing to
+// end; that terminator goes too, unless an earlier 'set' still runs up to it.
+WriteResult<void> delete_entry(const sqlite::Connection& db, std::int64_t id);
 
 }  // namespace tillora::bill_schedule

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "db-loader/open.h"
+#include "engine/months.h"
 #include "db-writer/enum_check.h"
 
 namespace tillora::bills {
@@ -126,14 +126,7 @@ WriteResult<void> validate_amount(double amount) {
 }
 
 WriteResult<void> validate_loan_origination_date(std::string_view date) {
-  auto digits = [&](std::size_t from, std::size_t n) {
-    for (std::size_t i = from; i < from + n; ++i)
-      if (date[i] < '0' || date[i] > '9') return false;
-    return true;
-  };
-  const bool shaped = date.size() == 10 && date[4] == '-' && date[7] == '-' && digits(0, 4) && digits(5, 2) &&
-                      digits(8, 2);
-  if (!shaped || !parse_ymd(date)) return std::unexpected(WriteError::invalid(fmt::format("bad month: {}", date)));
+  if (!is_full_date(date)) return std::unexpected(WriteError::invalid(fmt::format("bad month: {}", date)));
   return {};
 }
 
@@ -154,21 +147,13 @@ WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, const NewB
     if (auto r = validate_loan_origination_date(*b.loan_origination_date); !r) return std::unexpected(r.error());
   }
 
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto r = run(db, kInsertBill,
-                   {b.label, nullable(b.category), b.default_amount, b.frequency, months->start,
-                    nullable(months->end), b.is_seasonal,
-                    nullable(b.pay_from_account_id), nullable(b.pay_to_account_id), b.is_active, b.sort_order,
-                    b.loan_is_amortized, nullable(b.loan_original_principal), nullable(b.loan_annual_rate),
-                    nullable(b.loan_term_months), nullable(b.loan_origination_date), nullable(b.escalation_rate), b.is_envelope,
-                    nullable(b.notes)});
-      !r)
-    return std::unexpected(r.error());
-  auto row = get_bill(db, db.last_insert_rowid());
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+  return insert_row(db, kInsertBill,
+                    {b.label, nullable(b.category), b.default_amount, b.frequency, months->start,
+                     nullable(months->end), b.is_seasonal, nullable(b.pay_from_account_id),
+                     nullable(b.pay_to_account_id), b.is_active, b.sort_order, b.loan_is_amortized,
+                     nullable(b.loan_original_principal), nullable(b.loan_annual_rate), nullable(b.loan_term_months),
+                     nullable(b.loan_origination_date), nullable(b.escalation_rate), b.is_envelope, nullable(b.notes)},
+                    get_bill);
 }
 
 WriteResult<nlohmann::json> insert_spending(const sqlite::Connection& db, std::int64_t bill_id,
@@ -215,6 +200,73 @@ WriteResult<nlohmann::json> upsert_override(const sqlite::Connection& db, std::i
   if (!row) return row;
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());
   return row;
+}
+
+WriteResult<void> delete_spending(const sqlite::Connection& db, std::int64_t bill_id, std::int64_t entry_id) {
+  return run_in_transaction(db, "DELETE FROM spending_entries WHERE id = ?1 AND bill_id = ?2", {entry_id, bill_id});
+}
+
+WriteResult<void> delete_override(const sqlite::Connection& db, std::int64_t bill_id, std::int64_t month_number) {
+  return run_in_transaction(db, "DELETE FROM monthly_overrides WHERE bill_id = ?1 AND month_number = ?2",
+                            {bill_id, month_number});
+}
+
+namespace {
+
+constexpr std::string_view kBillExists = "SELECT id FROM bills WHERE id = ?1";
+
+constexpr std::string_view kUpdateBill = R"(
+  UPDATE bills SET
+    label                   = COALESCE(?1,  label),
+    category                = COALESCE(?2,  category),
+    default_amount          = COALESCE(?3,  default_amount),
+    frequency               = COALESCE(?4,  frequency),
+    start_month             = COALESCE(?5,  start_month),
+    end_month               = CASE WHEN ?21 THEN ?6 ELSE end_month END,
+    is_seasonal             = COALESCE(?7,  is_seasonal),
+    pay_from_account_id     = COALESCE(?8,  pay_from_account_id),
+    pay_to_account_id       = COALESCE(?9,  pay_to_account_id),
+    is_active               = COALESCE(?10, is_active),
+    sort_order              = COALESCE(?11, sort_order),
+    loan_is_amortized       = COALESCE(?12, loan_is_amortized),
+    loan_original_principal = COALESCE(?13, loan_original_principal),
+    loan_annual_rate        = COALESCE(?14, loan_annual_rate),
+    loan_term_months        = COALESCE(?15, loan_term_months),
+    loan_origination_date   = COALESCE(?16, loan_origination_date),
+    escalation_rate         = COALESCE(?17, escalation_rate),
+    is_envelope             = COALESCE(?18, is_envelope),
+    notes                   = COALESCE(?19, notes)
+  WHERE id = ?20)";
+
+}  // namespace
+
+WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t id, const BillPatch& p) {
+  if (p.default_amount) {
+    if (auto r = validate_amount(*p.default_amount); !r) return std::unexpected(r.error());
+  }
+  if (p.frequency) {
+    if (auto r = validate_frequency(*p.frequency); !r) return std::unexpected(r.error());
+  }
+  auto start = normalize_optional_month(p.start_month);
+  if (!start) return std::unexpected(start.error());
+  auto end = normalize_optional_month(p.end_month ? *p.end_month : std::nullopt);
+  if (!end) return std::unexpected(end.error());
+  if (p.loan_origination_date) {
+    if (auto r = validate_loan_origination_date(*p.loan_origination_date); !r) return std::unexpected(r.error());
+  }
+  return update_existing_row(
+      db, id, kBillExists, "bill", kUpdateBill,
+      {nullable(p.label), nullable(p.category), nullable(p.default_amount), nullable(p.frequency), nullable(*start),
+       nullable(*end), nullable(p.is_seasonal), nullable(p.pay_from_account_id), nullable(p.pay_to_account_id),
+       nullable(p.is_active), nullable(p.sort_order), nullable(p.loan_is_amortized),
+       nullable(p.loan_original_principal), nullable(p.loan_annual_rate), nullable(p.loan_term_months),
+       nullable(p.loan_origination_date), nullable(p.escalation_rate), nullable(p.is_envelope), nullable(p.notes), id,
+       std::int64_t{p.end_month ? 1 : 0}},
+      get_bill);
+}
+
+WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t id) {
+  return delete_existing_row(db, id, kBillExists, "bill", "DELETE FROM bills WHERE id = ?1");
 }
 
 }  // namespace tillora::bills

@@ -20,7 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/store.h"
 
 namespace tillora::bills {
@@ -82,5 +82,42 @@ WriteResult<nlohmann::json> insert_spending(const sqlite::Connection& db, std::i
 WriteResult<nlohmann::json> upsert_override(const sqlite::Connection& db, std::int64_t bill_id,
                                             std::int64_t month_number, double amount,
                                             const std::optional<std::string>& notes);
+
+// What an update of a bill changes: each field that is present. Of the end
+// month: none leaves it, a present none empties it, a text sets it.
+struct BillPatch {
+  std::optional<std::string> label;
+  std::optional<std::string> category;
+  std::optional<double> default_amount;
+  std::optional<std::string> frequency;
+  std::optional<std::string> start_month;               // a request month
+  std::optional<std::optional<std::string>> end_month;  // a request month
+  std::optional<std::int64_t> is_seasonal;
+  std::optional<std::int64_t> pay_from_account_id;
+  std::optional<std::int64_t> pay_to_account_id;
+  std::optional<std::int64_t> is_active;
+  std::optional<std::int64_t> sort_order;
+  std::optional<std::int64_t> loan_is_amortized;
+  std::optional<double> loan_original_principal;
+  std::optional<double> loan_annual_rate;
+  std::optional<std::int64_t> loan_term_months;
+  std::optional<std::string> loan_origination_date;
+  std::optional<double> escalation_rate;
+  std::optional<std::int64_t> is_envelope;
+  std::optional<std::string> notes;
+};
+
+// Checks the amount, the frequency, the months and the loan date, then
+// changes the existing bill ("bill <id> not found" otherwise) and answers its row.
+WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t id, const BillPatch& patch);
+
+// Deletes the existing bill.
+WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t id);
+
+// Deletes the bill's spending entry; no such entry is no error.
+WriteResult<void> delete_spending(const sqlite::Connection& db, std::int64_t bill_id, std::int64_t entry_id);
+
+// Deletes the bill's amount for a month number; none is no error.
+WriteResult<void> delete_override(const sqlite::Connection& db, std::int64_t bill_id, std::int64_t month_number);
 
 }  // namespace tillora::bills

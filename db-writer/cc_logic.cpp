@@ -11,7 +11,8 @@ WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connect
                               {account_id});
 }
 
-WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std::int64_t account_id, double amount) {
+WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std::int64_t account_id, double amount,
+                                              const std::string& start_month) {
   auto st = prepare_statement(db, "SELECT name, cc_payment_account_id FROM accounts WHERE id = ?1", {account_id});
   if (!st) return std::unexpected(st.error());
   auto row = st->step();
@@ -28,13 +29,14 @@ WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std:
       "VALUES (?1, ?2, 'monthly', ?3, ?4, ?5, 0, ?5, ?5, 1)");
   if (!ins) return std::unexpected(WriteError::sqlite(ins.error()));
   for (auto b : {ins->bind(1, fmt::format("{} payment", *name)), ins->bind(2, amount),
-                 ins->bind(3, current_month_text()), ins->bind(4, *payer), ins->bind(5, account_id)})
+                 ins->bind(3, start_month), ins->bind(4, *payer), ins->bind(5, account_id)})
     if (!b) return std::unexpected(WriteError::sqlite(b.error()));
   if (auto r = ins->run(); !r) return std::unexpected(WriteError::sqlite(r.error()));
   return db.last_insert_rowid();
 }
 
-WriteResult<std::int64_t> ensure_payment_bill(const sqlite::Connection& db, std::int64_t account_id) {
+WriteResult<std::int64_t> ensure_payment_bill(const sqlite::Connection& db, std::int64_t account_id,
+                                              const std::string& start_month) {
   if (auto r = run(db,
                    "DELETE FROM bills WHERE auto_source_account_id = ?1 AND is_auto_generated = 1 "
                    "AND sandbox_session_id IS NULL",
@@ -45,7 +47,7 @@ WriteResult<std::int64_t> ensure_payment_bill(const sqlite::Connection& db, std:
       db, "SELECT id FROM bills WHERE pay_to_account_id = ?1 AND sandbox_session_id IS NULL LIMIT 1", {account_id});
   if (!existing) return std::unexpected(existing.error());
   if (*existing) return **existing;
-  return insert_payment_bill(db, account_id, 0.0);
+  return insert_payment_bill(db, account_id, 0.0, start_month);
 }
 
 WriteResult<std::optional<double>> statement_amount_at(const sqlite::Connection& db, std::int64_t bill_id,

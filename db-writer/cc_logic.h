@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/store.h"
 
 namespace tillora::cc_logic {
@@ -22,13 +22,16 @@ namespace tillora::cc_logic {
 // The account's payment bill with the lowest id, or none.
 WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connection& db, std::int64_t account_id);
 
-// Writes a new payment bill of `amount` for the account and returns its id.
-// A missing account is the Sqlite error "Query returned no rows".
-WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std::int64_t account_id, double amount);
+// Writes a new payment bill of `amount` for the account, starting in
+// `start_month` ("YYYY-MM-01", the caller's current month), and returns its
+// id. A missing account is the Sqlite error "Query returned no rows".
+WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std::int64_t account_id, double amount,
+                                              const std::string& start_month);
 
 // Deletes the account's live automatic bills, then returns a live bill that
-// pays into the account, or a new payment bill of amount 0.
-WriteResult<std::int64_t> ensure_payment_bill(const sqlite::Connection& db, std::int64_t account_id);
+// pays into the account, or a new payment bill of amount 0 from `start_month`.
+WriteResult<std::int64_t> ensure_payment_bill(const sqlite::Connection& db, std::int64_t account_id,
+                                              const std::string& start_month);
 
 // The live 'set' amount of the bill in exactly `month` (a "YYYY-MM-01"
 // text), the one-month entry winning over the base one; none when there is none.

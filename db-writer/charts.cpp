@@ -6,6 +6,15 @@ namespace tillora::charts {
 
 namespace {
 
+// One series row of chart `chart_id`.
+WriteResult<void> write_series(const sqlite::Connection& db, std::int64_t chart_id, const NewChartSeries& s) {
+  return run(db,
+             "INSERT INTO chart_series (chart_id, series_type, source_id, label_override, color_hex, "
+             "show_sandbox_overlay, sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+             {chart_id, s.series_type, nullable(s.source_id), nullable(s.label_override), nullable(s.color_hex),
+              s.show_sandbox_overlay, s.sort_order});
+}
+
 constexpr std::string_view kSeriesColumns =
     "SELECT id, chart_id, series_type, source_id, label_override, color_hex, show_sandbox_overlay, sort_order "
     "FROM chart_series ";
@@ -86,13 +95,7 @@ WriteResult<nlohmann::json> insert_series(const sqlite::Connection& db, std::int
   if (!tx) return std::unexpected(tx.error());
   if (auto c = require_row(db, "SELECT id FROM chart_configurations WHERE id = ?1", chart_id, "chart"); !c)
     return std::unexpected(c.error());
-  if (auto r = run(db,
-                   "INSERT INTO chart_series (chart_id, series_type, source_id, label_override, color_hex, "
-                   "show_sandbox_overlay, sort_order) VALUES (?1,?2,?3,?4,?5,?6,?7)",
-                   {chart_id, in.series_type, nullable(in.source_id), nullable(in.label_override),
-                    nullable(in.color_hex), in.show_sandbox_overlay, in.sort_order});
-      !r)
-    return std::unexpected(r.error());
+  if (auto r = write_series(db, chart_id, in); !r) return std::unexpected(r.error());
   auto rows = query_series(db, "WHERE id = ?1", db.last_insert_rowid());
   if (!rows) return rows;
   if (rows->empty()) return std::unexpected(WriteError::sqlite("Query returned no rows"));
@@ -113,6 +116,67 @@ WriteResult<nlohmann::json> get_chart(const sqlite::Connection& db, std::int64_t
   if (!series) return series;
   (*chart)["series"] = std::move(*series);
   return chart;
+}
+
+namespace {
+constexpr std::string_view kChartExists = "SELECT id FROM chart_configurations WHERE id = ?1";
+constexpr std::string_view kClearDefaults = "UPDATE chart_configurations SET is_default = 0";
+}  // namespace
+
+WriteResult<nlohmann::json> insert_chart(const sqlite::Connection& db, const NewChart& in) {
+  if (auto v = validate_chart_type(in.chart_type); !v) return std::unexpected(v.error());
+  for (const auto& s : in.series)
+    if (auto v = validate_series_type(s.series_type); !v) return std::unexpected(v.error());
+
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (in.is_default != 0) {
+    if (auto r = run(db, kClearDefaults); !r) return std::unexpected(r.error());
+  }
+  if (auto r = run(db,
+                   "INSERT INTO chart_configurations (label, chart_type, date_range_months, is_default, "
+                   "sandbox_session_id, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                   {in.label, in.chart_type, nullable(in.date_range_months), in.is_default,
+                    nullable(in.sandbox_session_id), nullable(in.notes)});
+      !r)
+    return std::unexpected(r.error());
+  const std::int64_t chart_id = db.last_insert_rowid();
+  for (const auto& s : in.series) {
+    if (auto r = write_series(db, chart_id, s); !r) return std::unexpected(r.error());
+  }
+  auto row = get_chart(db, chart_id);
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+WriteResult<nlohmann::json> update_chart(const sqlite::Connection& db, std::int64_t id, const ChartPatch& patch) {
+  if (patch.chart_type) {
+    if (auto v = validate_chart_type(*patch.chart_type); !v) return std::unexpected(v.error());
+  }
+  return change_existing_row(
+      db, id, kChartExists, "chart",
+      [&]() -> WriteResult<void> {
+        if (patch.is_default == 1) {
+          if (auto r = run(db, kClearDefaults); !r) return r;
+        }
+        return run(db,
+                   "UPDATE chart_configurations SET label = COALESCE(?1, label), "
+                   "chart_type = COALESCE(?2, chart_type), date_range_months = COALESCE(?3, date_range_months), "
+                   "is_default = COALESCE(?4, is_default), sandbox_session_id = COALESCE(?5, sandbox_session_id), "
+                   "notes = COALESCE(?6, notes) WHERE id = ?7",
+                   {nullable(patch.label), nullable(patch.chart_type), nullable(patch.date_range_months),
+                    nullable(patch.is_default), nullable(patch.sandbox_session_id), nullable(patch.notes), id});
+      },
+      [&] { return get_chart(db, id); });
+}
+
+WriteResult<void> delete_chart(const sqlite::Connection& db, std::int64_t id) {
+  return delete_existing_row(db, id, kChartExists, "chart", "DELETE FROM chart_configurations WHERE id = ?1");
+}
+
+WriteResult<void> delete_series(const sqlite::Connection& db, std::int64_t chart_id, std::int64_t series_id) {
+  return run_in_transaction(db, "DELETE FROM chart_series WHERE id = ?1 AND chart_id = ?2", {series_id, chart_id});
 }
 
 }  // namespace tillora::charts

@@ -10,11 +10,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/store.h"
 
 namespace tillora::charts {
@@ -49,5 +50,39 @@ WriteResult<nlohmann::json> series_row_to_json(const sqlite::Statement& row);
 // The chart with its `series`; "chart {id} not found" when the chart row is
 // missing or unreadable, the database error when its series cannot be read.
 WriteResult<nlohmann::json> get_chart(const sqlite::Connection& db, std::int64_t chart_id);
+
+// Setting the default flag (create: any non-zero value; update: exactly 1)
+// clears it on every chart first, in the same transaction.
+struct NewChart {
+  std::string label;
+  std::string chart_type = "line";
+  std::optional<std::int64_t> date_range_months;
+  std::int64_t is_default = 0;
+  std::optional<std::int64_t> sandbox_session_id;
+  std::optional<std::string> notes;
+  std::vector<NewChartSeries> series;
+};
+
+// Checks the chart type and every series type before anything is written,
+// then creates the chart with its series in one transaction, so a refused
+// create leaves neither; answers the chart as get_chart reads it.
+WriteResult<nlohmann::json> insert_chart(const sqlite::Connection& db, const NewChart& in);
+
+// What an update changes: each field that is present.
+struct ChartPatch {
+  std::optional<std::string> label;
+  std::optional<std::string> chart_type;
+  std::optional<std::int64_t> date_range_months;
+  std::optional<std::int64_t> is_default;
+  std::optional<std::int64_t> sandbox_session_id;
+  std::optional<std::string> notes;
+};
+WriteResult<nlohmann::json> update_chart(const sqlite::Connection& db, std::int64_t id, const ChartPatch& patch);
+
+// Deletes the existing chart; its series go with it (foreign key).
+WriteResult<void> delete_chart(const sqlite::Connection& db, std::int64_t id);
+
+// Deletes the chart's series; a series of another chart, or none, deletes nothing.
+WriteResult<void> delete_series(const sqlite::Connection& db, std::int64_t chart_id, std::int64_t series_id);
 
 }  // namespace tillora::charts

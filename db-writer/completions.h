@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/store.h"
 
 namespace tillora::completions {

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/store.h"
 
 namespace tillora {

@@ -123,4 +123,54 @@ WriteResult<nlohmann::json> insert_adjustment(const sqlite::Connection& db, cons
   return row;
 }
 
+namespace {
+constexpr std::string_view kStreamExists = "SELECT id FROM income_streams WHERE id = ?1";
+constexpr std::string_view kAdjustmentExists = "SELECT id FROM amount_changes WHERE id = ?1 AND item_type = 'income'";
+}  // namespace
+
+WriteResult<nlohmann::json> update_income_stream(const sqlite::Connection& db, std::int64_t id,
+                                                 const IncomeStreamPatch& patch) {
+  if (patch.frequency) {
+    if (auto f = validate_frequency(*patch.frequency); !f) return std::unexpected(f.error());
+  }
+  auto start = normalize_optional_month(patch.start_month);
+  if (!start) return std::unexpected(start.error());
+  std::optional<std::string> end_month;
+  if (patch.end_month && *patch.end_month) {
+    auto m = normalize_month(**patch.end_month);
+    if (!m) return std::unexpected(m.error());
+    end_month = std::move(*m);
+  }
+  const std::int64_t end_present = patch.end_month ? 1 : 0;
+  return update_existing_row(
+      db, id, kStreamExists, "income_stream",
+      "UPDATE income_streams SET label = COALESCE(?1, label), amount = COALESCE(?2, amount), "
+      "frequency = COALESCE(?3, frequency), start_month = COALESCE(?4, start_month), "
+      "end_month = CASE WHEN ?9 THEN ?5 ELSE end_month END, "
+      "deposit_account_id = COALESCE(?6, deposit_account_id), notes = COALESCE(?7, notes) "
+      "WHERE id = ?8",
+      {nullable(patch.label), nullable(patch.amount), nullable(patch.frequency), nullable(*start), nullable(end_month),
+       nullable(patch.deposit_account_id), nullable(patch.notes), id, end_present},
+      get_income_stream);
+}
+
+WriteResult<void> delete_income_stream(const sqlite::Connection& db, std::int64_t id) {
+  return delete_existing_row(db, id, kStreamExists, "income_stream", "DELETE FROM income_streams WHERE id = ?1");
+}
+
+WriteResult<nlohmann::json> update_adjustment(const sqlite::Connection& db, std::int64_t id,
+                                              const AdjustmentPatch& patch) {
+  auto month = normalize_optional_month(patch.effective_month);
+  if (!month) return std::unexpected(month.error());
+  return update_existing_row(db, id, kAdjustmentExists, "income_adjustment",
+                             "UPDATE amount_changes SET effective_month = COALESCE(?1, effective_month), "
+                             "value = COALESCE(?2, value), label = COALESCE(?3, label) WHERE id = ?4",
+                             {nullable(*month), nullable(patch.new_amount), nullable(patch.label), id}, get_adjustment);
+}
+
+WriteResult<void> delete_adjustment(const sqlite::Connection& db, std::int64_t id) {
+  return delete_existing_row(db, id, kAdjustmentExists, "income_adjustment",
+                             "DELETE FROM amount_changes WHERE id = ?1");
+}
+
 }  // namespace tillora::income

@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/store.h"
 
 namespace tillora::income {
@@ -53,11 +53,44 @@ WriteResult<nlohmann::json> insert_income_stream(const sqlite::Connection& db, c
 //  deposit_account_id, notes, created_at}; "income_stream {id} not found".
 WriteResult<nlohmann::json> get_income_stream(const sqlite::Connection& db, std::int64_t id);
 
+// What an update of a stream changes: each field that is present. Of the
+// end month: none leaves it, a present none empties it, a text sets it.
+struct IncomeStreamPatch {
+  std::optional<std::string> label;
+  std::optional<double> amount;
+  std::optional<std::string> frequency;
+  std::optional<std::string> start_month;                // a request month
+  std::optional<std::optional<std::string>> end_month;   // a request month
+  std::optional<std::int64_t> deposit_account_id;
+  std::optional<std::string> notes;
+};
+
+// Checks the frequency and the months, then changes the existing stream
+// ("income_stream <id> not found" otherwise) and answers its row.
+WriteResult<nlohmann::json> update_income_stream(const sqlite::Connection& db, std::int64_t id,
+                                                 const IncomeStreamPatch& patch);
+// Deletes the existing stream; the schema's trigger removes its amount changes.
+WriteResult<void> delete_income_stream(const sqlite::Connection& db, std::int64_t id);
+
 // Writes the stream's base 'set' change for the month and layer (a new row,
 // or the existing one overwritten) and answers it as get_adjustment reads it.
 WriteResult<nlohmann::json> insert_adjustment(const sqlite::Connection& db, const NewIncomeAdjustment& in);
 // {id, income_stream_id, effective_month, new_amount, label,
 //  sandbox_session_id, created_at}; "income_adjustment {id} not found".
 WriteResult<nlohmann::json> get_adjustment(const sqlite::Connection& db, std::int64_t id);
+
+// What an update of an adjustment changes: each field that is present.
+struct AdjustmentPatch {
+  std::optional<std::string> effective_month;  // a request month
+  std::optional<double> new_amount;
+  std::optional<std::string> label;
+};
+
+// Normalizes a present month, then changes the existing income adjustment
+// ("income_adjustment <id> not found" otherwise) and answers its row.
+WriteResult<nlohmann::json> update_adjustment(const sqlite::Connection& db, std::int64_t id,
+                                              const AdjustmentPatch& patch);
+// Deletes the existing income adjustment.
+WriteResult<void> delete_adjustment(const sqlite::Connection& db, std::int64_t id);
 
 }  // namespace tillora::income

@@ -1,5 +1,7 @@
 #include "db-writer/milestones.h"
 
+#include "db-writer/enum_check.h"
+
 namespace tillora::milestones {
 
 namespace {
@@ -15,6 +17,8 @@ constexpr KeyColumn kMilestoneKeys[] = {
     {"created_at", ColumnKind::text},
 };
 
+constexpr std::string_view kMilestoneExists = "SELECT id FROM milestones WHERE id = ?1";
+
 }  // namespace
 
 WriteResult<nlohmann::json> get_milestone(const sqlite::Connection& db, std::int64_t id) {
@@ -22,6 +26,36 @@ WriteResult<nlohmann::json> get_milestone(const sqlite::Connection& db, std::int
                  "SELECT id, label, planned_month, planned_date, sandbox_session_id, emoji, notes, created_at "
                  "FROM milestones WHERE id = ?1",
                  id, kMilestoneKeys, "milestone");
+}
+
+WriteResult<nlohmann::json> insert_milestone(const sqlite::Connection& db, const NewMilestone& in) {
+  auto month = normalize_month(in.planned_month);
+  if (!month) return std::unexpected(month.error());
+  return insert_row(db,
+                    "INSERT INTO milestones (label, planned_month, planned_date, sandbox_session_id, emoji, notes) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                    {in.label, *month, nullable(in.planned_date), nullable(in.sandbox_session_id),
+                     nullable(in.emoji), nullable(in.notes)},
+                    get_milestone);
+}
+
+WriteResult<nlohmann::json> update_milestone(const sqlite::Connection& db, std::int64_t id,
+                                             const MilestonePatch& patch) {
+  auto month = normalize_optional_month(patch.planned_month);
+  if (!month) return std::unexpected(month.error());
+  return update_existing_row(
+      db, id, kMilestoneExists, "milestone",
+      "UPDATE milestones SET label = COALESCE(?1, label), planned_month = COALESCE(?2, planned_month), "
+      "planned_date = COALESCE(?3, planned_date), "
+      "sandbox_session_id = COALESCE(?4, sandbox_session_id), emoji = COALESCE(?5, emoji), "
+      "notes = COALESCE(?6, notes) WHERE id = ?7",
+      {nullable(patch.label), nullable(*month), nullable(patch.planned_date), nullable(patch.sandbox_session_id),
+       nullable(patch.emoji), nullable(patch.notes), id},
+      get_milestone);
+}
+
+WriteResult<void> delete_milestone(const sqlite::Connection& db, std::int64_t id) {
+  return delete_existing_row(db, id, kMilestoneExists, "milestone", "DELETE FROM milestones WHERE id = ?1");
 }
 
 }  // namespace tillora::milestones

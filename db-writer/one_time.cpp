@@ -1,5 +1,7 @@
 #include "db-writer/one_time.h"
 
+#include <fmt/format.h>
+
 #include <functional>
 
 #include "db-writer/enum_check.h"
@@ -44,23 +46,15 @@ constexpr KeyColumn kTransferKeys[] = {
     {"created_at", ColumnKind::text},
 };
 
-using Getter = WriteResult<nlohmann::json> (*)(const sqlite::Connection&, std::int64_t);
-
 // The steps every kind shares: the month first (nothing begun on a refusal),
 // then the insert with the normalised month and the read-back, in one
 // transaction. Account and sandbox ids are left to the foreign keys.
 WriteResult<nlohmann::json> insert_item(const sqlite::Connection& db, const std::string& planned_month,
                                         const std::function<WriteResult<void>(const std::string&)>& insert,
-                                        Getter get) {
+                                        RowGetter get) {
   auto month = normalize_month(planned_month);
   if (!month) return std::unexpected(month.error());
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto r = insert(*month); !r) return std::unexpected(r.error());
-  auto row = get(db, db.last_insert_rowid());
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+  return insert_row(db, [&] { return insert(*month); }, get);
 }
 
 }  // namespace
@@ -123,6 +117,64 @@ WriteResult<nlohmann::json> insert_transfer(const sqlite::Connection& db, const 
                     nullable(in.sandbox_session_id), nullable(in.notes)});
       },
       get_transfer);
+}
+
+const KindColumns& columns_of(Kind kind) {
+  static const KindColumns kIncome{"one_time_income", {"deposit_account_id"}, true, get_income};
+  static const KindColumns kExpense{"one_time_expenses", {"pay_from_account_id"}, true, get_expense};
+  static const KindColumns kTransfer{"one_time_transfers", {"from_account_id", "to_account_id"}, false, get_transfer};
+  switch (kind) {
+    case Kind::income: return kIncome;
+    case Kind::expense: return kExpense;
+    case Kind::transfer: break;
+  }
+  return kTransfer;
+}
+
+WriteResult<nlohmann::json> update_item(const sqlite::Connection& db, Kind kind, std::int64_t id,
+                                        const OneTimePatch& patch) {
+  const KindColumns& k = columns_of(kind);
+  auto month = normalize_optional_month(patch.planned_month);
+  if (!month) return std::unexpected(month.error());
+
+  // ?1 label, ?2 amount, ?3 month, then the kind's own columns, the id last.
+  std::vector<std::string_view> columns = {"label", "amount", "planned_month"};
+  std::vector<sqlite::Value> params = {nullable(patch.label), nullable(patch.amount), nullable(*month)};
+  for (std::size_t i = 0; i < k.account_columns.size(); ++i) {
+    columns.push_back(k.account_columns[i]);
+    params.push_back(i < patch.accounts.size() ? nullable(patch.accounts[i]) : sqlite::Value(nullptr));
+  }
+  columns.emplace_back("notes");
+  params.push_back(nullable(patch.notes));
+  if (k.has_milestone) {
+    columns.emplace_back("is_milestone");
+    params.push_back(nullable(patch.is_milestone));
+  }
+  std::string sets;
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    sets += fmt::format("{}{} = COALESCE(?{}, {})", i ? ", " : "", columns[i], i + 1, columns[i]);
+  // Only the program's own fixed column and table names enter the text.
+  const std::string sql = fmt::format("UPDATE {} SET {} WHERE id = ?{}", k.table, sets, columns.size() + 1);
+  params.emplace_back(id);
+
+  return change_existing_row(
+      db, id, fmt::format("SELECT id FROM {} WHERE id = ?1", k.table), k.table,
+      [&]() -> WriteResult<void> {
+        auto st = db.prepare(sql);
+        if (!st) return std::unexpected(WriteError::sqlite(st.error()));
+        for (std::size_t i = 0; i < params.size(); ++i)
+          if (auto b = st->bind(static_cast<int>(i + 1), params[i]); !b)
+            return std::unexpected(WriteError::sqlite(b.error()));
+        if (auto r = st->run(); !r) return std::unexpected(WriteError::sqlite(r.error()));
+        return {};
+      },
+      [&] { return k.get(db, id); });
+}
+
+WriteResult<void> delete_item(const sqlite::Connection& db, Kind kind, std::int64_t id) {
+  const KindColumns& k = columns_of(kind);
+  return delete_existing_row(db, id, fmt::format("SELECT id FROM {} WHERE id = ?1", k.table), k.table,
+                             fmt::format("DELETE FROM {} WHERE id = ?1", k.table));
 }
 
 }  // namespace tillora::one_time

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/store.h"
 
 namespace tillora::one_time {
@@ -54,5 +56,35 @@ WriteResult<nlohmann::json> get_income(const sqlite::Connection& db, std::int64_
 
 WriteResult<nlohmann::json> insert_transfer(const sqlite::Connection& db, const NewOneTimeTransfer& in);
 WriteResult<nlohmann::json> get_transfer(const sqlite::Connection& db, std::int64_t id);
+
+// The three kinds, and what tells them apart: the table, the account
+// column(s) and whether `is_milestone` is a column.
+enum class Kind { income, expense, transfer };
+struct KindColumns {
+  std::string_view table;
+  std::vector<std::string_view> account_columns;
+  bool has_milestone;
+  RowGetter get;
+};
+const KindColumns& columns_of(Kind kind);
+
+// What an update changes: each field that is present (`accounts` follows the
+// kind's account columns; `is_milestone` counts only where it is a column).
+// No column can be emptied.
+struct OneTimePatch {
+  std::optional<std::string> label;
+  std::optional<double> amount;
+  std::optional<std::string> planned_month;  // a request month
+  std::vector<std::optional<std::int64_t>> accounts;
+  std::optional<std::string> notes;
+  std::optional<std::int64_t> is_milestone;
+};
+
+// Normalizes a present month, then changes the existing item ("<table> <id>
+// not found" otherwise) and answers its row.
+WriteResult<nlohmann::json> update_item(const sqlite::Connection& db, Kind kind, std::int64_t id,
+                                        const OneTimePatch& patch);
+// Deletes the existing item; completions recorded for it stay in place.
+WriteResult<void> delete_item(const sqlite::Connection& db, Kind kind, std::int64_t id);
 
 }  // namespace tillora::one_time

@@ -296,11 +296,11 @@ WriteResult<void> require_own_bill(const sqlite::Connection& db, std::int64_t sa
 }
 
 WriteResult<void> remove_cutoff(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id) {
-  return remove_stop(db, kCutoff, sandbox_id, stream_id);
+  return in_transaction(db, [&] { return remove_stop(db, kCutoff, sandbox_id, stream_id); });
 }
 
 WriteResult<void> remove_bill_stop(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id) {
-  return remove_stop(db, kBillStop, sandbox_id, bill_id);
+  return in_transaction(db, [&] { return remove_stop(db, kBillStop, sandbox_id, bill_id); });
 }
 
 WriteResult<nlohmann::json> duplicate_sandbox(const sqlite::Connection& db, std::int64_t source_id,
@@ -347,6 +347,86 @@ WriteResult<nlohmann::json> duplicate_sandbox(const sqlite::Connection& db, std:
   if (!row) return row;
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());
   return row;
+}
+
+namespace {
+
+constexpr std::string_view kSandboxExists = "SELECT id FROM sandbox_sessions WHERE id = ?1";
+
+// The layered tables whose rows a sandbox deletion removes, in this order:
+// income streams and bills first so that the schema's triggers take every
+// amount change of those items with them, in any layer.
+constexpr std::string_view kLayerDeletes[] = {
+    "DELETE FROM income_streams WHERE sandbox_session_id = ?1",
+    "DELETE FROM amount_changes WHERE sandbox_session_id = ?1",
+    "DELETE FROM bills WHERE sandbox_session_id = ?1",
+    "DELETE FROM one_time_income WHERE sandbox_session_id = ?1",
+    "DELETE FROM one_time_expenses WHERE sandbox_session_id = ?1",
+    "DELETE FROM one_time_transfers WHERE sandbox_session_id = ?1",
+    "DELETE FROM scenario_switches WHERE sandbox_session_id = ?1",
+};
+
+}  // namespace
+
+WriteResult<nlohmann::json> insert_sandbox(const sqlite::Connection& db, const SandboxInput& in) {
+  return insert_row(db, "INSERT INTO sandbox_sessions (label, notes, is_archived, color) VALUES (?1, ?2, ?3, ?4)",
+                    {in.label, nullable(in.notes), in.is_archived, nullable(in.color)}, get_sandbox);
+}
+
+WriteResult<nlohmann::json> update_sandbox(const sqlite::Connection& db, std::int64_t id, const SandboxPatch& patch) {
+  return update_existing_row(
+      db, id, kSandboxExists, "sandbox_session",
+      "UPDATE sandbox_sessions SET label = COALESCE(?1, label), notes = COALESCE(?2, notes), "
+      "is_archived = COALESCE(?3, is_archived), color = COALESCE(?4, color) WHERE id = ?5",
+      {nullable(patch.label), nullable(patch.notes), nullable(patch.is_archived), nullable(patch.color), id},
+      get_sandbox);
+}
+
+WriteResult<void> delete_sandbox(const sqlite::Connection& db, std::int64_t id) {
+  // The sandbox row goes last: its cascades remove milestones and legacy
+  // adjustments, and charts that named it fall back to the live data.
+  auto done = change_existing_row(
+      db, id, kSandboxExists, "sandbox_session",
+      [&]() -> WriteResult<void> {
+        for (std::string_view sql : kLayerDeletes) {
+          if (auto r = run(db, sql, {id}); !r) return r;
+        }
+        return run(db, "DELETE FROM sandbox_sessions WHERE id = ?1", {id});
+      },
+      []() -> WriteResult<nlohmann::json> { return nullptr; });
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
+
+namespace {
+
+// A delete inside one sandbox: the sandbox must exist, then the item must be
+// its own, then `delete_sql` (?1 = item, ?2 = sandbox).
+WriteResult<void> delete_own_item(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t item_id,
+                                  WriteResult<void> (*require_own)(const sqlite::Connection&, std::int64_t,
+                                                                   std::int64_t),
+                                  std::string_view delete_sql) {
+  auto done = change_existing_row(
+      db, sandbox_id, kSandboxExists, "sandbox_session",
+      [&]() -> WriteResult<void> {
+        if (auto c = require_own(db, sandbox_id, item_id); !c) return c;
+        return run(db, delete_sql, {item_id, sandbox_id});
+      },
+      []() -> WriteResult<nlohmann::json> { return nullptr; });
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
+
+}  // namespace
+
+WriteResult<void> delete_stream(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id) {
+  return delete_own_item(db, sandbox_id, stream_id, require_own_stream,
+                         "DELETE FROM income_streams WHERE id = ?1 AND sandbox_session_id = ?2");
+}
+
+WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id) {
+  return delete_own_item(db, sandbox_id, bill_id, require_own_bill,
+                         "DELETE FROM bills WHERE id = ?1 AND sandbox_session_id = ?2");
 }
 
 }  // namespace tillora::sandboxes

@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/store.h"
 
 namespace tillora::sandboxes {
@@ -62,6 +62,23 @@ struct SandboxInput {
 // {id, label, notes, is_archived, color, created_at, updated_at};
 // "sandbox_session {id} not found". Reads only; the writers' existence check.
 WriteResult<nlohmann::json> get_sandbox(const sqlite::Connection& db, std::int64_t id);
+
+// Creates a sandbox and answers its row.
+WriteResult<nlohmann::json> insert_sandbox(const sqlite::Connection& db, const SandboxInput& in);
+
+// What an update of a sandbox changes: each field that is present (none of
+// them can be emptied). The statement runs even when nothing is present, so
+// updated_at moves.
+struct SandboxPatch {
+  std::optional<std::string> label;
+  std::optional<std::string> notes;
+  std::optional<std::int64_t> is_archived;
+  std::optional<std::string> color;
+};
+WriteResult<nlohmann::json> update_sandbox(const sqlite::Connection& db, std::int64_t id, const SandboxPatch& patch);
+
+// Deletes the sandbox with every row of its layer, in one transaction.
+WriteResult<void> delete_sandbox(const sqlite::Connection& db, std::int64_t id);
 // {id, label, default_amount, frequency, start_month, end_month,
 //  pay_from_account_id, category, sandbox_session_id} of a bill in any layer;
 // "bill {id} not found".
@@ -100,9 +117,16 @@ WriteResult<nlohmann::json> set_bill_stop(const sqlite::Connection& db, std::int
 // "income_stream <id> not found" / "bill <id> not found".
 WriteResult<void> require_own_stream(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id);
 WriteResult<void> require_own_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id);
-// Removes the item's stop marker of this sandbox, if any.
+// Removes the item's stop marker of this sandbox, if any, in a transaction
+// of its own; nothing to remove, or no such sandbox, is no error.
 WriteResult<void> remove_cutoff(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id);
 WriteResult<void> remove_bill_stop(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id);
+
+// Deletes the sandbox's own stream or bill: the sandbox must exist
+// ("sandbox_session <id> not found"), then the item must be its own; the
+// schema's triggers remove the item's amount changes with it.
+WriteResult<void> delete_stream(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id);
+WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id);
 
 // A new sandbox (label, notes and color of the input) holding copies of the
 // source's streams, bills and amount changes; one-time items, switches,

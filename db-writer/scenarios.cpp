@@ -42,19 +42,87 @@ WriteResult<nlohmann::json> get_scenario(const sqlite::Connection& db, std::int6
 WriteResult<nlohmann::json> insert_switch(const sqlite::Connection& db, const NewScenarioSwitch& in) {
   auto month = normalize_month(in.switch_month);
   if (!month) return std::unexpected(month.error());
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto r = run(db,
-                   "INSERT INTO scenario_switches (from_scenario_id, to_scenario_id, switch_month, "
-                   "sandbox_session_id, notes) VALUES (?1, ?2, ?3, ?4, ?5)",
-                   {nullable(in.from_scenario_id), in.to_scenario_id, *month, nullable(in.sandbox_session_id),
-                    nullable(in.notes)});
-      !r)
-    return std::unexpected(r.error());
-  auto row = get_switch(db, db.last_insert_rowid());
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+  return insert_row(db,
+                    "INSERT INTO scenario_switches (from_scenario_id, to_scenario_id, switch_month, "
+                    "sandbox_session_id, notes) VALUES (?1, ?2, ?3, ?4, ?5)",
+                    {nullable(in.from_scenario_id), in.to_scenario_id, *month, nullable(in.sandbox_session_id),
+                     nullable(in.notes)},
+                    get_switch);
+}
+
+namespace {
+constexpr std::string_view kScenarioExists = "SELECT id FROM scenarios WHERE id = ?1";
+constexpr std::string_view kSwitchExists = "SELECT id FROM scenario_switches WHERE id = ?1";
+constexpr std::string_view kClearBaselines = "UPDATE scenarios SET is_baseline = 0";
+}  // namespace
+
+WriteResult<nlohmann::json> insert_scenario(const sqlite::Connection& db, const NewScenario& in) {
+  return insert_row(
+      db,
+      [&]() -> WriteResult<void> {
+        if (in.is_baseline != 0) {
+          if (auto r = run(db, kClearBaselines); !r) return r;
+        }
+        return run(db, "INSERT INTO scenarios (name, description, is_baseline) VALUES (?1, ?2, ?3)",
+                   {in.name, nullable(in.description), in.is_baseline});
+      },
+      get_scenario);
+}
+
+WriteResult<nlohmann::json> update_scenario(const sqlite::Connection& db, std::int64_t id, const ScenarioPatch& patch) {
+  return change_existing_row(
+      db, id, kScenarioExists, "scenario",
+      [&]() -> WriteResult<void> {
+        if (patch.is_baseline && *patch.is_baseline != 0) {
+          if (auto r = run(db, kClearBaselines); !r) return r;
+        } else if (patch.is_baseline) {
+          // Clearing the flag must leave another baseline behind.
+          auto others = query_int64(db, "SELECT COUNT(*) FROM scenarios WHERE is_baseline != 0 AND id != ?1", {id});
+          if (!others) return std::unexpected(others.error());
+          auto own = query_int64(db, "SELECT is_baseline FROM scenarios WHERE id = ?1", {id});
+          if (!own) return std::unexpected(own.error());
+          if (*own != 0 && *others == 0)
+            return std::unexpected(
+                WriteError::invalid("Cannot unset the baseline scenario. Set another as baseline first."));
+        }
+        return run(db,
+                   "UPDATE scenarios SET name = COALESCE(?1, name), description = COALESCE(?2, description), "
+                   "is_baseline = COALESCE(?3, is_baseline) WHERE id = ?4",
+                   {nullable(patch.name), nullable(patch.description), nullable(patch.is_baseline), id});
+      },
+      [&] { return get_scenario(db, id); });
+}
+
+WriteResult<void> delete_scenario(const sqlite::Connection& db, std::int64_t id) {
+  auto done = change_existing_row(
+      db, id, kScenarioExists, "scenario",
+      [&]() -> WriteResult<void> {
+        auto flag = query_int64(db, "SELECT is_baseline FROM scenarios WHERE id = ?1", {id});
+        if (!flag) return std::unexpected(not_found("scenario", id));
+        if (*flag != 0)
+          return std::unexpected(
+              WriteError::invalid("Cannot delete the baseline scenario. Set another as baseline first."));
+        return run(db, "DELETE FROM scenarios WHERE id = ?1", {id});
+      },
+      []() -> WriteResult<nlohmann::json> { return nullptr; });
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
+
+WriteResult<nlohmann::json> update_switch(const sqlite::Connection& db, std::int64_t id, const SwitchPatch& patch) {
+  auto month = normalize_optional_month(patch.switch_month);
+  if (!month) return std::unexpected(month.error());
+  return update_existing_row(
+      db, id, kSwitchExists, "scenario_switch",
+      "UPDATE scenario_switches SET from_scenario_id = COALESCE(?1, from_scenario_id), "
+      "to_scenario_id = COALESCE(?2, to_scenario_id), switch_month = COALESCE(?3, switch_month), "
+      "notes = COALESCE(?4, notes) WHERE id = ?5",
+      {nullable(patch.from_scenario_id), nullable(patch.to_scenario_id), nullable(*month), nullable(patch.notes), id},
+      get_switch);
+}
+
+WriteResult<void> delete_switch(const sqlite::Connection& db, std::int64_t id) {
+  return delete_existing_row(db, id, kSwitchExists, "scenario_switch", "DELETE FROM scenario_switches WHERE id = ?1");
 }
 
 }  // namespace tillora::scenarios

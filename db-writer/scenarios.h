@@ -2,9 +2,13 @@
 //
 // A switch makes `to_scenario_id` the active scenario from its month on
 // (from any scenario when `from_scenario_id` is none). The scenario ids and a
-// sandbox id are checked only by the schema's foreign keys. Creating and
-// changing scenarios, with the rule that keeps one baseline, is the commands'
-// own work; this module reads both kinds back.
+// sandbox id are checked only by the schema's foreign keys.
+//
+// The baseline rule: the database always holds exactly one scenario whose
+// `is_baseline` is not 0, because every projection, checklist and payoff plan
+// needs it. Creating or updating a scenario with a non-zero flag clears the
+// flag of every scenario first, in the same transaction; clearing the flag of
+// the only baseline, and deleting a baseline, are refused.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/store.h"
 
 namespace tillora::scenarios {
@@ -33,5 +37,33 @@ WriteResult<nlohmann::json> get_switch(const sqlite::Connection& db, std::int64_
 // {id, name, description, is_baseline, created_at, updated_at};
 // "scenario {id} not found".
 WriteResult<nlohmann::json> get_scenario(const sqlite::Connection& db, std::int64_t id);
+
+struct NewScenario {
+  std::string name;
+  std::optional<std::string> description;
+  std::int64_t is_baseline = 0;
+};
+WriteResult<nlohmann::json> insert_scenario(const sqlite::Connection& db, const NewScenario& in);
+
+// What an update of a scenario changes: each field that is present.
+struct ScenarioPatch {
+  std::optional<std::string> name;
+  std::optional<std::string> description;
+  std::optional<std::int64_t> is_baseline;
+};
+WriteResult<nlohmann::json> update_scenario(const sqlite::Connection& db, std::int64_t id, const ScenarioPatch& patch);
+// Deletes a scenario that is not the baseline; its streams and the switches
+// into it go with it (foreign keys).
+WriteResult<void> delete_scenario(const sqlite::Connection& db, std::int64_t id);
+
+// What an update of a switch changes: each field that is present.
+struct SwitchPatch {
+  std::optional<std::int64_t> from_scenario_id;
+  std::optional<std::int64_t> to_scenario_id;
+  std::optional<std::string> switch_month;  // a request month
+  std::optional<std::string> notes;
+};
+WriteResult<nlohmann::json> update_switch(const sqlite::Connection& db, std::int64_t id, const SwitchPatch& patch);
+WriteResult<void> delete_switch(const sqlite::Connection& db, std::int64_t id);
 
 }  // namespace tillora::scenarios

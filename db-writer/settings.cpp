@@ -56,12 +56,6 @@ WriteResult<nlohmann::json> read_row(const sqlite::Connection& db, std::int64_t 
                         {"updated_at", *updated}};
 }
 
-int local_year() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_year + 1900;
-}
 
 }  // namespace
 
@@ -103,8 +97,5 @@ std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connecti
   return row;
 }
 
-std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connection& db, const SettingsPatch& patch) {
-  return update_settings(db, patch, local_year());
-}
 
 }  // namespace tillora::settings

@@ -5,7 +5,7 @@
 // it was.
 #pragma once
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/json_kinds.h"
 #include "db-writer/write_error.h"
 
@@ -36,7 +36,5 @@ SettingsPatch patch_from_json(const nlohmann::json& body);
 // default_account_id, created_at, updated_at}.
 std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connection& db, const SettingsPatch& patch,
                                                           int current_year);
-// The same with the current year of the local date.
-std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connection& db, const SettingsPatch& patch);
 
 }  // namespace tillora::settings

@@ -129,68 +129,71 @@ WriteResult<std::int64_t> query_int64(const sqlite::Connection& db, std::string_
   return **v;
 }
 
+WriteResult<void> in_transaction(const sqlite::Connection& db, const std::function<WriteResult<void>()>& step) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto r = step(); !r) return r;
+  return tx->commit();
+}
+
+WriteResult<void> run_in_transaction(const sqlite::Connection& db, std::string_view sql,
+                                     std::initializer_list<sqlite::Value> params) {
+  return in_transaction(db, [&] { return run(db, sql, params); });
+}
+
+WriteResult<nlohmann::json> insert_row(const sqlite::Connection& db, const std::function<WriteResult<void>()>& insert,
+                                       RowGetter get) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto r = insert(); !r) return std::unexpected(r.error());
+  auto row = get(db, db.last_insert_rowid());
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+WriteResult<nlohmann::json> insert_row(const sqlite::Connection& db, std::string_view sql,
+                                       std::initializer_list<sqlite::Value> params, RowGetter get) {
+  return insert_row(db, [&] { return run(db, sql, params); }, get);
+}
+
+WriteResult<nlohmann::json> change_existing_row(const sqlite::Connection& db, std::int64_t id,
+                                                std::string_view exists_sql, std::string_view entity,
+                                                const std::function<WriteResult<void>()>& write,
+                                                const std::function<WriteResult<nlohmann::json>()>& read_back) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto found = require_row(db, exists_sql, id, entity); !found) return std::unexpected(found.error());
+  if (auto w = write(); !w) return std::unexpected(w.error());
+  auto row = read_back();
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+WriteResult<nlohmann::json> update_existing_row(const sqlite::Connection& db, std::int64_t id,
+                                                std::string_view exists_sql, std::string_view entity,
+                                                std::string_view update_sql,
+                                                std::initializer_list<sqlite::Value> params, RowGetter get) {
+  return change_existing_row(
+      db, id, exists_sql, entity, [&] { return run(db, update_sql, params); }, [&] { return get(db, id); });
+}
+
+WriteResult<void> delete_existing_row(const sqlite::Connection& db, std::int64_t id, std::string_view exists_sql,
+                                      std::string_view entity, std::string_view delete_sql) {
+  auto done = change_existing_row(
+      db, id, exists_sql, entity, [&] { return run(db, delete_sql, {id}); },
+      []() -> WriteResult<nlohmann::json> { return nullptr; });
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
+
 // ---------------------------------------------------------------- month texts
 
-namespace {
-
-// Length of the Unicode White_Space character starting at s[i], or 0.
-std::size_t space_len_at(std::string_view s, std::size_t i) {
-  const std::size_t left = s.size() - i;
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const unsigned char c = b(0);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  if (c == 0xC2 && left >= 2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;  // U+0085, U+00A0
-  if (left < 3) return 0;
-  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;                 // U+1680
-  if (c == 0xE2 && b(1) == 0x80 && (b(2) <= 0x8A || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
-    return 3;                                                              // U+2000..200A, 2028, 2029, 202F
-  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;                 // U+205F
-  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;                 // U+3000
-  return 0;
-}
-
-std::string_view trim_unicode(std::string_view s) {
-  while (!s.empty()) {
-    std::size_t n = space_len_at(s, 0);
-    if (n == 0) break;
-    s.remove_prefix(n);
-  }
-  while (!s.empty()) {
-    std::size_t n = 0;
-    for (std::size_t k = 1; k <= 3 && k <= s.size(); ++k) {
-      if (space_len_at(s, s.size() - k) == k) {
-        n = k;
-        break;
-      }
-    }
-    if (n == 0) break;
-    s.remove_suffix(n);
-  }
-  return s;
-}
-
-bool all_digits(std::string_view s) {
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-}  // namespace
-
 WriteResult<std::string> normalize_month(std::string_view text) {
-  const std::string_view t = trim_unicode(text);
-  auto bad = [&] { return std::unexpected(WriteError::invalid(fmt::format("bad month: {}", t))); };
-  const std::size_t dash = t.find('-');
-  if (dash == std::string_view::npos) return bad();
-  const std::string_view year = t.substr(0, dash);
-  std::string_view month = t.substr(dash + 1);
-  if (std::size_t second = month.find('-'); second != std::string_view::npos) month = month.substr(0, second);
-  // Digits and a real month only: one stored "2025-13" would make every later
-  // projection fail to load.
-  if (year.size() != 4 || month.size() != 2 || !all_digits(year) || !all_digits(month)) return bad();
-  const int m = (month[0] - '0') * 10 + (month[1] - '0');
-  if (m < 1 || m > 12) return bad();
-  return fmt::format("{}-{}-01", year, month);
+  auto m = normalize_month_text(text);
+  if (!m) return std::unexpected(WriteError::invalid(m.error()));
+  return std::move(*m);
 }
 
 WriteResult<std::optional<std::string>> normalize_optional_month(const std::optional<std::string>& text) {
@@ -208,8 +211,6 @@ WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optio
   return MonthSpan{std::move(*s), std::move(*e)};
 }
 
-std::string month_text(int year, unsigned month) { return fmt::format("{:04}-{:02}-01", year, month); }
-
 std::string current_month_text() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -217,34 +218,5 @@ std::string current_month_text() {
   return month_text(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1));
 }
 
-namespace strategy {
-
-namespace {
-
-// An optional sign (`allow_minus` says whether "-" is one) followed by at least one digit.
-std::optional<long long> parse_decimal(std::string_view s, bool allow_minus) {
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || (allow_minus && s[0] == '-'))) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty() || !all_digits(s)) return std::nullopt;
-  long long v = 0;
-  for (char c : s) v = v * 10 + (c - '0');
-  return negative ? -v : v;
-}
-
-}  // namespace
-
-std::string next_month(std::string_view month) {
-  const std::string_view year_part = month.size() >= 4 ? month.substr(0, 4) : std::string_view{};
-  const std::string_view month_part = month.size() >= 7 ? month.substr(5, 2) : std::string_view{};
-  long long year = parse_decimal(year_part, true).value_or(0);
-  long long m = parse_decimal(month_part, false).value_or(1);
-  if (m < 12) return fmt::format("{:04}-{:02}-01", year, m + 1);
-  return fmt::format("{:04}-{:02}-01", year + 1, 1);
-}
-
-}  // namespace strategy
 
 }  // namespace tillora

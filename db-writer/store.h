@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -34,8 +35,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 #include "db-writer/write_error.h"
+#include "engine/months.h"
 
 namespace tillora {
 
@@ -90,6 +92,47 @@ WriteResult<nlohmann::json> get_row(const sqlite::Connection& db, std::string_vi
 WriteResult<void> require_row(const sqlite::Connection& db, std::string_view sql, std::int64_t id,
                               std::string_view entity);
 
+// Reads one row back by id (a module's getter).
+using RowGetter = WriteResult<nlohmann::json> (*)(const sqlite::Connection&, std::int64_t);
+
+// A record's creation in one transaction: `insert`, then the new row read
+// back by `get` from the last inserted rowid, then "COMMIT". A failure
+// anywhere rolls back and is returned.
+WriteResult<nlohmann::json> insert_row(const sqlite::Connection& db, const std::function<WriteResult<void>()>& insert,
+                                       RowGetter get);
+// The same with one INSERT statement and its parameters.
+WriteResult<nlohmann::json> insert_row(const sqlite::Connection& db, std::string_view sql,
+                                       std::initializer_list<sqlite::Value> params, RowGetter get);
+
+// The change or deletion of one existing row, in one transaction: the
+// existence check `exists_sql` with the id as ?1 (any failure reads "<entity>
+// <id> not found"), then `write`, then `read_back`, then "COMMIT". A failure
+// anywhere rolls back and is returned.
+WriteResult<nlohmann::json> change_existing_row(const sqlite::Connection& db, std::int64_t id,
+                                                std::string_view exists_sql, std::string_view entity,
+                                                const std::function<WriteResult<void>()>& write,
+                                                const std::function<WriteResult<nlohmann::json>()>& read_back);
+
+// An update of an existing row through change_existing_row: `update_sql`
+// with its parameters, then the row read back by `get`.
+WriteResult<nlohmann::json> update_existing_row(const sqlite::Connection& db, std::int64_t id,
+                                                std::string_view exists_sql, std::string_view entity,
+                                                std::string_view update_sql,
+                                                std::initializer_list<sqlite::Value> params, RowGetter get);
+
+// A deletion by id through change_existing_row: `delete_sql` takes the id as ?1.
+WriteResult<void> delete_existing_row(const sqlite::Connection& db, std::int64_t id, std::string_view exists_sql,
+                                      std::string_view entity, std::string_view delete_sql);
+
+// Runs `step` in a transaction of its own: committed when it succeeds,
+// rolled back otherwise.
+WriteResult<void> in_transaction(const sqlite::Connection& db, const std::function<WriteResult<void>()>& step);
+
+// Runs one statement in a transaction of its own (a delete that may match no
+// row, which is no error).
+WriteResult<void> run_in_transaction(const sqlite::Connection& db, std::string_view sql,
+                                     std::initializer_list<sqlite::Value> params = {});
+
 // Prepares `sql` and binds the parameters (?1, ?2, ...), ready to step.
 WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, std::string_view sql,
                                                  std::initializer_list<sqlite::Value> params = {});
@@ -122,18 +165,10 @@ struct MonthSpan {
 };
 WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optional<std::string>& end);
 
-// "YYYY-MM-01" of a year and month (year zero-padded to four digits).
-std::string month_text(int year, unsigned month);
-// The first day of the current month of the local clock, read anew per call.
+// The first day of the current month of the local clock, read anew per call:
+// the month from which a migration ends an old card plan. Commands take the
+// month from their context instead.
 std::string current_month_text();
 
-namespace strategy {
-// The first day of the month after the one named by the text's first seven
-// characters ("YYYY-MM"), as "YYYY-MM-01". A year part that does not parse
-// counts as year 0, a month part that does not parse as month 1; a month of
-// 12 or more rolls into January of the next year. Callers pass texts of at
-// least seven characters; missing characters count as not parsing.
-std::string next_month(std::string_view month);
-}  // namespace strategy
 
 }  // namespace tillora

@@ -84,7 +84,7 @@ TEST(NextMonth, Table) {
       {"abcd-05-01", "0000-06-01"}, {"2024-xx", "2024-02-01"},    {"+999-+3", "0999-04-01"},
       {"9999-12-01", "10000-01-01"}, {"2024", "2024-02-01"},     {"", "0000-02-01"},
   };
-  for (const auto& c : cases) EXPECT_EQ(strategy::next_month(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(next_month_key(c.in), c.out) << c.in;
 }
 
 TEST(MonthText, PadsYearAndMonth) {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "db-loader/sqlite.h"
-#include "db-loader/testdata/fixtures.h"
+#include "sqlite/sqlite.h"
+#include "database/testdata/fixtures.h"
 
 namespace tillora::testing {
 

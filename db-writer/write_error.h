@@ -16,7 +16,7 @@
 #include <string_view>
 #include <utility>
 
-#include "db-loader/sqlite.h"
+#include "sqlite/sqlite.h"
 
 namespace tillora {
 

@@ -10,6 +10,8 @@
 // start or end it counts from the following month.
 #pragma once
 
+#include "engine/months.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -24,19 +26,6 @@
 namespace tillora {
 
 using Id = std::int64_t;
-
-// A calendar date; as a month it is the date of the month's first day.
-using Date = std::chrono::year_month_day;
-using Month = std::chrono::year_month_day;
-
-// Day 1 of the date's year and month.
-Month first_of_month(const Date& d);
-// Day 1 of the following month (December is followed by January).
-Month next_month(const Month& m);
-// "YYYY-MM-01": the year zero-padded to at least four digits, the date's own day is not written.
-std::string month_key(const Date& d);
-inline int year_of(const Date& d) { return int(d.year()); }
-inline unsigned month_number(const Date& d) { return unsigned(d.month()); }
 
 // x * 100 rounded to the nearest integer, halves away from zero: the count of
 // cents of an amount. The product is taken as computed in double precision; a

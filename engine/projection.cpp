@@ -236,15 +236,7 @@ class Projector {
   static double payment_amount(PaymentMode mode, const Account& to, double balance) {
     const double owed = owed_of(balance);
     const double interest = (to.interest_rate.value_or(0.0) / 12.0) * owed;
-    switch (mode) {
-      case PaymentMode::InterestOnly:
-        return round_cents(interest);
-      case PaymentMode::Minimum:
-        return minimum_payment(owed, interest);
-      case PaymentMode::Full:
-        break;
-    }
-    return round_cents(owed);
+    return mode_payment(mode, owed, interest);
   }
 
   void apply_bills(const Month& month, bool first_month) {
@@ -406,12 +398,6 @@ std::optional<PaymentMode> payment_mode_of_account(const Account& account) {
     if (account.cc_payment_type == cc_payment_type::full) return PaymentMode::Full;
   }
   return std::nullopt;
-}
-
-double minimum_payment(double owed, double interest) {
-  // std::fmax ignores a NaN operand, so a NaN 1 % still leaves the floor of 25.
-  const double floor_or_percent = std::fmax(owed * 0.01, 25.0);
-  return round_cents(min_or_first(floor_or_percent + interest, interest + owed));
 }
 
 ProjectionResult run_projection(const ProjectionInputs& inputs, const Date& start, const Date& end,

@@ -11,6 +11,7 @@
 // totals and net worth are rounded to cents.
 #pragma once
 
+#include "engine/debt_payment.h"
 #include "engine/model.h"
 
 #include <algorithm>
@@ -24,20 +25,10 @@
 
 namespace tillora {
 
-// How a bill into a debt account computes its amount from the owed balance.
-enum class PaymentMode {
-  InterestOnly,  // a line of credit with loc_payment_type "interest_only"
-  Minimum,       // a credit card with cc_payment_type "minimum"
-  Full,          // a credit card with cc_payment_type "full"
-};
-
 // The account's payment mode; none for every other account or payment type
 // (a card in "fixed" or without a type, a credit line in "fixed", ...).
 std::optional<PaymentMode> payment_mode_of_account(const Account& account);
 
-// The card minimum payment, rounded to cents: 1 % of `owed` but at least 25,
-// plus `interest`, never more than `owed` plus `interest`.
-double minimum_payment(double owed, double interest);
 
 // Amounts by id, unique ids in ascending order, read like a std::map<Id, double>.
 //

@@ -29,12 +29,7 @@ double stored_owed_with_interest(const Account& p) {
 double stored_mode_payment(const Account& p, PaymentMode mode) {
   const double owed = std::max(p.current_balance, 0.0);
   const double interest = rate_of(p) / 12.0 * owed;
-  switch (mode) {
-    case PaymentMode::Minimum: return minimum_payment(owed, interest);
-    case PaymentMode::Full: return round_cents(owed);
-    case PaymentMode::InterestOnly: return round_cents(interest);
-  }
-  return round_cents(owed);
+  return mode_payment(mode, owed, interest);
 }
 
 struct BillContext {

@@ -80,7 +80,7 @@ class ConnectionThreads : public httplib::TaskQueue {
   std::size_t running_ = 0;
 };
 
-HttpReply handle(const httplib::Request& req, const std::string& request_body) {
+HttpReply handle(const DbPath& db_path, const httplib::Request& req, const std::string& request_body) {
   auto match = match_route(req.method, req.path);
   if (!match) return failure(404, "Not Found");
   const Route& route = *match->route;
@@ -97,7 +97,7 @@ HttpReply handle(const httplib::Request& req, const std::string& request_body) {
     if (body.fault != JsonFault::none) return failure(422, json_fault_text(body.fault, "request body"));
     args[*route.body] = std::move(body.value);
   }
-  return to_http(dispatch(route.command, args));
+  return to_http(dispatch(context_at(db_path), route.command, args));
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ HttpReply to_http(const Answer& answer) {
   return failure(500, "unknown answer");
 }
 
-void install_routes(httplib::Server& server, int port) {
+void install_routes(httplib::Server& server, int port, DbPath db_path) {
   server.set_pre_routing_handler([port](const httplib::Request& req, httplib::Response& res) {
     if (!loopback_host(req.get_header_value("Host"), port)) {
       send(res, failure(403, "requests must be addressed to this loopback server"));
@@ -165,11 +165,13 @@ void install_routes(httplib::Server& server, int port) {
   }));
   server.new_task_queue = [] { return new ConnectionThreads; };
 
-  server.Get(".*", [](const httplib::Request& req, httplib::Response& res) { send(res, handle(req, {})); });
+  server.Get(".*", [db_path](const httplib::Request& req, httplib::Response& res) {
+    send(res, handle(db_path, req, {}));
+  });
   // A body is read only when the request declares one; without
   // Content-Length or Transfer-Encoding it is empty, and waiting for more
   // would hold the request until the read timeout.
-  auto with_body = [](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+  auto with_body = [db_path](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
     std::string body;
     if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
       const bool read = reader([&body](const char* data, std::size_t size) {
@@ -178,7 +180,7 @@ void install_routes(httplib::Server& server, int port) {
       });
       if (!read) return send(res, failure(400, "the request body could not be read"));
     }
-    send(res, handle(req, body));
+    send(res, handle(db_path, req, body));
   };
   server.Post(".*", with_body);
   server.Put(".*", with_body);

@@ -55,10 +55,14 @@ struct HttpReply {
 // The HTTP form of a dispatch answer.
 HttpReply to_http(const Answer& answer);
 
+// The database path every request's commands use, resolved once at start,
+// or the reason it could not be ("app_data_dir: ...").
+using DbPath = std::expected<std::string, std::string>;
+
 // Installs the command routes, the request checks, the error bodies and the
 // connection threads for a server that listens on 127.0.0.1:`port` (the
-// port it bound).
-void install_routes(httplib::Server& server, int port);
+// port it bound). Each request runs in a context of `db_path` and today.
+void install_routes(httplib::Server& server, int port, DbPath db_path);
 
 // Binds 127.0.0.1:`port` (0: a free port) and returns the bound port, or
 // none when the port cannot be bound.

@@ -1,7 +1,7 @@
 #include "server/http.h"
 #include "server/routes.h"
 
-#include "db-loader/testdata/fixtures.h"
+#include "database/testdata/fixtures.h"
 
 #include <fmt/format.h>
 #include <httplib.h>

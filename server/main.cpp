@@ -1,6 +1,7 @@
 // tillora-server: the page's HTTP transport on 127.0.0.1, answering through
 // the same command dispatch as the desktop application.
 #include "app/bootstrap.h"
+#include "app/db_path.h"
 #include "server/http.h"
 
 #include <httplib.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -25,12 +27,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // The commands resolve their path from the environment on every call, so
-  // --db is handed to them the same way the application's override is.
-  if (options->db && setenv("TILLORA_DB", options->db->c_str(), 1) != 0) {
-    std::perror("tillora-server: setting TILLORA_DB");
-    return 1;
-  }
+  // --db stands where the application's TILLORA_DB would: the path is
+  // resolved once, by the same rule, and handed to every command.
+  tillora::PathEnvironment env = tillora::PathEnvironment::from_process();
+  if (options->db) env.tillora_db = *options->db;
+  const DbPath db_path = tillora::db_path(env);
 
   httplib::Server server;
   std::string static_dir;
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tillora-server: cannot serve static files from %s\n", static_dir.c_str());
     return 2;
   }
-  tillora::bootstrap_database();
+  tillora::bootstrap_database(db_path, std::cerr);
 
   // The port printed is the one bound, so a caller that asked for port 0
   // learns it here.
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tillora-server: could not listen on 127.0.0.1:%d\n", options->port);
     return 1;
   }
-  install_routes(server, *port);
+  install_routes(server, *port, db_path);
   std::printf("listening on 127.0.0.1:%d\n", *port);
   std::fflush(stdout);
   return server.listen_after_bind() ? 0 : 1;

@@ -1,4 +1,5 @@
-// The HTTP form of the commands: a fixed method and path per command.
+// The HTTP form of the commands: a fixed method and path per command, as
+// each command's registration declares it.
 //
 // A request maps to one command call: path parts in braces and query
 // parameters become named arguments, the JSON body becomes `body` (`req` for
@@ -6,6 +7,8 @@
 // number is passed as that number, anything else as text, so the dispatch
 // refuses it exactly as it refuses an ill-typed argument from the shell.
 #pragma once
+
+#include "app/command_table.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,11 +20,7 @@
 
 namespace tillora::server {
 
-struct QueryParam {
-  std::string name;  // as in the URL ("sandbox_id")
-  std::string key;   // the command's argument ("sandboxId")
-  bool integer;      // an identifier rather than a text
-};
+using tillora::QueryParam;
 
 struct Route {
   std::string method;                // "GET", "POST", "PATCH", "PUT", "DELETE"
@@ -31,7 +30,8 @@ struct Route {
   std::vector<QueryParam> query;
 };
 
-// Every request of the page's HTTP transport.
+// Every request of the page's HTTP transport: the HTTP forms of the
+// registered commands (app/command_table.h), in the table's order.
 const std::vector<Route>& routes();
 
 // A matched request: the route and the path parameters by argument key.

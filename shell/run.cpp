@@ -1,6 +1,7 @@
 #include "shell/run.h"
 
 #include "app/bootstrap.h"
+#include "app/db_path.h"
 #include "app/dispatch.h"
 #include "shell/app_config.h"
 #include "shell/bridge.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -44,10 +46,12 @@ void run(int argc, char** argv) {
   ShellSetup setup;
   setup.invoke_key = *key;
   setup.bridge_script = bridge_script(*key, kOsName);
+  // The path is resolved once; each call runs in a context of it and today.
+  static const std::expected<std::string, std::string> db_file = db_path();
   setup.dispatch = [](std::string_view command, const nlohmann::json& call_args) {
-    return tillora::dispatch(command, call_args);
+    return tillora::dispatch(context_at(db_file), command, call_args);
   };
-  setup.startup_hook = [] { bootstrap_database(); };
+  setup.startup_hook = [] { bootstrap_database(db_file, std::cerr); };
   setup.automation = automation;
 
   std::optional<std::expected<BuiltContext, std::string>> built;

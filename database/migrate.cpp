@@ -1,0 +1,479 @@
+// The migration ladder.
+//
+// Invariants:
+// - All steps and the final `PRAGMA user_version = 6` run in one
+//   transaction: a file is either at its old version with its old content or
+//   at version 6 with every step applied. The guard rolls back on any failure,
+//   and the first error is returned unchanged.
+// - The step to version k runs when the stored version is below k (negative
+//   versions count as 0), so each step runs once per file: the version is
+//   read again once the transaction holds the write lock, so two openings
+//   that both found an old file never both migrate it.
+// - Statements that list rows are read to their end before any row is acted on.
+// - The texts created here (event_completions, the amount_changes indexes) are
+//   the version-6 shapes as of the step that introduced them.
+#include "database/migrate.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "database/schema.h"
+#include "db-writer/cc_logic.h"
+#include "db-writer/store.h"
+
+namespace tillora::migrate {
+namespace {
+
+using Result = std::expected<void, WriteError>;
+
+Result exec(const sqlite::Connection& db, std::string_view sql) {
+  if (auto r = db.exec(sql); !r) return std::unexpected(WriteError::sqlite(r.error()));
+  return {};
+}
+
+// Reads every row of `sql` (with `params`) through `read`, before anything acts on them.
+template <class T, class ReadRow>
+WriteResult<std::vector<T>> read_all(const sqlite::Connection& db, std::string_view sql,
+                                     std::initializer_list<sqlite::Value> params, ReadRow read) {
+  auto st = prepare_statement(db, sql, params);
+  if (!st) return std::unexpected(st.error());
+  std::vector<T> rows;
+  while (true) {
+    auto row = st->step();
+    if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+    if (!*row) break;
+    sqlite::Result<T> value = read(*st);
+    if (!value) return std::unexpected(WriteError::sqlite(value.error()));
+    rows.push_back(std::move(*value));
+  }
+  return rows;
+}
+
+WriteResult<std::vector<std::int64_t>> read_ids(const sqlite::Connection& db, std::string_view sql) {
+  return read_all<std::int64_t>(db, sql, {}, [](const sqlite::Statement& st) { return st.column_int64(0); });
+}
+
+WriteResult<bool> query_flag(const sqlite::Connection& db, std::string_view sql,
+                             std::initializer_list<sqlite::Value> params) {
+  auto v = query_int64(db, sql, params);
+  if (!v) return std::unexpected(v.error());
+  return *v != 0;
+}
+
+WriteResult<bool> table_exists(const sqlite::Connection& db, std::string_view table) {
+  return query_flag(db, "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1)",
+                    {std::string(table)});
+}
+
+WriteResult<bool> column_exists(const sqlite::Connection& db, std::string_view table, std::string_view column) {
+  return query_flag(db, "SELECT EXISTS(SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2)",
+                    {std::string(table), std::string(column)});
+}
+
+Result set_user_version(const sqlite::Connection& db) {
+  return exec(db, fmt::format("PRAGMA user_version = {}", SCHEMA_VERSION));
+}
+
+// ---------------------------------------------------------------- version 1
+
+WriteResult<std::vector<std::int64_t>> list_revolving_accounts(const sqlite::Connection& db) {
+  return read_ids(db,
+                  "SELECT id FROM accounts WHERE type = 'credit_card' "
+                  "OR (type = 'line_of_credit' AND loc_payment_type = 'interest_only') ORDER BY id");
+}
+
+// Automatic card bills become the payment-bill model.
+Result step_to_v1(const sqlite::Connection& db) {
+  if (auto r = exec(db,
+                    "UPDATE bills SET is_auto_generated = 0, "
+                    "label = CASE WHEN label LIKE 'Auto: %' THEN substr(label, 7) ELSE label END "
+                    "WHERE is_auto_generated = 1 AND sandbox_session_id IS NULL AND auto_source_account_id IN "
+                    "(SELECT id FROM accounts WHERE type = 'credit_card' AND cc_is_autopay = 0)");
+      !r)
+    return r;
+  if (auto r = exec(db,
+                    "UPDATE bills SET is_auto_generated = 0 WHERE is_auto_generated = 1 "
+                    "AND sandbox_session_id IS NULL AND pay_to_account_id IN "
+                    "(SELECT id FROM accounts WHERE type = 'line_of_credit')");
+      !r)
+    return r;
+  auto accounts = list_revolving_accounts(db);
+  if (!accounts) return std::unexpected(accounts.error());
+  for (std::int64_t id : *accounts)
+    if (auto r = cc_logic::ensure_payment_bill(db, id, current_month_text()); !r) return std::unexpected(r.error());
+  return exec(db,
+              "UPDATE accounts SET cc_payment_type = 'full', cc_is_autopay = 0 "
+              "WHERE type = 'credit_card' AND cc_is_autopay = 1");
+}
+
+// ---------------------------------------------------------------- version 2
+
+// Ties each card's and credit line's payment bill to it.
+Result step_to_v2(const sqlite::Connection& db) {
+  auto accounts = read_ids(db, "SELECT id FROM accounts WHERE type IN ('credit_card', 'line_of_credit') ORDER BY id");
+  if (!accounts) return std::unexpected(accounts.error());
+  for (std::int64_t a : *accounts) {
+    auto tied = query_flag(db,
+                           "SELECT EXISTS(SELECT 1 FROM bills WHERE pay_to_account_id = ?1 AND parent_account_id = ?1 "
+                           "AND sandbox_session_id IS NULL)",
+                           {a});
+    if (!tied) return std::unexpected(tied.error());
+    if (*tied) continue;
+    auto bill = query_optional_int64(db,
+                                     "SELECT id FROM bills WHERE pay_to_account_id = ?1 AND sandbox_session_id IS NULL "
+                                     "ORDER BY CASE WHEN auto_source_account_id = ?1 THEN 0 ELSE 1 END, id LIMIT 1",
+                                     {a});
+    if (!bill) return std::unexpected(bill.error());
+    if (!*bill) continue;
+    if (auto r = tillora::run(db, "UPDATE bills SET parent_account_id = ?1 WHERE id = ?2", {a, **bill}); !r) return r;
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------- version 3
+
+struct CardBill {
+  std::int64_t bill_id;
+  std::optional<std::string> payment_type;
+};
+
+// Ends, from the current month, a Prune amount still in effect on a card's
+// payment bill: on every card without an applied plan, only on pay-in-full
+// cards with one.
+Result migrate_cc_terminators(const sqlite::Connection& db) {
+  const std::string m = current_month_text();
+  auto plan_applied = query_flag(db, "SELECT EXISTS(SELECT 1 FROM strategy_config)", {});
+  if (!plan_applied) return std::unexpected(plan_applied.error());
+  auto bills = read_all<CardBill>(
+      db,
+      "SELECT b.id, a.cc_payment_type FROM bills b JOIN accounts a ON a.id = b.pay_to_account_id "
+      "WHERE b.sandbox_session_id IS NULL AND b.parent_account_id = a.id AND a.type = 'credit_card'",
+      {}, [](const sqlite::Statement& st) -> sqlite::Result<CardBill> {
+        auto id = st.column_int64(0);
+        if (!id) return std::unexpected(id.error());
+        auto type = st.column_optional_text(1);
+        if (!type) return std::unexpected(type.error());
+        return CardBill{*id, std::move(*type)};
+      });
+  if (!bills) return std::unexpected(bills.error());
+  for (const auto& b : *bills) {
+    if (*plan_applied && b.payment_type != std::optional<std::string>("full")) continue;
+    auto latest = read_all<std::pair<std::int64_t, std::string>>(
+        db,
+        "SELECT is_terminator, source FROM bill_amount_schedule WHERE bill_id = ?1 AND effective_month <= ?2 "
+        "AND sandbox_session_id IS NULL ORDER BY effective_month DESC LIMIT 1",
+        {b.bill_id, m}, [](const sqlite::Statement& st) -> sqlite::Result<std::pair<std::int64_t, std::string>> {
+          auto is_terminator = st.column_int64(0);
+          if (!is_terminator) return std::unexpected(is_terminator.error());
+          auto source = st.column_text(1);
+          if (!source) return std::unexpected(source.error());
+          return std::pair{*is_terminator, std::move(*source)};
+        });
+    if (!latest) return std::unexpected(latest.error());
+    if (latest->empty()) continue;
+    const auto& [is_terminator, source] = latest->front();
+    if (is_terminator != 0 || source != "prune") continue;
+    if (auto r = tillora::run(db,
+                     "INSERT INTO bill_amount_schedule (bill_id, effective_month, amount, label, is_terminator, source) "
+                     "VALUES (?1, ?2, 0, NULL, 1, 'system') ON CONFLICT(bill_id, effective_month) "
+                     "WHERE sandbox_session_id IS NULL DO UPDATE SET amount = 0, label = NULL, is_terminator = 1, "
+                     "source = 'system'",
+                     {b.bill_id, m});
+        !r)
+      return r;
+  }
+  return {};
+}
+
+// Sources on the legacy bill schedule.
+Result step_to_v3(const sqlite::Connection& db) {
+  if (auto r = exec(db,
+                    "UPDATE bill_amount_schedule SET source = 'prune' "
+                    "WHERE label LIKE 'Prune: %' OR label LIKE 'Cascade: %'");
+      !r)
+    return r;
+  if (auto r = exec(db,
+                    "UPDATE bill_amount_schedule SET source = 'system' "
+                    "WHERE is_terminator = 1 AND label IS NULL AND source = 'user'");
+      !r)
+    return r;
+  return migrate_cc_terminators(db);
+}
+
+// ---------------------------------------------------------------- version 4
+
+constexpr const char* kRebuildEventCompletions = R"sql(
+CREATE TABLE event_completions_v4 (
+    id           INTEGER PRIMARY KEY AUTOINCREMENT,
+    event_type   TEXT    NOT NULL CHECK (event_type IN ('bill', 'income', 'one_time_income', 'one_time_expense',
+                                                        'one_time_transfer')),
+    event_id     INTEGER NOT NULL,
+    month        TEXT    NOT NULL,
+    completed_at TEXT    NOT NULL DEFAULT (datetime('now')),
+    UNIQUE (event_type, event_id, month)
+);
+INSERT INTO event_completions_v4 (id, event_type, event_id, month, completed_at)
+    SELECT id, event_type, event_id, month, completed_at FROM event_completions;
+DROP TABLE event_completions;
+ALTER TABLE event_completions_v4 RENAME TO event_completions;
+CREATE INDEX idx_event_completions_month ON event_completions (month);
+CREATE INDEX idx_event_completions_lookup ON event_completions (event_type, event_id, month);
+)sql";
+
+// Admits transfers as completed events: rebuilds an event_completions table
+// whose CHECK does not know them yet, keeping every row and id.
+Result migrate_event_completions_check(const sqlite::Connection& db) {
+  std::optional<std::string> table_sql;
+  {
+    // Finished before the rebuild: a pending read of sqlite_master would lock the table.
+    auto st = db.prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'event_completions'");
+    if (!st) return std::unexpected(WriteError::sqlite(st.error()));
+    auto row = st->step();
+    if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+    if (!*row) return {};
+    auto sql = st->column_optional_text(0);
+    if (!sql) return std::unexpected(WriteError::sqlite(sql.error()));
+    table_sql = std::move(*sql);
+  }
+  if (!table_sql || table_sql->find("one_time_transfer") != std::string::npos) return {};
+  return exec(db, kRebuildEventCompletions);
+}
+
+// ---------------------------------------------------------------- version 5
+
+// `alias.created_at` when the legacy table has that column, else today.
+WriteResult<std::string> created_at_expr(const sqlite::Connection& db, std::string_view table, std::string_view alias) {
+  auto has = column_exists(db, table, "created_at");
+  if (!has) return std::unexpected(has.error());
+  return *has ? fmt::format("{}.created_at", alias) : std::string("date('now')");
+}
+
+std::string sandbox_filter_expr(std::string_view alias) {
+  return fmt::format(
+      "({0}.sandbox_session_id IS NULL OR EXISTS (SELECT 1 FROM sandbox_sessions x WHERE x.id = {0}.sandbox_session_id))",
+      alias);
+}
+
+WriteResult<bool> both_tables_exist(const sqlite::Connection& db, std::string_view a, std::string_view b) {
+  auto first = table_exists(db, a);
+  if (!first || !*first) return first;
+  return table_exists(db, b);
+}
+
+// Runs one legacy copy when the legacy table and its owners' table exist.
+// `copy` holds two {} for the created_at expression and the sandbox filter,
+// both of the legacy table's alias.
+Result copy_legacy_rows(const sqlite::Connection& db, std::string_view legacy, std::string_view owners,
+                        std::string_view alias, fmt::format_string<std::string&, std::string> copy) {
+  auto present = both_tables_exist(db, legacy, owners);
+  if (!present) return std::unexpected(present.error());
+  if (!*present) return {};
+  auto created = created_at_expr(db, legacy, alias);
+  if (!created) return std::unexpected(created.error());
+  return exec(db, fmt::format(copy, *created, sandbox_filter_expr(alias)));
+}
+
+// Moves both legacy amount tables into amount_changes (every copy a base change).
+Result migrate_amount_changes(const sqlite::Connection& db) {
+  if (auto r = exec(db, AMOUNT_CHANGES_SQL); !r) return r;
+
+  auto triggers = both_tables_exist(db, "bills", "income_streams");
+  if (!triggers) return std::unexpected(triggers.error());
+  if (*triggers)
+    if (auto r = exec(db, AMOUNT_CHANGES_TRIGGERS_SQL); !r) return r;
+
+  // Income adjustments: a 'set' from the user; a later row's NULL label keeps the earlier label.
+  if (auto r = copy_legacy_rows(
+          db, "income_adjustments", "income_streams", "a",
+          "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, source, label, "
+          "sandbox_session_id, created_at) SELECT 'income', a.income_stream_id, a.effective_month, 'set', "
+          "a.new_amount, 'user', a.label, a.sandbox_session_id, {} FROM income_adjustments a WHERE EXISTS "
+          "(SELECT 1 FROM income_streams s WHERE s.id = a.income_stream_id) AND {} ORDER BY a.id "
+          "ON CONFLICT DO UPDATE SET value = excluded.value, label = COALESCE(excluded.label, amount_changes.label)");
+      !r)
+    return r;
+
+  // Bill schedule rows: a terminator becomes a 'resume' without value, the source is kept.
+  return copy_legacy_rows(
+      db, "bill_amount_schedule", "bills", "b",
+      "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, source, label, "
+      "sandbox_session_id, created_at) SELECT 'bill', b.bill_id, b.effective_month, "
+      "CASE WHEN b.is_terminator = 1 THEN 'resume' ELSE 'set' END, "
+      "CASE WHEN b.is_terminator = 1 THEN NULL ELSE b.amount END, b.source, b.label, "
+      "b.sandbox_session_id, {} FROM bill_amount_schedule b WHERE EXISTS "
+      "(SELECT 1 FROM bills x WHERE x.id = b.bill_id) AND {} ORDER BY b.id "
+      "ON CONFLICT DO UPDATE SET kind = excluded.kind, value = excluded.value, "
+      "source = excluded.source, label = excluded.label");
+}
+
+// ---------------------------------------------------------------- version 6
+
+constexpr const char* kRebuildAmountChangeIndexes = R"sql(
+DROP INDEX IF EXISTS idx_ac_live;
+DROP INDEX IF EXISTS idx_ac_sandbox;
+CREATE UNIQUE INDEX idx_ac_live ON amount_changes (item_type, item_id, effective_month, one_month)
+    WHERE sandbox_session_id IS NULL;
+CREATE UNIQUE INDEX idx_ac_sandbox ON amount_changes (item_type, item_id, effective_month, one_month, sandbox_session_id)
+    WHERE sandbox_session_id IS NOT NULL;
+UPDATE amount_changes SET kind = 'ends', value = NULL
+    WHERE sandbox_session_id IS NOT NULL AND kind = 'set' AND value = 0;
+)sql";
+
+struct AmountChangeRow {
+  std::int64_t id = 0;
+  std::int64_t item_id = 0;
+  std::string effective_month;
+  bool is_resume = false;
+  std::optional<double> value;
+  std::string source;
+};
+
+sqlite::Result<AmountChangeRow> read_amount_change_row(const sqlite::Statement& st) {
+  AmountChangeRow r;
+  auto id = st.column_int64(0);
+  if (!id) return std::unexpected(id.error());
+  auto item = st.column_int64(1);
+  if (!item) return std::unexpected(item.error());
+  auto month = st.column_text(2);
+  if (!month) return std::unexpected(month.error());
+  auto resume = st.column_int64(3);
+  if (!resume) return std::unexpected(resume.error());
+  auto value = st.column_optional_double(4);
+  if (!value) return std::unexpected(value.error());
+  auto source = st.column_text(5);
+  if (!source) return std::unexpected(source.error());
+  return AmountChangeRow{*id, *item, std::move(*month), *resume != 0, *value, std::move(*source)};
+}
+
+WriteResult<bool> bill_has_escalation(const sqlite::Connection& db, std::int64_t bill_id) {
+  auto has_column = column_exists(db, "bills", "escalation_rate");
+  if (!has_column || !*has_column) return has_column;
+  auto v = query_optional_int64(db, "SELECT COALESCE(escalation_rate, 0) != 0 FROM bills WHERE id = ?1", {bill_id});
+  if (!v) return std::unexpected(v.error());
+  return v->value_or(0) != 0;
+}
+
+// The month of `c` is followed by `f` when f's month is exactly the first day
+// of the month after c's "YYYY-MM" prefix.
+bool is_follower(const AmountChangeRow& c, const AmountChangeRow& f) {
+  const std::string& m = c.effective_month;
+  if (m.size() < 7) return false;
+  // The seven-byte prefix must not split a character.
+  if (m.size() > 7 && (static_cast<unsigned char>(m[7]) & 0xC0) == 0x80) return false;
+  return f.effective_month == next_month_key(std::string_view(m).substr(0, 7));
+}
+
+// Turns a base 'set' that lasts one month into a one-month change, and drops
+// 'resume' and 'set' rows that no longer change the amount.
+Result one_month_pass(const sqlite::Connection& db) {
+  auto rows = read_all<AmountChangeRow>(
+      db,
+      "SELECT id, item_id, effective_month, kind = 'resume', value, source FROM amount_changes "
+      "WHERE item_type = 'bill' AND sandbox_session_id IS NULL AND one_month = 0 AND kind IN ('set', 'resume') "
+      "ORDER BY item_id, effective_month",
+      {}, read_amount_change_row);
+  if (!rows) return std::unexpected(rows.error());
+  const auto& all = *rows;
+
+  auto remove = [&](std::int64_t id) { return tillora::run(db, "DELETE FROM amount_changes WHERE id = ?1", {id}); };
+
+  std::size_t i = 0;
+  while (i < all.size()) {
+    const std::int64_t bill = all[i].item_id;
+    std::size_t end = i;
+    while (end < all.size() && all[end].item_id == bill) ++end;
+
+    auto escalation = bill_has_escalation(db, bill);
+    if (!escalation) return std::unexpected(escalation.error());
+    const bool has_escalation = *escalation;
+    bool base_active = false;
+    double base_value = 0.0;
+
+    for (std::size_t k = i; k < end; ++k) {
+      const AmountChangeRow& c = all[k];
+      const AmountChangeRow* f = (k + 1 < end && is_follower(c, all[k + 1])) ? &all[k + 1] : nullptr;
+
+      if (c.is_resume) {
+        if (base_active) {
+          base_active = false;
+        } else if (auto r = remove(c.id); !r) {
+          return r;
+        }
+        continue;
+      }
+
+      if (f != nullptr && (f->is_resume || (base_active && f->value && *f->value == base_value) ||
+                           (c.source == "statement" && f->source == "statement"))) {
+        if (auto r = tillora::run(db, "UPDATE amount_changes SET one_month = 1 WHERE id = ?1", {c.id}); !r) return r;
+        continue;  // the base state stays; f is judged next
+      }
+
+      if (has_escalation || !base_active || !c.value) {
+        base_active = c.value.has_value();
+        base_value = c.value.value_or(0.0);
+      } else if (*c.value == base_value) {
+        if (auto r = remove(c.id); !r) return r;
+      } else {
+        base_value = *c.value;
+      }
+    }
+    i = end;
+  }
+  return {};
+}
+
+// Raise months, the one-month key of the amount-change indexes, sandbox
+// 'ends', and the one-month pass.
+Result step_to_v6(const sqlite::Connection& db) {
+  for (const char* table : {"income_streams", "bills"}) {
+    auto exists = table_exists(db, table);
+    if (!exists) return std::unexpected(exists.error());
+    if (!*exists) continue;
+    auto has = column_exists(db, table, "raise_month");
+    if (!has) return std::unexpected(has.error());
+    if (*has) continue;
+    if (auto r = exec(db, fmt::format("ALTER TABLE {} ADD COLUMN raise_month INTEGER NULL", table)); !r) return r;
+  }
+  auto has_changes = table_exists(db, "amount_changes");
+  if (!has_changes) return std::unexpected(has_changes.error());
+  if (!*has_changes) return {};
+  if (auto r = exec(db, kRebuildAmountChangeIndexes); !r) return r;
+  return one_month_pass(db);
+}
+
+}  // namespace
+
+std::expected<void, WriteError> run(const sqlite::Connection& db) {
+  auto stored = query_int64(db, "PRAGMA user_version");
+  if (!stored) return std::unexpected(stored.error());
+  if (*stored >= SCHEMA_VERSION) return {};
+
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  // Another connection may have migrated the file while this one waited for
+  // the write lock; the version read under the lock is the one that counts.
+  auto locked = query_int64(db, "PRAGMA user_version");
+  if (!locked) return std::unexpected(locked.error());
+  const std::int64_t v = *locked < 0 ? 0 : *locked;
+  if (v >= SCHEMA_VERSION) return {};
+  if (v <= 0)
+    if (auto r = step_to_v1(db); !r) return r;
+  if (v <= 1)
+    if (auto r = step_to_v2(db); !r) return r;
+  if (v <= 2)
+    if (auto r = step_to_v3(db); !r) return r;
+  if (v <= 3)
+    if (auto r = migrate_event_completions_check(db); !r) return r;
+  if (v <= 4)
+    if (auto r = migrate_amount_changes(db); !r) return r;
+  if (auto r = step_to_v6(db); !r) return r;
+  if (auto r = set_user_version(db); !r) return r;
+  return tx->commit();
+}
+
+}  // namespace tillora::migrate

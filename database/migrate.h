@@ -1,0 +1,16 @@
+// The migration ladder: brings a file of an older schema version up to 6.
+#pragma once
+
+#include <expected>
+
+#include "sqlite/sqlite.h"
+#include "db-writer/write_error.h"
+
+namespace tillora::migrate {
+
+// Runs every step above the stored version in one transaction and sets
+// user_version to 6; a failure rolls everything back and is returned
+// unchanged. At version 6 or above it does nothing.
+std::expected<void, WriteError> run(const sqlite::Connection& db);
+
+}  // namespace tillora::migrate

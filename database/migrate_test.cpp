@@ -1,0 +1,382 @@
+#include "database/migrate.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "database/schema.h"
+#include "database/open_rw.h"
+#include "db-writer/store.h"
+#include "db-writer/test_db.h"
+
+namespace tillora {
+namespace {
+
+using testing::scalar;
+using testing::text;
+
+std::vector<std::string> strings(const sqlite::Connection& db, const std::string& sql) {
+  auto st = db.prepare(sql);
+  if (!st) throw std::runtime_error(st.error().message + " in " + sql);
+  std::vector<std::string> out;
+  while (true) {
+    auto row = st->step();
+    if (!row) throw std::runtime_error(row.error().message);
+    if (!*row) break;
+    std::string line;
+    for (int i = 0; i < st->column_count(); ++i) line += (i ? "|" : "") + st->raw_text(i);
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::string collapse_spaces(const std::string& s) {
+  std::istringstream in(s);
+  std::string word, out;
+  while (in >> word) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
+// Every table with its columns (as a set: ALTER TABLE appends where a fresh
+// file has them in the middle), foreign keys, indexes and triggers.
+std::set<std::string> schema_shape(const sqlite::Connection& db) {
+  std::set<std::string> shape;
+  for (const auto& table : strings(db, "SELECT name FROM sqlite_master WHERE type = 'table' "
+                                       "AND name NOT LIKE 'sqlite_%' ORDER BY name")) {
+    for (const auto& c : strings(db, "SELECT name, type, \"notnull\", coalesce(dflt_value, '-'), pk FROM "
+                                     "pragma_table_info('" + table + "')"))
+      shape.insert("column " + table + "." + c);
+    for (const auto& f : strings(db, "SELECT \"table\", \"from\", coalesce(\"to\", '-'), on_delete FROM "
+                                     "pragma_foreign_key_list('" + table + "')"))
+      shape.insert("fk " + table + " " + f);
+  }
+  for (const auto& s : strings(db, "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || sql FROM sqlite_master "
+                                   "WHERE type IN ('index', 'trigger') AND sql IS NOT NULL"))
+    shape.insert(collapse_spaces(s));
+  return shape;
+}
+
+std::int64_t user_version(const sqlite::Connection& db) { return scalar(db, "PRAGMA user_version"); }
+
+sqlite::Connection plain_open(const std::string& path) {
+  auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+  if (!c) throw std::runtime_error(c.error().message);
+  return std::move(*c);
+}
+
+TEST(MigrationLadder, EveryOlderVersionReachesTheFreshShapeWithItsRows) {
+  testing::TempDir dir;
+  const auto fresh_path = testdata::make_fixture(dir.path(), 6, testdata::Rows::seed_only, "fresh.db");
+  const auto fresh = schema_shape(plain_open(fresh_path.string()));
+
+  for (int version = 0; version <= 5; ++version) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    const auto path = testdata::make_fixture(dir.path(), version).string();
+    std::vector<std::string> accounts, events;
+    {
+      auto before = plain_open(path);
+      accounts = strings(before, "SELECT id, name, type, current_balance FROM accounts ORDER BY id");
+      events = strings(before, "SELECT id, event_type, event_id, month FROM event_completions ORDER BY id");
+    }
+    auto db = open_rw(path);
+    ASSERT_TRUE(db.has_value()) << db.error().display();
+    EXPECT_EQ(user_version(*db), 6);
+
+    const auto shape = schema_shape(*db);
+    std::vector<std::string> missing, extra;
+    for (const auto& s : fresh) if (!shape.count(s)) missing.push_back(s);
+    for (const auto& s : shape) if (!fresh.count(s)) extra.push_back(s);
+    EXPECT_TRUE(missing.empty()) << "missing: " << ::testing::PrintToString(missing);
+    EXPECT_TRUE(extra.empty()) << "extra: " << ::testing::PrintToString(extra);
+
+    EXPECT_EQ(strings(*db, "SELECT id, name, type, current_balance FROM accounts ORDER BY id"), accounts);
+    EXPECT_EQ(strings(*db, "SELECT id, event_type, event_id, month FROM event_completions ORDER BY id"), events);
+    EXPECT_EQ(scalar(*db, "SELECT count(*) FROM bills WHERE id BETWEEN 1 AND 8"), 8);
+    // Every card and interest-only credit line has its payment bill.
+    EXPECT_EQ(scalar(*db, "SELECT count(*) FROM accounts a WHERE a.type = 'credit_card' AND NOT EXISTS "
+                          "(SELECT 1 FROM bills b WHERE b.pay_to_account_id = a.id AND b.parent_account_id = a.id)"),
+              0);
+    if (version <= 4) {
+      // The live lasting rows of the legacy tables, now amount changes (files
+      // below version 2 had no schedule terminators).
+      std::vector<std::string> expected{"income|1|2025-01-01|set|2600.0|0|user", "bill|1|2025-01-01|set|1550.0|0|user"};
+      if (version >= 2) expected.push_back("bill|1|2025-03-01|resume|-|0|system");
+      EXPECT_EQ(strings(*db, "SELECT item_type, item_id, effective_month, kind, coalesce(value, '-'), one_month, "
+                             "source FROM amount_changes WHERE sandbox_session_id IS NULL ORDER BY id"),
+                expected);
+    }
+
+    auto backup = plain_open(pre_migration_backup_path(path));
+    EXPECT_EQ(user_version(backup), version);
+    EXPECT_EQ(strings(backup, "SELECT id, name, type, current_balance FROM accounts ORDER BY id"), accounts);
+  }
+}
+
+// A version-0 file with cards and their legacy automatic bills.
+class OldFile : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  std::string path = testdata::make_fixture(dir.path(), 0, testdata::Rows::seed_only).string();
+
+  void seed(const std::string& sql) {
+    auto db = plain_open(path);
+    ASSERT_TRUE(db.exec(sql)) << sql;
+  }
+};
+
+TEST_F(OldFile, AutomaticCardBillsBecomeThePaymentBillModel) {
+  seed("INSERT INTO accounts (id, name, type, current_balance, cc_is_autopay, cc_payment_type) VALUES"
+       " (1, 'Checking', 'checking', 0, 0, 'full'), (2, 'Visa', 'credit_card', 0, 0, 'minimum'),"
+       " (3, 'Amex', 'credit_card', 0, 1, 'minimum');"
+       "INSERT INTO bills (id, label, default_amount, start_month, is_auto_generated, auto_source_account_id,"
+       " pay_to_account_id) VALUES (10, 'Auto: Visa', 30, '2024-01-01', 1, 2, 2),"
+       " (11, 'Auto: Amex', 40, '2024-01-01', 1, 3, 3);");
+  auto db = open_rw(path);
+  ASSERT_TRUE(db.has_value()) << db.error().display();
+  // The non-autopay card keeps its bill as a user bill, tied to it.
+  EXPECT_EQ(strings(*db, "SELECT label, is_auto_generated, parent_account_id FROM bills WHERE id = 10"),
+            std::vector<std::string>{"Visa|0|2"});
+  // The autopay card's automatic bill goes; a payment bill of 0 takes its place.
+  EXPECT_EQ(scalar(*db, "SELECT count(*) FROM bills WHERE id = 11"), 0);
+  EXPECT_EQ(strings(*db, "SELECT label, default_amount, parent_account_id, start_month = '" + current_month_text() +
+                             "' FROM bills WHERE pay_to_account_id = 3"),
+            std::vector<std::string>{"Amex payment|0.0|3|1"});
+  EXPECT_EQ(strings(*db, "SELECT cc_payment_type, cc_is_autopay FROM accounts WHERE id = 3"),
+            std::vector<std::string>{"full|0"});
+  EXPECT_EQ(strings(*db, "SELECT cc_payment_type FROM accounts WHERE id = 2"), std::vector<std::string>{"minimum"});
+}
+
+TEST(MigrationLadder, PaymentBillsAreTiedToTheirCard) {
+  testing::TempDir dir;
+  const auto path = testdata::make_fixture(dir.path(), 1, testdata::Rows::seed_only).string();
+  {
+    auto db = plain_open(path);
+    ASSERT_TRUE(db.exec(
+        "INSERT INTO accounts (id, name, type, current_balance) VALUES (1, 'A', 'credit_card', 0),"
+        " (2, 'B', 'credit_card', 0), (3, 'C', 'line_of_credit', 0), (4, 'Checking', 'checking', 0);"
+        // Card 1: bill 7 was created by the card, bill 5 was not.
+        "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, auto_source_account_id)"
+        " VALUES (5, 'b5', 1, '2024-01-01', 1, NULL), (7, 'b7', 1, '2024-01-01', 1, 1),"
+        // Card 2: neither was created by it, the lower id wins.
+        " (9, 'b9', 1, '2024-01-01', 2, NULL), (8, 'b8', 1, '2024-01-01', 2, 4),"
+        // Credit line 3: only a bill paying into the checking account.
+        " (12, 'b12', 1, '2024-01-01', 4, 3);"));
+  }
+  auto db = open_rw(path);
+  ASSERT_TRUE(db.has_value()) << db.error().display();
+  EXPECT_EQ(strings(*db, "SELECT id || ':' || coalesce(parent_account_id, '-') FROM bills ORDER BY id"),
+            (std::vector<std::string>{"5:-", "7:1", "8:2", "9:-", "12:-"}));
+}
+
+TEST(MigrationLadder, CardPruneAmountsEndThisMonth) {
+  const std::string m = current_month_text();
+  const std::string next = next_month_key(m);
+  struct Case {
+    const char* name;
+    bool plan_applied;
+    const char* payment_type;
+    std::vector<std::string> schedule;  // effective_month|amount|is_terminator|label
+    std::vector<std::string> expected;  // effective_month|amount|is_terminator|source
+  } cases[] = {
+      {"prune in effect, no plan", false, "minimum", {"2020-01-01|300|0|Prune: pay A"},
+       {"2020-01-01|300.0|0|prune", m + "|0.0|1|system"}},
+      {"plan applied, not pay-in-full", true, "minimum", {"2020-01-01|300|0|Prune: pay A"},
+       {"2020-01-01|300.0|0|prune"}},
+      {"plan applied, pay-in-full", true, "full", {"2020-01-01|300|0|Cascade: roll"},
+       {"2020-01-01|300.0|0|prune", m + "|0.0|1|system"}},
+      {"terminator already in effect", false, "full", {"2020-01-01|300|0|Prune: x", "2020-02-01|0|1|"},
+       {"2020-01-01|300.0|0|prune", "2020-02-01|0.0|1|system"}},
+      {"prune row this month becomes the terminator", false, "full", {m + "|300|0|Prune: x"},
+       {m + "|0.0|1|system"}},
+      {"a user amount in effect", false, "full", {"2020-01-01|300|0|raise"}, {"2020-01-01|300.0|0|user"}},
+      {"only a future prune row", false, "full", {next + "|300|0|Prune: x"}, {next + "|300.0|0|prune"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    // Version 2: the schedule has no source yet; a version-4 file would copy it into amount_changes,
+    // so the migrated file is read from the legacy table (kept as it is).
+    const auto path = testdata::make_fixture(dir.path(), 2, testdata::Rows::seed_only).string();
+    {
+      auto db = plain_open(path);
+      std::string sql =
+          "INSERT INTO accounts (id, name, type, current_balance, cc_payment_type) VALUES (1, 'Visa', 'credit_card',"
+          " 0, '" + std::string(c.payment_type) + "');"
+          "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, parent_account_id)"
+          " VALUES (5, 'Visa payment', 0, '2020-01-01', 1, 1);";
+      if (c.plan_applied)
+        sql += "INSERT INTO strategy_config (id, attack_order, applied_at) VALUES (1, '[1]', '2020-01-01');";
+      for (const auto& row : c.schedule) {
+        auto parts = std::vector<std::string>{};
+        std::stringstream ss(row);
+        std::string part;
+        while (std::getline(ss, part, '|')) parts.push_back(part);
+        if (parts.size() < 4) parts.push_back("");
+        sql += "INSERT INTO bill_amount_schedule (bill_id, effective_month, amount, is_terminator, label) VALUES "
+               "(5, '" + parts[0] + "', " + parts[1] + ", " + parts[2] + ", " +
+               (parts[3].empty() ? "NULL" : "'" + parts[3] + "'") + ");";
+      }
+      ASSERT_TRUE(db.exec(sql)) << sql;
+    }
+    auto db = open_rw(path);
+    ASSERT_TRUE(db.has_value()) << db.error().display();
+    EXPECT_EQ(strings(*db, "SELECT effective_month, amount, is_terminator, source FROM bill_amount_schedule "
+                           "ORDER BY effective_month"),
+              c.expected);
+  }
+}
+
+TEST(MigrationLadder, EventCompletionsAdmitTransfersAndKeepIds) {
+  testing::TempDir dir;
+  const auto path = testdata::make_fixture(dir.path(), 3, testdata::Rows::seed_only).string();
+  {
+    auto db = plain_open(path);
+    ASSERT_TRUE(db.exec("INSERT INTO event_completions (id, event_type, event_id, month) VALUES"
+                        " (4, 'bill', 1, '2025-01-01'), (9, 'income', 11, '2025-02-01');"));
+  }
+  auto db = open_rw(path);
+  ASSERT_TRUE(db.has_value()) << db.error().display();
+  EXPECT_EQ(strings(*db, "SELECT id, event_type FROM event_completions ORDER BY id"),
+            (std::vector<std::string>{"4|bill", "9|income"}));
+  EXPECT_TRUE(db->exec("INSERT INTO event_completions (event_type, event_id, month) "
+                       "VALUES ('one_time_transfer', 1, '2025-03-01')"));
+  EXPECT_EQ(scalar(*db, "SELECT max(id) FROM event_completions"), 10);
+}
+
+TEST(MigrationLadder, LegacyAmountRowsAreCopiedWhereTheirOwnersStillExist) {
+  testing::TempDir dir;
+  const auto path = testdata::make_fixture(dir.path(), 4, testdata::Rows::seed_only).string();
+  {
+    auto db = plain_open(path);
+    ASSERT_TRUE(db.exec(
+        "PRAGMA foreign_keys = OFF;"
+        "INSERT INTO sandbox_sessions (id, label) VALUES (1, 'Layer');"
+        "INSERT INTO income_streams (id, scenario_id, label, amount, start_month) VALUES (1, 1, 'Pay', 100, '2024-01-01');"
+        "INSERT INTO bills (id, label, default_amount, start_month) VALUES (1, 'Rent', 900, '2024-01-01');"
+        "INSERT INTO income_adjustments (id, income_stream_id, effective_month, new_amount, label, sandbox_session_id)"
+        " VALUES (1, 1, '2025-01-01', 110, 'COLA', NULL), (2, 1, '2025-01-01', 120, NULL, NULL),"
+        " (3, 99, '2025-01-01', 1, 'deleted stream', NULL), (4, 1, '2025-01-01', 2, 'deleted layer', 7),"
+        " (5, 1, '2025-01-01', 130, 'layer', 1);"
+        "INSERT INTO bill_amount_schedule (id, bill_id, effective_month, amount, label, is_terminator, source)"
+        " VALUES (1, 1, '2025-01-01', 950, 'raise', 0, 'user'), (2, 1, '2026-01-01', 0, NULL, 1, 'system'),"
+        " (3, 42, '2025-01-01', 1, 'deleted bill', 0, 'user');"));
+  }
+  auto db = open_rw(path);
+  ASSERT_TRUE(db.has_value()) << db.error().display();
+  EXPECT_EQ(strings(*db, "SELECT item_type, item_id, effective_month, kind, coalesce(value, '-'), "
+                         "coalesce(label, '-'), source, coalesce(sandbox_session_id, '-') FROM amount_changes "
+                         "ORDER BY item_type, sandbox_session_id, effective_month"),
+            (std::vector<std::string>{
+                "bill|1|2025-01-01|set|950.0|raise|user|-",
+                "bill|1|2026-01-01|resume|-|-|system|-",
+                // The later legacy row wins; its NULL label keeps the earlier one.
+                "income|1|2025-01-01|set|120.0|COLA|user|-",
+                "income|1|2025-01-01|set|130.0|layer|user|1",
+            }));
+  // Legacy rows stay where they were; the deleted-item triggers work.
+  EXPECT_EQ(scalar(*db, "SELECT count(*) FROM income_adjustments"), 5);
+  ASSERT_TRUE(db->exec("DELETE FROM bills WHERE id = 1"));
+  EXPECT_EQ(scalar(*db, "SELECT count(*) FROM amount_changes WHERE item_type = 'bill'"), 0);
+}
+
+// The one-month pass over a bill's live base rows, on a version-5 file.
+TEST(MigrationLadder, OneMonthPass) {
+  struct Case {
+    const char* name;
+    bool escalation;
+    std::vector<std::string> rows;      // month|kind|value|source
+    std::vector<std::string> expected;  // month|kind|value|one_month
+  } cases[] = {
+      {"a return to the base", false,
+       {"2024-01-01|set|100|user", "2024-03-01|set|200|user", "2024-04-01|set|100|user"},
+       {"2024-01-01|set|100.0|0", "2024-03-01|set|200.0|1"}},
+      {"a resume with no base", false, {"2024-03-01|set|200|user", "2024-04-01|resume|-|system"},
+       {"2024-03-01|set|200.0|1"}},
+      {"a resume ending the base", false,
+       {"2024-01-01|set|100|user", "2024-03-01|set|200|user", "2024-04-01|resume|-|system"},
+       {"2024-01-01|set|100.0|0", "2024-03-01|set|200.0|1", "2024-04-01|resume|-|0"}},
+      {"two statement months", false, {"2024-03-01|set|200|statement", "2024-04-01|set|250|statement"},
+       {"2024-03-01|set|200.0|1", "2024-04-01|set|250.0|0"}},
+      {"a repeat of the base without escalation", false, {"2024-01-01|set|100|user", "2024-06-01|set|100|user"},
+       {"2024-01-01|set|100.0|0"}},
+      {"a repeat of the base restarts escalation", true, {"2024-01-01|set|100|user", "2024-06-01|set|100|user"},
+       {"2024-01-01|set|100.0|0", "2024-06-01|set|100.0|0"}},
+      {"a day other than the first is no follower", false,
+       {"2024-01-01|set|100|user", "2024-02-01|set|200|user", "2024-03-15|set|100|user"},
+       {"2024-01-01|set|100.0|0", "2024-02-01|set|200.0|0", "2024-03-15|set|100.0|0"}},
+      {"a short month text has no follower", false, {"2024-1|set|200|statement", "2024-02-01|set|250|statement"},
+       {"2024-02-01|set|250.0|0", "2024-1|set|200.0|0"}},
+      {"December is followed by January", false, {"2024-12-01|set|200|user", "2025-01-01|resume|-|user"},
+       {"2024-12-01|set|200.0|1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const auto path = testdata::make_fixture(dir.path(), 5, testdata::Rows::seed_only).string();
+    {
+      auto db = plain_open(path);
+      std::string sql = "INSERT INTO sandbox_sessions (id, label) VALUES (1, 'Layer');"
+                        "INSERT INTO bills (id, label, default_amount, start_month, escalation_rate) VALUES "
+                        "(1, 'Rent', 100, '2024-01-01', " + std::string(c.escalation ? "0.03" : "NULL") + ");";
+      for (const auto& row : c.rows) {
+        std::vector<std::string> p;
+        std::stringstream ss(row);
+        for (std::string part; std::getline(ss, part, '|');) p.push_back(part);
+        sql += "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, source) VALUES "
+               "('bill', 1, '" + p[0] + "', '" + p[1] + "', " + (p[2] == "-" ? "NULL" : p[2]) + ", '" + p[3] + "');";
+      }
+      // Sandbox rows are never part of the pass; a sandbox set of 0 becomes an 'ends'.
+      sql += "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, sandbox_session_id) VALUES "
+             "('bill', 1, '2024-03-01', 'set', 0, 1), ('bill', 1, '2024-04-01', 'set', 100, 1);";
+      ASSERT_TRUE(db.exec(sql)) << sql;
+    }
+    auto db = open_rw(path);
+    ASSERT_TRUE(db.has_value()) << db.error().display();
+    EXPECT_EQ(strings(*db, "SELECT effective_month, kind, coalesce(value, '-'), one_month FROM amount_changes "
+                           "WHERE sandbox_session_id IS NULL ORDER BY effective_month"),
+              c.expected);
+    EXPECT_EQ(strings(*db, "SELECT effective_month, kind, coalesce(value, '-'), one_month FROM amount_changes "
+                           "WHERE sandbox_session_id = 1 ORDER BY effective_month"),
+              (std::vector<std::string>{"2024-03-01|ends|-|0", "2024-04-01|set|100.0|0"}));
+  }
+}
+
+TEST_F(OldFile, AFailedMigrationLeavesTheOldVersionAndContent) {
+  // A stray amount_changes table makes the step to version 5 fail after the
+  // earlier steps have changed rows.
+  seed("INSERT INTO accounts (id, name, type, current_balance, cc_is_autopay) VALUES (2, 'Visa', 'credit_card', 0, 0);"
+       "INSERT INTO bills (id, label, default_amount, start_month, is_auto_generated, auto_source_account_id,"
+       " pay_to_account_id) VALUES (10, 'Auto: Visa', 30, '2024-01-01', 1, 2, 2);"
+       "CREATE TABLE amount_changes (x);");
+  auto db = open_rw(path);
+  ASSERT_FALSE(db.has_value());
+  EXPECT_TRUE(db.error().is_sqlite());
+  EXPECT_NE(db.error().message.find("already exists"), std::string::npos) << db.error().message;
+
+  auto after = plain_open(path);
+  EXPECT_EQ(user_version(after), 0);
+  EXPECT_EQ(strings(after, "SELECT label, is_auto_generated FROM bills"), std::vector<std::string>{"Auto: Visa|1"});
+  EXPECT_EQ(scalar(after, "SELECT count(*) FROM event_completions"), 0);
+  // The repairs ran outside the migration and stay; so does the backup.
+  EXPECT_EQ(scalar(after, "SELECT count(*) FROM pragma_table_info('bills') WHERE name = 'parent_account_id'"), 1);
+  EXPECT_TRUE(std::filesystem::exists(pre_migration_backup_path(path)));
+  // Reads still work on the old version; a read-write opening still fails the same way.
+  EXPECT_FALSE(open_rw(path).has_value());
+}
+
+TEST(MigrationLadder, AtVersionSixNothingRuns) {
+  testing::TempDir dir;
+  const auto path = testdata::make_fixture(dir.path(), 6).string();
+  auto db = plain_open(path);
+  const auto before = strings(db, "SELECT id, effective_month, kind, one_month FROM amount_changes ORDER BY id");
+  // A transaction already open would make a migration's BEGIN fail: none is begun.
+  ASSERT_TRUE(db.exec("BEGIN"));
+  EXPECT_TRUE(migrate::run(db).has_value());
+  ASSERT_TRUE(db.exec("COMMIT"));
+  EXPECT_EQ(strings(db, "SELECT id, effective_month, kind, one_month FROM amount_changes ORDER BY id"), before);
+}
+
+}  // namespace
+}  // namespace tillora

@@ -1,0 +1,27 @@
+// Read-only opening with the schema-version gate.
+//
+// A read never changes the file: no repair, backup or migration happens here,
+// so a file below version 6 is read as it stands and the readers cope with
+// its older shape. A file above version 6 is refused.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "database/load_error.h"
+#include "sqlite/sqlite.h"
+
+namespace tillora {
+
+// The file's PRAGMA user_version.
+std::expected<std::int64_t, LoadError> read_schema_version(const sqlite::Connection& conn);
+
+// Reads PRAGMA user_version and refuses a version above SCHEMA_VERSION
+// (negative and older versions pass).
+std::expected<void, LoadError> check_schema_version(const sqlite::Connection& conn);
+
+// Opens an existing file read-only (never creates it) and checks its version.
+std::expected<sqlite::Connection, LoadError> open_readonly(const std::string& path);
+
+}  // namespace tillora

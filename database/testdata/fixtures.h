@@ -1,0 +1,97 @@
+// Test fixtures: database files of any schema version from 0 to 7, made at
+// test time from the version-6 schema texts and the SQL scripts beside this
+// header.
+//
+//   testdata::TempDir dir;
+//   auto path = testdata::make_fixture(dir.path(), 4);                     // sample rows
+//   auto bare = testdata::make_fixture(dir.path(), 2, testdata::Rows::seed_only, "bare.db");
+//
+// A file of version k is made by creating a version-6 file (the fresh schema,
+// plus sample_data.sql for Rows::sample) and then running to_v5.sql, to_v4.sql,
+// ... down to to_v{k}.sql, each of which removes what the next version added.
+// Version 7 is a version-6 file whose user_version reads 7.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "database/schema.h"
+#include "sqlite/sqlite.h"
+
+namespace tillora::testdata {
+
+// A fresh folder under the system's temporary folder, removed with its content.
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      auto candidate = base / ("tillora-test-" + std::to_string(rd()) + std::to_string(rd()));
+      if (std::filesystem::create_directory(candidate)) {
+        path_ = candidate;
+        return;
+      }
+    }
+    throw std::runtime_error("could not create a temporary folder");
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+enum class Rows { seed_only, sample };
+
+inline std::filesystem::path testdata_dir() { return std::filesystem::path(__FILE__).parent_path(); }
+
+inline std::string read_testdata(const std::string& name) {
+  std::ifstream in(testdata_dir() / name, std::ios::binary);
+  if (!in) throw std::runtime_error("missing test script " + (testdata_dir() / name).string());
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Runs a batch on a connection, throwing on failure (fixtures must not half-build).
+inline void exec_or_throw(const sqlite::Connection& conn, std::string_view sql, const std::string& what) {
+  if (auto r = conn.exec(sql); !r) throw std::runtime_error(what + ": " + r.error().message);
+}
+
+// Creates `dir / name` (default "v{version}.db") at `version` and returns its path.
+inline std::filesystem::path make_fixture(const std::filesystem::path& dir, int version, Rows rows = Rows::sample,
+                                          std::string name = {}) {
+  if (version < 0 || version > 7) throw std::invalid_argument("fixture versions are 0 to 7");
+  if (name.empty()) name = "v" + std::to_string(version) + ".db";
+  auto path = dir / name;
+  std::filesystem::remove(path);
+  auto conn = sqlite::Connection::open(path.string(), sqlite::OpenMode::create);
+  if (!conn) throw std::runtime_error("fixture open: " + conn.error().message);
+  // Table rebuilds below must not cascade into the rows that reference them.
+  exec_or_throw(*conn, "PRAGMA foreign_keys = OFF; BEGIN;", "begin");
+  exec_or_throw(*conn, FRESH_SCHEMA_SQL, "fresh schema");
+  exec_or_throw(*conn, AMOUNT_CHANGES_SQL, "amount changes");
+  exec_or_throw(*conn, AMOUNT_CHANGES_TRIGGERS_SQL, "amount change triggers");
+  exec_or_throw(*conn, "PRAGMA user_version = 6;", "version");
+  if (rows == Rows::sample) exec_or_throw(*conn, read_testdata("sample_data.sql"), "sample_data.sql");
+  for (int v = 5; v >= version; --v) {
+    std::string script = "to_v" + std::to_string(v) + ".sql";
+    exec_or_throw(*conn, read_testdata(script), script);
+  }
+  if (version == 7) exec_or_throw(*conn, "PRAGMA user_version = 7;", "version");
+  exec_or_throw(*conn, "COMMIT;", "commit");
+  return path;
+}
+
+}  // namespace tillora::testdata

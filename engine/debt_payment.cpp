@@ -1,0 +1,28 @@
+#include "engine/debt_payment.h"
+
+#include "engine/model.h"
+
+#include <cmath>
+
+namespace tillora {
+
+double minimum_payment_unrounded(double owed, double interest) {
+  // std::fmax ignores a NaN operand, so a NaN 1 % still leaves the floor of 25.
+  const double floor_or_percent = std::fmax(owed * 0.01, 25.0);
+  const double first = floor_or_percent + interest;
+  const double cap = interest + owed;
+  return cap < first ? cap : first;
+}
+
+double minimum_payment(double owed, double interest) { return round_cents(minimum_payment_unrounded(owed, interest)); }
+
+double mode_payment(PaymentMode mode, double owed, double interest) {
+  switch (mode) {
+    case PaymentMode::InterestOnly: return round_cents(interest);
+    case PaymentMode::Minimum: return minimum_payment(owed, interest);
+    case PaymentMode::Full: break;
+  }
+  return round_cents(owed);
+}
+
+}  // namespace tillora

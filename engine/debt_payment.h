@@ -1,0 +1,33 @@
+// What a bill into a debt account pays in a month when its amount follows the
+// account: the payment modes and the one rule for each, the card minimum
+// among them.
+//
+// The rule is computed here once; rounding to cents is the caller's step
+// where callers differ (the Prune planner rounds halves to even, everything
+// else rounds them away from zero and uses `mode_payment`).
+#pragma once
+
+namespace tillora {
+
+// How a bill into a debt account computes its amount from the owed balance.
+enum class PaymentMode {
+  InterestOnly,  // a line of credit with loc_payment_type "interest_only"
+  Minimum,       // a credit card with cc_payment_type "minimum"
+  Full,          // a credit card with cc_payment_type "full"
+};
+
+// The card minimum payment, unrounded: 1 % of `owed` but at least 25, plus
+// `interest`, never more than `owed` plus `interest`. A NaN 1 % still leaves
+// the floor of 25; when the cap comparison is undecided (a NaN operand) the
+// first amount stands.
+double minimum_payment_unrounded(double owed, double interest);
+
+// The card minimum payment rounded to cents, halves away from zero.
+double minimum_payment(double owed, double interest);
+
+// The mode's payment on `owed` with `interest` the month's interest on it,
+// rounded to cents (halves away from zero): the interest alone, the card
+// minimum, or everything owed.
+double mode_payment(PaymentMode mode, double owed, double interest);
+
+}  // namespace tillora

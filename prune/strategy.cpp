@@ -1,0 +1,275 @@
+#include "prune/strategy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "db-loader/readers.h"
+#include "db-writer/bill_schedule.h"
+#include "engine/debt_payment.h"
+
+namespace tillora::strategy {
+
+namespace {
+
+
+constexpr std::string_view kCardSql =
+    "SELECT name, COALESCE(current_balance, 0.0), COALESCE(interest_rate, 0.0), COALESCE(cc_payment_type, 'full') "
+    "FROM accounts WHERE id = ?1 AND type = 'credit_card' AND is_active = 1";
+
+// Only a live bill may carry the live plan: a what-if bill into the card,
+// however large, belongs to its sandbox. Equal amounts go to the older bill so
+// the choice does not depend on the query plan.
+constexpr std::string_view kPaymentBillSql =
+    "SELECT id, default_amount FROM bills WHERE pay_to_account_id = ?1 AND is_active = 1 AND is_auto_generated = 0 "
+    "AND sandbox_session_id IS NULL ORDER BY default_amount DESC, id LIMIT 1";
+
+// max where a NaN operand yields the other operand.
+double larger(double a, double b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return std::max(a, b);
+}
+
+nlohmann::json number_or_null(double x) { return std::isfinite(x) ? nlohmann::json(x) : nlohmann::json(nullptr); }
+
+std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t id) {
+  auto acct = db.prepare(kCardSql);
+  if (!acct || !acct->bind(1, id)) return std::nullopt;
+  auto row = acct->step();
+  if (!row || !*row) return std::nullopt;
+  auto name = acct->column_text(0);
+  auto balance = acct->column_double(1);
+  auto rate = acct->column_double(2);
+  auto payment_type = acct->column_text(3);
+  if (!name || !balance || !rate || !payment_type) return std::nullopt;
+  // Pay-in-full cards clear themselves every month; there is nothing to plan.
+  if (*payment_type == cc_payment_type::full) return std::nullopt;
+
+  auto bill = db.prepare(kPaymentBillSql);
+  if (!bill || !bill->bind(1, id)) return std::nullopt;
+  auto bill_row = bill->step();
+  if (!bill_row || !*bill_row) return std::nullopt;
+  auto bill_id = bill->column_int64(0);
+  auto default_amount = bill->column_double(1);
+  if (!bill_id || !default_amount) return std::nullopt;
+
+  StrategyCard card{*name, id, *balance, *rate, *default_amount, *bill_id};
+  if (*payment_type == cc_payment_type::minimum) {
+    const double b = *balance;
+    const double interest = (card.rate / 12.0) * b;
+    card.min_payment = round_cents_even(minimum_payment_unrounded(b, interest));
+  }
+  return card;
+}
+
+// Loads the live model on the planner's connection (so it sees the plan rows
+// written so far) and projects it over the planner's horizon.
+WriteResult<ProjectionResult> project(const sqlite::Connection& db, Month current, Month horizon_end) {
+  auto inputs = load_inputs(db, current, std::nullopt);
+  if (!inputs) {
+    return std::unexpected(
+        WriteError::invalid(fmt::format("projection load: {}", load_error_display(inputs.error()))));
+  }
+  return run_projection(*inputs, current, horizon_end, std::nullopt);
+}
+
+WriteResult<void> write_entry(const sqlite::Connection& db, StrategyPlan& plan, PlanEntry entry) {
+  auto done = bill_schedule::upsert_entry(db, entry.bill_id, entry.effective_month, entry.amount, entry.label,
+                                          bill_schedule::ScheduleSource::Prune, false);
+  if (!done) return done;
+  plan.schedule_entries.push_back(std::move(entry));
+  return {};
+}
+
+std::vector<std::int64_t> ids_of(const std::vector<StrategyCard>& cards) {
+  std::vector<std::int64_t> ids;
+  ids.reserve(cards.size());
+  for (const auto& c : cards) ids.push_back(c.acct_id);
+  return ids;
+}
+
+// Interest paid over the horizon: what the card's bill paid plus what is still
+// owed at the end, less what was owed at the start.
+double total_interest(const std::vector<StrategyCard>& cards, const ProjectionResult& result) {
+  double total = 0.0;
+  for (const auto& card : cards) {
+    double payments = 0.0;
+    for (const auto& [month, mp] : result.months) {
+      if (auto it = mp.bills_applied.find(card.bill_id); it != mp.bills_applied.end()) payments += it->second;
+    }
+    double owed_at_end = 0.0;
+    if (!result.months.empty()) {
+      const auto& last = result.months.rbegin()->second.account_balances;
+      if (auto it = last.find(card.acct_id); it != last.end()) owed_at_end = larger(0.0, -it->second);
+    }
+    total += larger(0.0, payments + owed_at_end - card.balance);
+  }
+  return round_cents_even(total);
+}
+
+}  // namespace
+
+double round_cents_even(double x) {
+  const double scaled = x * 100.0;
+  double r = std::round(scaled);  // halves away from zero
+  if (std::fabs(r - scaled) == 0.5) r = 2.0 * std::round(scaled / 2.0);
+  return r / 100.0;
+}
+
+std::optional<std::string> attack_order_problem(std::span<const std::int64_t> ids) {
+  if (ids.empty()) return std::string("attack_order must list at least one card");
+  std::set<std::int64_t> seen;
+  for (std::int64_t id : ids) {
+    if (!seen.insert(id).second) return fmt::format("attack_order lists account {} twice", id);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<StrategyCard>> load_cards(const sqlite::Connection& db, std::span<const std::int64_t> ids) {
+  std::vector<StrategyCard> cards;
+  cards.reserve(ids.size());
+  for (std::int64_t id : ids) {
+    auto card = load_card(db, id);
+    if (!card) return std::nullopt;
+    cards.push_back(std::move(*card));
+  }
+  return cards;
+}
+
+WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
+                                       double budget, Month current) {
+  const std::vector<std::int64_t> all_ids = ids_of(cards);
+  if (auto problem = attack_order_problem(all_ids)) return std::unexpected(WriteError::invalid(*problem));
+
+  current = first_of_month(current);
+  const std::string month = month_key(current);
+  const Month horizon_end{current.year() + std::chrono::years{30}, std::chrono::January, std::chrono::day{1}};
+
+  // Earlier plans and the cards' own schedules give way from this month on.
+  if (auto r = bill_schedule::clear_prune_entries_from(db, month); !r) return std::unexpected(r.error());
+  for (const auto& card : cards) {
+    if (auto r = bill_schedule::clear_from(db, card.bill_id, month); !r) return std::unexpected(r.error());
+  }
+
+  double minimums = 0.0;
+  for (const auto& card : cards) minimums += card.min_payment;
+  if (minimums > budget + 1e-9) {
+    return std::unexpected(
+        WriteError::refusal(ErrorCode::budget_below_minimum,
+                            fmt::format("monthly budget ${:.2f} is below the cards' combined minimum payments ${:.2f}", budget,
+                                        minimums)));
+  }
+
+  StrategyPlan plan;
+  PlanEntry attack{month, "Prune: attack payment", cards.front().bill_id,
+                   round_cents_even(budget - (minimums - cards.front().min_payment))};
+  if (auto r = write_entry(db, plan, std::move(attack)); !r) return std::unexpected(r.error());
+
+  std::vector<StrategyCard> remaining = cards;
+  while (remaining.size() >= 2) {
+    auto result = project(db, current, horizon_end);
+    if (!result) return std::unexpected(result.error());
+    const auto paid_months = payoff_months(ids_of(remaining), *result);
+
+    std::vector<const StrategyCard*> paid;
+    for (const auto& card : remaining) {
+      if (paid_months.contains(card.acct_id)) paid.push_back(&card);
+    }
+    if (paid.empty()) break;
+    // Earliest payoff first; a tie goes to the card earlier in attack order.
+    std::stable_sort(paid.begin(), paid.end(), [&](const StrategyCard* a, const StrategyCard* b) {
+      return paid_months.at(a->acct_id) < paid_months.at(b->acct_id);
+    });
+    const StrategyCard done = *paid.front();
+    std::erase_if(remaining, [&](const StrategyCard& c) { return c.acct_id == done.acct_id; });
+
+    double others = 0.0;
+    for (std::size_t i = 1; i < remaining.size(); ++i) others += remaining[i].min_payment;
+    PlanEntry cascade{next_month_key(paid_months.at(done.acct_id)), fmt::format("Cascade: {} paid off", done.name),
+                      remaining.front().bill_id, round_cents_even(budget - others)};
+    if (auto r = write_entry(db, plan, std::move(cascade)); !r) return std::unexpected(r.error());
+  }
+
+  auto final_result = project(db, current, horizon_end);
+  if (!final_result) return std::unexpected(final_result.error());
+  plan.payoff_months = payoff_months(all_ids, *final_result);
+  plan.total_interest = total_interest(cards, *final_result);
+  return plan;
+}
+
+std::map<std::int64_t, std::string> payoff_months(std::span<const std::int64_t> ids, const ProjectionResult& result) {
+  std::map<std::int64_t, std::string> out;
+  std::set<std::int64_t> unpaid(ids.begin(), ids.end());
+  for (const auto& [month, mp] : result.months) {
+    if (unpaid.empty()) break;
+    const std::string text = month_key(month);
+    for (std::int64_t id : ids) {
+      if (!unpaid.contains(id)) continue;
+      auto it = mp.account_balances.find(id);
+      if (it != mp.account_balances.end() && it->second >= 0.0) {  // NaN is not
+        out.emplace(id, text);
+        unpaid.erase(id);
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> debt_free_month(const std::vector<StrategyCard>& cards, const StrategyPlan& plan) {
+  std::optional<std::string> latest;
+  for (const auto& card : cards) {
+    auto it = plan.payoff_months.find(card.acct_id);
+    if (it == plan.payoff_months.end()) return std::nullopt;
+    if (!latest || it->second > *latest) latest = it->second;
+  }
+  return latest;
+}
+
+nlohmann::json plan_to_json(const std::vector<StrategyCard>& cards, const StrategyPlan& plan, double budget) {
+  nlohmann::json order = nlohmann::json::array();
+  for (const auto& card : cards) {
+    auto payoff = plan.payoff_months.find(card.acct_id);
+    order.push_back({{"acct_id", card.acct_id},
+                     {"apr", number_or_null(card.rate)},
+                     {"balance", number_or_null(card.balance)},
+                     {"min_payment", number_or_null(card.min_payment)},
+                     {"name", card.name},
+                     {"payoff_month", payoff == plan.payoff_months.end() ? nlohmann::json(nullptr)
+                                                                         : nlohmann::json(payoff->second)}});
+  }
+  nlohmann::json entries = nlohmann::json::array();
+  for (const auto& e : plan.schedule_entries) {
+    entries.push_back({{"amount", number_or_null(e.amount)},
+                       {"bill_id", e.bill_id},
+                       {"effective_month", e.effective_month},
+                       {"label", e.label}});
+  }
+  auto last = debt_free_month(cards, plan);
+  return {{"attack_order", std::move(order)},
+          {"debt_free_month", last ? nlohmann::json(*last) : nlohmann::json(nullptr)},
+          {"monthly_budget", number_or_null(budget)},
+          {"schedule_entries", std::move(entries)},
+          {"total_interest", number_or_null(plan.total_interest)}};
+}
+
+WriteResult<void> save_plan(const sqlite::Connection& db, std::span<const std::int64_t> attack_order, double budget,
+                            const std::string& applied_at, const std::optional<std::string>& debt_free) {
+  const nlohmann::json order(std::vector<std::int64_t>(attack_order.begin(), attack_order.end()));
+  return run(db,
+             "INSERT OR REPLACE INTO strategy_config (id, attack_order, monthly_budget, applied_at, "
+             "debt_free_month) VALUES (1, ?1, ?2, ?3, ?4)",
+             {order.dump(), budget, applied_at, debt_free ? sqlite::Value(*debt_free) : sqlite::Value(nullptr)});
+}
+
+WriteResult<void> clear_plan(const sqlite::Connection& db, const std::string& month) {
+  return in_transaction(db, [&]() -> WriteResult<void> {
+    if (auto r = bill_schedule::clear_prune_entries_from(db, month); !r) return r;
+    return run(db, "DELETE FROM strategy_config");
+  });
+}
+
+}  // namespace tillora::strategy

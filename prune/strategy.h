@@ -1,0 +1,108 @@
+// The Prune payoff planner: pays down credit cards in a chosen order within a
+// monthly budget by writing amount-schedule entries (source "prune") into the
+// cards' payment bills.
+//
+// The budget is split as if every card but the first paid its minimum; the
+// first card (the attack card) gets the rest. Whenever a card is paid off its
+// money rolls onto the card then first in line (a cascade entry from the
+// month after the payoff). Payoff months come from projecting the stored data,
+// plan entries included.
+//
+// Invariants:
+// - The planner owns no transaction. It runs inside the caller's open
+//   transaction and on the caller's connection, so every projection reads the
+//   plan rows written before it; the caller commits (apply) or rolls back
+//   (preview, or any failure) everything together.
+// - At most one projection per card: one per cascade step plus the final one.
+// - Amounts are rounded to cents with halves to even, not the engine's
+//   halves-away-from-zero rounding.
+// - The attack order names at least one card and no card twice; otherwise the
+//   cascade would run out of cards to roll money onto.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sqlite/sqlite.h"
+#include "db-writer/store.h"
+#include "engine/model.h"
+#include "engine/projection.h"
+
+namespace tillora::strategy {
+
+// One card of a plan, in attack order.
+struct StrategyCard {
+  std::string name;
+  std::int64_t acct_id = 0;
+  double balance = 0.0;      // stored current_balance; positive is owed
+  double rate = 0.0;         // annual fraction
+  double min_payment = 0.0;  // by the card's payment mode
+  std::int64_t bill_id = 0;  // the card's payment bill
+};
+
+// One schedule entry the planner wrote, kept in writing order.
+struct PlanEntry {
+  std::string effective_month;  // "YYYY-MM-01"
+  std::string label;
+  std::int64_t bill_id = 0;
+  double amount = 0.0;
+};
+
+struct StrategyPlan {
+  std::vector<PlanEntry> schedule_entries;            // attack entry first, then cascades
+  std::map<std::int64_t, std::string> payoff_months;  // account id -> "YYYY-MM-01"; unpaid cards absent
+  double total_interest = 0.0;
+};
+
+// x * 100 rounded to the nearest integer, exact halves to the even neighbour,
+// divided by 100 (10.125 -> 10.12, 0.375 -> 0.38). Non-finite stays non-finite.
+double round_cents_even(double x);
+
+// Why an attack order cannot be planned ("attack_order must list at least one
+// card", "attack_order lists account <id> twice"), or none when it can.
+std::optional<std::string> attack_order_problem(std::span<const std::int64_t> ids);
+
+// The cards for the ids, in the given order; none when any id is not an
+// active credit card in minimum or fixed mode with a live, active,
+// user-made bill paying into it, or when a read fails.
+std::optional<std::vector<StrategyCard>> load_cards(const sqlite::Connection& db,
+                                                    std::span<const std::int64_t> ids);
+
+// Plans `cards` with `budget` from `current` (the first day of the current
+// month, the caller's). Writes inside the
+// caller's transaction; refuses a budget below the cards' minimums
+// ("... below the cards' combined minimum payments ...", with the code
+// budget_below_minimum) and an attack order
+// that attack_order_problem refuses.
+WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
+                                       double budget, Month current);
+
+// For each id, the first projected month whose month-end balance of the
+// account is 0 or above; ids never there are absent.
+std::map<std::int64_t, std::string> payoff_months(std::span<const std::int64_t> ids, const ProjectionResult& result);
+
+// The month the last card of the plan is paid off, or none when any card of
+// the plan has no payoff month within the horizon (a user is not debt free
+// while a card is still owed).
+std::optional<std::string> debt_free_month(const std::vector<StrategyCard>& cards, const StrategyPlan& plan);
+
+// The plan document answered by the preview and apply commands.
+nlohmann::json plan_to_json(const std::vector<StrategyCard>& cards, const StrategyPlan& plan, double budget);
+
+// Keeps an applied plan as the one strategy_config row (the attack order as
+// JSON text, the budget, the day it was applied as "YYYY-MM-DD" and the
+// debt-free month), inside the caller's transaction.
+WriteResult<void> save_plan(const sqlite::Connection& db, std::span<const std::int64_t> attack_order, double budget,
+                            const std::string& applied_at, const std::optional<std::string>& debt_free);
+
+// Ends the applied plan in one transaction: its Prune entries from `month`
+// ("YYYY-MM-01") on go, and so does the strategy_config row.
+WriteResult<void> clear_plan(const sqlite::Connection& db, const std::string& month);
+
+}  // namespace tillora::strategy

@@ -1,0 +1,277 @@
+#include "prune/strategy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "prune/strategy_test_db.h"
+
+namespace tillora {
+namespace {
+
+using namespace std::chrono;
+using namespace strategy;
+using nlohmann::json;
+using testing::add_entry;
+using testing::fresh_db;
+using testing::insert;
+using testing::TempDir;
+
+TEST(RoundCentsEven, ExactHalvesGoToTheEvenCent) {
+  const struct {
+    double in, out;
+  } cases[] = {
+      {10.125, 10.12}, {0.375, 0.38}, {-10.125, -10.12}, {0.125, 0.12},
+      {1.234, 1.23},   {1.236, 1.24}, {65.0, 65.0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(round_cents_even(c.in), c.out) << c.in;
+  EXPECT_TRUE(std::isnan(round_cents_even(std::numeric_limits<double>::quiet_NaN())));
+  EXPECT_TRUE(std::isinf(round_cents_even(std::numeric_limits<double>::infinity())));
+}
+
+TEST(AttackOrder, RefusesAnEmptyOrRepeatedList) {
+  EXPECT_EQ(attack_order_problem(std::vector<std::int64_t>{}), "attack_order must list at least one card");
+  EXPECT_EQ(attack_order_problem(std::vector<std::int64_t>{4, 7, 4}), "attack_order lists account 4 twice");
+  EXPECT_EQ(attack_order_problem(std::vector<std::int64_t>{4, 7}), std::nullopt);
+}
+
+TEST(PayoffMonths, FirstMonthAtOrAboveZeroPerAccount) {
+  ProjectionResult r;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Month jan{2027y, January, 1d}, feb{2027y, February, 1d}, mar{2027y, March, 1d};
+  r.months[jan].account_balances = {{1, -5.0}, {2, nan}, {3, -1.0}};
+  r.months[feb].account_balances = {{1, 0.0}, {2, nan}, {3, 4.0}};
+  r.months[mar].account_balances = {{1, -3.0}, {2, 0.0}, {3, -2.0}};  // a later debt does not undo a payoff
+  const std::vector<std::int64_t> ids{3, 2, 1, 9};
+  EXPECT_EQ(payoff_months(ids, r), (std::map<std::int64_t, std::string>{
+                                       {1, "2027-02-01"}, {2, "2027-03-01"}, {3, "2027-02-01"}}));
+  EXPECT_TRUE(payoff_months(std::vector<std::int64_t>{}, r).empty());
+}
+
+class Planner : public ::testing::Test {
+ protected:
+  using Card = testing::TestCard;
+
+  TempDir dir;
+  sqlite::Connection db = fresh_db(dir.file("plan.db"));
+  std::int64_t checking = insert(db, "accounts", "name, type, current_balance", "'Checking', 'checking', 100000");
+  const Month m0{2027y, March, 1d};
+
+  Card card(std::string_view name, double balance, double rate, std::string_view mode, double bill_amount) {
+    return testing::add_card(db, checking, name, balance, rate, mode, bill_amount);
+  }
+
+  std::string month(int offset) const {
+    return month_key(year_month_day{(year_month{m0.year(), m0.month()} + months{offset}) / 1d});
+  }
+
+  std::vector<StrategyCard> cards(std::initializer_list<Card> order) {
+    std::vector<std::int64_t> ids;
+    for (const auto& c : order) ids.push_back(c.acct);
+    auto loaded = load_cards(db, ids);
+    if (!loaded) throw std::runtime_error("cards not eligible");
+    return *loaded;
+  }
+
+  std::string schedule() { return testing::live_schedule(db); }
+
+  static json entry(std::int64_t bill, const std::string& month, double amount, const std::string& label) {
+    return {{"amount", amount}, {"bill_id", bill}, {"effective_month", month}, {"label", label}};
+  }
+};
+
+TEST_F(Planner, LoadCardsTakesEligibleCardsOnly) {
+  Card visa = card("Visa", 2000, 0.24, "minimum", 0);
+  Card zero = card("Zero", 0, 0.24, "minimum", 35);
+  Card amex = card("Amex", 900, 0.2, "fixed", 60);
+  insert(db, "bills", "label, default_amount, start_month, pay_to_account_id",
+         fmt::format("'Extra', 45, '2020-01-01', {}", amex.acct));
+  // A larger what-if bill into the card must not carry the live plan.
+  insert(db, "sandbox_sessions", "label", "'What if'");
+  insert(db, "bills", "label, default_amount, start_month, pay_to_account_id, sandbox_session_id",
+         fmt::format("'Layer', 500, '2020-01-01', {}, 1", amex.acct));
+
+  auto loaded = load_cards(db, std::vector<std::int64_t>{amex.acct, visa.acct, zero.acct});
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->size(), 3u);
+  const auto& a = (*loaded)[0];
+  EXPECT_EQ(std::tie(a.name, a.acct_id, a.balance, a.rate, a.min_payment, a.bill_id),
+            std::make_tuple(std::string("Amex"), amex.acct, 900.0, 0.2, 60.0, amex.bill));
+  // Minimum mode: max(1 % of 2000, 25) + 40 interest, below 2040.
+  EXPECT_EQ((*loaded)[1].min_payment, 65.0);
+  EXPECT_EQ((*loaded)[1].bill_id, visa.bill);
+  EXPECT_EQ((*loaded)[2].min_payment, 0.0);
+
+  Card full = card("Full", 500, 0.2, "full", 50);
+  Card closed = card("Closed", 500, 0.2, "minimum", 50);
+  testing::exec(db, fmt::format("UPDATE accounts SET is_active = 0 WHERE id = {}", closed.acct));
+  Card auto_only = card("Auto", 500, 0.2, "fixed", 50);
+  testing::exec(db, fmt::format("UPDATE bills SET is_auto_generated = 1 WHERE id = {}", auto_only.bill));
+  Card paused = card("Paused", 500, 0.2, "fixed", 50);
+  testing::exec(db, fmt::format("UPDATE bills SET is_active = 0 WHERE id = {}", paused.bill));
+  Card layer_only = card("Layer only", 500, 0.2, "fixed", 50);
+  testing::exec(db, fmt::format("UPDATE bills SET sandbox_session_id = 1 WHERE id = {}", layer_only.bill));
+  for (std::int64_t bad : {checking, full.acct, closed.acct, auto_only.acct, paused.acct, layer_only.acct, 999L}) {
+    EXPECT_FALSE(load_cards(db, std::vector<std::int64_t>{visa.acct, bad})) << bad;
+  }
+  EXPECT_EQ(load_cards(db, std::vector<std::int64_t>{})->size(), 0u);
+}
+
+// Alpha (2000 owed at 12 %, fixed 50) is attacked with 400 - 100 = 300 a month;
+// Bravo (300 owed, no interest, fixed 100) keeps its own 100 once the user's
+// 150 from January is cleared. Month-end balances (interest on the balance
+// before the payment, rounded to cents):
+//   Alpha: -1720, -1437.20, -1151.57 | with 400 from June: -763.09, -370.72,
+//          then the cap 374.43 clears it in August (1.01 * -370.72 + 374.43 >= 0)
+//   Bravo: -200, -100, 0 in May -> the cascade gives Alpha all 400 from June.
+// Without the cascade Alpha would pay 300 until September.
+// Interest: Alpha paid 3 * 300 + 2 * 400 + 374.43 = 2074.43 on 2000 owed.
+TEST_F(Planner, TwoCardPlanCascadesTheFreedMinimum) {
+  Card alpha = card("Alpha", 2000, 0.12, "fixed", 50);
+  Card bravo = card("Bravo", 300, 0, "fixed", 100);
+  add_entry(db, bravo.bill, "2027-01-01", "set", "150");
+
+  auto tx = Transaction::begin(db);
+  ASSERT_TRUE(tx);
+  auto order = cards({alpha, bravo});
+  auto plan = run_strategy(db, order, 400, m0);
+  ASSERT_TRUE(plan) << plan.error().display();
+
+  EXPECT_EQ(plan_to_json(order, *plan, 400),
+            (json{{"attack_order",
+                   {{{"acct_id", alpha.acct}, {"apr", 0.12}, {"balance", 2000.0}, {"min_payment", 50.0},
+                     {"name", "Alpha"}, {"payoff_month", month(5)}},
+                    {{"acct_id", bravo.acct}, {"apr", 0.0}, {"balance", 300.0}, {"min_payment", 100.0},
+                     {"name", "Bravo"}, {"payoff_month", month(2)}}}},
+                  {"debt_free_month", month(5)},
+                  {"monthly_budget", 400.0},
+                  {"schedule_entries",
+                   {entry(alpha.bill, month(0), 300, "Prune: attack payment"),
+                    entry(alpha.bill, month(3), 400, "Cascade: Bravo paid off")}},
+                  {"total_interest", 74.43}}));
+  EXPECT_EQ(schedule(), fmt::format("{0} 2027-03-01 set 300.0 prune Prune: attack payment\n"
+                                    "{0} 2027-06-01 set 400.0 prune Cascade: Bravo paid off\n"
+                                    "{1} 2027-01-01 set 150.0 user -\n"
+                                    "{1} 2027-03-01 resume - system -\n",
+                                    alpha.bill, bravo.bill));
+}
+
+// Alpha (1200, no interest, fixed 40), Bravo (2000 at 24 %, minimum mode:
+// 25 + 40 = 65) and Charlie (400, no interest, fixed 100); budget 505, so the
+// attack payment is 505 - 65 - 100 = 340.
+// Pass 1: Alpha -860, -520, -180, 0 in June; Charlie -300 ... 0 in June too:
+//   the tie goes to Alpha (earlier in the order); Bravo, now first, gets
+//   505 - 100 = 405 from July.
+// Pass 2: Charlie still clears in June, before Bravo: Bravo gets 505 from July,
+//   the same bill and month, so that row is replaced while the plan lists both.
+// Final: Bravo pays its computed minimum 65, 64.5, 64, 63.5 (balances -1975,
+//   -1950, -1925, -1900), then 505: -1433, -956.66, -470.79, and the cap
+//   480.21 clears it in October. Interest 257 + 3 * 505 + 480.21 - 2000 = 252.21.
+TEST_F(Planner, ThreeCardPlanBreaksATieByAttackOrder) {
+  Card alpha = card("Alpha", 1200, 0, "fixed", 40);
+  Card bravo = card("Bravo", 2000, 0.24, "minimum", 0);
+  Card charlie = card("Charlie", 400, 0, "fixed", 100);
+
+  auto tx = Transaction::begin(db);
+  ASSERT_TRUE(tx);
+  auto order = cards({alpha, bravo, charlie});
+  auto plan = run_strategy(db, order, 505, m0);
+  ASSERT_TRUE(plan) << plan.error().display();
+
+  json doc = plan_to_json(order, *plan, 505);
+  EXPECT_EQ(doc["schedule_entries"], (json{entry(alpha.bill, month(0), 340, "Prune: attack payment"),
+                                           entry(bravo.bill, month(4), 405, "Cascade: Alpha paid off"),
+                                           entry(bravo.bill, month(4), 505, "Cascade: Charlie paid off")}));
+  EXPECT_EQ(plan->payoff_months, (std::map<std::int64_t, std::string>{
+                                     {alpha.acct, month(3)}, {bravo.acct, month(7)}, {charlie.acct, month(3)}}));
+  EXPECT_EQ(doc["attack_order"][1]["min_payment"], 65.0);
+  EXPECT_EQ(doc["debt_free_month"], month(7));
+  EXPECT_EQ(doc["total_interest"], 252.21);
+  EXPECT_EQ(schedule(), fmt::format("{} 2027-03-01 set 340.0 prune Prune: attack payment\n"
+                                    "{} 2027-07-01 set 505.0 prune Cascade: Charlie paid off\n",
+                                    alpha.bill, bravo.bill));
+}
+
+TEST_F(Planner, DebtFreeOnlyWhenEveryCardIsPaidOff) {
+  // 10000 at 24 % accrues 200 a month: a payment of 150 never catches up.
+  Card small = card("Small", 100, 0, "fixed", 50);
+  Card deep = card("Deep", 10000, 0.24, "fixed", 100);
+  Card deeper = card("Deeper", 5000, 0.24, "fixed", 50);
+
+  auto tx = Transaction::begin(db);
+  ASSERT_TRUE(tx);
+  auto order = cards({small, deep});
+  auto plan = run_strategy(db, order, 150, m0);
+  ASSERT_TRUE(plan) << plan.error().display();
+  json doc = plan_to_json(order, *plan, 150);
+  EXPECT_EQ(doc["attack_order"][0]["payoff_month"], month(1));
+  EXPECT_TRUE(doc["attack_order"][1]["payoff_month"].is_null());
+  EXPECT_TRUE(doc["debt_free_month"].is_null());
+  EXPECT_EQ(doc["schedule_entries"], (json{entry(small.bill, month(0), 50, "Prune: attack payment"),
+                                           entry(deep.bill, month(2), 150, "Cascade: Small paid off")}));
+  EXPECT_GT(plan->total_interest, 0.0);
+
+  // No card pays off: the loop stops after one projection and keeps the attack entry.
+  auto hopeless = cards({deep, deeper});
+  auto stuck = run_strategy(db, hopeless, 150, m0);
+  ASSERT_TRUE(stuck) << stuck.error().display();
+  EXPECT_TRUE(stuck->payoff_months.empty());
+  EXPECT_EQ(plan_to_json(hopeless, *stuck, 150)["schedule_entries"],
+            json{entry(deep.bill, month(0), 100, "Prune: attack payment")});
+  EXPECT_EQ(debt_free_month(hopeless, *stuck), std::nullopt);
+}
+
+TEST_F(Planner, BudgetBelowTheMinimumsIsRefusedAndRolledBack) {
+  Card small = card("Small", 100, 0, "fixed", 50);
+  Card deep = card("Deep", 10000, 0.24, "fixed", 100);
+  add_entry(db, deep.bill, "2027-05-01", "set", "120");
+  const std::string before = schedule();
+  {
+    auto tx = Transaction::begin(db);
+    ASSERT_TRUE(tx);
+    auto refused = run_strategy(db, cards({small, deep}), 100, m0);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), WriteError::refusal(ErrorCode::budget_below_minimum,
+                                                   "monthly budget $100.00 is below the cards' combined minimum "
+                                                   "payments $150.00"));
+  }
+  EXPECT_EQ(schedule(), before);
+
+  // Equal to the minimums (or short by less than 1e-9): the attack card pays its own minimum.
+  for (double budget : {150.0, 150.0 - 5e-10}) {
+    auto tx = Transaction::begin(db);
+    ASSERT_TRUE(tx);
+    auto plan = run_strategy(db, cards({small, deep}), budget, m0);
+    ASSERT_TRUE(plan) << budget << ": " << plan.error().display();
+    EXPECT_EQ(plan->schedule_entries.front().amount, 50.0);
+  }
+}
+
+TEST_F(Planner, RepeatedOrEmptyOrderIsRefusedBeforeAnyWrite) {
+  Card small = card("Small", 100, 0, "fixed", 50);
+  add_entry(db, small.bill, "2027-04-01", "set", "80", "prune");
+  const std::string before = schedule();
+  auto twice = run_strategy(db, cards({small, small}), 500, m0);
+  ASSERT_FALSE(twice);
+  EXPECT_EQ(twice.error(), WriteError::invalid(fmt::format("attack_order lists account {} twice", small.acct)));
+  auto none = run_strategy(db, {}, 500, m0);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), WriteError::invalid("attack_order must list at least one card"));
+  EXPECT_EQ(schedule(), before);
+}
+
+TEST_F(Planner, AModelThatCannotLoadRefusesThePlan) {
+  Card alpha = card("Alpha", 300, 0, "fixed", 50);
+  Card bravo = card("Bravo", 300, 0, "fixed", 50);
+  testing::exec(db, "UPDATE scenarios SET is_baseline = 0");
+  auto tx = Transaction::begin(db);
+  ASSERT_TRUE(tx);
+  auto refused = run_strategy(db, cards({alpha, bravo}), 200, m0);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), WriteError::invalid("projection load: no baseline scenario found (set is_baseline = 1 "
+                                                 "on one scenario)"));
+}
+
+}  // namespace
+}  // namespace tillora
