@@ -1,5 +1,6 @@
 // `get_settings` and `update_settings`: the one `user_settings` row.
 #include "app/command_table.h"
+#include "app/settings_patch.h"
 #include "db-loader/row_json.h"
 #include "db-writer/settings.h"
 

@@ -18,7 +18,7 @@
 #include "database/connection_pool.h"
 #include "database/load_error.h"
 #include "sqlite/sqlite.h"
-#include "db-writer/json_kinds.h"
+#include "app/json_kinds.h"
 #include "db-writer/write_error.h"
 #include "engine/model.h"
 
@@ -91,7 +91,7 @@ std::expected<PooledConnection, WriteError> kept_rw_connection(const std::string
 std::expected<PooledConnection, LoadError> kept_readonly_connection(const std::string& path);
 
 // ---- Required body keys ---------------------------------------------------
-// The optional readers are those of db-writer/json_kinds.h (`body_integer`,
+// The optional readers are those of app/json_kinds.h (`body_integer`,
 // `body_number`, `body_text`, `body_bool`, `body_clearable_*`). A required key
 // that is absent or of another kind fails with "<key> required".
 

@@ -1,12 +1,11 @@
 // The user's settings: the single row of `user_settings` (the lowest id when
-// there are several). `patch_from_json` turns a request body into a patch;
-// `update_settings` checks the horizon year, then writes the patch and reads
-// the row back inside one transaction, so a refused patch leaves the row as
-// it was.
+// there are several). `update_settings` checks the horizon year, then writes
+// the patch and reads the row back inside one transaction, so a refused patch
+// leaves the row as it was.
 #pragma once
 
 #include "sqlite/sqlite.h"
-#include "db-writer/json_kinds.h"
+#include "db-writer/clearable.h"
 #include "db-writer/write_error.h"
 
 #include <nlohmann/json.hpp>
@@ -24,11 +23,6 @@ struct SettingsPatch {
 
   bool operator==(const SettingsPatch&) const = default;
 };
-
-// `birth_year` and `projection_end_year` count only as JSON integers that fit
-// 64 bits; `default_account_id` absent leaves the account, such an integer
-// sets it and anything else clears it. A body that is not an object changes nothing.
-SettingsPatch patch_from_json(const nlohmann::json& body);
 
 // The horizon must lie after the current year and at most 100 years on: a
 // horizon of the current year would make the default projection end before

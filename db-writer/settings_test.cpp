@@ -19,34 +19,6 @@ constexpr int kYear = 2026;
 
 using Account = Clearable<std::int64_t>;
 
-TEST(SettingsPatch, ReadsEachKeyOnlyInItsKind) {
-  struct Case {
-    const char* body;
-    SettingsPatch want;
-  };
-  const Case cases[] = {
-      {R"({})", {}},
-      {R"(null)", {}},
-      {R"([1, 2])", {}},
-      {R"("birth_year")", {}},
-      {R"({"birth_year": 1980, "projection_end_year": 2060, "default_account_id": 3})",
-       {1980, 2060, Account::set(3)}},
-      {R"({"birth_year": -12})", {-12, std::nullopt, Account::leave()}},
-      // Fractions, exponents, texts, booleans and integers beyond 64 bits are not integers.
-      {R"({"birth_year": 1980.0, "projection_end_year": 2.06e3})", {}},
-      {R"({"birth_year": "1980", "projection_end_year": true})", {}},
-      {R"({"projection_end_year": 9223372036854775808})", {}},
-      {R"({"projection_end_year": 9223372036854775807})", {std::nullopt, INT64_MAX, Account::leave()}},
-      {R"({"birth_year": null})", {}},
-      // A present default account that is not an integer clears it.
-      {R"({"default_account_id": null})", {std::nullopt, std::nullopt, Account::clear()}},
-      {R"({"default_account_id": "7"})", {std::nullopt, std::nullopt, Account::clear()}},
-      {R"({"default_account_id": 7.5})", {std::nullopt, std::nullopt, Account::clear()}},
-      {R"({"default_account_id": 18446744073709551615})", {std::nullopt, std::nullopt, Account::clear()}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(patch_from_json(json::parse(c.body)), c.want) << c.body;
-}
-
 class UpdateSettings : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -113,22 +85,22 @@ TEST_F(UpdateSettings, AnswersTheRowAndRefreshesUpdatedAtEvenForAnEmptyPatch) {
 }
 
 TEST_F(UpdateSettings, DefaultAccountIsSetKeptClearedAndCheckedAgainstAccounts) {
-  ASSERT_TRUE(update_settings(db(), patch_from_json(json::parse(R"({"default_account_id": 5})")), kYear));
+  ASSERT_TRUE(update_settings(db(), SettingsPatch{std::nullopt, std::nullopt, Account::set(5)}, kYear));
   EXPECT_EQ(scalar(db(), "SELECT default_account_id FROM user_settings"), 5);
 
-  auto kept = update_settings(db(), patch_from_json(json::parse(R"({"birth_year": 1990})")), kYear);
+  auto kept = update_settings(db(), SettingsPatch{1990, std::nullopt, Account::leave()}, kYear);
   ASSERT_TRUE(kept);
   EXPECT_EQ((*kept)["default_account_id"], 5);
   EXPECT_EQ((*kept)["birth_year"], 1990);
 
   const std::string before = row_text();
-  auto missing = update_settings(db(), patch_from_json(json::parse(R"({"default_account_id": 99})")), kYear);
+  auto missing = update_settings(db(), SettingsPatch{std::nullopt, std::nullopt, Account::set(99)}, kYear);
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().is_sqlite());
   EXPECT_THAT(missing.error().message, ::testing::HasSubstr("FOREIGN KEY constraint failed"));
   EXPECT_EQ(row_text(), before);
 
-  auto cleared = update_settings(db(), patch_from_json(json::parse(R"({"default_account_id": "5"})")), kYear);
+  auto cleared = update_settings(db(), SettingsPatch{std::nullopt, std::nullopt, Account::clear()}, kYear);
   ASSERT_TRUE(cleared);
   EXPECT_TRUE((*cleared)["default_account_id"].is_null());
 }

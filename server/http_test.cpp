@@ -34,30 +34,6 @@ using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// Every command the page reaches over HTTP: all of them but ccpif_setup.
-const std::set<std::string> kCommands = {
-    "project", "this_month", "get_settings", "update_settings", "list_accounts", "create_account",
-    "update_account", "delete_account", "update_balance", "cc_set_mode", "get_statement_window",
-    "set_statement_window", "toggle_bill_lock", "list_scenarios", "create_scenario", "update_scenario",
-    "delete_scenario", "list_switches", "create_scenario_switch", "update_scenario_switch",
-    "delete_scenario_switch", "list_income_streams", "list_scenario_income_streams", "create_income_stream",
-    "update_income_stream", "delete_income_stream", "list_adjustments", "create_income_adjustment",
-    "update_income_adjustment", "delete_income_adjustment", "list_bills", "create_bill", "update_bill",
-    "delete_bill", "get_all_bill_schedules", "create_bill_schedule", "update_bill_schedule",
-    "delete_bill_schedule", "set_month_override", "list_spending", "create_spending", "delete_spending",
-    "list_overrides", "upsert_bill_override", "delete_bill_override", "mark_complete", "mark_incomplete",
-    "list_one_time_income", "create_one_time_income", "update_one_time_income", "delete_one_time_income",
-    "list_one_time_expenses", "create_one_time_expense", "update_one_time_expense", "delete_one_time_expense",
-    "list_one_time_transfers", "create_one_time_transfer", "update_one_time_transfer",
-    "delete_one_time_transfer", "list_milestones", "create_milestone", "update_milestone", "delete_milestone",
-    "create_chart", "update_chart", "delete_chart", "add_chart_series", "delete_chart_series",
-    "get_strategy_config", "strategy_preview", "strategy_apply", "strategy_clear", "list_sandboxes",
-    "create_sandbox", "update_sandbox", "delete_sandbox", "duplicate_sandbox", "list_sandbox_streams",
-    "create_sandbox_stream", "update_sandbox_stream", "delete_sandbox_stream", "list_sandbox_cutoffs",
-    "create_sandbox_cutoff", "delete_sandbox_cutoff", "list_sandbox_bill_stops", "create_sandbox_bill_stop",
-    "delete_sandbox_bill_stop", "list_sandbox_bills", "create_sandbox_bill", "update_sandbox_bill",
-    "delete_sandbox_bill"};
-
 TEST(Routes, EachCommandHasOneRouteAndEachRouteOneMethodAndPath) {
   std::multiset<std::string> commands;
   std::set<std::pair<std::string, std::string>> method_paths;
@@ -65,9 +41,13 @@ TEST(Routes, EachCommandHasOneRouteAndEachRouteOneMethodAndPath) {
     commands.insert(r.command);
     EXPECT_TRUE(method_paths.emplace(r.method, r.path).second) << r.method << " " << r.path;
   }
-  EXPECT_EQ(kCommands.size(), 91u);
-  EXPECT_EQ(std::set<std::string>(commands.begin(), commands.end()), kCommands);
-  EXPECT_EQ(commands.size(), kCommands.size());
+  // Every registered command the page reaches over HTTP: all of them but ccpif_setup.
+  std::set<std::string> reachable;
+  for (const std::string& name : command_table().names())
+    if (name != "ccpif_setup") reachable.insert(name);
+  EXPECT_EQ(reachable.size(), 91u);
+  EXPECT_EQ(std::set<std::string>(commands.begin(), commands.end()), reachable);
+  EXPECT_EQ(commands.size(), reachable.size());
 }
 
 TEST(Routes, ArgumentsOfARouteAreThoseItsRegisteredCommandDeclares) {

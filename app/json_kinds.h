@@ -8,9 +8,11 @@
 //   text    -- a JSON string, untrimmed;
 //   boolean -- a JSON boolean.
 // A body that is not a JSON object behaves as an object with no keys.
-// The record store's settings patch and the command layer's argument and body
-// readers all go through these functions, so the rule exists once.
+// The command layer's argument and body readers and the settings patch all go
+// through these functions, so the rule exists once.
 #pragma once
+
+#include "db-writer/clearable.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,22 +34,8 @@ std::optional<double> body_number(const nlohmann::json& body, std::string_view k
 std::optional<std::string> body_text(const nlohmann::json& body, std::string_view key);
 std::optional<bool> body_bool(const nlohmann::json& body, std::string_view key);
 
-// A column that an update can leave, empty or set: key absent leaves it, a
-// value of the column's kind sets it, and any other value (null included)
-// empties it.
-template <class T>
-struct Clearable {
-  enum class Action { leave, clear, set };
-  Action action = Action::leave;
-  T value{};
-
-  static Clearable leave() { return {}; }
-  static Clearable clear() { return {Action::clear, T{}}; }
-  static Clearable set(T v) { return {Action::set, std::move(v)}; }
-
-  bool operator==(const Clearable&) const = default;
-};
-
+// Key absent leaves the column, a value of the column's kind sets it, and any
+// other value (null included) empties it.
 Clearable<std::int64_t> body_clearable_integer(const nlohmann::json& body, std::string_view key);
 Clearable<std::string> body_clearable_text(const nlohmann::json& body, std::string_view key);
 

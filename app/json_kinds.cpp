@@ -1,4 +1,4 @@
-#include "db-writer/json_kinds.h"
+#include "app/json_kinds.h"
 
 #include <limits>
 

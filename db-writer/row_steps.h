@@ -1,0 +1,74 @@
+// The steps every record module shares for one row: the getter, the
+// existence check, the insert read back, and the change or deletion of an
+// existing row.
+//
+// Getters read one row by id into a RowObject (a JSON object) from a fixed
+// key list; every failure of a getter or of an existence check reads as
+// "<entity> <id> not found" (WriteError::Invalid), never as a database error.
+#pragma once
+
+#include "db-writer/statements.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <span>
+
+namespace tillora {
+
+// How a getter reads one column and writes it into the RowObject.
+enum class ColumnKind { integer, real, text, optional_integer, optional_real, optional_text };
+
+struct KeyColumn {
+  const char* key;  // the RowObject key (usually the column name)
+  ColumnKind kind;
+};
+
+// "<entity> <id> not found" as an Invalid error.
+WriteError not_found(std::string_view entity, std::int64_t id);
+
+// A getter: runs `sql` (which selects the key list's columns in order and
+// takes the id as ?1), reads the first row by the key list and returns it as
+// a JSON object. Any failure gives not_found(entity, id). A non-finite real
+// becomes null.
+WriteResult<nlohmann::json> get_row(const sqlite::Connection& db, std::string_view sql, std::int64_t id,
+                                    std::span<const KeyColumn> keys, std::string_view entity);
+
+// An existence check: runs `sql` with the id as ?1 and requires a row; any
+// failure gives not_found(entity, id).
+WriteResult<void> require_row(const sqlite::Connection& db, std::string_view sql, std::int64_t id,
+                              std::string_view entity);
+
+// Reads one row back by id (a module's getter).
+using RowGetter = WriteResult<nlohmann::json> (*)(const sqlite::Connection&, std::int64_t);
+
+// A record's creation in one transaction: `insert`, then the new row read
+// back by `get` from the last inserted rowid, then "COMMIT". A failure
+// anywhere rolls back and is returned.
+WriteResult<nlohmann::json> insert_row(const sqlite::Connection& db, const std::function<WriteResult<void>()>& insert,
+                                       RowGetter get);
+// The same with one INSERT statement and its parameters.
+WriteResult<nlohmann::json> insert_row(const sqlite::Connection& db, std::string_view sql,
+                                       std::initializer_list<sqlite::Value> params, RowGetter get);
+
+// The change or deletion of one existing row, in one transaction: the
+// existence check `exists_sql` with the id as ?1 (any failure reads "<entity>
+// <id> not found"), then `write`, then `read_back`, then "COMMIT". A failure
+// anywhere rolls back and is returned.
+WriteResult<nlohmann::json> change_existing_row(const sqlite::Connection& db, std::int64_t id,
+                                                std::string_view exists_sql, std::string_view entity,
+                                                const std::function<WriteResult<void>()>& write,
+                                                const std::function<WriteResult<nlohmann::json>()>& read_back);
+
+// An update of an existing row through change_existing_row: `update_sql`
+// with its parameters, then the row read back by `get`.
+WriteResult<nlohmann::json> update_existing_row(const sqlite::Connection& db, std::int64_t id,
+                                                std::string_view exists_sql, std::string_view entity,
+                                                std::string_view update_sql,
+                                                std::initializer_list<sqlite::Value> params, RowGetter get);
+
+// A deletion by id through change_existing_row: `delete_sql` takes the id as ?1.
+WriteResult<void> delete_existing_row(const sqlite::Connection& db, std::int64_t id, std::string_view exists_sql,
+                                      std::string_view entity, std::string_view delete_sql);
+
+}  // namespace tillora

@@ -1,0 +1,33 @@
+// Month texts of the record store: stored months are "YYYY-MM-01".
+#pragma once
+
+#include "db-writer/statements.h"
+#include "engine/months.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tillora {
+
+// The stored month text of a request month: trimmed, four digits, "-", a month
+// 01..12, and anything after a second "-" dropped; the result is "YYYY-MM-01".
+// Anything else is Invalid "bad month: <trimmed text>".
+WriteResult<std::string> normalize_month(std::string_view text);
+// Absent stays absent; a present text goes through normalize_month.
+WriteResult<std::optional<std::string>> normalize_optional_month(const std::optional<std::string>& text);
+
+// The stored months of a start month and an optional end month, the start
+// checked first.
+struct MonthSpan {
+  std::string start;
+  std::optional<std::string> end;
+};
+WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optional<std::string>& end);
+
+// The first day of the current month of the local clock, read anew per call:
+// the month from which a migration ends an old card plan. Commands take the
+// month from their context instead.
+std::string current_month_text();
+
+}  // namespace tillora
