@@ -3,6 +3,7 @@
 // db-writer/accounts.h.
 #include "app/command_table.h"
 #include "app/record_commands.h"
+#include "db-loader/lists.h"
 #include "db-writer/accounts.h"
 #include "db-writer/cc_logic.h"
 #include "db-writer/enum_check.h"
@@ -15,7 +16,7 @@ namespace tillora {
 namespace {
 
 CommandResult list_accounts(const CommandContext& ctx, const Args&) {
-  return list_rows(ctx, "list_accounts", "SELECT * FROM accounts WHERE is_active = 1 ORDER BY sort_order, name");
+  return list_rows(ctx, "list_accounts", lists::list_accounts);
 }
 
 // The interface sends rates as fractions, but a rate of 1 or more can only
