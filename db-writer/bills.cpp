@@ -87,12 +87,8 @@ WriteResult<nlohmann::json> as_json(sqlite::Result<T> r) {
 // existence check: its failures are database errors.
 WriteResult<nlohmann::json> read_back(const sqlite::Connection& db, std::string_view sql,
                                       std::initializer_list<sqlite::Value> params, std::span<const KeyColumn> keys) {
-  auto st = db.prepare(sql);
-  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-  int index = 1;
-  for (const auto& p : params) {
-    if (auto b = st->bind(index++, p); !b) return std::unexpected(WriteError::sqlite(b.error()));
-  }
+  auto st = prepare_statement(db, sql, params);
+  if (!st) return std::unexpected(st.error());
   auto row = st->step();
   if (!row) return std::unexpected(WriteError::sqlite(row.error()));
   if (!*row) return std::unexpected(WriteError::sqlite("Query returned no rows"));
@@ -135,7 +131,7 @@ WriteResult<nlohmann::json> get_bill(const sqlite::Connection& db, std::int64_t 
 }
 
 WriteResult<void> require_bill(const sqlite::Connection& db, std::int64_t id) {
-  return require_row(db, "SELECT id FROM bills WHERE id = ?1", id, "bill");
+  return require_row(db, kBillExists, id, "bill");
 }
 
 WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, const NewBill& b) {
@@ -164,18 +160,17 @@ WriteResult<nlohmann::json> insert_spending(const sqlite::Connection& db, std::i
   auto stored_month = normalize_month(month);
   if (!stored_month) return std::unexpected(stored_month.error());
 
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto r = require_bill(db, bill_id); !r) return std::unexpected(r.error());
-  if (auto r = run(db, "INSERT INTO spending_entries (bill_id, month, amount, label) VALUES (?1,?2,?3,?4)",
+  return change_existing_row(
+      db, bill_id, kBillExists, "bill",
+      [&] {
+        return run(db, "INSERT INTO spending_entries (bill_id, month, amount, label) VALUES (?1,?2,?3,?4)",
                    {bill_id, *stored_month, amount, nullable(label)});
-      !r)
-    return std::unexpected(r.error());
-  auto row = read_back(db, "SELECT id, bill_id, month, amount, label, recorded_at FROM spending_entries WHERE id = ?1",
-                       {db.last_insert_rowid()}, kSpendingKeys);
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+      },
+      [&] {
+        return read_back(db,
+                         "SELECT id, bill_id, month, amount, label, recorded_at FROM spending_entries WHERE id = ?1",
+                         {db.last_insert_rowid()}, kSpendingKeys);
+      });
 }
 
 WriteResult<nlohmann::json> upsert_override(const sqlite::Connection& db, std::int64_t bill_id,
@@ -184,22 +179,20 @@ WriteResult<nlohmann::json> upsert_override(const sqlite::Connection& db, std::i
   if (month_number < 1 || month_number > 12)
     return std::unexpected(WriteError::invalid("month_number must be 1\u201312"));
 
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto r = require_bill(db, bill_id); !r) return std::unexpected(r.error());
-  if (auto r = run(db, R"(
+  return change_existing_row(
+      db, bill_id, kBillExists, "bill",
+      [&] {
+        return run(db, R"(
         INSERT INTO monthly_overrides (bill_id, month_number, amount, notes) VALUES (?1,?2,?3,?4)
         ON CONFLICT(bill_id, month_number) DO UPDATE SET amount=excluded.amount, notes=excluded.notes)",
                    {bill_id, month_number, amount, nullable(notes)});
-      !r)
-    return std::unexpected(r.error());
-  auto row = read_back(db, R"(
+      },
+      [&] {
+        return read_back(db, R"(
         SELECT id, bill_id, month_number, amount, notes, updated_at FROM monthly_overrides
         WHERE bill_id = ?1 AND month_number = ?2)",
-                       {bill_id, month_number}, kOverrideKeys);
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+                         {bill_id, month_number}, kOverrideKeys);
+      });
 }
 
 WriteResult<void> delete_spending(const sqlite::Connection& db, std::int64_t bill_id, std::int64_t entry_id) {
@@ -212,8 +205,6 @@ WriteResult<void> delete_override(const sqlite::Connection& db, std::int64_t bil
 }
 
 namespace {
-
-constexpr std::string_view kBillExists = "SELECT id FROM bills WHERE id = ?1";
 
 constexpr std::string_view kUpdateBill = R"(
   UPDATE bills SET

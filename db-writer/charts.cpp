@@ -59,6 +59,8 @@ WriteResult<nlohmann::json> query_series(const sqlite::Connection& db, std::stri
   return rows;
 }
 
+constexpr std::string_view kChartExists = "SELECT id FROM chart_configurations WHERE id = ?1";
+
 }  // namespace
 
 WriteResult<void> validate_chart_type(std::string_view chart_type) {
@@ -91,17 +93,14 @@ WriteResult<nlohmann::json> series_row_to_json(const sqlite::Statement& row) {
 WriteResult<nlohmann::json> insert_series(const sqlite::Connection& db, std::int64_t chart_id,
                                           const NewChartSeries& in) {
   if (auto v = validate_series_type(in.series_type); !v) return std::unexpected(v.error());
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto c = require_row(db, "SELECT id FROM chart_configurations WHERE id = ?1", chart_id, "chart"); !c)
-    return std::unexpected(c.error());
-  if (auto r = write_series(db, chart_id, in); !r) return std::unexpected(r.error());
-  auto rows = query_series(db, "WHERE id = ?1", db.last_insert_rowid());
-  if (!rows) return rows;
-  if (rows->empty()) return std::unexpected(WriteError::sqlite("Query returned no rows"));
-  nlohmann::json row = std::move((*rows)[0]);
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+  return change_existing_row(
+      db, chart_id, kChartExists, "chart", [&] { return write_series(db, chart_id, in); },
+      [&]() -> WriteResult<nlohmann::json> {
+        auto rows = query_series(db, "WHERE id = ?1", db.last_insert_rowid());
+        if (!rows) return rows;
+        if (rows->empty()) return std::unexpected(WriteError::sqlite("Query returned no rows"));
+        return std::move((*rows)[0]);
+      });
 }
 
 WriteResult<nlohmann::json> get_chart(const sqlite::Connection& db, std::int64_t chart_id) {
@@ -119,7 +118,6 @@ WriteResult<nlohmann::json> get_chart(const sqlite::Connection& db, std::int64_t
 }
 
 namespace {
-constexpr std::string_view kChartExists = "SELECT id FROM chart_configurations WHERE id = ?1";
 constexpr std::string_view kClearDefaults = "UPDATE chart_configurations SET is_default = 0";
 }  // namespace
 

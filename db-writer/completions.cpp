@@ -59,13 +59,8 @@ WriteResult<nlohmann::json> mark_complete(const sqlite::Connection& db, std::str
 WriteResult<void> mark_incomplete(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
                                   std::string_view month) {
   if (auto v = validate_event_type(event_type); !v) return std::unexpected(v.error());
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto r = run(db, "DELETE FROM event_completions WHERE event_type = ?1 AND event_id = ?2 AND month = ?3",
-                   {std::string(event_type), event_id, std::string(month)});
-      !r)
-    return std::unexpected(r.error());
-  return tx->commit();
+  return run_in_transaction(db, "DELETE FROM event_completions WHERE event_type = ?1 AND event_id = ?2 AND month = ?3",
+                            {std::string(event_type), event_id, std::string(month)});
 }
 
 }  // namespace tillora::completions
