@@ -8,6 +8,7 @@
 
 #include "engine/months.h"
 #include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
 
 namespace tillora::bills {
 
@@ -204,33 +205,6 @@ WriteResult<void> delete_override(const sqlite::Connection& db, std::int64_t bil
                             {bill_id, month_number});
 }
 
-namespace {
-
-constexpr std::string_view kUpdateBill = R"(
-  UPDATE bills SET
-    label                   = COALESCE(?1,  label),
-    category                = COALESCE(?2,  category),
-    default_amount          = COALESCE(?3,  default_amount),
-    frequency               = COALESCE(?4,  frequency),
-    start_month             = COALESCE(?5,  start_month),
-    end_month               = CASE WHEN ?21 THEN ?6 ELSE end_month END,
-    is_seasonal             = COALESCE(?7,  is_seasonal),
-    pay_from_account_id     = COALESCE(?8,  pay_from_account_id),
-    pay_to_account_id       = COALESCE(?9,  pay_to_account_id),
-    is_active               = COALESCE(?10, is_active),
-    sort_order              = COALESCE(?11, sort_order),
-    loan_is_amortized       = COALESCE(?12, loan_is_amortized),
-    loan_original_principal = COALESCE(?13, loan_original_principal),
-    loan_annual_rate        = COALESCE(?14, loan_annual_rate),
-    loan_term_months        = COALESCE(?15, loan_term_months),
-    loan_origination_date   = COALESCE(?16, loan_origination_date),
-    escalation_rate         = COALESCE(?17, escalation_rate),
-    is_envelope             = COALESCE(?18, is_envelope),
-    notes                   = COALESCE(?19, notes)
-  WHERE id = ?20)";
-
-}  // namespace
-
 WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t id, const BillPatch& p) {
   if (p.default_amount) {
     if (auto r = validate_amount(*p.default_amount); !r) return std::unexpected(r.error());
@@ -245,15 +219,27 @@ WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64
   if (p.loan_origination_date) {
     if (auto r = validate_loan_origination_date(*p.loan_origination_date); !r) return std::unexpected(r.error());
   }
-  return update_existing_row(
-      db, id, kBillExists, "bill", kUpdateBill,
-      {nullable(p.label), nullable(p.category), nullable(p.default_amount), nullable(p.frequency), nullable(*start),
-       nullable(*end), nullable(p.is_seasonal), nullable(p.pay_from_account_id), nullable(p.pay_to_account_id),
-       nullable(p.is_active), nullable(p.sort_order), nullable(p.loan_is_amortized),
-       nullable(p.loan_original_principal), nullable(p.loan_annual_rate), nullable(p.loan_term_months),
-       nullable(p.loan_origination_date), nullable(p.escalation_rate), nullable(p.is_envelope), nullable(p.notes), id,
-       std::int64_t{p.end_month ? 1 : 0}},
-      get_bill);
+  return update_present_row(db, id, kBillExists, "bill", "bills",
+                            {{"label", nullable(p.label)},
+                             {"category", nullable(p.category)},
+                             {"default_amount", nullable(p.default_amount)},
+                             {"frequency", nullable(p.frequency)},
+                             {"start_month", nullable(*start)},
+                             {"end_month", nullable(*end), true, p.end_month.has_value()},
+                             {"is_seasonal", nullable(p.is_seasonal)},
+                             {"pay_from_account_id", nullable(p.pay_from_account_id)},
+                             {"pay_to_account_id", nullable(p.pay_to_account_id)},
+                             {"is_active", nullable(p.is_active)},
+                             {"sort_order", nullable(p.sort_order)},
+                             {"loan_is_amortized", nullable(p.loan_is_amortized)},
+                             {"loan_original_principal", nullable(p.loan_original_principal)},
+                             {"loan_annual_rate", nullable(p.loan_annual_rate)},
+                             {"loan_term_months", nullable(p.loan_term_months)},
+                             {"loan_origination_date", nullable(p.loan_origination_date)},
+                             {"escalation_rate", nullable(p.escalation_rate)},
+                             {"is_envelope", nullable(p.is_envelope)},
+                             {"notes", nullable(p.notes)}},
+                            get_bill);
 }
 
 WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t id) {

@@ -1,6 +1,7 @@
 #include "db-writer/charts.h"
 
 #include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
 
 namespace tillora::charts {
 
@@ -158,13 +159,14 @@ WriteResult<nlohmann::json> update_chart(const sqlite::Connection& db, std::int6
         if (patch.is_default == 1) {
           if (auto r = run(db, kClearDefaults); !r) return r;
         }
-        return run(db,
-                   "UPDATE chart_configurations SET label = COALESCE(?1, label), "
-                   "chart_type = COALESCE(?2, chart_type), date_range_months = COALESCE(?3, date_range_months), "
-                   "is_default = COALESCE(?4, is_default), sandbox_session_id = COALESCE(?5, sandbox_session_id), "
-                   "notes = COALESCE(?6, notes) WHERE id = ?7",
-                   {nullable(patch.label), nullable(patch.chart_type), nullable(patch.date_range_months),
-                    nullable(patch.is_default), nullable(patch.sandbox_session_id), nullable(patch.notes), id});
+        return update_present_fields(db, "chart_configurations",
+                                     {{"label", nullable(patch.label)},
+                                      {"chart_type", nullable(patch.chart_type)},
+                                      {"date_range_months", nullable(patch.date_range_months)},
+                                      {"is_default", nullable(patch.is_default)},
+                                      {"sandbox_session_id", nullable(patch.sandbox_session_id)},
+                                      {"notes", nullable(patch.notes)}},
+                                     id);
       },
       [&] { return get_chart(db, id); });
 }

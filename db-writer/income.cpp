@@ -1,6 +1,7 @@
 #include "db-writer/income.h"
 
 #include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
 
 namespace tillora::income {
 
@@ -129,17 +130,15 @@ WriteResult<nlohmann::json> update_income_stream(const sqlite::Connection& db, s
     if (!m) return std::unexpected(m.error());
     end_month = std::move(*m);
   }
-  const std::int64_t end_present = patch.end_month ? 1 : 0;
-  return update_existing_row(
-      db, id, kStreamExists, "income_stream",
-      "UPDATE income_streams SET label = COALESCE(?1, label), amount = COALESCE(?2, amount), "
-      "frequency = COALESCE(?3, frequency), start_month = COALESCE(?4, start_month), "
-      "end_month = CASE WHEN ?9 THEN ?5 ELSE end_month END, "
-      "deposit_account_id = COALESCE(?6, deposit_account_id), notes = COALESCE(?7, notes) "
-      "WHERE id = ?8",
-      {nullable(patch.label), nullable(patch.amount), nullable(patch.frequency), nullable(*start), nullable(end_month),
-       nullable(patch.deposit_account_id), nullable(patch.notes), id, end_present},
-      get_income_stream);
+  return update_present_row(db, id, kStreamExists, "income_stream", "income_streams",
+                            {{"label", nullable(patch.label)},
+                             {"amount", nullable(patch.amount)},
+                             {"frequency", nullable(patch.frequency)},
+                             {"start_month", nullable(*start)},
+                             {"end_month", nullable(end_month), true, patch.end_month.has_value()},
+                             {"deposit_account_id", nullable(patch.deposit_account_id)},
+                             {"notes", nullable(patch.notes)}},
+                            get_income_stream);
 }
 
 WriteResult<void> delete_income_stream(const sqlite::Connection& db, std::int64_t id) {
@@ -150,10 +149,11 @@ WriteResult<nlohmann::json> update_adjustment(const sqlite::Connection& db, std:
                                               const AdjustmentPatch& patch) {
   auto month = normalize_optional_month(patch.effective_month);
   if (!month) return std::unexpected(month.error());
-  return update_existing_row(db, id, kAdjustmentExists, "income_adjustment",
-                             "UPDATE amount_changes SET effective_month = COALESCE(?1, effective_month), "
-                             "value = COALESCE(?2, value), label = COALESCE(?3, label) WHERE id = ?4",
-                             {nullable(*month), nullable(patch.new_amount), nullable(patch.label), id}, get_adjustment);
+  return update_present_row(db, id, kAdjustmentExists, "income_adjustment", "amount_changes",
+                            {{"effective_month", nullable(*month)},
+                             {"value", nullable(patch.new_amount)},
+                             {"label", nullable(patch.label)}},
+                            get_adjustment);
 }
 
 WriteResult<void> delete_adjustment(const sqlite::Connection& db, std::int64_t id) {

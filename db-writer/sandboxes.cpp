@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
 
 namespace tillora::sandboxes {
 
@@ -371,12 +372,12 @@ WriteResult<nlohmann::json> insert_sandbox(const sqlite::Connection& db, const S
 }
 
 WriteResult<nlohmann::json> update_sandbox(const sqlite::Connection& db, std::int64_t id, const SandboxPatch& patch) {
-  return update_existing_row(
-      db, id, kSandboxExists, "sandbox_session",
-      "UPDATE sandbox_sessions SET label = COALESCE(?1, label), notes = COALESCE(?2, notes), "
-      "is_archived = COALESCE(?3, is_archived), color = COALESCE(?4, color) WHERE id = ?5",
-      {nullable(patch.label), nullable(patch.notes), nullable(patch.is_archived), nullable(patch.color), id},
-      get_sandbox);
+  return update_present_row(db, id, kSandboxExists, "sandbox_session", "sandbox_sessions",
+                            {{"label", nullable(patch.label)},
+                             {"notes", nullable(patch.notes)},
+                             {"is_archived", nullable(patch.is_archived)},
+                             {"color", nullable(patch.color)}},
+                            get_sandbox);
 }
 
 WriteResult<void> delete_sandbox(const sqlite::Connection& db, std::int64_t id) {

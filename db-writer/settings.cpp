@@ -1,6 +1,8 @@
 #include "db-writer/settings.h"
 
 #include "db-writer/store.h"
+#include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
 
 #include <fmt/format.h>
 
@@ -9,11 +11,6 @@
 namespace tillora::settings {
 
 namespace {
-
-constexpr std::string_view kUpdate =
-    "UPDATE user_settings SET birth_year = COALESCE(?1, birth_year), "
-    "projection_end_year = COALESCE(?2, projection_end_year), "
-    "default_account_id = CASE WHEN ?5 THEN ?3 ELSE default_account_id END WHERE id = ?4";
 
 constexpr std::string_view kReadBack =
     "SELECT id, birth_year, projection_end_year, default_account_id, created_at, updated_at "
@@ -73,13 +70,11 @@ std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connecti
   const auto& account = patch.default_account_id;
   sqlite::Value account_value = nullptr;
   if (account.action == Action::set) account_value = account.value;
-  auto opt = [](const std::optional<std::int64_t>& v) -> sqlite::Value {
-    if (v) return *v;
-    return nullptr;
-  };
-  if (auto r = run(db, kUpdate,
-                   {opt(patch.birth_year), opt(patch.projection_end_year), account_value, *id,
-                    std::int64_t{account.action == Action::leave ? 0 : 1}});
+  if (auto r = update_present_fields(db, "user_settings",
+                                     {{"birth_year", nullable(patch.birth_year)},
+                                      {"projection_end_year", nullable(patch.projection_end_year)},
+                                      {"default_account_id", account_value, true, account.action != Action::leave}},
+                                     *id);
       !r)
     return std::unexpected(r.error());
 
