@@ -1,14 +1,11 @@
 #include "db-writer/bills.h"
 
-#include <cmath>
-#include <span>
-#include <type_traits>
-
 #include <fmt/format.h>
 
 #include "engine/months.h"
 #include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"
+#include "db-writer/read_back.h"
 
 namespace tillora::bills {
 
@@ -58,8 +55,6 @@ constexpr std::string_view kInsertBill = R"(
                      loan_term_months, loan_origination_date, escalation_rate, is_envelope, notes)
   VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19))";
 
-nlohmann::json real_or_null(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
-
 constexpr KeyColumn kSpendingKeys[] = {
     {"id", ColumnKind::integer},     {"bill_id", ColumnKind::integer},        {"month", ColumnKind::text},
     {"amount", ColumnKind::real},    {"label", ColumnKind::optional_text},    {"recorded_at", ColumnKind::text},
@@ -69,47 +64,6 @@ constexpr KeyColumn kOverrideKeys[] = {
     {"id", ColumnKind::integer},  {"bill_id", ColumnKind::integer},       {"month_number", ColumnKind::integer},
     {"amount", ColumnKind::real}, {"notes", ColumnKind::optional_text},   {"updated_at", ColumnKind::text},
 };
-
-template <class T>
-WriteResult<nlohmann::json> as_json(sqlite::Result<T> r) {
-  if (!r) return std::unexpected(WriteError::sqlite(r.error()));
-  if constexpr (std::is_same_v<T, double>) {
-    return real_or_null(*r);
-  } else if constexpr (std::is_same_v<T, std::optional<double>>) {
-    return *r ? real_or_null(**r) : nlohmann::json(nullptr);
-  } else if constexpr (std::is_same_v<T, std::optional<std::int64_t>> || std::is_same_v<T, std::optional<std::string>>) {
-    return *r ? nlohmann::json(**r) : nlohmann::json(nullptr);
-  } else {
-    return nlohmann::json(std::move(*r));
-  }
-}
-
-// Reads back a row just written, by a key list. Unlike a getter this is no
-// existence check: its failures are database errors.
-WriteResult<nlohmann::json> read_back(const sqlite::Connection& db, std::string_view sql,
-                                      std::initializer_list<sqlite::Value> params, std::span<const KeyColumn> keys) {
-  auto st = prepare_statement(db, sql, params);
-  if (!st) return std::unexpected(st.error());
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-  if (!*row) return std::unexpected(WriteError::sqlite("Query returned no rows"));
-  nlohmann::json obj = nlohmann::json::object();
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const int c = static_cast<int>(i);
-    WriteResult<nlohmann::json> v;
-    switch (keys[i].kind) {
-      case ColumnKind::integer: v = as_json(st->column_int64(c)); break;
-      case ColumnKind::real: v = as_json(st->column_double(c)); break;
-      case ColumnKind::text: v = as_json(st->column_text(c)); break;
-      case ColumnKind::optional_integer: v = as_json(st->column_optional_int64(c)); break;
-      case ColumnKind::optional_real: v = as_json(st->column_optional_double(c)); break;
-      case ColumnKind::optional_text: v = as_json(st->column_optional_text(c)); break;
-    }
-    if (!v) return std::unexpected(v.error());
-    obj[keys[i].key] = std::move(*v);
-  }
-  return obj;
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "db-writer/store.h"
 #include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"
+#include "db-writer/read_back.h"
 
 #include <fmt/format.h>
 
@@ -16,34 +17,14 @@ constexpr std::string_view kReadBack =
     "SELECT id, birth_year, projection_end_year, default_account_id, created_at, updated_at "
     "FROM user_settings WHERE id = ?1";
 
-// The row read back; unlike a getter, a failure here is the database's own error.
-WriteResult<nlohmann::json> read_row(const sqlite::Connection& db, std::int64_t id) {
-  auto st = db.prepare(kReadBack);
-  if (!st) return std::unexpected(WriteError::sqlite(st.error().message));
-  if (auto b = st->bind(1, id); !b) return std::unexpected(WriteError::sqlite(b.error().message));
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error().message));
-  if (!*row) return std::unexpected(WriteError::sqlite("Query returned no rows"));
-
-  auto id_v = st->column_int64(0);
-  auto birth = st->column_optional_int64(1);
-  auto end_year = st->column_int64(2);
-  auto account = st->column_optional_int64(3);
-  auto created = st->column_text(4);
-  auto updated = st->column_text(5);
-  for (const sqlite::Error* e : {id_v ? nullptr : &id_v.error(), birth ? nullptr : &birth.error(),
-                                 end_year ? nullptr : &end_year.error(), account ? nullptr : &account.error(),
-                                 created ? nullptr : &created.error(), updated ? nullptr : &updated.error()})
-    if (e != nullptr) return std::unexpected(WriteError::sqlite(e->message));
-
-  auto opt = [](const std::optional<std::int64_t>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); };
-  return nlohmann::json{{"id", *id_v},
-                        {"birth_year", opt(*birth)},
-                        {"projection_end_year", *end_year},
-                        {"default_account_id", opt(*account)},
-                        {"created_at", *created},
-                        {"updated_at", *updated}};
-}
+constexpr KeyColumn kReadBackKeys[] = {
+    {"id", ColumnKind::integer},
+    {"birth_year", ColumnKind::optional_integer},
+    {"projection_end_year", ColumnKind::integer},
+    {"default_account_id", ColumnKind::optional_integer},
+    {"created_at", ColumnKind::text},
+    {"updated_at", ColumnKind::text},
+};
 
 
 }  // namespace
@@ -78,7 +59,7 @@ std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connecti
       !r)
     return std::unexpected(r.error());
 
-  auto row = read_row(db, *id);
+  auto row = read_back(db, kReadBack, {*id}, kReadBackKeys);
   if (!row) return row;
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());
   return row;
