@@ -11,7 +11,6 @@
 
 #include <fmt/format.h>
 
-#include "app/db_path.h"
 #include "database/schema.h"
 #include "sqlite/sqlite.h"
 #include "database/open_rw.h"
@@ -96,13 +95,14 @@ std::expected<void, WriteError> create_fresh_db(const std::string& path) {
       WriteError::invalid(fmt::format("could not move the new database into {} ({})", path, std::strerror(error))));
 }
 
-void bootstrap_database(const std::expected<std::string, std::string>& path, std::ostream& err) {
+void bootstrap_database(const CommandContext& ctx, std::ostream& err) {
+  const auto& path = ctx.db_path;
   if (!path) {
     err << "could not resolve the database path: " << path.error() << '\n';
     return;
   }
   if (something_at(*path)) {
-    if (auto db = open_rw(*path); !db)
+    if (auto db = open_rw(*path, ctx.today); !db)
       err << "startup migration failed (will retry on first write): " << write_error_display(db.error()) << '\n';
     return;
   }
@@ -110,6 +110,6 @@ void bootstrap_database(const std::expected<std::string, std::string>& path, std
     err << "first-run database creation failed: " << write_error_display(r.error()) << '\n';
 }
 
-void bootstrap_database() { bootstrap_database(db_path(), std::cerr); }
+void bootstrap_database() { bootstrap_database(process_context(), std::cerr); }
 
 }  // namespace tillora

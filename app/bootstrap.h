@@ -11,15 +11,18 @@
 #include <ostream>
 #include <string>
 
+#include "app/context.h"
 #include "db-writer/write_error.h"
 
 namespace tillora {
 
-// Resolves the path with db_path() and prepares the database; reports to std::cerr.
+// Prepares the database in process_context() (the path from db_path(), today
+// from the clock); reports to std::cerr.
 void bootstrap_database();
 
-// The same, given the path resolver's result, reporting to `err`.
-void bootstrap_database(const std::expected<std::string, std::string>& path, std::ostream& err);
+// The same in the caller's context (the path resolver's result and today, the
+// date an older file's migration counts from), reporting to `err`.
+void bootstrap_database(const CommandContext& ctx, std::ostream& err);
 
 // Creates a fresh database at schema version 6 with its seed rows at `path`
 // (folders included), unless something is already there.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "app/dispatch.h"
 #include "database/testdata/fixtures.h"
 #include "database/open_rw.h"
 
@@ -25,7 +27,7 @@ std::string first_text(const std::string& path, const std::string& sql) {
 
 std::string run_bootstrap(const std::expected<std::string, std::string>& path) {
   std::ostringstream err;
-  bootstrap_database(path, err);
+  bootstrap_database(CommandContext{path, testdata::kToday}, err);
   return err.str();
 }
 
@@ -51,7 +53,7 @@ TEST_F(Bootstrap, FirstStartCreatesFoldersAndASeededFile) {
             "Net worth overview:net_worth:Net worth");
   EXPECT_EQ(first_text(path, "SELECT count(*) FROM amount_changes"), "0");
   // The file is at the current shape: a read-write opening finds nothing to do.
-  ASSERT_TRUE(open_rw(path).has_value());
+  ASSERT_TRUE(open_rw(path, testdata::kToday).has_value());
   EXPECT_FALSE(fs::exists(pre_migration_backup_path(path)));
 }
 
@@ -68,6 +70,43 @@ TEST_F(Bootstrap, ExistingOlderFileIsBackedUpAndMigrated) {
   EXPECT_EQ(run_bootstrap(path), "");
   EXPECT_EQ(first_text(path, "PRAGMA user_version"), "6");
   EXPECT_EQ(first_text(pre_migration_backup_path(path), "PRAGMA user_version"), "4");
+}
+
+// The payment bill that the migration gives a version-0 file's card starts in
+// the month of the opener's today, at start-up and on a command's opening
+// alike; a day long past, so an opening that read the clock would show.
+TEST_F(Bootstrap, AnOlderFileMigratesOnTheTodayOfItsContext) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const CommandContext&)> open;  // the opener's complaint, or ""
+  } cases[] = {
+      {"start-up",
+       [](const CommandContext& ctx) {
+         std::ostringstream err;
+         bootstrap_database(ctx, err);
+         return err.str();
+       }},
+      {"command",
+       [](const CommandContext& ctx) {
+         Answer a = dispatch(ctx, "create_account", {{"body", {{"name", "Checking"}}}});
+         return a.ok() ? std::string() : a.message();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path =
+        testdata::make_fixture(dir.path(), 0, testdata::Rows::seed_only, std::string(c.name) + ".db").string();
+    {
+      auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+      ASSERT_TRUE(db);
+      ASSERT_TRUE(db->exec("INSERT INTO accounts (id, name, type, current_balance) VALUES (3, 'Visa', 'credit_card', 0)"));
+    }
+    const Date today{std::chrono::year{2019}, std::chrono::month{3}, std::chrono::day{9}};
+    EXPECT_EQ(c.open(CommandContext{path, today}), "");
+    EXPECT_EQ(first_text(path, "PRAGMA user_version"), "6");
+    EXPECT_EQ(first_text(path, "SELECT group_concat(label || ':' || start_month) FROM bills WHERE parent_account_id = 3"),
+              "Visa payment:2019-03-01");
+  }
 }
 
 TEST_F(Bootstrap, ProblemsArePrintedAndStartUpGoesOn) {

@@ -30,7 +30,7 @@ class AccountCommands : public testing::CommandDbTest {
 
 TEST_F(AccountCommands, CreateMakesThePaymentBillOfRevolvingAccounts) {
   const auto checking = create_id({{"name", "Checking"}});
-  const std::string month = current_month_text();
+  const std::string month = month_key(local_today());
   struct Case {
     json body;
     std::string bill;  // with {id}, {payer} and {month} filled in
@@ -113,13 +113,13 @@ TEST_F(AccountCommands, UpdateKeepsTheTypeAndThePaymentBillInStep) {
 
   ok("update_account", {{"accountId", card}, {"body", {{"cc_fixed_amount", 75}}}});
   EXPECT_EQ(payment_bill(card), fmt::format("Visa payment 75.0 {} {} {} {} 0 monthly {}\n", checking, card, card, card,
-                                            current_month_text()));
+                                            month_key(local_today())));
 
   // Without a payment bill, a fixed amount makes one for a card, not for savings.
   testing::exec(db, fmt::format("DELETE FROM bills WHERE parent_account_id = {}", card));
   ok("update_account", {{"accountId", card}, {"body", {{"cc_fixed_amount", 80}}}});
   EXPECT_EQ(payment_bill(card), fmt::format("Visa 2 payment 80.0 {} {} {} {} 0 monthly {}\n", checking, card, card, card,
-                                            current_month_text()));
+                                            month_key(local_today())));
   const auto savings = create_id({{"name", "Savings"}, {"type", "savings"}});
   EXPECT_EQ(ok("update_account", {{"accountId", savings}, {"body", {{"cc_fixed_amount", 80}}}})["cc_fixed_amount"],
             80.0);

@@ -12,11 +12,11 @@ using testing::text;
 
 class CardCommands : public testing::CommandDbTest {
  protected:
-  const std::string this_month = current_month_text();
+  const std::string this_month = month_key(local_today());
   const std::string next_month = next_month_key(this_month);
   const std::string last_month = [] {
     // The month before the current one, from the local clock as the commands read it.
-    const std::string m = current_month_text();
+    const std::string m = month_key(local_today());
     const int y = std::stoi(m.substr(0, 4));
     const int mo = std::stoi(m.substr(5, 2));
     return month_text(mo == 1 ? y - 1 : y, mo == 1 ? 12 : unsigned(mo - 1));

@@ -20,7 +20,7 @@ std::expected<Tick, ApiError> prepare_tick(const CommandContext& ctx, const Args
   if (!path) return std::unexpected(path.error());
   auto month = resolve_month_arg(args.optional_text("month"), ctx.current_month());
   if (!month) return std::unexpected(month.error());
-  auto db = open_rw_db(*path);
+  auto db = open_rw_db(*path, ctx.today);
   if (!db) return std::unexpected(db.error());
   return Tick{std::move(*db), std::move(*month)};
 }

@@ -18,7 +18,7 @@ CommandResult update_settings(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
-  auto db = open_rw_db(*path);
+  auto db = open_rw_db(*path, ctx.today);
   if (!db) return std::unexpected(db.error());
   auto row = settings::update_settings(*db, settings::patch_from_json(body), int(ctx.today.year()));
   if (!row) return std::unexpected(command_error("update_settings", row.error()));

@@ -11,7 +11,7 @@ using testing::add_entry;
 
 class StatementCommands : public testing::CommandDbTest {
  protected:
-  const std::string m1 = current_month_text();
+  const std::string m1 = month_key(local_today());
   const std::string m2 = next_month_key(m1);
   const std::string m3 = next_month_key(m2);
   const std::string earlier = "2020-01-01";

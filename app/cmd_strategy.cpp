@@ -50,7 +50,7 @@ CommandResult plan_command(const CommandContext& ctx, std::string_view command, 
   const json& body = args.json("body");
   auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
-  auto db = open_rw_db(*path);
+  auto db = open_rw_db(*path, ctx.today);
   if (!db) return std::unexpected(db.error());
   auto ids = parse_attack_order(body);
   if (!ids) return std::unexpected(ids.error());
@@ -86,7 +86,7 @@ CommandResult strategy_apply(const CommandContext& ctx, const Args& args) { retu
 CommandResult strategy_clear(const CommandContext& ctx, const Args&) {
   auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
-  auto db = open_rw_db(*path);
+  auto db = open_rw_db(*path, ctx.today);
   if (!db) return std::unexpected(db.error());
   return command_done("strategy_clear", strategy::clear_plan(*db, month_key(ctx.current_month())));
 }

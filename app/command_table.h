@@ -15,7 +15,7 @@
 //               [](const CommandContext& ctx, const Args& args) -> CommandResult {
 //       auto path = command_db_path(ctx);
 //       if (!path) return std::unexpected(path.error());
-//       auto db = open_rw_db(*path);
+//       auto db = open_rw_db(*path, ctx.today);
 //       if (!db) return std::unexpected(db.error());
 //       auto done = bills::delete_bill(*db, args.integer("billId"));
 //       if (!done) return std::unexpected(command_error("delete_bill", done.error()));

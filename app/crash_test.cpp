@@ -180,7 +180,7 @@ TEST_F(CrashSafety, AKilledWriterLeavesAWholeFileWithEveryAcknowledgedWrite) {
     // hot journal back (until then a read-only opening refuses the file), and
     // the commands read the file again.
     std::ostringstream startup_problems;
-    bootstrap_database(std::expected<std::string, std::string>(path), startup_problems);
+    bootstrap_database(context_at(path), startup_problems);
     ASSERT_EQ(startup_problems.str(), "") << "round " << round;
     Answer listed = dispatch("list_accounts", json::object());
     ASSERT_TRUE(listed.ok()) << "round " << round << ": " << listed.message();

@@ -54,13 +54,13 @@ ConnectionPool& kept_connections() {
 }
 }  // namespace
 
-std::expected<PooledConnection, WriteError> kept_rw_connection(const std::string& path) {
+std::expected<PooledConnection, WriteError> kept_rw_connection(const std::string& path, const Date& today) {
   if (auto kept = kept_connections().take(path, PoolMode::read_write)) {
     if (auto version = read_schema_version(*kept); version && *version == SCHEMA_VERSION) return std::move(*kept);
     kept->forget();
   }
   const auto before = file_identity(path);
-  auto conn = open_rw(path);
+  auto conn = open_rw(path, today);
   if (!conn) return std::unexpected(conn.error());
   return kept_connections().lend(std::move(*conn), path, PoolMode::read_write, before);
 }
@@ -76,8 +76,8 @@ std::expected<PooledConnection, LoadError> kept_readonly_connection(const std::s
   return kept_connections().lend(std::move(*conn), path, PoolMode::read_only, before);
 }
 
-std::expected<PooledConnection, ApiError> open_rw_db(const std::string& path) {
-  auto conn = kept_rw_connection(path);
+std::expected<PooledConnection, ApiError> open_rw_db(const std::string& path, const Date& today) {
+  auto conn = kept_rw_connection(path, today);
   if (!conn) return std::unexpected(to_api_error(fmt::format("open db: {}", write_error_display(conn.error()))));
   return std::move(*conn);
 }

@@ -83,11 +83,12 @@ std::expected<std::string, ApiError> command_db_path(const CommandContext& ctx);
 // one at the path and at a version the opening would accept as it is (the
 // current one for read-write, which would otherwise migrate; not above it for
 // read-only). So a command opens, reads the schema and prepares its
-// statements only when no earlier command left it a connection.
-std::expected<PooledConnection, ApiError> open_rw_db(const std::string& path);
+// statements only when no earlier command left it a connection. `today` is
+// the caller's date, which a migration of an older file counts from.
+std::expected<PooledConnection, ApiError> open_rw_db(const std::string& path, const Date& today);
 std::expected<PooledConnection, ApiError> open_readonly_db(const std::string& path);
 // The same with the opening's own error, for callers that word it themselves.
-std::expected<PooledConnection, WriteError> kept_rw_connection(const std::string& path);
+std::expected<PooledConnection, WriteError> kept_rw_connection(const std::string& path, const Date& today);
 std::expected<PooledConnection, LoadError> kept_readonly_connection(const std::string& path);
 
 // ---- Required body keys ---------------------------------------------------

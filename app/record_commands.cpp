@@ -5,7 +5,7 @@ namespace tillora {
 std::expected<PooledConnection, ApiError> open_command_rw(const CommandContext& ctx) {
   auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
-  return open_rw_db(*path);
+  return open_rw_db(*path, ctx.today);
 }
 
 CommandResult list_rows(const CommandContext& ctx, std::string_view command, const ListRead& read) {

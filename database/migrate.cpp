@@ -87,8 +87,9 @@ WriteResult<std::vector<std::int64_t>> list_revolving_accounts(const sqlite::Con
                   "OR (type = 'line_of_credit' AND loc_payment_type = 'interest_only') ORDER BY id");
 }
 
-// Automatic card bills become the payment-bill model.
-Result step_to_v1(const sqlite::Connection& db) {
+// Automatic card bills become the payment-bill model; the payment bills made
+// here start in `this_month` (a stored month text).
+Result step_to_v1(const sqlite::Connection& db, const std::string& this_month) {
   if (auto r = exec(db,
                     "UPDATE bills SET is_auto_generated = 0, "
                     "label = CASE WHEN label LIKE 'Auto: %' THEN substr(label, 7) ELSE label END "
@@ -105,7 +106,7 @@ Result step_to_v1(const sqlite::Connection& db) {
   auto accounts = list_revolving_accounts(db);
   if (!accounts) return std::unexpected(accounts.error());
   for (std::int64_t id : *accounts)
-    if (auto r = cc_logic::ensure_payment_bill(db, id, current_month_text()); !r) return std::unexpected(r.error());
+    if (auto r = cc_logic::ensure_payment_bill(db, id, this_month); !r) return std::unexpected(r.error());
   return exec(db,
               "UPDATE accounts SET cc_payment_type = 'full', cc_is_autopay = 0 "
               "WHERE type = 'credit_card' AND cc_is_autopay = 1");
@@ -142,11 +143,10 @@ struct CardBill {
   std::optional<std::string> payment_type;
 };
 
-// Ends, from the current month, a Prune amount still in effect on a card's
-// payment bill: on every card without an applied plan, only on pay-in-full
-// cards with one.
-Result migrate_cc_terminators(const sqlite::Connection& db) {
-  const std::string m = current_month_text();
+// Ends, from `m` (the current month's stored text), a Prune amount still in
+// effect on a card's payment bill: on every card without an applied plan, only
+// on pay-in-full cards with one.
+Result migrate_cc_terminators(const sqlite::Connection& db, const std::string& m) {
   auto plan_applied = query_flag(db, "SELECT EXISTS(SELECT 1 FROM strategy_config)", {});
   if (!plan_applied) return std::unexpected(plan_applied.error());
   auto bills = read_all<CardBill>(
@@ -191,7 +191,7 @@ Result migrate_cc_terminators(const sqlite::Connection& db) {
 }
 
 // Sources on the legacy bill schedule.
-Result step_to_v3(const sqlite::Connection& db) {
+Result step_to_v3(const sqlite::Connection& db, const std::string& this_month) {
   if (auto r = exec(db,
                     "UPDATE bill_amount_schedule SET source = 'prune' "
                     "WHERE label LIKE 'Prune: %' OR label LIKE 'Cascade: %'");
@@ -202,7 +202,7 @@ Result step_to_v3(const sqlite::Connection& db) {
                     "WHERE is_terminator = 1 AND label IS NULL AND source = 'user'");
       !r)
     return r;
-  return migrate_cc_terminators(db);
+  return migrate_cc_terminators(db, this_month);
 }
 
 // ---------------------------------------------------------------- version 4
@@ -448,7 +448,7 @@ Result step_to_v6(const sqlite::Connection& db) {
 
 }  // namespace
 
-std::expected<void, WriteError> run(const sqlite::Connection& db) {
+std::expected<void, WriteError> run(const sqlite::Connection& db, const Date& today) {
   auto stored = query_int64(db, "PRAGMA user_version");
   if (!stored) return std::unexpected(stored.error());
   if (*stored >= SCHEMA_VERSION) return {};
@@ -461,12 +461,13 @@ std::expected<void, WriteError> run(const sqlite::Connection& db) {
   if (!locked) return std::unexpected(locked.error());
   const std::int64_t v = *locked < 0 ? 0 : *locked;
   if (v >= SCHEMA_VERSION) return {};
+  const std::string this_month = month_key(today);
   if (v <= 0)
-    if (auto r = step_to_v1(db); !r) return r;
+    if (auto r = step_to_v1(db, this_month); !r) return r;
   if (v <= 1)
     if (auto r = step_to_v2(db); !r) return r;
   if (v <= 2)
-    if (auto r = step_to_v3(db); !r) return r;
+    if (auto r = step_to_v3(db, this_month); !r) return r;
   if (v <= 3)
     if (auto r = migrate_event_completions_check(db); !r) return r;
   if (v <= 4)

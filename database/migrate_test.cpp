@@ -80,7 +80,7 @@ TEST(MigrationLadder, EveryOlderVersionReachesTheFreshShapeWithItsRows) {
       accounts = strings(before, "SELECT id, name, type, current_balance FROM accounts ORDER BY id");
       events = strings(before, "SELECT id, event_type, event_id, month FROM event_completions ORDER BY id");
     }
-    auto db = open_rw(path);
+    auto db = open_rw(path, testdata::kToday);
     ASSERT_TRUE(db.has_value()) << db.error().display();
     EXPECT_EQ(user_version(*db), 6);
 
@@ -133,15 +133,16 @@ TEST_F(OldFile, AutomaticCardBillsBecomeThePaymentBillModel) {
        "INSERT INTO bills (id, label, default_amount, start_month, is_auto_generated, auto_source_account_id,"
        " pay_to_account_id) VALUES (10, 'Auto: Visa', 30, '2024-01-01', 1, 2, 2),"
        " (11, 'Auto: Amex', 40, '2024-01-01', 1, 3, 3);");
-  auto db = open_rw(path);
+  auto db = open_rw(path, testdata::kToday);
   ASSERT_TRUE(db.has_value()) << db.error().display();
   // The non-autopay card keeps its bill as a user bill, tied to it.
   EXPECT_EQ(strings(*db, "SELECT label, is_auto_generated, parent_account_id FROM bills WHERE id = 10"),
             std::vector<std::string>{"Visa|0|2"});
-  // The autopay card's automatic bill goes; a payment bill of 0 takes its place.
+  // The autopay card's automatic bill goes; a payment bill of 0 takes its
+  // place, starting in the month of the opening's today (not the clock's).
   EXPECT_EQ(scalar(*db, "SELECT count(*) FROM bills WHERE id = 11"), 0);
-  EXPECT_EQ(strings(*db, "SELECT label, default_amount, parent_account_id, start_month = '" + current_month_text() +
-                             "' FROM bills WHERE pay_to_account_id = 3"),
+  EXPECT_EQ(strings(*db, "SELECT label, default_amount, parent_account_id, start_month = '2021-06-01' "
+                         "FROM bills WHERE pay_to_account_id = 3"),
             std::vector<std::string>{"Amex payment|0.0|3|1"});
   EXPECT_EQ(strings(*db, "SELECT cc_payment_type, cc_is_autopay FROM accounts WHERE id = 3"),
             std::vector<std::string>{"full|0"});
@@ -164,14 +165,14 @@ TEST(MigrationLadder, PaymentBillsAreTiedToTheirCard) {
         // Credit line 3: only a bill paying into the checking account.
         " (12, 'b12', 1, '2024-01-01', 4, 3);"));
   }
-  auto db = open_rw(path);
+  auto db = open_rw(path, testdata::kToday);
   ASSERT_TRUE(db.has_value()) << db.error().display();
   EXPECT_EQ(strings(*db, "SELECT id || ':' || coalesce(parent_account_id, '-') FROM bills ORDER BY id"),
             (std::vector<std::string>{"5:-", "7:1", "8:2", "9:-", "12:-"}));
 }
 
 TEST(MigrationLadder, CardPruneAmountsEndThisMonth) {
-  const std::string m = current_month_text();
+  const std::string m = "2021-06-01";  // the month of the opening's today, testdata::kToday
   const std::string next = next_month_key(m);
   struct Case {
     const char* name;
@@ -220,7 +221,7 @@ TEST(MigrationLadder, CardPruneAmountsEndThisMonth) {
       }
       ASSERT_TRUE(db.exec(sql)) << sql;
     }
-    auto db = open_rw(path);
+    auto db = open_rw(path, testdata::kToday);
     ASSERT_TRUE(db.has_value()) << db.error().display();
     EXPECT_EQ(strings(*db, "SELECT effective_month, amount, is_terminator, source FROM bill_amount_schedule "
                            "ORDER BY effective_month"),
@@ -236,7 +237,7 @@ TEST(MigrationLadder, EventCompletionsAdmitTransfersAndKeepIds) {
     ASSERT_TRUE(db.exec("INSERT INTO event_completions (id, event_type, event_id, month) VALUES"
                         " (4, 'bill', 1, '2025-01-01'), (9, 'income', 11, '2025-02-01');"));
   }
-  auto db = open_rw(path);
+  auto db = open_rw(path, testdata::kToday);
   ASSERT_TRUE(db.has_value()) << db.error().display();
   EXPECT_EQ(strings(*db, "SELECT id, event_type FROM event_completions ORDER BY id"),
             (std::vector<std::string>{"4|bill", "9|income"}));
@@ -263,7 +264,7 @@ TEST(MigrationLadder, LegacyAmountRowsAreCopiedWhereTheirOwnersStillExist) {
         " VALUES (1, 1, '2025-01-01', 950, 'raise', 0, 'user'), (2, 1, '2026-01-01', 0, NULL, 1, 'system'),"
         " (3, 42, '2025-01-01', 1, 'deleted bill', 0, 'user');"));
   }
-  auto db = open_rw(path);
+  auto db = open_rw(path, testdata::kToday);
   ASSERT_TRUE(db.has_value()) << db.error().display();
   EXPECT_EQ(strings(*db, "SELECT item_type, item_id, effective_month, kind, coalesce(value, '-'), "
                          "coalesce(label, '-'), source, coalesce(sandbox_session_id, '-') FROM amount_changes "
@@ -332,7 +333,7 @@ TEST(MigrationLadder, OneMonthPass) {
              "('bill', 1, '2024-03-01', 'set', 0, 1), ('bill', 1, '2024-04-01', 'set', 100, 1);";
       ASSERT_TRUE(db.exec(sql)) << sql;
     }
-    auto db = open_rw(path);
+    auto db = open_rw(path, testdata::kToday);
     ASSERT_TRUE(db.has_value()) << db.error().display();
     EXPECT_EQ(strings(*db, "SELECT effective_month, kind, coalesce(value, '-'), one_month FROM amount_changes "
                            "WHERE sandbox_session_id IS NULL ORDER BY effective_month"),
@@ -350,7 +351,7 @@ TEST_F(OldFile, AFailedMigrationLeavesTheOldVersionAndContent) {
        "INSERT INTO bills (id, label, default_amount, start_month, is_auto_generated, auto_source_account_id,"
        " pay_to_account_id) VALUES (10, 'Auto: Visa', 30, '2024-01-01', 1, 2, 2);"
        "CREATE TABLE amount_changes (x);");
-  auto db = open_rw(path);
+  auto db = open_rw(path, testdata::kToday);
   ASSERT_FALSE(db.has_value());
   EXPECT_TRUE(db.error().is_sqlite());
   EXPECT_NE(db.error().message.find("already exists"), std::string::npos) << db.error().message;
@@ -363,7 +364,7 @@ TEST_F(OldFile, AFailedMigrationLeavesTheOldVersionAndContent) {
   EXPECT_EQ(scalar(after, "SELECT count(*) FROM pragma_table_info('bills') WHERE name = 'parent_account_id'"), 1);
   EXPECT_TRUE(std::filesystem::exists(pre_migration_backup_path(path)));
   // Reads still work on the old version; a read-write opening still fails the same way.
-  EXPECT_FALSE(open_rw(path).has_value());
+  EXPECT_FALSE(open_rw(path, testdata::kToday).has_value());
 }
 
 TEST(MigrationLadder, AtVersionSixNothingRuns) {
@@ -373,7 +374,7 @@ TEST(MigrationLadder, AtVersionSixNothingRuns) {
   const auto before = strings(db, "SELECT id, effective_month, kind, one_month FROM amount_changes ORDER BY id");
   // A transaction already open would make a migration's BEGIN fail: none is begun.
   ASSERT_TRUE(db.exec("BEGIN"));
-  EXPECT_TRUE(migrate::run(db).has_value());
+  EXPECT_TRUE(migrate::run(db, testdata::kToday).has_value());
   ASSERT_TRUE(db.exec("COMMIT"));
   EXPECT_EQ(strings(db, "SELECT id, effective_month, kind, one_month FROM amount_changes ORDER BY id"), before);
 }

@@ -105,7 +105,7 @@ std::expected<void, WriteError> ensure_schema(const sqlite::Connection& db) {
   return {};
 }
 
-std::expected<sqlite::Connection, WriteError> open_rw(const std::string& path) {
+std::expected<sqlite::Connection, WriteError> open_rw(const std::string& path, const Date& today) {
   auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
   if (!db) return std::unexpected(WriteError::sqlite(db.error()));
   if (auto r = db->exec("PRAGMA foreign_keys = ON"); !r) return std::unexpected(WriteError::sqlite(r.error()));
@@ -124,7 +124,7 @@ std::expected<sqlite::Connection, WriteError> open_rw(const std::string& path) {
           backup, *failure)));
   }
   if (auto r = ensure_schema(*db); !r) return std::unexpected(r.error());
-  if (auto r = migrate::run(*db); !r) return std::unexpected(r.error());
+  if (auto r = migrate::run(*db, today); !r) return std::unexpected(r.error());
   return std::move(*db);
 }
 

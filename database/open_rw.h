@@ -10,6 +10,8 @@
 //      when complete); no change happens without it;
 //   4. the additive repairs of ensure_schema, each statement on its own;
 //   5. migrate::run, one transaction of its own.
+// `today` is the caller's date: the month from which a migration starts or
+// ends what it writes.
 #pragma once
 
 #include <string>
@@ -17,11 +19,12 @@
 
 #include "sqlite/sqlite.h"
 #include "db-writer/write_error.h"
+#include "engine/months.h"
 
 namespace tillora {
 
 // A read-write connection at schema version 6, or the first error met.
-std::expected<sqlite::Connection, WriteError> open_rw(const std::string& path);
+std::expected<sqlite::Connection, WriteError> open_rw(const std::string& path, const Date& today);
 
 // "<db>.pre-migration.bak": the backup written before a migration.
 std::string pre_migration_backup_path(const std::string& db_path);

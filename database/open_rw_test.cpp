@@ -35,7 +35,7 @@ class OpenRw : public ::testing::Test {
 TEST_F(OpenRw, CurrentFileOpensWithoutBackupOrChange) {
   const auto path = fixture(6);
   const auto before = file_bytes(path);
-  auto db = open_rw(path);
+  auto db = open_rw(path, testdata::kToday);
   ASSERT_TRUE(db.has_value()) << db.error().display();
   EXPECT_EQ(scalar(*db, "PRAGMA foreign_keys"), 1);
   EXPECT_EQ(scalar(*db, "PRAGMA user_version"), 6);
@@ -47,7 +47,7 @@ TEST_F(OpenRw, CurrentFileOpensWithoutBackupOrChange) {
 TEST_F(OpenRw, NewerFileIsRefusedUntouched) {
   const auto path = fixture(7);
   const auto before = file_bytes(path);
-  auto db = open_rw(path);
+  auto db = open_rw(path, testdata::kToday);
   ASSERT_FALSE(db.has_value());
   EXPECT_EQ(db.error().display(),
             "invalid: this database (schema v7) is newer than this version of Tillora supports (schema v6) — "
@@ -58,7 +58,7 @@ TEST_F(OpenRw, NewerFileIsRefusedUntouched) {
 
 TEST_F(OpenRw, MissingFileIsNotCreated) {
   const auto path = dir.file("nothing.db");
-  auto db = open_rw(path);
+  auto db = open_rw(path, testdata::kToday);
   ASSERT_FALSE(db.has_value());
   EXPECT_EQ(db.error().display(), "sqlite: unable to open database file: " + path);
   EXPECT_FALSE(fs::exists(path));
@@ -69,7 +69,7 @@ TEST_F(OpenRw, BackupIsACompleteCopyReplacingAnOldOne) {
   const auto backup = pre_migration_backup_path(path);
   EXPECT_EQ(backup, path + ".pre-migration.bak");
   { std::ofstream(backup) << "an older backup"; }
-  ASSERT_TRUE(open_rw(path).has_value());
+  ASSERT_TRUE(open_rw(path, testdata::kToday).has_value());
   EXPECT_EQ(stored_version(path), 6);
   EXPECT_EQ(stored_version(backup), 3);
   auto copy = sqlite::Connection::open(backup, sqlite::OpenMode::read_only);
@@ -85,7 +85,7 @@ TEST_F(OpenRw, NegativeVersionCountsAsOld) {
     auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
     ASSERT_TRUE(c->exec("PRAGMA user_version = -3"));
   }
-  ASSERT_TRUE(open_rw(path).has_value());
+  ASSERT_TRUE(open_rw(path, testdata::kToday).has_value());
   EXPECT_EQ(stored_version(path), 6);
   EXPECT_EQ(stored_version(pre_migration_backup_path(path)), -3);
 }
@@ -111,7 +111,7 @@ TEST_F(OpenRw, NoBackupNoChange) {
     if (c.earlier_backup) std::ofstream(backup) << "earlier backup";
     const auto before = file_bytes(path);
 
-    auto db = open_rw(path);
+    auto db = open_rw(path, testdata::kToday);
     ASSERT_FALSE(db.has_value());
     EXPECT_TRUE(db.error().is_invalid());
     EXPECT_EQ(db.error().message.rfind("could not write the pre-migration backup to " + backup + " (", 0), 0u)
@@ -136,7 +136,7 @@ TEST_F(OpenRw, RepairsAddWhatOlderFilesLack) {
                         "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) VALUES"
                         " ('bill', 1, '2024-01-01', 'set', 100), ('bill', 1, '2024-06-01', 'set', 100);"));
   }
-  auto db = open_rw(path);
+  auto db = open_rw(path, testdata::kToday);
   ASSERT_TRUE(db.has_value()) << db.error().display();
   EXPECT_EQ(table_has_column(*db, "bills", "escalation_rate").value(), true);
   EXPECT_EQ(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'strategy_config'"), 1);
@@ -146,7 +146,7 @@ TEST_F(OpenRw, RepairsAddWhatOlderFilesLack) {
 
 TEST_F(OpenRw, TableHasColumnIsExact) {
   const auto path = fixture(6, testdata::Rows::seed_only);
-  auto db = open_rw(path);
+  auto db = open_rw(path, testdata::kToday);
   ASSERT_TRUE(db.has_value());
   struct Case {
     const char* table;
@@ -179,7 +179,7 @@ TEST_F(OpenRw, RepairFailuresAreDatabaseErrors) {
       auto conn = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
       ASSERT_TRUE(conn->exec(c.damage));
     }
-    auto db = open_rw(path);
+    auto db = open_rw(path, testdata::kToday);
     ASSERT_FALSE(db.has_value());
     EXPECT_TRUE(db.error().is_sqlite());
     EXPECT_NE(db.error().message.find(c.message_part), std::string::npos) << db.error().message;
@@ -191,7 +191,7 @@ TEST_F(OpenRw, PathIsAPlainFileName) {
   const fs::path old_cwd = fs::current_path();
   fs::current_path(dir.path());
   testdata::make_fixture(dir.path(), 2, testdata::Rows::seed_only, "file:x.db?mode=memory");
-  auto db = open_rw("file:x.db?mode=memory");
+  auto db = open_rw("file:x.db?mode=memory", testdata::kToday);
   fs::current_path(old_cwd);
   ASSERT_TRUE(db.has_value()) << db.error().display();
   EXPECT_TRUE(fs::exists(dir.path() / "file:x.db?mode=memory.pre-migration.bak"));

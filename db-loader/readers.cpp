@@ -53,6 +53,46 @@ Loaded<std::string> raise_month_column(const sqlite::Connection& conn, std::stri
   return std::string(*has ? "raise_month" : "NULL");
 }
 
+namespace {
+
+// Rows whose stored months are parsed once the statement is done: `read`
+// takes a row's columns into a Raw (the item with its months as text), and
+// `parse` turns each Raw into the item, the first refusal ending the load.
+template <class Item, class Raw, class Read, class Parse>
+Loaded<std::vector<Item>> read_then_parse(const sqlite::Connection& conn, std::string_view sql,
+                                          std::optional<Id> sandbox_id, Read read, Parse parse) {
+  std::vector<Raw> raws;
+  auto ok = each_row(conn, sql, {sandbox_param(sandbox_id)}, [&](Cols& c) { raws.push_back(read(c)); });
+  if (!ok) return std::unexpected(ok.error());
+  std::vector<Item> out;
+  out.reserve(raws.size());
+  for (auto& r : raws) {
+    auto item = parse(r);
+    if (!item) return fail(item);
+    out.push_back(std::move(*item));
+  }
+  return out;
+}
+
+// A stream's or bill's span (start month, optional end month) as stored.
+struct SpanText {
+  std::string start;
+  std::optional<std::string> end;
+};
+
+template <class Item>
+Loaded<void> parse_span(const SpanText& span, Item& item) {
+  auto start = parse_stored_month(span.start);
+  if (!start) return fail(start);
+  auto end = parse_optional_month(span.end);
+  if (!end) return fail(end);
+  item.start_month = *start;
+  item.end_month = *end;
+  return {};
+}
+
+}  // namespace
+
 Loaded<std::map<Id, Account>> load_accounts(const sqlite::Connection& conn) {
   std::map<Id, Account> out;
   auto ok = each_row(conn,
@@ -106,42 +146,33 @@ Loaded<std::vector<IncomeStream>> load_income_streams(const sqlite::Connection& 
   if (!raise) return fail(raise);
   struct Raw {
     IncomeStream s;
-    std::string start;
-    std::optional<std::string> end;
+    SpanText span;
   };
-  std::vector<Raw> raws;
-  auto ok = each_row(conn,
-                     fmt::format("SELECT id, scenario_id, label, amount, frequency, start_month, end_month, "
-                                 "deposit_account_id, escalation_rate, {} FROM income_streams "
-                                 "WHERE sandbox_session_id IS NULL OR sandbox_session_id = ? ORDER BY id",
-                                 *raise),
-                     {sandbox_param(sandbox_id)}, [&](Cols& c) {
-                       Raw r;
-                       r.s.id = c.integer(0);
-                       r.s.scenario_id = c.integer(1);
-                       r.s.label = c.opt_text(2);
-                       r.s.amount = c.real(3);
-                       r.s.frequency = c.text(4);
-                       r.start = c.text(5);
-                       r.end = c.opt_text(6);
-                       r.s.deposit_account_id = c.opt_integer(7);
-                       r.s.escalation_rate = c.opt_real(8);
-                       r.s.raise_month = c.raise_month(9);
-                       raws.push_back(std::move(r));
-                     });
-  if (!ok) return std::unexpected(ok.error());
-  std::vector<IncomeStream> out;
-  out.reserve(raws.size());
-  for (auto& r : raws) {
-    auto start = parse_stored_month(r.start);
-    if (!start) return fail(start);
-    auto end = parse_optional_month(r.end);
-    if (!end) return fail(end);
-    r.s.start_month = *start;
-    r.s.end_month = *end;
-    out.push_back(std::move(r.s));
-  }
-  return out;
+  return read_then_parse<IncomeStream, Raw>(
+      conn,
+      fmt::format("SELECT id, scenario_id, label, amount, frequency, start_month, end_month, "
+                  "deposit_account_id, escalation_rate, {} FROM income_streams "
+                  "WHERE sandbox_session_id IS NULL OR sandbox_session_id = ? ORDER BY id",
+                  *raise),
+      sandbox_id,
+      [](Cols& c) {
+        Raw r;
+        r.s.id = c.integer(0);
+        r.s.scenario_id = c.integer(1);
+        r.s.label = c.opt_text(2);
+        r.s.amount = c.real(3);
+        r.s.frequency = c.text(4);
+        r.span.start = c.text(5);
+        r.span.end = c.opt_text(6);
+        r.s.deposit_account_id = c.opt_integer(7);
+        r.s.escalation_rate = c.opt_real(8);
+        r.s.raise_month = c.raise_month(9);
+        return r;
+      },
+      [](Raw& r) -> Loaded<IncomeStream> {
+        if (auto span = parse_span(r.span, r.s); !span) return fail(span);
+        return std::move(r.s);
+      });
 }
 
 Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::string_view item_type,
@@ -256,12 +287,10 @@ Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::option
   if (!raise) return fail(raise);
   struct Raw {
     Bill b;
-    std::string start;
-    std::optional<std::string> end;
+    SpanText span;
     std::optional<std::string> origination;
   };
-  std::vector<Raw> raws;
-  auto ok = each_row(
+  return read_then_parse<Bill, Raw>(
       conn,
       fmt::format("SELECT id, label, category, default_amount, frequency, start_month, end_month, is_seasonal, "
                   "pay_from_account_id, loan_is_amortized, loan_original_principal, loan_annual_rate, "
@@ -269,15 +298,16 @@ Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::option
                   "auto_source_account_id, pay_to_account_id, is_envelope, {} FROM bills WHERE is_active = 1 AND "
                   "(sandbox_session_id IS NULL OR sandbox_session_id = ?) ORDER BY id",
                   *raise),
-      {sandbox_param(sandbox_id)}, [&](Cols& c) {
+      sandbox_id,
+      [](Cols& c) {
         Raw r;
         r.b.id = c.integer(0);
         r.b.label = c.text(1);
         r.b.category = c.opt_text(2);
         r.b.default_amount = c.real(3);
         r.b.frequency = c.text(4);
-        r.start = c.text(5);
-        r.end = c.opt_text(6);
+        r.span.start = c.text(5);
+        r.span.end = c.opt_text(6);
         r.b.is_seasonal = c.flag(7);
         r.b.pay_from_account_id = c.opt_integer(8);
         r.b.loan_is_amortized = c.flag(9);
@@ -291,24 +321,15 @@ Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::option
         r.b.pay_to_account_id = c.opt_integer(17);
         r.b.is_envelope = c.flag(18);
         r.b.raise_month = c.raise_month(19);
-        raws.push_back(std::move(r));
+        return r;
+      },
+      [](Raw& r) -> Loaded<Bill> {
+        if (auto span = parse_span(r.span, r.b); !span) return fail(span);
+        auto origination = parse_optional_month(r.origination);
+        if (!origination) return fail(origination);
+        r.b.loan_origination_date = *origination;
+        return std::move(r.b);
       });
-  if (!ok) return std::unexpected(ok.error());
-  std::vector<Bill> out;
-  out.reserve(raws.size());
-  for (auto& r : raws) {
-    auto start = parse_stored_month(r.start);
-    if (!start) return fail(start);
-    auto end = parse_optional_month(r.end);
-    if (!end) return fail(end);
-    auto origination = parse_optional_month(r.origination);
-    if (!origination) return fail(origination);
-    r.b.start_month = *start;
-    r.b.end_month = *end;
-    r.b.loan_origination_date = *origination;
-    out.push_back(std::move(r.b));
-  }
-  return out;
 }
 
 Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn) {
@@ -354,26 +375,23 @@ Loaded<std::vector<Item>> load_one_time(const sqlite::Connection& conn, std::str
     Item item;
     std::string month;
   };
-  std::vector<Raw> raws;
-  auto ok = each_row(conn, sql, {sandbox_param(sandbox_id)}, [&](Cols& c) {
-    Raw r;
-    r.item.id = c.integer(0);
-    r.item.label = c.opt_text(1);
-    r.item.amount = c.real(2);
-    r.month = c.text(3);
-    fill_accounts(r.item, c);
-    raws.push_back(std::move(r));
-  });
-  if (!ok) return std::unexpected(ok.error());
-  std::vector<Item> out;
-  out.reserve(raws.size());
-  for (auto& r : raws) {
-    auto m = parse_stored_month(r.month);
-    if (!m) return fail(m);
-    r.item.planned_month = *m;
-    out.push_back(std::move(r.item));
-  }
-  return out;
+  return read_then_parse<Item, Raw>(
+      conn, sql, sandbox_id,
+      [&](Cols& c) {
+        Raw r;
+        r.item.id = c.integer(0);
+        r.item.label = c.opt_text(1);
+        r.item.amount = c.real(2);
+        r.month = c.text(3);
+        fill_accounts(r.item, c);
+        return r;
+      },
+      [](Raw& r) -> Loaded<Item> {
+        auto m = parse_stored_month(r.month);
+        if (!m) return fail(m);
+        r.item.planned_month = *m;
+        return std::move(r.item);
+      });
 }
 
 }  // namespace

@@ -34,17 +34,14 @@ WriteResult<nlohmann::json> write_user_entry(const sqlite::Connection& db, const
   // A terminator carries no label, whatever was sent with it.
   const std::optional<std::string> label = in.amount ? in.label : std::nullopt;
 
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto r = bills::require_bill(db, in.bill_id); !r) return std::unexpected(r.error());
-  if (auto r = upsert_entry(db, in.bill_id, *month, in.amount, label, ScheduleSource::User, one_month); !r)
-    return std::unexpected(r.error());
-  auto id = find_entry_id(db, in.bill_id, *month, one_month);
-  if (!id) return std::unexpected(id.error());
-  auto row = get_entry(db, *id);
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+  return change_existing_row(
+      db, in.bill_id, bills::kBillExists, "bill",
+      [&] { return upsert_entry(db, in.bill_id, *month, in.amount, label, ScheduleSource::User, one_month); },
+      [&]() -> WriteResult<nlohmann::json> {
+        auto id = find_entry_id(db, in.bill_id, *month, one_month);
+        if (!id) return std::unexpected(id.error());
+        return get_entry(db, *id);
+      });
 }
 
 }  // namespace

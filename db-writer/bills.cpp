@@ -1,13 +1,11 @@
 #include "db-writer/bills.h"
 
-#include <cmath>
-#include <span>
-#include <type_traits>
-
 #include <fmt/format.h>
 
 #include "engine/months.h"
 #include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
+#include "db-writer/read_back.h"
 
 namespace tillora::bills {
 
@@ -57,8 +55,6 @@ constexpr std::string_view kInsertBill = R"(
                      loan_term_months, loan_origination_date, escalation_rate, is_envelope, notes)
   VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19))";
 
-nlohmann::json real_or_null(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
-
 constexpr KeyColumn kSpendingKeys[] = {
     {"id", ColumnKind::integer},     {"bill_id", ColumnKind::integer},        {"month", ColumnKind::text},
     {"amount", ColumnKind::real},    {"label", ColumnKind::optional_text},    {"recorded_at", ColumnKind::text},
@@ -68,51 +64,6 @@ constexpr KeyColumn kOverrideKeys[] = {
     {"id", ColumnKind::integer},  {"bill_id", ColumnKind::integer},       {"month_number", ColumnKind::integer},
     {"amount", ColumnKind::real}, {"notes", ColumnKind::optional_text},   {"updated_at", ColumnKind::text},
 };
-
-template <class T>
-WriteResult<nlohmann::json> as_json(sqlite::Result<T> r) {
-  if (!r) return std::unexpected(WriteError::sqlite(r.error()));
-  if constexpr (std::is_same_v<T, double>) {
-    return real_or_null(*r);
-  } else if constexpr (std::is_same_v<T, std::optional<double>>) {
-    return *r ? real_or_null(**r) : nlohmann::json(nullptr);
-  } else if constexpr (std::is_same_v<T, std::optional<std::int64_t>> || std::is_same_v<T, std::optional<std::string>>) {
-    return *r ? nlohmann::json(**r) : nlohmann::json(nullptr);
-  } else {
-    return nlohmann::json(std::move(*r));
-  }
-}
-
-// Reads back a row just written, by a key list. Unlike a getter this is no
-// existence check: its failures are database errors.
-WriteResult<nlohmann::json> read_back(const sqlite::Connection& db, std::string_view sql,
-                                      std::initializer_list<sqlite::Value> params, std::span<const KeyColumn> keys) {
-  auto st = db.prepare(sql);
-  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-  int index = 1;
-  for (const auto& p : params) {
-    if (auto b = st->bind(index++, p); !b) return std::unexpected(WriteError::sqlite(b.error()));
-  }
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-  if (!*row) return std::unexpected(WriteError::sqlite("Query returned no rows"));
-  nlohmann::json obj = nlohmann::json::object();
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const int c = static_cast<int>(i);
-    WriteResult<nlohmann::json> v;
-    switch (keys[i].kind) {
-      case ColumnKind::integer: v = as_json(st->column_int64(c)); break;
-      case ColumnKind::real: v = as_json(st->column_double(c)); break;
-      case ColumnKind::text: v = as_json(st->column_text(c)); break;
-      case ColumnKind::optional_integer: v = as_json(st->column_optional_int64(c)); break;
-      case ColumnKind::optional_real: v = as_json(st->column_optional_double(c)); break;
-      case ColumnKind::optional_text: v = as_json(st->column_optional_text(c)); break;
-    }
-    if (!v) return std::unexpected(v.error());
-    obj[keys[i].key] = std::move(*v);
-  }
-  return obj;
-}
 
 }  // namespace
 
@@ -135,7 +86,7 @@ WriteResult<nlohmann::json> get_bill(const sqlite::Connection& db, std::int64_t 
 }
 
 WriteResult<void> require_bill(const sqlite::Connection& db, std::int64_t id) {
-  return require_row(db, "SELECT id FROM bills WHERE id = ?1", id, "bill");
+  return require_row(db, kBillExists, id, "bill");
 }
 
 WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, const NewBill& b) {
@@ -164,18 +115,17 @@ WriteResult<nlohmann::json> insert_spending(const sqlite::Connection& db, std::i
   auto stored_month = normalize_month(month);
   if (!stored_month) return std::unexpected(stored_month.error());
 
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto r = require_bill(db, bill_id); !r) return std::unexpected(r.error());
-  if (auto r = run(db, "INSERT INTO spending_entries (bill_id, month, amount, label) VALUES (?1,?2,?3,?4)",
+  return change_existing_row(
+      db, bill_id, kBillExists, "bill",
+      [&] {
+        return run(db, "INSERT INTO spending_entries (bill_id, month, amount, label) VALUES (?1,?2,?3,?4)",
                    {bill_id, *stored_month, amount, nullable(label)});
-      !r)
-    return std::unexpected(r.error());
-  auto row = read_back(db, "SELECT id, bill_id, month, amount, label, recorded_at FROM spending_entries WHERE id = ?1",
-                       {db.last_insert_rowid()}, kSpendingKeys);
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+      },
+      [&] {
+        return read_back(db,
+                         "SELECT id, bill_id, month, amount, label, recorded_at FROM spending_entries WHERE id = ?1",
+                         {db.last_insert_rowid()}, kSpendingKeys);
+      });
 }
 
 WriteResult<nlohmann::json> upsert_override(const sqlite::Connection& db, std::int64_t bill_id,
@@ -184,22 +134,20 @@ WriteResult<nlohmann::json> upsert_override(const sqlite::Connection& db, std::i
   if (month_number < 1 || month_number > 12)
     return std::unexpected(WriteError::invalid("month_number must be 1\u201312"));
 
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto r = require_bill(db, bill_id); !r) return std::unexpected(r.error());
-  if (auto r = run(db, R"(
+  return change_existing_row(
+      db, bill_id, kBillExists, "bill",
+      [&] {
+        return run(db, R"(
         INSERT INTO monthly_overrides (bill_id, month_number, amount, notes) VALUES (?1,?2,?3,?4)
         ON CONFLICT(bill_id, month_number) DO UPDATE SET amount=excluded.amount, notes=excluded.notes)",
                    {bill_id, month_number, amount, nullable(notes)});
-      !r)
-    return std::unexpected(r.error());
-  auto row = read_back(db, R"(
+      },
+      [&] {
+        return read_back(db, R"(
         SELECT id, bill_id, month_number, amount, notes, updated_at FROM monthly_overrides
         WHERE bill_id = ?1 AND month_number = ?2)",
-                       {bill_id, month_number}, kOverrideKeys);
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+                         {bill_id, month_number}, kOverrideKeys);
+      });
 }
 
 WriteResult<void> delete_spending(const sqlite::Connection& db, std::int64_t bill_id, std::int64_t entry_id) {
@@ -210,35 +158,6 @@ WriteResult<void> delete_override(const sqlite::Connection& db, std::int64_t bil
   return run_in_transaction(db, "DELETE FROM monthly_overrides WHERE bill_id = ?1 AND month_number = ?2",
                             {bill_id, month_number});
 }
-
-namespace {
-
-constexpr std::string_view kBillExists = "SELECT id FROM bills WHERE id = ?1";
-
-constexpr std::string_view kUpdateBill = R"(
-  UPDATE bills SET
-    label                   = COALESCE(?1,  label),
-    category                = COALESCE(?2,  category),
-    default_amount          = COALESCE(?3,  default_amount),
-    frequency               = COALESCE(?4,  frequency),
-    start_month             = COALESCE(?5,  start_month),
-    end_month               = CASE WHEN ?21 THEN ?6 ELSE end_month END,
-    is_seasonal             = COALESCE(?7,  is_seasonal),
-    pay_from_account_id     = COALESCE(?8,  pay_from_account_id),
-    pay_to_account_id       = COALESCE(?9,  pay_to_account_id),
-    is_active               = COALESCE(?10, is_active),
-    sort_order              = COALESCE(?11, sort_order),
-    loan_is_amortized       = COALESCE(?12, loan_is_amortized),
-    loan_original_principal = COALESCE(?13, loan_original_principal),
-    loan_annual_rate        = COALESCE(?14, loan_annual_rate),
-    loan_term_months        = COALESCE(?15, loan_term_months),
-    loan_origination_date   = COALESCE(?16, loan_origination_date),
-    escalation_rate         = COALESCE(?17, escalation_rate),
-    is_envelope             = COALESCE(?18, is_envelope),
-    notes                   = COALESCE(?19, notes)
-  WHERE id = ?20)";
-
-}  // namespace
 
 WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t id, const BillPatch& p) {
   if (p.default_amount) {
@@ -254,15 +173,27 @@ WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64
   if (p.loan_origination_date) {
     if (auto r = validate_loan_origination_date(*p.loan_origination_date); !r) return std::unexpected(r.error());
   }
-  return update_existing_row(
-      db, id, kBillExists, "bill", kUpdateBill,
-      {nullable(p.label), nullable(p.category), nullable(p.default_amount), nullable(p.frequency), nullable(*start),
-       nullable(*end), nullable(p.is_seasonal), nullable(p.pay_from_account_id), nullable(p.pay_to_account_id),
-       nullable(p.is_active), nullable(p.sort_order), nullable(p.loan_is_amortized),
-       nullable(p.loan_original_principal), nullable(p.loan_annual_rate), nullable(p.loan_term_months),
-       nullable(p.loan_origination_date), nullable(p.escalation_rate), nullable(p.is_envelope), nullable(p.notes), id,
-       std::int64_t{p.end_month ? 1 : 0}},
-      get_bill);
+  return update_present_row(db, id, kBillExists, "bill", "bills",
+                            {{"label", nullable(p.label)},
+                             {"category", nullable(p.category)},
+                             {"default_amount", nullable(p.default_amount)},
+                             {"frequency", nullable(p.frequency)},
+                             {"start_month", nullable(*start)},
+                             {"end_month", nullable(*end), true, p.end_month.has_value()},
+                             {"is_seasonal", nullable(p.is_seasonal)},
+                             {"pay_from_account_id", nullable(p.pay_from_account_id)},
+                             {"pay_to_account_id", nullable(p.pay_to_account_id)},
+                             {"is_active", nullable(p.is_active)},
+                             {"sort_order", nullable(p.sort_order)},
+                             {"loan_is_amortized", nullable(p.loan_is_amortized)},
+                             {"loan_original_principal", nullable(p.loan_original_principal)},
+                             {"loan_annual_rate", nullable(p.loan_annual_rate)},
+                             {"loan_term_months", nullable(p.loan_term_months)},
+                             {"loan_origination_date", nullable(p.loan_origination_date)},
+                             {"escalation_rate", nullable(p.escalation_rate)},
+                             {"is_envelope", nullable(p.is_envelope)},
+                             {"notes", nullable(p.notes)}},
+                            get_bill);
 }
 
 WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t id) {

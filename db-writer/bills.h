@@ -70,6 +70,8 @@ WriteResult<nlohmann::json> get_bill(const sqlite::Connection& db, std::int64_t 
 
 // Existence check of any bill row (live or sandbox): "bill <id> not found".
 WriteResult<void> require_bill(const sqlite::Connection& db, std::int64_t id);
+// Its query (?1 = the bill id), for the steps that take the check as SQL.
+inline constexpr std::string_view kBillExists = "SELECT id FROM bills WHERE id = ?1";
 
 // Records spending against a bill in a month (stored as "YYYY-MM-01").
 WriteResult<nlohmann::json> insert_spending(const sqlite::Connection& db, std::int64_t bill_id,

@@ -23,6 +23,9 @@ class CardDb : public ::testing::Test {
       " (1, 'Checking', 'checking', 100, NULL), (2, 'Visa', 'credit_card', 50, 1),"
       " (3, 'Amex', 'credit_card', 0, NULL), (4, 'HELOC', 'line_of_credit', 0, NULL);");
 
+  // The month a payment bill starts in, as its caller passes it.
+  const std::string month = month_key(testdata::kToday);
+
   std::int64_t count(const std::string& where) { return scalar(db, "SELECT count(*) FROM bills WHERE " + where); }
 };
 
@@ -47,7 +50,7 @@ TEST_F(CardDb, GetAccountReadsEveryKeyAndRefusesUnknownIds) {
 }
 
 TEST_F(CardDb, InsertPaymentBillWritesTheModelRow) {
-  auto id = cc_logic::insert_payment_bill(db, 2, 0.0, current_month_text());
+  auto id = cc_logic::insert_payment_bill(db, 2, 0.0, month);
   ASSERT_TRUE(id.has_value()) << id.error().display();
   const std::string where = "id = " + std::to_string(*id);
   EXPECT_EQ(count(where +
@@ -56,13 +59,13 @@ TEST_F(CardDb, InsertPaymentBillWritesTheModelRow) {
                   " AND auto_source_account_id = 2 AND parent_account_id = 2 AND is_active = 1"
                   " AND sandbox_session_id IS NULL AND end_month IS NULL"),
             1);
-  EXPECT_EQ(text(db, "SELECT start_month FROM bills WHERE " + where), current_month_text());
+  EXPECT_EQ(text(db, "SELECT start_month FROM bills WHERE " + where), month);
 
-  auto amex = cc_logic::insert_payment_bill(db, 3, 42.5, current_month_text());
+  auto amex = cc_logic::insert_payment_bill(db, 3, 42.5, month);
   ASSERT_TRUE(amex.has_value());
   EXPECT_EQ(count("id = " + std::to_string(*amex) + " AND pay_from_account_id IS NULL AND default_amount = 42.5"), 1);
 
-  auto missing = cc_logic::insert_payment_bill(db, 999, 0.0, current_month_text());
+  auto missing = cc_logic::insert_payment_bill(db, 999, 0.0, month);
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().display(), "sqlite: Query returned no rows");
   EXPECT_EQ(count("1"), 2);
@@ -76,14 +79,14 @@ TEST_F(CardDb, EnsurePaymentBillReplacesAutomaticBillsOnce) {
       " VALUES (10, 'Auto: Visa', 25, '2024-01-01', 1, 2), (11, 'Other', 5, '2024-01-01', 1, 3);"
       "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) VALUES"
       " ('bill', 10, '2024-02-01', 'set', 30);"));
-  auto id = cc_logic::ensure_payment_bill(db, 2, current_month_text());
+  auto id = cc_logic::ensure_payment_bill(db, 2, month);
   ASSERT_TRUE(id.has_value()) << id.error().display();
   EXPECT_EQ(count("id = 10"), 0);
   EXPECT_EQ(scalar(db, "SELECT count(*) FROM amount_changes"), 0);
   EXPECT_EQ(count("id = 11"), 1);
   EXPECT_EQ(count("id = " + std::to_string(*id) + " AND label = 'Visa payment' AND parent_account_id = 2"), 1);
 
-  auto again = cc_logic::ensure_payment_bill(db, 2, current_month_text());
+  auto again = cc_logic::ensure_payment_bill(db, 2, month);
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(*again, *id);
   EXPECT_EQ(count("pay_to_account_id = 2"), 1);
@@ -93,7 +96,7 @@ TEST_F(CardDb, EnsurePaymentBillKeepsAnyLiveBillIntoTheAccount) {
   ASSERT_TRUE(db.exec(
       "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id) VALUES"
       " (20, 'Manual HELOC payment', 100, '2024-01-01', 4);"));
-  EXPECT_EQ(cc_logic::ensure_payment_bill(db, 4, current_month_text()).value(), 20);
+  EXPECT_EQ(cc_logic::ensure_payment_bill(db, 4, month).value(), 20);
   EXPECT_EQ(count("1"), 1);
 }
 

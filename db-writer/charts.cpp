@@ -1,6 +1,7 @@
 #include "db-writer/charts.h"
 
 #include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
 
 namespace tillora::charts {
 
@@ -59,6 +60,8 @@ WriteResult<nlohmann::json> query_series(const sqlite::Connection& db, std::stri
   return rows;
 }
 
+constexpr std::string_view kChartExists = "SELECT id FROM chart_configurations WHERE id = ?1";
+
 }  // namespace
 
 WriteResult<void> validate_chart_type(std::string_view chart_type) {
@@ -91,17 +94,14 @@ WriteResult<nlohmann::json> series_row_to_json(const sqlite::Statement& row) {
 WriteResult<nlohmann::json> insert_series(const sqlite::Connection& db, std::int64_t chart_id,
                                           const NewChartSeries& in) {
   if (auto v = validate_series_type(in.series_type); !v) return std::unexpected(v.error());
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto c = require_row(db, "SELECT id FROM chart_configurations WHERE id = ?1", chart_id, "chart"); !c)
-    return std::unexpected(c.error());
-  if (auto r = write_series(db, chart_id, in); !r) return std::unexpected(r.error());
-  auto rows = query_series(db, "WHERE id = ?1", db.last_insert_rowid());
-  if (!rows) return rows;
-  if (rows->empty()) return std::unexpected(WriteError::sqlite("Query returned no rows"));
-  nlohmann::json row = std::move((*rows)[0]);
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+  return change_existing_row(
+      db, chart_id, kChartExists, "chart", [&] { return write_series(db, chart_id, in); },
+      [&]() -> WriteResult<nlohmann::json> {
+        auto rows = query_series(db, "WHERE id = ?1", db.last_insert_rowid());
+        if (!rows) return rows;
+        if (rows->empty()) return std::unexpected(WriteError::sqlite("Query returned no rows"));
+        return std::move((*rows)[0]);
+      });
 }
 
 WriteResult<nlohmann::json> get_chart(const sqlite::Connection& db, std::int64_t chart_id) {
@@ -119,7 +119,6 @@ WriteResult<nlohmann::json> get_chart(const sqlite::Connection& db, std::int64_t
 }
 
 namespace {
-constexpr std::string_view kChartExists = "SELECT id FROM chart_configurations WHERE id = ?1";
 constexpr std::string_view kClearDefaults = "UPDATE chart_configurations SET is_default = 0";
 }  // namespace
 
@@ -160,13 +159,14 @@ WriteResult<nlohmann::json> update_chart(const sqlite::Connection& db, std::int6
         if (patch.is_default == 1) {
           if (auto r = run(db, kClearDefaults); !r) return r;
         }
-        return run(db,
-                   "UPDATE chart_configurations SET label = COALESCE(?1, label), "
-                   "chart_type = COALESCE(?2, chart_type), date_range_months = COALESCE(?3, date_range_months), "
-                   "is_default = COALESCE(?4, is_default), sandbox_session_id = COALESCE(?5, sandbox_session_id), "
-                   "notes = COALESCE(?6, notes) WHERE id = ?7",
-                   {nullable(patch.label), nullable(patch.chart_type), nullable(patch.date_range_months),
-                    nullable(patch.is_default), nullable(patch.sandbox_session_id), nullable(patch.notes), id});
+        return update_present_fields(db, "chart_configurations",
+                                     {{"label", nullable(patch.label)},
+                                      {"chart_type", nullable(patch.chart_type)},
+                                      {"date_range_months", nullable(patch.date_range_months)},
+                                      {"is_default", nullable(patch.is_default)},
+                                      {"sandbox_session_id", nullable(patch.sandbox_session_id)},
+                                      {"notes", nullable(patch.notes)}},
+                                     id);
       },
       [&] { return get_chart(db, id); });
 }

@@ -1,6 +1,7 @@
 #include "db-writer/income.h"
 
 #include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
 
 namespace tillora::income {
 
@@ -56,71 +57,59 @@ WriteResult<nlohmann::json> insert_income_stream(const sqlite::Connection& db, c
   auto months = normalize_span(in.start_month, in.end_month);
   if (!months) return std::unexpected(months.error());
 
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto s = require_row(db, "SELECT id FROM scenarios WHERE id = ?1", in.scenario_id, "scenario"); !s)
-    return std::unexpected(s.error());
-  if (auto r = run(db,
+  return change_existing_row(
+      db, in.scenario_id, "SELECT id FROM scenarios WHERE id = ?1", "scenario",
+      [&] {
+        return run(db,
                    "INSERT INTO income_streams (scenario_id, label, amount, frequency, start_month, end_month, "
                    "deposit_account_id, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                    {in.scenario_id, in.label, in.amount, in.frequency, months->start, nullable(months->end),
                     nullable(in.deposit_account_id), nullable(in.notes)});
-      !r)
-    return std::unexpected(r.error());
-  auto row = get_income_stream(db, db.last_insert_rowid());
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+      },
+      [&] { return get_income_stream(db, db.last_insert_rowid()); });
 }
 
 WriteResult<nlohmann::json> insert_adjustment(const sqlite::Connection& db, const NewIncomeAdjustment& in) {
   auto month = normalize_month(in.effective_month);
   if (!month) return std::unexpected(month.error());
 
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto s = require_row(db, "SELECT id FROM income_streams WHERE id = ?1", in.income_stream_id,
-                           "income_stream");
-      !s)
-    return std::unexpected(s.error());
-
-  // IS makes an absent sandbox match only live rows, and a sandbox only its own.
-  const sqlite::Value sandbox = nullable(in.sandbox_session_id);
-  auto ended = query_int64(db,
-                           "SELECT EXISTS(SELECT 1 FROM amount_changes WHERE item_type = 'income' AND item_id = ?1 "
-                           "AND effective_month = ?2 AND sandbox_session_id IS ?3 AND kind = 'ends')",
-                           {in.income_stream_id, *month, sandbox});
-  if (!ended) return std::unexpected(ended.error());
-  if (*ended != 0)
-    return std::unexpected(WriteError::invalid("this scenario ends the income that month; remove the end first"));
-
-  auto existing = query_optional_int64(db,
-                                       "SELECT id FROM amount_changes WHERE item_type = 'income' AND item_id = ?1 "
-                                       "AND effective_month = ?2 AND sandbox_session_id IS ?3 AND kind = 'set' "
-                                       "AND one_month = 0 ORDER BY id DESC LIMIT 1",
-                                       {in.income_stream_id, *month, sandbox});
-  if (!existing) return std::unexpected(existing.error());
-
   std::int64_t id = 0;
-  if (*existing) {
-    id = **existing;
-    if (auto r = run(db, "UPDATE amount_changes SET kind = 'set', value = ?1, label = COALESCE(?2, label) WHERE id = ?3",
+  return change_existing_row(
+      db, in.income_stream_id, "SELECT id FROM income_streams WHERE id = ?1", "income_stream",
+      [&]() -> WriteResult<void> {
+        // IS makes an absent sandbox match only live rows, and a sandbox only its own.
+        const sqlite::Value sandbox = nullable(in.sandbox_session_id);
+        auto ended = query_int64(db,
+                                 "SELECT EXISTS(SELECT 1 FROM amount_changes WHERE item_type = 'income' "
+                                 "AND item_id = ?1 AND effective_month = ?2 AND sandbox_session_id IS ?3 "
+                                 "AND kind = 'ends')",
+                                 {in.income_stream_id, *month, sandbox});
+        if (!ended) return std::unexpected(ended.error());
+        if (*ended != 0)
+          return std::unexpected(
+              WriteError::invalid("this scenario ends the income that month; remove the end first"));
+
+        auto existing = query_optional_int64(db,
+                                             "SELECT id FROM amount_changes WHERE item_type = 'income' "
+                                             "AND item_id = ?1 AND effective_month = ?2 AND sandbox_session_id IS ?3 "
+                                             "AND kind = 'set' AND one_month = 0 ORDER BY id DESC LIMIT 1",
+                                             {in.income_stream_id, *month, sandbox});
+        if (!existing) return std::unexpected(existing.error());
+        if (*existing) {
+          id = **existing;
+          return run(db, "UPDATE amount_changes SET kind = 'set', value = ?1, label = COALESCE(?2, label) WHERE id = ?3",
                      {in.new_amount, nullable(in.label), id});
-        !r)
-      return std::unexpected(r.error());
-  } else {
-    if (auto r = run(db,
-                     "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, label, "
-                     "sandbox_session_id) VALUES ('income', ?1, ?2, 'set', ?3, ?4, ?5)",
-                     {in.income_stream_id, *month, in.new_amount, nullable(in.label), sandbox});
-        !r)
-      return std::unexpected(r.error());
-    id = db.last_insert_rowid();
-  }
-  auto row = get_adjustment(db, id);
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+        }
+        if (auto r = run(db,
+                         "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, label, "
+                         "sandbox_session_id) VALUES ('income', ?1, ?2, 'set', ?3, ?4, ?5)",
+                         {in.income_stream_id, *month, in.new_amount, nullable(in.label), sandbox});
+            !r)
+          return r;
+        id = db.last_insert_rowid();
+        return {};
+      },
+      [&] { return get_adjustment(db, id); });
 }
 
 namespace {
@@ -141,17 +130,15 @@ WriteResult<nlohmann::json> update_income_stream(const sqlite::Connection& db, s
     if (!m) return std::unexpected(m.error());
     end_month = std::move(*m);
   }
-  const std::int64_t end_present = patch.end_month ? 1 : 0;
-  return update_existing_row(
-      db, id, kStreamExists, "income_stream",
-      "UPDATE income_streams SET label = COALESCE(?1, label), amount = COALESCE(?2, amount), "
-      "frequency = COALESCE(?3, frequency), start_month = COALESCE(?4, start_month), "
-      "end_month = CASE WHEN ?9 THEN ?5 ELSE end_month END, "
-      "deposit_account_id = COALESCE(?6, deposit_account_id), notes = COALESCE(?7, notes) "
-      "WHERE id = ?8",
-      {nullable(patch.label), nullable(patch.amount), nullable(patch.frequency), nullable(*start), nullable(end_month),
-       nullable(patch.deposit_account_id), nullable(patch.notes), id, end_present},
-      get_income_stream);
+  return update_present_row(db, id, kStreamExists, "income_stream", "income_streams",
+                            {{"label", nullable(patch.label)},
+                             {"amount", nullable(patch.amount)},
+                             {"frequency", nullable(patch.frequency)},
+                             {"start_month", nullable(*start)},
+                             {"end_month", nullable(end_month), true, patch.end_month.has_value()},
+                             {"deposit_account_id", nullable(patch.deposit_account_id)},
+                             {"notes", nullable(patch.notes)}},
+                            get_income_stream);
 }
 
 WriteResult<void> delete_income_stream(const sqlite::Connection& db, std::int64_t id) {
@@ -162,10 +149,11 @@ WriteResult<nlohmann::json> update_adjustment(const sqlite::Connection& db, std:
                                               const AdjustmentPatch& patch) {
   auto month = normalize_optional_month(patch.effective_month);
   if (!month) return std::unexpected(month.error());
-  return update_existing_row(db, id, kAdjustmentExists, "income_adjustment",
-                             "UPDATE amount_changes SET effective_month = COALESCE(?1, effective_month), "
-                             "value = COALESCE(?2, value), label = COALESCE(?3, label) WHERE id = ?4",
-                             {nullable(*month), nullable(patch.new_amount), nullable(patch.label), id}, get_adjustment);
+  return update_present_row(db, id, kAdjustmentExists, "income_adjustment", "amount_changes",
+                            {{"effective_month", nullable(*month)},
+                             {"value", nullable(patch.new_amount)},
+                             {"label", nullable(patch.label)}},
+                            get_adjustment);
 }
 
 WriteResult<void> delete_adjustment(const sqlite::Connection& db, std::int64_t id) {

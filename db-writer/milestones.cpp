@@ -1,6 +1,7 @@
 #include "db-writer/milestones.h"
 
 #include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
 
 namespace tillora::milestones {
 
@@ -43,15 +44,14 @@ WriteResult<nlohmann::json> update_milestone(const sqlite::Connection& db, std::
                                              const MilestonePatch& patch) {
   auto month = normalize_optional_month(patch.planned_month);
   if (!month) return std::unexpected(month.error());
-  return update_existing_row(
-      db, id, kMilestoneExists, "milestone",
-      "UPDATE milestones SET label = COALESCE(?1, label), planned_month = COALESCE(?2, planned_month), "
-      "planned_date = COALESCE(?3, planned_date), "
-      "sandbox_session_id = COALESCE(?4, sandbox_session_id), emoji = COALESCE(?5, emoji), "
-      "notes = COALESCE(?6, notes) WHERE id = ?7",
-      {nullable(patch.label), nullable(*month), nullable(patch.planned_date), nullable(patch.sandbox_session_id),
-       nullable(patch.emoji), nullable(patch.notes), id},
-      get_milestone);
+  return update_present_row(db, id, kMilestoneExists, "milestone", "milestones",
+                            {{"label", nullable(patch.label)},
+                             {"planned_month", nullable(*month)},
+                             {"planned_date", nullable(patch.planned_date)},
+                             {"sandbox_session_id", nullable(patch.sandbox_session_id)},
+                             {"emoji", nullable(patch.emoji)},
+                             {"notes", nullable(patch.notes)}},
+                            get_milestone);
 }
 
 WriteResult<void> delete_milestone(const sqlite::Connection& db, std::int64_t id) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
 
 namespace tillora::one_time {
 
@@ -137,38 +138,16 @@ WriteResult<nlohmann::json> update_item(const sqlite::Connection& db, Kind kind,
   auto month = normalize_optional_month(patch.planned_month);
   if (!month) return std::unexpected(month.error());
 
-  // ?1 label, ?2 amount, ?3 month, then the kind's own columns, the id last.
-  std::vector<std::string_view> columns = {"label", "amount", "planned_month"};
-  std::vector<sqlite::Value> params = {nullable(patch.label), nullable(patch.amount), nullable(*month)};
-  for (std::size_t i = 0; i < k.account_columns.size(); ++i) {
-    columns.push_back(k.account_columns[i]);
-    params.push_back(i < patch.accounts.size() ? nullable(patch.accounts[i]) : sqlite::Value(nullptr));
-  }
-  columns.emplace_back("notes");
-  params.push_back(nullable(patch.notes));
-  if (k.has_milestone) {
-    columns.emplace_back("is_milestone");
-    params.push_back(nullable(patch.is_milestone));
-  }
-  std::string sets;
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    sets += fmt::format("{}{} = COALESCE(?{}, {})", i ? ", " : "", columns[i], i + 1, columns[i]);
-  // Only the program's own fixed column and table names enter the text.
-  const std::string sql = fmt::format("UPDATE {} SET {} WHERE id = ?{}", k.table, sets, columns.size() + 1);
-  params.emplace_back(id);
-
-  return change_existing_row(
-      db, id, fmt::format("SELECT id FROM {} WHERE id = ?1", k.table), k.table,
-      [&]() -> WriteResult<void> {
-        auto st = db.prepare(sql);
-        if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-        for (std::size_t i = 0; i < params.size(); ++i)
-          if (auto b = st->bind(static_cast<int>(i + 1), params[i]); !b)
-            return std::unexpected(WriteError::sqlite(b.error()));
-        if (auto r = st->run(); !r) return std::unexpected(WriteError::sqlite(r.error()));
-        return {};
-      },
-      [&] { return k.get(db, id); });
+  // The kind's own account columns stand between the month and the notes.
+  std::vector<PatchColumn> columns = {
+      {"label", nullable(patch.label)}, {"amount", nullable(patch.amount)}, {"planned_month", nullable(*month)}};
+  for (std::size_t i = 0; i < k.account_columns.size(); ++i)
+    columns.push_back(
+        {k.account_columns[i], i < patch.accounts.size() ? nullable(patch.accounts[i]) : sqlite::Value(nullptr)});
+  columns.push_back({"notes", nullable(patch.notes)});
+  if (k.has_milestone) columns.push_back({"is_milestone", nullable(patch.is_milestone)});
+  return update_present_row(db, id, fmt::format("SELECT id FROM {} WHERE id = ?1", k.table), k.table, k.table,
+                            columns, k.get);
 }
 
 WriteResult<void> delete_item(const sqlite::Connection& db, Kind kind, std::int64_t id) {

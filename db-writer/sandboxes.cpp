@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
 
 namespace tillora::sandboxes {
 
@@ -305,48 +306,45 @@ WriteResult<void> remove_bill_stop(const sqlite::Connection& db, std::int64_t sa
 
 WriteResult<nlohmann::json> duplicate_sandbox(const sqlite::Connection& db, std::int64_t source_id,
                                               const SandboxInput& in) {
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto s = get_sandbox(db, source_id); !s) return std::unexpected(s.error());
-  if (auto r = run(db, "INSERT INTO sandbox_sessions (label, notes, color) VALUES (?1, ?2, ?3)",
-                   {in.label, nullable(in.notes), nullable(in.color)});
-      !r)
-    return std::unexpected(r.error());
-  const std::int64_t new_id = db.last_insert_rowid();
+  std::int64_t new_id = 0;
+  return in_sandbox(
+      db, source_id,
+      [&]() -> WriteResult<void> {
+        if (auto r = run(db, "INSERT INTO sandbox_sessions (label, notes, color) VALUES (?1, ?2, ?3)",
+                         {in.label, nullable(in.notes), nullable(in.color)});
+            !r)
+          return r;
+        new_id = db.last_insert_rowid();
 
-  // Items first, so that the changes of the source's own items can follow
-  // their copies; a change of a live item keeps its id.
-  auto streams = copy_items(db, "SELECT id FROM income_streams WHERE sandbox_session_id = ?1 ORDER BY id",
-                            "INSERT INTO income_streams (scenario_id, label, amount, frequency, start_month, "
-                            "end_month, deposit_account_id, escalation_rate, raise_month, sandbox_session_id) "
-                            "SELECT scenario_id, label, amount, frequency, start_month, end_month, "
-                            "deposit_account_id, escalation_rate, raise_month, ?1 FROM income_streams WHERE id = ?2",
-                            new_id, source_id);
-  if (!streams) return std::unexpected(streams.error());
-  auto bills = copy_items(db, "SELECT id FROM bills WHERE sandbox_session_id = ?1 ORDER BY id",
-                          "INSERT INTO bills (label, category, default_amount, frequency, start_month, end_month, "
-                          "pay_from_account_id, is_active, raise_month, sandbox_session_id) "
-                          "SELECT label, category, default_amount, frequency, start_month, end_month, "
-                          "pay_from_account_id, is_active, raise_month, ?1 FROM bills WHERE id = ?2",
-                          new_id, source_id);
-  if (!bills) return std::unexpected(bills.error());
-  if (auto r = copy_changes(db,
-                            "SELECT id, item_id FROM amount_changes WHERE sandbox_session_id = ?1 "
-                            "AND item_type = 'income' ORDER BY id",
-                            *streams, new_id, source_id);
-      !r)
-    return std::unexpected(r.error());
-  if (auto r = copy_changes(db,
+        // Items first, so that the changes of the source's own items can follow
+        // their copies; a change of a live item keeps its id.
+        auto streams =
+            copy_items(db, "SELECT id FROM income_streams WHERE sandbox_session_id = ?1 ORDER BY id",
+                       "INSERT INTO income_streams (scenario_id, label, amount, frequency, start_month, "
+                       "end_month, deposit_account_id, escalation_rate, raise_month, sandbox_session_id) "
+                       "SELECT scenario_id, label, amount, frequency, start_month, end_month, "
+                       "deposit_account_id, escalation_rate, raise_month, ?1 FROM income_streams WHERE id = ?2",
+                       new_id, source_id);
+        if (!streams) return std::unexpected(streams.error());
+        auto bills = copy_items(db, "SELECT id FROM bills WHERE sandbox_session_id = ?1 ORDER BY id",
+                                "INSERT INTO bills (label, category, default_amount, frequency, start_month, "
+                                "end_month, pay_from_account_id, is_active, raise_month, sandbox_session_id) "
+                                "SELECT label, category, default_amount, frequency, start_month, end_month, "
+                                "pay_from_account_id, is_active, raise_month, ?1 FROM bills WHERE id = ?2",
+                                new_id, source_id);
+        if (!bills) return std::unexpected(bills.error());
+        if (auto r = copy_changes(db,
+                                  "SELECT id, item_id FROM amount_changes WHERE sandbox_session_id = ?1 "
+                                  "AND item_type = 'income' ORDER BY id",
+                                  *streams, new_id, source_id);
+            !r)
+          return r;
+        return copy_changes(db,
                             "SELECT id, item_id FROM amount_changes WHERE sandbox_session_id = ?1 "
                             "AND item_type = 'bill' ORDER BY id",
                             *bills, new_id, source_id);
-      !r)
-    return std::unexpected(r.error());
-
-  auto row = get_sandbox(db, new_id);
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
+      },
+      [&] { return get_sandbox(db, new_id); });
 }
 
 namespace {
@@ -374,12 +372,12 @@ WriteResult<nlohmann::json> insert_sandbox(const sqlite::Connection& db, const S
 }
 
 WriteResult<nlohmann::json> update_sandbox(const sqlite::Connection& db, std::int64_t id, const SandboxPatch& patch) {
-  return update_existing_row(
-      db, id, kSandboxExists, "sandbox_session",
-      "UPDATE sandbox_sessions SET label = COALESCE(?1, label), notes = COALESCE(?2, notes), "
-      "is_archived = COALESCE(?3, is_archived), color = COALESCE(?4, color) WHERE id = ?5",
-      {nullable(patch.label), nullable(patch.notes), nullable(patch.is_archived), nullable(patch.color), id},
-      get_sandbox);
+  return update_present_row(db, id, kSandboxExists, "sandbox_session", "sandbox_sessions",
+                            {{"label", nullable(patch.label)},
+                             {"notes", nullable(patch.notes)},
+                             {"is_archived", nullable(patch.is_archived)},
+                             {"color", nullable(patch.color)}},
+                            get_sandbox);
 }
 
 WriteResult<void> delete_sandbox(const sqlite::Connection& db, std::int64_t id) {

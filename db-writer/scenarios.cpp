@@ -1,6 +1,7 @@
 #include "db-writer/scenarios.h"
 
 #include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
 
 namespace tillora::scenarios {
 
@@ -85,10 +86,11 @@ WriteResult<nlohmann::json> update_scenario(const sqlite::Connection& db, std::i
             return std::unexpected(
                 WriteError::invalid("Cannot unset the baseline scenario. Set another as baseline first."));
         }
-        return run(db,
-                   "UPDATE scenarios SET name = COALESCE(?1, name), description = COALESCE(?2, description), "
-                   "is_baseline = COALESCE(?3, is_baseline) WHERE id = ?4",
-                   {nullable(patch.name), nullable(patch.description), nullable(patch.is_baseline), id});
+        return update_present_fields(db, "scenarios",
+                                     {{"name", nullable(patch.name)},
+                                      {"description", nullable(patch.description)},
+                                      {"is_baseline", nullable(patch.is_baseline)}},
+                                     id);
       },
       [&] { return get_scenario(db, id); });
 }
@@ -112,13 +114,12 @@ WriteResult<void> delete_scenario(const sqlite::Connection& db, std::int64_t id)
 WriteResult<nlohmann::json> update_switch(const sqlite::Connection& db, std::int64_t id, const SwitchPatch& patch) {
   auto month = normalize_optional_month(patch.switch_month);
   if (!month) return std::unexpected(month.error());
-  return update_existing_row(
-      db, id, kSwitchExists, "scenario_switch",
-      "UPDATE scenario_switches SET from_scenario_id = COALESCE(?1, from_scenario_id), "
-      "to_scenario_id = COALESCE(?2, to_scenario_id), switch_month = COALESCE(?3, switch_month), "
-      "notes = COALESCE(?4, notes) WHERE id = ?5",
-      {nullable(patch.from_scenario_id), nullable(patch.to_scenario_id), nullable(*month), nullable(patch.notes), id},
-      get_switch);
+  return update_present_row(db, id, kSwitchExists, "scenario_switch", "scenario_switches",
+                            {{"from_scenario_id", nullable(patch.from_scenario_id)},
+                             {"to_scenario_id", nullable(patch.to_scenario_id)},
+                             {"switch_month", nullable(*month)},
+                             {"notes", nullable(patch.notes)}},
+                            get_switch);
 }
 
 WriteResult<void> delete_switch(const sqlite::Connection& db, std::int64_t id) {

@@ -1,6 +1,9 @@
 #include "db-writer/settings.h"
 
 #include "db-writer/store.h"
+#include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
+#include "db-writer/read_back.h"
 
 #include <fmt/format.h>
 
@@ -10,43 +13,18 @@ namespace tillora::settings {
 
 namespace {
 
-constexpr std::string_view kUpdate =
-    "UPDATE user_settings SET birth_year = COALESCE(?1, birth_year), "
-    "projection_end_year = COALESCE(?2, projection_end_year), "
-    "default_account_id = CASE WHEN ?5 THEN ?3 ELSE default_account_id END WHERE id = ?4";
-
 constexpr std::string_view kReadBack =
     "SELECT id, birth_year, projection_end_year, default_account_id, created_at, updated_at "
     "FROM user_settings WHERE id = ?1";
 
-// The row read back; unlike a getter, a failure here is the database's own error.
-WriteResult<nlohmann::json> read_row(const sqlite::Connection& db, std::int64_t id) {
-  auto st = db.prepare(kReadBack);
-  if (!st) return std::unexpected(WriteError::sqlite(st.error().message));
-  if (auto b = st->bind(1, id); !b) return std::unexpected(WriteError::sqlite(b.error().message));
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error().message));
-  if (!*row) return std::unexpected(WriteError::sqlite("Query returned no rows"));
-
-  auto id_v = st->column_int64(0);
-  auto birth = st->column_optional_int64(1);
-  auto end_year = st->column_int64(2);
-  auto account = st->column_optional_int64(3);
-  auto created = st->column_text(4);
-  auto updated = st->column_text(5);
-  for (const sqlite::Error* e : {id_v ? nullptr : &id_v.error(), birth ? nullptr : &birth.error(),
-                                 end_year ? nullptr : &end_year.error(), account ? nullptr : &account.error(),
-                                 created ? nullptr : &created.error(), updated ? nullptr : &updated.error()})
-    if (e != nullptr) return std::unexpected(WriteError::sqlite(e->message));
-
-  auto opt = [](const std::optional<std::int64_t>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); };
-  return nlohmann::json{{"id", *id_v},
-                        {"birth_year", opt(*birth)},
-                        {"projection_end_year", *end_year},
-                        {"default_account_id", opt(*account)},
-                        {"created_at", *created},
-                        {"updated_at", *updated}};
-}
+constexpr KeyColumn kReadBackKeys[] = {
+    {"id", ColumnKind::integer},
+    {"birth_year", ColumnKind::optional_integer},
+    {"projection_end_year", ColumnKind::integer},
+    {"default_account_id", ColumnKind::optional_integer},
+    {"created_at", ColumnKind::text},
+    {"updated_at", ColumnKind::text},
+};
 
 
 }  // namespace
@@ -73,17 +51,15 @@ std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connecti
   const auto& account = patch.default_account_id;
   sqlite::Value account_value = nullptr;
   if (account.action == Action::set) account_value = account.value;
-  auto opt = [](const std::optional<std::int64_t>& v) -> sqlite::Value {
-    if (v) return *v;
-    return nullptr;
-  };
-  if (auto r = run(db, kUpdate,
-                   {opt(patch.birth_year), opt(patch.projection_end_year), account_value, *id,
-                    std::int64_t{account.action == Action::leave ? 0 : 1}});
+  if (auto r = update_present_fields(db, "user_settings",
+                                     {{"birth_year", nullable(patch.birth_year)},
+                                      {"projection_end_year", nullable(patch.projection_end_year)},
+                                      {"default_account_id", account_value, true, account.action != Action::leave}},
+                                     *id);
       !r)
     return std::unexpected(r.error());
 
-  auto row = read_row(db, *id);
+  auto row = read_back(db, kReadBack, {*id}, kReadBackKeys);
   if (!row) return row;
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());
   return row;

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <ctime>
 
 #include <fmt/format.h>
 
@@ -210,13 +209,5 @@ WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optio
   if (!e) return std::unexpected(e.error());
   return MonthSpan{std::move(*s), std::move(*e)};
 }
-
-std::string current_month_text() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return month_text(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1));
-}
-
 
 }  // namespace tillora

@@ -90,10 +90,6 @@ TEST(NextMonth, Table) {
 TEST(MonthText, PadsYearAndMonth) {
   EXPECT_EQ(month_text(2025, 3), "2025-03-01");
   EXPECT_EQ(month_text(987, 11), "0987-11-01");
-  const std::string now = current_month_text();
-  ASSERT_EQ(now.size(), 10u);
-  EXPECT_EQ(now.substr(7), "-01");
-  EXPECT_TRUE(normalize_month(now).has_value());
 }
 
 TEST(WriteErrorText, BothForms) {

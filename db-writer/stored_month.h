@@ -25,9 +25,4 @@ struct MonthSpan {
 };
 WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optional<std::string>& end);
 
-// The first day of the current month of the local clock, read anew per call:
-// the month from which a migration ends an old card plan. Commands take the
-// month from their context instead.
-std::string current_month_text();
-
 }  // namespace tillora

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tillora-server: cannot serve static files from %s\n", static_dir.c_str());
     return 2;
   }
-  tillora::bootstrap_database(db_path, std::cerr);
+  tillora::bootstrap_database(tillora::context_at(db_path), std::cerr);
 
   // The port printed is the one bound, so a caller that asked for port 0
   // learns it here.

@@ -51,7 +51,7 @@ void run(int argc, char** argv) {
   setup.dispatch = [](std::string_view command, const nlohmann::json& call_args) {
     return tillora::dispatch(context_at(db_file), command, call_args);
   };
-  setup.startup_hook = [] { bootstrap_database(db_file, std::cerr); };
+  setup.startup_hook = [] { bootstrap_database(context_at(db_file), std::cerr); };
   setup.automation = automation;
 
   std::optional<std::expected<BuiltContext, std::string>> built;

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "database/schema.h"
+#include "engine/months.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora::testdata {
@@ -53,6 +54,10 @@ class TempDir {
 };
 
 enum class Rows { seed_only, sample };
+
+// The "today" the tests open files on: a fixed day long past, so that a
+// migration reading the clock instead would write another month.
+inline constexpr Date kToday{std::chrono::year{2021}, std::chrono::month{6}, std::chrono::day{15}};
 
 inline std::filesystem::path testdata_dir() { return std::filesystem::path(__FILE__).parent_path(); }
 

@@ -1,0 +1,66 @@
+#include "db-writer/present_fields.h"
+
+#include <gtest/gtest.h>
+
+#include "db-writer/test_db.h"
+
+namespace tillora {
+namespace {
+
+using testing::make_db;
+using testing::scalar;
+using testing::TempDir;
+using testing::text;
+
+constexpr std::string_view kTable =
+    "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, amount REAL, ends TEXT);"
+    "INSERT INTO t (id, name, amount, ends) VALUES (1, 'rent', 900, '2025-01-01');"
+    "INSERT INTO t (id, name, amount, ends) VALUES (2, 'other', 5, '2026-01-01');";
+
+// What each kind of field does to its column: a value sets it, an absent one
+// leaves it; a clearable field empties its column only when it is given.
+TEST(UpdatePresentFields, SetsPresentFieldsLeavesAbsentOnesAndClearsOnlyWhenGiven) {
+  struct Case {
+    const char* what;
+    std::vector<PatchColumn> columns;
+    const char* row;  // name|amount|ends of row 1 afterwards
+  } cases[] = {
+      {"nothing present", {{"name", nullptr}, {"amount", nullptr}, {"ends", nullptr, true, false}},
+       "rent|900.0|2025-01-01"},
+      {"one set, others left", {{"name", "home"}, {"amount", nullptr}}, "home|900.0|2025-01-01"},
+      {"clearable set", {{"amount", 950.0}, {"ends", "2027-01-01", true, true}}, "rent|950.0|2027-01-01"},
+      {"clearable emptied", {{"ends", nullptr, true, true}}, "rent|900.0|-"},
+      {"clearable absent", {{"name", "flat"}, {"ends", nullptr, true, false}}, "flat|900.0|2025-01-01"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    auto db = make_db(dir.file("t.db"), kTable);
+    auto r = update_present_fields(db, "t", c.columns, 1);
+    ASSERT_TRUE(r.has_value()) << c.what << ": " << r.error().display();
+    EXPECT_EQ(text(db, "SELECT name || '|' || printf('%.1f', amount) || '|' || ifnull(ends, '-') FROM t WHERE id = 1"),
+              c.row)
+        << c.what;
+    EXPECT_EQ(text(db, "SELECT name || '|' || amount || '|' || ends FROM t WHERE id = 2"), "other|5.0|2026-01-01")
+        << c.what;
+  }
+}
+
+TEST(UpdatePresentRow, AnswersNotFoundAndWritesNothingForAMissingRow) {
+  TempDir dir;
+  auto db = make_db(dir.file("t.db"), kTable);
+  auto get = [](const sqlite::Connection& c, std::int64_t id) -> WriteResult<nlohmann::json> {
+    return get_row(c, "SELECT id, name FROM t WHERE id = ?1", id,
+                   std::initializer_list<KeyColumn>{{"id", ColumnKind::integer}, {"name", ColumnKind::text}}, "t");
+  };
+  auto missing = update_present_row(db, 9, "SELECT id FROM t WHERE id = ?1", "thing", "t", {{"name", "x"}}, get);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), WriteError::invalid("thing 9 not found"));
+  EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM t WHERE name = 'x'"), 0);
+
+  auto row = update_present_row(db, 2, "SELECT id FROM t WHERE id = ?1", "thing", "t", {{"name", "y"}}, get);
+  ASSERT_TRUE(row.has_value()) << row.error().display();
+  EXPECT_EQ(*row, (nlohmann::json{{"id", 2}, {"name", "y"}}));
+}
+
+}  // namespace
+}  // namespace tillora
