@@ -2,6 +2,7 @@
 
 #include "db-writer/cc_logic.h"
 #include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
 
 #include <fmt/format.h>
 
@@ -102,26 +103,6 @@ WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const N
 
 namespace {
 
-constexpr std::string_view kUpdateAccount = R"(
-  UPDATE accounts SET
-    name                  = COALESCE(?1, name),
-    type                  = COALESCE(?2, type),
-    current_balance       = COALESCE(?3, current_balance),
-    credit_limit          = COALESCE(?4, credit_limit),
-    interest_rate         = COALESCE(?5, interest_rate),
-    cc_monthly_payment    = COALESCE(?6, cc_monthly_payment),
-    is_active             = COALESCE(?7, is_active),
-    sort_order            = COALESCE(?8, sort_order),
-    notes                 = COALESCE(?9, notes),
-    cc_closing_day        = COALESCE(?10, cc_closing_day),
-    cc_payment_day        = COALESCE(?11, cc_payment_day),
-    cc_payment_account_id = CASE WHEN ?18 THEN ?12 ELSE cc_payment_account_id END,
-    cc_is_autopay         = COALESCE(?13, cc_is_autopay),
-    cc_payment_type       = COALESCE(?14, cc_payment_type),
-    cc_fixed_amount       = COALESCE(?15, cc_fixed_amount),
-    loc_payment_type      = COALESCE(?16, loc_payment_type)
-  WHERE id = ?17)";
-
 // Keeps the payment bill in step with the account's new payer or fixed
 // amount; a card or credit line without one gets one of the fixed amount.
 WriteResult<void> sync_payment_bill(const sqlite::Connection& db, std::int64_t id, const AccountPatch& patch,
@@ -163,13 +144,25 @@ WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::in
   const auto& payer = patch.cc_payment_account_id;
   sqlite::Value payer_value = nullptr;
   if (payer.action == Action::set) payer_value = payer.value;
-  if (auto r = run(db, kUpdateAccount,
-                   {nullable(patch.name), nullable(patch.type), nullable(patch.current_balance),
-                    nullable(patch.credit_limit), nullable(patch.interest_rate), nullable(patch.cc_monthly_payment),
-                    nullable(patch.is_active), nullable(patch.sort_order), nullable(patch.notes),
-                    nullable(patch.cc_closing_day), nullable(patch.cc_payment_day), payer_value,
-                    nullable(patch.cc_is_autopay), nullable(patch.cc_payment_type), nullable(patch.cc_fixed_amount),
-                    nullable(patch.loc_payment_type), id, std::int64_t{payer.action != Action::leave ? 1 : 0}});
+  if (auto r = update_present_fields(
+          db, "accounts",
+          {{"name", nullable(patch.name)},
+           {"type", nullable(patch.type)},
+           {"current_balance", nullable(patch.current_balance)},
+           {"credit_limit", nullable(patch.credit_limit)},
+           {"interest_rate", nullable(patch.interest_rate)},
+           {"cc_monthly_payment", nullable(patch.cc_monthly_payment)},
+           {"is_active", nullable(patch.is_active)},
+           {"sort_order", nullable(patch.sort_order)},
+           {"notes", nullable(patch.notes)},
+           {"cc_closing_day", nullable(patch.cc_closing_day)},
+           {"cc_payment_day", nullable(patch.cc_payment_day)},
+           {"cc_payment_account_id", payer_value, true, payer.action != Action::leave},
+           {"cc_is_autopay", nullable(patch.cc_is_autopay)},
+           {"cc_payment_type", nullable(patch.cc_payment_type)},
+           {"cc_fixed_amount", nullable(patch.cc_fixed_amount)},
+           {"loc_payment_type", nullable(patch.loc_payment_type)}},
+          id);
       !r)
     return std::unexpected(r.error());
   if (auto r = sync_payment_bill(db, id, patch, start_month); !r) return std::unexpected(r.error());
