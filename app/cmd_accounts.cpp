@@ -3,11 +3,8 @@
 // db-writer/accounts.h.
 #include "app/command_table.h"
 #include "app/record_commands.h"
+#include "db-loader/lists.h"
 #include "db-writer/accounts.h"
-#include "db-writer/cc_logic.h"
-#include "db-writer/enum_check.h"
-
-#include <fmt/format.h>
 
 #include <cmath>
 
@@ -15,7 +12,7 @@ namespace tillora {
 namespace {
 
 CommandResult list_accounts(const CommandContext& ctx, const Args&) {
-  return list_rows(ctx, "list_accounts", "SELECT * FROM accounts WHERE is_active = 1 ORDER BY sort_order, name");
+  return list_rows(ctx, "list_accounts", lists::list_accounts);
 }
 
 // The interface sends rates as fractions, but a rate of 1 or more can only
@@ -51,94 +48,28 @@ CommandResult create_account(const CommandContext& ctx, const Args& args) {
   return command_answer("create_account", accounts::insert_account(*db, in, month_key(ctx.current_month())));
 }
 
-constexpr std::string_view kUpdateAccount = R"(
-  UPDATE accounts SET
-    name                  = COALESCE(?1, name),
-    type                  = COALESCE(?2, type),
-    current_balance       = COALESCE(?3, current_balance),
-    credit_limit          = COALESCE(?4, credit_limit),
-    interest_rate         = COALESCE(?5, interest_rate),
-    cc_monthly_payment    = COALESCE(?6, cc_monthly_payment),
-    is_active             = COALESCE(?7, is_active),
-    sort_order            = COALESCE(?8, sort_order),
-    notes                 = COALESCE(?9, notes),
-    cc_closing_day        = COALESCE(?10, cc_closing_day),
-    cc_payment_day        = COALESCE(?11, cc_payment_day),
-    cc_payment_account_id = CASE WHEN ?18 THEN ?12 ELSE cc_payment_account_id END,
-    cc_is_autopay         = COALESCE(?13, cc_is_autopay),
-    cc_payment_type       = COALESCE(?14, cc_payment_type),
-    cc_fixed_amount       = COALESCE(?15, cc_fixed_amount),
-    loc_payment_type      = COALESCE(?16, loc_payment_type)
-  WHERE id = ?17)";
-
 CommandResult update_account(const CommandContext& ctx, const Args& args) {
-  const std::int64_t id = args.integer("accountId");
   const nlohmann::json& body = args.json("body");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  auto fail = [](const WriteError& e) { return std::unexpected(command_error("update_account", e)); };
-
-  const auto type = body_text(body, "type");
-  const auto payer = body_clearable_integer(body, "cc_payment_account_id");
-  const bool payer_present = payer.action != Clearable<std::int64_t>::Action::leave;
-  const std::optional<std::int64_t> payer_value =
-      payer.action == Clearable<std::int64_t>::Action::set ? std::optional(payer.value) : std::nullopt;
-  const auto fixed_amount = body_number(body, "cc_fixed_amount");
-
-  auto tx = Transaction::begin(*db);
-  if (!tx) return fail(tx.error());
-  auto stored_type = [&]() -> WriteResult<std::string> {
-    auto st = db->prepare("SELECT type FROM accounts WHERE id = ?1");
-    if (!st || !st->bind(1, id)) return std::unexpected(not_found("account", id));
-    auto row = st->step();
-    if (!row || !*row) return std::unexpected(not_found("account", id));
-    auto t = st->column_text(0);
-    if (!t) return std::unexpected(not_found("account", id));
-    return *t;
-  }();
-  if (!stored_type) return fail(stored_type.error());
-  if (type && *type != *stored_type)
-    return fail(WriteError::invalid(fmt::format(
-        "an account's type can't be changed after it's created ({} \u2192 {}); create a new account instead",
-        *stored_type, *type)));
-
-  if (auto r = run(*db, kUpdateAccount,
-                   {nullable(body_text(body, "name")), nullable(type), nullable(body_number(body, "current_balance")),
-                    nullable(body_number(body, "credit_limit")), nullable(body_number(body, "interest_rate")),
-                    nullable(body_number(body, "cc_monthly_payment")), nullable(body_integer(body, "is_active")),
-                    nullable(body_integer(body, "sort_order")), nullable(body_text(body, "notes")),
-                    nullable(body_integer(body, "cc_closing_day")), nullable(body_integer(body, "cc_payment_day")),
-                    nullable(payer_value), nullable(body_integer(body, "cc_is_autopay")),
-                    nullable(body_text(body, "cc_payment_type")), nullable(fixed_amount),
-                    nullable(body_text(body, "loc_payment_type")), id, std::int64_t{payer_present ? 1 : 0}});
-      !r)
-    return fail(r.error());
-
-  // Keep the payment bill in step with the account.
-  if (payer_present || fixed_amount) {
-    auto bill = cc_logic::find_payment_bill(*db, id);
-    if (!bill) return fail(bill.error());
-    if (*bill && payer_present) {
-      if (auto r = run(*db, "UPDATE bills SET pay_from_account_id = ?1 WHERE id = ?2", {nullable(payer_value), **bill});
-          !r)
-        return fail(r.error());
-    }
-    if (fixed_amount && *bill) {
-      if (auto r = run(*db, "UPDATE bills SET default_amount = ?1 WHERE id = ?2", {*fixed_amount, **bill}); !r)
-        return fail(r.error());
-    }
-    if (fixed_amount && !*bill) {
-      auto account_type = accounts::get_account_type(*db, id);
-      if (!account_type) return fail(account_type.error());
-      if (*account_type == "credit_card" || *account_type == "line_of_credit") {
-        if (auto r = cc_logic::insert_payment_bill(*db, id, *fixed_amount, month_key(ctx.current_month())); !r) return fail(r.error());
-      }
-    }
-  }
-  auto row = accounts::get_account(*db, id);
-  if (!row) return fail(row.error());
-  if (auto c = tx->commit(); !c) return fail(c.error());
-  return std::move(*row);
+  accounts::AccountPatch patch{body_text(body, "name"),
+                               body_text(body, "type"),
+                               body_number(body, "current_balance"),
+                               body_number(body, "credit_limit"),
+                               body_number(body, "interest_rate"),
+                               body_number(body, "cc_monthly_payment"),
+                               body_integer(body, "is_active"),
+                               body_integer(body, "sort_order"),
+                               body_text(body, "notes"),
+                               body_integer(body, "cc_closing_day"),
+                               body_integer(body, "cc_payment_day"),
+                               body_clearable_integer(body, "cc_payment_account_id"),
+                               body_integer(body, "cc_is_autopay"),
+                               body_text(body, "cc_payment_type"),
+                               body_number(body, "cc_fixed_amount"),
+                               body_text(body, "loc_payment_type")};
+  return command_answer("update_account", accounts::update_account(*db, args.integer("accountId"), patch,
+                                                                   month_key(ctx.current_month())));
 }
 
 CommandResult delete_account(const CommandContext& ctx, const Args& args) {

@@ -4,6 +4,7 @@
 // nothing to end.
 #include "app/command_table.h"
 #include "app/record_commands.h"
+#include "db-loader/lists.h"
 #include "db-writer/bill_schedule.h"
 #include "db-writer/enum_check.h"
 
@@ -11,12 +12,7 @@ namespace tillora {
 namespace {
 
 CommandResult get_all_bill_schedules(const CommandContext& ctx, const Args&) {
-  return list_rows(ctx, "get_all_bill_schedules", R"(
-      SELECT id, item_id AS bill_id, effective_month, COALESCE(value, 0.0) AS amount, label, created_at,
-             sandbox_session_id, CASE WHEN kind = 'resume' THEN 1 ELSE 0 END AS is_terminator, source, one_month
-      FROM amount_changes
-      WHERE item_type = 'bill' AND kind IN ('set', 'resume') AND sandbox_session_id IS NULL
-      ORDER BY item_id, effective_month, one_month)");
+  return list_rows(ctx, "get_all_bill_schedules", lists::list_bill_schedules);
 }
 
 // Reads `bill_id`, `effective_month` and `label` after the amount.

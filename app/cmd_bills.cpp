@@ -3,7 +3,7 @@
 // `update_bill` and `delete_bill`.
 #include "app/command_table.h"
 #include "app/record_commands.h"
-#include "db-loader/row_json.h"
+#include "db-loader/lists.h"
 #include "db-writer/bills.h"
 #include "db-writer/enum_check.h"
 #include "engine/debt_payment.h"
@@ -17,58 +17,18 @@ namespace {
 
 // ---- list_bills -------------------------------------------------------------
 
-struct OwedAccount {
-  PaymentMode mode;
-  double owed;  // the stored balance when above 0, else 0
-  double rate;  // annual fraction
-};
-
 // The payment the account needs this month, rounded to cents.
-double computed_payment(const OwedAccount& a) { return mode_payment(a.mode, a.owed, (a.rate / 12) * a.owed); }
+double computed_payment(const lists::OwedAccount& a) { return mode_payment(a.mode, a.owed, (a.rate / 12) * a.owed); }
 
 nlohmann::json money(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
 
-// Cards and credit lines (inactive ones too) whose payment the system computes.
-std::expected<std::map<std::int64_t, OwedAccount>, LoadError> owed_accounts(const sqlite::Connection& db) {
-  std::map<std::int64_t, OwedAccount> out;
-  auto st = db.prepare(
-      "SELECT id, type, cc_payment_type, loc_payment_type, current_balance, COALESCE(interest_rate, 0.0) "
-      "FROM accounts WHERE type IN ('credit_card', 'line_of_credit')");
-  if (!st) return std::unexpected(LoadError::sqlite(st.error()));
-  while (true) {
-    auto row = st->step();
-    if (!row) return std::unexpected(LoadError::sqlite(row.error()));
-    if (!*row) break;
-    auto id = st->column_int64(0);
-    auto type = st->column_text(1);
-    auto cc = st->column_optional_text(2);
-    auto loc = st->column_optional_text(3);
-    auto balance = st->column_double(4);
-    auto rate = st->column_double(5);
-    for (const sqlite::Error* e : {id ? nullptr : &id.error(), type ? nullptr : &type.error(),
-                                   cc ? nullptr : &cc.error(), loc ? nullptr : &loc.error(),
-                                   balance ? nullptr : &balance.error(), rate ? nullptr : &rate.error()})
-      if (e != nullptr) return std::unexpected(LoadError::sqlite(*e));
-    std::optional<PaymentMode> mode;
-    if (*type == "line_of_credit" && *loc == "interest_only") mode = PaymentMode::InterestOnly;
-    if (*type == "credit_card" && *cc == "minimum") mode = PaymentMode::Minimum;
-    if (*type == "credit_card" && *cc == "full") mode = PaymentMode::Full;
-    if (mode) out[*id] = {*mode, *balance > 0 ? *balance : 0.0, *rate};
-  }
-  return out;
-}
-
-CommandResult list_bills(const CommandContext& ctx, const Args&) {
-  auto fail = [](const LoadError& e) { return std::unexpected(command_error("list_bills", e)); };
-  auto path = command_db_path(ctx);
-  if (!path) return std::unexpected(path.error());
-  auto db = open_readonly_db(*path);
-  if (!db) return std::unexpected(db.error());
-  auto accounts = owed_accounts(*db);
-  if (!accounts) return fail(accounts.error());
-  auto rows = query_rows_json(*db, "SELECT * FROM bills WHERE is_active = 1 AND sandbox_session_id IS NULL "
-                                   "ORDER BY sort_order, label");
-  if (!rows) return fail(rows.error());
+// The live bills, each with the amount it shows: the computed payment of
+// the account it pays into when the system computes that, else its default.
+lists::Rows bills_with_payments(const sqlite::Connection& db) {
+  auto accounts = lists::owed_accounts(db);
+  if (!accounts) return std::unexpected(accounts.error());
+  auto rows = lists::list_bills(db);
+  if (!rows) return rows;
   for (auto& row : *rows) {
     const auto& to = row["pay_to_account_id"];
     auto it = to.is_number_integer() ? accounts->find(to.get<std::int64_t>()) : accounts->end();
@@ -82,6 +42,10 @@ CommandResult list_bills(const CommandContext& ctx, const Args&) {
     }
   }
   return std::move(*rows);
+}
+
+CommandResult list_bills(const CommandContext& ctx, const Args&) {
+  return list_rows(ctx, "list_bills", bills_with_payments);
 }
 
 // ---- create_bill --------------------------------------------------------------

@@ -4,6 +4,7 @@
 // streams; of a stream only `end_month` can be emptied.
 #include "app/command_table.h"
 #include "app/record_commands.h"
+#include "db-loader/lists.h"
 #include "db-writer/enum_check.h"
 #include "db-writer/income.h"
 
@@ -80,14 +81,12 @@ CommandResult update_income_adjustment(const CommandContext& ctx, const Args& ar
 
 void register_income_commands(CommandTable& table) {
   table.add("list_income_streams", {}, [](const CommandContext& ctx, const Args&) {
-    return list_rows(ctx, "list_income_streams",
-                     "SELECT * FROM income_streams WHERE sandbox_session_id IS NULL ORDER BY label");
+    return list_rows(ctx, "list_income_streams", lists::list_income_streams);
   }, HttpForm{"GET", "/income_streams"});
   table.add("list_scenario_income_streams", {arg::integer("scenarioId")}, [](const CommandContext& ctx, const Args& args) {
-    return list_rows(ctx, "list_scenario_income_streams",
-                     "SELECT * FROM income_streams WHERE scenario_id = ?1 AND sandbox_session_id IS NULL "
-                     "ORDER BY label",
-                     {args.integer("scenarioId")});
+    return list_rows(ctx, "list_scenario_income_streams", [&](const sqlite::Connection& db) {
+      return lists::list_scenario_income_streams(db, args.integer("scenarioId"));
+    });
   }, HttpForm{"GET", "/scenarios/{scenarioId}/income_streams"});
   table.add("create_income_stream", {arg::json("body")}, create_income_stream, HttpForm{"POST", "/income_streams", "body"});
   table.add("update_income_stream", {arg::integer("streamId"), arg::json("body")}, update_income_stream, HttpForm{"PATCH", "/income_streams/{streamId}", "body"});
@@ -97,11 +96,9 @@ void register_income_commands(CommandTable& table) {
     return command_done("delete_income_stream", income::delete_income_stream(*db, args.integer("streamId")));
   }, HttpForm{"DELETE", "/income_streams/{streamId}"});
   table.add("list_adjustments", {arg::integer("streamId")}, [](const CommandContext& ctx, const Args& args) {
-    return list_rows(ctx, "list_adjustments",
-                     "SELECT id, item_id AS income_stream_id, effective_month, value AS new_amount, label, "
-                     "sandbox_session_id, created_at FROM amount_changes WHERE item_type = 'income' "
-                     "AND kind = 'set' AND item_id = ?1 ORDER BY effective_month, id",
-                     {args.integer("streamId")});
+    return list_rows(ctx, "list_adjustments", [&](const sqlite::Connection& db) {
+      return lists::list_adjustments(db, args.integer("streamId"));
+    });
   }, HttpForm{"GET", "/income_streams/{streamId}/adjustments"});
   table.add("create_income_adjustment", {arg::json("body")}, create_income_adjustment, HttpForm{"POST", "/income_adjustments", "body"});
   table.add("update_income_adjustment", {arg::integer("adjId"), arg::json("body")}, update_income_adjustment, HttpForm{"PATCH", "/income_adjustments/{adjId}", "body"});

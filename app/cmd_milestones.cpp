@@ -1,6 +1,7 @@
 // Milestone commands: labelled months drawn on the charts (db-writer/milestones.h).
 #include "app/command_table.h"
 #include "app/record_commands.h"
+#include "db-loader/lists.h"
 #include "db-writer/milestones.h"
 
 namespace tillora {
@@ -37,7 +38,7 @@ CommandResult update_milestone(const CommandContext& ctx, const Args& args) {
 
 void register_milestones_commands(CommandTable& table) {
   table.add("list_milestones", {}, [](const CommandContext& ctx, const Args&) {
-    return list_rows(ctx, "list_milestones", "SELECT * FROM milestones ORDER BY planned_month, label");
+    return list_rows(ctx, "list_milestones", lists::list_milestones);
   }, HttpForm{"GET", "/milestones"});
   table.add("create_milestone", {arg::json("body")}, create_milestone, HttpForm{"POST", "/milestones", "body"});
   table.add("update_milestone", {arg::integer("milestoneId"), arg::json("body")}, update_milestone, HttpForm{"PATCH", "/milestones/{milestoneId}", "body"});

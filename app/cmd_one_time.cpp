@@ -6,6 +6,7 @@
 // column.
 #include "app/command_table.h"
 #include "app/record_commands.h"
+#include "db-loader/lists.h"
 #include "db-writer/enum_check.h"
 #include "db-writer/one_time.h"
 
@@ -22,14 +23,15 @@ struct Kind {
   one_time::Kind kind;
   std::string_view noun;    // command names: create_one_time_<noun>, update_..., delete_...
   std::string_view plural;  // list_one_time_<plural>
+  lists::OneTimeTable list;
 
   std::string_view table() const { return one_time::columns_of(kind).table; }
 };
 
 const std::array<Kind, 3> kKinds = {{
-    {one_time::Kind::income, "income", "income"},
-    {one_time::Kind::expense, "expense", "expenses"},
-    {one_time::Kind::transfer, "transfer", "transfers"},
+    {one_time::Kind::income, "income", "income", lists::OneTimeTable::income},
+    {one_time::Kind::expense, "expense", "expenses", lists::OneTimeTable::expenses},
+    {one_time::Kind::transfer, "transfer", "transfers", lists::OneTimeTable::transfers},
 }};
 
 std::string command_name(std::string_view action, const Kind& k) {
@@ -72,14 +74,8 @@ CommandResult update_item(const CommandContext& ctx, const Kind& k, std::int64_t
 }
 
 CommandResult list_items(const CommandContext& ctx, const Kind& k, std::optional<std::int64_t> sandbox) {
-  if (sandbox)
-    return list_rows(ctx, command_name("list", k),
-                     fmt::format("SELECT * FROM {} WHERE sandbox_session_id IS NULL OR sandbox_session_id = ?1 "
-                                 "ORDER BY planned_month",
-                                 k.table()),
-                     {*sandbox});
   return list_rows(ctx, command_name("list", k),
-                   fmt::format("SELECT * FROM {} WHERE sandbox_session_id IS NULL ORDER BY planned_month", k.table()));
+                   [&](const sqlite::Connection& db) { return lists::list_one_time(db, k.list, sandbox); });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // sandbox's marker.
 #include "app/command_table.h"
 #include "app/record_commands.h"
+#include "db-loader/lists.h"
 #include "db-writer/sandboxes.h"
 
 #include <fmt/format.h>
@@ -67,7 +68,7 @@ struct ItemCommands {
   const char* remove;
   const char* id_arg;      // "streamId" / "billId"
   const char* segment;     // the path: /sandboxes/{sandboxId}/<segment>[/{<id_arg>}]
-  const char* list_sql;    // ?1 = sandbox
+  lists::Rows (*read_list)(const sqlite::Connection&, std::int64_t);  // the sandbox's rows
   std::expected<Input, ApiError> (*read)(const nlohmann::json&);
   WriteResult<nlohmann::json> (*insert)(const sqlite::Connection&, std::int64_t, const Input&);
   WriteResult<nlohmann::json> (*replace)(const sqlite::Connection&, std::int64_t, std::int64_t, const Input&);
@@ -87,7 +88,8 @@ void register_items(CommandTable& table, const ItemCommands<Input>& c) {
   table.add(
       c.list, {arg::integer("sandboxId")},
       [c](const CommandContext& ctx, const Args& args) {
-        return list_rows(ctx, c.list, c.list_sql, {args.integer("sandboxId")});
+        return list_rows(ctx, c.list,
+                         [&](const sqlite::Connection& db) { return c.read_list(db, args.integer("sandboxId")); });
       },
       HttpForm{"GET", path});
   table.add(
@@ -123,7 +125,7 @@ struct MarkerCommands {
   const char* segment;    // the path: /sandboxes/{sandboxId}/<segment>[/{<id_arg>}]
   const char* id_key;     // the create body's item key
   const char* month_key;  // the create body's month key
-  const char* list_sql;   // ?1 = sandbox
+  lists::Rows (*read_list)(const sqlite::Connection&, std::int64_t);  // the sandbox's rows
   WriteResult<nlohmann::json> (*set)(const sqlite::Connection&, std::int64_t, std::int64_t, std::string_view);
   WriteResult<void> (*unset)(const sqlite::Connection&, std::int64_t, std::int64_t);
 };
@@ -132,7 +134,8 @@ void register_markers(CommandTable& table, const MarkerCommands& c) {
   table.add(
       c.list, {arg::integer("sandboxId")},
       [c](const CommandContext& ctx, const Args& args) {
-        return list_rows(ctx, c.list, c.list_sql, {args.integer("sandboxId")});
+        return list_rows(ctx, c.list,
+                         [&](const sqlite::Connection& db) { return c.read_list(db, args.integer("sandboxId")); });
       },
       HttpForm{"GET", layer_path(c.segment)});
   table.add(
@@ -163,8 +166,7 @@ const ItemCommands<sandboxes::SandboxStreamInput> kStreams{
     "delete_sandbox_stream",
     "streamId",
     "income_streams",
-    "SELECT id, label, amount, frequency, start_month, end_month, deposit_account_id, sandbox_session_id, "
-    "escalation_rate FROM income_streams WHERE sandbox_session_id = ?1",
+    lists::list_sandbox_streams,
     read_stream_input,
     sandboxes::insert_stream,
     sandboxes::update_stream,
@@ -178,8 +180,7 @@ const ItemCommands<sandboxes::SandboxBillInput> kBills{
     "delete_sandbox_bill",
     "billId",
     "bills",
-    "SELECT id, label, default_amount, frequency, start_month, end_month, pay_from_account_id, category, "
-    "sandbox_session_id FROM bills WHERE sandbox_session_id = ?1",
+    lists::list_sandbox_bills,
     read_bill_input,
     sandboxes::insert_bill,
     sandboxes::update_bill,
@@ -194,8 +195,7 @@ const MarkerCommands kCutoffs{
     "cutoffs",
     "income_stream_id",
     "cutoff_month",
-    "SELECT id, item_id AS income_stream_id, effective_month, sandbox_session_id FROM amount_changes "
-    "WHERE item_type = 'income' AND kind = 'ends' AND sandbox_session_id = ?1 ORDER BY effective_month",
+    lists::list_sandbox_cutoffs,
     sandboxes::set_cutoff,
     sandboxes::remove_cutoff,
 };
@@ -208,8 +208,7 @@ const MarkerCommands kBillStops{
     "bill_stops",
     "bill_id",
     "stop_month",
-    "SELECT id, item_id AS bill_id, effective_month, sandbox_session_id FROM amount_changes "
-    "WHERE item_type = 'bill' AND kind = 'ends' AND sandbox_session_id = ?1 ORDER BY effective_month",
+    lists::list_sandbox_bill_stops,
     sandboxes::set_bill_stop,
     sandboxes::remove_bill_stop,
 };

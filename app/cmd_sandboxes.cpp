@@ -3,6 +3,7 @@
 // (db-writer/sandboxes.h).
 #include "app/command_table.h"
 #include "app/record_commands.h"
+#include "db-loader/lists.h"
 #include "db-writer/enum_check.h"
 #include "db-writer/sandboxes.h"
 
@@ -56,7 +57,7 @@ CommandResult duplicate_sandbox(const CommandContext& ctx, const Args& args) {
 
 void register_sandboxes_commands(CommandTable& table) {
   table.add("list_sandboxes", {}, [](const CommandContext& ctx, const Args&) {
-    return list_rows(ctx, "list_sandboxes", "SELECT * FROM sandbox_sessions WHERE is_archived = 0 ORDER BY created_at DESC");
+    return list_rows(ctx, "list_sandboxes", lists::list_sandboxes);
   }, HttpForm{"GET", "/sandboxes"});
   table.add("create_sandbox", {arg::json("body")}, create_sandbox, HttpForm{"POST", "/sandboxes", "body"});
   table.add("update_sandbox", {arg::integer("sandboxId"), arg::json("body")}, update_sandbox, HttpForm{"PATCH", "/sandboxes/{sandboxId}", "body"});

@@ -2,6 +2,7 @@
 // store's (db-writer/scenarios.h); the lists are read here.
 #include "app/command_table.h"
 #include "app/record_commands.h"
+#include "db-loader/lists.h"
 #include "db-writer/enum_check.h"
 #include "db-writer/scenarios.h"
 
@@ -36,13 +37,8 @@ CommandResult delete_scenario(const CommandContext& ctx, const Args& args) {
 }
 
 CommandResult list_switches(const CommandContext& ctx, const Args& args) {
-  if (auto sandbox = args.optional_integer("sandboxId"))
-    return list_rows(ctx, "list_switches",
-                     "SELECT * FROM scenario_switches WHERE sandbox_session_id IS NULL OR sandbox_session_id = ?1 "
-                     "ORDER BY switch_month",
-                     {*sandbox});
-  return list_rows(ctx, "list_switches",
-                   "SELECT * FROM scenario_switches WHERE sandbox_session_id IS NULL ORDER BY switch_month");
+  const auto sandbox = args.optional_integer("sandboxId");
+  return list_rows(ctx, "list_switches", [&](const sqlite::Connection& db) { return lists::list_switches(db, sandbox); });
 }
 
 CommandResult create_scenario_switch(const CommandContext& ctx, const Args& args) {
@@ -74,7 +70,7 @@ CommandResult update_scenario_switch(const CommandContext& ctx, const Args& args
 
 void register_scenarios_commands(CommandTable& table) {
   table.add("list_scenarios", {},
-            [](const CommandContext& ctx, const Args&) { return list_rows(ctx, "list_scenarios", "SELECT * FROM scenarios ORDER BY name"); }, HttpForm{"GET", "/scenarios"});
+            [](const CommandContext& ctx, const Args&) { return list_rows(ctx, "list_scenarios", lists::list_scenarios); }, HttpForm{"GET", "/scenarios"});
   table.add("create_scenario", {arg::json("body")}, create_scenario, HttpForm{"POST", "/scenarios", "body"});
   table.add("update_scenario", {arg::integer("scenarioId"), arg::json("body")}, update_scenario, HttpForm{"PATCH", "/scenarios/{scenarioId}", "body"});
   table.add("delete_scenario", {arg::integer("scenarioId")}, delete_scenario, HttpForm{"DELETE", "/scenarios/{scenarioId}"});

@@ -1,7 +1,8 @@
 // `get_settings` and `update_settings`: the one `user_settings` row.
 #include "app/command_table.h"
 #include "app/settings_patch.h"
-#include "db-loader/row_json.h"
+#include "app/record_commands.h"
+#include "db-loader/lists.h"
 #include "db-writer/settings.h"
 
 #include <fmt/format.h>
@@ -9,23 +10,8 @@
 namespace tillora {
 namespace {
 
-// The row with the lowest id, every column as stored.
-CommandResult read_settings_row(const sqlite::Connection& db) {
-  auto fail = [](const sqlite::Error& e) { return command_error("get_settings", LoadError::sqlite(e)); };
-  auto st = db.prepare("SELECT * FROM user_settings ORDER BY id LIMIT 1");
-  if (!st) return std::unexpected(fail(st.error()));
-  auto row = st->step();
-  if (!row) return std::unexpected(fail(row.error()));
-  if (!*row) return std::unexpected(fail(sqlite::Error{0, "Query returned no rows"}));
-  return row_to_json(*st);
-}
-
 CommandResult get_settings(const CommandContext& ctx, const Args&) {
-  auto path = command_db_path(ctx);
-  if (!path) return std::unexpected(path.error());
-  auto db = open_readonly_db(*path);
-  if (!db) return std::unexpected(db.error());
-  return read_settings_row(*db);
+  return list_rows(ctx, "get_settings", lists::settings_row);
 }
 
 CommandResult update_settings(const CommandContext& ctx, const Args& args) {

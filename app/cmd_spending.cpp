@@ -2,15 +2,16 @@
 // of a bill (its amount for a calendar month number in every year).
 #include "app/command_table.h"
 #include "app/record_commands.h"
+#include "db-loader/lists.h"
 #include "db-writer/bills.h"
 
 namespace tillora {
 namespace {
 
 CommandResult list_spending(const CommandContext& ctx, const Args& args) {
-  return list_rows(ctx, "list_spending",
-                   "SELECT * FROM spending_entries WHERE bill_id = ?1 AND month = ?2 ORDER BY recorded_at",
-                   {args.integer("billId"), args.text("month")});
+  return list_rows(ctx, "list_spending", [&](const sqlite::Connection& db) {
+    return lists::list_spending(db, args.integer("billId"), args.text("month"));
+  });
 }
 
 CommandResult create_spending(const CommandContext& ctx, const Args& args) {
@@ -34,8 +35,8 @@ CommandResult delete_spending(const CommandContext& ctx, const Args& args) {
 }
 
 CommandResult list_overrides(const CommandContext& ctx, const Args& args) {
-  return list_rows(ctx, "list_overrides", "SELECT * FROM monthly_overrides WHERE bill_id = ?1 ORDER BY month_number",
-                   {args.integer("billId")});
+  return list_rows(ctx, "list_overrides",
+                   [&](const sqlite::Connection& db) { return lists::list_overrides(db, args.integer("billId")); });
 }
 
 CommandResult upsert_bill_override(const CommandContext& ctx, const Args& args) {

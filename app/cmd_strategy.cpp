@@ -96,35 +96,16 @@ CommandResult get_strategy_config(const CommandContext& ctx, const Args&) {
   if (!path) return std::unexpected(path.error());
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
-  auto fail = [](const sqlite::Error& e) {
-    return std::unexpected(command_error("get_strategy_config", LoadError::sqlite(e)));
-  };
+  auto saved = strategy::read_saved_plan(*db);
+  if (!saved) return std::unexpected(command_error("get_strategy_config", saved.error()));
+  if (!*saved) return nullptr;
+  const strategy::SavedPlan& plan = **saved;
 
-  // A file that no write has repaired yet may lack the table: no plan.
-  auto exists = sqlite::has_table(*db, "strategy_config");
-  if (!exists) return fail(exists.error());
-  if (!*exists) return nullptr;
-
-  auto st = db->prepare(
-      "SELECT attack_order, monthly_budget, applied_at, debt_free_month FROM strategy_config WHERE id = 1");
-  if (!st) return fail(st.error());
-  auto row = st->step();
-  if (!row) return fail(row.error());
-  if (!*row) return nullptr;
-  auto order = st->column_text(0);
-  if (!order) return fail(order.error());
-  auto budget = st->column_optional_double(1);
-  if (!budget) return fail(budget.error());
-  auto applied_at = st->column_text(2);
-  if (!applied_at) return fail(applied_at.error());
-  auto debt_free = st->column_optional_text(3);
-  if (!debt_free) return fail(debt_free.error());
-
-  json parsed = json::parse(*order, nullptr, /*allow_exceptions=*/false);
+  json parsed = json::parse(plan.attack_order, nullptr, /*allow_exceptions=*/false);
   return json{{"attack_order", parsed.is_discarded() ? json(nullptr) : std::move(parsed)},
-              {"monthly_budget", *budget && std::isfinite(**budget) ? json(**budget) : json(nullptr)},
-              {"applied_at", *applied_at},
-              {"debt_free_month", *debt_free ? json(**debt_free) : json(nullptr)}};
+              {"monthly_budget", plan.monthly_budget && std::isfinite(*plan.monthly_budget) ? json(*plan.monthly_budget) : json(nullptr)},
+              {"applied_at", plan.applied_at},
+              {"debt_free_month", plan.debt_free_month ? json(*plan.debt_free_month) : json(nullptr)}};
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "app/record_commands.h"
 
-#include "db-loader/row_json.h"
-
 namespace tillora {
 
 std::expected<PooledConnection, ApiError> open_command_rw(const CommandContext& ctx) {
@@ -10,12 +8,12 @@ std::expected<PooledConnection, ApiError> open_command_rw(const CommandContext& 
   return open_rw_db(*path, ctx.today);
 }
 
-CommandResult list_rows(const CommandContext& ctx, std::string_view command, std::string_view sql, const std::vector<sqlite::Value>& params) {
+CommandResult list_rows(const CommandContext& ctx, std::string_view command, const ListRead& read) {
   auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
-  auto rows = query_rows_json(*db, sql, params);
+  auto rows = read(*db);
   if (!rows) return std::unexpected(command_error(command, rows.error()));
   return std::move(*rows);
 }

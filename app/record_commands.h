@@ -4,24 +4,29 @@
 #pragma once
 
 #include "app/frame.h"
+#include "database/load_error.h"
 #include "db-writer/store.h"
+#include "sqlite/sqlite.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tillora {
 
 // The path, then the read-write opening (which brings an older file up to date).
 std::expected<PooledConnection, ApiError> open_command_rw(const CommandContext& ctx);
 
-// A list command: a read-only opening and one query whose rows answer as
-// RowObjects; a query failure reads "<command>: <LoadError text>".
-CommandResult list_rows(const CommandContext& ctx, std::string_view command, std::string_view sql, const std::vector<sqlite::Value>& params = {});
+// What a list command reads on its connection: its answer, or the read's error.
+using ListRead = std::function<std::expected<nlohmann::json, LoadError>(const sqlite::Connection&)>;
+
+// A list command: a read-only opening and `read` (usually one of lists.h);
+// a read failure reads "<command>: <LoadError text>".
+CommandResult list_rows(const CommandContext& ctx, std::string_view command, const ListRead& read);
 
 // The fields a new income stream or sandbox item shares: `label`, `amount`
 // and `start_month` are required (checked in that order), `frequency` is

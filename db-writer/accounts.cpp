@@ -2,6 +2,9 @@
 
 #include "db-writer/cc_logic.h"
 #include "db-writer/enum_check.h"
+#include "db-writer/present_fields.h"
+
+#include <fmt/format.h>
 
 namespace tillora::accounts {
 namespace {
@@ -92,6 +95,77 @@ WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const N
     if (auto r = cc_logic::insert_payment_bill(db, id, *bill_amount, start_month); !r)
       return std::unexpected(r.error());
   }
+  auto row = get_account(db, id);
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+namespace {
+
+// Keeps the payment bill in step with the account's new payer or fixed
+// amount; a card or credit line without one gets one of the fixed amount.
+WriteResult<void> sync_payment_bill(const sqlite::Connection& db, std::int64_t id, const AccountPatch& patch,
+                                    const std::string& start_month) {
+  using Action = Clearable<std::int64_t>::Action;
+  const auto& payer = patch.cc_payment_account_id;
+  const bool payer_present = payer.action != Action::leave;
+  if (!payer_present && !patch.cc_fixed_amount) return {};
+  auto bill = cc_logic::find_payment_bill(db, id);
+  if (!bill) return std::unexpected(bill.error());
+  if (*bill && payer_present) {
+    const auto value = payer.action == Action::set ? std::optional(payer.value) : std::nullopt;
+    if (auto r = cc_logic::set_bill_payer(db, **bill, value); !r) return r;
+  }
+  if (!patch.cc_fixed_amount) return {};
+  if (*bill) return cc_logic::set_bill_amount(db, **bill, *patch.cc_fixed_amount);
+  auto type = get_account_type(db, id);
+  if (!type) return std::unexpected(type.error());
+  if (*type != "credit_card" && *type != "line_of_credit") return {};
+  auto made = cc_logic::insert_payment_bill(db, id, *patch.cc_fixed_amount, start_month);
+  if (!made) return std::unexpected(made.error());
+  return {};
+}
+
+}  // namespace
+
+WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const AccountPatch& patch,
+                                           const std::string& start_month) {
+  using Action = Clearable<std::int64_t>::Action;
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  auto stored_type = get_account_type(db, id);
+  if (!stored_type) return std::unexpected(not_found("account", id));
+  if (patch.type && *patch.type != *stored_type)
+    return std::unexpected(WriteError::invalid(fmt::format(
+        "an account's type can't be changed after it's created ({} \u2192 {}); create a new account instead",
+        *stored_type, *patch.type)));
+
+  const auto& payer = patch.cc_payment_account_id;
+  sqlite::Value payer_value = nullptr;
+  if (payer.action == Action::set) payer_value = payer.value;
+  if (auto r = update_present_fields(
+          db, "accounts",
+          {{"name", nullable(patch.name)},
+           {"type", nullable(patch.type)},
+           {"current_balance", nullable(patch.current_balance)},
+           {"credit_limit", nullable(patch.credit_limit)},
+           {"interest_rate", nullable(patch.interest_rate)},
+           {"cc_monthly_payment", nullable(patch.cc_monthly_payment)},
+           {"is_active", nullable(patch.is_active)},
+           {"sort_order", nullable(patch.sort_order)},
+           {"notes", nullable(patch.notes)},
+           {"cc_closing_day", nullable(patch.cc_closing_day)},
+           {"cc_payment_day", nullable(patch.cc_payment_day)},
+           {"cc_payment_account_id", payer_value, true, payer.action != Action::leave},
+           {"cc_is_autopay", nullable(patch.cc_is_autopay)},
+           {"cc_payment_type", nullable(patch.cc_payment_type)},
+           {"cc_fixed_amount", nullable(patch.cc_fixed_amount)},
+           {"loc_payment_type", nullable(patch.loc_payment_type)}},
+          id);
+      !r)
+    return std::unexpected(r.error());
+  if (auto r = sync_payment_bill(db, id, patch, start_month); !r) return std::unexpected(r.error());
   auto row = get_account(db, id);
   if (!row) return row;
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());

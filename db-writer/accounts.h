@@ -1,6 +1,7 @@
 // Accounts: reading one back as a RowObject, creating one with the payment
-// bill of a card or an interest-only credit line, deleting one with
-// everything that hangs on it, and recording a new balance.
+// bill of a card or an interest-only credit line, changing one (keeping its
+// payment bill in step), deleting one with everything that hangs on it, and
+// recording a new balance.
 //
 // An account's type never changes after creation; a card's or credit line's
 // payment bill is the lowest-id live bill that both pays into the account
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sqlite/sqlite.h"
+#include "db-writer/clearable.h"
 #include "db-writer/store.h"
 
 namespace tillora::accounts {
@@ -48,6 +50,34 @@ struct NewAccount {
 // for a card or an interest-only credit line, its payment bill from
 // `start_month` ("YYYY-MM-01"), in one transaction; answers the account's row.
 WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const NewAccount& in,
+                                           const std::string& start_month);
+
+// The fields an account update may change; an absent one keeps its value.
+struct AccountPatch {
+  std::optional<std::string> name;
+  std::optional<std::string> type;  // must be the stored type
+  std::optional<double> current_balance;
+  std::optional<double> credit_limit;
+  std::optional<double> interest_rate;
+  std::optional<double> cc_monthly_payment;
+  std::optional<std::int64_t> is_active;
+  std::optional<std::int64_t> sort_order;
+  std::optional<std::string> notes;
+  std::optional<std::int64_t> cc_closing_day;
+  std::optional<std::int64_t> cc_payment_day;
+  Clearable<std::int64_t> cc_payment_account_id;
+  std::optional<std::int64_t> cc_is_autopay;
+  std::optional<std::string> cc_payment_type;
+  std::optional<double> cc_fixed_amount;
+  std::optional<std::string> loc_payment_type;
+};
+
+// Changes the existing account ("account <id> not found" otherwise) in one
+// transaction and answers its row. A type other than the stored one is
+// refused. A new payer or fixed amount goes to the payment bill as well; a
+// card or credit line without one gets a payment bill of the fixed amount
+// from `start_month` ("YYYY-MM-01").
+WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const AccountPatch& patch,
                                            const std::string& start_month);
 
 // Deletes the existing account with its automatic and own bills (and their

@@ -35,6 +35,17 @@ WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std:
   return db.last_insert_rowid();
 }
 
+WriteResult<void> set_bill_amount(const sqlite::Connection& db, std::int64_t bill_id, double amount) {
+  return run(db, "UPDATE bills SET default_amount = ?1 WHERE id = ?2", {amount, bill_id});
+}
+
+WriteResult<void> set_bill_payer(const sqlite::Connection& db, std::int64_t bill_id,
+                                 std::optional<std::int64_t> payer_account_id) {
+  sqlite::Value payer = nullptr;
+  if (payer_account_id) payer = *payer_account_id;
+  return run(db, "UPDATE bills SET pay_from_account_id = ?1 WHERE id = ?2", {payer, bill_id});
+}
+
 WriteResult<std::int64_t> ensure_payment_bill(const sqlite::Connection& db, std::int64_t account_id,
                                               const std::string& start_month) {
   if (auto r = run(db,

@@ -28,10 +28,7 @@ WriteResult<nlohmann::json> mark_complete(const sqlite::Connection& db, std::str
   if (auto v = validate_event_type(event_type); !v) return std::unexpected(v.error());
   auto tx = Transaction::begin(db);
   if (!tx) return std::unexpected(tx.error());
-  if (auto r = run(db, "INSERT OR IGNORE INTO event_completions (event_type, event_id, month) VALUES (?1, ?2, ?3)",
-                   {std::string(event_type), event_id, std::string(month)});
-      !r)
-    return std::unexpected(r.error());
+  if (auto r = record_completion(db, event_type, event_id, month); !r) return std::unexpected(r.error());
   // The stored row; not a getter, so a failure keeps its database error.
   auto row = read_back(db,
                        "SELECT id, event_type, event_id, month, completed_at FROM event_completions "
@@ -45,8 +42,19 @@ WriteResult<nlohmann::json> mark_complete(const sqlite::Connection& db, std::str
 WriteResult<void> mark_incomplete(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
                                   std::string_view month) {
   if (auto v = validate_event_type(event_type); !v) return std::unexpected(v.error());
-  return run_in_transaction(db, "DELETE FROM event_completions WHERE event_type = ?1 AND event_id = ?2 AND month = ?3",
-                            {std::string(event_type), event_id, std::string(month)});
+  return in_transaction(db, [&] { return remove_completion(db, event_type, event_id, month); });
+}
+
+WriteResult<void> record_completion(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
+                                    std::string_view month) {
+  return run(db, "INSERT OR IGNORE INTO event_completions (event_type, event_id, month) VALUES (?1, ?2, ?3)",
+             {std::string(event_type), event_id, std::string(month)});
+}
+
+WriteResult<void> remove_completion(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
+                                    std::string_view month) {
+  return run(db, "DELETE FROM event_completions WHERE event_type = ?1 AND event_id = ?2 AND month = ?3",
+             {std::string(event_type), event_id, std::string(month)});
 }
 
 }  // namespace tillora::completions

@@ -30,4 +30,11 @@ WriteResult<nlohmann::json> mark_complete(const sqlite::Connection& db, std::str
 WriteResult<void> mark_incomplete(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
                                   std::string_view month);
 
+// The two writes above as steps of a caller's transaction (the type is not
+// checked): the completion recorded (kept when present) or removed.
+WriteResult<void> record_completion(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
+                                    std::string_view month);
+WriteResult<void> remove_completion(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
+                                    std::string_view month);
+
 }  // namespace tillora::completions

@@ -265,6 +265,29 @@ WriteResult<void> save_plan(const sqlite::Connection& db, std::span<const std::i
              {order.dump(), budget, applied_at, debt_free ? sqlite::Value(*debt_free) : sqlite::Value(nullptr)});
 }
 
+std::expected<std::optional<SavedPlan>, LoadError> read_saved_plan(const sqlite::Connection& db) {
+  auto fail = [](const sqlite::Error& e) { return std::unexpected(LoadError::sqlite(e)); };
+  auto exists = sqlite::has_table(db, "strategy_config");
+  if (!exists) return fail(exists.error());
+  if (!*exists) return std::nullopt;
+
+  auto st = db.prepare(
+      "SELECT attack_order, monthly_budget, applied_at, debt_free_month FROM strategy_config WHERE id = 1");
+  if (!st) return fail(st.error());
+  auto row = st->step();
+  if (!row) return fail(row.error());
+  if (!*row) return std::nullopt;
+  auto order = st->column_text(0);
+  if (!order) return fail(order.error());
+  auto budget = st->column_optional_double(1);
+  if (!budget) return fail(budget.error());
+  auto applied_at = st->column_text(2);
+  if (!applied_at) return fail(applied_at.error());
+  auto debt_free = st->column_optional_text(3);
+  if (!debt_free) return fail(debt_free.error());
+  return SavedPlan{std::move(*order), *budget, std::move(*applied_at), std::move(*debt_free)};
+}
+
 WriteResult<void> clear_plan(const sqlite::Connection& db, const std::string& month) {
   return in_transaction(db, [&]() -> WriteResult<void> {
     if (auto r = bill_schedule::clear_prune_entries_from(db, month); !r) return r;

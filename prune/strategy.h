@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <span>
@@ -29,6 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "database/load_error.h"
 #include "sqlite/sqlite.h"
 #include "db-writer/store.h"
 #include "engine/model.h"
@@ -100,6 +102,18 @@ nlohmann::json plan_to_json(const std::vector<StrategyCard>& cards, const Strate
 // debt-free month), inside the caller's transaction.
 WriteResult<void> save_plan(const sqlite::Connection& db, std::span<const std::int64_t> attack_order, double budget,
                             const std::string& applied_at, const std::optional<std::string>& debt_free);
+
+// The saved plan's row as stored.
+struct SavedPlan {
+  std::string attack_order;  // JSON text, as saved (or as found)
+  std::optional<double> monthly_budget;
+  std::string applied_at;
+  std::optional<std::string> debt_free_month;
+};
+
+// The saved plan; none when no plan is applied or when the file (not yet
+// repaired by a write) lacks the strategy_config table.
+std::expected<std::optional<SavedPlan>, LoadError> read_saved_plan(const sqlite::Connection& db);
 
 // Ends the applied plan in one transaction: its Prune entries from `month`
 // ("YYYY-MM-01") on go, and so does the strategy_config row.

@@ -1,0 +1,142 @@
+#include "db-writer/cards.h"
+
+#include "db-writer/accounts.h"
+#include "db-writer/bill_schedule.h"
+#include "db-writer/cc_logic.h"
+#include "db-writer/row_steps.h"
+#include "db-writer/transaction.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace tillora::cards {
+namespace {
+
+// The stored type's payment modes and the column that holds the mode; a
+// type without modes has none.
+struct ModeColumn {
+  std::vector<std::string_view> modes;
+  std::string_view update_sql;
+};
+
+std::optional<ModeColumn> mode_column(std::string_view type) {
+  if (type == "credit_card")
+    return ModeColumn{{"minimum", "fixed", "full"}, "UPDATE accounts SET cc_payment_type = ?1 WHERE id = ?2"};
+  if (type == "line_of_credit")
+    return ModeColumn{{"fixed", "interest_only"}, "UPDATE accounts SET loc_payment_type = ?1 WHERE id = ?2"};
+  return std::nullopt;
+}
+
+// Whether the applied Prune plan's attack order (a JSON array of account
+// ids) names the account; a text that is no such array names nobody.
+bool plan_names_account(const std::string& attack_order, std::int64_t account) {
+  const auto order = nlohmann::json::parse(attack_order, nullptr, false);
+  if (!order.is_array()) return false;
+  bool found = false;
+  for (const auto& id : order) {
+    if (!id.is_number_integer()) return false;
+    if (id.get<std::int64_t>() == account) found = true;
+  }
+  return found;
+}
+
+WriteResult<void> drop_plan_naming(const sqlite::Connection& db, std::int64_t account) {
+  auto st = db.prepare("SELECT attack_order FROM strategy_config WHERE id = 1");
+  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
+  auto row = st->step();
+  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+  if (!*row) return {};
+  auto order = st->column_text(0);
+  if (!order) return std::unexpected(WriteError::sqlite(order.error()));
+  if (!plan_names_account(*order, account)) return {};
+  return run(db, "DELETE FROM strategy_config");
+}
+
+}  // namespace
+
+WriteResult<nlohmann::json> set_payment_mode(const sqlite::Connection& db, std::int64_t id, const ModeSwitch& in,
+                                             const std::string& this_month) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  auto type = accounts::get_account_type(db, id);
+  if (!type) return std::unexpected(not_found("account", id));
+  const auto column = mode_column(*type);
+  if (!column)
+    return std::unexpected(
+        WriteError::invalid(fmt::format("account {} is not a revolving account (type: {})", id, *type)));
+  if (std::ranges::find(column->modes, in.mode) == column->modes.end())
+    return std::unexpected(WriteError::invalid(fmt::format("mode '{}' is not valid for a {}", in.mode, *type)));
+
+  auto bill = cc_logic::find_payment_bill(db, id);
+  if (!bill) return std::unexpected(bill.error());
+  if (*bill) {
+    auto scheduled = query_int64(db, R"(
+        SELECT COUNT(*) FROM amount_changes
+        WHERE item_type = 'bill' AND item_id = ?1 AND effective_month >= ?2
+          AND sandbox_session_id IS NULL AND kind = 'set')",
+                                 {**bill, this_month});
+    if (!scheduled) return std::unexpected(scheduled.error());
+    if (*scheduled > 0 && !in.confirm_wipe_schedule)
+      return std::unexpected(WriteError::refusal(
+          ErrorCode::confirm_required,
+          fmt::format("confirm_required: {} scheduled payment change(s) will be removed by this mode switch",
+                      *scheduled)));
+    if (auto r = bill_schedule::clear_from(db, **bill, this_month); !r) return std::unexpected(r.error());
+  }
+  if (auto r = run(db, column->update_sql, {in.mode, id}); !r) return std::unexpected(r.error());
+  if (auto r = drop_plan_naming(db, id); !r) return std::unexpected(r.error());
+  if (in.mode == "fixed" && in.fixed_amount) {
+    if (auto r = run(db, "UPDATE accounts SET cc_fixed_amount = ?1 WHERE id = ?2", {*in.fixed_amount, id}); !r)
+      return std::unexpected(r.error());
+    if (*bill) {
+      if (auto r = cc_logic::set_bill_amount(db, **bill, *in.fixed_amount); !r) return std::unexpected(r.error());
+    }
+  }
+  auto row = accounts::get_account(db, id);
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+WriteResult<std::int64_t> setup_pay_in_full(const sqlite::Connection& db, std::int64_t id,
+                                            const std::string& start_month) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  auto st = prepare_statement(db, "SELECT type, cc_is_autopay, cc_payment_account_id FROM accounts WHERE id = ?1", {id});
+  if (!st) return std::unexpected(st.error());
+  auto row = st->step();
+  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+  if (!*row) return std::unexpected(not_found("account", id));
+  auto type = st->column_text(0);
+  if (!type) return std::unexpected(WriteError::sqlite(type.error()));
+  auto autopay = st->column_int64(1);
+  if (!autopay) return std::unexpected(WriteError::sqlite(autopay.error()));
+  auto payer = st->column_optional_int64(2);
+  if (!payer) return std::unexpected(WriteError::sqlite(payer.error()));
+
+  if (*type != "credit_card") return std::unexpected(WriteError::invalid("Account is not a credit card"));
+  if (*autopay == 0) return std::unexpected(WriteError::invalid("CCPIF not enabled on this account"));
+  if (!*payer) return std::unexpected(WriteError::invalid("Payment account must be set before CCPIF setup"));
+  auto bill = cc_logic::ensure_payment_bill(db, id, start_month);
+  if (!bill) return bill;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return bill;
+}
+
+WriteResult<bool> toggle_bill_lock(const sqlite::Connection& db, std::int64_t id) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  auto locked = query_optional_int64(db, "SELECT is_locked FROM bills WHERE id = ?1", {id});
+  if (!locked) return std::unexpected(locked.error());
+  if (!*locked) return std::unexpected(not_found("bill", id));
+  const std::int64_t now_locked = **locked == 0 ? 1 : 0;
+  if (auto r = run(db, "UPDATE bills SET is_locked = ?1 WHERE id = ?2", {now_locked, id}); !r)
+    return std::unexpected(r.error());
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return now_locked == 1;
+}
+
+}  // namespace tillora::cards

@@ -1,0 +1,117 @@
+#include "db-writer/statement_window.h"
+
+#include "db-writer/bill_schedule.h"
+#include "db-writer/cc_logic.h"
+#include "db-writer/completions.h"
+#include "db-writer/row_steps.h"
+#include "db-writer/transaction.h"
+#include "engine/months.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+namespace tillora::statement_window {
+
+WriteResult<Window> read_window(const sqlite::Connection& db, std::int64_t account_id, const std::string& m1) {
+  auto bill = cc_logic::find_payment_bill(db, account_id);
+  if (!bill) return std::unexpected(bill.error());
+  if (!*bill) return Window{};
+  const std::string m2 = next_month_key(m1);
+  auto paid = query_int64(db,
+                          "SELECT EXISTS(SELECT 1 FROM event_completions WHERE event_type = 'bill' AND event_id = ?1 "
+                          "AND month = ?2)",
+                          {**bill, m1});
+  if (!paid) return std::unexpected(paid.error());
+  auto a1 = cc_logic::statement_amount_at(db, **bill, m1);
+  if (!a1) return std::unexpected(a1.error());
+  auto a2 = cc_logic::statement_amount_at(db, **bill, m2);
+  if (!a2) return std::unexpected(a2.error());
+  return Window{*bill, *paid == 1, *a1, *a2};
+}
+
+namespace {
+
+// Whether the account is a card paid in full; a missing account is
+// "account <id> not found".
+WriteResult<bool> is_pay_in_full_card(const sqlite::Connection& db, std::int64_t account_id) {
+  auto st = prepare_statement(db, "SELECT type, cc_payment_type FROM accounts WHERE id = ?1", {account_id});
+  if (!st) return std::unexpected(st.error());
+  auto row = st->step();
+  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+  if (!*row) return std::unexpected(not_found("account", account_id));
+  auto type = st->column_text(0);
+  if (!type) return std::unexpected(WriteError::sqlite(type.error()));
+  auto mode = st->column_optional_text(1);
+  if (!mode) return std::unexpected(WriteError::sqlite(mode.error()));
+  return *type == "credit_card" && *mode == "full";
+}
+
+}  // namespace
+
+WriteResult<Settlement> settle_window(const sqlite::Connection& db, std::int64_t account_id, const WindowInput& in,
+                                      const std::string& m1) {
+  if ((in.m1_amount && *in.m1_amount < 0) || (in.m2_amount && *in.m2_amount < 0))
+    return std::unexpected(WriteError::invalid("statement amounts cannot be negative"));
+  auto kind = is_pay_in_full_card(db, account_id);
+  if (!kind) return std::unexpected(kind.error());
+  if (!*kind)
+    return std::unexpected(WriteError::invalid("statement settlement applies only to pay-in-full credit cards"));
+  auto bill = cc_logic::find_payment_bill(db, account_id);
+  if (!bill) return std::unexpected(bill.error());
+  if (!*bill) return std::unexpected(WriteError::invalid(fmt::format("account {} has no payment bill", account_id)));
+  const std::int64_t bill_id = **bill;
+
+  const std::string m2 = next_month_key(m1);
+  const std::string m3 = next_month_key(m2);
+  const std::optional<double> m1_written = in.paid_this_month ? std::nullopt : in.m1_amount;
+  const std::pair<std::string, std::optional<double>> work[] = {{m1, m1_written}, {m2, in.m2_amount}};
+  std::optional<std::string> follow_on;
+  if (in.m2_amount) follow_on = m3;
+  else if (m1_written) follow_on = m2;
+
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  Settlement out{bill_id, {}};
+  // A base 'resume' at the month, so the computed amount applies from there.
+  auto resume_at = [&](const std::string& month) -> WriteResult<void> {
+    if (auto r = bill_schedule::upsert_entry(db, bill_id, month, std::nullopt, std::nullopt,
+                                             bill_schedule::ScheduleSource::Statement, false);
+        !r)
+      return r;
+    out.entries.push_back({month, std::nullopt});
+    return {};
+  };
+  // The resume a month needs when a 'set' still governs it.
+  auto resume_if_set_governs = [&](const std::string& month) -> WriteResult<void> {
+    auto governing = bill_schedule::base_entry_at(db, bill_id, month);
+    if (!governing) return std::unexpected(governing.error());
+    if (*governing && !(*governing)->is_resume) return resume_at(month);
+    return {};
+  };
+  for (const auto& [month, amount] : work) {
+    if (auto r = bill_schedule::delete_month_override(db, bill_id, month); !r) return std::unexpected(r.error());
+    if (amount) {
+      if (auto r = bill_schedule::upsert_entry(db, bill_id, month, amount, std::nullopt,
+                                               bill_schedule::ScheduleSource::Statement, true);
+          !r)
+        return std::unexpected(r.error());
+      out.entries.push_back({month, *amount});
+      continue;
+    }
+    auto at_month = bill_schedule::base_entry_exists(db, bill_id, month);
+    if (!at_month) return std::unexpected(at_month.error());
+    if (!*at_month) continue;
+    if (auto r = resume_if_set_governs(month); !r) return std::unexpected(r.error());
+  }
+  if (follow_on) {
+    if (auto r = resume_if_set_governs(*follow_on); !r) return std::unexpected(r.error());
+  }
+  auto mark = in.paid_this_month ? completions::record_completion(db, "bill", bill_id, m1)
+                                 : completions::remove_completion(db, "bill", bill_id, m1);
+  if (!mark) return std::unexpected(mark.error());
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return out;
+}
+
+}  // namespace tillora::statement_window
