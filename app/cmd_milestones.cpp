@@ -1,6 +1,8 @@
 // Milestone commands: labelled months drawn on the charts (db-writer/milestones.h).
 #include "app/command_table.h"
+#include "app/json_kinds.h"
 #include "app/record_commands.h"
+#include "app/required_keys.h"
 #include "db-writer/milestones.h"
 
 namespace tillora {

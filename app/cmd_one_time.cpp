@@ -5,7 +5,9 @@
 // command names. An item never changes layer, and an update cannot empty a
 // column.
 #include "app/command_table.h"
+#include "app/json_kinds.h"
 #include "app/record_commands.h"
+#include "app/required_keys.h"
 #include "db-writer/enum_check.h"
 #include "db-writer/one_time.h"
 

@@ -1,5 +1,7 @@
 // `get_settings` and `update_settings`: the one `user_settings` row.
+#include "app/api_error.h"
 #include "app/command_table.h"
+#include "app/openings.h"
 #include "app/settings_patch.h"
 #include "db-loader/row_json.h"
 #include "db-writer/settings.h"

@@ -6,7 +6,10 @@
 // After the window the bill returns to its computed amount: a base 'resume'
 // is written at the follow-on month when a 'set' would still govern there.
 // The months are computed anew on every call from the local clock.
+#include "app/api_error.h"
 #include "app/command_table.h"
+#include "app/json_kinds.h"
+#include "app/openings.h"
 #include "app/record_commands.h"
 #include "db-writer/bill_schedule.h"
 #include "db-writer/cc_logic.h"

@@ -1,5 +1,9 @@
 #include "app/record_commands.h"
 
+#include "app/api_error.h"
+#include "app/json_kinds.h"
+#include "app/openings.h"
+#include "app/required_keys.h"
 #include "db-loader/row_json.h"
 
 namespace tillora {

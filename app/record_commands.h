@@ -3,7 +3,9 @@
 // a store result as the command's answer.
 #pragma once
 
-#include "app/frame.h"
+#include "app/api_error.h"
+#include "app/context.h"
+#include "database/connection_pool.h"
 #include "db-writer/store.h"
 
 #include <nlohmann/json.hpp>
