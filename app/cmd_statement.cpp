@@ -13,6 +13,9 @@
 #include "app/record_commands.h"
 #include "db-writer/bill_schedule.h"
 #include "db-writer/cc_logic.h"
+#include "db-writer/row_steps.h"
+#include "db-writer/statements.h"
+#include "db-writer/transaction.h"
 
 #include <fmt/format.h>
 

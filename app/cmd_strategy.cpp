@@ -13,7 +13,7 @@
 #include "app/openings.h"
 #include "app/record_commands.h"
 #include "database/load_error.h"
-#include "db-writer/store.h"
+#include "db-writer/transaction.h"
 #include "prune/strategy.h"
 
 #include <fmt/format.h>

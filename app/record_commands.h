@@ -6,7 +6,7 @@
 #include "app/api_error.h"
 #include "app/context.h"
 #include "database/connection_pool.h"
-#include "db-writer/store.h"
+#include "db-writer/statements.h"
 
 #include <nlohmann/json.hpp>
 

@@ -6,6 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "db-writer/row_steps.h"
+#include "db-writer/stored_month.h"
+#include "db-writer/transaction.h"
 #include "engine/months.h"
 #include "db-writer/enum_check.h"
 

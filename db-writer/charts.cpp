@@ -1,6 +1,8 @@
 #include "db-writer/charts.h"
 
 #include "db-writer/enum_check.h"
+#include "db-writer/row_steps.h"
+#include "db-writer/transaction.h"
 
 namespace tillora::charts {
 

@@ -1,6 +1,9 @@
 #include "db-writer/income.h"
 
 #include "db-writer/enum_check.h"
+#include "db-writer/row_steps.h"
+#include "db-writer/stored_month.h"
+#include "db-writer/transaction.h"
 
 namespace tillora::income {
 

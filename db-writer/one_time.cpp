@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "db-writer/enum_check.h"
+#include "db-writer/stored_month.h"
 
 namespace tillora::one_time {
 

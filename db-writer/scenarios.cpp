@@ -1,6 +1,8 @@
 #include "db-writer/scenarios.h"
 
 #include "db-writer/enum_check.h"
+#include "db-writer/row_steps.h"
+#include "db-writer/stored_month.h"
 
 namespace tillora::scenarios {
 

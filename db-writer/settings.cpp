@@ -1,6 +1,8 @@
 #include "db-writer/settings.h"
 
-#include "db-writer/store.h"
+#include "db-writer/statements.h"
+#include "db-writer/transaction.h"
+
 
 #include <fmt/format.h>
 

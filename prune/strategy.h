@@ -29,8 +29,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
-#include "db-writer/store.h"
 #include "engine/model.h"
 #include "engine/projection.h"
 
