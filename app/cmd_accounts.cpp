@@ -1,10 +1,14 @@
 // The account commands: list, create, update (keeping the payment bill in
 // step), delete and the balance update. The store's rules are in
 // db-writer/accounts.h.
+#include "app/api_error.h"
 #include "app/command_table.h"
+#include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
 #include "db-writer/accounts.h"
+#include "app/required_keys.h"
+
 
 #include <cmath>
 

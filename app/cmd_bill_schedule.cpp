@@ -2,11 +2,13 @@
 // user's base entries and month overrides, the change of one base entry, and
 // the deletion of one entry together with a terminator it leaves with
 // nothing to end.
+#include "app/api_error.h"
 #include "app/command_table.h"
+#include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
+#include "app/required_keys.h"
 #include "db-writer/bill_schedule.h"
-#include "db-writer/enum_check.h"
 
 namespace tillora {
 namespace {

@@ -1,11 +1,15 @@
 // The bill commands: `list_bills` (active live bills, with the payment that a
 // computed-payment card or credit line needs now), `create_bill`,
 // `update_bill` and `delete_bill`.
+#include "app/api_error.h"
 #include "app/command_table.h"
+#include "app/json_kinds.h"
+#include "app/openings.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
+#include "app/required_keys.h"
+#include "db-loader/row_json.h"
 #include "db-writer/bills.h"
-#include "db-writer/enum_check.h"
 #include "engine/debt_payment.h"
 
 #include <algorithm>

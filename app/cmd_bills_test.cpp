@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/api_error.h"
 #include "app/cmd_test_db.h"
 
 namespace tillora {

@@ -3,7 +3,9 @@
 // month on (asking first, through "confirm_required", when that removes
 // scheduled amounts); `ccpif_setup` replaces a card's automatic bills by its
 // one payment bill; `toggle_bill_lock` flips a bill's lock.
+#include "app/api_error.h"
 #include "app/command_table.h"
+#include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-writer/cards.h"
 #include "db-writer/cc_logic.h"

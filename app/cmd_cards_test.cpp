@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/api_error.h"
 #include "app/cmd_test_db.h"
-#include "db-writer/store.h"
+#include "db-writer/stored_month.h"
 
 namespace tillora {
 namespace {

@@ -1,9 +1,11 @@
 // Saved chart commands. A chart's series are read in full before anything
 // else; the writes and their rules are the store's (db-writer/charts.h).
+#include "app/api_error.h"
 #include "app/command_table.h"
+#include "app/json_kinds.h"
 #include "app/record_commands.h"
+#include "app/required_keys.h"
 #include "db-writer/charts.h"
-#include "db-writer/enum_check.h"
 
 #include <vector>
 

@@ -2,7 +2,10 @@
 // The month argument is resolved before the database is opened and stored as
 // "YYYY-MM-DD", day included; the checklist looks ticks up by the first day
 // of the month, so a tick stored with another day ticks nothing.
+#include "app/api_error.h"
 #include "app/command_table.h"
+#include "app/month_arg.h"
+#include "app/openings.h"
 #include "app/record_commands.h"
 #include "db-writer/completions.h"
 

@@ -3,9 +3,10 @@
 // never moves to another scenario and these commands never make sandbox
 // streams; of a stream only `end_month` can be emptied.
 #include "app/command_table.h"
+#include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
-#include "db-writer/enum_check.h"
+#include "app/required_keys.h"
 #include "db-writer/income.h"
 
 namespace tillora {

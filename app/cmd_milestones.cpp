@@ -1,7 +1,9 @@
 // Milestone commands: labelled months drawn on the charts (db-writer/milestones.h).
 #include "app/command_table.h"
+#include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
+#include "app/required_keys.h"
 #include "db-writer/milestones.h"
 
 namespace tillora {

@@ -5,9 +5,10 @@
 // command names. An item never changes layer, and an update cannot empty a
 // column.
 #include "app/command_table.h"
+#include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
-#include "db-writer/enum_check.h"
+#include "app/required_keys.h"
 #include "db-writer/one_time.h"
 
 #include <fmt/format.h>

@@ -3,8 +3,11 @@
 // request month is reported before the file is touched), and writes its
 // document straight to JSON text; nothing is written or migrated. A failed
 // opening reads with the prefix of the step that needed the file.
+#include "app/api_error.h"
 #include "app/command_table.h"
 #include "answers/projection_json.h"
+#include "app/json_kinds.h"
+#include "app/openings.h"
 #include "db-loader/readers.h"
 #include "answers/this_month_json.h"
 #include "db-loader/this_month_loader.h"

@@ -1,3 +1,4 @@
+#include "app/api_error.h"
 #include "app/command_test_support.h"
 
 #include <gmock/gmock.h>

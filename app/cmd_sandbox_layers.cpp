@@ -4,9 +4,12 @@
 // changes a live row: an update or delete of a stream or bill acts only on an
 // item of the named sandbox, and a cutoff or stop removal only on that
 // sandbox's marker.
+#include "app/api_error.h"
 #include "app/command_table.h"
+#include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
+#include "app/required_keys.h"
 #include "db-writer/sandboxes.h"
 
 #include <fmt/format.h>

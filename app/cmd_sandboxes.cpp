@@ -1,10 +1,12 @@
 // Sandbox session commands: list, create, relabel, delete and duplicate the
 // what-if sandboxes themselves; every write is the record store's
 // (db-writer/sandboxes.h).
+#include "app/api_error.h"
 #include "app/command_table.h"
+#include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
-#include "db-writer/enum_check.h"
+#include "app/required_keys.h"
 #include "db-writer/sandboxes.h"
 
 namespace tillora {

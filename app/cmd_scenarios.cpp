@@ -1,9 +1,10 @@
 // Scenario and switch commands: the writes, with the baseline rule, are the
 // store's (db-writer/scenarios.h); the lists are read here.
 #include "app/command_table.h"
+#include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
-#include "db-writer/enum_check.h"
+#include "app/required_keys.h"
 #include "db-writer/scenarios.h"
 
 namespace tillora {

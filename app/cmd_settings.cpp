@@ -1,11 +1,12 @@
 // `get_settings` and `update_settings`: the one `user_settings` row.
+#include "app/api_error.h"
 #include "app/command_table.h"
+#include "app/openings.h"
 #include "app/settings_patch.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
 #include "db-writer/settings.h"
 
-#include <fmt/format.h>
 
 namespace tillora {
 namespace {

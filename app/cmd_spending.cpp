@@ -1,8 +1,10 @@
 // Spending entries against envelope bills and the seasonal month overrides
 // of a bill (its amount for a calendar month number in every year).
 #include "app/command_table.h"
+#include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
+#include "app/required_keys.h"
 #include "db-writer/bills.h"
 
 namespace tillora {

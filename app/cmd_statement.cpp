@@ -1,7 +1,10 @@
 // The statement window commands of a pay-in-full card (db-writer/
 // statement_window.h): the window as stored, and its settlement. The months
 // are computed anew on every call from the context's today.
+#include "app/api_error.h"
 #include "app/command_table.h"
+#include "app/json_kinds.h"
+#include "app/openings.h"
 #include "app/record_commands.h"
 #include "db-writer/statement_window.h"
 

@@ -7,13 +7,15 @@
 // `strategy_config` row and commits it together with the plan's schedule
 // rows. Body checks run before the transaction begins, so a refused body
 // writes nothing.
+#include "app/api_error.h"
 #include "app/command_table.h"
+#include "app/json_kinds.h"
+#include "app/openings.h"
 #include "app/record_commands.h"
 #include "database/load_error.h"
-#include "db-writer/store.h"
+#include "db-writer/transaction.h"
 #include "prune/strategy.h"
 
-#include <fmt/format.h>
 
 #include <cmath>
 #include <vector>

@@ -24,10 +24,23 @@
 //   }
 //
 // A body key that the command requires is read after the opening, with
-// `require_text(body, "label")` and friends (app/frame.h).
+// `require_text(body, "label")` and friends (app/required_keys.h).
+//
+// Once the dispatch has read its named arguments, a command goes through the
+// same steps in a fixed order; each failure ends it with one message, and
+// that message becomes the `ApiError` the caller receives (app/api_error.h):
+//   1. path      `command_db_path`      -> "app_data_dir: <reason>"
+//   2. opening   `open_rw_db` / `open_readonly_db` -> "open db: <error text>"
+//   3. body      `require_*` readers    -> "<key> required" (no prefix)
+//   4. work      `command_error`        -> "<command>: <lower layer's text>"
+// The projection commands open no connection of their own and use their own
+// prefixes instead of step 2 and of the command name.
+// The path and the openings are those of app/openings.h, the body readers
+// those of app/required_keys.h.
 #pragma once
 
-#include "app/frame.h"
+#include "app/api_error.h"
+#include "app/context.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db-writer/store.h"
+#include "db-writer/stored_month.h"
 
 namespace tillora {
 namespace {

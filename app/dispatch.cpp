@@ -1,5 +1,8 @@
 #include "app/dispatch.h"
 
+#include "app/api_error.h"
+#include "app/json_kinds.h"
+
 #include <fmt/format.h>
 
 #include <exception>

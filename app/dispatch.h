@@ -10,6 +10,7 @@
 // `ApiError` object {"code", "detail"}.
 #pragma once
 
+#include "app/api_error.h"
 #include "app/command_table.h"
 
 #include <nlohmann/json.hpp>

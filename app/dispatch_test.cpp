@@ -2,6 +2,10 @@
 // request months and required body keys, on a table of probe commands.
 #include "app/dispatch.h"
 
+#include "app/api_error.h"
+#include "app/month_arg.h"
+#include "app/required_keys.h"
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

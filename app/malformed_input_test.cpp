@@ -3,6 +3,7 @@
 // huge and negative ids, non-finite and extreme numbers, invalid UTF-8, very
 // long and very deep values). Every call must come back as an answer of its
 // documented shape, and a call that is refused must leave the file as it was.
+#include "app/api_error.h"
 #include "app/command_table.h"
 #include "app/command_test_support.h"
 #include "app/dispatch.h"

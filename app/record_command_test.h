@@ -3,6 +3,7 @@
 // of db-loader/testdata), found through TILLORA_DB.
 #pragma once
 
+#include "app/api_error.h"
 #include "app/command_test_support.h"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,11 @@
 #include "app/record_commands.h"
 
+#include "app/api_error.h"
+#include "app/json_kinds.h"
+#include "app/openings.h"
+#include "app/required_keys.h"
+#include "db-loader/row_json.h"
+
 namespace tillora {
 
 std::expected<PooledConnection, ApiError> open_command_rw(const CommandContext& ctx) {

@@ -3,10 +3,12 @@
 // a store result as the command's answer.
 #pragma once
 
-#include "app/frame.h"
 #include "database/load_error.h"
-#include "db-writer/store.h"
 #include "sqlite/sqlite.h"
+#include "app/api_error.h"
+#include "app/context.h"
+#include "database/connection_pool.h"
+#include "db-writer/statements.h"
 
 #include <nlohmann/json.hpp>
 

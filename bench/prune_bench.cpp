@@ -15,7 +15,8 @@
 #include "bench/realistic_model.h"
 #include "db-loader/readers.h"
 #include "database/testdata/fixtures.h"
-#include "db-writer/store.h"
+#include "db-writer/statements.h"
+#include "db-writer/transaction.h"
 #include "prune/strategy.h"
 #include "engine/projection.h"
 

@@ -24,7 +24,9 @@
 
 #include "database/schema.h"
 #include "db-writer/cc_logic.h"
-#include "db-writer/store.h"
+#include "db-writer/statements.h"
+#include "db-writer/stored_month.h"
+#include "db-writer/transaction.h"
 
 namespace tillora::migrate {
 namespace {

@@ -8,7 +8,8 @@
 
 #include "database/schema.h"
 #include "database/open_rw.h"
-#include "db-writer/store.h"
+#include "db-writer/statements.h"
+#include "db-writer/stored_month.h"
 #include "db-writer/test_db.h"
 
 namespace tillora {

@@ -12,7 +12,7 @@
 #include "database/load_error.h"
 #include "database/schema.h"
 #include "database/migrate.h"
-#include "db-writer/store.h"
+#include "db-writer/statements.h"
 
 namespace tillora {
 namespace {

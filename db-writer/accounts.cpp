@@ -5,6 +5,8 @@
 #include "db-writer/present_fields.h"
 
 #include <fmt/format.h>
+#include "db-writer/row_steps.h"
+#include "db-writer/transaction.h"
 
 namespace tillora::accounts {
 namespace {

@@ -14,9 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
 #include "db-writer/clearable.h"
-#include "db-writer/store.h"
 
 namespace tillora::accounts {
 

@@ -4,6 +4,9 @@
 
 #include "db-writer/bills.h"
 #include "db-writer/enum_check.h"
+#include "db-writer/row_steps.h"
+#include "db-writer/stored_month.h"
+#include "db-writer/transaction.h"
 
 namespace tillora::bill_schedule {
 

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "db-writer/row_steps.h"
+#include "db-writer/stored_month.h"
+#include "db-writer/transaction.h"
 #include "engine/months.h"
 #include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"

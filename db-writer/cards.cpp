@@ -1,9 +1,9 @@
 #include "db-writer/cards.h"
+#include "db-writer/row_steps.h"
 
 #include "db-writer/accounts.h"
 #include "db-writer/bill_schedule.h"
 #include "db-writer/cc_logic.h"
-#include "db-writer/row_steps.h"
 #include "db-writer/transaction.h"
 
 #include <fmt/format.h>

@@ -14,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
-#include "db-writer/store.h"
 
 namespace tillora::cc_logic {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db-writer/accounts.h"
+#include "db-writer/stored_month.h"
 #include "db-writer/test_db.h"
 
 namespace tillora {

@@ -1,5 +1,7 @@
 #include "db-writer/completions.h"
 
+#include "db-writer/transaction.h"
+
 #include <algorithm>
 #include <string>
 

@@ -11,8 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
-#include "db-writer/store.h"
 
 namespace tillora {
 

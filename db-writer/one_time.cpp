@@ -6,6 +6,7 @@
 
 #include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"
+#include "db-writer/stored_month.h"
 
 namespace tillora::one_time {
 

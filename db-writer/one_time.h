@@ -13,8 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/row_steps.h"
+#include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
-#include "db-writer/store.h"
 
 namespace tillora::one_time {
 

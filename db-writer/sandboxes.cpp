@@ -5,6 +5,9 @@
 
 #include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"
+#include "db-writer/row_steps.h"
+#include "db-writer/stored_month.h"
+#include "db-writer/transaction.h"
 
 namespace tillora::sandboxes {
 

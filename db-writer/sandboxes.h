@@ -23,8 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
-#include "db-writer/store.h"
 
 namespace tillora::sandboxes {
 

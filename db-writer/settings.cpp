@@ -1,9 +1,11 @@
 #include "db-writer/settings.h"
 
-#include "db-writer/store.h"
 #include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"
 #include "db-writer/read_back.h"
+#include "db-writer/statements.h"
+#include "db-writer/transaction.h"
+
 
 #include <fmt/format.h>
 

@@ -9,6 +9,15 @@
 // two connections upgrade at once SQLite refuses one at once with
 // SQLITE_BUSY, which the busy timeout cannot wait out. Taken at the start, the
 // lock is waited for (within the busy timeout) like any other.
+//
+// An entry point, with the getter of db-writer/row_steps.h:
+//   auto tx = Transaction::begin(db);
+//   if (!tx) return std::unexpected(tx.error());
+//   ... statements, each failure returned at once (the guard rolls back) ...
+//   auto row = get_row(db, kSelectBill, id, kBillKeys, "bill");
+//   if (!row) return row;
+//   if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+//   return row;
 #pragma once
 
 #include "db-writer/statements.h"

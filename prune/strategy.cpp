@@ -9,6 +9,7 @@
 
 #include "db-loader/readers.h"
 #include "db-writer/bill_schedule.h"
+#include "db-writer/transaction.h"
 #include "engine/debt_payment.h"
 
 namespace tillora::strategy {

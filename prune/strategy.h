@@ -31,8 +31,8 @@
 #include <nlohmann/json.hpp>
 
 #include "database/load_error.h"
+#include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
-#include "db-writer/store.h"
 #include "engine/model.h"
 #include "engine/projection.h"
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "db-writer/transaction.h"
 #include "prune/strategy_test_db.h"
 
 namespace tillora {

@@ -1,5 +1,6 @@
 #include "server/http.h"
 
+#include "app/api_error.h"
 #include "app/request_json.h"
 #include "server/routes.h"
 

@@ -1,4 +1,5 @@
 #include "server/http.h"
+#include "app/api_error.h"
 #include "server/routes.h"
 
 #include "database/testdata/fixtures.h"

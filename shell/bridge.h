@@ -12,6 +12,7 @@
 // read at all) is reported on standard error and never answered.
 #pragma once
 
+#include "app/api_error.h"
 #include "app/dispatch.h"
 
 #include <nlohmann/json.hpp>

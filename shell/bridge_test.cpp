@@ -1,5 +1,6 @@
 #include "shell/bridge.h"
 
+#include "app/api_error.h"
 #include "app/request_json.h"
 
 #include <fmt/format.h>

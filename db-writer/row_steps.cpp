@@ -1,35 +1,14 @@
-#include "db-writer/store.h"
+#include "db-writer/row_steps.h"
+
+#include "db-writer/transaction.h"
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cmath>
 
 #include <fmt/format.h>
 
 namespace tillora {
-
-// ---------------------------------------------------------------- transactions
-
-WriteResult<Transaction> Transaction::begin(const sqlite::Connection& db) {
-  if (auto r = db.exec("BEGIN IMMEDIATE"); !r) return std::unexpected(WriteError::sqlite(r.error()));
-  return Transaction(&db);
-}
-
-Transaction::~Transaction() {
-  if (db_ != nullptr) rollback_if_open(*db_);
-}
-
-WriteResult<void> Transaction::commit() {
-  if (auto r = db_->exec("COMMIT"); !r) return std::unexpected(WriteError::sqlite(r.error()));
-  return {};
-}
-
-void rollback_if_open(const sqlite::Connection& db) {
-  if (db.handle() != nullptr && sqlite3_get_autocommit(db.handle()) == 0) (void)db.exec("ROLLBACK");
-}
-
-// ---------------------------------------------------------------- getters
 
 WriteError not_found(std::string_view entity, std::int64_t id) {
   return WriteError::invalid(fmt::format("{} {} not found", entity, id));
@@ -66,17 +45,6 @@ std::expected<nlohmann::json, sqlite::Error> read_column(const sqlite::Statement
 
 }  // namespace
 
-WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, std::string_view sql,
-                                                 std::initializer_list<sqlite::Value> params) {
-  auto st = db.prepare(sql);
-  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-  int index = 1;
-  for (const auto& p : params) {
-    if (auto b = st->bind(index++, p); !b) return std::unexpected(WriteError::sqlite(b.error()));
-  }
-  return std::move(*st);
-}
-
 WriteResult<nlohmann::json> get_row(const sqlite::Connection& db, std::string_view sql, std::int64_t id,
                                     std::span<const KeyColumn> keys, std::string_view entity) {
   auto st = prepare_statement(db, sql, {id});
@@ -99,45 +67,6 @@ WriteResult<void> require_row(const sqlite::Connection& db, std::string_view sql
   auto row = st->step();
   if (!row || !*row) return std::unexpected(not_found(entity, id));
   return {};
-}
-
-WriteResult<void> run(const sqlite::Connection& db, std::string_view sql, std::initializer_list<sqlite::Value> params) {
-  auto st = prepare_statement(db, sql, params);
-  if (!st) return std::unexpected(st.error());
-  if (auto r = st->run(); !r) return std::unexpected(WriteError::sqlite(r.error()));
-  return {};
-}
-
-WriteResult<std::optional<std::int64_t>> query_optional_int64(const sqlite::Connection& db, std::string_view sql,
-                                                              std::initializer_list<sqlite::Value> params) {
-  auto st = prepare_statement(db, sql, params);
-  if (!st) return std::unexpected(st.error());
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-  if (!*row) return std::optional<std::int64_t>{};
-  auto v = st->column_int64(0);
-  if (!v) return std::unexpected(WriteError::sqlite(v.error()));
-  return std::optional<std::int64_t>{*v};
-}
-
-WriteResult<std::int64_t> query_int64(const sqlite::Connection& db, std::string_view sql,
-                                      std::initializer_list<sqlite::Value> params) {
-  auto v = query_optional_int64(db, sql, params);
-  if (!v) return std::unexpected(v.error());
-  if (!*v) return std::unexpected(WriteError::sqlite("Query returned no rows"));
-  return **v;
-}
-
-WriteResult<void> in_transaction(const sqlite::Connection& db, const std::function<WriteResult<void>()>& step) {
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto r = step(); !r) return r;
-  return tx->commit();
-}
-
-WriteResult<void> run_in_transaction(const sqlite::Connection& db, std::string_view sql,
-                                     std::initializer_list<sqlite::Value> params) {
-  return in_transaction(db, [&] { return run(db, sql, params); });
 }
 
 WriteResult<nlohmann::json> insert_row(const sqlite::Connection& db, const std::function<WriteResult<void>()>& insert,
@@ -185,29 +114,6 @@ WriteResult<void> delete_existing_row(const sqlite::Connection& db, std::int64_t
       []() -> WriteResult<nlohmann::json> { return nullptr; });
   if (!done) return std::unexpected(done.error());
   return {};
-}
-
-// ---------------------------------------------------------------- month texts
-
-WriteResult<std::string> normalize_month(std::string_view text) {
-  auto m = normalize_month_text(text);
-  if (!m) return std::unexpected(WriteError::invalid(m.error()));
-  return std::move(*m);
-}
-
-WriteResult<std::optional<std::string>> normalize_optional_month(const std::optional<std::string>& text) {
-  if (!text) return std::optional<std::string>{};
-  auto m = normalize_month(*text);
-  if (!m) return std::unexpected(m.error());
-  return std::optional<std::string>{std::move(*m)};
-}
-
-WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optional<std::string>& end) {
-  auto s = normalize_month(start);
-  if (!s) return std::unexpected(s.error());
-  auto e = normalize_optional_month(end);
-  if (!e) return std::unexpected(e.error());
-  return MonthSpan{std::move(*s), std::move(*e)};
 }
 
 }  // namespace tillora

@@ -1,0 +1,57 @@
+#include "app/openings.h"
+
+#include "database/open_readonly.h"
+#include "database/schema.h"
+#include "database/open_rw.h"
+
+#include <fmt/format.h>
+
+namespace tillora {
+
+std::expected<std::string, ApiError> command_db_path(const CommandContext& ctx) {
+  if (!ctx.db_path) return std::unexpected(to_api_error(ctx.db_path.error()));
+  return *ctx.db_path;
+}
+
+namespace {
+ConnectionPool& kept_connections() {
+  static ConnectionPool pool;
+  return pool;
+}
+}  // namespace
+
+std::expected<PooledConnection, WriteError> kept_rw_connection(const std::string& path, const Date& today) {
+  if (auto kept = kept_connections().take(path, PoolMode::read_write)) {
+    if (auto version = read_schema_version(*kept); version && *version == SCHEMA_VERSION) return std::move(*kept);
+    kept->forget();
+  }
+  const auto before = file_identity(path);
+  auto conn = open_rw(path, today);
+  if (!conn) return std::unexpected(conn.error());
+  return kept_connections().lend(std::move(*conn), path, PoolMode::read_write, before);
+}
+
+std::expected<PooledConnection, LoadError> kept_readonly_connection(const std::string& path) {
+  if (auto kept = kept_connections().take(path, PoolMode::read_only)) {
+    if (check_schema_version(*kept)) return std::move(*kept);
+    kept->forget();
+  }
+  const auto before = file_identity(path);
+  auto conn = open_readonly(path);
+  if (!conn) return std::unexpected(conn.error());
+  return kept_connections().lend(std::move(*conn), path, PoolMode::read_only, before);
+}
+
+std::expected<PooledConnection, ApiError> open_rw_db(const std::string& path, const Date& today) {
+  auto conn = kept_rw_connection(path, today);
+  if (!conn) return std::unexpected(to_api_error(fmt::format("open db: {}", write_error_display(conn.error()))));
+  return std::move(*conn);
+}
+
+std::expected<PooledConnection, ApiError> open_readonly_db(const std::string& path) {
+  auto conn = kept_readonly_connection(path);
+  if (!conn) return std::unexpected(to_api_error(fmt::format("open db: {}", load_error_display(conn.error()))));
+  return std::move(*conn);
+}
+
+}  // namespace tillora
