@@ -100,7 +100,7 @@ CommandResult update_bill(const CommandContext& ctx, const Args& args) {
   p.default_amount = body_number(body, "default_amount");
   p.frequency = body_text(body, "frequency");
   p.start_month = body_text(body, "start_month");
-  if (body_value(body, "end_month") != nullptr) p.end_month = body_text(body, "end_month");
+  p.end_month = body_clearable_text(body, "end_month");
   p.is_seasonal = body_integer(body, "is_seasonal");
   p.pay_from_account_id = body_integer(body, "pay_from_account_id");
   p.pay_to_account_id = body_integer(body, "pay_to_account_id");

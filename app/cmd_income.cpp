@@ -41,13 +41,9 @@ CommandResult update_income_stream(const CommandContext& ctx, const Args& args) 
                                   body_number(body, "amount"),
                                   body_text(body, "frequency"),
                                   body_text(body, "start_month"),
-                                  std::nullopt,
+                                  body_clearable_text(body, "end_month"),
                                   body_integer(body, "deposit_account_id"),
                                   body_text(body, "notes")};
-  using Action = Clearable<std::string>::Action;
-  auto end = body_clearable_text(body, "end_month");
-  if (end.action == Action::clear) patch.end_month = std::optional<std::string>{};
-  if (end.action == Action::set) patch.end_month = std::optional<std::string>{std::move(end.value)};
   return command_answer("update_income_stream", income::update_income_stream(*db, args.integer("streamId"), patch));
 }
 

@@ -109,15 +109,12 @@ namespace {
 // amount; a card or credit line without one gets one of the fixed amount.
 WriteResult<void> sync_payment_bill(const sqlite::Connection& db, std::int64_t id, const AccountPatch& patch,
                                     const std::string& start_month) {
-  using Action = Clearable<std::int64_t>::Action;
   const auto& payer = patch.cc_payment_account_id;
-  const bool payer_present = payer.action != Action::leave;
-  if (!payer_present && !patch.cc_fixed_amount) return {};
+  if (!payer.given() && !patch.cc_fixed_amount) return {};
   auto bill = cc_logic::find_payment_bill(db, id);
   if (!bill) return std::unexpected(bill.error());
-  if (*bill && payer_present) {
-    const auto value = payer.action == Action::set ? std::optional(payer.value) : std::nullopt;
-    if (auto r = cc_logic::set_bill_payer(db, **bill, value); !r) return r;
+  if (*bill && payer.given()) {
+    if (auto r = cc_logic::set_bill_payer(db, **bill, bound_value(payer)); !r) return r;
   }
   if (!patch.cc_fixed_amount) return {};
   if (*bill) return cc_logic::set_bill_amount(db, **bill, *patch.cc_fixed_amount);
@@ -133,7 +130,6 @@ WriteResult<void> sync_payment_bill(const sqlite::Connection& db, std::int64_t i
 
 WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const AccountPatch& patch,
                                            const std::string& start_month) {
-  using Action = Clearable<std::int64_t>::Action;
   auto tx = Transaction::begin(db);
   if (!tx) return std::unexpected(tx.error());
   auto stored_type = get_account_type(db, id);
@@ -144,8 +140,6 @@ WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::in
         *stored_type, *patch.type)));
 
   const auto& payer = patch.cc_payment_account_id;
-  sqlite::Value payer_value = nullptr;
-  if (payer.action == Action::set) payer_value = payer.value;
   if (auto r = update_present_fields(
           db, "accounts",
           {{"name", nullable(patch.name)},
@@ -159,7 +153,7 @@ WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::in
            {"notes", nullable(patch.notes)},
            {"cc_closing_day", nullable(patch.cc_closing_day)},
            {"cc_payment_day", nullable(patch.cc_payment_day)},
-           {"cc_payment_account_id", payer_value, true, payer.action != Action::leave},
+           {"cc_payment_account_id", bound_value(payer), true, payer.given()},
            {"cc_is_autopay", nullable(patch.cc_is_autopay)},
            {"cc_payment_type", nullable(patch.cc_payment_type)},
            {"cc_fixed_amount", nullable(patch.cc_fixed_amount)},

@@ -171,7 +171,7 @@ WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64
   }
   auto start = normalize_optional_month(p.start_month);
   if (!start) return std::unexpected(start.error());
-  auto end = normalize_optional_month(p.end_month ? *p.end_month : std::nullopt);
+  auto end = normalize_clearable_month(p.end_month);
   if (!end) return std::unexpected(end.error());
   if (p.loan_origination_date) {
     if (auto r = validate_loan_origination_date(*p.loan_origination_date); !r) return std::unexpected(r.error());
@@ -182,7 +182,7 @@ WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64
                              {"default_amount", nullable(p.default_amount)},
                              {"frequency", nullable(p.frequency)},
                              {"start_month", nullable(*start)},
-                             {"end_month", nullable(*end), true, p.end_month.has_value()},
+                             {"end_month", bound_value(*end), true, end->given()},
                              {"is_seasonal", nullable(p.is_seasonal)},
                              {"pay_from_account_id", nullable(p.pay_from_account_id)},
                              {"pay_to_account_id", nullable(p.pay_to_account_id)},

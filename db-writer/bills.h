@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/clearable.h"
 #include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
 
@@ -85,15 +86,15 @@ WriteResult<nlohmann::json> upsert_override(const sqlite::Connection& db, std::i
                                             std::int64_t month_number, double amount,
                                             const std::optional<std::string>& notes);
 
-// What an update of a bill changes: each field that is present. Of the end
-// month: none leaves it, a present none empties it, a text sets it.
+// What an update of a bill changes: each field that is present; the end
+// month can also be emptied.
 struct BillPatch {
   std::optional<std::string> label;
   std::optional<std::string> category;
   std::optional<double> default_amount;
   std::optional<std::string> frequency;
   std::optional<std::string> start_month;               // a request month
-  std::optional<std::optional<std::string>> end_month;  // a request month
+  Clearable<std::string> end_month;                     // a request month
   std::optional<std::int64_t> is_seasonal;
   std::optional<std::int64_t> pay_from_account_id;
   std::optional<std::int64_t> pay_to_account_id;

@@ -40,10 +40,8 @@ WriteResult<void> set_bill_amount(const sqlite::Connection& db, std::int64_t bil
 }
 
 WriteResult<void> set_bill_payer(const sqlite::Connection& db, std::int64_t bill_id,
-                                 std::optional<std::int64_t> payer_account_id) {
-  sqlite::Value payer = nullptr;
-  if (payer_account_id) payer = *payer_account_id;
-  return run(db, "UPDATE bills SET pay_from_account_id = ?1 WHERE id = ?2", {payer, bill_id});
+                                 const sqlite::Value& payer_account_id) {
+  return run(db, "UPDATE bills SET pay_from_account_id = ?1 WHERE id = ?2", {payer_account_id, bill_id});
 }
 
 WriteResult<std::int64_t> ensure_payment_bill(const sqlite::Connection& db, std::int64_t account_id,

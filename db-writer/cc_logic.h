@@ -28,10 +28,11 @@ WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connect
 WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std::int64_t account_id, double amount,
                                               const std::string& start_month);
 
-// Sets the payment bill's amount (a fixed payment's) or its paying account.
+// Sets the payment bill's amount (a fixed payment's) or its paying account
+// (the account's id, or NULL for none).
 WriteResult<void> set_bill_amount(const sqlite::Connection& db, std::int64_t bill_id, double amount);
 WriteResult<void> set_bill_payer(const sqlite::Connection& db, std::int64_t bill_id,
-                                 std::optional<std::int64_t> payer_account_id);
+                                 const sqlite::Value& payer_account_id);
 
 // Deletes the account's live automatic bills, then returns a live bill that
 // pays into the account, or a new payment bill of amount 0 from `start_month`.

@@ -126,18 +126,14 @@ WriteResult<nlohmann::json> update_income_stream(const sqlite::Connection& db, s
   }
   auto start = normalize_optional_month(patch.start_month);
   if (!start) return std::unexpected(start.error());
-  std::optional<std::string> end_month;
-  if (patch.end_month && *patch.end_month) {
-    auto m = normalize_month(**patch.end_month);
-    if (!m) return std::unexpected(m.error());
-    end_month = std::move(*m);
-  }
+  auto end = normalize_clearable_month(patch.end_month);
+  if (!end) return std::unexpected(end.error());
   return update_present_row(db, id, kStreamExists, "income_stream", "income_streams",
                             {{"label", nullable(patch.label)},
                              {"amount", nullable(patch.amount)},
                              {"frequency", nullable(patch.frequency)},
                              {"start_month", nullable(*start)},
-                             {"end_month", nullable(end_month), true, patch.end_month.has_value()},
+                             {"end_month", bound_value(*end), true, end->given()},
                              {"deposit_account_id", nullable(patch.deposit_account_id)},
                              {"notes", nullable(patch.notes)}},
                             get_income_stream);

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/clearable.h"
 #include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
 
@@ -53,14 +54,14 @@ WriteResult<nlohmann::json> insert_income_stream(const sqlite::Connection& db, c
 //  deposit_account_id, notes, created_at}; "income_stream {id} not found".
 WriteResult<nlohmann::json> get_income_stream(const sqlite::Connection& db, std::int64_t id);
 
-// What an update of a stream changes: each field that is present. Of the
-// end month: none leaves it, a present none empties it, a text sets it.
+// What an update of a stream changes: each field that is present; the end
+// month can also be emptied.
 struct IncomeStreamPatch {
   std::optional<std::string> label;
   std::optional<double> amount;
   std::optional<std::string> frequency;
   std::optional<std::string> start_month;                // a request month
-  std::optional<std::optional<std::string>> end_month;   // a request month
+  Clearable<std::string> end_month;                      // a request month
   std::optional<std::int64_t> deposit_account_id;
   std::optional<std::string> notes;
 };

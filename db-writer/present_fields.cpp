@@ -24,14 +24,7 @@ WriteResult<void> update_present_fields(const sqlite::Connection& db, std::strin
   params.emplace_back(id);
   // Only the program's own fixed column and table names enter the text.
   const std::string sql = fmt::format("UPDATE {} SET {} WHERE id = ?{}", table, sets, params.size());
-
-  auto st = db.prepare(sql);
-  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-  for (std::size_t i = 0; i < params.size(); ++i)
-    if (auto b = st->bind(static_cast<int>(i + 1), params[i]); !b)
-      return std::unexpected(WriteError::sqlite(b.error()));
-  if (auto r = st->run(); !r) return std::unexpected(WriteError::sqlite(r.error()));
-  return {};
+  return run(db, sql, params);
 }
 
 WriteResult<nlohmann::json> update_present_row(const sqlite::Connection& db, std::int64_t id,

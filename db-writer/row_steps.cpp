@@ -45,19 +45,25 @@ std::expected<nlohmann::json, sqlite::Error> read_column(const sqlite::Statement
 
 }  // namespace
 
+sqlite::Result<nlohmann::json> read_columns(const sqlite::Statement& st, std::span<const KeyColumn> keys) {
+  nlohmann::json obj = nlohmann::json::object();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    auto v = read_column(st, static_cast<int>(i), keys[i].kind);
+    if (!v) return std::unexpected(std::move(v.error()));
+    obj[keys[i].key] = std::move(*v);
+  }
+  return obj;
+}
+
 WriteResult<nlohmann::json> get_row(const sqlite::Connection& db, std::string_view sql, std::int64_t id,
                                     std::span<const KeyColumn> keys, std::string_view entity) {
   auto st = prepare_statement(db, sql, {id});
   if (!st) return std::unexpected(not_found(entity, id));
   auto row = st->step();
   if (!row || !*row) return std::unexpected(not_found(entity, id));
-  nlohmann::json obj = nlohmann::json::object();
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    auto v = read_column(*st, static_cast<int>(i), keys[i].kind);
-    if (!v) return std::unexpected(not_found(entity, id));
-    obj[keys[i].key] = std::move(*v);
-  }
-  return obj;
+  auto obj = read_columns(*st, keys);
+  if (!obj) return std::unexpected(not_found(entity, id));
+  return std::move(*obj);
 }
 
 WriteResult<void> require_row(const sqlite::Connection& db, std::string_view sql, std::int64_t id,

@@ -24,6 +24,11 @@ struct KeyColumn {
   ColumnKind kind;
 };
 
+// Reads the statement's current row by the key list (column i for key i)
+// into a JSON object; a non-finite real becomes null. The first column that
+// cannot be read gives its error, which each caller maps its own way.
+sqlite::Result<nlohmann::json> read_columns(const sqlite::Statement& st, std::span<const KeyColumn> keys);
+
 // "<entity> <id> not found" as an Invalid error.
 WriteError not_found(std::string_view entity, std::int64_t id);
 

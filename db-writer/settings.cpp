@@ -49,14 +49,11 @@ std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connecti
   auto id = query_int64(db, "SELECT id FROM user_settings ORDER BY id LIMIT 1");
   if (!id) return std::unexpected(WriteError::invalid("user settings not initialised"));
 
-  using Action = Clearable<std::int64_t>::Action;
   const auto& account = patch.default_account_id;
-  sqlite::Value account_value = nullptr;
-  if (account.action == Action::set) account_value = account.value;
   if (auto r = update_present_fields(db, "user_settings",
                                      {{"birth_year", nullable(patch.birth_year)},
                                       {"projection_end_year", nullable(patch.projection_end_year)},
-                                      {"default_account_id", account_value, true, account.action != Action::leave}},
+                                      {"default_account_id", bound_value(account), true, account.given()}},
                                      *id);
       !r)
     return std::unexpected(r.error());

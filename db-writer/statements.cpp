@@ -3,7 +3,7 @@
 namespace tillora {
 
 WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, std::string_view sql,
-                                                 std::initializer_list<sqlite::Value> params) {
+                                                 std::span<const sqlite::Value> params) {
   auto st = db.prepare(sql);
   if (!st) return std::unexpected(WriteError::sqlite(st.error()));
   int index = 1;
@@ -13,11 +13,20 @@ WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, s
   return std::move(*st);
 }
 
-WriteResult<void> run(const sqlite::Connection& db, std::string_view sql, std::initializer_list<sqlite::Value> params) {
+WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, std::string_view sql,
+                                                 std::initializer_list<sqlite::Value> params) {
+  return prepare_statement(db, sql, std::span<const sqlite::Value>(params));
+}
+
+WriteResult<void> run(const sqlite::Connection& db, std::string_view sql, std::span<const sqlite::Value> params) {
   auto st = prepare_statement(db, sql, params);
   if (!st) return std::unexpected(st.error());
   if (auto r = st->run(); !r) return std::unexpected(WriteError::sqlite(r.error()));
   return {};
+}
+
+WriteResult<void> run(const sqlite::Connection& db, std::string_view sql, std::initializer_list<sqlite::Value> params) {
+  return run(db, sql, std::span<const sqlite::Value>(params));
 }
 
 WriteResult<std::optional<std::int64_t>> query_optional_int64(const sqlite::Connection& db, std::string_view sql,

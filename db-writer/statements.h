@@ -9,6 +9,7 @@
 #include <expected>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace tillora {
@@ -18,9 +19,12 @@ using WriteResult = std::expected<T, WriteError>;
 
 // Prepares `sql` and binds the parameters (?1, ?2, ...), ready to step.
 WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, std::string_view sql,
+                                                 std::span<const sqlite::Value> params);
+WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, std::string_view sql,
                                                  std::initializer_list<sqlite::Value> params = {});
 
 // Runs one statement to its end with the given parameters (?1, ?2, ...).
+WriteResult<void> run(const sqlite::Connection& db, std::string_view sql, std::span<const sqlite::Value> params);
 WriteResult<void> run(const sqlite::Connection& db, std::string_view sql,
                       std::initializer_list<sqlite::Value> params = {});
 
