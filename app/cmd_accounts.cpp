@@ -76,12 +76,6 @@ CommandResult update_account(const CommandContext& ctx, const Args& args) {
                                                                    month_key(ctx.current_month())));
 }
 
-CommandResult delete_account(const CommandContext& ctx, const Args& args) {
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
-  return command_done("delete_account", accounts::delete_account(*db, args.integer("accountId")));
-}
-
 // A balance update needs a balance: recording 0 for a body without one
 // would wipe the stored balance and leave a false history row.
 CommandResult update_balance(const CommandContext& ctx, const Args& args) {
@@ -104,7 +98,7 @@ void register_accounts_commands(CommandTable& table) {
   table.add("list_accounts", {}, list_accounts, HttpForm{"GET", "/accounts"});
   table.add("create_account", {arg::json("body")}, create_account, HttpForm{"POST", "/accounts", "body"});
   table.add("update_account", {arg::integer("accountId"), arg::json("body")}, update_account, HttpForm{"PATCH", "/accounts/{accountId}", "body"});
-  table.add("delete_account", {arg::integer("accountId")}, delete_account, HttpForm{"DELETE", "/accounts/{accountId}"});
+  add_delete_by_id(table, "delete_account", "accountId", accounts::delete_account, HttpForm{"DELETE", "/accounts/{accountId}"});
   table.add("update_balance", {arg::integer("accountId"), arg::json("body")}, update_balance, HttpForm{"PUT", "/accounts/{accountId}/balance", "body"});
 }
 

@@ -64,12 +64,6 @@ CommandResult update_bill_schedule(const CommandContext& ctx, const Args& args) 
                                                      body_text(body, "effective_month")}));
 }
 
-CommandResult delete_bill_schedule(const CommandContext& ctx, const Args& args) {
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
-  return command_done("delete_bill_schedule", bill_schedule::delete_entry(*db, args.integer("entryId")));
-}
-
 }  // namespace
 
 void register_bill_schedule_commands(CommandTable& table) {
@@ -77,7 +71,7 @@ void register_bill_schedule_commands(CommandTable& table) {
   table.add("create_bill_schedule", {arg::json("body")}, create_bill_schedule, HttpForm{"POST", "/bill_schedule", "body"});
   table.add("set_month_override", {arg::json("body")}, set_month_override, HttpForm{"POST", "/bill_schedule/month_override", "body"});
   table.add("update_bill_schedule", {arg::integer("entryId"), arg::json("body")}, update_bill_schedule, HttpForm{"PATCH", "/bill_schedule/{entryId}", "body"});
-  table.add("delete_bill_schedule", {arg::integer("entryId")}, delete_bill_schedule, HttpForm{"DELETE", "/bill_schedule/{entryId}"});
+  add_delete_by_id(table, "delete_bill_schedule", "entryId", bill_schedule::delete_entry, HttpForm{"DELETE", "/bill_schedule/{entryId}"});
 }
 
 }  // namespace tillora

@@ -117,19 +117,13 @@ CommandResult update_bill(const CommandContext& ctx, const Args& args) {
   return command_answer("update_bill", bills::update_bill(*db, args.integer("billId"), p));
 }
 
-CommandResult delete_bill(const CommandContext& ctx, const Args& args) {
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
-  return command_done("delete_bill", bills::delete_bill(*db, args.integer("billId")));
-}
-
 }  // namespace
 
 void register_bills_commands(CommandTable& table) {
   table.add("list_bills", {}, list_bills, HttpForm{"GET", "/bills"});
   table.add("create_bill", {arg::json("body")}, create_bill, HttpForm{"POST", "/bills", "body"});
   table.add("update_bill", {arg::integer("billId"), arg::json("body")}, update_bill, HttpForm{"PATCH", "/bills/{billId}", "body"});
-  table.add("delete_bill", {arg::integer("billId")}, delete_bill, HttpForm{"DELETE", "/bills/{billId}"});
+  add_delete_by_id(table, "delete_bill", "billId", bills::delete_bill, HttpForm{"DELETE", "/bills/{billId}"});
 }
 
 }  // namespace tillora

@@ -88,11 +88,7 @@ CommandResult delete_chart_series(const CommandContext& ctx, const Args& args) {
 void register_charts_commands(CommandTable& table) {
   table.add("create_chart", {arg::json("body")}, create_chart, HttpForm{"POST", "/charts", "body"});
   table.add("update_chart", {arg::integer("chartId"), arg::json("body")}, update_chart, HttpForm{"PATCH", "/charts/{chartId}", "body"});
-  table.add("delete_chart", {arg::integer("chartId")}, [](const CommandContext& ctx, const Args& args) -> CommandResult {
-    auto db = open_command_rw(ctx);
-    if (!db) return std::unexpected(db.error());
-    return command_done("delete_chart", charts::delete_chart(*db, args.integer("chartId")));
-  }, HttpForm{"DELETE", "/charts/{chartId}"});
+  add_delete_by_id(table, "delete_chart", "chartId", charts::delete_chart, HttpForm{"DELETE", "/charts/{chartId}"});
   table.add("add_chart_series", {arg::integer("chartId"), arg::json("body")}, add_chart_series, HttpForm{"POST", "/charts/{chartId}/series", "body"});
   table.add("delete_chart_series", {arg::integer("chartId"), arg::integer("seriesId")}, delete_chart_series, HttpForm{"DELETE", "/charts/{chartId}/series/{seriesId}"});
 }

@@ -87,11 +87,7 @@ void register_income_commands(CommandTable& table) {
   }, HttpForm{"GET", "/scenarios/{scenarioId}/income_streams"});
   table.add("create_income_stream", {arg::json("body")}, create_income_stream, HttpForm{"POST", "/income_streams", "body"});
   table.add("update_income_stream", {arg::integer("streamId"), arg::json("body")}, update_income_stream, HttpForm{"PATCH", "/income_streams/{streamId}", "body"});
-  table.add("delete_income_stream", {arg::integer("streamId")}, [](const CommandContext& ctx, const Args& args) -> CommandResult {
-    auto db = open_command_rw(ctx);
-    if (!db) return std::unexpected(db.error());
-    return command_done("delete_income_stream", income::delete_income_stream(*db, args.integer("streamId")));
-  }, HttpForm{"DELETE", "/income_streams/{streamId}"});
+  add_delete_by_id(table, "delete_income_stream", "streamId", income::delete_income_stream, HttpForm{"DELETE", "/income_streams/{streamId}"});
   table.add("list_adjustments", {arg::integer("streamId")}, [](const CommandContext& ctx, const Args& args) {
     return list_rows(ctx, "list_adjustments", [&](const sqlite::Connection& db) {
       return lists::list_adjustments(db, args.integer("streamId"));
@@ -99,11 +95,7 @@ void register_income_commands(CommandTable& table) {
   }, HttpForm{"GET", "/income_streams/{streamId}/adjustments"});
   table.add("create_income_adjustment", {arg::json("body")}, create_income_adjustment, HttpForm{"POST", "/income_adjustments", "body"});
   table.add("update_income_adjustment", {arg::integer("adjId"), arg::json("body")}, update_income_adjustment, HttpForm{"PATCH", "/income_adjustments/{adjId}", "body"});
-  table.add("delete_income_adjustment", {arg::integer("adjId")}, [](const CommandContext& ctx, const Args& args) -> CommandResult {
-    auto db = open_command_rw(ctx);
-    if (!db) return std::unexpected(db.error());
-    return command_done("delete_income_adjustment", income::delete_adjustment(*db, args.integer("adjId")));
-  }, HttpForm{"DELETE", "/income_adjustments/{adjId}"});
+  add_delete_by_id(table, "delete_income_adjustment", "adjId", income::delete_adjustment, HttpForm{"DELETE", "/income_adjustments/{adjId}"});
 }
 
 }  // namespace tillora

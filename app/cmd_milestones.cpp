@@ -44,11 +44,7 @@ void register_milestones_commands(CommandTable& table) {
   }, HttpForm{"GET", "/milestones"});
   table.add("create_milestone", {arg::json("body")}, create_milestone, HttpForm{"POST", "/milestones", "body"});
   table.add("update_milestone", {arg::integer("milestoneId"), arg::json("body")}, update_milestone, HttpForm{"PATCH", "/milestones/{milestoneId}", "body"});
-  table.add("delete_milestone", {arg::integer("milestoneId")}, [](const CommandContext& ctx, const Args& args) -> CommandResult {
-    auto db = open_command_rw(ctx);
-    if (!db) return std::unexpected(db.error());
-    return command_done("delete_milestone", milestones::delete_milestone(*db, args.integer("milestoneId")));
-  }, HttpForm{"DELETE", "/milestones/{milestoneId}"});
+  add_delete_by_id(table, "delete_milestone", "milestoneId", milestones::delete_milestone, HttpForm{"DELETE", "/milestones/{milestoneId}"});
 }
 
 }  // namespace tillora

@@ -39,12 +39,6 @@ CommandResult update_sandbox(const CommandContext& ctx, const Args& args) {
                                                    body_integer(body, "is_archived"), body_text(body, "color")}));
 }
 
-CommandResult delete_sandbox(const CommandContext& ctx, const Args& args) {
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
-  return command_done("delete_sandbox", sandboxes::delete_sandbox(*db, args.integer("sandboxId")));
-}
-
 CommandResult duplicate_sandbox(const CommandContext& ctx, const Args& args) {
   const std::int64_t source = args.integer("sandboxId");
   const nlohmann::json& body = args.json("body");
@@ -63,7 +57,7 @@ void register_sandboxes_commands(CommandTable& table) {
   }, HttpForm{"GET", "/sandboxes"});
   table.add("create_sandbox", {arg::json("body")}, create_sandbox, HttpForm{"POST", "/sandboxes", "body"});
   table.add("update_sandbox", {arg::integer("sandboxId"), arg::json("body")}, update_sandbox, HttpForm{"PATCH", "/sandboxes/{sandboxId}", "body"});
-  table.add("delete_sandbox", {arg::integer("sandboxId")}, delete_sandbox, HttpForm{"DELETE", "/sandboxes/{sandboxId}"});
+  add_delete_by_id(table, "delete_sandbox", "sandboxId", sandboxes::delete_sandbox, HttpForm{"DELETE", "/sandboxes/{sandboxId}"});
   table.add("duplicate_sandbox", {arg::integer("sandboxId"), arg::json("body")}, duplicate_sandbox, HttpForm{"POST", "/sandboxes/{sandboxId}/duplicate", "body"});
 }
 

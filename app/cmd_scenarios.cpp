@@ -31,12 +31,6 @@ CommandResult update_scenario(const CommandContext& ctx, const Args& args) {
                                                     body_integer(body, "is_baseline")}));
 }
 
-CommandResult delete_scenario(const CommandContext& ctx, const Args& args) {
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
-  return command_done("delete_scenario", scenarios::delete_scenario(*db, args.integer("scenarioId")));
-}
-
 CommandResult list_switches(const CommandContext& ctx, const Args& args) {
   const auto sandbox = args.optional_integer("sandboxId");
   return list_rows(ctx, "list_switches", [&](const sqlite::Connection& db) { return lists::list_switches(db, sandbox); });
@@ -74,18 +68,14 @@ void register_scenarios_commands(CommandTable& table) {
             [](const CommandContext& ctx, const Args&) { return list_rows(ctx, "list_scenarios", lists::list_scenarios); }, HttpForm{"GET", "/scenarios"});
   table.add("create_scenario", {arg::json("body")}, create_scenario, HttpForm{"POST", "/scenarios", "body"});
   table.add("update_scenario", {arg::integer("scenarioId"), arg::json("body")}, update_scenario, HttpForm{"PATCH", "/scenarios/{scenarioId}", "body"});
-  table.add("delete_scenario", {arg::integer("scenarioId")}, delete_scenario, HttpForm{"DELETE", "/scenarios/{scenarioId}"});
+  add_delete_by_id(table, "delete_scenario", "scenarioId", scenarios::delete_scenario, HttpForm{"DELETE", "/scenarios/{scenarioId}"});
 }
 
 void register_scenario_switches_commands(CommandTable& table) {
   table.add("list_switches", {arg::optional_integer("sandboxId")}, list_switches, HttpForm{"GET", "/scenario_switches", std::nullopt, {{"sandbox_id", "sandboxId", true}}});
   table.add("create_scenario_switch", {arg::json("body")}, create_scenario_switch, HttpForm{"POST", "/scenario_switches", "body"});
   table.add("update_scenario_switch", {arg::integer("switchId"), arg::json("body")}, update_scenario_switch, HttpForm{"PATCH", "/scenario_switches/{switchId}", "body"});
-  table.add("delete_scenario_switch", {arg::integer("switchId")}, [](const CommandContext& ctx, const Args& args) -> CommandResult {
-    auto db = open_command_rw(ctx);
-    if (!db) return std::unexpected(db.error());
-    return command_done("delete_scenario_switch", scenarios::delete_switch(*db, args.integer("switchId")));
-  }, HttpForm{"DELETE", "/scenario_switches/{switchId}"});
+  add_delete_by_id(table, "delete_scenario_switch", "switchId", scenarios::delete_switch, HttpForm{"DELETE", "/scenario_switches/{switchId}"});
 }
 
 }  // namespace tillora

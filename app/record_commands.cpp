@@ -40,6 +40,15 @@ CommandResult command_done(std::string_view command, WriteResult<void> result) {
   return nullptr;
 }
 
+void add_delete_by_id(CommandTable& table, const std::string& command, const std::string& id_arg, DeleteById erase,
+                      HttpForm http) {
+  table.add(command, {arg::integer(id_arg)}, [command, id_arg, erase](const CommandContext& ctx, const Args& args) -> CommandResult {
+    auto db = open_command_rw(ctx);
+    if (!db) return std::unexpected(db.error());
+    return command_done(command, erase(*db, args.integer(id_arg)));
+  }, std::move(http));
+}
+
 CommandResult command_answer(std::string_view command, WriteResult<nlohmann::json> result) {
   if (!result) return std::unexpected(command_error(command, result.error()));
   return std::move(*result);

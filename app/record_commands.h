@@ -6,6 +6,7 @@
 #include "database/load_error.h"
 #include "sqlite/sqlite.h"
 #include "app/api_error.h"
+#include "app/command_table.h"
 #include "app/context.h"
 #include "database/connection_pool.h"
 #include "db-writer/statements.h"
@@ -40,6 +41,14 @@ struct RecurringFields {
   std::string start_month;
 };
 std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::json& body);
+
+// A delete command of one record: its one integer argument `id_arg` names
+// the record, `erase` deletes it, and the answer is null or
+// "<command>: <text>". The registration names the command and its argument
+// once, so the body cannot answer under another name or read another key.
+using DeleteById = WriteResult<void> (*)(const sqlite::Connection&, std::int64_t);
+void add_delete_by_id(CommandTable& table, const std::string& command, const std::string& id_arg, DeleteById erase,
+                      HttpForm http);
 
 // A WriteResult as the command's answer: the value, or "<command>: <text>".
 CommandResult command_answer(std::string_view command, WriteResult<nlohmann::json> result);
