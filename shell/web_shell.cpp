@@ -7,6 +7,7 @@
 #include "shell/web_shell.h"
 
 #include "app/db_path.h"
+#include "shell/context_menu.h"
 
 #include <fmt/format.h>
 #include <gtk/gtk.h>
@@ -210,6 +211,10 @@ GtkWidget* standard_menu(GtkAccelGroup* accel) {
 
 void on_view_close(WebKitWebView*, gpointer) { on_quit(nullptr, nullptr); }
 
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return keep_editing_items(menu);  // TRUE: nothing left, no menu
+}
+
 void on_window_destroy(GtkWidget*, gpointer) {
   g_shell->window = nullptr;
   g_shell->view = nullptr;
@@ -237,6 +242,7 @@ void ensure_window() {
                                             gboolean(g_shell->setup.automation), nullptr));
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), standard_menu(accel), FALSE, FALSE, 0);
