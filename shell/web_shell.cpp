@@ -7,6 +7,7 @@
 #include "shell/web_shell.h"
 
 #include "app/db_path.h"
+#include "database/private_files.h"
 #include "shell/context_menu.h"
 
 #include <fmt/format.h>
@@ -292,6 +293,10 @@ WebKitWebsiteDataManager* website_data() {
     return webkit_website_data_manager_new_ephemeral();
   }
   const std::string data = (std::filesystem::path(*dir) / "webview").string();
+  // Made private here, before WebKit or the database's start-up makes the
+  // application-data folder with whatever mode they choose.
+  if (auto made = create_private_folders(data); !made)
+    report(fmt::format("could not create the folder {} ({})", made.error().path, made.error().reason()));
   return WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), nullptr));
 }

@@ -2,7 +2,7 @@
 // temporary database. Artifacts (a screenshot, the measured timings) go to
 // <build>/e2e-artifacts.
 import { type ChildProcess, execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -200,6 +200,10 @@ describe('the application window', () => {
   it('keeps the page\'s local storage in the application-data folder', async () => {
     await session.exec(`localStorage.setItem('tillora_e2e', 'kept'); done(null);`);
     expect(await session.exec(`done(localStorage.getItem('tillora_e2e'));`)).toBe('kept');
+    // Only the user may look into the application-data folder or the database's.
+    expect(statSync(path.join(home, 'data-home', 'tillora')).mode & 0o777).toBe(0o700);
+    expect(statSync(path.dirname(dbPath)).mode & 0o777).toBe(0o700);
+    expect(statSync(dbPath).mode & 0o777).toBe(0o600);
   });
 
   it('measures start-up and the bridge round trip, and keeps a screenshot', async () => {
