@@ -1,6 +1,7 @@
 #include "app/bootstrap.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,9 +12,10 @@
 
 #include <fmt/format.h>
 
+#include "database/open_rw.h"
+#include "database/private_files.h"
 #include "database/schema.h"
 #include "sqlite/sqlite.h"
-#include "database/open_rw.h"
 
 namespace tillora {
 namespace {
@@ -27,6 +29,30 @@ bool something_at(const std::string& path) {
 }
 
 void remove_quietly(const std::string& path) { std::remove(path.c_str()); }
+
+std::string folder_of(const std::string& path) {
+  const fs::path parent = fs::path(path).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
+// A file as it stood when it was found blank: it is replaced only if it is
+// still that same file, unchanged.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec modified{};
+
+  static std::optional<FileIdentity> of(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  }
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
 
 enum class MoveResult { moved, target_exists, failed };
 
@@ -51,32 +77,70 @@ std::string creation_batch() {
                      AMOUNT_CHANGES_TRIGGERS_SQL, SCHEMA_VERSION);
 }
 
-}  // namespace
+bool is_permission_error(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-std::string creating_path(const std::string& db_path) { return db_path + ".creating"; }
+struct CreationError {
+  bool not_writable = false;  // a folder could not be made or written
+  WriteError error;
+  std::string where;  // the folder
+  std::string cause;
+};
 
-std::expected<void, WriteError> create_fresh_db(const std::string& path) {
-  if (something_at(path)) return {};
+std::unexpected<CreationError> creation_failed(bool not_writable, WriteError error, std::string where,
+                                               std::string cause) {
+  return std::unexpected(CreationError{not_writable, std::move(error), std::move(where), std::move(cause)});
+}
 
-  const fs::path parent = fs::path(path).parent_path();
-  if (!parent.empty()) {
-    std::error_code ec;
-    fs::create_directories(parent, ec);
-    if (ec)
-      return std::unexpected(
-          WriteError::invalid(fmt::format("could not create the folder {} ({})", parent.string(), ec.message())));
+// Builds the fresh file and moves it to `path`. With `blank`, the blank file
+// found there is replaced, if it is still that file; otherwise nothing that
+// is at the path is ever replaced.
+std::expected<void, CreationError> create_fresh(const std::string& path, std::optional<FileIdentity> blank) {
+  if (!blank && something_at(path)) return {};
+
+  if (!fs::path(path).parent_path().empty()) {
+    const std::string parent = fs::path(path).parent_path().string();
+    if (auto made = create_private_folders(parent); !made)
+      return creation_failed(
+          true, WriteError::invalid(fmt::format("could not create the folder {} ({})", parent, made.error().reason())),
+          made.error().path, made.error().reason());
   }
 
   const std::string temp = creating_path(path);
   remove_quietly(temp);  // left by an earlier failed creation
+  // Made by us first, so the file is private from its first byte; SQLite
+  // gives its journal the same permissions.
+  auto fd = create_private_file(temp);
+  if (!fd)
+    return creation_failed(is_permission_error(fd.error().error),
+                           WriteError::sqlite(fmt::format("unable to open database file: {} ({})", temp,
+                                                          fd.error().reason())),
+                           folder_of(path), fd.error().reason());
+  ::close(*fd);
   {
     auto db = sqlite::Connection::open(temp, sqlite::OpenMode::create);
-    if (!db) return std::unexpected(WriteError::sqlite(db.error()));
+    if (!db) return creation_failed(false, WriteError::sqlite(db.error()), folder_of(path), db.error().message);
     // On failure the connection closes with the batch's transaction open,
     // which rolls it back; the temporary file stays for the next start.
-    if (auto r = db->exec(creation_batch()); !r) return std::unexpected(WriteError::sqlite(r.error()));
+    if (auto r = db->exec(creation_batch()); !r)
+      return creation_failed(false, WriteError::sqlite(r.error()), folder_of(path), r.error().message);
   }
 
+  if (blank) {
+    // The blank file is replaced in one step, and only while it is unchanged.
+    if (FileIdentity::of(path) == blank) {
+      if (std::rename(temp.c_str(), path.c_str()) == 0) {
+        sync_folder(folder_of(path));
+        return {};
+      }
+      const int error = errno;
+      return creation_failed(is_permission_error(error),
+                             WriteError::invalid(fmt::format("could not move the new database into {} ({})", path,
+                                                             std::strerror(error))),
+                             folder_of(path), std::strerror(error));
+    }
+    remove_quietly(temp);  // written to meanwhile: keep what is there
+    return {};
+  }
   if (something_at(path)) {
     remove_quietly(temp);
     return {};
@@ -84,6 +148,7 @@ std::expected<void, WriteError> create_fresh_db(const std::string& path) {
   int error = 0;
   switch (move_no_replace(temp, path, error)) {
     case MoveResult::moved:
+      sync_folder(folder_of(path));
       return {};
     case MoveResult::target_exists:  // a file appeared meanwhile: keep it
       remove_quietly(temp);
@@ -91,25 +156,192 @@ std::expected<void, WriteError> create_fresh_db(const std::string& path) {
     case MoveResult::failed:
       break;
   }
-  return std::unexpected(
-      WriteError::invalid(fmt::format("could not move the new database into {} ({})", path, std::strerror(error))));
+  return creation_failed(is_permission_error(error),
+                         WriteError::invalid(fmt::format("could not move the new database into {} ({})", path,
+                                                         std::strerror(error))),
+                         folder_of(path), std::strerror(error));
 }
 
-void bootstrap_database(const CommandContext& ctx, std::ostream& err) {
-  const auto& path = ctx.db_path;
-  if (!path) {
-    err << "could not resolve the database path: " << path.error() << '\n';
-    return;
-  }
-  if (something_at(*path)) {
-    if (auto db = open_rw(*path, ctx.today); !db)
-      err << "startup migration failed (will retry on first write): " << write_error_display(db.error()) << '\n';
-    return;
-  }
-  if (auto r = create_fresh_db(*path); !r)
-    err << "first-run database creation failed: " << write_error_display(r.error()) << '\n';
+// ---- the words a person reads ----------------------------------------------
+
+StartupOutcome not_writable(std::string_view what, const std::string& where, const std::string& cause) {
+  return {StartupProblem::not_writable,
+          fmt::format("Tillora cannot write to {} {} ({}), so nothing you enter could be saved. Make sure your user "
+                      "account may write there (or set TILLORA_DB to a data file in a folder you can write), then "
+                      "choose Try again.",
+                      what, where, cause)};
 }
 
-void bootstrap_database() { bootstrap_database(process_context(), std::cerr); }
+std::string backup_hint(const std::string& path) {
+  const std::string name = fs::path(path).filename().string();
+  for (int n = 0; n <= kOlderBackupsKept; ++n) {
+    const std::string backup = n == 0 ? pre_migration_backup_path(path) : older_backup_path(path, n);
+    if (FileIdentity::of(backup))
+      return fmt::format("To go back to your last backup, quit Tillora, move the damaged file elsewhere, copy {} in "
+                         "its place under the name {}, and start Tillora again.",
+                         backup, name);
+  }
+  return "If you have a copy of it, quit Tillora and put the copy in its place; to start afresh instead, move the "
+         "damaged file elsewhere and start Tillora again.";
+}
+
+StartupOutcome outcome_of(const OpeningError& e, const std::string& path) {
+  switch (e.problem) {
+    case OpeningProblem::busy:
+      return {StartupProblem::passing, {}};
+    case OpeningProblem::newer_file:
+      return {StartupProblem::newer_file,
+              fmt::format("The data file {} was saved by a newer version of Tillora, which this version cannot read "
+                          "({}). Nothing in it was changed. Install the newer version of Tillora to open it.",
+                          path, e.cause)};
+    case OpeningProblem::damaged_file:
+      return {StartupProblem::damaged_file,
+              fmt::format("The data file {} is damaged: it cannot be read as a database ({}). Tillora left it as it "
+                          "is. {}",
+                          path, e.cause, backup_hint(path))};
+    case OpeningProblem::backup_not_writable:
+      return {StartupProblem::backup_not_writable,
+              fmt::format("The data file {} needs updating to this version of Tillora, which saves a copy of it "
+                          "first, but the copy could not be written to {} ({}). Nothing was changed. Free up disk "
+                          "space or make that folder writable, then choose Try again.",
+                          path, pre_migration_backup_path(path), e.cause)};
+    case OpeningProblem::blank_file:
+    case OpeningProblem::other:
+      break;
+  }
+  return {StartupProblem::other, {}};
+}
+
+// A data file that SQLite could open but not write (it would fall back to
+// reading), or a folder where it cannot make its journal.
+std::optional<StartupOutcome> unwritable(const std::string& path) {
+  const std::string folder = folder_of(path);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return not_writable("its data folder", folder, std::strerror(errno));
+  if (::access(path.c_str(), R_OK | W_OK) != 0) return not_writable("the data file", path, std::strerror(errno));
+  return std::nullopt;
+}
+
+StartupOutcome report_creation(const CreationError& e, std::ostream& err) {
+  err << "first-run database creation failed: " << write_error_display(e.error) << '\n';
+  if (e.not_writable) return not_writable("its data folder", e.where, e.cause);
+  return {StartupProblem::other, {}};
+}
+
+}  // namespace
+
+bool StartupOutcome::lasting() const {
+  return problem != StartupProblem::none && problem != StartupProblem::passing && problem != StartupProblem::other;
+}
+
+std::string_view startup_problem_code(StartupProblem problem) {
+  switch (problem) {
+    case StartupProblem::unresolved_path:
+      return "data_path_unknown";
+    case StartupProblem::newer_file:
+      return "data_file_newer";
+    case StartupProblem::damaged_file:
+      return "data_file_damaged";
+    case StartupProblem::not_writable:
+      return "data_not_writable";
+    case StartupProblem::backup_not_writable:
+      return "backup_not_writable";
+    case StartupProblem::none:
+    case StartupProblem::passing:
+    case StartupProblem::other:
+      break;
+  }
+  return "error";
+}
+
+std::string creating_path(const std::string& db_path) { return db_path + ".creating"; }
+
+std::expected<void, WriteError> create_fresh_db(const std::string& path) {
+  auto r = create_fresh(path, std::nullopt);
+  if (!r) return std::unexpected(std::move(r.error().error));
+  return {};
+}
+
+StartupOutcome bootstrap_database(const CommandContext& ctx, std::ostream& err) {
+  const auto& resolved = ctx.db_path;
+  if (!resolved) {
+    err << "could not resolve the database path: " << resolved.error() << '\n';
+    return {StartupProblem::unresolved_path,
+            fmt::format("Tillora could not work out where to keep your data ({}). Set HOME, or set TILLORA_DB to the "
+                        "data file's path, then quit and start Tillora again.",
+                        resolved.error())};
+  }
+  const std::string& path = *resolved;
+  if (!something_at(path)) {
+    if (auto r = create_fresh(path, std::nullopt); !r) return report_creation(r.error(), err);
+    return {};
+  }
+
+  const auto found = FileIdentity::of(path);
+  if (found) {
+    if (auto problem = unwritable(path)) {
+      err << "startup migration failed (will retry on first write): " << problem->message << '\n';
+      return *problem;
+    }
+  }
+  auto db = open_rw_classified(path, ctx.today);
+  if (db) return {};
+  if (db.error().problem == OpeningProblem::blank_file && found) {
+    // Nothing can be lost from a file without a single table: it is set up
+    // as a new one, in its place.
+    if (auto r = create_fresh(path, found); !r) return report_creation(r.error(), err);
+    err << "the empty database file " << path << " was set up as a new one\n";
+    return {};
+  }
+  err << "startup migration failed (will retry on first write): " << write_error_display(db.error().error) << '\n';
+  return outcome_of(db.error(), path);
+}
+
+StartupOutcome bootstrap_database() { return bootstrap_database(process_context(), std::cerr); }
+
+// ---- the gate -------------------------------------------------------------
+
+StartupGate::StartupGate(Bootstrap bootstrap) : bootstrap_(std::move(bootstrap)) {}
+
+StartupGate::~StartupGate() { finish(); }
+
+void StartupGate::start() {
+  std::lock_guard lock(mutex_);
+  if (running_ || runs_ > 0 || first_.joinable()) return;
+  running_ = true;
+  first_ = std::thread([this] {
+    StartupOutcome outcome = bootstrap_();
+    std::lock_guard done(mutex_);
+    outcome_ = std::move(outcome);
+    ++runs_;
+    running_ = false;
+    done_.notify_all();
+  });
+}
+
+std::optional<ApiError> StartupGate::admit() {
+  start();
+  std::unique_lock lock(mutex_);
+  const std::uint64_t arrived_after = runs_;
+  done_.wait(lock, [this] { return !running_ && runs_ > 0; });
+  // A lasting problem is looked at again, unless a bootstrap that began after
+  // this call arrived has just done so.
+  if (outcome_.lasting() && runs_ == arrived_after && outcome_.problem != StartupProblem::unresolved_path) {
+    running_ = true;
+    lock.unlock();
+    StartupOutcome outcome = bootstrap_();
+    lock.lock();
+    outcome_ = std::move(outcome);
+    ++runs_;
+    running_ = false;
+    done_.notify_all();
+  }
+  if (!outcome_.lasting()) return std::nullopt;
+  return ApiError{std::string(startup_problem_code(outcome_.problem)), outcome_.message};
+}
+
+void StartupGate::finish() {
+  if (first_.joinable()) first_.join();
+}
 
 }  // namespace tillora

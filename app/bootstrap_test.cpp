@@ -1,9 +1,17 @@
 #include "app/bootstrap.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <sstream>
 
 #include "app/dispatch.h"
@@ -30,6 +38,28 @@ std::string run_bootstrap(const std::expected<std::string, std::string>& path) {
   bootstrap_database(CommandContext{path, testdata::kToday}, err);
   return err.str();
 }
+
+StartupOutcome outcome_at(const std::string& path) {
+  std::ostringstream err;
+  return bootstrap_database(CommandContext{path, testdata::kToday}, err);
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+unsigned mode_of(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class Bootstrap : public ::testing::Test {
  protected:
@@ -109,6 +139,144 @@ TEST_F(Bootstrap, AnOlderFileMigratesOnTheTodayOfItsContext) {
   }
 }
 
+// Whatever the process's file-creation mask, the data is private.
+TEST_F(Bootstrap, TheFoldersItMakesAndTheFileArePrivate) {
+  const mode_t saved = ::umask(0);
+  const auto path = at("a/b/data/tillora.db");
+  const auto outcome = outcome_at(path);
+  ::umask(saved);
+  EXPECT_EQ(outcome.problem, StartupProblem::none);
+  for (const char* folder : {"a", "a/b", "a/b/data"}) EXPECT_EQ(mode_of(at(folder)), 0700u) << folder;
+  EXPECT_EQ(mode_of(path), 0600u);
+  EXPECT_EQ(mode_of(dir.path().string()) & 0077, 0755u & 0077) << "a folder that was there is left as it was";
+}
+
+// A file with nothing in it cannot lose anything: it is set up as a new one,
+// and a good backup beside it stays as it was.
+TEST_F(Bootstrap, AnEmptyFileIsSetUpAsNew) {
+  std::string blank;
+  {
+    const auto name = at("blank-source.db");
+    { auto db = sqlite::Connection::open(name, sqlite::OpenMode::create); ASSERT_TRUE(db && db->exec("CREATE TABLE t (x); DROP TABLE t"));}
+    blank = file_bytes(name);
+  }
+  const std::string backup_bytes = file_bytes(testdata::make_fixture(dir.path(), 4).string());
+  for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"0 bytes", ""}, {"no tables", blank}}) {
+    SCOPED_TRACE(name);
+    testdata::TempDir local;
+    const auto path = (local.path() / "tillora.db").string();
+    put_bytes(path, bytes);
+    put_bytes(pre_migration_backup_path(path), backup_bytes);
+    EXPECT_EQ(outcome_at(path).problem, StartupProblem::none);
+    EXPECT_EQ(first_text(path, "PRAGMA user_version"), "6");
+    EXPECT_EQ(first_text(path, "SELECT count(*) FROM user_settings"), "1");
+    EXPECT_EQ(mode_of(path), 0600u);
+    EXPECT_TRUE(file_bytes(pre_migration_backup_path(path)) == backup_bytes);
+    EXPECT_FALSE(fs::exists(creating_path(path)));
+  }
+}
+
+// A lasting problem says what happened, where, and what the person can do;
+// the file is left as it was.
+TEST_F(Bootstrap, LastingProblemsAreToldInPlainWords) {
+  const auto newer = testdata::make_fixture(dir.path(), 7).string();
+  const auto damaged = at("damaged/tillora.db");
+  const auto damaged_with_backup = at("damaged-with-backup/tillora.db");
+  for (const auto& p : {damaged, damaged_with_backup}) {
+    fs::create_directories(fs::path(p).parent_path());
+    std::string bytes = file_bytes(newer);
+    bytes.replace(0, 16, "not a database!!");
+    put_bytes(p, bytes);
+  }
+  put_bytes(pre_migration_backup_path(damaged_with_backup), file_bytes(newer));
+  const auto old = testdata::make_fixture(dir.path(), 4, testdata::Rows::sample, "old.db").string();
+  fs::create_directories(fs::path(old + ".pre-migration.bak.partial") / "in-the-way");
+
+  struct Case {
+    std::expected<std::string, std::string> path;
+    StartupProblem problem;
+    std::string code;
+    std::vector<std::string> words;
+  } cases[] = {
+      {newer, StartupProblem::newer_file, "data_file_newer", {newer, "newer version of Tillora", "Nothing in it was changed"}},
+      {damaged, StartupProblem::damaged_file, "data_file_damaged",
+       {damaged, "is damaged", "file is not a database", "left it as it is", "If you have a copy of it"}},
+      {damaged_with_backup, StartupProblem::damaged_file, "data_file_damaged",
+       {"copy " + pre_migration_backup_path(damaged_with_backup) + " in its place under the name tillora.db"}},
+      {old, StartupProblem::backup_not_writable, "backup_not_writable",
+       {old, "could not be written to " + pre_migration_backup_path(old), "Try again"}},
+      {at("plain-file/data/tillora.db"), StartupProblem::not_writable, "data_not_writable",
+       {"its data folder " + at("plain-file/data"), "Not a directory", "Try again"}},
+      {std::unexpected(std::string("app_data_dir: could not find the home folder: HOME is not set")),
+       StartupProblem::unresolved_path, "data_path_unknown", {"HOME is not set", "start Tillora again"}},
+  };
+  { std::ofstream(at("plain-file")) << "x"; }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path ? *c.path : c.path.error());
+    const std::string before = c.path ? file_bytes(*c.path) : "";
+    std::ostringstream err;
+    const StartupOutcome outcome = bootstrap_database(CommandContext{c.path, testdata::kToday}, err);
+    EXPECT_EQ(outcome.problem, c.problem) << outcome.message;
+    EXPECT_TRUE(outcome.lasting());
+    EXPECT_EQ(startup_problem_code(outcome.problem), c.code);
+    for (const auto& w : c.words) EXPECT_TRUE(contains(outcome.message, w)) << w << "\n" << outcome.message;
+    if (c.path) {
+      EXPECT_TRUE(file_bytes(*c.path) == before) << "the file was changed";
+    }
+  }
+  EXPECT_TRUE(file_bytes(pre_migration_backup_path(damaged_with_backup)) == file_bytes(newer));
+}
+
+// Runs the bootstrap as an ordinary account (folder permissions mean nothing
+// to the superuser) and gives its outcome's problem and words.
+std::pair<int, std::string> outcome_as_unprivileged(const std::string& path) {
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("pipe");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const StartupOutcome outcome = outcome_at(path);
+    const std::string text = std::to_string(int(outcome.problem)) + "|" + outcome.message;
+    (void)!::write(out[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.find('|') == std::string::npos)
+    throw std::runtime_error("the unprivileged bootstrap did not report");
+  return {std::stoi(text.substr(0, text.find('|'))), text.substr(text.find('|') + 1)};
+}
+
+TEST_F(Bootstrap, AFolderThatCannotBeWrittenIsToldAtOnce) {
+  fs::permissions(dir.path(), fs::perms(0755));
+  fs::create_directories(at("locked"));
+  testdata::make_fixture(at("locked"), 6, testdata::Rows::seed_only, "tillora.db");
+  fs::permissions(at("locked/tillora.db"), fs::perms(0666));
+  fs::permissions(at("locked"), fs::perms(0555));
+  struct Case {
+    std::string path;
+    std::string where;
+  } cases[] = {
+      {at("locked/new/data/tillora.db"), "its data folder " + at("locked/new")},
+      {at("locked/other.db"), "its data folder " + at("locked")},
+      {at("locked/tillora.db"), "its data folder " + at("locked")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto [problem, message] = outcome_as_unprivileged(c.path);
+    EXPECT_EQ(problem, int(StartupProblem::not_writable)) << message;
+    EXPECT_TRUE(contains(message, "Tillora cannot write to " + c.where + " (Permission denied)")) << message;
+  }
+  fs::permissions(at("locked"), fs::perms(0755));
+  EXPECT_FALSE(fs::exists(at("locked/new")));
+}
+
 TEST_F(Bootstrap, ProblemsArePrintedAndStartUpGoesOn) {
   const auto newer = testdata::make_fixture(dir.path(), 7).string();
   fs::create_directory(at("a-folder.db"));
@@ -162,6 +330,78 @@ TEST_F(Bootstrap, ResolvesThePathFromTheEnvironment) {
   bootstrap_database();
   if (restore) setenv("TILLORA_DB", restore->c_str(), 1); else unsetenv("TILLORA_DB");
   EXPECT_EQ(first_text(path, "PRAGMA user_version"), "6");
+}
+
+// ---- the gate between the start-up and the window's commands -------------
+
+TEST(StartupGate, StartReturnsAtOnceAndCommandsWaitForTheBootstrap) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::mutex m;
+  std::vector<std::string> events;
+  auto log = [&](std::string e) {
+    std::lock_guard lock(m);
+    events.push_back(std::move(e));
+  };
+  StartupGate gate([&] {
+    if (released.wait_for(std::chrono::seconds(20)) != std::future_status::ready) log("never released");
+    log("bootstrap done");
+    return StartupOutcome{};
+  });
+  gate.start();  // on the window's thread: must not wait for the bootstrap
+  std::atomic<bool> calling = false;
+  auto command = std::async(std::launch::async, [&] {
+    calling = true;
+    auto refusal = gate.admit();
+    log("admitted");
+    return refusal;
+  });
+  while (!calling) std::this_thread::yield();
+  release.set_value();
+  EXPECT_FALSE(command.get().has_value());
+  gate.finish();
+  EXPECT_EQ(events, (std::vector<std::string>{"bootstrap done", "admitted"}));
+}
+
+TEST(StartupGate, ALastingProblemRefusesCommandsUntilABootstrapRunAgainSucceeds) {
+  int runs = 0;
+  std::vector<StartupOutcome> outcomes = {
+      {StartupProblem::damaged_file, "The data file x is damaged"},
+      {StartupProblem::damaged_file, "The data file x is damaged"},
+      {StartupProblem::none, ""},
+  };
+  StartupGate gate([&] { return outcomes.at(std::size_t(runs++)); });
+  // The first call is answered with what the start found.
+  auto refusal = gate.admit();
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(*refusal, (ApiError{"data_file_damaged", "The data file x is damaged"}));
+  EXPECT_EQ(runs, 1);
+  // Each later call ("Try again") looks again first.
+  EXPECT_TRUE(gate.admit().has_value());
+  EXPECT_EQ(runs, 2);
+  EXPECT_FALSE(gate.admit().has_value()) << "once the problem is mended, commands run";
+  EXPECT_FALSE(gate.admit().has_value());
+  EXPECT_EQ(runs, 3);
+}
+
+TEST(StartupGate, OtherOutcomesHoldNoCommandAndAreNotRunAgain) {
+  struct Case {
+    StartupProblem problem;
+    bool refused;
+  } cases[] = {
+      {StartupProblem::passing, false},
+      {StartupProblem::other, false},
+      {StartupProblem::unresolved_path, true},  // only a restart can change it
+  };
+  for (const auto& c : cases) {
+    int runs = 0;
+    StartupGate gate([&] {
+      ++runs;
+      return StartupOutcome{c.problem, "words"};
+    });
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(gate.admit().has_value(), c.refused) << int(c.problem);
+    EXPECT_EQ(runs, 1) << int(c.problem);
+  }
 }
 
 }  // namespace

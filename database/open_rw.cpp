@@ -43,43 +43,7 @@ constexpr ColumnRepair kColumnRepairs[] = {
     {"bill_amount_schedule", "source", "ALTER TABLE bill_amount_schedule ADD COLUMN source TEXT NOT NULL DEFAULT 'user'"},
 };
 
-struct BackupDeleter {
-  void operator()(sqlite3_backup* b) const { sqlite3_backup_finish(b); }
-};
-
-// Copies the open database into `target` through SQLite's online backup,
-// which holds a read lock for the whole copy, so the copy is consistent. The
-// copy is written under a temporary name and renamed over `target` only when
-// complete: an interrupted backup never leaves a truncated file at `target`.
-// Returns the failure's text, or nothing.
-std::optional<std::string> write_backup(const sqlite::Connection& db, const std::string& target) {
-  const std::string partial = target + ".partial";
-  std::remove(partial.c_str());
-  std::optional<std::string> failure;
-  {
-    auto dest = sqlite::Connection::open(partial, sqlite::OpenMode::create);
-    if (!dest) {
-      failure = dest.error().message;
-    } else {
-      std::unique_ptr<sqlite3_backup, BackupDeleter> backup(
-          sqlite3_backup_init(dest->handle(), "main", db.handle(), "main"));
-      if (!backup) {
-        failure = sqlite3_errmsg(dest->handle());
-      } else {
-        const int rc = sqlite3_backup_step(backup.get(), -1);
-        backup.reset();
-        if (rc != SQLITE_DONE) failure = sqlite3_errstr(rc);
-      }
-    }
-  }  // the copy is closed (and flushed) before it is moved into place
-  if (!failure && std::rename(partial.c_str(), target.c_str()) != 0) failure = std::strerror(errno);
-  if (failure) std::remove(partial.c_str());
-  return failure;
-}
-
 }  // namespace
-
-std::string pre_migration_backup_path(const std::string& db_path) { return db_path + ".pre-migration.bak"; }
 
 std::expected<bool, WriteError> table_has_column(const sqlite::Connection& db, std::string_view table,
                                                  std::string_view column) {
@@ -105,26 +69,79 @@ std::expected<void, WriteError> ensure_schema(const sqlite::Connection& db) {
   return {};
 }
 
-std::expected<sqlite::Connection, WriteError> open_rw(const std::string& path, const Date& today) {
-  auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
-  if (!db) return std::unexpected(WriteError::sqlite(db.error()));
-  if (auto r = db->exec("PRAGMA foreign_keys = ON"); !r) return std::unexpected(WriteError::sqlite(r.error()));
-
-  auto version = query_int64(*db, "PRAGMA user_version");
-  if (!version) return std::unexpected(version.error());
-  if (*version > SCHEMA_VERSION)
-    return std::unexpected(WriteError::invalid(schema_too_new_text(*version, SCHEMA_VERSION)));
-  if (*version < SCHEMA_VERSION) {
-    const std::string backup = pre_migration_backup_path(path);
-    if (auto failure = write_backup(*db, backup))
-      return std::unexpected(WriteError::invalid(fmt::format(
-          "could not write the pre-migration backup to {} ({}). Tillora needs to update this database's format "
-          "and will not do that without saving a copy first — free up disk space or fix permissions on that "
-          "folder, then reopen.",
-          backup, *failure)));
+OpeningProblem opening_problem_of(const sqlite::Error& e) {
+  switch (e.code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return OpeningProblem::busy;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return OpeningProblem::damaged_file;
+    default:
+      return OpeningProblem::other;
   }
-  if (auto r = ensure_schema(*db); !r) return std::unexpected(r.error());
-  if (auto r = migrate::run(*db, today); !r) return std::unexpected(r.error());
+}
+
+std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::string& path, const Date& today) {
+  auto fail = [](OpeningProblem problem, WriteError error, std::string cause = {}) {
+    if (cause.empty()) cause = error.message;
+    return std::unexpected(OpeningError{problem, std::move(error), std::move(cause)});
+  };
+  auto fail_sqlite = [&](const sqlite::Error& e) { return fail(opening_problem_of(e), WriteError::sqlite(e)); };
+
+  auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+  if (!db) return fail_sqlite(db.error());
+  if (auto r = db->exec("PRAGMA foreign_keys = ON"); !r) return fail_sqlite(r.error());
+
+  std::int64_t version = 0;
+  {
+    // The first read of the file: where a damaged header or a lock shows.
+    auto st = db->prepare("PRAGMA user_version");
+    if (!st) return fail_sqlite(st.error());
+    auto row = st->step();
+    if (!row) return fail_sqlite(row.error());
+    version = *row ? st->raw_int64(0) : 0;
+  }
+  if (version > SCHEMA_VERSION)
+    return fail(OpeningProblem::newer_file, WriteError::invalid(schema_too_new_text(version, SCHEMA_VERSION)));
+  if (version < SCHEMA_VERSION) {
+    if (auto saved = write_pre_migration_backup(*db, path, version); !saved) {
+      switch (saved.error().kind) {
+        case BackupFailure::Kind::unreadable_source:
+          return fail(OpeningProblem::damaged_file,
+                      WriteError::invalid(fmt::format("the database file {} cannot be read as a database ({}); it "
+                                                      "was left as it is",
+                                                      path, saved.error().reason)),
+                      saved.error().reason);
+        case BackupFailure::Kind::blank_source:
+          return fail(OpeningProblem::blank_file,
+                      WriteError::invalid(fmt::format("the database file {} holds no tables: it is empty", path)),
+                      saved.error().reason);
+        case BackupFailure::Kind::busy:
+          return fail(OpeningProblem::busy,
+                      WriteError::sqlite(fmt::format("could not back up the database before updating it: {}",
+                                                     saved.error().reason)),
+                      saved.error().reason);
+        case BackupFailure::Kind::not_written:
+          break;
+      }
+      return fail(OpeningProblem::backup_not_writable,
+                  WriteError::invalid(fmt::format(
+                      "could not write the pre-migration backup to {} ({}). Tillora needs to update this database's "
+                      "format and will not do that without saving a copy first — free up disk space or fix "
+                      "permissions on that folder, then reopen.",
+                      pre_migration_backup_path(path), saved.error().reason)),
+                  saved.error().reason);
+    }
+  }
+  if (auto r = ensure_schema(*db); !r) return fail(OpeningProblem::other, r.error());
+  if (auto r = migrate::run(*db, today); !r) return fail(OpeningProblem::other, r.error());
+  return std::move(*db);
+}
+
+std::expected<sqlite::Connection, WriteError> open_rw(const std::string& path, const Date& today) {
+  auto db = open_rw_classified(path, today);
+  if (!db) return std::unexpected(std::move(db.error().error));
   return std::move(*db);
 }
 

@@ -5,9 +5,10 @@
 //   1. open the existing file read-write (never created here; the path is a
 //      plain file name), foreign keys on;
 //   2. refuse a file whose user_version is above SCHEMA_VERSION, untouched;
-//   3. below SCHEMA_VERSION, save a consistent copy to "<db>.pre-migration.bak"
-//      first (written under a temporary name, renamed over the backup only
-//      when complete); no change happens without it;
+//   3. below SCHEMA_VERSION, save a byte-for-byte copy first (database/backup.h:
+//      verified before it takes the backup's name, earlier backups kept); no
+//      change happens without it, and a file that does not read as a database
+//      is refused as damaged, untouched;
 //   4. the additive repairs of ensure_schema, each statement on its own;
 //   5. migrate::run, one transaction of its own.
 // `today` is the caller's date: the month from which a migration starts or
@@ -17,17 +18,37 @@
 #include <string>
 #include <string_view>
 
+#include "database/backup.h"
 #include "sqlite/sqlite.h"
 #include "db-writer/write_error.h"
 #include "engine/months.h"
 
 namespace tillora {
 
+// What kind of trouble an opening met, for a caller that must tell one that
+// lasts (the file stays as it is until someone acts) from one that passes.
+enum class OpeningProblem {
+  other,                // anything else (a failed repair or migration, a missing file)
+  busy,                 // another connection held the file past the busy timeout: passes
+  newer_file,           // written by a newer version of the program
+  damaged_file,         // the file does not read as a database
+  blank_file,           // a database with no tables at all (an empty file): nothing to lose
+  backup_not_writable,  // an older file that cannot be backed up, so is not migrated
+};
+
+struct OpeningError {
+  OpeningProblem problem = OpeningProblem::other;
+  WriteError error;
+  std::string cause;  // the short reason (the system's or SQLite's text), for a caller's own words
+};
+
 // A read-write connection at schema version 6, or the first error met.
 std::expected<sqlite::Connection, WriteError> open_rw(const std::string& path, const Date& today);
+// The same, with the kind of the trouble.
+std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::string& path, const Date& today);
 
-// "<db>.pre-migration.bak": the backup written before a migration.
-std::string pre_migration_backup_path(const std::string& db_path);
+// The kind of a database error met while opening.
+OpeningProblem opening_problem_of(const sqlite::Error& e);
 
 // Adds what older files may lack: bills.parent_account_id,
 // bills.escalation_rate, bill_amount_schedule.is_terminator and .source, and

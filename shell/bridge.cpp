@@ -51,6 +51,73 @@ void fill(std::string& script, std::string_view placeholder, const std::string& 
     script.replace(at, placeholder.size(), value);
 }
 
+// Replaces what has no Unicode form with U+FFFD: bytes that are not UTF-8,
+// and the escape of half a surrogate pair (which is how the page's
+// JSON.stringify writes such a half). Nothing when there was nothing to
+// replace. The repaired text is read only to find whom to answer.
+std::optional<std::string> replace_invalid_text(std::string_view text) {
+  auto hex4 = [&](std::size_t at) -> int {
+    if (at + 4 > text.size()) return -1;
+    int v = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+      const char c = text[k];
+      const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) return -1;
+      v = v * 16 + d;
+    }
+    return v;
+  };
+  auto continuation = [&](std::size_t at, unsigned lo = 0x80, unsigned hi = 0xBF) {
+    return at < text.size() && (unsigned char)text[at] >= lo && (unsigned char)text[at] <= hi;
+  };
+  // The length of the UTF-8 sequence at `i`, or 0 when it is not one.
+  auto sequence = [&](std::size_t i) -> std::size_t {
+    const unsigned char c = (unsigned char)text[i];
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return continuation(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+      const bool second = c == 0xE0 ? continuation(i + 1, 0xA0) : c == 0xED ? continuation(i + 1, 0x80, 0x9F) : continuation(i + 1);
+      return second && continuation(i + 2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+      const bool second = c == 0xF0 ? continuation(i + 1, 0x90) : c == 0xF4 ? continuation(i + 1, 0x80, 0x8F) : continuation(i + 1);
+      return second && continuation(i + 2) && continuation(i + 3) ? 4 : 0;
+    }
+    return 0;
+  };
+  std::string out;
+  out.reserve(text.size());
+  bool replaced = false;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      const int unit = text[i + 1] == 'u' ? hex4(i + 2) : -1;
+      if (unit >= 0xD800 && unit <= 0xDBFF && i + 7 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u' &&
+          hex4(i + 8) >= 0xDC00 && hex4(i + 8) <= 0xDFFF) {
+        out.append(text.substr(i, 12));  // a whole pair
+        i += 12;
+      } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+        out += "\\ufffd";
+        replaced = true;
+        i += 6;
+      } else {
+        out.append(text.substr(i, 2));
+        i += 2;
+      }
+      continue;
+    }
+    if (const std::size_t n = sequence(i); n > 0) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      out += "\xEF\xBF\xBD";
+      replaced = true;
+      ++i;
+    }
+  }
+  if (!replaced) return std::nullopt;
+  return out;
+}
+
 }  // namespace
 
 std::string bridge_script(std::string_view invoke_key, std::string_view os_name) {
@@ -63,6 +130,15 @@ std::string bridge_script(std::string_view invoke_key, std::string_view os_name)
 
 std::expected<BridgeCall, std::string> read_bridge_call(std::string_view message, std::string_view invoke_key) {
   RequestJson parsed = parse_request_json(message);
+  // A message with text that has no Unicode form still names its caller,
+  // who is answered with a refusal rather than left waiting for good.
+  bool invalid_text = false;
+  if (parsed.fault == JsonFault::not_json) {
+    if (auto repaired = replace_invalid_text(message)) {
+      parsed = parse_request_json(*repaired);
+      invalid_text = parsed.fault != JsonFault::not_json;
+    }
+  }
   const nlohmann::json& j = parsed.value;
   if (parsed.fault == JsonFault::not_json || !j.is_object())
     return std::unexpected(std::string("a bridge message that is not a JSON object was dropped"));
@@ -74,6 +150,10 @@ std::expected<BridgeCall, std::string> read_bridge_call(std::string_view message
     return std::unexpected(std::string("a command call without a command name was dropped"));
   BridgeCall call;
   call.command = command->get<std::string>();
+  if (invalid_text) {
+    call.refusal = to_api_error(std::string(kInvalidTextRefusal));
+    return call;
+  }
   if (parsed.fault == JsonFault::too_deep) {
     call.refusal = to_api_error(json_fault_text(parsed.fault, "command call"));
     return call;

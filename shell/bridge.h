@@ -9,7 +9,9 @@
 //
 // The key is the launch's invoke key. It is kept inside the script's closure,
 // never as a page global. A message without the right key (or that cannot be
-// read at all) is reported on standard error and never answered.
+// read at all) is reported on standard error and never answered. A message
+// with the right key is always answered: one whose text has no Unicode form
+// (half of a surrogate pair, bytes that are not UTF-8) with a refusal.
 #pragma once
 
 #include "app/api_error.h"
@@ -33,11 +35,16 @@ inline constexpr std::string_view kMessageHandlerName = "tillora";
 // filled in as script string values.
 std::string bridge_script(std::string_view invoke_key, std::string_view os_name);
 
+// The refusal of a call whose text has no Unicode form.
+inline constexpr std::string_view kInvalidTextRefusal =
+    "command call holds text that is not valid Unicode (half of a surrogate pair, or bytes that are not UTF-8)";
+
 struct BridgeCall {
   std::string command;
   nlohmann::json args;
   // Set when the call is answered with this error and never dispatched (a
-  // message nested deeper than the JSON limit of app/request_json.h).
+  // message nested deeper than the JSON limit of app/request_json.h, or
+  // holding text with no Unicode form).
   std::optional<ApiError> refusal;
 };
 

@@ -86,6 +86,43 @@ TEST(BridgeCall, AMessageNestedPastTheLimitIsAnsweredWithAnErrorAndNeverDispatch
   EXPECT_FALSE(read_bridge_call(message(100'000), "AAAAAAAAAAAAAAAAAAAA").has_value());
 }
 
+// Every call with the launch key is answered: text with no Unicode form is
+// refused with the error object, never dispatched, never left unanswered.
+TEST(BridgeCall, TextWithNoUnicodeFormIsAnsweredWithARefusal) {
+  const std::string key(kKey);
+  auto message = [&](const std::string& args) {
+    return fmt::format(R"({{"key":"{}","command":"create_account","args":{}}})", key, args);
+  };
+  bool dispatched = false;
+  const Dispatcher dispatch = [&](std::string_view, const json& args) {
+    dispatched = true;
+    return Answer{Answer::Kind::ok, args};
+  };
+  const json refused = {{"ok", false}, {"error", {{"code", "error"}, {"detail", std::string(kInvalidTextRefusal)}}}};
+  const std::string cases[] = {
+      R"({"body":{"name":"\ud83c"}})",              // '🌸'.slice(0, 1), as JSON.stringify writes it
+      R"({"body":{"name":"x\udf38"}})",             // the other half alone
+      R"({"body":{"name":"\ud83c\ud83c\udf38"}})",  // a half before a whole pair
+      R"({"body":{"\ud800":1}})",                   // in a key
+      "{\"body\":{\"name\":\"caf\xE9\"}}",          // a byte that is not UTF-8
+      "{\"body\":{\"name\":\"\xF0\x9F\x8C\"}}",     // a sequence cut short
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args);
+    auto call = read_bridge_call(message(args), kKey);
+    ASSERT_TRUE(call.has_value()) << call.error();
+    EXPECT_EQ(json::parse(answer_bridge_call(*call, dispatch)), refused);
+  }
+  EXPECT_FALSE(dispatched);
+
+  // A whole pair is text like any other.
+  auto flower = read_bridge_call(message(R"({"body":{"name":"\ud83c\udf38"}})"), kKey);
+  ASSERT_TRUE(flower.has_value());
+  EXPECT_EQ(json::parse(answer_bridge_call(*flower, dispatch))["value"]["body"]["name"], "\xF0\x9F\x8C\xB8");
+  // Without the key it is still dropped.
+  EXPECT_FALSE(read_bridge_call(message(cases[0]), "AAAAAAAAAAAAAAAAAAAA").has_value());
+}
+
 TEST(BridgeReply, ResolvesValuesAndRejectsErrorsAsTheyCame) {
   EXPECT_EQ(json::parse(encode_bridge_reply(Answer{Answer::Kind::ok, json{{"id", 1}}})),
             (json{{"ok", true}, {"value", {{"id", 1}}}}));

@@ -48,10 +48,16 @@ void run(int argc, char** argv) {
   setup.bridge_script = bridge_script(*key, kOsName);
   // The path is resolved once; each call runs in a context of it and today.
   static const std::expected<std::string, std::string> db_file = db_path();
+  // The bootstrap may wait on another program's lock or migrate a large
+  // file: it runs off the window's thread so the window paints at once, and
+  // each command waits for it (the page's boot screen shows meanwhile). Its
+  // destructor, when the process ends, waits for a bootstrap still running.
+  static StartupGate startup([] { return bootstrap_database(context_at(db_file), std::cerr); });
   setup.dispatch = [](std::string_view command, const nlohmann::json& call_args) {
+    if (auto refusal = startup.admit()) return Answer{Answer::Kind::api_error, error_to_value(std::move(*refusal))};
     return tillora::dispatch(context_at(db_file), command, call_args);
   };
-  setup.startup_hook = [] { bootstrap_database(context_at(db_file), std::cerr); };
+  setup.startup_hook = [] { startup.start(); };
   setup.automation = automation;
 
   std::optional<std::expected<BuiltContext, std::string>> built;

@@ -7,9 +7,10 @@
 //      hook (the database bootstrap) are set up;
 //   4. the configuration and the asset table are built on a thread of their
 //      own with an 8 MiB stack, which `run` waits for;
-//   5. the shell opens the window on the embedded page, runs the start-up hook
-//      once when the event loop is ready, and serves the page's calls until
-//      the window closes.
+//   5. the shell opens the window on the embedded page, starts the database
+//      bootstrap on a thread of its own when the event loop is ready (the
+//      page's calls wait for it), and serves the page's calls until the
+//      window closes.
 #pragma once
 
 namespace tillora::shell {

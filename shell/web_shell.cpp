@@ -7,6 +7,8 @@
 #include "shell/web_shell.h"
 
 #include "app/db_path.h"
+#include "database/private_files.h"
+#include "shell/context_menu.h"
 
 #include <fmt/format.h>
 #include <gtk/gtk.h>
@@ -210,6 +212,10 @@ GtkWidget* standard_menu(GtkAccelGroup* accel) {
 
 void on_view_close(WebKitWebView*, gpointer) { on_quit(nullptr, nullptr); }
 
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return keep_editing_items(menu);  // TRUE: nothing left, no menu
+}
+
 void on_window_destroy(GtkWidget*, gpointer) {
   g_shell->window = nullptr;
   g_shell->view = nullptr;
@@ -237,6 +243,7 @@ void ensure_window() {
                                             gboolean(g_shell->setup.automation), nullptr));
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), standard_menu(accel), FALSE, FALSE, 0);
@@ -286,6 +293,10 @@ WebKitWebsiteDataManager* website_data() {
     return webkit_website_data_manager_new_ephemeral();
   }
   const std::string data = (std::filesystem::path(*dir) / "webview").string();
+  // Made private here, before WebKit or the database's start-up makes the
+  // application-data folder with whatever mode they choose.
+  if (auto made = create_private_folders(data); !made)
+    report(fmt::format("could not create the folder {} ({})", made.error().path, made.error().reason()));
   return WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), nullptr));
 }

@@ -16,7 +16,9 @@ struct ShellSetup {
   std::string invoke_key;
   std::string bridge_script;
   Dispatcher dispatch;                    // runs off the window's thread
-  std::function<void()> startup_hook;     // runs once on the window's thread
+  // Runs once on the window's thread, right after the window is made; it
+  // must return at once (work that waits belongs on a thread of its own).
+  std::function<void()> startup_hook;
   bool automation = false;                // let WebKitWebDriver drive the window
 };
 

@@ -1,16 +1,31 @@
 // The real application window under Xvfb, driven through WebKitWebDriver, on a
 // temporary database. Artifacts (a screenshot, the measured timings) go to
 // <build>/e2e-artifacts.
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { type ChildProcess, execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { Driver, type Session, Xvfb, median, processStartEpochMs, shellBinary } from './harness';
+import { withBackend } from './session';
 
 const binary = shellBinary();
 const artifacts = path.join(path.dirname(path.dirname(binary)), 'e2e-artifacts');
 const home = mkdtempSync(path.join(tmpdir(), 'tillora-e2e-'));
 let xvfb: Xvfb;
+
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls the page until `expression` is true (or its value is not false).
+async function waitInPage(session: Session, expression: string, timeoutMs: number): Promise<unknown> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await session.exec<unknown>(`done((${expression}) || false);`);
+    if (value !== false) return value;
+    if (Date.now() > deadline) throw new Error(`the page never showed: ${expression}`);
+    await sleep(100);
+  }
+}
 
 function appEnv(dbPath: string): NodeJS.ProcessEnv {
   return {
@@ -153,6 +168,14 @@ describe('the application window', () => {
     expect((await session.invoke('list_accounts')).value).toEqual([]);
   });
 
+  it('answers a call with half of a surrogate pair in its text with an error object', async () => {
+    const r = await session.exec<{ ok: boolean; error?: unknown }>(`
+      window.__TILLORA__.invoke('create_account', { body: { name: '\u{1F338}'.slice(0, 1) } }).then(
+        (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`);
+    expect(r).toMatchObject({ ok: false, error: { code: 'error', detail: expect.stringContaining('not valid Unicode') } });
+    expect((await session.invoke('list_accounts')).value).toEqual([]);
+  });
+
   it('keeps the window at least 900 × 600', async () => {
     const rect = await session.setRect({ width: 500, height: 400 });
     expect(rect.width).toBeGreaterThanOrEqual(900);
@@ -177,6 +200,10 @@ describe('the application window', () => {
   it('keeps the page\'s local storage in the application-data folder', async () => {
     await session.exec(`localStorage.setItem('tillora_e2e', 'kept'); done(null);`);
     expect(await session.exec(`done(localStorage.getItem('tillora_e2e'));`)).toBe('kept');
+    // Only the user may look into the application-data folder or the database's.
+    expect(statSync(path.join(home, 'data-home', 'tillora')).mode & 0o777).toBe(0o700);
+    expect(statSync(path.dirname(dbPath)).mode & 0o777).toBe(0o700);
+    expect(statSync(dbPath).mode & 0o777).toBe(0o600);
   });
 
   it('measures start-up and the bridge round trip, and keeps a screenshot', async () => {
@@ -236,15 +263,73 @@ describe('a database folder that cannot be created', () => {
     await driver?.stop();
   });
 
-  it('still opens the window, reports the failure, and every command answers open db', async () => {
+  it('opens the window and tells at once, in plain words, that the data cannot be saved', async () => {
     expect(await session.title()).toBe('Tillora');
+    // At once: well before the boot's retries (17.75 s of waiting) would end.
+    const title = await waitInPage(session, `document.querySelector('[role=alert] h1')?.textContent`, 10_000);
+    expect(title).toBe('Tillora cannot save your data');
+    const shown = await session.exec<string>(`done(document.querySelector('[role=alert]').textContent);`);
+    expect(shown).toContain('Tillora cannot write to its data folder /proc/tillora-e2e-cannot-exist');
     const r = await session.invoke('get_settings');
-    expect(r.ok).toBe(false);
-    expect(r.error).toMatchObject({ code: 'error', detail: expect.stringMatching(/^open db: /) });
+    expect(r).toMatchObject({ ok: false, error: { code: 'data_not_writable', detail: expect.stringContaining('Try again') } });
     expect(driver.output).toContain('first-run database creation failed: ');
+    // Nothing but editing in the right-click menu is checked in the shell's own tests.
   });
 
   it('finds the local storage written by the previous launch', async () => {
     expect(await session.exec(`done(localStorage.getItem('tillora_e2e'));`)).toBe('kept');
+  });
+});
+
+describe('a data file another program holds when the application starts', () => {
+  const dbPath = path.join(home, 'held', 'tillora.db');
+  let driver: Driver;
+  let session: Session;
+  let holder: ChildProcess | undefined;
+
+  beforeAll(async () => {
+    mkdirSync(path.dirname(dbPath), { recursive: true });
+    await withBackend(dbPath, undefined, async () => undefined);
+    // Another program takes the file's exclusive lock and keeps it until told.
+    holder = spawn('sqlite3', [dbPath], { stdio: ['pipe', 'pipe', 'inherit'] });
+    const held = new Promise<void>((resolve) => holder!.stdout!.on('data', (d: Buffer) => String(d).includes('held') && resolve()));
+    holder.stdin!.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+    await held;
+    driver = await Driver.start(appEnv(dbPath));
+  });
+
+  afterAll(async () => {
+    if (holder && holder.exitCode === null) holder.kill('SIGTERM');
+    await session?.close();
+    await driver?.stop();
+  });
+
+  it('shows the window while the start-up waits, and the page boots once the file is let go', async () => {
+    session = await driver.newSession(binary);
+    // The window is painted and the page runs while the lock is still held.
+    expect(await waitInPage(session, `document.querySelector('.boot-screen') !== null`, 10_000)).toBe(true);
+    const released = new Promise<void>((resolve) => holder!.once('exit', () => resolve()));
+    holder!.stdin!.write('COMMIT;\n.quit\n');
+    await released;
+    await waitInPage(session, `document.querySelector('nav.sidebar') !== null`, 15_000);
+    // The start-up waited for the lock in the background instead of giving up on it.
+    expect(driver.output).not.toContain('startup migration failed');
+  });
+});
+
+describe('scripts/display-check', () => {
+  const check = path.resolve(import.meta.dirname, '../../scripts/display-check');
+  const run = (display: string) => {
+    try {
+      execFileSync('perl', [check], { env: { PATH: process.env.PATH, DISPLAY: display }, stdio: 'pipe' });
+      return 'opens';
+    } catch (e) {
+      return String((e as { stderr?: Buffer }).stderr).trim();
+    }
+  };
+
+  it('opens a live display and names one nobody answers on', () => {
+    expect(run(xvfb.display)).toBe('opens');
+    expect(run(':4987')).toBe('DISPLAY=:4987: no X server answers there');
   });
 });

@@ -49,7 +49,7 @@ export function AppShell({ views }: { views: ViewTable }) {
   );
 
   if (loading) return <BootScreen />;
-  if (bootError !== null) return <BootErrorScreen message={bootError} onRetry={retryBoot} />;
+  if (bootError !== null) return <BootErrorScreen error={bootError} onRetry={retryBoot} />;
 
   const viewId = shownView(activeView);
   const View = views[viewId];

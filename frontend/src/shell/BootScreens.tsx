@@ -2,6 +2,8 @@
 // boot load runs, and, when every attempt failed, the error that stopped it
 // with a way to try again. An empty interface (or the first-run welcome)
 // would tell a user whose data could not be read that nothing is stored.
+import { lastingBootProblem } from '../store/boot';
+import type { BootError } from '../store/appState';
 import { Button } from '../widgets/Button';
 import { Spinner } from '../widgets/Spinner';
 import { Logo } from './Logo';
@@ -15,13 +17,16 @@ export function BootScreen() {
   );
 }
 
-export function BootErrorScreen({ message, onRetry }: { message: string; onRetry: () => void }) {
+// A lasting problem is told in the back end's plain words (what happened,
+// where, what to do); any other failure shows its text as it came.
+export function BootErrorScreen({ error, onRetry }: { error: BootError; onRetry: () => void }) {
+  const lasting = lastingBootProblem(error.code);
   return (
     <div className="boot-screen boot-error" role="alert">
       <Logo className="boot-logo" />
-      <h1 className="boot-error-title">Tillora could not load your data</h1>
-      <p className="boot-error-message mono">{message}</p>
-      <Button onClick={onRetry}>Try again</Button>
+      <h1 className="boot-error-title">{lasting?.title ?? 'Tillora could not load your data'}</h1>
+      <p className={`boot-error-message${lasting ? '' : ' mono'}`}>{error.message}</p>
+      {(lasting?.canRetry ?? true) && <Button onClick={onRetry}>Try again</Button>}
     </div>
   );
 }

@@ -98,6 +98,35 @@ describe('the boot load', () => {
     expect(screen.getByRole('navigation')).toBeTruthy();
   });
 
+  it('shows a lasting problem at once, in the back end\'s words, and "Try again" boots afresh', async () => {
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const words = 'The data file /home/ann/tillora.db is damaged: it cannot be read as a database (file is not a database).';
+    const api = fakeApi({ settings: makeApiError(words, 'data_file_damaged') });
+    mount(api);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(api.getSettings).toHaveBeenCalledTimes(1);
+    expect(logged).toHaveBeenCalledWith('Boot failed:', expect.objectContaining({ code: 'data_file_damaged' }));
+    expect(store).toMatchObject({ loading: false, bootError: { message: words, code: 'data_file_damaged' } });
+    const alert = screen.getByRole('alert');
+    expect(alert.querySelector('h1')?.textContent).toBe('Your data file is damaged');
+    expect(alert.textContent).toContain(words);
+
+    api.getSettings.mockImplementation(() => Promise.resolve({ id: 1 } as Settings));
+    act(() => screen.getByRole('button', { name: 'Try again' }).click());
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(api.getSettings).toHaveBeenCalledTimes(2);
+    expect(screen.getByRole('navigation')).toBeTruthy();
+  });
+
+  it('offers no "Try again" when only a restart can help', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const api = fakeApi({ settings: makeApiError('Set HOME, then quit and start Tillora again.', 'data_path_unknown') });
+    mount(api);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.getByRole('alert').textContent).toContain('start Tillora again');
+    expect(screen.queryByRole('button', { name: 'Try again' })).toBeNull();
+  });
+
   it('ignores answers that arrive after the provider went away', async () => {
     const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
     const api = fakeApi({ accounts: new Error('not yet') });

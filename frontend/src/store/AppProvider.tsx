@@ -5,7 +5,7 @@ import { Api, type ApiMethods } from '../api';
 import { asList } from '../answers';
 import { appReducer, initialState, type AppState, type InitialData, type NotificationKind } from './appState';
 import { errorMessage } from '../format/errors';
-import { bootWithRetries } from './boot';
+import { bootErrorCode, bootWithRetries, isLastingBootError } from './boot';
 
 // The back-end calls the store makes; the `Api` object in the application.
 export type StoreApi = Pick<ApiMethods, 'getSettings' | 'listAccounts' | 'listScenarios' | 'listBills' | 'runProjection'>;
@@ -25,7 +25,8 @@ export interface AppContextValue extends AppState {
   openPanel(type: string, data?: unknown): void;
   closePanel(): void;
   notify(message: string, kind?: NotificationKind): void;
-  // Starts the boot load again after every attempt failed.
+  // Starts the boot load again after it failed (inside the shell the
+  // database's start-up is looked at again first).
   retryBoot(): void;
 }
 
@@ -71,8 +72,8 @@ export function AppProvider({ children, api = Api }: AppProviderProps) {
       if (outcome.ok) {
         dispatch({ type: 'SET_INITIAL', data: outcome.value });
       } else if (!('cancelled' in outcome)) {
-        console.error('Boot failed after retries:', outcome.error);
-        dispatch({ type: 'BOOT_FAILED', message: errorMessage(outcome.error) });
+        console.error(isLastingBootError(outcome.error) ? 'Boot failed:' : 'Boot failed after retries:', outcome.error);
+        dispatch({ type: 'BOOT_FAILED', error: { message: errorMessage(outcome.error), code: bootErrorCode(outcome.error) } });
       }
     });
   }, [api]);

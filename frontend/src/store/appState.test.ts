@@ -34,7 +34,7 @@ describe('appReducer', () => {
     [{ type: 'OPEN_PANEL', panelType: 'bill', data: { id: 3 } }, { slidePanel: { type: 'bill', data: { id: 3 } } }],
     [{ type: 'NOTIFY', message: 'Saved', kind: 'success' }, { notification: { message: 'Saved', kind: 'success' } }],
     [{ type: 'SET_BILLS', bills: [makeBill({ id: 9 })] }, { bills: [makeBill({ id: 9 })] }],
-    [{ type: 'BOOT_FAILED', message: 'open db: x' }, { loading: false, bootError: 'open db: x' }],
+    [{ type: 'BOOT_FAILED', error: { message: 'open db: x', code: 'error' } }, { loading: false, bootError: { message: 'open db: x', code: 'error' } }],
   ])('%j', (action, expected) => {
     expect(appReducer(initialState, action)).toMatchObject(expected);
   });
@@ -43,7 +43,7 @@ describe('appReducer', () => {
     const open: AppState = { ...initialState, slidePanel: { type: 'x', data: null }, notification: { message: 'm', kind: 'error' } };
     expect(appReducer(open, { type: 'CLOSE_PANEL' }).slidePanel).toBeNull();
     expect(appReducer(open, { type: 'CLEAR_NOTIFY' }).notification).toBeNull();
-    const failed = appReducer(initialState, { type: 'BOOT_FAILED', message: 'm' });
+    const failed = appReducer(initialState, { type: 'BOOT_FAILED', error: { message: 'm', code: null } });
     expect(appReducer(failed, { type: 'BOOT_RETRY' })).toMatchObject({ loading: true, bootError: null });
     expect(appReducer(failed, { type: 'SET_INITIAL', data: {} })).toMatchObject({ loading: false, bootError: null });
   });

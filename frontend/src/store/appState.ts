@@ -22,9 +22,15 @@ export interface AppState {
   slidePanel: { type: string; data: unknown } | null;
   notification: { message: string; kind: NotificationKind } | null;
   loading: boolean;
-  // The message of the last boot attempt when every attempt failed; while it
-  // is set the shell shows an error screen instead of an empty interface.
-  bootError: string | null;
+  // The failure that ended the boot (every attempt failed, or one failed in a
+  // way no retry can mend): its message and the back end's code. While it is
+  // set the shell shows an error screen instead of an empty interface.
+  bootError: BootError | null;
+}
+
+export interface BootError {
+  message: string;
+  code: string | null;
 }
 
 export const initialState: AppState = {
@@ -46,7 +52,7 @@ export type InitialData = Partial<Pick<AppState, 'settings' | 'accounts' | 'scen
 
 export type AppAction =
   | { type: 'SET_INITIAL'; data: InitialData }
-  | { type: 'BOOT_FAILED'; message: string }
+  | { type: 'BOOT_FAILED'; error: BootError }
   | { type: 'BOOT_RETRY' }
   | { type: 'SET_SETTINGS'; settings: Settings | null }
   | { type: 'SET_ACCOUNTS'; accounts: Account[] }
@@ -66,7 +72,7 @@ export function appReducer(state: AppState, action: AppAction): AppState {
     case 'SET_INITIAL':
       return { ...state, ...action.data, loading: false, bootError: null };
     case 'BOOT_FAILED':
-      return { ...state, loading: false, bootError: action.message };
+      return { ...state, loading: false, bootError: action.error };
     case 'BOOT_RETRY':
       return { ...state, loading: true, bootError: null };
     case 'SET_SETTINGS':

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { BOOT_RETRIES, bootRetryDelay, bootWithRetries } from './boot';
+import { makeApiError } from '../api';
+import { BOOT_RETRIES, bootRetryDelay, bootWithRetries, isLastingBootError } from './boot';
 
 function failingTimes(failures: number) {
   let calls = 0;
@@ -45,5 +46,48 @@ describe('boot retries', () => {
     });
     expect(outcome).toEqual({ ok: false, cancelled: true });
     expect(calls()).toBe(1);
+  });
+
+  it('ends at once on a problem that lasts, and keeps retrying one that passes', async () => {
+    const cases: Array<[string, number, number[]]> = [
+      ['data_file_damaged', 1, []],
+      ['error', BOOT_RETRIES + 1, Array.from({ length: BOOT_RETRIES }, (_, n) => bootRetryDelay(n))],
+    ];
+    for (const [code, attempts, waits] of cases) {
+      const sleeps: number[] = [];
+      let calls = 0;
+      const refusal = makeApiError('the back end says why', code);
+      const outcome = await bootWithRetries(
+        async () => {
+          calls++;
+          throw refusal;
+        },
+        { sleep: async (ms) => void sleeps.push(ms) },
+      );
+      expect(outcome).toEqual({ ok: false, error: refusal });
+      expect(calls).toBe(attempts);
+      expect(sleeps).toEqual(waits);
+    }
+  });
+});
+
+describe('boot error classification', () => {
+  it.each([
+    ['data_file_newer', true],
+    ['data_file_damaged', true],
+    ['data_not_writable', true],
+    ['backup_not_writable', true],
+    ['data_path_unknown', true],
+    ['error', false], // "database is locked" and every other passing failure
+    ['confirm_required', false],
+    ['toString', false],
+  ])('the code %s lasts: %s', (code, lasting) => {
+    expect(isLastingBootError(makeApiError('why', code))).toBe(lasting);
+  });
+
+  it('a failure without a code passes', () => {
+    for (const error of [new Error('fetch failed'), 'Command x not found', null, undefined, { detail: 'x' }]) {
+      expect(isLastingBootError(error)).toBe(false);
+    }
   });
 });

@@ -1,0 +1,212 @@
+#include "database/backup.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "database/private_files.h"
+
+namespace tillora {
+namespace {
+
+using Kind = BackupFailure::Kind;
+
+std::unexpected<BackupFailure> failed(Kind kind, std::string reason) {
+  return std::unexpected(BackupFailure{kind, std::move(reason)});
+}
+
+// A failure of SQLite while the source is read.
+std::unexpected<BackupFailure> source_failed(const sqlite::Error& e) {
+  const int primary = e.code & 0xff;
+  return failed(primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Kind::busy : Kind::unreadable_source, e.message);
+}
+
+std::unexpected<BackupFailure> not_written(const FileSystemError& e) {
+  return failed(Kind::not_written, fmt::format("{}: {}", e.path, e.reason()));
+}
+
+// The one text a query answers, or its error.
+sqlite::Result<std::string> single_text(const sqlite::Connection& db, const char* sql) {
+  auto st = db.prepare(sql);
+  if (!st) return std::unexpected(st.error());
+  auto row = st->step();
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return std::unexpected(sqlite::Error{SQLITE_ERROR, fmt::format("{} gave no answer", sql)});
+  return st->raw_text(0);
+}
+
+// What a copy must share with its source: the stored version and the schema.
+struct Shape {
+  std::int64_t version = 0;
+  std::string schema;
+  bool operator==(const Shape&) const = default;
+};
+
+// Reads a database's shape after checking that it reads whole: a quick check
+// walks every page of every table and index.
+sqlite::Result<Shape> readable_shape(const sqlite::Connection& db) {
+  auto check = single_text(db, "PRAGMA quick_check");
+  if (!check) return std::unexpected(check.error());
+  if (*check != "ok") return std::unexpected(sqlite::Error{SQLITE_CORRUPT, "quick check: " + *check});
+  auto version = single_text(db, "PRAGMA user_version");
+  if (!version) return std::unexpected(version.error());
+  auto schema = single_text(db, "SELECT coalesce(group_concat(type || ' ' || name || ' ' || coalesce(sql, ''), ';'), '') "
+                                "FROM (SELECT * FROM sqlite_master ORDER BY type, name)");
+  if (!schema) return std::unexpected(schema.error());
+  return Shape{std::stoll(*version), std::move(*schema)};
+}
+
+// Holds the database's read lock from the first read until it goes out of scope.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(const sqlite::Connection& db) : db_(db) {}
+  sqlite::Result<void> begin() {
+    auto r = db_.exec("BEGIN");
+    open_ = r.has_value();
+    return r;
+  }
+  ~ReadTransaction() {
+    if (open_) (void)db_.exec("ROLLBACK");
+  }
+
+ private:
+  const sqlite::Connection& db_;
+  bool open_ = false;
+};
+
+// Writes the main database file's bytes to `fd`, read through SQLite's own
+// handle of the file. The caller holds the read lock.
+std::expected<void, BackupFailure> copy_database_bytes(const sqlite::Connection& db, int fd,
+                                                       const std::string& partial) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+      file->pMethods == nullptr)
+    return failed(Kind::unreadable_source, "the database file is not open");
+  sqlite3_int64 size = 0;
+  if (int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK)
+    return failed(Kind::unreadable_source, sqlite3_errstr(rc));
+  std::vector<char> buffer(1 << 16);
+  for (sqlite3_int64 offset = 0; offset < size;) {
+    const int n = int(std::min<sqlite3_int64>(sqlite3_int64(buffer.size()), size - offset));
+    if (int rc = file->pMethods->xRead(file, buffer.data(), n, offset); rc != SQLITE_OK)
+      return failed(Kind::unreadable_source, sqlite3_errstr(rc));
+    for (int written = 0; written < n;) {
+      const ssize_t w = ::write(fd, buffer.data() + written, std::size_t(n - written));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return not_written({partial, errno});
+      }
+      written += int(w);
+    }
+    offset += n;
+  }
+  if (::fsync(fd) != 0) return not_written({partial, errno});
+  return {};
+}
+
+bool same_bytes(const std::string& a, const std::string& b) {
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  if (!fa || !fb) return false;
+  std::vector<char> ba(1 << 16), bb(1 << 16);
+  while (true) {
+    fa.read(ba.data(), std::streamsize(ba.size()));
+    fb.read(bb.data(), std::streamsize(bb.size()));
+    if (fa.gcount() != fb.gcount()) return false;
+    if (fa.gcount() == 0) return fa.eof() && fb.eof();
+    if (std::memcmp(ba.data(), bb.data(), std::size_t(fa.gcount())) != 0) return false;
+  }
+}
+
+enum class Entry { none, file, other };
+
+Entry entry_at(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return Entry::none;
+  return S_ISREG(st.st_mode) ? Entry::file : Entry::other;
+}
+
+// Moves the backups one place older, dropping the oldest, so the newest name
+// is free. A backup written by an earlier version with wider permissions is
+// narrowed on the way.
+std::expected<void, BackupFailure> make_room(const std::string& db_path) {
+  for (int n = kOlderBackupsKept; n >= 1; --n) {
+    const std::string from = n == 1 ? pre_migration_backup_path(db_path) : older_backup_path(db_path, n - 1);
+    const Entry entry = entry_at(from);
+    if (entry == Entry::none) continue;
+    // Something else under a backup's name is not ours to move.
+    if (entry == Entry::other) return not_written({from, EEXIST});
+    const std::string to = older_backup_path(db_path, n);
+    if (entry_at(to) == Entry::other) return not_written({to, EEXIST});
+    (void)::chmod(from.c_str(), kPrivateFileMode);
+    if (std::rename(from.c_str(), to.c_str()) != 0) return not_written({to, errno});
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string pre_migration_backup_path(const std::string& db_path) { return db_path + ".pre-migration.bak"; }
+
+std::string older_backup_path(const std::string& db_path, int n) {
+  return fmt::format("{}.{}", pre_migration_backup_path(db_path), n);
+}
+
+std::expected<void, BackupFailure> write_pre_migration_backup(const sqlite::Connection& db, const std::string& db_path,
+                                                              std::int64_t version) {
+  const std::string backup = pre_migration_backup_path(db_path);
+  const std::string partial = backup + ".partial";
+
+  // A database in write-ahead mode keeps recent changes beside the file:
+  // they go into the file first, or the copy would lack them.
+  if (auto mode = single_text(db, "PRAGMA journal_mode"); mode && *mode == "wal") {
+    auto st = db.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (!st) return source_failed(st.error());
+    auto row = st->step();
+    if (!row) return source_failed(row.error());
+    if (!*row || st->raw_int64(0) != 0) return failed(Kind::busy, "the database is busy");
+  }
+
+  ReadTransaction read(db);
+  if (auto r = read.begin(); !r) return source_failed(r.error());
+  auto source = readable_shape(db);  // also takes the read lock
+  if (!source) return source_failed(source.error());
+  if (source->schema.empty()) return failed(Kind::blank_source, "the file holds no tables");
+  if (source->version != version)
+    return failed(Kind::busy, "the database changed while it was being opened");
+
+  if (::unlink(partial.c_str()) != 0 && errno != ENOENT) return not_written({partial, errno});
+  auto fd = create_private_file(partial);
+  if (!fd) return not_written(fd.error());
+  auto copied = copy_database_bytes(db, *fd, partial);
+  if (::close(*fd) != 0 && copied) copied = not_written({partial, errno});
+  auto discard = [&](std::expected<void, BackupFailure> why) {
+    ::unlink(partial.c_str());
+    return why;
+  };
+  if (!copied) return discard(copied);
+
+  {
+    auto copy = sqlite::Connection::open(partial, sqlite::OpenMode::read_only);
+    if (!copy) return discard(failed(Kind::not_written, copy.error().message));
+    auto shape = readable_shape(*copy);
+    if (!shape) return discard(failed(Kind::not_written, "the copy does not read back: " + shape.error().message));
+    if (*shape != *source) return discard(failed(Kind::not_written, "the copy does not read back as the same database"));
+  }
+
+  if (same_bytes(partial, backup)) return discard({});
+  if (auto r = make_room(db_path); !r) return discard(r);
+  if (std::rename(partial.c_str(), backup.c_str()) != 0) return discard(not_written({backup, errno}));
+  sync_folder(std::filesystem::path(db_path).parent_path().string());
+  return {};
+}
+
+}  // namespace tillora

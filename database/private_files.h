@@ -1,0 +1,33 @@
+// Files and folders that only their owner may read: the data file, its
+// backups and the folders that hold them hold a household's finances, so they
+// are made 0600 and 0700 whatever the process's file-creation mask says.
+#pragma once
+
+#include <expected>
+#include <string>
+
+namespace tillora {
+
+inline constexpr unsigned kPrivateFileMode = 0600;
+inline constexpr unsigned kPrivateFolderMode = 0700;
+
+// Why a file-system step failed: the path it failed on and errno.
+struct FileSystemError {
+  std::string path;
+  int error = 0;
+
+  std::string reason() const;  // the system's text for `error`
+};
+
+// Creates `folder` and every missing folder above it, each 0700; folders that
+// already exist are left as they are.
+std::expected<void, FileSystemError> create_private_folders(const std::string& folder);
+
+// Creates `path` as a new empty file 0600 (failing when anything is already
+// named there) and returns its open descriptor, write-only.
+std::expected<int, FileSystemError> create_private_file(const std::string& path);
+
+// Flushes a folder's entries (a rename or a new name in it) to the disk.
+void sync_folder(const std::string& folder);
+
+}  // namespace tillora
