@@ -143,7 +143,8 @@ WriteResult<void> sync_interest_bill(const sqlite::Connection& db, std::int64_t 
     if (!made) return std::unexpected(made.error());
     return {};
   }
-  if (stored_mode != "interest_only" || mode || !*bill) return {};
+  // A fixed amount given in the same save keeps the bill as that payment's.
+  if (stored_mode != "interest_only" || mode || !*bill || patch.real("cc_fixed_amount")) return {};
   if (auto r = run(db, "DELETE FROM amount_changes WHERE item_type = 'bill' AND item_id = ?1", {**bill}); !r) return r;
   return run(db, "DELETE FROM bills WHERE id = ?1", {**bill});
 }

@@ -27,14 +27,6 @@ WriteResult<void> update_present_fields(const sqlite::Connection& db, std::strin
   return run(db, sql, params);
 }
 
-WriteResult<nlohmann::json> update_present_row(const sqlite::Connection& db, std::int64_t id,
-                                               std::string_view exists_sql, std::string_view entity,
-                                               std::string_view table, const std::vector<PatchColumn>& columns,
-                                               RowGetter get) {
-  return change_existing_row(
-      db, id, exists_sql, entity, [&] { return update_present_fields(db, table, columns, id); },
-      [&] { return get(db, id); });
-}
 
 void RowPatch::put(std::string_view key, sqlite::Value value) {
   for (auto& [k, v] : fields_) {

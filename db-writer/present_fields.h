@@ -1,6 +1,8 @@
-// The update of one row from a patch: a column whose value is present is
-// set and every other one left as it is; a column the patch can empty is
-// set, to its value or to NULL, whenever its field is present.
+// The update of one row from a patch: a column whose field is given is set
+// (to its value, or to NULL where the field can empty it) and every other
+// one left as it is. A record's update goes by its field declaration
+// (RowPatch, update_patch_fields); a row of settings or a chart names its
+// columns one by one (PatchColumn, update_present_fields).
 #pragma once
 
 #include "db-writer/row_steps.h"
@@ -27,14 +29,6 @@ struct PatchColumn {
 // present, so the table's update triggers still fire.
 WriteResult<void> update_present_fields(const sqlite::Connection& db, std::string_view table,
                                         const std::vector<PatchColumn>& columns, std::int64_t id);
-
-// The same as the change of an existing row (change_existing_row): the
-// existence check, the update of the present fields, then the row read back
-// by `get`.
-WriteResult<nlohmann::json> update_present_row(const sqlite::Connection& db, std::int64_t id,
-                                               std::string_view exists_sql, std::string_view entity,
-                                               std::string_view table, const std::vector<PatchColumn>& columns,
-                                               RowGetter get);
 
 // The given fields of one update, by field key: a value sets the column, a
 // NULL empties it, and a key not given leaves it. The command layer fills it

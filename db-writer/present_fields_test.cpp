@@ -82,19 +82,24 @@ TEST(UpdatePatchFields, SetsEmptiesOrKeepsEachDeclaredField) {
   }
 }
 
-TEST(UpdatePresentRow, AnswersNotFoundAndWritesNothingForAMissingRow) {
+TEST(UpdatePatchRow, AnswersNotFoundAndWritesNothingForAMissingRow) {
   TempDir dir;
   auto db = make_db(dir.file("t.db"), kTable);
   auto get = [](const sqlite::Connection& c, std::int64_t id) -> WriteResult<nlohmann::json> {
     return get_row(c, "SELECT id, name FROM t WHERE id = ?1", id,
                    std::initializer_list<KeyColumn>{{"id", ColumnKind::integer}, {"name", ColumnKind::text}}, "t");
   };
-  auto missing = update_present_row(db, 9, "SELECT id FROM t WHERE id = ?1", "thing", "t", {{"name", "x"}}, get);
+  constexpr KeyColumn fields[] = {{"id", ColumnKind::integer}, {"name", ColumnKind::text, Edit::update}};
+  RowPatch x;
+  x.put("name", "x");
+  auto missing = update_patch_row(db, 9, "SELECT id FROM t WHERE id = ?1", "thing", "t", fields, x, get);
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error(), WriteError::invalid("thing 9 not found"));
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM t WHERE name = 'x'"), 0);
 
-  auto row = update_present_row(db, 2, "SELECT id FROM t WHERE id = ?1", "thing", "t", {{"name", "y"}}, get);
+  RowPatch y;
+  y.put("name", "y");
+  auto row = update_patch_row(db, 2, "SELECT id FROM t WHERE id = ?1", "thing", "t", fields, y, get);
   ASSERT_TRUE(row.has_value()) << row.error().display();
   EXPECT_EQ(*row, (nlohmann::json{{"id", 2}, {"name", "y"}}));
 }

@@ -21,12 +21,6 @@ WriteResult<std::optional<std::string>> normalize_optional_month(const std::opti
   return std::optional<std::string>{std::move(*m)};
 }
 
-WriteResult<Clearable<std::string>> normalize_clearable_month(const Clearable<std::string>& month) {
-  if (month.action != Clearable<std::string>::Action::set) return month;
-  auto m = normalize_month(month.value);
-  if (!m) return std::unexpected(m.error());
-  return Clearable<std::string>::set(std::move(*m));
-}
 
 WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optional<std::string>& end) {
   auto s = normalize_month(start);

@@ -18,9 +18,6 @@ namespace tillora {
 WriteResult<std::string> normalize_month(std::string_view text);
 // Absent stays absent; a present text goes through normalize_month.
 WriteResult<std::optional<std::string>> normalize_optional_month(const std::optional<std::string>& text);
-// A month an update can leave, empty or set: a set text goes through
-// normalize_month, the rest stays as it is.
-WriteResult<Clearable<std::string>> normalize_clearable_month(const Clearable<std::string>& month);
 
 // The stored months of a start month and an optional end month, the start
 // checked first.
