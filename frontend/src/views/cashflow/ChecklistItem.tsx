@@ -5,7 +5,7 @@ import type { Account, ScheduleEntry } from '../../answers';
 import { isComputedCardBill } from '../../cards/debt';
 import { ProvenanceChip } from '../../cards/ProvenanceChip';
 import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
-import { formatMoney } from '../../format/money';
+import { formatMoney, formatSignedMoney } from '../../format/money';
 import { toMonthInput } from '../../format/months';
 import { routeText } from '../../oneTime/items';
 import { Badge } from '../../widgets/Badge';
@@ -48,10 +48,10 @@ function provenanceTitle(entryMonth: string, oneMonth: boolean): string {
 }
 
 function Amount({ row }: { row: Row }) {
-  const value = formatMoney(shownAmount(row.item));
-  if (row.kind === 'one_time_transfer') return <span className="cf-amount mono is-muted">{value}</span>;
-  if (isIncomeKind(row.kind)) return <span className="cf-amount mono positive">+{value}</span>;
-  return <span className="cf-amount mono negative">−{value}</span>;
+  const amount = shownAmount(row.item);
+  if (row.kind === 'one_time_transfer') return <span className="cf-amount mono is-muted">{formatMoney(amount)}</span>;
+  if (isIncomeKind(row.kind)) return <span className="cf-amount mono positive">{formatSignedMoney(amount, '+')}</span>;
+  return <span className="cf-amount mono negative">{formatSignedMoney(amount, '−')}</span>;
 }
 
 export function ChecklistItem(props: ChecklistItemProps) {

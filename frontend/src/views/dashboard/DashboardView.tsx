@@ -108,7 +108,9 @@ export function DashboardView({ navigateTo }: ViewProps) {
     else setOffset((o) => pannedOffset(o, direction, referenceMonths.length, range));
   };
 
-  if (accounts.length === 0 && !projecting) return <WelcomeOverlay onGetStarted={() => navigateTo('accounts')} />;
+  // No accounts means the welcome whether or not a projection is running, so
+  // an empty file never flashes the dashboard's skeleton.
+  if (accounts.length === 0) return <WelcomeOverlay onGetStarted={() => navigateTo('accounts')} />;
 
   const firstMonth = projection ? Object.values(projection.months)[0] : undefined;
   const scenario = firstMonth?.active_scenario_name;
@@ -131,7 +133,7 @@ export function DashboardView({ navigateTo }: ViewProps) {
         <p>The <strong>Account balances table</strong> below the chart shows month-end closing balances. Click any row to open Cash Flow for that month. The table range follows the chart's 1Y / 2Y / 5Y / 10Y / All selector.</p>
       </HelpBlock>
 
-      <AccountTiles accounts={accounts} bills={bills} onUpdated={() => void refreshWorld().catch(() => undefined)} />
+      <AccountTiles accounts={accounts} bills={bills} projection={projection} onUpdated={() => void refreshWorld().catch(() => undefined)} />
 
       <section className="dash-card chart-card">
         <div className="chart-card-head">
