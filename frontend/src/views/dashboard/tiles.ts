@@ -4,6 +4,7 @@
 // is), and the amounts of the update pop-up.
 import type { Account, AccountType, Bill, Projection, ScheduleEntry } from '../../answers';
 import { isDebtType, isPayInFullCard } from '../../cards/debt';
+import { projectionPayoffMonth } from '../../cards/payoff';
 import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
 import { formatMoney, parseMoney, sumAmounts, toCents } from '../../format/money';
@@ -116,28 +117,24 @@ export function projectedPayoff(
   projection: Pick<Projection, 'months'> | null,
   today: Date,
 ): Payoff | null {
-  const months = projection ? Object.values(projection.months) : [];
-  let owedBefore = toCents(Math.abs(account.current_balance));
-  let lastOwed = Math.abs(account.current_balance);
+  const paid = projectionPayoffMonth(account.id, account.current_balance, projection?.months);
+  const paidMonth = parseYearMonth(paid);
+  if (paidMonth) return { estimate: false, month: shortMonth(new Date(paidMonth.year, paidMonth.month - 1, 1)) };
+  // Not paid off within the projection: estimate on from its last month.
+  let owed = Math.abs(account.current_balance);
   let from = today;
   let payment = bill?.display_amount ?? null;
-  for (const m of months) {
+  for (const m of Object.values(projection?.months ?? {})) {
     const balance = m.account_balances[String(account.id)];
-    if (balance === null || balance === undefined) continue;
-    const owed = Math.max(0, -balance);
-    if (toCents(owed) === 0 && owedBefore > 0) {
-      const ym = parseYearMonth(m.month);
-      if (ym) return { estimate: false, month: shortMonth(new Date(ym.year, ym.month - 1, 1)) };
-    }
-    owedBefore = toCents(owed);
-    lastOwed = owed;
     const ym = parseYearMonth(m.month);
-    if (ym) from = new Date(ym.year, ym.month - 1, 1);
+    if (balance === null || balance === undefined || !ym) continue;
+    owed = Math.max(0, -balance);
+    from = new Date(ym.year, ym.month - 1, 1);
     const applied = bill ? m.bills_applied[String(bill.id)] : null;
     if (applied !== null && applied !== undefined) payment = applied;
   }
-  if (owedBefore === 0) return null;
-  const month = estimatePayoffMonth(lastOwed, account.interest_rate, payment, from);
+  if (toCents(owed) === 0) return null;
+  const month = estimatePayoffMonth(owed, account.interest_rate, payment, from);
   return month ? { estimate: true, month } : null;
 }
 
