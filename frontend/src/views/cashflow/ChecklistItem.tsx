@@ -25,6 +25,8 @@ export interface ChecklistItemProps {
   // The future month's question is open on this row.
   asking: boolean;
   accounts: readonly Account[];
+  // A card's own payment bill: it carries the Auto / Locked badge.
+  cardPayment: boolean;
   schedule: readonly ScheduleEntry[] | undefined;
   onTick: () => void;
   onAnswer: (yes: boolean) => void;
@@ -129,7 +131,7 @@ export function ChecklistItem(props: ChecklistItemProps) {
             </button>
           )}
           <Amount row={row} />
-          {bill?.is_auto_generated ? (
+          {bill && props.cardPayment ? (
             <button
               type="button"
               className={`cf-lock${bill.is_locked ? ' is-locked' : ''}`}
