@@ -10,6 +10,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Api } from '../../api';
 import type { Milestone } from '../../answers';
 import { ProjectionChart, type ZoomWindow } from '../../chart/ProjectionChart';
+import { ProjectionRefused } from '../../chart/ProjectionRefused';
 import { chartRanges, pannedOffset, panStep, rangeText } from '../../chart/range';
 import { currentMonthKey } from '../../format/months';
 import { HelpBlock } from '../../shell/HelpBlock';
@@ -31,7 +32,7 @@ import { SeriesPills } from './SeriesPills';
 import './dashboard.css';
 
 export function DashboardView({ navigateTo }: ViewProps) {
-  const { accounts, bills, projection, projecting, runProjection, refreshWorld } = useApp();
+  const { accounts, bills, projection, projectionError, projecting, runProjection, refreshWorld } = useApp();
   const [range, setRange] = useState(() => parseRange(readPref(prefKeys.range)));
   const [offset, setOffset] = useState(0);
   const [zoom, setZoom] = useState<ZoomWindow | null>(null);
@@ -154,9 +155,10 @@ export function DashboardView({ navigateTo }: ViewProps) {
           {projecting && <Spinner size="sm" />}
         </div>
         <SeriesPills accounts={accounts} active={active} onToggle={(id) => chooseSeries(toggleSeries(active, id))} showNetWorth={showNetWorth} />
+        {!projecting && <ProjectionRefused onOpenSettings={() => navigateTo('settings')} />}
         {projecting && !projection ? (
           <div className="chart-loading"><Spinner size="lg" /></div>
-        ) : (
+        ) : projectionError && !projection ? null : (
           <ProjectionChart
             series={lines}
             months={projection?.months}
