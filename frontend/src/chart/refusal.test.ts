@@ -8,9 +8,12 @@ describe('a refused projection', () => {
     [2027, '2027-03-01', true], // the forecast would end in January of this year: nothing left
     [2026, '2027-03-01', true],
     [2028, '2027-03-01', false],
-    [null, '2027-03-01', false],
   ])('end year %s in %s has passed: %s', (year, month, passed) => {
     expect(endYearPassed(makeSettings({ projection_end_year: year }), month)).toBe(passed);
+  });
+
+  it('without settings nothing is said to have passed', () => {
+    expect(endYearPassed(null, '2027-03-01')).toBe(false);
   });
 
   it('no refusal, no notice', () => {
