@@ -256,6 +256,14 @@ describe('the status strip', () => {
     });
   });
 
+  it('a side with nothing pending reads $0.00, never with a sign', () => {
+    const data = makeThisMonth(TODAY, {
+      income_streams: [makeChecklistIncome({ id: 1, amount: 1200 })],
+      bills: [makeChecklistBill({ id: 1, default_amount: 60, completed: true })],
+    });
+    expect(statusStrip(data, 'current').pending).toBe('+$1,200.00 · $0.00 pending');
+  });
+
   it.each([
     ['next', '2027-04-01', { icon: '🌸', text: 'Forecast for April 2027 — click any event to edit' }],
     ['later', '2027-08-01', { icon: '🌸', text: 'Forecast for August 2027 — click any event to edit' }],

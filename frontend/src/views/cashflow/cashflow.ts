@@ -10,7 +10,7 @@ import type {
   EventType, Id, Projection, ProjectionMonth, ThisMonth,
 } from '../../answers';
 import { isDebtType } from '../../cards/debt';
-import { formatMoney, roundCents } from '../../format/money';
+import { formatSignedMoney, roundCents } from '../../format/money';
 import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth, shiftMonthKey } from '../../format/months';
 import { idListText, readJsonList } from '../../storage';
 import { compareLabels, readSortState, sortInDirection, type SortState as ListSort } from '../../lists/sortState';
@@ -246,7 +246,7 @@ export function statusStrip(data: ThisMonth, cls: MonthClass): StatusStrip {
   const outflow = sum(open.filter((r) => r.kind === 'bill' || r.kind === 'one_time_expense').map((r) => shownAmount(r.item)));
   return {
     text: `${ticked} of ${rows.length} settled`,
-    pending: `+${formatMoney(income)} · −${formatMoney(outflow)} pending`,
+    pending: `${formatSignedMoney(income, '+')} · ${formatSignedMoney(outflow, '−')} pending`,
   };
 }
 
