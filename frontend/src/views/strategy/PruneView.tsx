@@ -280,8 +280,8 @@ export function PruneView() {
           )}
         </div>
         <p className="prune-hint">
-          Based on your balances, APRs, and payment amounts, this order gets you debt-free the fastest by eliminating
-          the smallest payment obligations first and compounding the freed money on remaining balances.
+          Based on your balances, APRs, and payment amounts, this order gets you debt-free the fastest at the budget
+          below, by this page's estimate; Preview shows the forecast's own payoff dates.
         </p>
         <ol className="prune-recommended">
           {recommended.map((card, i) => (
