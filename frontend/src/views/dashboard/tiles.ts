@@ -109,7 +109,10 @@ export function estimatePayoffMonth(
 // chart marks. When the projection still owes at its last month, an
 // estimate from that month on at that month's payment, said to be one.
 // Null when nothing is owed, or when no payoff can be told.
-export type Payoff = { estimate: false; month: string } | { estimate: true; month: string };
+export interface Payoff {
+  month: string;
+  estimate: boolean;
+}
 
 export function projectedPayoff(
   account: Pick<Account, 'id' | 'current_balance' | 'interest_rate'>,

@@ -11,7 +11,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Api, type ApiError } from '../../api';
 import type { Id, ScheduleEntry, StrategyPlan } from '../../answers';
-import { isEmptyLoss, lossLines, scheduleLoss } from '../../cards/modeSwitch';
+import { lossLines, scheduleLoss } from '../../cards/modeSwitch';
 import { errorMessage } from '../../format/errors';
 import { formatMoney } from '../../format/money';
 import { currentYearMonth, formatMonthLong, monthKeyOf, type YearMonth } from '../../format/months';
@@ -179,7 +179,7 @@ export function PruneView() {
       const labels = new Map(bills.map((b) => [b.id, b.label]));
       const loss = scheduleLoss(Array.isArray(entries) ? entries : [], monthKeyOf(current),
         (e) => e.source === 'prune' || cleared.has(e.bill_id));
-      if (loss.own.length > 0 || loss.statement.length > 0) lines = isEmptyLoss(loss) ? [] : lossLines(loss, (id) => labels.get(id));
+      if (loss.own.length > 0 || loss.statement.length > 0) lines = lossLines(loss, (id) => labels.get(id));
     } catch (error) {
       notify(errorMessage(error), 'error');
       return;
