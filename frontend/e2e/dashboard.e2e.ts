@@ -238,6 +238,19 @@ describe('the Dashboard on a realistic household', () => {
     await dialog.getByPlaceholder('0.00').first().fill('45.10');
     await dialog.getByPlaceholder('0.00').nth(1).fill('12.5');
     expect(await dialog.locator('.quick-update-total').innerText()).toMatch(/^\$1,240\.18 \+ \$57\.60 pending\s*= \$1,297\.78$/);
+    // Payments that meet the balance to the cent leave nothing to carry, whatever binary fractions remain.
+    const posted = dialog.getByLabel('Posted balance');
+    await posted.fill('1000.10');
+    await dialog.getByPlaceholder('Amount due').fill('600.05');
+    await dialog.getByPlaceholder('Not posted yet').fill('400.05');
+    await dialog.getByPlaceholder('0.00').first().fill('');
+    await dialog.getByPlaceholder('0.00').nth(1).fill('');
+    await dialog.locator('.statement-window-carry').waitFor();
+    expect(await dialog.locator('.statement-window-carry').innerText()).toBe("$0 carries forward — you've entered more than this card's balance.");
+    await posted.fill('1240.18');
+    await dialog.getByPlaceholder('Amount due').fill('');
+    await dialog.getByPlaceholder('0.00').first().fill('45.10');
+    await dialog.getByPlaceholder('0.00').nth(1).fill('12.5');
     await dialog.getByText('Already paid').click();
     await dialog.getByPlaceholder('Not posted yet').fill('300');
     await dialog.getByRole('button', { name: 'Update to $1,297.78' }).click();
