@@ -88,11 +88,12 @@ describe('Prune on a realistic household', () => {
   it('lists each card with its pace, the recommendation with its reasons, and the smallest balance first', async () => {
     await openPrune();
     const mc = main().locator('.prune-debt-card', { hasText: 'Mastercard' });
-    // 3,480 at 24.9 % paying 107.01 takes 55 months; 860.25 at 27.9 %
-    // paying 75 takes 14.
-    expect(await mc.innerText()).toMatch(/\$3,480\.00\s+24\.9% APR · \$107\.01\/mo\s+At current pace: October 2031 \(55 mo\)/);
+    // The pace is the forecast's own: the minimum payment falls with the
+    // balance, so Mastercard takes until March 2038 (a flat 107.01 would
+    // suggest October 2031); Store Card is clear in April 2028.
+    await expect.poll(() => mc.innerText()).toMatch(/\$3,480\.00\s+24\.9% APR · \$107\.01\/mo\s+At current pace: March 2038 \(132 mo\)/);
     const sc = main().locator('.prune-debt-card', { hasText: 'Store Card' });
-    expect(await sc.innerText()).toMatch(/\$860\.25\s+27\.9% APR · \$75\.00\/mo\s+At current pace: May 2028 \(14 mo\)/);
+    expect(await sc.innerText()).toMatch(/\$860\.25\s+27\.9% APR · \$75\.00\/mo\s+At current pace: April 2028 \(13 mo\)/);
     expect(await main().locator('.prune-debt-card').count()).toBe(2);
 
     // With the budget at the cards' own payments both orders finish in the

@@ -10,7 +10,7 @@
 // sends exactly the request that preview answered.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Api, type ApiError } from '../../api';
-import type { Id, ScheduleEntry, StrategyPlan } from '../../answers';
+import type { Id, Projection, ScheduleEntry, StrategyPlan } from '../../answers';
 import { lossLines, scheduleLoss } from '../../cards/modeSwitch';
 import { errorMessage } from '../../format/errors';
 import { formatMoney } from '../../format/money';
@@ -25,8 +25,7 @@ import { moveItem } from '../../widgets/SortableList';
 import { AttackOrderList } from './AttackOrderItem';
 import { PayoffTimeline } from './PayoffTimeline';
 import {
-  annualRate, attackReason, firstChangeMonth, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
-  planWithProjectedPayoffs, pruneCandidates, recommendationFor, strategyRequest, withoutCommandPrefix,
+  attackReason, firstChangeMonth, formatApr, initialSetup, monthsFrom, paceMonth, planWithProjectedPayoffs, pruneCandidates, recommendationFor, strategyRequest, withoutCommandPrefix,
   type AttackSetup, type PruneCandidate, type StrategyRequest,
 } from './prune';
 import './strategy.css';
@@ -266,7 +265,15 @@ export function PruneView() {
       <section className="prune-section">
         <h2 className="prune-heading">Your credit card debt</h2>
         <div className="prune-debt-grid">
-          {candidates.map((card) => <DebtCard key={card.id} card={card} current={current} />)}
+          {candidates.map((card) => (
+            <DebtCard
+              key={card.id}
+              card={card}
+              current={current}
+              // With a plan applied the forecast holds the plan's payments, not the current pace.
+              months={applied ? null : projection?.months ?? null}
+            />
+          ))}
         </div>
       </section>
 
@@ -344,9 +351,11 @@ export function PruneView() {
   );
 }
 
-function DebtCard({ card, current }: { card: PruneCandidate; current: YearMonth }) {
+function DebtCard({ card, current, months }: {
+  card: PruneCandidate; current: YearMonth; months: Projection['months'] | null;
+}) {
   const display = card.paymentBill.display_amount;
-  const payoff = payoffMonthAtCurrentPace(card.current_balance, annualRate(card), display, current);
+  const { month: payoff, estimate } = paceMonth(card, months, current);
   return (
     <div className="prune-debt-card">
       <div className="prune-card-name">{card.name}</div>
@@ -362,7 +371,7 @@ function DebtCard({ card, current }: { card: PruneCandidate; current: YearMonth 
           <strong>never</strong>
         ) : (
           <span className="prune-pace-month">
-            <strong>{formatMonthLong(payoff)}</strong> ({monthsFrom(current, payoff)} mo)
+            <strong>{formatMonthLong(payoff)}</strong> ({monthsFrom(current, payoff)} mo{estimate ? ', estimate' : ''})
           </span>
         )}
       </div>

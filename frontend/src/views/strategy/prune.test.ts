@@ -4,7 +4,7 @@ import { addMonths, monthKeyOf, type YearMonth } from '../../format/months';
 import { makeAccount, makeBill, makeProjection } from '../../testing/rows';
 import {
   attackReason, EXHAUSTIVE_LIMIT, firstChangeMonth, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
-  permutations, planWithProjectedPayoffs, pruneCandidates, recommendAttackOrder, recommendationFor, simulateCascade,
+  paceMonth, permutations, planWithProjectedPayoffs, pruneCandidates, recommendAttackOrder, recommendationFor, simulateCascade,
   strategyRequest, withoutCommandPrefix, type PruneCandidate,
 } from './prune';
 
@@ -350,5 +350,21 @@ describe('an applied plan\'s dates come from the projection', () => {
     expect(shown.attack_order.map((c) => c.payoff_month)).toEqual(['2027-03-01', '2029-01-01']);
     expect([...beyond]).toEqual([2]);
     expect(shown.debt_free_month).toBe('2029-01-01');
+  });
+});
+
+describe('the pace shown on each card', () => {
+  const c = card(300, 0, 100, 'Pace');
+  it.each([
+    ['the forecast\'s month when the projection reaches it', { '2027-03-01': { account_balances: { [c.id]: -150 } }, '2027-04-01': { account_balances: { [c.id]: 0 } } },
+      { month: '2027-04-01', estimate: false }],
+    ['beyond the projection: the estimate, said to be one', { '2027-03-01': { account_balances: { [c.id]: -250 } } },
+      { month: ahead(3), estimate: true }],
+  ])('%s', (_, months, expected) => {
+    expect(paceMonth(c, makeProjection(months).months, now)).toEqual(expected);
+  });
+
+  it('without a projection: the estimate', () => {
+    expect(paceMonth(c, null, now)).toEqual({ month: ahead(3), estimate: true });
   });
 });

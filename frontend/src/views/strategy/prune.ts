@@ -86,6 +86,18 @@ export function payoffMonthAtCurrentPace(
   return null;
 }
 
+// When the card is paid off at its current payment: the forecast's own month
+// when the projection shown (one without a plan) reaches it; otherwise the
+// page's estimate, said to be one.
+export function paceMonth(
+  card: PruneCandidate, months: Readonly<Record<MonthKey, ProjectionMonth>> | null | undefined, current: YearMonth,
+): { month: MonthKey | null; estimate: boolean } {
+  const projected = projectionPayoffMonth(card.id, card.current_balance, months);
+  if (projected !== null) return { month: projected, estimate: false };
+  const month = payoffMonthAtCurrentPace(card.current_balance, annualRate(card), card.paymentBill.display_amount, current);
+  return { month, estimate: month !== null };
+}
+
 // The cascade's figures for cards in attack order, in flat arrays: the
 // search below runs thousands of cascades and reuses them.
 class CascadeCards {
