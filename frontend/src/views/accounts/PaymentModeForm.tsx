@@ -48,6 +48,15 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
       },
     });
 
+  // What the switch would delete is asked about before it is sent; a
+  // refusal that still asks (the page's view was out of date) asks again.
+  const attempt = (body: ModeSwitch) => {
+    loadModeSwitchLoss(account, bills).then(
+      (lines) => (lines.length === 0 ? void send(body) : setConfirming({ body, lines })),
+      (err: unknown) => setError(errorMessage(err)),
+    );
+  };
+
   const body = (): ModeSwitch => (mode === 'fixed' ? { mode, fixed_amount: parseMoney(fixed) } : { mode });
 
   return (
@@ -55,7 +64,7 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
       className="mode-form"
       onSubmit={(e) => {
         e.preventDefault();
-        if (!busy && !(mode === 'fixed' && isBlankAmount(fixed))) void send(body());
+        if (!busy && !(mode === 'fixed' && isBlankAmount(fixed))) attempt(body());
       }}
     >
       <p className="panel-hint">Change how <strong>{account.name}</strong> payments are computed.</p>

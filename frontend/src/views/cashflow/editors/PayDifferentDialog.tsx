@@ -69,6 +69,16 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
     });
   };
 
+  // What the switch would delete is asked about before it is sent.
+  const attemptSwitch = (mode: Mode) => {
+    if (!account) return;
+    setError(null);
+    loadModeSwitchLoss(account, bills).then(
+      (lines) => (lines.length === 0 ? switchMode(mode, false) : setConfirming({ mode, lines })),
+      (err: unknown) => setError(errorMessage(err)),
+    );
+  };
+
   return (
     <div className="cf-form">
       <p className="cf-hint">
@@ -89,10 +99,10 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
       <div className="cf-pay-actions">
         <Button disabled={busy} onClick={justThisMonth}>{busy && saving === 'month' ? 'Saving…' : 'Just this month'}</Button>
         {options.fixed && (
-          <Button variant="secondary" disabled={busy} onClick={() => switchMode('fixed', false)}>Fixed amount going forward</Button>
+          <Button variant="secondary" disabled={busy} onClick={() => attemptSwitch('fixed')}>Fixed amount going forward</Button>
         )}
         {options.minimum && (
-          <Button variant="secondary" disabled={busy} onClick={() => switchMode('minimum', false)}>
+          <Button variant="secondary" disabled={busy} onClick={() => attemptSwitch('minimum')}>
             Switch to minimum going forward
           </Button>
         )}
