@@ -149,7 +149,26 @@ WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64
 }
 
 WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t id) {
-  return delete_existing_row(db, id, kBillExists, "bill", "DELETE FROM bills WHERE id = ?1");
+  auto done = change_existing_row(
+      db, id, kBillExists, "bill",
+      [&]() -> WriteResult<void> {
+        // A card's own payment bill is what its mode, statement amounts and
+        // plan act on: deleting it alone would leave a card that says how it
+        // is paid with nothing paying it. It goes with the card, or changes
+        // with the card's payment settings.
+        auto owner = query_optional_int64(db,
+                                          "SELECT parent_account_id FROM bills WHERE id = ?1 "
+                                          "AND parent_account_id = pay_to_account_id AND sandbox_session_id IS NULL",
+                                          {id});
+        if (!owner) return std::unexpected(owner.error());
+        if (*owner)
+          return std::unexpected(WriteError::invalid(fmt::format(
+              "bill {} is the payment bill of account {}; it is managed from that account", id, **owner)));
+        return run(db, "DELETE FROM bills WHERE id = ?1", {id});
+      },
+      []() -> WriteResult<nlohmann::json> { return nullptr; });
+  if (!done) return std::unexpected(done.error());
+  return {};
 }
 
 }  // namespace tillora::bills

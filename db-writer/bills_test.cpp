@@ -140,5 +140,26 @@ TEST_F(BillsTest, OverrideChecksTheMonthNumberAndReplacesInPlace) {
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM monthly_overrides"), 1);
 }
 
+TEST_F(BillsTest, DeleteKeepsACardsOwnPaymentBillAndDeletesOthers) {
+  using testing::insert;
+  const auto card = insert(db, "accounts", "name, type", "'Visa', 'credit_card'");
+  const auto own = insert(db, "bills", "label, default_amount, start_month, pay_to_account_id, parent_account_id",
+                          fmt::format("'Visa payment', 0, '2027-03-01', {0}, {0}", card));
+  const auto extra = insert(db, "bills", "label, default_amount, start_month, pay_to_account_id",
+                            fmt::format("'Extra to Visa', 50, '2027-03-01', {}", card));
+  testing::add_entry(db, own, "2027-03-01", "set", "500", "user", 1);
+
+  auto refused = bills::delete_bill(db, own);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(),
+            fmt::format("invalid: bill {} is the payment bill of account {}; it is managed from that account", own, card));
+  EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM bills WHERE id = {}", own)), 1);
+  EXPECT_EQ(testing::schedule_lines(db, own), "2027-03-01 set 500.0 user 1\n");
+
+  EXPECT_TRUE(bills::delete_bill(db, extra));
+  EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM bills"), 1);
+  EXPECT_FALSE(bills::delete_bill(db, 999));
+}
+
 }  // namespace
 }  // namespace tillora

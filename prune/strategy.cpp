@@ -211,7 +211,8 @@ std::map<std::int64_t, std::string> payoff_months(std::span<const std::int64_t> 
     for (std::int64_t id : ids) {
       if (!unpaid.contains(id)) continue;
       auto it = mp.account_balances.find(id);
-      if (it != mp.account_balances.end() && it->second >= 0.0) {  // NaN is not
+      // Owing less than half a cent is owing nothing, as the page shows it. NaN is not paid.
+      if (it != mp.account_balances.end() && it->second > -0.005) {
         out.emplace(id, text);
         unpaid.erase(id);
       }

@@ -42,11 +42,15 @@ TEST(PayoffMonths, FirstMonthAtOrAboveZeroPerAccount) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Month jan{2027y, January, 1d}, feb{2027y, February, 1d}, mar{2027y, March, 1d};
   r.months[jan].account_balances = {{1, -5.0}, {2, nan}, {3, -1.0}};
-  r.months[feb].account_balances = {{1, 0.0}, {2, nan}, {3, 4.0}};
-  r.months[mar].account_balances = {{1, -3.0}, {2, 0.0}, {3, -2.0}};  // a later debt does not undo a payoff
-  const std::vector<std::int64_t> ids{3, 2, 1, 9};
-  EXPECT_EQ(payoff_months(ids, r), (std::map<std::int64_t, std::string>{
-                                       {1, "2027-02-01"}, {2, "2027-03-01"}, {3, "2027-02-01"}}));
+  r.months[feb].account_balances = {{1, 0.0}, {2, nan}, {3, 4.0}, {4, -1e-12}, {5, -0.005}};
+  r.months[mar].account_balances = {{1, -3.0}, {2, 0.0}, {3, -2.0}, {5, -0.004}};  // a later debt does not undo a payoff
+  const std::vector<std::int64_t> ids{3, 2, 1, 9, 4, 5};
+  // A binary remainder under half a cent is paid off; half a cent is still owed.
+  EXPECT_EQ(payoff_months(ids, r), (std::map<std::int64_t, std::string>{{1, "2027-02-01"},
+                                                                        {2, "2027-03-01"},
+                                                                        {3, "2027-02-01"},
+                                                                        {4, "2027-02-01"},
+                                                                        {5, "2027-03-01"}}));
   EXPECT_TRUE(payoff_months(std::vector<std::int64_t>{}, r).empty());
 }
 

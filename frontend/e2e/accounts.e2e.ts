@@ -428,9 +428,19 @@ describe('the payment-mode switch after a Prune plan', () => {
     await form.getByLabel('Payment mode').selectOption('full');
     expect(await form.getByRole('textbox', { name: 'Fixed monthly payment' }).count()).toBe(0);
     await form.getByRole('button', { name: 'Change mode' }).click();
+    // The question lists exactly what goes: the plan's payments on this card and the plan itself.
     const dialog = page.getByRole('alertdialog');
-    expect(await dialog.locator('.dialog-message').textContent())
-      .toBe('Switching away from your applied Prune plan deletes its future scheduled amounts. Continue?');
+    const plan = (await planRowsOfA()).filter((e) => e.source === 'prune');
+    const own = (await planRowsOfA()).filter((e) => e.source !== 'prune' && e.source !== 'system');
+    expect(own).toEqual([]);
+    const first = plan.map((e) => e.effective_month).sort()[0];
+    expect(first).toBe('2027-03-01');
+    await dialog.locator('li').first().waitFor();
+    expect(await dialog.locator('.dialog-message p').allTextContents()).toEqual(['Changing how Mastercard is paid deletes:', 'Continue?']);
+    expect(await dialog.locator('li').allTextContents()).toEqual([
+      `the Prune plan's ${plan.length} scheduled payment${plan.length === 1 ? '' : 's'} from March 2027`,
+      'the applied Prune plan, which names this card',
+    ]);
     await dialog.getByRole('button', { name: 'Cancel' }).click();
     await dialog.waitFor({ state: 'detached' });
     expect((await j.api.accounts()).find((a) => a.id === cardA.id)!.cc_payment_type).toBe('minimum');

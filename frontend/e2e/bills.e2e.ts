@@ -92,6 +92,8 @@ describe('the bill table', () => {
     const full = await billNamed('Visa Rewards payment');
     expect((await cells(page, 'Visa Rewards payment'))[2]).toBe(usd(full.display_amount!));
     expect((await cells(page, 'Store Card payment'))[2]).toBe('$75.00');
+    // A card's own payment bill is managed from the card: no Delete that would leave the card unpaid.
+    expect((await cells(page, 'Visa Rewards payment')).at(-1)).toBe('Edit Managed from the card');
     expect(await page.locator('.pay-in-full-cards li').allInnerTexts())
       .toEqual(['Visa Rewards\nPays in full\nCalculated monthly · see Cash Flow for details']);
   });

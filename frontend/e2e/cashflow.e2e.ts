@@ -59,6 +59,23 @@ async function shownMonthIs(page: Page, monthName: string, year: string) {
   await page.locator('.cf-loading').waitFor({ state: 'detached' });
 }
 
+// The summary's rows, signed by their marks, from the starting balance; and
+// the closing they must add up to.
+async function summaryTotals(page: Page): Promise<{ rows: number; closing: number }> {
+  const read = (text: string) => Number(text.replace(/[$,]/g, ''));
+  let rows = 0;
+  let closing = Number.NaN;
+  for (const r of await page.locator('.cf-sum-row').all()) {
+    const label = (await r.locator('.cf-sum-label').textContent()) ?? '';
+    const value = read((await r.locator('.cf-sum-value').textContent()) ?? '');
+    if (label === 'Starting balance') rows += value;
+    else if (label.startsWith('+')) rows += value;
+    else if (label.startsWith('−')) rows -= value;
+    else if (label === 'Projected closing') closing = value;
+  }
+  return { rows: Math.round(rows * 100) / 100, closing };
+}
+
 async function labels(list: Locator): Promise<string[]> {
   return list.locator('.cf-label').allTextContents();
 }
@@ -182,7 +199,10 @@ describe('Cash Flow of a realistic household', () => {
     await shownMonthIs(page, 'February', '2027');
     expect(await strip(page).textContent()).toBe('◷Historical record for February 2027');
     expect([await page.locator('.cf-tick').count(), await page.locator('.cf-lockbar').count()]).toEqual([0, 0]);
-    expect(await page.locator('.cf-sum-title').textContent()).toBe('February 2027');
+    // A past month shows what was recorded, not a forecast from today's balances.
+    expect(await page.locator('.cf-sum-title').textContent()).toBe('Recorded in February 2027');
+    expect(await summaryValue(page, 'Projected closing').count()).toBe(0);
+    expect(await summaryValue(page, 'Starting balance').count()).toBe(0);
     expect(await page.locator('.cf-pin').count()).toBe(0);
     await page.getByRole('button', { name: 'Today' }).click();
     await shownMonthIs(page, 'March', '2027');
@@ -219,7 +239,7 @@ describe('Cash Flow of a realistic household', () => {
     const boxes = page.locator('.cf-sum-account');
     expect(await boxes.allTextContents()).toEqual([
       'Everyday Checking', 'Joint Checking', 'Emergency Savings', 'Vacation Savings', 'Brokerage', 'Retirement 401k',
-      'Home Equity Line', 'Car Fund', 'Cash Envelope',
+      'Car Fund', 'Cash Envelope',
     ]);
     const box = (name: string) => boxes.filter({ hasText: name }).locator('input');
     await box('Everyday Checking').click();
@@ -227,6 +247,16 @@ describe('Cash Flow of a realistic household', () => {
     await box('Joint Checking').click();
     expect(await chooser.textContent()).toBe('Everyday Checking, Joint Checking ▾');
     expect(await summaryValue(page, 'Starting balance').textContent()).toBe('$6,093.87');
+    // The rows add up to the closing for the accounts chosen, with savings alone too.
+    await expect.poll(() => summaryTotals(page).then((t) => t.rows - t.closing)).toBe(0);
+    await box('Emergency Savings').click();
+    await box('Everyday Checking').click();
+    await box('Joint Checking').click();
+    expect(await chooser.textContent()).toBe('Emergency Savings ▾');
+    await expect.poll(() => summaryTotals(page).then((t) => t.rows - t.closing)).toBe(0);
+    await box('Everyday Checking').click();
+    await box('Joint Checking').click();
+    await box('Emergency Savings').click();
     await openCashFlow(page);
     expect(await page.locator('.cf-sum-accounts-button').textContent()).toBe('Everyday Checking, Joint Checking ▾');
     await page.locator('.cf-sum-accounts-button').click();
@@ -387,10 +417,12 @@ describe('Cash Flow of a realistic household', () => {
     ]);
     await panel(page).getByLabel('Amount this month').fill('150');
     await panel(page).getByRole('button', { name: 'Fixed amount going forward' }).click();
+    // The question says exactly what goes: no plan exists, but the person's own change does.
     const question = panel(page).locator('.cf-confirm');
-    expect(await question.locator('p').textContent()).toBe(
-      'Switching away from your applied Prune plan deletes its future scheduled amounts. Continue?',
-    );
+    await question.waitFor();
+    expect(await question.locator('p').allTextContents()).toEqual(['Changing how Mastercard is paid deletes:', 'Continue?']);
+    expect(await question.locator('li').allTextContents()).toContain('your $180.00 a month from June 2027');
+    expect((await question.textContent())?.includes('Prune')).toBe(false);
     expect((await s.api.accounts()).find((a) => a.id === master.id)?.cc_payment_type).toBe('minimum');
     await question.getByRole('button', { name: 'Cancel' }).click();
     expect(await question.count()).toBe(0);
@@ -573,7 +605,11 @@ describe('Cash Flow of a realistic household', () => {
     const pest = seed.bills.find((b) => b.label === 'Trash Pickup')!;
     execFileSync('sqlite3', [s.dbPath, `UPDATE bills SET is_auto_generated = 1 WHERE id = ${pest.id}`]);
     await openCashFlow(page);
-    expect((await labels(section(page, 'Bills')))[0]).toBe('Trash Pickup');
+    // The cards' own payment bills lead the automatic group, badged like any automatic bill.
+    const autoFirst = (await labels(section(page, 'Bills'))).slice(0, 4);
+    expect(autoFirst.sort()).toEqual(['Mastercard payment', 'Store Card payment', 'Trash Pickup', 'Visa Rewards payment']);
+    expect(await row(page, 'Visa Rewards payment').locator('.cf-lock').textContent()).toBe('Auto');
+    expect(await summaryValue(page, '− Credit card payments').count()).toBe(1);
     const badge = row(page, 'Trash Pickup').locator('.cf-lock');
     expect([await badge.textContent(), await badge.getAttribute('title')]).toEqual(['Auto', 'Auto — click to lock']);
     await badge.click();
@@ -626,7 +662,7 @@ describe('Cash Flow of a small household with two cards being paid off', () => {
     expect((await s.api.bills()).find((b) => b.label === 'Mini Card payment')?.default_amount).toBe(0);
     expect(await strip(page).textContent()).toBe('0 of 4 settled+$2,000.00 · −$225.00 pending');
     await withProjection(page, () => row(page, 'Pay').getByRole('button', { name: 'Mark complete' }).click());
-    expect(await strip(page).textContent()).toBe('1 of 4 settled+$0.00 · −$225.00 pending');
+    expect(await strip(page).textContent()).toBe('1 of 4 settled$0.00 · −$225.00 pending');
   });
 
   it('shows a transfer between two chosen accounts as moving nothing, and the interest they earn', async () => {
@@ -639,10 +675,14 @@ describe('Cash Flow of a small household with two cards being paid off', () => {
     expect(await sweep.locator('.cf-sum-value').textContent()).toBe('$100.00');
     expect(await sweep.getAttribute('class')).toContain('is-muted');
     expect(await summaryValue(page, 'Starting balance').textContent()).toBe('$2,200.00');
-    expect(await summaryValue(page, '+ Interest earned').textContent()).toBe('$6.00');
-    expect(await page.locator('.cf-sum-label').allTextContents()).toEqual([
-      'Starting balance', '+ Regular income', '− Regular bills', '⇄ Sweep', '+ Interest earned', 'Projected closing',
+    // The interest is what the forecast adds beyond the items, so the rows reach its closing.
+    await expect.poll(() => page.locator('.cf-sum-label').allTextContents()).toEqual([
+      'Starting balance', '+ Regular income', '− Regular bills', '− Credit card payments', '⇄ Sweep',
+      '+ Interest and other changes', 'Projected closing',
     ]);
+    expect(await summaryValue(page, '+ Interest and other changes').textContent()).toBe('$6.50');
+    const totals = await summaryTotals(page);
+    expect(totals.rows).toBe(totals.closing);
   });
 
   it('keeps each card payment in the month it clears the debt, and drops it once nothing is owed', async () => {
@@ -656,7 +696,8 @@ describe('Cash Flow of a small household with two cards being paid off', () => {
       .toEqual([0, 0]);
     expect(await row(page, 'Mini Card payment').locator('.cf-amount').textContent()).toBe('−$15.00');
     expect(await row(page, 'Store Card payment').locator('.cf-amount').textContent()).toBe('−$100.00');
-    expect(await summaryValue(page, '− Regular bills').textContent()).toBe('$115.00');
+    expect(await summaryValue(page, '− Credit card payments').textContent()).toBe('$115.00');
+    expect(await summaryValue(page, '− Regular bills').textContent()).toBe('$0.00');
     const checkingApril = projection.months['2027-04-01'].account_balances[ids.checking];
     const savingsApril = projection.months['2027-04-01'].account_balances[ids.savings];
     await expect.poll(() => summaryValue(page, 'Projected closing').textContent()).toBe(

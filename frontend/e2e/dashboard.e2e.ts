@@ -3,11 +3,12 @@
 // chart and table; the quick balance update; ranges and panning; zoom and
 // reset; series pills; table columns; clicks into Cash Flow. Screenshots of
 // both themes go to <build>/e2e-artifacts.
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Account, StatementWindow } from '../src/answers';
+import type { Account, Projection, StatementWindow } from '../src/answers';
 import { type RealisticData, seedRealistic } from './backend';
 import { buildDir, PAGE_ORIGIN } from './server';
 import { startSession, type Session } from './session';
@@ -65,9 +66,22 @@ describe('the Dashboard from the welcome screen', () => {
     await s?.close();
   });
 
-  it('welcomes an empty database and leads to Accounts', async () => {
+  it('welcomes an empty database, without a flash of the dashboard, and leads to Accounts', async () => {
     const { page } = s;
+    // Records whether the dashboard's own layout is ever drawn while the file is empty.
+    await page.addInitScript(() => {
+      const seen = window as unknown as { dashboardSeen?: boolean };
+      new MutationObserver(() => {
+        if (document.querySelector('.dashboard')) seen.dashboardSeen = true;
+      }).observe(document, { subtree: true, childList: true });
+    });
+    const projected = page.waitForResponse((r) => r.url().endsWith('/projection'));
     await page.goto(`${PAGE_ORIGIN}/index.html`);
+    await projected;
+    await page.getByRole('button', { name: 'Add your first account' }).waitFor();
+    // A frame after the projection's answer has been drawn.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    expect(await page.evaluate(() => (window as unknown as { dashboardSeen?: boolean }).dashboardSeen ?? false)).toBe(false);
     await page.getByRole('button', { name: 'Add your first account' }).click();
     await expect.poll(() => main(page).getAttribute('data-view')).toBe('accounts');
   });
@@ -84,6 +98,29 @@ describe('the Dashboard from the welcome screen', () => {
     expect(await firstCells(page)).toHaveLength(12);
     expect(await page.locator('.dash-subtitle').innerText()).toBe('Scenario: Current');
     expect(s.pageErrors).toEqual([]);
+  });
+
+  it('a projection refused for a passed end year says why and leads to Settings', async () => {
+    const { page } = s;
+    const stored = execFileSync('sqlite3', [s.dbPath, 'SELECT projection_end_year FROM user_settings']).toString().trim();
+    execFileSync('sqlite3', [s.dbPath, 'UPDATE user_settings SET projection_end_year = 2027']);
+    try {
+      await page.reload();
+      const notice = page.locator('.projection-refused');
+      await expect.poll(() => notice.innerText().catch(() => '')).toMatch(
+        /^Your forecast was set to end in January 2027, which has passed, so there is nothing left to project\. Choose a later end year in Settings\./,
+      );
+      expect(await page.getByText('Add income and bills to see your projection').count()).toBe(0);
+      await notice.getByRole('button', { name: 'Open Settings' }).click();
+      await expect.poll(() => main(page).getAttribute('data-view')).toBe('settings');
+      expect(await page.locator('.settings-callout').innerText()).toBe(
+        'Your forecast was set to end in 2027, which has passed, so no forecast can be made. Choose a later year above.',
+      );
+    } finally {
+      execFileSync('sqlite3', [s.dbPath, `UPDATE user_settings SET projection_end_year = ${stored}`]);
+    }
+    await page.reload();
+    await chartDrawn(page);
   });
 
   it('a failed balance update says so and leaves the pop-up open', async () => {
@@ -133,6 +170,17 @@ describe('the Dashboard on a realistic household', () => {
     ]);
     expect(await page.getByTitle('Click to update Mastercard').locator('.account-tile-status').getAttribute('title'))
       .toBe("A schedule entry starting 2027-01 is setting this payment, not the card's usual rule. It keeps applying until a later entry replaces it.");
+    // Every payoff month on a tile is the projection's own: the first month the card owes nothing.
+    const projection = await s.api.post<Projection>('/projection', {});
+    const payoffs = await page.locator('.account-tile', { has: page.locator('.status-payoff') }).allInnerTexts();
+    expect(payoffs.length).toBeGreaterThan(0);
+    for (const tile of payoffs) {
+      const [name, , status] = tile.split('\n');
+      const paid = Object.values(projection.months).find((m) => (m.account_balances[String(account(name).id)] ?? -1) > -0.005)!;
+      const [y, m] = paid.month.split('-').map(Number);
+      const expected = new Date(y, m - 1, 1).toLocaleDateString('en-US', { month: 'short', year: 'numeric' });
+      expect(status, name).toBe(`Paid off ${expected}`);
+    }
     expect(await page.locator('.dash-subtitle').innerText()).toBe('Scenario: Current');
     expect(await span(page)).toBe('March 2027 – February 2028');
     // The read-out of April: the line's value and the month's one-time income.
@@ -190,6 +238,19 @@ describe('the Dashboard on a realistic household', () => {
     await dialog.getByPlaceholder('0.00').first().fill('45.10');
     await dialog.getByPlaceholder('0.00').nth(1).fill('12.5');
     expect(await dialog.locator('.quick-update-total').innerText()).toMatch(/^\$1,240\.18 \+ \$57\.60 pending\s*= \$1,297\.78$/);
+    // Payments that meet the balance to the cent leave nothing to carry, whatever binary fractions remain.
+    const posted = dialog.getByLabel('Posted balance');
+    await posted.fill('1000.10');
+    await dialog.getByPlaceholder('Amount due').fill('600.05');
+    await dialog.getByPlaceholder('Not posted yet').fill('400.05');
+    await dialog.getByPlaceholder('0.00').first().fill('');
+    await dialog.getByPlaceholder('0.00').nth(1).fill('');
+    await dialog.locator('.statement-window-carry').waitFor();
+    expect(await dialog.locator('.statement-window-carry').innerText()).toBe("$0 carries forward — you've entered more than this card's balance.");
+    await posted.fill('1240.18');
+    await dialog.getByPlaceholder('Amount due').fill('');
+    await dialog.getByPlaceholder('0.00').first().fill('45.10');
+    await dialog.getByPlaceholder('0.00').nth(1).fill('12.5');
     await dialog.getByText('Already paid').click();
     await dialog.getByPlaceholder('Not posted yet').fill('300');
     await dialog.getByRole('button', { name: 'Update to $1,297.78' }).click();

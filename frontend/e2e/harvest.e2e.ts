@@ -201,6 +201,22 @@ describe('Harvest', () => {
     ]);
     expect((await sandboxes()).find((s) => s.label === 'Part-time, half pay')?.color).toBe('#92400E');
     expect(await main().getByLabel('New name:').count()).toBe(0);
+
+    // Create after the duplicate: the copy took the colour of the fifth place, so a new one takes a free colour.
+    await sidebar().getByRole('button', { name: '+ New' }).click();
+    await sidebar().getByPlaceholder('e.g. Retire 2030').fill('Gap year');
+    const made = mark();
+    await sidebar().getByRole('button', { name: 'Create' }).click();
+    await poll(() => selectedName().textContent()).toBe('Gap year');
+    expect(made('POST', /^\/sandboxes$/).map((s) => s.body)).toEqual([{ label: 'Gap year', color: '#EA580C' }]);
+    const colors = (await sandboxes()).map((s) => s.color);
+    expect(new Set(colors).size).toBe(colors.length);
+    // Out of the way of the journeys below, which expect the copy selected.
+    await api.del(`/sandboxes/${(await sandboxes()).find((s) => s.label === 'Gap year')!.id}`);
+    await page.reload();
+    await openHarvest();
+    await sidebar().getByRole('button', { name: 'Part-time, half pay' }).click();
+    await poll(() => selectedName().textContent()).toBe('Part-time, half pay');
   });
 
   it('renames with one update whether the name is submitted, left, or both', async () => {

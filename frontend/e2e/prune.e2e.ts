@@ -88,18 +88,20 @@ describe('Prune on a realistic household', () => {
   it('lists each card with its pace, the recommendation with its reasons, and the smallest balance first', async () => {
     await openPrune();
     const mc = main().locator('.prune-debt-card', { hasText: 'Mastercard' });
-    // 3,480 at 24.9 % paying 107.01 takes 55 months; 860.25 at 27.9 %
-    // paying 75 takes 14.
-    expect(await mc.innerText()).toMatch(/\$3,480\.00\s+24\.9% APR · \$107\.01\/mo\s+At current pace: October 2031 \(55 mo\)/);
+    // The pace is the forecast's own: the minimum payment falls with the
+    // balance, so Mastercard takes until March 2038 (a flat 107.01 would
+    // suggest October 2031); Store Card is clear in April 2028.
+    await expect.poll(() => mc.innerText()).toMatch(/\$3,480\.00\s+24\.9% APR · \$107\.01\/mo\s+At current pace: March 2038 \(132 mo\)/);
     const sc = main().locator('.prune-debt-card', { hasText: 'Store Card' });
-    expect(await sc.innerText()).toMatch(/\$860\.25\s+27\.9% APR · \$75\.00\/mo\s+At current pace: May 2028 \(14 mo\)/);
+    expect(await sc.innerText()).toMatch(/\$860\.25\s+27\.9% APR · \$75\.00\/mo\s+At current pace: April 2028 \(13 mo\)/);
     expect(await main().locator('.prune-debt-card').count()).toBe(2);
 
     // With the budget at the cards' own payments both orders finish in the
     // same month, so the list order (largest balance first) is recommended.
     expect(await recommendedOrder()).toEqual(['Mastercard', 'Store Card']);
+    // Mastercard's balance-to-payment ratio (32.5) is worse than Store Card's (11.5): not said to be the best.
     expect(await page.locator('.prune-reason').allTextContents()).toEqual([
-      'best balance-to-payment ratio — paid off soonest relative to its cost',
+      'first in the order that gets you debt-free soonest',
       'attacked last — will receive the full cascaded budget',
     ]);
     expect(await budget().inputValue()).toBe('182.01');
@@ -194,10 +196,34 @@ describe('Prune on a realistic household', () => {
     expect(await pruneRows()).toEqual([]);
   });
 
-  it('applies the plan: banner, note, stored schedule rows and configuration, and the projection follows', async () => {
+  it('a changed budget drops the shown preview; Apply sends only what was previewed', async () => {
     await budget().fill('500');
     await preview();
+    await budget().fill('2500');
+    expect(await timeline().count()).toBe(0);
+    expect(await button('Apply strategy').isDisabled()).toBe(true);
+    await budget().fill('500');
+    await preview();
+    expect(await button('Apply strategy').isDisabled()).toBe(false);
+  });
+
+  it('asks before Apply deletes the person\'s own scheduled payment; Cancel keeps it', async () => {
+    const own = await api.post<{ id: number }>('/bill_schedule', { bill_id: mastercardBill, effective_month: '2027-09', amount: 300 });
     await button('Apply strategy').click();
+    const dialog = page.getByRole('alertdialog');
+    await dialog.locator('li').first().waitFor();
+    expect(await dialog.locator('li').allTextContents()).toEqual(['your $300.00 a month from September 2027 (Mastercard payment)']);
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    expect(await api.get('/strategy')).toBeNull();
+    expect((await api.get<ScheduleEntry[]>('/bill_schedule/all')).some((e) => e.id === own.id)).toBe(true);
+    await api.del(`/bill_schedule/${own.id}`);
+  });
+
+  it('applies the plan: banner, note, stored schedule rows and configuration, and the projection follows', async () => {
+    const sent = page.waitForRequest((r) => r.url().endsWith('/strategy/apply'));
+    await button('Apply strategy').click();
+    expect((await sent).postDataJSON()).toEqual({ attack_order: [mastercard.id, storeCard.id], monthly_budget: 500 });
     await expect.poll(() => toast().innerText()).toBe('✓\nStrategy applied — charts updated');
 
     await page.getByText(
@@ -207,10 +233,16 @@ describe('Prune on a realistic household', () => {
     expect(config).toMatchObject({ attack_order: [mastercard.id, storeCard.id], monthly_budget: 500, applied_at: today });
     expect(config.debt_free_month).toMatch(/^20\d\d-\d\d-01$/);
     expect((await page.locator('.prune-note').innerText()).replace(/\s+/g, ' ')).toBe(
-      'Strategy active. Payment changes take effect starting March 2027. Navigate to that month in Cash Flow to see ' +
+      'Strategy active. 2 payment changes take effect starting March 2027. Navigate to that month in Cash Flow to see ' +
         `the cascade. Projected debt-free: ${monthLong(config.debt_free_month!)}.`,
     );
     expect(await button('Re-apply strategy').count()).toBe(1);
+    // The timeline's payoff months after Apply are the projection's own.
+    const applied = await api.post<Projection>('/projection', {});
+    const paidIn = (id: number) =>
+      monthLong(Object.values(applied.months).find((m) => (m.account_balances[String(id)] ?? -1) > -0.005)!.month);
+    await expect.poll(async () => (await page.locator('.prune-timeline-card .prune-payoff strong').allTextContents()))
+      .toEqual([paidIn(mastercard.id), paidIn(storeCard.id)]);
     expect(await button('Clear strategy').count()).toBe(1);
 
     // Mastercard is attacked with what Store Card's 75 leaves; once Store
@@ -242,8 +274,8 @@ describe('Prune on a realistic household', () => {
     const config = (await api.get<StrategyConfig>('/strategy'))!;
     await page.locator('.prune-banner').waitFor();
     expect((await page.locator('.prune-note').innerText()).replace(/\s+/g, ' ')).toBe(
-      'Strategy active. No future payment changes were needed — all cards are being attacked at full budget. ' +
-        `Projected debt-free: ${monthLong(config.debt_free_month!)}.`,
+      'Strategy active. 2 payment changes take effect starting March 2027. Navigate to that month in Cash Flow to see ' +
+        `the cascade. Projected debt-free: ${monthLong(config.debt_free_month!)}.`,
     );
     expect(await button('Re-apply strategy').isDisabled()).toBe(true);
     // The stored order is not brought back: the page starts from the

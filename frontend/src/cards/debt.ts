@@ -20,3 +20,16 @@ export function isComputedCardBill(bill: Pick<Bill, 'pay_to_account_id'>, accoun
   if (to.type === 'credit_card') return to.cc_payment_type === 'full' || to.cc_payment_type === 'minimum';
   return to.type === 'line_of_credit' && to.loc_payment_type === 'interest_only';
 }
+
+// A card's (or a line of credit's) own payment bill: the bill the account is
+// the parent of and that pays into it. Files written by earlier versions
+// store it as a user bill, so the parent reference, not the automatic flag,
+// is what tells it apart; a bill stored as automatic counts as well.
+export function isCardPaymentBill(bill: Pick<Bill, 'pay_to_account_id' | 'parent_account_id' | 'is_auto_generated'>): boolean {
+  if (bill.is_auto_generated === 1) return true;
+  return bill.parent_account_id !== null && bill.parent_account_id !== undefined && bill.parent_account_id === bill.pay_to_account_id;
+}
+
+export function cardPaymentBillIds(bills: readonly Bill[]): Set<number> {
+  return new Set(bills.filter(isCardPaymentBill).map((b) => b.id));
+}

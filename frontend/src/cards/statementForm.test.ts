@@ -44,6 +44,10 @@ describe('statementCarryOver', () => {
       { kind: 'carries', month: { year: 2026, month: 4 }, amount: 1000 }],
     ['more than the balance', 1000, { paid: false, m1: '1200', m2: '' }, march, { kind: 'covered' }],
     ['exactly the balance', 1000, { paid: false, m1: '600', m2: '400' }, march, { kind: 'covered' }],
+    ['exactly the balance in cents, whatever binary fractions remain', 1000.10, { paid: false, m1: '600.05', m2: '400.05' }, march,
+      { kind: 'covered' }],
+    ['a cent left carries', 1000.10, { paid: false, m1: '600.05', m2: '400.04' }, march,
+      { kind: 'carries', month: { year: 2026, month: 5 }, amount: 1000.10 - 600.05 - 400.04 }],
     ['across the year end', 500, { paid: false, m1: '', m2: '100' }, dec,
       { kind: 'carries', month: { year: 2027, month: 2 }, amount: 400 }],
   ] as const)('%s', (_name, balance, form, today, expected) => {

@@ -4,7 +4,7 @@
 
 import type { StatementWindow } from '../answers';
 import { addMonths, currentYearMonth, type YearMonth } from '../format/months';
-import { parseMoney } from '../format/money';
+import { parseMoney, toCents } from '../format/money';
 
 export interface StatementForm {
   paid: boolean;
@@ -61,6 +61,6 @@ export function statementCarryOver(balance: number, form: StatementForm, today: 
   const m1 = form.paid || m1Blank ? 0 : parseMoney(form.m1);
   const m2 = m2Blank ? 0 : parseMoney(form.m2);
   const remainder = balance - m1 - m2;
-  if (remainder > 0) return { kind: 'carries', month: addMonths(today, m2Blank ? 1 : 2), amount: remainder };
+  if (toCents(remainder) > 0) return { kind: 'carries', month: addMonths(today, m2Blank ? 1 : 2), amount: remainder };
   return { kind: 'covered' };
 }

@@ -7,7 +7,7 @@
 // hears of every change through the actions.
 import { memo, useEffect, useId, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import type { ProjectionMonth } from '../answers';
-import { formatMoney } from '../format/money';
+import { formatMoney, formatSignedMoney } from '../format/money';
 import { formatMonthLong, formatMonthTick } from '../format/months';
 import {
   alignSeries, areaPath, coord, dragOutcome, gridLines, groupMilestones, linePath, milestoneCaption, nearestIndex,
@@ -391,7 +391,7 @@ function Tooltip({ month, series, values, projectionMonths, milestones, left }: 
         <div key={`i${item.id}`} className="chart-tooltip-event">{`+${formatMoney(item.amount)} ${item.label ?? ''}`}</div>
       ))}
       {detail?.one_time_expenses.map((item) => (
-        <div key={`e${item.id}`} className="chart-tooltip-event">{`−${formatMoney(item.amount)} ${item.label ?? ''}`}</div>
+        <div key={`e${item.id}`} className="chart-tooltip-event">{`${formatSignedMoney(item.amount, '−')} ${item.label ?? ''}`}</div>
       ))}
       {own.map((m, i) => (
         <div key={`m${i}`} className="chart-tooltip-milestone">{`${m.emoji || '🚩'} ${m.label}`}</div>

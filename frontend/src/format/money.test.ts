@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { filterNumericInput, formatMoney, formatMoneyCompact, parseIntOrNull, parseMoney } from './money';
+import { filterNumericInput, formatMoney, formatMoneyCompact, formatSignedMoney, parseIntOrNull, parseMoney, toCents } from './money';
 
 describe('formatMoney', () => {
   it.each([
@@ -86,5 +86,29 @@ describe('filterNumericInput', () => {
 
   it('filters as money when no kind is given', () => {
     expect(filterNumericInput('-1-2.3.4')).toBe('-12.34');
+  });
+});
+
+describe('amounts in cents and signed amounts', () => {
+  it.each([
+    [1000.10 - 600.05 - 400.05, 0],
+    [-0.004, 0],
+    [0.005, 1],
+    [-12.345, -1234],
+    [19.99, 1999],
+  ])('toCents(%s) is %s', (value, cents) => {
+    expect(toCents(value)).toBe(cents);
+  });
+
+  it.each([
+    [0, '−', '$0.00'],
+    [-0.001, '−', '$0.00'],
+    [1e-14, '+', '$0.00'],
+    [12.5, '−', '−$12.50'],
+    [-12.5, '−', '−$12.50'],
+    [3, '+', '+$3.00'],
+    [null, '−', '—'],
+  ] as const)('formatSignedMoney(%s, %s) is %s', (value, sign, text) => {
+    expect(formatSignedMoney(value, sign)).toBe(text);
   });
 });

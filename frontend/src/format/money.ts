@@ -26,6 +26,21 @@ export function formatMoney(value: number | null | undefined, compact = false): 
   return currency.format(v);
 }
 
+// An amount as whole cents, so comparisons ignore binary fractions
+// (1000.10 − 600.05 − 400.05 is about 6e-14, which is no money at all).
+export function toCents(value: number): number {
+  const cents = Math.round(value * 100);
+  return cents === 0 ? 0 : cents;
+}
+
+// A signed amount with its sign written apart ("−$12.50", "+$3.00"); an
+// amount that rounds to no cents is written without a sign.
+export function formatSignedMoney(value: number | null | undefined, sign: '−' | '+'): string {
+  if (value === null || value === undefined || !Number.isFinite(value)) return formatMoney(value);
+  const text = formatMoney(Math.abs(value));
+  return toCents(value) === 0 ? text : `${sign}${text}`;
+}
+
 // To the cent, halves up (Math.round's rule).
 export function roundCents(value: number): number {
   return Math.round(value * 100) / 100;

@@ -3,7 +3,9 @@
 import { useState } from 'react';
 import { createPortal } from 'react-dom';
 import type { Account, CardPaymentType } from '../../answers';
-import { asksToWipePlan, confirmedSwitch, WIPE_PLAN_QUESTION, type ModeSwitch } from '../../cards/modeSwitch';
+import { asksToWipePlan, confirmedSwitch, type ModeSwitch } from '../../cards/modeSwitch';
+import { loadModeSwitchLoss, ModeSwitchQuestion } from '../../cards/ModeSwitchLoss';
+import { useApp } from '../../store/AppProvider';
 import { isBlankAmount } from '../../cards/statementForm';
 import { parseMoney } from '../../format/money';
 import { errorMessage } from '../../format/errors';
@@ -26,13 +28,34 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
   const [mode, setMode] = useState<CardPaymentType>(account.cc_payment_type ?? 'full');
   const [fixed, setFixed] = useState(account.cc_fixed_amount === null ? '' : String(account.cc_fixed_amount));
   const { busy, error, setError, submit } = useSubmit();
-  const [confirming, setConfirming] = useState<ModeSwitch | null>(null);
+  const { bills } = useApp();
+  const [confirming, setConfirming] = useState<{ body: ModeSwitch; lines: string[] } | null>(null);
 
-  // A switch that needs the confirmation asks for it; any other refusal shows.
-  const send = (body: ModeSwitch) =>
+  // A switch that would delete something says exactly what and asks; when
+  // nothing the person made goes, it is sent confirmed without a question.
+  // Any other refusal shows.
+  const send = (body: ModeSwitch): Promise<void> =>
     submit(() => onSave(body), {
-      failed: (e) => (asksToWipePlan(e) ? setConfirming(body) : setError(errorMessage(e))),
+      failed: (e) => {
+        if (!asksToWipePlan(e)) {
+          setError(errorMessage(e));
+          return;
+        }
+        loadModeSwitchLoss(account, bills).then(
+          (lines) => (lines.length === 0 ? void send(confirmedSwitch(body)) : setConfirming({ body, lines })),
+          (err: unknown) => setError(errorMessage(err)),
+        );
+      },
     });
+
+  // What the switch would delete is asked about before it is sent; a
+  // refusal that still asks (the page's view was out of date) asks again.
+  const attempt = (body: ModeSwitch) => {
+    loadModeSwitchLoss(account, bills).then(
+      (lines) => (lines.length === 0 ? void send(body) : setConfirming({ body, lines })),
+      (err: unknown) => setError(errorMessage(err)),
+    );
+  };
 
   const body = (): ModeSwitch => (mode === 'fixed' ? { mode, fixed_amount: parseMoney(fixed) } : { mode });
 
@@ -41,7 +64,7 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
       className="mode-form"
       onSubmit={(e) => {
         e.preventDefault();
-        if (!busy && !(mode === 'fixed' && isBlankAmount(fixed))) void send(body());
+        if (!busy && !(mode === 'fixed' && isBlankAmount(fixed))) attempt(body());
       }}
     >
       <p className="panel-hint">Change how <strong>{account.name}</strong> payments are computed.</p>
@@ -62,10 +85,10 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
       </div>
       {confirming && createPortal(
         <ConfirmDialog
-          message={WIPE_PLAN_QUESTION}
+          message={<ModeSwitchQuestion name={account.name} lines={confirming.lines} />}
           onCancel={() => setConfirming(null)}
           onConfirm={() => {
-            const again = confirmedSwitch(confirming);
+            const again = confirmedSwitch(confirming.body);
             setConfirming(null);
             void send(again);
           }}

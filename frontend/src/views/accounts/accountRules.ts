@@ -3,7 +3,8 @@
 // become the body of a create or an update, rates as percentages, the
 // balance as the table shows it, and the defaults of a new card's set-up.
 import type { Account, AccountType, CardPaymentType, Id } from '../../answers';
-import { parseIntOrNull, parseMoney } from '../../format/money';
+import { isDebtType } from '../../cards/debt';
+import { parseIntOrNull, parseMoney, toCents } from '../../format/money';
 import { percentTextToRate, ratePercent } from '../../format/rates';
 import { accountOptions, type SelectOption } from '../../widgets/form';
 
@@ -182,9 +183,10 @@ export function defaultAfterEdit(accountId: Id, wasDefault: boolean, isToBe: boo
 export function balanceDisplay(account: Pick<Account, 'type' | 'current_balance'>): { amount: number; negative: boolean } {
   const b = account.current_balance ?? 0;
   const amount = Math.abs(b);
-  if (account.type === 'credit_card') return { amount, negative: b >= 0 };
-  if (account.type === 'line_of_credit') return { amount, negative: b > 0 };
-  return { amount, negative: b < 0 };
+  // Signs follow whole cents: an account at zero never reads "−$0.00".
+  const cents = toCents(b);
+  if (isDebtType(account.type)) return { amount, negative: cents > 0 };
+  return { amount, negative: cents < 0 };
 }
 
 // The payment a new fixed-payment card proposes: 2 % of its balance as

@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Api } from '../../api';
 import type { Bill, ScheduleEntry } from '../../answers';
-import { isPayInFullCard } from '../../cards/debt';
+import { isCardPaymentBill, isPayInFullCard } from '../../cards/debt';
 import { groupSchedules } from '../../cards/schedule';
 import { nextSort } from '../../lists/sortState';
 import { frequencyLabels } from '../../format/labels';
@@ -169,7 +169,13 @@ export function BillsView(_props: ViewProps) {
             <Button size="sm" variant="secondary" onClick={() => setPanel({ kind: 'seasonal', bill: b })}>Seasonal amounts</Button>
           ) : null}
           <Button size="sm" variant="ghost" onClick={() => setPanel({ kind: 'edit', bill: b })}>Edit</Button>
-          <Button size="sm" variant="danger" onClick={() => setDeleting(b)}>Delete</Button>
+          {isCardPaymentBill(b) ? (
+            <span className="muted" title="This bill pays a card from its own settings: it changes or goes with the card in Accounts.">
+              Managed from the card
+            </span>
+          ) : (
+            <Button size="sm" variant="danger" onClick={() => setDeleting(b)}>Delete</Button>
+          )}
         </span>
       ),
     },

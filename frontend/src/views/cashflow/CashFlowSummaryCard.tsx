@@ -18,9 +18,11 @@ export interface CashFlowSummaryCardProps {
   onPin: (pinned: boolean) => void;
 }
 
-function Line({ label, value, tone, muted }: { label: ReactNode; value: number; tone?: 'positive' | 'negative'; muted?: boolean }) {
+function Line({ label, value, tone, muted, title }: {
+  label: ReactNode; value: number | null; tone?: 'positive' | 'negative'; muted?: boolean; title?: string;
+}) {
   return (
-    <div className={`cf-sum-row${muted ? ' is-muted' : ''}`}>
+    <div className={`cf-sum-row${muted ? ' is-muted' : ''}`} title={title}>
       <span className="cf-sum-label">{label}</span>
       <span className={`cf-sum-value mono${tone ? ` ${tone}` : ''}`}>{formatMoney(value)}</span>
     </div>
@@ -57,13 +59,33 @@ function AccountChooser({ accounts, chosen, onChoose }: Pick<CashFlowSummaryCard
   );
 }
 
+function Closing({ summary: s }: { summary: Summary }) {
+  if (s.kind === 'recorded') {
+    return <p className="cf-sum-note">Only what was ticked off is recorded for a past month; its balances were not kept.</p>;
+  }
+  if (s.projectedClosing === null) {
+    return <p className="cf-sum-note">This month is beyond the end of the projection, so there is no forecast for it.</p>;
+  }
+  return (
+    <div className="cf-sum-row cf-sum-closing">
+      <span className="cf-sum-label">{s.kind === 'items' ? 'Closing from these items' : 'Projected closing'}</span>
+      <span className={`cf-sum-value mono ${s.projectedClosing >= 0 ? 'positive' : 'negative'}`}>
+        {formatMoney(s.projectedClosing)}
+      </span>
+    </div>
+  );
+}
+
 export function CashFlowSummaryCard(props: CashFlowSummaryCardProps) {
   const { summary: s, monthKey, isCurrent, pinned, onPin } = props;
-  const hasTail = s.transfers.length > 0 || s.interestEarned > 0.005;
+  const hasTail = s.transfers.length > 0 || s.otherChanges !== 0;
+  const recorded = s.kind === 'recorded';
   return (
     <section className={`cf-summary${isCurrent && pinned ? ' is-pinned' : ''}`} aria-label="Month summary">
       <div className="cf-sum-head">
-        <h3 className="cf-sum-title">{isCurrent ? 'Remaining this month' : formatMonthLong(monthKey)}</h3>
+        <h3 className="cf-sum-title">
+          {isCurrent ? 'Remaining this month' : recorded ? `Recorded in ${formatMonthLong(monthKey)}` : formatMonthLong(monthKey)}
+        </h3>
         {isCurrent && (
           <button
             type="button"
@@ -77,8 +99,8 @@ export function CashFlowSummaryCard(props: CashFlowSummaryCardProps) {
         )}
       </div>
       <AccountChooser accounts={props.accounts} chosen={props.chosen} onChoose={props.onChoose} />
-      <Line label="Starting balance" value={s.startingBalance} />
-      <Divider />
+      {!recorded && <Line label="Starting balance" value={s.startingBalance} />}
+      {!recorded && <Divider />}
       <Line label="+ Regular income" value={s.regularIncome} />
       {s.oneTimeIncome > 0 && <Line label="+ One-time income" value={s.oneTimeIncome} />}
       <Divider />
@@ -94,14 +116,15 @@ export function CashFlowSummaryCard(props: CashFlowSummaryCardProps) {
           muted={t.effect === 0}
         />
       ))}
-      {s.interestEarned > 0.005 && <Line label="+ Interest earned" value={s.interestEarned} />}
+      {s.otherChanges !== 0 && (
+        <Line
+          label={`${s.otherChanges > 0 ? '+' : '−'} Interest and other changes`}
+          value={Math.abs(s.otherChanges)}
+          title="What the forecast changes in these accounts beyond the items listed: interest, growth and payments into them."
+        />
+      )}
       <Divider thick />
-      <div className="cf-sum-row cf-sum-closing">
-        <span className="cf-sum-label">Projected closing</span>
-        <span className={`cf-sum-value mono ${s.projectedClosing >= 0 ? 'positive' : 'negative'}`}>
-          {formatMoney(s.projectedClosing)}
-        </span>
-      </div>
+      <Closing summary={s} />
     </section>
   );
 }

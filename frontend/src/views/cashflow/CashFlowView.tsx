@@ -9,6 +9,7 @@ import type {
   ChecklistBill, ChecklistIncome, ChecklistOneTimeExpense, ChecklistOneTimeIncome, ChecklistTransfer, Id, ScheduleEntry,
   ThisMonth,
 } from '../../answers';
+import { cardPaymentBillIds } from '../../cards/debt';
 import { groupSchedules } from '../../cards/schedule';
 import { nextSort } from '../../lists/sortState';
 import { currentMonthKey, formatMonthLong, parseYearMonth } from '../../format/months';
@@ -20,7 +21,7 @@ import { EmptyState } from '../../widgets/EmptyState';
 import { Spinner } from '../../widgets/Spinner';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import {
-  allRows, buildSections, canToggle, isFuture, monthClass, normalizeMonthKey, readSort, readSummaryAccounts,
+  allRows, buildSections, isCardPaymentRow, canToggle, isFuture, monthClass, normalizeMonthKey, readSort, readSummaryAccounts,
   rowKey, sortButtonText, statusStrip, summarize, withoutPaidOffCardBills, writeSummaryAccounts, type Row,
   type SectionId, type SortKey, type SortState,
 } from './cashflow';
@@ -54,7 +55,7 @@ type Panel =
   | { type: 'add_transfer' };
 
 export function CashFlowView({ initialMonth }: ViewProps) {
-  const { accounts, projection, settings, refreshWorld, notify } = useApp();
+  const { accounts, bills, projection, settings, refreshWorld, notify } = useApp();
   const [todayKey] = useState(currentMonthKey);
   const [monthKey, setMonthKey] = useState(() => normalizeMonthKey(initialMonth, todayKey));
   const [data, setData] = useState<ThisMonth | null>(null);
@@ -133,14 +134,25 @@ export function CashFlowView({ initialMonth }: ViewProps) {
     [data, todayKey, projection, accounts],
   );
   const chosen = useMemo(() => readSummaryAccounts(storedAccounts, accounts), [storedAccounts, accounts]);
+  // A card's payment bill is recognised from the store's bill rows (the
+  // checklist does not say which account a bill belongs to).
+  const cardBills = useMemo(() => cardPaymentBillIds(bills), [bills]);
+  const defaultAccountId = settings?.default_account_id ?? null;
   const summary = useMemo(
-    () => (shown ? summarize(shown, monthClass(shown.month, todayKey), chosen, accounts, projection) : null),
-    [shown, todayKey, chosen, accounts, projection],
+    () => (shown
+      ? summarize(shown, monthClass(shown.month, todayKey), chosen, accounts, projection, { cardBills, defaultAccountId })
+      : null),
+    [shown, todayKey, chosen, accounts, projection, cardBills, defaultAccountId],
   );
-  const sections = useMemo(() => (shown ? buildSections(shown, sort, oneTimeOnly) : []), [shown, sort, oneTimeOnly]);
+  const sections = useMemo(
+    () => (shown ? buildSections(shown, sort, oneTimeOnly, cardBills) : []),
+    [shown, sort, oneTimeOnly, cardBills],
+  );
   const itemCount = useMemo(() => (shown ? allRows(shown).length : 0), [shown]);
 
   const lastYear = settings?.projection_end_year ?? (parseYearMonth(todayKey)?.year ?? 2000) + 40;
+  const projectedKeys = projection ? Object.keys(projection.months) : [];
+  const lastMonthKey = projectedKeys.length > 0 ? projectedKeys[projectedKeys.length - 1] : undefined;
   const monthLong = formatMonthLong(monthKey);
 
   const chooseSort = (key: SortKey) => {
@@ -246,7 +258,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
       <header className="cf-header">
         <h1 className="cf-title">Cash Flow</h1>
         <div className="cf-controls">
-          <MonthYearPicker monthKey={monthKey} onChange={changeMonth} firstYear={FIRST_YEAR} lastYear={lastYear} todayKey={todayKey} />
+          <MonthYearPicker monthKey={monthKey} onChange={changeMonth} firstYear={FIRST_YEAR} lastYear={lastYear} lastMonthKey={lastMonthKey} todayKey={todayKey} />
           <div className="cf-sort">
             {(['label', 'amount'] as const).map((key) => (
               <button
@@ -348,6 +360,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
                         busy={busyRows.has(key)}
                         asking={asking === key}
                         accounts={accounts}
+                        cardPayment={row.kind === 'bill' && isCardPaymentRow(row.item, cardBills)}
                         schedule={row.kind === 'bill' ? schedules.get(row.item.id) : undefined}
                         onTick={() => (isFuture(cls) ? setAsking(key) : void tick(row))}
                         onAnswer={(yes) => (yes ? void tick(row) : setAsking(null))}

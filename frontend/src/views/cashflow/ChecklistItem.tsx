@@ -5,7 +5,7 @@ import type { Account, ScheduleEntry } from '../../answers';
 import { isComputedCardBill } from '../../cards/debt';
 import { ProvenanceChip } from '../../cards/ProvenanceChip';
 import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
-import { formatMoney } from '../../format/money';
+import { formatMoney, formatSignedMoney } from '../../format/money';
 import { toMonthInput } from '../../format/months';
 import { routeText } from '../../oneTime/items';
 import { Badge } from '../../widgets/Badge';
@@ -25,6 +25,8 @@ export interface ChecklistItemProps {
   // The future month's question is open on this row.
   asking: boolean;
   accounts: readonly Account[];
+  // A card's own payment bill: it carries the Auto / Locked badge.
+  cardPayment: boolean;
   schedule: readonly ScheduleEntry[] | undefined;
   onTick: () => void;
   onAnswer: (yes: boolean) => void;
@@ -48,10 +50,10 @@ function provenanceTitle(entryMonth: string, oneMonth: boolean): string {
 }
 
 function Amount({ row }: { row: Row }) {
-  const value = formatMoney(shownAmount(row.item));
-  if (row.kind === 'one_time_transfer') return <span className="cf-amount mono is-muted">{value}</span>;
-  if (isIncomeKind(row.kind)) return <span className="cf-amount mono positive">+{value}</span>;
-  return <span className="cf-amount mono negative">−{value}</span>;
+  const amount = shownAmount(row.item);
+  if (row.kind === 'one_time_transfer') return <span className="cf-amount mono is-muted">{formatMoney(amount)}</span>;
+  if (isIncomeKind(row.kind)) return <span className="cf-amount mono positive">{formatSignedMoney(amount, '+')}</span>;
+  return <span className="cf-amount mono negative">{formatSignedMoney(amount, '−')}</span>;
 }
 
 export function ChecklistItem(props: ChecklistItemProps) {
@@ -129,7 +131,7 @@ export function ChecklistItem(props: ChecklistItemProps) {
             </button>
           )}
           <Amount row={row} />
-          {bill?.is_auto_generated ? (
+          {bill && props.cardPayment ? (
             <button
               type="button"
               className={`cf-lock${bill.is_locked ? ' is-locked' : ''}`}

@@ -2,13 +2,15 @@
 // steps, and "Today". Every change yields a month key.
 import { Button } from '../../widgets/Button';
 import { monthNames, parseYearMonth, monthKeyOf } from '../../format/months';
-import { stepMonth } from './cashflow';
+import { clampMonth, stepMonth } from './cashflow';
 
 export interface MonthYearPickerProps {
   monthKey: string;
   onChange: (monthKey: string) => void;
   firstYear: number;
   lastYear: number;
+  // The last month offered: the projection's last month, when one is held.
+  lastMonthKey?: string;
   todayKey: string;
 }
 
@@ -16,7 +18,7 @@ export interface MonthYearPickerProps {
 function SteppedSelect({ label, value, options, onChange, back, forward }: {
   label: string;
   value: number;
-  options: readonly { value: number; label: string }[];
+  options: readonly { value: number; label: string; disabled?: boolean }[];
   onChange: (value: number) => void;
   back: () => void;
   forward: () => void;
@@ -25,7 +27,7 @@ function SteppedSelect({ label, value, options, onChange, back, forward }: {
     <div className="cf-picker-group">
       <select className="input select cf-picker-select" aria-label={label} value={value} onChange={(e) => onChange(Number(e.target.value))}>
         {options.map((o) => (
-          <option key={o.value} value={o.value}>{o.label}</option>
+          <option key={o.value} value={o.value} disabled={o.disabled}>{o.label}</option>
         ))}
       </select>
       <span className="cf-picker-steps">
@@ -38,12 +40,15 @@ function SteppedSelect({ label, value, options, onChange, back, forward }: {
 
 const monthOptions = monthNames.map((name, i) => ({ value: i + 1, label: name }));
 
-export function MonthYearPicker({ monthKey, onChange, firstYear, lastYear, todayKey }: MonthYearPickerProps) {
+export function MonthYearPicker({ monthKey, onChange, firstYear, lastYear, lastMonthKey, todayKey }: MonthYearPickerProps) {
   const ym = parseYearMonth(monthKey) ?? parseYearMonth(todayKey)!;
+  const last = parseYearMonth(lastMonthKey);
+  const topYear = last ? Math.min(lastYear, last.year) : lastYear;
   const years: { value: number; label: string }[] = [];
-  for (let y = lastYear; y >= firstYear; y--) years.push({ value: y, label: String(y) });
-  const step = (months: number) => {
-    const next = stepMonth(monthKey, months, firstYear, lastYear);
+  for (let y = topYear; y >= firstYear; y--) years.push({ value: y, label: String(y) });
+  const months = monthOptions.map((o) => ({ ...o, disabled: last !== null && ym.year === last.year && o.value > last.month }));
+  const step = (count: number) => {
+    const next = stepMonth(monthKey, count, firstYear, topYear, lastMonthKey);
     if (next !== monthKey) onChange(next);
   };
 
@@ -52,8 +57,8 @@ export function MonthYearPicker({ monthKey, onChange, firstYear, lastYear, today
       <SteppedSelect
         label="Month"
         value={ym.month}
-        options={monthOptions}
-        onChange={(month) => onChange(monthKeyOf({ year: ym.year, month }))}
+        options={months}
+        onChange={(month) => onChange(clampMonth(monthKeyOf({ year: ym.year, month }), lastMonthKey))}
         back={() => step(-1)}
         forward={() => step(1)}
       />
@@ -61,7 +66,7 @@ export function MonthYearPicker({ monthKey, onChange, firstYear, lastYear, today
         label="Year"
         value={ym.year}
         options={years}
-        onChange={(year) => onChange(monthKeyOf({ year, month: ym.month }))}
+        onChange={(year) => onChange(clampMonth(monthKeyOf({ year, month: ym.month }), lastMonthKey))}
         back={() => step(-12)}
         forward={() => step(12)}
       />

@@ -256,6 +256,14 @@ describe('the status strip', () => {
     });
   });
 
+  it('a side with nothing pending reads $0.00, never with a sign', () => {
+    const data = makeThisMonth(TODAY, {
+      income_streams: [makeChecklistIncome({ id: 1, amount: 1200 })],
+      bills: [makeChecklistBill({ id: 1, default_amount: 60, completed: true })],
+    });
+    expect(statusStrip(data, 'current').pending).toBe('+$1,200.00 · $0.00 pending');
+  });
+
   it.each([
     ['next', '2027-04-01', { icon: '🌸', text: 'Forecast for April 2027 — click any event to edit' }],
     ['later', '2027-08-01', { icon: '🌸', text: 'Forecast for August 2027 — click any event to edit' }],
@@ -284,9 +292,10 @@ describe('the summary card', () => {
       ],
     });
 
-  it('in the current month starts from the current balances and leaves ticked items out', () => {
+  it('in the current month before a projection: the current balances and the open items, adding up', () => {
     const s = summarize(data(TODAY), 'current', [1], accounts, null);
     expect(s).toEqual({
+      kind: 'items',
       startingBalance: 1000,
       regularIncome: 2000,
       oneTimeIncome: 250,
@@ -297,42 +306,78 @@ describe('the summary card', () => {
         { id: 1, label: 'To savings', amount: 500, effect: -500 },
         { id: 2, label: 'From card', amount: 70, effect: 70 },
       ],
-      interestEarned: 0,
+      otherChanges: 0,
       // 1000 + 2000 + 250 − 980 − 45 − 80 − 500 + 70
       projectedClosing: 1715,
     });
   });
 
-  it('takes the closing from the projection when it holds the month', () => {
+  // The rows shown, signed, from the starting balance: they must reach the closing.
+  const rowsTotal = (s: ReturnType<typeof summarize>) => (s.startingBalance ?? 0) + s.regularIncome + s.oneTimeIncome
+    - s.regularBills - s.cardPayments - s.oneTimeExpenses + s.transfers.reduce((a, t) => a + t.effect, 0) + s.otherChanges;
+
+  it('takes the closing from the projection and shows what it adds beyond the items, so the rows add up', () => {
     const projection = makeProjection({ '2027-03-01': { account_balances: { 1: 1234.56, 2: 6100 } } });
-    expect(summarize(data(TODAY), 'current', [1, 2], accounts, projection).projectedClosing).toBeCloseTo(7334.56, 6);
+    const s = summarize(data(TODAY), 'current', [1, 2], accounts, projection);
+    expect(s.kind).toBe('forecast');
+    expect(s.projectedClosing).toBeCloseTo(7334.56, 6);
+    expect(rowsTotal(s)).toBeCloseTo(7334.56, 6);
   });
 
-  it('in a later month starts from the projection\'s previous month and earns interest on it', () => {
+  it('counts only the items that move money in or out of the chosen accounts', () => {
+    const spread = makeThisMonth(TODAY, {
+      income_streams: [makeChecklistIncome({ id: 1, amount: 2000, deposit_account_id: 1 }), makeChecklistIncome({ id: 2, amount: 300, deposit_account_id: 2 })],
+      one_time_income: [makeOneTimeIncome({ id: 1, amount: 250, deposit_account_id: 1 })],
+      one_time_expenses: [makeOneTimeExpense({ id: 1, amount: 80, pay_from_account_id: 2 })],
+      bills: [
+        makeChecklistBill({ id: 1, default_amount: 900, pay_from_account_id: 1 }),
+        makeChecklistBill({ id: 2, default_amount: 30, pay_from_account_id: null }), // the fallback: checking
+        makeChecklistBill({ id: 4, default_amount: 45, pay_from_account_id: 2, pay_to_account_id: 4 }),
+      ],
+      one_time_transfers: [makeTransfer({ id: 1, label: 'To savings', amount: 500, from_account_id: 1, to_account_id: 2 })],
+    });
+    const projection = makeProjection({ '2027-03-01': { account_balances: { 1: 790, 2: 6680 } } });
+    const onlySavings = summarize(spread, 'current', [2], accounts, projection, { cardBills: new Set([4]) });
+    expect(onlySavings).toMatchObject({
+      startingBalance: 6000, regularIncome: 300, oneTimeIncome: 0, regularBills: 0, cardPayments: 45, oneTimeExpenses: 80,
+      transfers: [{ id: 1, label: 'To savings', amount: 500, effect: 500 }], projectedClosing: 6680,
+    });
+    // 6000 + 300 − 45 − 80 + 500 = 6675: the forecast adds 5 more (interest), shown as its own row.
+    expect(onlySavings.otherChanges).toBe(5);
+    expect(rowsTotal(onlySavings)).toBeCloseTo(6680, 6);
+    // With a default account set, items without an account of their own move it.
+    const viaSavings = summarize(spread, 'current', [2], accounts, projection, { defaultAccountId: 2 });
+    expect(viaSavings.regularBills).toBe(30 + 45);
+  });
+
+  it('in a later month starts from the projection\'s previous month', () => {
     const projection = makeProjection({
       '2027-07-01': { account_balances: { 1: 3000, 2: 6123.45 } },
+      '2027-08-01': { account_balances: { 1: 4200, 2: 6149 } },
     });
     const s = summarize(data('2027-08-01'), 'later', [1, 2], accounts, projection);
     expect(s.startingBalance).toBe(9123.45);
-    // 6123.45 × 0.05 / 12 = 25.514…
-    expect(s.interestEarned).toBe(25.51);
     // A transfer between two chosen accounts moves nothing.
     expect(s.transfers[0]).toEqual({ id: 1, label: 'To savings', amount: 500, effect: 0 });
-    // No projection of August: the formula.
-    expect(s.projectedClosing).toBeCloseTo(9123.45 + 2000 + 250 - 980 - 45 - 80 + 0 + 70 + 25.51, 6);
+    expect(s.projectedClosing).toBe(10349);
+    expect(rowsTotal(s)).toBeCloseTo(10349, 6);
   });
 
-  it('in the next month without the previous month projected starts from the current balances', () => {
-    const s = summarize(data('2027-04-01'), 'next', [2], accounts, makeProjection({ '2027-05-01': {} }));
-    expect(s.startingBalance).toBe(6000);
-    expect(s.interestEarned).toBe(25);
+  it('a month the projection does not reach is no forecast', () => {
+    const projection = makeProjection({ '2027-03-01': {}, '2027-04-01': { account_balances: { 1: 800 } } });
+    expect(summarize(data('2027-05-01'), 'later', [1], accounts, projection))
+      .toMatchObject({ kind: 'outside', startingBalance: 800, projectedClosing: null });
+    expect(summarize(data('2027-06-01'), 'later', [1], accounts, projection))
+      .toMatchObject({ kind: 'outside', startingBalance: null, projectedClosing: null });
   });
 
-  it('in a past month counts every item, ticked or not, from the current balances', () => {
+  it('a past month shows what was recorded (the ticked items) and no forecast from today', () => {
     const projection = makeProjection({ '2027-03-01': { account_balances: { 1: 1 } } });
     const s = summarize(data('2027-01-01'), 'past', [1], accounts, projection);
-    expect([s.startingBalance, s.regularIncome, s.regularBills, s.transfers.length]).toEqual([1000, 2100, 1040, 3]);
-    expect(s.projectedClosing).toBe(1000 + 2100 + 250 - 1040 - 45 - 80 - 500 + 70 - 10);
+    expect(s).toMatchObject({
+      kind: 'recorded', startingBalance: null, projectedClosing: null, regularIncome: 100, regularBills: 60,
+      oneTimeIncome: 0, transfers: [{ id: 3, label: 'Done', amount: 10, effect: -10 }],
+    });
   });
 
   it('counts the payment that clears a card in its payoff month (with the hiding rule)', () => {
@@ -342,6 +387,16 @@ describe('the summary card', () => {
     const projection = makeProjection({ '2027-04-01': { account_balances: { 4: 0 }, bills_applied: { 10: 15 } } });
     const shown = withoutPaidOffCardBills(payoff, 'next', projection, accounts);
     expect(summarize(shown, 'next', [1], accounts, null).regularBills).toBe(15);
+  });
+
+  it('lists a card\'s own payment bill as a card payment and first among the bills', () => {
+    const month = makeThisMonth(TODAY, {
+      bills: [makeChecklistBill({ id: 1, label: 'Rent', default_amount: 900 }), makeChecklistBill({ id: 15, label: 'Visa payment', default_amount: 200 })],
+    });
+    const s = summarize(month, 'current', [1], accounts, null, { cardBills: new Set([15]) });
+    expect([s.regularBills, s.cardPayments]).toEqual([900, 200]);
+    const bills = buildSections(month, { key: 'label', dir: 'asc' }, false, new Set([15])).find((x) => x.id === 'bill')!;
+    expect(bills.rows.map((r) => r.item.label)).toEqual(['Visa payment', 'Rent']);
   });
 });
 
@@ -353,7 +408,8 @@ describe('the summary accounts', () => {
 
   it.each([
     ['the first checking account by default', null, [card, other, check2, checking], [6]],
-    ['else the first account that is not a card', null, [card, loc, other], [7]],
+    ['else the first cash account (a line of credit is debt, not cash)', null, [card, loc, other], [8]],
+    ['a stored line of credit is no longer counted', '["7","6"]', [card, loc, check2], [6]],
     ['nothing without such an account', null, [card], []],
     ['the stored ids that can still be chosen', '["8","9","99","6"]', [card, other, check2], [8, 6]],
     ['the default when none of them can', '["9"]', [card, other], [8]],

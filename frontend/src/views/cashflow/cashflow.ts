@@ -9,7 +9,8 @@ import type {
   Account, ChecklistBill, ChecklistIncome, ChecklistOneTimeExpense, ChecklistOneTimeIncome, ChecklistTransfer,
   EventType, Id, Projection, ProjectionMonth, ThisMonth,
 } from '../../answers';
-import { formatMoney, roundCents } from '../../format/money';
+import { isDebtType } from '../../cards/debt';
+import { formatSignedMoney, roundCents } from '../../format/money';
 import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth, shiftMonthKey } from '../../format/months';
 import { idListText, readJsonList } from '../../storage';
 import { compareLabels, readSortState, sortInDirection, type SortState as ListSort } from '../../lists/sortState';
@@ -48,11 +49,19 @@ export function normalizeMonthKey(month: string | null | undefined, todayKey: st
 
 // A step of the month or year picker; a step that would leave the years from
 // `firstYear` to `lastYear` leaves the month as it is.
-export function stepMonth(monthKey: string, months: number, firstYear: number, lastYear: number): string {
+export function stepMonth(monthKey: string, months: number, firstYear: number, lastYear: number, lastKey?: string): string {
   const ym = parseYearMonth(monthKey);
   if (!ym) return monthKey;
   const next = addMonths(ym, months);
-  return next.year < firstYear || next.year > lastYear ? monthKey : monthKeyOf(next);
+  if (next.year < firstYear || next.year > lastYear) return monthKey;
+  const key = monthKeyOf(next);
+  return lastKey !== undefined && key > lastKey && months > 0 ? monthKey : key;
+}
+
+// The month a choice of month or year lands on, kept at or before the last
+// month offered (the projection's last month: later ones are no forecast).
+export function clampMonth(key: string, lastKey?: string): string {
+  return lastKey !== undefined && key > lastKey ? lastKey : key;
 }
 
 // ---- Rows ----
@@ -172,15 +181,17 @@ const sectionTitles: Record<SectionId, string> = {
   bill: 'Bills',
 };
 
-// The sections in page order. Bills list the automatic bills first, in the
-// answer's order, and sort only the others after them. The one-time filter
+// The sections in page order. Bills list the cards' payment bills first, in
+// the answer's order, and sort only the others after them. The one-time filter
 // keeps only the one-time income and expense sections.
-export function buildSections(data: ThisMonth, sort: SortState, oneTimeOnly: boolean): Section[] {
+export function buildSections(
+  data: ThisMonth, sort: SortState, oneTimeOnly: boolean, cardBills?: ReadonlySet<Id>,
+): Section[] {
   const rows = allRows(data);
   const of = (id: SectionId) => rows.filter((r) => r.kind === id);
   const bills = of('bill');
-  const auto = bills.filter((r) => r.kind === 'bill' && r.item.is_auto_generated);
-  const others = bills.filter((r) => !(r.kind === 'bill' && r.item.is_auto_generated));
+  const auto = bills.filter((r) => r.kind === 'bill' && isCardPaymentRow(r.item, cardBills));
+  const others = bills.filter((r) => !(r.kind === 'bill' && isCardPaymentRow(r.item, cardBills)));
   const ids: SectionId[] = oneTimeOnly
     ? ['one_time_income', 'one_time_expense']
     : ['income', 'one_time_income', 'one_time_expense', 'one_time_transfer', 'bill'];
@@ -235,7 +246,7 @@ export function statusStrip(data: ThisMonth, cls: MonthClass): StatusStrip {
   const outflow = sum(open.filter((r) => r.kind === 'bill' || r.kind === 'one_time_expense').map((r) => shownAmount(r.item)));
   return {
     text: `${ticked} of ${rows.length} settled`,
-    pending: `+${formatMoney(income)} · −${formatMoney(outflow)} pending`,
+    pending: `${formatSignedMoney(income, '+')} · ${formatSignedMoney(outflow, '−')} pending`,
   };
 }
 
@@ -243,8 +254,9 @@ export function statusStrip(data: ThisMonth, cls: MonthClass): StatusStrip {
 
 const sum = (values: readonly number[]) => values.reduce((a, b) => a + b, 0);
 
-// The accounts the summary may add up: every account that is not a credit card.
-export const summaryChoices = (accounts: readonly Account[]) => accounts.filter((a) => !isCard(a));
+// The accounts the summary may add up: the cash accounts. What is owed on a
+// card or a line of credit is not cash, so neither is offered.
+export const summaryChoices = (accounts: readonly Account[]) => accounts.filter((a) => !isDebtType(a.type));
 
 function defaultSummaryAccounts(accounts: readonly Account[]): Id[] {
   const first = accounts.find((a) => a.type === 'checking') ?? summaryChoices(accounts)[0];
@@ -278,16 +290,49 @@ export interface SummaryTransfer {
   effect: number;
 }
 
+// What the summary card can say of the month:
+// - forecast: the projection holds the month; the closing is its closing,
+//   and what it changes beyond the listed items (interest, growth, payments
+//   into these accounts) is a row of its own, so the rows add up;
+// - items: the current month before a projection is held; the closing is the
+//   starting balance and the listed items;
+// - recorded: a past month; only what was ticked, with no balances, since
+//   none were recorded then;
+// - outside: a later month the projection does not reach; no closing.
+export type SummaryKind = 'forecast' | 'items' | 'recorded' | 'outside';
+
 export interface Summary {
-  startingBalance: number;
+  kind: SummaryKind;
+  startingBalance: number | null;
   regularIncome: number;
   oneTimeIncome: number;
   regularBills: number;
   cardPayments: number;
   oneTimeExpenses: number;
   transfers: SummaryTransfer[];
-  interestEarned: number;
-  projectedClosing: number;
+  otherChanges: number;
+  projectedClosing: number | null;
+}
+
+export interface SummaryContext {
+  // Bills that are cards' own payment bills (listed as card payments).
+  cardBills?: ReadonlySet<Id>;
+  // The settings' default account: items without an account of their own use it.
+  defaultAccountId?: Id | null;
+}
+
+// The account an item without one of its own moves money in, as the
+// projection picks it: the default account when active, else the lowest-id
+// checking account, else the lowest-id account.
+export function fallbackAccount(accounts: readonly Account[], defaultAccountId: Id | null | undefined): Id | null {
+  const active = accounts.filter((a) => a.is_active !== 0);
+  if (defaultAccountId != null && active.some((a) => a.id === defaultAccountId)) return defaultAccountId;
+  const byId = active.slice().sort((a, b) => a.id - b.id);
+  return (byId.find((a) => a.type === 'checking') ?? byId[0])?.id ?? null;
+}
+
+export function isCardPaymentRow(bill: Pick<ChecklistBill, 'id' | 'is_auto_generated'>, cardBills?: ReadonlySet<Id>): boolean {
+  return bill.is_auto_generated === 1 || (cardBills?.has(bill.id) ?? false);
 }
 
 export function summarize(
@@ -296,51 +341,61 @@ export function summarize(
   chosen: readonly Id[],
   accounts: readonly Account[],
   projection: Projection | null,
+  context: SummaryContext = {},
 ): Summary {
   const picked = accounts.filter((a) => chosen.includes(a.id));
-  const previous = cls === 'current' ? undefined : projection?.months[shiftMonthKey(data.month, -1)];
+  const fallback = fallbackAccount(accounts, context.defaultAccountId);
+  const inChosen = (id: Id | null) => id !== null && chosen.includes(id);
+  // Only the items that move money in or out of the chosen accounts count.
+  const touches = (ref: Id | null) => inChosen(ref !== null && ref !== 0 ? ref : fallback);
+
+  // The past shows what was ticked; elsewhere ticked items already happened.
+  const counts = <T extends { completed: boolean }>(items: readonly T[]) =>
+    items.filter((i) => (cls === 'past' ? i.completed : !i.completed));
+  const amounts = (items: readonly ChecklistEntry[]) => sum(items.map(shownAmount));
+  const bills = counts(data.bills).filter((b) => touches(b.pay_from_account_id));
+  const transfers = counts(data.one_time_transfers)
+    .filter((t) => inChosen(t.from_account_id) || inChosen(t.to_account_id))
+    .map((t) => {
+      const amount = t.amount ?? 0;
+      return {
+        id: t.id,
+        label: t.label ?? '',
+        amount,
+        effect: (inChosen(t.to_account_id) ? amount : 0) - (inChosen(t.from_account_id) ? amount : 0),
+      };
+    });
+  const flows = {
+    regularIncome: amounts(counts(data.income_streams).filter((i) => touches(i.deposit_account_id))),
+    oneTimeIncome: amounts(counts(data.one_time_income).filter((i) => touches(i.deposit_account_id))),
+    regularBills: amounts(bills.filter((b) => !isCardPaymentRow(b, context.cardBills))),
+    cardPayments: amounts(bills.filter((b) => isCardPaymentRow(b, context.cardBills))),
+    oneTimeExpenses: amounts(counts(data.one_time_expenses).filter((e) => touches(e.pay_from_account_id))),
+    transfers,
+  };
+  const net = flows.regularIncome + flows.oneTimeIncome - flows.regularBills - flows.cardPayments
+    - flows.oneTimeExpenses + sum(transfers.map((t) => t.effect));
+
+  if (cls === 'past') {
+    return { kind: 'recorded', startingBalance: null, ...flows, otherChanges: 0, projectedClosing: null };
+  }
   const shown = projection?.months[data.month];
+  const previous = cls === 'current' ? undefined : projection?.months[shiftMonthKey(data.month, -1)];
   // Outside the current month an account starts where the projection closed
   // it the month before, when the projection holds that month.
   const base = (a: Account) => (previous ? balanceIn(previous, a.id) ?? a.current_balance : a.current_balance);
-
-  // Ticked items already happened, except in the historical record.
-  const counts = <T extends { completed: boolean }>(items: readonly T[]) => (cls === 'past' ? items : items.filter((i) => !i.completed));
-  const amounts = (items: readonly ChecklistEntry[]) => sum(items.map(shownAmount));
-  const bills = counts(data.bills);
-  const inChosen = (id: Id | null) => id !== null && chosen.includes(id);
-  const transfers = counts(data.one_time_transfers).map((t) => {
-    const amount = t.amount ?? 0;
-    return {
-      id: t.id,
-      label: t.label ?? '',
-      amount,
-      effect: (inChosen(t.to_account_id) ? amount : 0) - (inChosen(t.from_account_id) ? amount : 0),
-    };
-  });
-
+  if (!shown) {
+    if (cls !== 'current') {
+      const startingBalance = previous ? sum(picked.map(base)) : null;
+      return { kind: 'outside', startingBalance, ...flows, otherChanges: 0, projectedClosing: null };
+    }
+    const startingBalance = sum(picked.map(base));
+    return { kind: 'items', startingBalance, ...flows, otherChanges: 0, projectedClosing: startingBalance + net };
+  }
   const startingBalance = sum(picked.map(base));
-  const regularIncome = amounts(counts(data.income_streams));
-  const oneTimeIncome = amounts(counts(data.one_time_income));
-  const regularBills = amounts(bills.filter((b) => !b.is_auto_generated));
-  const cardPayments = amounts(bills.filter((b) => b.is_auto_generated));
-  const oneTimeExpenses = amounts(counts(data.one_time_expenses));
-  const interestEarned = roundCents(
-    sum(
-      picked
-        .filter((a) => (a.type === 'savings' || a.type === 'investment') && (a.interest_rate ?? 0) > 0)
-        .map((a) => (base(a) * (a.interest_rate ?? 0)) / 12),
-    ),
-  );
-  const projectedClosing = shown
-    ? sum(picked.map((a) => balanceIn(shown, a.id) ?? a.current_balance))
-    : startingBalance + regularIncome + oneTimeIncome - regularBills - cardPayments - oneTimeExpenses +
-      sum(transfers.map((t) => t.effect)) + interestEarned;
-
-  return {
-    startingBalance, regularIncome, oneTimeIncome, regularBills, cardPayments, oneTimeExpenses, transfers,
-    interestEarned, projectedClosing,
-  };
+  const projectedClosing = sum(picked.map((a) => balanceIn(shown, a.id) ?? a.current_balance));
+  const other = roundCents(projectedClosing - startingBalance - net);
+  return { kind: 'forecast', startingBalance, ...flows, otherChanges: other === 0 ? 0 : other, projectedClosing };
 }
 
 // The sign mark of a transfer row in the summary.

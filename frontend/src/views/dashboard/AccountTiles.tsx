@@ -3,7 +3,7 @@
 // accounts shown.
 import { useEffect, useState } from 'react';
 import { Api } from '../../api';
-import type { Account, Bill, ScheduleEntry } from '../../answers';
+import type { Account, Bill, Projection, ScheduleEntry } from '../../answers';
 import { groupSchedules } from '../../cards/schedule';
 import { formatMoney } from '../../format/money';
 import { currentMonthKey } from '../../format/months';
@@ -20,10 +20,12 @@ export const BURST_MS = 900;
 export interface AccountTilesProps {
   accounts: readonly Account[];
   bills: readonly Bill[];
+  // The projection the page shows: payoff months are read from it.
+  projection: Projection | null;
   onUpdated: () => void;
 }
 
-export function AccountTiles({ accounts, bills, onUpdated }: AccountTilesProps) {
+export function AccountTiles({ accounts, bills, projection, onUpdated }: AccountTilesProps) {
   const [schedules, setSchedules] = useState<Map<number, ScheduleEntry[]>>(() => new Map());
   const [stored, setStored] = useState(() => readIdList(readPref(prefKeys.statusAccounts)));
   const [open, setOpen] = useState<Account | null>(null);
@@ -64,7 +66,7 @@ export function AccountTiles({ accounts, bills, onUpdated }: AccountTilesProps) 
     <div className="account-tiles">
       <div className="account-tiles-grid">
         {tiles.map((account) => {
-          const status = tileStatus(account, bills, schedules, month, today);
+          const status = tileStatus(account, bills, schedules, month, today, projection);
           const balance = tileBalance(account);
           return (
             <button
@@ -130,6 +132,8 @@ function StatusLine({ status }: { status: TileStatus }) {
       );
     case 'freshness':
       return <span className={`account-tile-status${status.stale ? ' stale' : ''}`}>{status.text}</span>;
+    case 'payoff':
+      return <span className="account-tile-status status-payoff" title={status.title}>{status.text}</span>;
     default:
       return <span className={`account-tile-status status-${status.kind}`}>{status.text}</span>;
   }

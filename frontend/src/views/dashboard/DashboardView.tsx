@@ -10,6 +10,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Api } from '../../api';
 import type { Milestone } from '../../answers';
 import { ProjectionChart, type ZoomWindow } from '../../chart/ProjectionChart';
+import { ProjectionRefused } from '../../chart/ProjectionRefused';
 import { chartRanges, pannedOffset, panStep, rangeText } from '../../chart/range';
 import { currentMonthKey } from '../../format/months';
 import { HelpBlock } from '../../shell/HelpBlock';
@@ -31,7 +32,7 @@ import { SeriesPills } from './SeriesPills';
 import './dashboard.css';
 
 export function DashboardView({ navigateTo }: ViewProps) {
-  const { accounts, bills, projection, projecting, runProjection, refreshWorld } = useApp();
+  const { accounts, bills, projection, projectionError, projecting, runProjection, refreshWorld } = useApp();
   const [range, setRange] = useState(() => parseRange(readPref(prefKeys.range)));
   const [offset, setOffset] = useState(0);
   const [zoom, setZoom] = useState<ZoomWindow | null>(null);
@@ -108,7 +109,9 @@ export function DashboardView({ navigateTo }: ViewProps) {
     else setOffset((o) => pannedOffset(o, direction, referenceMonths.length, range));
   };
 
-  if (accounts.length === 0 && !projecting) return <WelcomeOverlay onGetStarted={() => navigateTo('accounts')} />;
+  // No accounts means the welcome whether or not a projection is running, so
+  // an empty file never flashes the dashboard's skeleton.
+  if (accounts.length === 0) return <WelcomeOverlay onGetStarted={() => navigateTo('accounts')} />;
 
   const firstMonth = projection ? Object.values(projection.months)[0] : undefined;
   const scenario = firstMonth?.active_scenario_name;
@@ -131,7 +134,7 @@ export function DashboardView({ navigateTo }: ViewProps) {
         <p>The <strong>Account balances table</strong> below the chart shows month-end closing balances. Click any row to open Cash Flow for that month. The table range follows the chart's 1Y / 2Y / 5Y / 10Y / All selector.</p>
       </HelpBlock>
 
-      <AccountTiles accounts={accounts} bills={bills} onUpdated={() => void refreshWorld().catch(() => undefined)} />
+      <AccountTiles accounts={accounts} bills={bills} projection={projection} onUpdated={() => void refreshWorld().catch(() => undefined)} />
 
       <section className="dash-card chart-card">
         <div className="chart-card-head">
@@ -152,9 +155,10 @@ export function DashboardView({ navigateTo }: ViewProps) {
           {projecting && <Spinner size="sm" />}
         </div>
         <SeriesPills accounts={accounts} active={active} onToggle={(id) => chooseSeries(toggleSeries(active, id))} showNetWorth={showNetWorth} />
+        {!projecting && <ProjectionRefused onOpenSettings={() => navigateTo('settings')} />}
         {projecting && !projection ? (
           <div className="chart-loading"><Spinner size="lg" /></div>
-        ) : (
+        ) : projectionError && !projection ? null : (
           <ProjectionChart
             series={lines}
             months={projection?.months}

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { groupSchedules } from '../../cards/schedule';
-import { makeAccount, makeBill, makeScheduleEntry } from '../../testing/rows';
+import { makeAccount, makeBill, makeProjectionMonth, makeScheduleEntry } from '../../testing/rows';
 import {
-  defaultStatusAccounts, estimatePayoffMonth, freshnessLabel, initialBalanceText, isStale,
+  defaultStatusAccounts, estimatePayoffMonth, projectedPayoff, freshnessLabel, initialBalanceText, isStale,
   quickUpdateTotal, readIdList, tileAccounts, tileBalance, tileStatus,
 } from './tiles';
 
@@ -66,7 +66,8 @@ describe('tileStatus', () => {
   it.each([
     ['a card with nothing paying it', bare, none, { kind: 'setup', text: 'No payment scheduled →' }],
     ['a pay-in-full card', pif, none, { kind: 'paid-in-full', text: 'Paid in full ✓' }],
-    ['another card with an estimate from its first bill', minimum, none, { kind: 'payoff', text: `Paid off ${local(2027, 7)}` }],
+    ['without a projection: an estimate from its first bill, said to be one', minimum, none,
+      { kind: 'payoff', text: `Paid off ~${local(2027, 7)} (estimate)`, title: "No projection is shown: an estimate from today's balance at the card's payment." }],
     ['a card whose payment never pays it off falls back to freshness', lost, none,
       { kind: 'freshness', text: 'Tended to yesterday', stale: false }],
     ['an account without a bill', checking, none, { kind: 'freshness', text: 'Needs attention — 5 days ago', stale: true }],
@@ -87,6 +88,54 @@ describe('tileStatus', () => {
       title: "A schedule entry starting 2027-01 is setting this payment, not the card's usual rule. It keeps applying until a later entry replaces it.",
     });
     expect(tileStatus(minimum, bills, schedules, '2027-03-01', today).kind).toBe('payoff');
+  });
+
+  it('a one-month override reads as that month only', () => {
+    const schedules = groupSchedules([
+      makeScheduleEntry({ id: 1, bill_id: 20, effective_month: '2027-03-01', amount: 75, source: 'user', one_month: 1 }),
+    ]);
+    expect(tileStatus(pif, bills, schedules, '2027-03-01', today)).toMatchObject({
+      kind: 'schedule',
+      amount: '$75.00 this month',
+      title: "This payment is set for 2027-03 only, not by the card's usual rule. Other months are unaffected.",
+    });
+  });
+});
+
+describe('payoff month from the projection', () => {
+  const card = makeAccount({ id: 3, type: 'credit_card', cc_payment_type: 'minimum', current_balance: 1000, interest_rate: 0.24 });
+  const bill = makeBill({ id: 30, pay_to_account_id: 3, display_amount: 100 });
+  // Closing balances of the card (negative while owing) and the bill's payment, month by month from March 2027.
+  const projectionOf = (balances: (number | null)[], payments: number[] = []) => ({
+    months: Object.fromEntries(balances.map((b, i) => {
+      const month = `2027-${String(3 + i).padStart(2, '0')}-01`;
+      return [month, makeProjectionMonth(month, { account_balances: { 3: b }, bills_applied: { 30: payments[i] ?? 100 } })];
+    })),
+  });
+
+  it.each([
+    ['the first month that owes nothing, as the chart marks it', [-600, -200, 0, 0], { estimate: false, month: local(2027, 5) }],
+    ['a remainder under half a cent is paid off', [-600, -0.004, 0], { estimate: false, month: local(2027, 4) }],
+    ['paid off this month', [0, 0], { estimate: false, month: local(2027, 3) }],
+    ['a gap in the answer is skipped', [-500, null, 0], { estimate: false, month: local(2027, 5) }],
+    ['still owed at the end: estimated from the last month at its payment', [-900, -800, -300], { estimate: true, month: local(2027, 7) }],
+  ] as const)('%s', (_, balances, expected) => {
+    expect(projectedPayoff(card, bill, projectionOf([...balances], [100, 100, 300]), today)).toEqual(expected);
+  });
+
+  it('nothing owed today or in the projection tells no payoff', () => {
+    expect(projectedPayoff({ ...card, current_balance: 0 }, bill, projectionOf([0, 0]), today)).toBeNull();
+  });
+
+  it('a payment that never catches up beyond the projection tells none', () => {
+    expect(projectedPayoff(card, bill, projectionOf([-900, -950], [10, 10]), today)).toBeNull();
+  });
+
+  it('the tile shows the projection\'s month, not an estimate from the bill', () => {
+    // At $100 a month at 24 % the estimate would be much later than the projection's March → May.
+    expect(tileStatus(card, [bill], new Map(), '2027-03-01', today, projectionOf([-600, -200, 0]))).toEqual({
+      kind: 'payoff', text: `Paid off ${local(2027, 5)}`,
+    });
   });
 });
 

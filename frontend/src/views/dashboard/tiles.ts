@@ -2,12 +2,13 @@
 // tile, each tile's balance and status line (payment set-up, a schedule
 // entry at work, paid in full, a payoff estimate, or how fresh the balance
 // is), and the amounts of the update pop-up.
-import type { Account, AccountType, Bill, ScheduleEntry } from '../../answers';
+import type { Account, AccountType, Bill, Projection, ScheduleEntry } from '../../answers';
 import { isDebtType, isPayInFullCard } from '../../cards/debt';
-import { governingScheduleEntry } from '../../cards/schedule';
+import { projectionPayoffMonth } from '../../cards/payoff';
+import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
-import { formatMoney, parseMoney, sumAmounts } from '../../format/money';
-import { toMonthInput } from '../../format/months';
+import { formatMoney, parseMoney, sumAmounts, toCents } from '../../format/money';
+import { parseYearMonth, toMonthInput } from '../../format/months';
 import { readJsonList } from '../../storage';
 import { groupAccounts } from './series';
 
@@ -78,13 +79,17 @@ export function isStale(text: string | null | undefined, today: Date): boolean {
 
 export const PAYOFF_MONTH_LIMIT = 600;
 
+function shortMonth(date: Date): string {
+  return date.toLocaleDateString(undefined, { month: 'short', year: 'numeric' });
+}
+
 // The month a balance is paid off at a monthly payment with interest at
-// the annual rate / 12 each month, written as the short month and year in
-// the system's locale; null without a positive payment, or when it takes
-// 600 months or more (a payment that does not cover the interest never
-// pays it off).
+// the annual rate / 12 each month, counted from the month of `from`, written
+// as the short month and year in the system's locale; null without a
+// positive payment, or when it takes 600 months or more (a payment that does
+// not cover the interest never pays it off).
 export function estimatePayoffMonth(
-  balance: number, annualRate: number | null | undefined, payment: number | null | undefined, today: Date,
+  balance: number, annualRate: number | null | undefined, payment: number | null | undefined, from: Date,
 ): string | null {
   if (payment === null || payment === undefined || !(payment > 0)) return null;
   const rate = (annualRate ?? 0) / 12;
@@ -93,28 +98,72 @@ export function estimatePayoffMonth(
   do {
     left = left * (1 + rate) - payment;
     months++;
-  } while (left > 0 && months < PAYOFF_MONTH_LIMIT);
+  } while (toCents(left) > 0 && months < PAYOFF_MONTH_LIMIT);
   if (months >= PAYOFF_MONTH_LIMIT) return null;
-  const month = new Date(today.getFullYear(), today.getMonth() + months, 1);
-  return month.toLocaleDateString(undefined, { month: 'short', year: 'numeric' });
+  return shortMonth(new Date(from.getFullYear(), from.getMonth() + months, 1));
+}
+
+// A debt account's payoff as the projection the page holds shows it: the
+// first projected month whose closing balance owes nothing (in cents) after
+// a month, or today's balance, that owed something; the same month the
+// chart marks. When the projection still owes at its last month, an
+// estimate from that month on at that month's payment, said to be one.
+// Null when nothing is owed, or when no payoff can be told.
+export interface Payoff {
+  month: string;
+  estimate: boolean;
+}
+
+export function projectedPayoff(
+  account: Pick<Account, 'id' | 'current_balance' | 'interest_rate'>,
+  bill: Pick<Bill, 'id' | 'display_amount'> | undefined,
+  projection: Pick<Projection, 'months'> | null,
+  today: Date,
+): Payoff | null {
+  const paid = projectionPayoffMonth(account.id, account.current_balance, projection?.months);
+  const paidMonth = parseYearMonth(paid);
+  if (paidMonth) return { estimate: false, month: shortMonth(new Date(paidMonth.year, paidMonth.month - 1, 1)) };
+  // Not paid off within the projection: estimate on from its last month.
+  let owed = Math.abs(account.current_balance);
+  let from = today;
+  let payment = bill?.display_amount ?? null;
+  for (const m of Object.values(projection?.months ?? {})) {
+    const balance = m.account_balances[String(account.id)];
+    const ym = parseYearMonth(m.month);
+    if (balance === null || balance === undefined || !ym) continue;
+    owed = Math.max(0, -balance);
+    from = new Date(ym.year, ym.month - 1, 1);
+    const applied = bill ? m.bills_applied[String(bill.id)] : null;
+    if (applied !== null && applied !== undefined) payment = applied;
+  }
+  if (toCents(owed) === 0) return null;
+  const month = estimatePayoffMonth(owed, account.interest_rate, payment, from);
+  return month ? { estimate: true, month } : null;
 }
 
 export type TileStatus =
   | { kind: 'setup'; text: string }
   | { kind: 'schedule'; tone: ProvenanceTone; chip: string; amount: string; title: string }
   | { kind: 'paid-in-full'; text: string }
-  | { kind: 'payoff'; text: string }
+  | { kind: 'payoff'; text: string; title?: string }
   | { kind: 'freshness'; text: string; stale: boolean };
 
+function estimateTitle(projection: Pick<Projection, 'months'> | null): string {
+  return projection && Object.keys(projection.months).length > 0
+    ? 'The projection still shows a balance at its last month: an estimate from there at the last projected payment.'
+    : "No projection is shown: an estimate from today's balance at the card's payment.";
+}
+
 // The first line that applies: a card with nothing paying it; a schedule
-// entry setting the payment this month; paid in full; a payoff estimate;
-// else how fresh the balance is.
+// entry setting the payment this month; paid in full; the payoff month of
+// the projection (an estimate only beyond it); else how fresh the balance is.
 export function tileStatus(
   account: Account,
   bills: readonly Bill[],
   schedules: ReadonlyMap<number, readonly ScheduleEntry[]>,
   currentMonth: string,
   today: Date,
+  projection: Pick<Projection, 'months'> | null = null,
 ): TileStatus {
   const card = account.type === 'credit_card';
   const bill = bills.find((b) => b.pay_to_account_id === account.id);
@@ -122,18 +171,31 @@ export function tileStatus(
   const entry = bill ? governingScheduleEntry(schedules.get(bill.id), currentMonth) : null;
   if (entry) {
     const chip = provenanceChip(entry.source);
-    return {
-      kind: 'schedule',
-      tone: chip.tone,
-      chip: chip.text,
-      amount: `${formatMoney(entry.amount)}/mo`,
-      title: `A schedule entry starting ${toMonthInput(entry.effective_month)} is setting this payment, not the card's usual rule. It keeps applying until a later entry replaces it.`,
-    };
+    const month = toMonthInput(entry.effective_month);
+    return isMonthOverride(entry)
+      ? {
+        kind: 'schedule',
+        tone: chip.tone,
+        chip: chip.text,
+        amount: `${formatMoney(entry.amount)} this month`,
+        title: `This payment is set for ${month} only, not by the card's usual rule. Other months are unaffected.`,
+      }
+      : {
+        kind: 'schedule',
+        tone: chip.tone,
+        chip: chip.text,
+        amount: `${formatMoney(entry.amount)}/mo`,
+        title: `A schedule entry starting ${month} is setting this payment, not the card's usual rule. It keeps applying until a later entry replaces it.`,
+      };
   }
   if (isPayInFullCard(account)) return { kind: 'paid-in-full', text: 'Paid in full ✓' };
   if (card && bill) {
-    const month = estimatePayoffMonth(account.current_balance, account.interest_rate, bill.display_amount, today);
-    if (month) return { kind: 'payoff', text: `Paid off ${month}` };
+    const payoff = projectedPayoff(account, bill, projection, today);
+    if (payoff) {
+      return payoff.estimate
+        ? { kind: 'payoff', text: `Paid off ~${payoff.month} (estimate)`, title: estimateTitle(projection) }
+        : { kind: 'payoff', text: `Paid off ${payoff.month}` };
+    }
   }
   return { kind: 'freshness', text: freshnessLabel(account.balance_updated_at, today), stale: isStale(account.balance_updated_at, today) };
 }

@@ -154,7 +154,7 @@ export function HarvestView(_: ViewProps) {
   };
 
   const create = async (label: string) => {
-    const made = await Api.createSandbox({ label, color: newSandboxColor(sandboxes.length) });
+    const made = await Api.createSandbox({ label, color: newSandboxColor(sandboxes) });
     await reload(made.id);
   };
 
@@ -166,7 +166,7 @@ export function HarvestView(_: ViewProps) {
 
   const duplicate = async (label: string) => {
     if (!selected) return;
-    const copy = await Api.duplicateSandbox(selected.id, { label, color: copySandboxColor(sandboxes.length) });
+    const copy = await Api.duplicateSandbox(selected.id, { label, color: copySandboxColor(sandboxes) });
     await reload(copy.id);
     notify(`"${copy.label}" created`);
   };

@@ -1,26 +1,40 @@
 import { describe, expect, it } from 'vitest';
 import { makeMilestone, makeProjection, makeSandbox } from '../../testing/rows';
-import type { Projection, SandboxBill, SandboxStream } from '../../answers';
+import type { Projection, Sandbox, SandboxBill, SandboxStream } from '../../answers';
 import { dragOutcome } from '../../chart/geometry';
 import { maxPanOffset, panStep } from '../../chart/range';
 import {
   chartMilestones, copySandboxColor, formatAxisMoney, itemSummary, netWorthPoints, newSandboxColor, parseRange,
-  sandboxColor, sandboxSeries, titleColor, toggleHidden, visibleWindow, zoomFromSpan, zoomMonths, comparisonLook,
+  sandboxColor, sandboxColors, sandboxSeries, titleColor, toggleHidden, visibleWindow, zoomFromSpan, zoomMonths, comparisonLook,
 } from './harvest';
 
 describe('sandbox colours', () => {
+  const withColors = (colors: (string | null)[]) => colors.map((color, i) => makeSandbox({ id: i + 1, color }));
   it.each([
-    [0, '#D97706', '#C2410C'],
-    [1, '#C2410C', '#B91C1C'],
-    [2, '#B91C1C', '#CA8A04'],
-    [3, '#CA8A04', '#92400E'],
-    [6, '#A16207', '#78350F'],
-    [7, '#78350F', '#D97706'],
-    [8, '#D97706', '#C2410C'],
-    [13, '#EA580C', '#A16207'],
-  ])('with %i sandboxes a new one gets %s and a copy %s', (count, created, copied) => {
-    expect(newSandboxColor(count)).toBe(created);
-    expect(copySandboxColor(count)).toBe(copied);
+    ['none yet', [], '#D97706', '#C2410C'],
+    ['the palette in order', ['#D97706', '#C2410C'], '#B91C1C', '#CA8A04'],
+    ['a copy\'s colour is skipped by the next new one', ['#D97706', '#B91C1C'], '#CA8A04', '#CA8A04'],
+    ['the last free colour, from either start', sandboxColors.slice(0, 7), '#78350F', '#78350F'],
+    ['all taken: the palette position', [...sandboxColors], '#D97706', '#C2410C'],
+    ['all taken, more sandboxes than colours', [...sandboxColors, ...sandboxColors.slice(0, 5)], '#EA580C', '#A16207'],
+  ] as const)('%s: a new one gets %s and a copy %s', (_, colors, created, copied) => {
+    const existing = withColors([...colors]);
+    expect(newSandboxColor(existing)).toBe(created);
+    expect(copySandboxColor(existing)).toBe(copied);
+  });
+
+  it('create, duplicate, create: three sandboxes, three colours', () => {
+    const list: Sandbox[] = [];
+    list.push(makeSandbox({ id: 1, color: newSandboxColor(list) }));
+    list.push(makeSandbox({ id: 2, color: copySandboxColor(list) }));
+    list.push(makeSandbox({ id: 3, color: newSandboxColor(list) }));
+    expect(new Set(list.map((s) => s.color)).size).toBe(3);
+  });
+
+  it('a sandbox without a colour of its own takes the colour it is drawn in', () => {
+    // Drawn at position 0 in the first colour: a new one must not take it.
+    expect(newSandboxColor([makeSandbox({ id: 1, color: null })])).toBe('#C2410C');
+    expect(newSandboxColor([makeSandbox({ id: 1, color: '#c2410c' })])).toBe('#B91C1C');
   });
 
   it('draws a sandbox in its own colour, else the palette at its list position', () => {

@@ -27,14 +27,26 @@ export const UNCOLORED_TITLE = '#6366F1';
 
 const paletteAt = (n: number) => sandboxColors[((n % sandboxColors.length) + sandboxColors.length) % sandboxColors.length];
 
-// The colour a new sandbox is created with, when `count` exist already.
-export function newSandboxColor(count: number): string {
-  return paletteAt(count);
+// The palette's first colour from `start` on that no sandbox shows, so two
+// sandboxes never share a colour while one is free; the colour at `start`
+// once all are taken.
+function freeColor(sandboxes: readonly Pick<Sandbox, 'color'>[], start: number): string {
+  const used = new Set(sandboxes.map((s, i) => sandboxColor(s, i).toUpperCase()));
+  for (let k = 0; k < sandboxColors.length; k++) {
+    const color = paletteAt(start + k);
+    if (!used.has(color)) return color;
+  }
+  return paletteAt(start);
 }
 
-// The colour of a copy made while `count` sandboxes exist.
-export function copySandboxColor(count: number): string {
-  return paletteAt(count + 1);
+// The colour a new sandbox is created with, beside the existing ones.
+export function newSandboxColor(sandboxes: readonly Pick<Sandbox, 'color'>[]): string {
+  return freeColor(sandboxes, sandboxes.length);
+}
+
+// The colour of a copy made beside the existing ones.
+export function copySandboxColor(sandboxes: readonly Pick<Sandbox, 'color'>[]): string {
+  return freeColor(sandboxes, sandboxes.length + 1);
 }
 
 const hasColor = (s: Pick<Sandbox, 'color'>): s is { color: string } => typeof s.color === 'string' && s.color !== '';

@@ -108,11 +108,18 @@ export function SettingsView(_props: ViewProps) {
             <MoneyInput kind="integer" value={horizon.customText} onChange={typeCustom} />
           </Field>
         )}
-        <div className="settings-callout">
-          <span aria-hidden="true">🌸</span>{' '}
-          Projecting <strong>{horizon.endYear - thisYear} years</strong> into the future — through{' '}
-          <strong>{horizon.endYear}</strong>.
-        </div>
+        {horizon.endYear > thisYear ? (
+          <div className="settings-callout">
+            <span aria-hidden="true">🌸</span>{' '}
+            Projecting <strong>{horizon.endYear - thisYear} years</strong> into the future — through{' '}
+            <strong>{horizon.endYear}</strong>.
+          </div>
+        ) : (
+          <div className="settings-callout" role="alert">
+            Your forecast was set to end in <strong>{horizon.endYear}</strong>, which has passed, so no forecast can
+            be made. Choose a later year above.
+          </div>
+        )}
       </section>
 
       <section className="card settings-section">

@@ -1,13 +1,21 @@
 // The plan the back end answered for a preview or an apply: each card's
 // payoff month in attack order, the totals, and the schedule changes the plan
 // writes (or wrote) into the payment bills.
-import type { StrategyPlan } from '../../answers';
+import type { Id, StrategyPlan } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong, type YearMonth } from '../../format/months';
 import { Badge } from '../../widgets/Badge';
 import { monthsFrom } from './prune';
 
-export function PayoffTimeline({ plan, current }: { plan: StrategyPlan; current: YearMonth }) {
+export interface PayoffTimelineProps {
+  plan: StrategyPlan;
+  current: YearMonth;
+  // Cards whose payoff lies past the forecast's last month: the planner's
+  // date is shown, said to be beyond the forecast.
+  beyond?: ReadonlySet<Id>;
+}
+
+export function PayoffTimeline({ plan, current, beyond }: PayoffTimelineProps) {
   const entries = plan.schedule_entries;
   return (
     <section className="prune-section prune-panel prune-timeline" aria-label="Payoff timeline">
@@ -27,6 +35,7 @@ export function PayoffTimeline({ plan, current }: { plan: StrategyPlan; current:
               {card.payoff_month ? (
                 <>
                   <strong>{formatMonthLong(card.payoff_month)}</strong> ({monthsFrom(current, card.payoff_month)} mo)
+                  {beyond?.has(card.acct_id) && <span className="muted"> · beyond the forecast</span>}
                 </>
               ) : (
                 <span className="negative">not paid off</span>

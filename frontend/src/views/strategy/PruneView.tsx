@@ -2,34 +2,52 @@
 // order are worked out here in the page; the plan itself (preview, apply,
 // clear) is the back end's, which writes it into the cards' payment bills.
 //
-// The attack order, the budget text and the recommendation are set once per
-// showing, when candidates first exist; later changes to the store's
-// accounts and bills do not reset them, but cards that stop being candidates
-// drop out of the shown order. A shown result stays until the order changes,
-// a reset, or a clear.
+// The attack order and the budget text are set once per showing, when
+// candidates first exist; later changes to the store's accounts and bills do
+// not reset them, but cards that stop being candidates drop out of the shown
+// order. The recommendation follows the budget as typed. A shown preview
+// stays until the order or the budget changes, a reset, or a clear, and Apply
+// sends exactly the request that preview answered.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Api, type ApiError } from '../../api';
-import type { Id, StrategyPlan } from '../../answers';
+import type { Id, Projection, ScheduleEntry, StrategyPlan } from '../../answers';
+import { lossLines, scheduleLoss } from '../../cards/modeSwitch';
 import { errorMessage } from '../../format/errors';
 import { formatMoney } from '../../format/money';
-import { currentYearMonth, formatMonthLong, type YearMonth } from '../../format/months';
+import { currentYearMonth, formatMonthLong, monthKeyOf, type YearMonth } from '../../format/months';
 import { HelpBlock } from '../../shell/HelpBlock';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput } from '../../widgets/form';
+import { ConfirmDialog } from '../../widgets/overlays';
 import { Spinner } from '../../widgets/Spinner';
 import { moveItem } from '../../widgets/SortableList';
 import { AttackOrderList } from './AttackOrderItem';
 import { PayoffTimeline } from './PayoffTimeline';
 import {
-  annualRate, attackReason, firstChangeMonth, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
-  pruneCandidates, strategyRequest, withoutCommandPrefix, type AttackSetup, type PruneCandidate,
+  attackReason, firstChangeMonth, formatApr, initialSetup, monthsFrom, paceMonth, planWithProjectedPayoffs, pruneCandidates, recommendationFor, strategyRequest, withoutCommandPrefix,
+  type AttackSetup, type PruneCandidate, type StrategyRequest,
 } from './prune';
 import './strategy.css';
 
 interface AppliedNote {
   debtFreeMonth: string | null;
   firstChangeMonth: string | null;
+  // How many payment changes the stored plan holds from this month on.
+  changes: number;
+}
+
+// A preview's answer with the request it answered.
+interface Previewed {
+  plan: StrategyPlan;
+  request: StrategyRequest;
+}
+
+// The note of a stored plan reopened: its payment changes as stored.
+function storedPlanNote(debtFreeMonth: string | null, entries: readonly ScheduleEntry[], month: string): AppliedNote {
+  const plan = entries.filter((e) => e.source === 'prune' && e.effective_month >= month
+    && (e.sandbox_session_id === null || e.sandbox_session_id === undefined));
+  return { debtFreeMonth, firstChangeMonth: firstChangeMonth(plan), changes: plan.length };
 }
 
 const sameOrder = (a: readonly Id[], b: readonly Id[]) => a.length === b.length && a.every((id, i) => id === b[i]);
@@ -56,11 +74,17 @@ function PruneHelp() {
 }
 
 export function PruneView() {
-  const { accounts, bills, notify, refreshWorld } = useApp();
+  const { accounts, bills, notify, refreshWorld, projection, projecting } = useApp();
   const [current] = useState(currentYearMonth);
   const candidates = useMemo(() => pruneCandidates(accounts, bills), [accounts, bills]);
   const [setup, setSetup] = useState<AttackSetup | null>(null);
-  const [result, setResult] = useState<StrategyPlan | null>(null);
+  const [result, setResult] = useState<Previewed | null>(null);
+  // Set once a plan is applied in this showing: the timeline then reads its
+  // dates from the projection that includes the plan.
+  const [appliedPlan, setAppliedPlan] = useState<StrategyPlan | null>(null);
+  const [asking, setAsking] = useState<string[] | null>(null);
+  // The projection held when the plan was applied: it predates the plan.
+  const projectionBeforeApply = useRef(projection);
   const [previewing, setPreviewing] = useState(false);
   const [applying, setApplying] = useState(false);
   const [applied, setApplied] = useState(false);
@@ -74,26 +98,30 @@ export function PruneView() {
   if (setup === null && candidates.length > 0) setSetup(initialSetup(candidates));
 
   useEffect(() => {
-    Api.getStrategyConfig().then(
-      (config) => {
+    Promise.all([Api.getStrategyConfig(), Api.getAllBillSchedules()]).then(
+      ([config, entries]) => {
         if (config === null) return;
         setApplied(true);
-        const debtFreeMonth = config.debt_free_month;
-        // A plan applied meanwhile in this showing has the fuller note.
-        if (debtFreeMonth) setNote((shown) => shown ?? { debtFreeMonth, firstChangeMonth: null });
+        const stored = storedPlanNote(config.debt_free_month, Array.isArray(entries) ? entries : [], monthKeyOf(current));
+        // A plan applied meanwhile in this showing has its own note.
+        setNote((shown) => shown ?? stored);
       },
       () => undefined,
     );
-  }, []);
+  }, [current]);
 
   const byId = useMemo(() => new Map(candidates.map((c) => [c.id, c])), [candidates]);
   const shownOrder = useMemo(
     () => (setup ? setup.order.filter((id) => byId.has(id)).map((id) => byId.get(id)!) : []),
     [setup, byId],
   );
+  const recommendation = useMemo(
+    () => (setup ? recommendationFor(candidates, setup.budgetText, setup.recommended) : []),
+    [candidates, setup],
+  );
   const recommended = useMemo(
-    () => (setup ? setup.recommended.filter((id) => byId.has(id)).map((id) => byId.get(id)!) : []),
-    [setup, byId],
+    () => recommendation.filter((id) => byId.has(id)).map((id) => byId.get(id)!),
+    [recommendation, byId],
   );
 
   if (candidates.length === 0 || setup === null) {
@@ -116,12 +144,20 @@ export function PruneView() {
     setResult(null);
   };
 
+  // A changed budget drops the shown preview: it no longer describes what Apply would store.
+  const setBudget = (budgetText: string) => {
+    orderVersion.current++;
+    setSetup({ ...setup, budgetText });
+    setResult(null);
+  };
+
   const preview = async () => {
     setPreviewing(true);
     const version = orderVersion.current;
+    const request = strategyRequest(shownIds, setup.budgetText);
     try {
-      const plan = await Api.previewStrategy(strategyRequest(shownIds, setup.budgetText));
-      if (version === orderVersion.current) setResult(plan);
+      const plan = await Api.previewStrategy(request);
+      if (version === orderVersion.current) setResult({ plan, request });
     } catch (error) {
       notifyPlanFailure(error, 'Preview failed — check that each card has an active payment bill');
     } finally {
@@ -129,20 +165,50 @@ export function PruneView() {
     }
   };
 
+  // Applying clears the chosen cards' payment bills from this month on. When
+  // that deletes the person's own changes or statement amounts, they are
+  // told exactly which first; the earlier plan's payments it replaces are
+  // listed with them. Nothing of theirs going: no question.
+  const askBeforeApply = async () => {
+    if (!result) return;
+    let lines: string[] = [];
+    try {
+      const entries = await Api.getAllBillSchedules();
+      const cleared = new Set(result.request.attack_order.map((id) => byId.get(id)?.paymentBill.id));
+      const labels = new Map(bills.map((b) => [b.id, b.label]));
+      const loss = scheduleLoss(Array.isArray(entries) ? entries : [], monthKeyOf(current),
+        (e) => e.source === 'prune' || cleared.has(e.bill_id));
+      if (loss.own.length > 0 || loss.statement.length > 0) lines = lossLines(loss, (id) => labels.get(id));
+    } catch (error) {
+      notify(errorMessage(error), 'error');
+      return;
+    }
+    if (lines.length > 0) setAsking(lines);
+    else void apply();
+  };
+
   const apply = async () => {
+    if (!result) return;
+    setAsking(null);
     setApplying(true);
     const version = orderVersion.current;
+    projectionBeforeApply.current = projection;
     let plan: StrategyPlan;
     try {
-      plan = await Api.applyStrategy(strategyRequest(shownIds, setup.budgetText));
+      plan = await Api.applyStrategy(result.request);
     } catch (error) {
       notifyPlanFailure(error, 'Apply failed');
       setApplying(false);
       return;
     }
-    if (version === orderVersion.current) setResult(plan);
+    if (version === orderVersion.current) setResult({ plan, request: result.request });
+    setAppliedPlan(plan);
     setApplied(true);
-    setNote({ debtFreeMonth: plan.debt_free_month, firstChangeMonth: firstChangeMonth(plan.schedule_entries) });
+    setNote({
+      debtFreeMonth: plan.debt_free_month,
+      firstChangeMonth: firstChangeMonth(plan.schedule_entries),
+      changes: plan.schedule_entries.length,
+    });
     try {
       await refreshWorld();
       notify('Strategy applied — charts updated');
@@ -161,11 +227,19 @@ export function PruneView() {
       return;
     }
     setResult(null);
+    setAppliedPlan(null);
     setApplied(false);
     setNote(null);
     refreshWorld().catch((error: unknown) => notify(errorMessage(error), 'error'));
     notify('Strategy cleared');
   };
+
+  // An applied plan's dates come from the projection made after it, once
+  // that has arrived; a preview shows the planner's own.
+  function timeline(plan: StrategyPlan): { plan: StrategyPlan; beyond?: Set<Id> } {
+    const fresh = projection !== null && projection !== projectionBeforeApply.current && !projecting;
+    return plan === appliedPlan && fresh ? planWithProjectedPayoffs(plan, projection.months) : { plan };
+  }
 
   function notifyPlanFailure(error: unknown, fallback: string) {
     const e = error as Partial<ApiError>;
@@ -191,7 +265,15 @@ export function PruneView() {
       <section className="prune-section">
         <h2 className="prune-heading">Your credit card debt</h2>
         <div className="prune-debt-grid">
-          {candidates.map((card) => <DebtCard key={card.id} card={card} current={current} />)}
+          {candidates.map((card) => (
+            <DebtCard
+              key={card.id}
+              card={card}
+              current={current}
+              // With a plan applied the forecast holds the plan's payments, not the current pace.
+              months={applied ? null : projection?.months ?? null}
+            />
+          ))}
         </div>
       </section>
 
@@ -205,8 +287,8 @@ export function PruneView() {
           )}
         </div>
         <p className="prune-hint">
-          Based on your balances, APRs, and payment amounts, this order gets you debt-free the fastest by eliminating
-          the smallest payment obligations first and compounding the freed money on remaining balances.
+          Based on your balances, APRs, and payment amounts, this order gets you debt-free the fastest at the budget
+          below, by this page's estimate; Preview shows the forecast's own payoff dates.
         </p>
         <ol className="prune-recommended">
           {recommended.map((card, i) => (
@@ -227,7 +309,7 @@ export function PruneView() {
         <h2 className="prune-heading">Configure your attack</h2>
         <div className="prune-budget">
           <Field label="Monthly debt budget" hint="Total you can put toward all cards combined">
-            <MoneyInput value={setup.budgetText} onChange={(budgetText) => setSetup({ ...setup, budgetText })} />
+            <MoneyInput value={setup.budgetText} onChange={setBudget} />
           </Field>
         </div>
         <p className="prune-hint">
@@ -244,27 +326,42 @@ export function PruneView() {
           >
             Preview
           </Button>
-          <Button onClick={apply} disabled={result === null || busy || shownIds.length === 0}>
+          <Button onClick={() => void askBeforeApply()} disabled={result === null || busy || shownIds.length === 0}>
             {applying ? 'Applying…' : applied ? 'Re-apply strategy' : 'Apply strategy'}
           </Button>
         </div>
         {result === null && <p className="muted prune-hint">Click Preview first to see your payoff timeline.</p>}
       </section>
 
-      {result && <PayoffTimeline plan={result} current={current} />}
+      {result && <PayoffTimeline {...timeline(result.plan)} current={current} />}
+      {asking && (
+        <ConfirmDialog
+          message={(
+            <>
+              <p>Applying this plan deletes:</p>
+              <ul className="loss-list">{asking.map((line) => <li key={line}>{line}</li>)}</ul>
+              <p>Continue?</p>
+            </>
+          )}
+          onCancel={() => setAsking(null)}
+          onConfirm={() => void apply()}
+        />
+      )}
     </div>
   );
 }
 
-function DebtCard({ card, current }: { card: PruneCandidate; current: YearMonth }) {
+function DebtCard({ card, current, months }: {
+  card: PruneCandidate; current: YearMonth; months: Projection['months'] | null;
+}) {
   const display = card.paymentBill.display_amount;
-  const payoff = payoffMonthAtCurrentPace(card.current_balance, annualRate(card), display, current);
+  const { month: payoff, estimate } = paceMonth(card, months, current);
   return (
     <div className="prune-debt-card">
       <div className="prune-card-name">{card.name}</div>
       <div className="prune-debt-balance mono">{formatMoney(card.current_balance)}</div>
       <div className="prune-figures">
-        {card.interest_rate != null ? formatApr(card.interest_rate) : 'No APR set'}
+        {formatApr(card.interest_rate)}
         {' · '}
         <span className="mono">{formatMoney(display)}</span>/mo
       </div>
@@ -274,7 +371,7 @@ function DebtCard({ card, current }: { card: PruneCandidate; current: YearMonth 
           <strong>never</strong>
         ) : (
           <span className="prune-pace-month">
-            <strong>{formatMonthLong(payoff)}</strong> ({monthsFrom(current, payoff)} mo)
+            <strong>{formatMonthLong(payoff)}</strong> ({monthsFrom(current, payoff)} mo{estimate ? ', estimate' : ''})
           </span>
         )}
       </div>
@@ -288,8 +385,9 @@ function AppliedStrategyNote({ note }: { note: AppliedNote }) {
       <strong>Strategy active.</strong>{' '}
       {note.firstChangeMonth ? (
         <>
-          Payment changes take effect starting <strong>{formatMonthLong(note.firstChangeMonth)}</strong>. Navigate to
-          that month in Cash Flow to see the cascade.{' '}
+          {note.changes === 1 ? '1 payment change takes' : `${note.changes} payment changes take`} effect starting{' '}
+          <strong>{formatMonthLong(note.firstChangeMonth)}</strong>. Navigate to that month in Cash Flow to see the
+          cascade.{' '}
         </>
       ) : (
         'No future payment changes were needed — all cards are being attacked at full budget.'

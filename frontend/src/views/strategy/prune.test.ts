@@ -1,10 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import type { Account, Bill } from '../../answers';
 import { addMonths, monthKeyOf, type YearMonth } from '../../format/months';
-import { makeAccount, makeBill } from '../../testing/rows';
+import { makeAccount, makeBill, makeProjection } from '../../testing/rows';
 import {
-  attackReason, EXHAUSTIVE_LIMIT, firstChangeMonth, initialSetup, monthsFrom, payoffMonthAtCurrentPace, permutations,
-  pruneCandidates, recommendAttackOrder, simulateCascade, strategyRequest, withoutCommandPrefix, type PruneCandidate,
+  attackReason, EXHAUSTIVE_LIMIT, firstChangeMonth, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
+  paceMonth, permutations, planWithProjectedPayoffs, pruneCandidates, recommendAttackOrder, recommendationFor, simulateCascade,
+  strategyRequest, withoutCommandPrefix, type PruneCandidate,
 } from './prune';
 
 const now: YearMonth = { year: 2027, month: 3 };
@@ -250,6 +251,11 @@ describe('the recommendation\'s reasons', () => {
     expect(attackReason(c, position, count, all)).toBe(reason);
   });
 
+  it('a first card that is neither smallest, dearest nor best by ratio is not said to be', () => {
+    const odd = card(1600, 0.2, 50, 'Odd'); // ratio 32, worse than Plain's 7.5
+    expect(attackReason(odd, 0, 3, [odd, plain, card(1700, 0.25, 400)])).toBe('first in the order that gets you debt-free soonest');
+  });
+
   it('gives a single candidate the first card\'s reason', () => {
     expect(attackReason(plain, 0, 1, [plain])).toBe('smallest balance — clears fastest, freeing payment for the next card');
   });
@@ -294,5 +300,71 @@ describe('the request and the answers', () => {
     expect(firstChangeMonth([{ effective_month: '2027-09-01' }, { effective_month: '2027-03-01' }, { effective_month: '2028-01-01' }]))
       .toBe('2027-03-01');
     expect(firstChangeMonth([])).toBeNull();
+  });
+});
+
+describe('the recommendation follows the budget shown', () => {
+  const a = card(900, 0, 30, 'A');
+  const b = card(3000, 0.29, 90, 'B');
+  it.each([
+    ['at the cards\' payments', '120', ['A', 'B']],
+    ['with $50 more a month', '170', ['B', 'A']],
+    ['an unreadable budget keeps the fallback', 'abc', ['A', 'B']],
+  ])('%s', (_, budget, expected) => {
+    const ids = recommendationFor([a, b], budget, [a.id, b.id]);
+    expect(ids.map((id) => [a, b].find((c) => c.id === id)!.name)).toEqual(expected);
+  });
+
+  it('a card without a rate reads "No APR set" everywhere', () => {
+    expect([formatApr(null), formatApr(0), formatApr(0.199)]).toEqual(['No APR set', '0.0% APR', '19.9% APR']);
+  });
+});
+
+describe('an applied plan\'s dates come from the projection', () => {
+  const plan = {
+    attack_order: [
+      { acct_id: 1, name: 'A', balance: 500, min_payment: 25, apr: 0.2, payoff_month: '2027-09-01' },
+      { acct_id: 2, name: 'B', balance: 900, min_payment: 30, apr: 0.2, payoff_month: '2029-01-01' },
+    ],
+    debt_free_month: '2029-01-01', total_interest: 100, monthly_budget: 300, schedule_entries: [],
+  };
+
+  it('every card paid off within the projection: its months, and the last of them is debt-free', () => {
+    const projection = makeProjection({
+      '2027-03-01': { account_balances: { 1: -300, 2: -800 } },
+      '2027-04-01': { account_balances: { 1: -0.001, 2: -500 } },
+      '2027-05-01': { account_balances: { 1: 0, 2: 0 } },
+    });
+    const { plan: shown, beyond } = planWithProjectedPayoffs(plan, projection.months);
+    expect(shown.attack_order.map((c) => c.payoff_month)).toEqual(['2027-04-01', '2027-05-01']);
+    expect(shown.debt_free_month).toBe('2027-05-01');
+    expect(beyond.size).toBe(0);
+  });
+
+  it('a card still owing at the projection\'s end keeps the planner\'s month, marked beyond the forecast', () => {
+    const projection = makeProjection({
+      '2027-03-01': { account_balances: { 1: 0, 2: -800 } },
+      '2027-04-01': { account_balances: { 1: 0, 2: -700 } },
+    });
+    const { plan: shown, beyond } = planWithProjectedPayoffs(plan, projection.months);
+    expect(shown.attack_order.map((c) => c.payoff_month)).toEqual(['2027-03-01', '2029-01-01']);
+    expect([...beyond]).toEqual([2]);
+    expect(shown.debt_free_month).toBe('2029-01-01');
+  });
+});
+
+describe('the pace shown on each card', () => {
+  const c = card(300, 0, 100, 'Pace');
+  it.each([
+    ['the forecast\'s month when the projection reaches it', { '2027-03-01': { account_balances: { [c.id]: -150 } }, '2027-04-01': { account_balances: { [c.id]: 0 } } },
+      { month: '2027-04-01', estimate: false }],
+    ['beyond the projection: the estimate, said to be one', { '2027-03-01': { account_balances: { [c.id]: -250 } } },
+      { month: ahead(3), estimate: true }],
+  ])('%s', (_, months, expected) => {
+    expect(paceMonth(c, makeProjection(months).months, now)).toEqual(expected);
+  });
+
+  it('without a projection: the estimate', () => {
+    expect(paceMonth(c, null, now)).toEqual({ month: ahead(3), estimate: true });
   });
 });

@@ -5,9 +5,10 @@
 //
 // Months are counted from the current month, which every caller passes in,
 // so nothing here reads the clock. Balances are what is owed (positive).
-import type { Account, Bill, Id, MonthKey } from '../../answers';
+import type { Account, Bill, Id, MonthKey, ProjectionMonth, StrategyPlan } from '../../answers';
 import { isPayInFullCard } from '../../cards/debt';
 import { addMonths, monthKeyOf, parseYearMonth, type YearMonth } from '../../format/months';
+import { projectionPayoffMonth } from '../../cards/payoff';
 import { parseMoney, roundCents } from '../../format/money';
 import { ratePercentOneDecimal } from '../../format/rates';
 import { moveItem } from '../../widgets/SortableList';
@@ -83,6 +84,18 @@ export function payoffMonthAtCurrentPace(
     if (owed <= 0) return monthKeyOf(addMonths(current, m));
   }
   return null;
+}
+
+// When the card is paid off at its current payment: the forecast's own month
+// when the projection shown (one without a plan) reaches it; otherwise the
+// page's estimate, said to be one.
+export function paceMonth(
+  card: PruneCandidate, months: Readonly<Record<MonthKey, ProjectionMonth>> | null | undefined, current: YearMonth,
+): { month: MonthKey | null; estimate: boolean } {
+  const projected = projectionPayoffMonth(card.id, card.current_balance, months);
+  if (projected !== null) return { month: projected, estimate: false };
+  const month = payoffMonthAtCurrentPace(card.current_balance, annualRate(card), card.paymentBill.display_amount, current);
+  return { month, estimate: month !== null };
 }
 
 // The cascade's figures for cards in attack order, in flat arrays: the
@@ -310,15 +323,51 @@ export function attackReason(card: PruneCandidate, position: number, count: numb
     if (candidates.every((c) => annualRate(card) >= annualRate(c))) {
       return 'highest APR — costs the most per month, eliminate first';
     }
-    return 'best balance-to-payment ratio — paid off soonest relative to its cost';
+    if (candidates.every((c) => balanceToPayment(card) <= balanceToPayment(c))) {
+      return 'best balance-to-payment ratio — paid off soonest relative to its cost';
+    }
+    return 'first in the order that gets you debt-free soonest';
   }
   if (position === count - 1) return 'attacked last — will receive the full cascaded budget';
   return 'attacked after previous card clears';
 }
 
-// "19.9% APR" for an annual rate of 0.199.
+// "19.9% APR" for an annual rate of 0.199; a card without a rate says so
+// wherever it is shown.
 export function formatApr(rate: number | null | undefined): string {
-  return `${ratePercentOneDecimal(rate ?? 0)}% APR`;
+  return rate === null || rate === undefined ? 'No APR set' : `${ratePercentOneDecimal(rate)}% APR`;
+}
+
+// The recommendation for the budget as typed: it follows every change of
+// the budget, so the order called fastest is the fastest at the budget shown.
+// The fallback order when none finishes.
+export function recommendationFor(candidates: readonly PruneCandidate[], budgetText: string, fallback: readonly Id[]): Id[] {
+  const budget = parseMoney(budgetText);
+  const order = budget > 0 ? recommendAttackOrder(candidates, budget) : null;
+  return order ? order.map((c) => c.id) : fallback.slice();
+}
+
+// The plan with each card's payoff month and the debt-free month taken from
+// the projection the page holds (once an applied plan is in it), so the
+// timeline shows the forecast's own dates. A card the projection does not
+// see paid off keeps the planner's month, listed in `beyond`: that date lies
+// past the forecast's end.
+export function planWithProjectedPayoffs(
+  plan: StrategyPlan, months: Readonly<Record<MonthKey, ProjectionMonth>> | null | undefined,
+): { plan: StrategyPlan; beyond: Set<Id> } {
+  const beyond = new Set<Id>();
+  if (!months || Object.keys(months).length === 0) return { plan, beyond };
+  const attack_order = plan.attack_order.map((card) => {
+    const projected = projectionPayoffMonth(card.acct_id, card.balance ?? 0, months);
+    if (projected === null && card.payoff_month !== null) beyond.add(card.acct_id);
+    return { ...card, payoff_month: projected ?? card.payoff_month };
+  });
+  let debt_free_month: MonthKey | null = plan.debt_free_month;
+  if (beyond.size === 0) {
+    const paid = attack_order.map((c) => c.payoff_month);
+    debt_free_month = paid.some((m) => m === null) ? null : (paid as MonthKey[]).reduce((a, b) => (b > a ? b : a));
+  }
+  return { plan: { ...plan, attack_order, debt_free_month }, beyond };
 }
 
 export interface StrategyRequest {

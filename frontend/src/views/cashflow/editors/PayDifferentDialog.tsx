@@ -3,7 +3,9 @@
 import { useState } from 'react';
 import { Api } from '../../../api';
 import type { Account, ChecklistBill } from '../../../answers';
-import { asksToWipePlan, WIPE_PLAN_QUESTION } from '../../../cards/modeSwitch';
+import { asksToWipePlan } from '../../../cards/modeSwitch';
+import { loadModeSwitchLoss, ModeSwitchQuestion } from '../../../cards/ModeSwitchLoss';
+import { useApp } from '../../../store/AppProvider';
 import { errorMessage } from '../../../format/errors';
 import { parseMoney } from '../../../format/money';
 import { formatMonthLong } from '../../../format/months';
@@ -24,8 +26,9 @@ type Mode = 'fixed' | 'minimum';
 // The side panel's own close button closes it.
 export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDifferentDialogProps) {
   const [amount, setAmount] = useState(String(bill.display_amount ?? bill.default_amount ?? 0));
-  // The mode whose switch waits for the user to confirm wiping a plan.
-  const [confirming, setConfirming] = useState<Mode | null>(null);
+  const { bills } = useApp();
+  // The mode whose switch waits for the user to confirm what it deletes.
+  const [confirming, setConfirming] = useState<{ mode: Mode; lines: string[] } | null>(null);
   const [saving, setSaving] = useState<'month' | Mode | null>(null);
   // A failed save shows its message under the amount.
   const { busy, error, setError, submit } = useSubmit();
@@ -49,11 +52,31 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
     if (!account) return;
     setConfirming(null);
     setSaving(mode);
-    // A switch that would wipe an applied plan's amounts is asked about first.
+    // A switch that would delete scheduled amounts says exactly which and
+    // asks first; when none the person made would go, it is sent confirmed.
     void submit(() => Api.ccSetMode(account.id, modeBody(mode, amount, confirm)), {
       done: onSave,
-      failed: (e) => (asksToWipePlan(e) ? setConfirming(mode) : setError(errorMessage(e))),
+      failed: (e) => {
+        if (!asksToWipePlan(e)) {
+          setError(errorMessage(e));
+          return;
+        }
+        loadModeSwitchLoss(account, bills).then(
+          (lines) => (lines.length === 0 ? switchMode(mode, true) : setConfirming({ mode, lines })),
+          (err: unknown) => setError(errorMessage(err)),
+        );
+      },
     });
+  };
+
+  // What the switch would delete is asked about before it is sent.
+  const attemptSwitch = (mode: Mode) => {
+    if (!account) return;
+    setError(null);
+    loadModeSwitchLoss(account, bills).then(
+      (lines) => (lines.length === 0 ? switchMode(mode, false) : setConfirming({ mode, lines })),
+      (err: unknown) => setError(errorMessage(err)),
+    );
   };
 
   return (
@@ -66,20 +89,20 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
       </Field>
       {confirming ? (
         <div className="cf-confirm" role="alert">
-          <p>{WIPE_PLAN_QUESTION}</p>
+          <ModeSwitchQuestion name={account?.name ?? 'this card'} lines={confirming.lines} />
           <div className="cf-confirm-actions">
             <Button variant="secondary" onClick={() => setConfirming(null)}>Cancel</Button>
-            <Button variant="danger" onClick={() => switchMode(confirming, true)}>Confirm</Button>
+            <Button variant="danger" onClick={() => switchMode(confirming.mode, true)}>Confirm</Button>
           </div>
         </div>
       ) : null}
       <div className="cf-pay-actions">
         <Button disabled={busy} onClick={justThisMonth}>{busy && saving === 'month' ? 'Saving…' : 'Just this month'}</Button>
         {options.fixed && (
-          <Button variant="secondary" disabled={busy} onClick={() => switchMode('fixed', false)}>Fixed amount going forward</Button>
+          <Button variant="secondary" disabled={busy} onClick={() => attemptSwitch('fixed')}>Fixed amount going forward</Button>
         )}
         {options.minimum && (
-          <Button variant="secondary" disabled={busy} onClick={() => switchMode('minimum', false)}>
+          <Button variant="secondary" disabled={busy} onClick={() => attemptSwitch('minimum')}>
             Switch to minimum going forward
           </Button>
         )}

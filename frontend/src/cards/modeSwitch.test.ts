@@ -1,0 +1,48 @@
+import { describe, expect, it } from 'vitest';
+import type { ScheduleEntry } from '../answers';
+import { makeBill, makeScheduleEntry } from '../testing/rows';
+import { isEmptyLoss, lossLines, modeSwitchLoss, paymentBillOf, scheduleLoss } from './modeSwitch';
+
+const visa = { id: 7 };
+const bills = [
+  makeBill({ id: 12, pay_to_account_id: 7, parent_account_id: null }), // a bill of the person's own into the card
+  makeBill({ id: 15, pay_to_account_id: 7, parent_account_id: 7 }), // the card's payment bill
+  makeBill({ id: 16, pay_to_account_id: 7, parent_account_id: 7, sandbox_session_id: 3 }),
+];
+const entry = (id: number, over: Partial<ScheduleEntry>) =>
+  makeScheduleEntry({ id, bill_id: 15, effective_month: '2027-03-01', amount: 100, source: 'user', ...over });
+
+describe('what a mode switch deletes', () => {
+  it('the card\'s payment bill is the lowest-id live bill it is parent of', () => {
+    expect(paymentBillOf(visa, bills)?.id).toBe(15);
+    expect(paymentBillOf({ id: 8 }, bills)).toBeUndefined();
+  });
+
+  it.each([
+    ['nothing scheduled', [], []],
+    ['an earlier month is kept', [entry(1, { effective_month: '2027-02-01', one_month: 1 })], []],
+    ['another bill is kept', [entry(1, { bill_id: 12 })], []],
+    ['a sandbox entry is kept', [entry(1, { sandbox_session_id: 3 })], []],
+    ['the back end\'s own marker is not listed', [entry(1, { source: 'system', is_terminator: 1, amount: 0 })], []],
+    ['a one-month override', [entry(1, { amount: 500, one_month: 1 })], ['your $500.00 for March 2027 only']],
+    ['a running change', [entry(1, { amount: 300, effective_month: '2027-09-01' })], ['your $300.00 a month from September 2027']],
+    ['a return to the usual amount', [entry(1, { amount: 0, is_terminator: 1, effective_month: '2027-05-01' })],
+      ['your return to the usual amount from May 2027']],
+    ['plan payments, counted from their first month',
+      [entry(1, { source: 'prune', effective_month: '2027-06-01' }), entry(2, { source: 'prune' })],
+      ['the Prune plan\'s 2 scheduled payments from March 2027']],
+    ['statement amounts, by month', [entry(1, { source: 'statement', effective_month: '2027-04-01' }), entry(2, { source: 'statement' })],
+      ['the statement amounts entered for March 2027, April 2027']],
+  ] as const)('%s', (_, entries, lines) => {
+    const loss = modeSwitchLoss(visa, bills, [...entries], '2027-03-01');
+    expect(lossLines(loss)).toEqual(lines);
+    expect(isEmptyLoss(loss)).toBe(lines.length === 0);
+  });
+
+  it('names the bill when asked to, as a Prune apply over several cards does', () => {
+    const loss = scheduleLoss([entry(1, { bill_id: 12, amount: 40 })], '2027-03-01', () => true);
+    expect(lossLines(loss, (id) => (id === 12 ? 'Gym card payment' : undefined))).toEqual([
+      'your $40.00 a month from March 2027 (Gym card payment)',
+    ]);
+  });
+});
