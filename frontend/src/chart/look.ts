@@ -1,7 +1,6 @@
 // How a projection chart looks and what its gestures mean. The Dashboard's
 // look is the default; another chart built on the same component passes its
 // own (margins, colours, axis labels, drag rule, texts).
-import { formatMoneyCompact } from '../format/money';
 import type { Theme } from '../shell/theme';
 import { dashboardFrame, type DragRule, type Frame } from './geometry';
 
@@ -21,8 +20,6 @@ export interface ChartColors {
 export interface ChartLook {
   frame: Frame;
   colors: Record<Theme, ChartColors>;
-  // The grid's value labels.
-  formatValue: (value: number) => string;
   zeroLine: boolean;
   // A gradient under the main (first) line.
   mainFill: boolean;
@@ -65,7 +62,6 @@ export const dashboardLook: ChartLook = {
       ...milestoneColors,
     },
   },
-  formatValue: formatMoneyCompact,
   zeroLine: true,
   mainFill: true,
   paidOffMarkers: true,

@@ -146,7 +146,6 @@ export const NO_PROJECTION_TEXT = 'Select a scenario — projection runs automat
 export const comparisonLook: ChartLook = {
   frame: { width: 700, height: 220, margins: { top: 16, right: 20, bottom: 36, left: 72 } },
   colors: { spring: comparisonColors, night: comparisonColors },
-  formatValue: (v) => formatAxisMoney(v),
   zeroLine: false,
   mainFill: false,
   paidOffMarkers: false,
