@@ -51,12 +51,15 @@ interface Impact {
   nodes: string[];
 }
 
-// axe over the page as it stands; only serious and critical violations count.
-async function axeViolations(page: Page): Promise<Impact[]> {
+// axe over the page as it stands, or over its topmost layer (the page under
+// it has been checked already); only serious and critical violations count.
+async function axeViolations(page: Page, scope: 'page' | 'layer' = 'page'): Promise<Impact[]> {
   if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
-  return page.evaluate(async () => {
+  return page.evaluate(async (scope) => {
     const axe = (window as unknown as { axe: { run: (ctx: unknown, o: unknown) => Promise<{ violations: { id: string; impact: string; help: string; nodes: { target: string[]; failureSummary: string }[] }[] }> } }).axe;
-    const result = await axe.run(document, { resultTypes: ['violations'] });
+    const layers = document.querySelectorAll('[role="dialog"], [role="alertdialog"], .dash-popover');
+    const context = scope === 'layer' && layers.length > 0 ? layers[layers.length - 1] : document;
+    const result = await axe.run(context, { resultTypes: ['violations'] });
     return result.violations
       .filter((v) => v.impact === 'serious' || v.impact === 'critical')
       .map((v) => ({
@@ -65,7 +68,7 @@ async function axeViolations(page: Page): Promise<Impact[]> {
         help: v.help,
         nodes: v.nodes.slice(0, 6).map((n) => `${n.target.join(' ')} — ${n.failureSummary.split('\n').slice(1, 2).join('')}`),
       }));
-  });
+  }, scope);
 }
 
 // What is wrong with the layout of the main area at this window size.
@@ -213,6 +216,52 @@ describe('every view, at both window sizes and in both themes', () => {
     await session?.close();
   });
 
+  it('at 1024×700: layers close from the top, focus comes back, the pin holds, amounts line up, switches are real', async () => {
+    const { page } = session;
+    await page.setViewportSize({ width: 1024, height: 700 });
+    await openView(page, 'Cash Flow');
+    await settle(page);
+
+    // Amounts stand in one column whatever stands beside them.
+    const rights = await page.locator('.cf-list .cf-amount').evaluateAll((els) => els.map((e) => Math.round(e.getBoundingClientRect().right)));
+    expect(rights.length).toBeGreaterThan(20);
+    expect(new Set(rights).size).toBe(1);
+
+    // Pinned above the list, the card stays in view while the list scrolls.
+    await page.getByTitle('Pin card — stays visible while you scroll').click();
+    await page.locator('main').evaluate((m) => m.scrollTo(0, m.scrollHeight));
+    const card = await page.locator('.cf-summary').evaluate((e) => e.getBoundingClientRect().top);
+    expect(card).toBeGreaterThanOrEqual(0);
+    expect(card).toBeLessThan(40);
+    await page.getByTitle('Unpin — let card scroll normally').click();
+    await page.locator('main').evaluate((m) => m.scrollTo(0, 0));
+
+    // A question over an editor: Escape answers the question only, and what
+    // was typed stays; the next Escape closes the editor and the focus goes
+    // back to the row that opened it.
+    const row = page.locator('.cf-row-main', { hasText: 'Mortgage' }).first();
+    await row.locator('.cf-label').click();
+    const editor = page.getByRole('dialog', { name: 'Edit bill' });
+    await editor.getByLabel('Label').fill('Mortgage (fixed)');
+    await editor.getByRole('button', { name: 'Delete' }).click();
+    await page.getByRole('alertdialog').waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.getByRole('alertdialog').count()).toBe(0);
+    expect(await editor.getByLabel('Label').inputValue()).toBe('Mortgage (fixed)');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
+    expect(await row.evaluate((r) => r === document.activeElement)).toBe(true);
+
+    // The help switch is a check box a pointer can hit where it is drawn.
+    await page.locator('.nav-item', { hasText: 'Settings' }).click();
+    const help = page.getByRole('checkbox', { name: 'Show help toggle' });
+    const before = await help.isChecked();
+    await help.click();
+    expect(await help.isChecked()).toBe(!before);
+    await help.click();
+    expect(await help.isChecked()).toBe(before);
+  });
+
   for (const size of sizes) {
     for (const theme of themes) {
       it(`${size.width}×${size.height}, ${theme}: readable, reachable and named`, async () => {
@@ -241,7 +290,9 @@ describe('every view, at both window sizes and in both themes', () => {
             await layer.open(page);
             await expect.poll(() => layerOpen(page)).toBeGreaterThan(0);
             await page.evaluate(() => document.fonts.ready);
-            const inLayer = await axeViolations(page);
+            const inLayer = await axeViolations(page, 'layer');
+            const covered = await toastCoversPanel(page);
+            if (covered) found[`${where} / ${layer.name} toast`] = covered;
             if (inLayer.length > 0) found[`${where} / ${layer.name}`] = inLayer;
             if (shots) writeFileSync(`${path.join(shots, `${size.width}-${theme}-${view.id}-${layer.name.replace(/ /g, '-')}`)}.png`, await page.screenshot());
             // Escape closes the layer, and only it.
@@ -255,6 +306,24 @@ describe('every view, at both window sizes and in both themes', () => {
     }
   }
 });
+
+// Whether a notification shown now would lie over the open side panel: a
+// notification line is put in the frame for the measure and taken out.
+async function toastCoversPanel(page: Page): Promise<string | null> {
+  return page.evaluate(() => {
+    const panel = document.querySelector('.slide-panel');
+    const app = document.querySelector('.app');
+    if (!panel || !app) return null;
+    const probe = document.createElement('div');
+    probe.className = 'toast toast-success';
+    probe.textContent = '✓ Payment mode updated for the account you chose';
+    app.appendChild(probe);
+    const [t, p] = [probe.getBoundingClientRect(), panel.getBoundingClientRect()];
+    probe.remove();
+    const overlaps = t.left < p.right && t.right > p.left && t.top < p.bottom && t.bottom > p.top;
+    return overlaps ? `a notification (${Math.round(t.left)}–${Math.round(t.right)}) lies over the panel (${Math.round(p.left)}–${Math.round(p.right)})` : null;
+  });
+}
 
 async function photograph(page: Page, file: string): Promise<void> {
   await page.evaluate(() => document.fonts.ready);

@@ -1,9 +1,11 @@
 // The value labels of a chart's axis, written in one form for the whole
-// axis: millions, thousands or dollars, chosen by the largest label, with as
-// many decimals (up to two) as the labels need to stay distinct and close to
-// their values. "$627,831.67" beside "$1.3M" made one axis read in two units.
+// axis: trillions, billions, millions, thousands or dollars, chosen by the
+// largest label, with as many decimals (up to two) as the labels need to
+// stay distinct and close to their values. "$627,831.67" beside "$1.3M" made one axis read in two units.
 
 const units = [
+  { from: 1e12, div: 1e12, suffix: 'T' },
+  { from: 1e9, div: 1e9, suffix: 'B' },
   { from: 1_000_000, div: 1_000_000, suffix: 'M' },
   { from: 10_000, div: 1_000, suffix: 'K' },
   { from: 0, div: 1, suffix: '' },
