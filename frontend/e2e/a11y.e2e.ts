@@ -14,6 +14,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { seedRealistic, type Backend } from './backend';
 import { openView } from './journey';
+import { PAGE_ORIGIN } from './server';
 import { startSession, type Session } from './session';
 
 const TODAY = '2027-03-15';
@@ -267,11 +268,11 @@ describe('every view, at both window sizes and in both themes', () => {
       it(`${size.width}×${size.height}, ${theme}: readable, reachable and named`, async () => {
         const { page } = session;
         await page.setViewportSize(size);
-        await page.evaluate((t) => localStorage.setItem('tillora_theme', t), theme).catch(() => undefined);
-        await openView(page, 'Dashboard');
+        if (!page.url().startsWith(PAGE_ORIGIN)) await page.goto(`${PAGE_ORIGIN}/index.html`);
+        // Five years on the chart: its milestone captions of nearby months meet.
         await page.evaluate((t) => {
           localStorage.setItem('tillora_theme', t);
-          localStorage.setItem('dashboard_chart_range', 'null');
+          localStorage.setItem('dashboard_chart_range', '60');
         }, theme);
         await openView(page, 'Dashboard');
         expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
