@@ -152,6 +152,8 @@ const views: ViewCase[] = [
   {
     nav: 'Cash Flow', id: 'cashflow', layers: [
       { name: 'bill editor', open: (page) => page.locator('.cf-label', { hasText: 'Mortgage' }).first().click() },
+      { name: 'envelope spending', open: (page) => page.locator('.cf-label', { hasText: 'Groceries' }).first().click() },
+      { name: 'new one-time income', open: (page) => page.getByRole('button', { name: 'Add a one-time income event' }).click() },
     ],
   },
   {
@@ -166,6 +168,13 @@ const views: ViewCase[] = [
   {
     nav: 'Income', id: 'income', layers: [
       { name: 'new stream', open: press('+ Add stream') },
+      {
+        name: 'month picker over a panel',
+        open: async (page) => {
+          await press('+ Add stream')(page);
+          await page.getByRole('dialog', { name: 'New income stream' }).getByRole('button', { name: /^Start month/ }).click();
+        },
+      },
       { name: 'adjustments', open: press('Adjustments') },
     ],
   },
@@ -179,12 +188,15 @@ const views: ViewCase[] = [
   {
     nav: 'Events', id: 'events', layers: [
       { name: 'edit event', open: press('Edit') },
+      { name: 'new transfer', open: press('+ Add transfer') },
+      { name: 'new milestone', open: press('+ Add milestone') },
     ],
   },
   { nav: 'Prune', id: 'strategy', layers: [] },
   {
     nav: 'Harvest', id: 'harvest', layers: [
       { name: 'add to sandbox', open: press('+ Add') },
+      { name: 'add sandbox income', open: press('+ Add', 2) },
       { name: 'delete sandbox', open: press('Delete') },
     ],
   },
@@ -296,9 +308,11 @@ describe('every view, at both window sizes and in both themes', () => {
             if (covered) found[`${where} / ${layer.name} toast`] = covered;
             if (inLayer.length > 0) found[`${where} / ${layer.name}`] = inLayer;
             if (shots) writeFileSync(`${path.join(shots, `${size.width}-${theme}-${view.id}-${layer.name.replace(/ /g, '-')}`)}.png`, await page.screenshot());
-            // Escape closes the layer, and only it.
-            await page.keyboard.press('Escape');
-            await expect.poll(() => layerOpen(page)).toBe(0);
+            // Each Escape closes the topmost layer, and only it.
+            for (let open = await layerOpen(page); open > 0; open--) {
+              await page.keyboard.press('Escape');
+              await expect.poll(() => layerOpen(page)).toBe(open - 1);
+            }
           }
         }
         expect(found).toEqual({});

@@ -64,10 +64,9 @@ const focusable =
 
 export interface LayerOptions {
   // Where the focus goes on opening: the layer's own element (a panel or
-  // dialog, read out by its name), its first control, or nowhere (a pop-up
-  // whose element holds the button that opened it, which keeps the focus;
-  // Tab leads on into the pop-up).
-  focus?: 'self' | 'first' | 'none';
+  // dialog, read out by its name) or its first control other than the
+  // button that opened it (a pop-up, whose element holds that button).
+  focus?: 'self' | 'first';
   // Whether a press anywhere outside the layer's element closes it (pop-ups
   // without a backdrop).
   outsidePress?: boolean;
@@ -99,9 +98,11 @@ export function useLayer<T extends HTMLElement>(
     if (!open) return;
     push(layer);
     const el = ref.current;
-    if (el && focus !== 'none' && !el.contains(document.activeElement)) {
-      const target = focus === 'first' ? el.querySelector<HTMLElement>(focusable) ?? el : el;
-      target.focus({ preventScroll: true });
+    const active = document.activeElement;
+    if (el && (!el.contains(active) || (focus === 'first' && active === opener.current))) {
+      const first = [...el.querySelectorAll<HTMLElement>(focusable)].find((n) => n !== active);
+      const target = focus === 'first' ? first : el;
+      target?.focus({ preventScroll: true });
     }
     const onDown = (e: MouseEvent) => {
       if (ref.current && !ref.current.contains(e.target as Node) && pressedOn(layer)) layer.close();

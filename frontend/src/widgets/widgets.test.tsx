@@ -118,9 +118,12 @@ describe('layers close from the top', () => {
     expect(screen.queryByRole('alertdialog')).toBeNull();
     expect((screen.getByLabelText('Name') as HTMLInputElement).value).toBe('Rent');
 
-    fireEvent.click(screen.getByRole('button', { name: /Start month/ }));
-    expect(screen.getByRole('dialog', { name: 'Choose a month' })).toBeTruthy();
+    const field = screen.getByRole('button', { name: /Start month/ });
+    field.focus();
+    fireEvent.click(field);
+    expect(screen.getByRole('dialog', { name: 'Choose a month' }).contains(document.activeElement)).toBe(true);
     fireEvent.keyDown(document, { key: 'Escape' });
+    expect(document.activeElement).toBe(field);
     expect(screen.queryByRole('dialog', { name: 'Choose a month' })).toBeNull();
     expect(screen.getByRole('dialog', { name: 'Edit bill' })).toBeTruthy();
 
