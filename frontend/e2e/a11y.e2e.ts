@@ -36,7 +36,7 @@ async function seedLongAndLarge(api: Backend): Promise<void> {
     scenario_id: 1, label: LONG_STREAM, amount: 987654321.98, frequency: 'monthly', start_month: '2026-01-01',
     deposit_account_id: big.id,
   });
-  // Milestones a few months apart, so their captions meet on "All".
+  // Milestones a few months apart, so their captions meet on the chart.
   await api.post('/milestones', { label: 'Kitchen remodel finished', planned_month: '2029-12-01', emoji: '🔨' });
   await api.post('/milestones', { label: 'First grandchild', planned_month: '2030-02-01', emoji: '👶' });
   const sandbox = await api.post<{ id: number }>('/sandboxes', { label: LONG_SANDBOX, color: '#15803D' });
@@ -268,6 +268,9 @@ describe('every view, at both window sizes and in both themes', () => {
     // The help switch is a check box a pointer can hit where it is drawn.
     await page.locator('.nav-item', { hasText: 'Settings' }).click();
     const help = page.getByRole('checkbox', { name: 'Show help toggle' });
+    const [box, track] = [await help.boundingBox(), await help.locator('xpath=following-sibling::label[1]').boundingBox()];
+    expect(box!.width).toBeGreaterThanOrEqual(track!.width - 1);
+    expect(box!.height).toBeGreaterThanOrEqual(track!.height - 1);
     const before = await help.isChecked();
     await help.click();
     expect(await help.isChecked()).toBe(!before);
