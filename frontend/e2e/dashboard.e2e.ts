@@ -301,7 +301,7 @@ describe('the Dashboard on a realistic household', () => {
     expect(await page.evaluate(() => localStorage.getItem('dashboard_chart_range'))).toBe('null');
     expect(await span(page)).toBe('March 2027 – January 2067');
     // The whole horizon shows the milestones.
-    expect(await page.locator('.chart-milestone text').allTextContents()).toEqual(['🚗 Car paid off', '🎓 College starts', '🌴 Retire']);
+    expect(await page.locator('.chart-milestone-caption').allTextContents()).toEqual(['🚗 Car paid off', '🎓 College starts', '🌴 Retire']);
   });
 
   it('drag to zoom, pan the window, reset; a new range clears the zoom', async () => {

@@ -442,8 +442,11 @@ describe('Harvest', () => {
     const retireLine = chart.locator(`[data-series="sandbox-${retire.id}"] .chart-line`);
     expect(await retireLine.evaluate((e) => [e.getAttribute('stroke'), e.getAttribute('stroke-width')])).toEqual(['#D97706', '2']);
     expect(await chart.locator('.chart-fill, .chart-zero, .chart-paid-off').count()).toBe(0);
-    for (const label of await chart.locator('.chart-value-label').allTextContents()) expect(label).toMatch(/^-?\$(\d+(\.\d)?M|\d+K|\d+\.\d\d)$/);
-    expect(await chart.locator('.chart-milestone text').allTextContents()).toEqual(['🏡 Sell the house']);
+    // One unit for the whole axis.
+    const valueLabels = await chart.locator('.chart-value-label').allTextContents();
+    for (const label of valueLabels) expect(label).toMatch(/^-?\$[\d,]+(\.\d{1,2})?[KMBT]?$/);
+    expect(new Set(valueLabels.filter((l) => l !== '$0').map((l) => l.replace(/^-?\$[\d,.]+/, ''))).size).toBe(1);
+    expect(await chart.locator('.chart-milestone-caption').allTextContents()).toEqual(['🏡 Sell the house']);
 
     // Hiding lines: every sandbox, then Live cannot go too.
     const names = (await pills.allTextContents()).slice(1);

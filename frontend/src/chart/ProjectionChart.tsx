@@ -10,15 +10,20 @@ import type { ProjectionMonth } from '../answers';
 import { formatMoney, formatSignedMoney } from '../format/money';
 import { formatMonthLong, formatMonthTick } from '../format/months';
 import {
-  alignSeries, areaPath, coord, dragOutcome, gridLines, groupMilestones, linePath, milestoneCaption, nearestIndex,
+  alignSeries, areaPath, coord, dragOutcome, gridLines, groupMilestones, linePath, milestoneCaption, milestoneShortCaption,
+  nearestIndex, placeCaptions,
   paidOffIndex, plotHeight, plotWidth, slideSide, tickIndexes, tickStep, valueScale, xAt, yAt, zeroLineY,
   type ChartPoint, type MilestoneLike, type Scale, type ZoomWindow,
 } from './geometry';
+import { axisLabels } from './axis';
+import { distinctColors } from './colors';
 import { dashboardLook, type ChartColors, type ChartLook } from './look';
 import { useDocumentTheme } from './useDocumentTheme';
 import './chart.css';
 
 export type { ChartPoint, ZoomWindow } from './geometry';
+
+const CAPTION_SIZE = 8;
 
 export interface LineStyle {
   width?: number;
@@ -87,10 +92,17 @@ interface Layout {
 
 export function ProjectionChart(props: ProjectionChartProps) {
   const {
-    series, months: projectionMonths, range, panOffset = 0, milestones = [], zoom, onZoomChange, onMonthClick,
+    series: given, months: projectionMonths, range, panOffset = 0, milestones = [], zoom, onZoomChange, onMonthClick,
     onPanLeft, onPanRight, panLeftDisabled, panRightDisabled, showPanArrows, payInFullAccountIds,
     look = dashboardLook,
   } = props;
+  // No two lines share a colour; the same list keeps its identity so the
+  // drawing below is not redone on every pointer move.
+  const series = useMemo(() => {
+    const wanted = given.map((l) => l.color);
+    const colours = distinctColors(wanted);
+    return colours.every((c, i) => c === wanted[i]) ? given : given.map((l, i) => ({ ...l, color: colours[i] }));
+  }, [given]);
   const colors = look.colors[useDocumentTheme()];
   const { frame } = look;
   const width = plotWidth(frame);
@@ -262,6 +274,13 @@ const ChartBody = memo(function ChartBody({
   const zeroY = look.zeroLine ? zeroLineY(scale, height) : null;
   const monthIndex = new Map(months.map((m, i) => [m, i]));
   const milestoneGroups = [...groupMilestones(milestones)].filter(([month]) => monthIndex.has(month));
+  const captions = placeCaptions(
+    milestoneGroups.map(([month, group]) => ({
+      month, x: xs[monthIndex.get(month)!], text: milestoneCaption(group), short: milestoneShortCaption(group),
+    })),
+    CAPTION_SIZE,
+  );
+  const valueLabels = axisLabels(gridLines(scale, height).map((g) => g.value));
 
   // The main line last, so it lies on top.
   const order = series.map((_, i) => i).reverse();
@@ -327,11 +346,11 @@ const ChartBody = memo(function ChartBody({
 
   return (
     <>
-      {gridLines(scale, height).map((g) => (
+      {gridLines(scale, height).map((g, k) => (
         <g key={g.value} className="chart-grid">
           <line x1={0} x2={width} y1={coord(g.y)} y2={coord(g.y)} stroke={colors.grid} />
           <text className="chart-value-label mono" x={-8} y={coord(g.y)} textAnchor="end" dominantBaseline="middle" fontSize={10} fill={colors.valueLabel}>
-            {look.formatValue(g.value)}
+            {valueLabels[k]}
           </text>
         </g>
       ))}
@@ -344,16 +363,28 @@ const ChartBody = memo(function ChartBody({
         </text>
       ))}
       <g key={slideCount} className={side ? `chart-slide chart-slide-from-${side}` : undefined}>
-        {milestoneGroups.map(([month, group]) => {
+        {milestoneGroups.map(([month]) => {
           const x = coord(xs[monthIndex.get(month)!]);
           return (
             <g key={month} className="chart-milestone" transform={`translate(${x},0)`}>
               <line x1={0} x2={0} y1={0} y2={height} stroke={colors.milestoneLine} strokeDasharray="3 3" />
               <path d={`M0 ${height - 4}L4 ${height}L0 ${height + 4}L-4 ${height}Z`} fill={colors.milestoneMark} />
-              <text y={height + 26} textAnchor="middle" fontSize={8} fill={colors.milestoneLabel}>{milestoneCaption(group)}</text>
             </g>
           );
         })}
+        {captions.map((c) => (
+          <text
+            key={c.month}
+            className="chart-milestone-caption"
+            x={coord(c.x)}
+            y={height + 26 + c.row * 9}
+            textAnchor="middle"
+            fontSize={CAPTION_SIZE}
+            fill={colors.milestoneLabel}
+          >
+            {c.text}
+          </text>
+        ))}
         {lines}
       </g>
     </>

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
-  alignSeries, areaPath, dragOutcome, gridLines, linePath, milestoneCaption, nearestIndex, paidOffIndex, slideSide,
+  alignSeries, areaPath, captionWidth, dragOutcome, gridLines, linePath, milestoneCaption, nearestIndex, paidOffIndex,
+  placeCaptions, slideSide,
   tickIndexes, tickStep, valueScale, visiblePoints, xAt, yAt, zeroLineY,
 } from './geometry';
 
@@ -121,6 +122,38 @@ describe('milestoneCaption', () => {
       [{ planned_month: 'm', label: 'x'.repeat(21), emoji: '🎓' }], `🎓 ${'x'.repeat(19)}…`],
   ])('%s', (_, group, expected) => {
     expect(milestoneCaption(group)).toBe(expected);
+  });
+});
+
+describe('placeCaptions', () => {
+  const item = (month: string, x: number, text: string, short = '') => ({ month, x, text, short });
+  const overlaps = (placed: ReturnType<typeof placeCaptions>) =>
+    placed.some((p, i) => placed.some((q, j) => j > i && p.row === q.row
+      && Math.abs(p.x - q.x) < (captionWidth(p.text, 8) + captionWidth(q.text, 8)) / 2));
+
+  it('captions far apart stay whole on the first row', () => {
+    expect(placeCaptions([item('b', 400, '🌴 Retire'), item('a', 40, '🚗 Car paid off')], 8)).toEqual([
+      { month: 'a', x: 40, text: '🚗 Car paid off', row: 0 },
+      { month: 'b', x: 400, text: '🌴 Retire', row: 0 },
+    ]);
+  });
+
+  it('nearby captions take the second row, then their short form, then are left out; none overlap', () => {
+    const placed = placeCaptions([
+      item('a', 100, '🚗 Car paid off', '🚗'),
+      item('b', 110, '🔨 Kitchen remodel', '🔨'),
+      item('c', 120, '👶 First grandchild', '👶'),
+      item('d', 125, 'Anniversary', ''),
+    ], 8);
+    expect(placed.map((p) => [p.month, p.text, p.row])).toEqual([
+      ['a', '🚗 Car paid off', 0],
+      ['b', '🔨 Kitchen remodel', 1],
+    ]);
+    expect(overlaps(placed)).toBe(false);
+    const crowded = placeCaptions([item('a', 100, 'x'.repeat(20), '🚗'), item('b', 104, 'y'.repeat(20), '🔨'),
+      item('c', 180, 'z'.repeat(20), '👶')], 8);
+    expect(crowded.map((p) => [p.month, p.text, p.row])).toEqual([['a', 'x'.repeat(20), 0], ['b', 'y'.repeat(20), 1], ['c', '👶', 0]]);
+    expect(overlaps(crowded)).toBe(false);
   });
 });
 

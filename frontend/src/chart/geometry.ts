@@ -183,6 +183,58 @@ export function milestoneCaption(group: readonly MilestoneLike[]): string {
   return chars.length > MILESTONE_CAPTION_MAX ? `${chars.slice(0, MILESTONE_CAPTION_MAX - 1).join('')}…` : text;
 }
 
+// The short form of a month's caption, when the whole one has no room: its
+// emoji alone (none when no milestone of the month has one).
+export function milestoneShortCaption(group: readonly MilestoneLike[]): string {
+  return group.map((m) => m.emoji ?? '').filter((e) => e !== '').join(' ');
+}
+
+export interface CaptionItem {
+  month: string;
+  x: number;
+  text: string;
+  short: string;
+}
+
+export interface PlacedCaption {
+  month: string;
+  x: number;
+  text: string;
+  row: 0 | 1;
+}
+
+// About how wide a caption is drawn, in drawing units; an emoji counts as
+// two letters.
+export function captionWidth(text: string, fontSize: number): number {
+  let letters = 0;
+  for (const ch of text) letters += /\p{Extended_Pictographic}/u.test(ch) ? 2 : 1;
+  return letters * fontSize * 0.6;
+}
+
+const CAPTION_GAP = 6;
+
+// Captions of months close together would print over one another. Going
+// left to right, each takes the first of two rows where it clears the
+// captions already there; failing that its short form is tried the same
+// way; failing that it is left out (its marker stays, and the tooltip names
+// it).
+export function placeCaptions(items: readonly CaptionItem[], fontSize: number): PlacedCaption[] {
+  const rowEnds = [-Infinity, -Infinity];
+  const placed: PlacedCaption[] = [];
+  for (const item of [...items].sort((p, q) => p.x - q.x)) {
+    for (const text of [item.text, item.short]) {
+      if (text === '') continue;
+      const half = captionWidth(text, fontSize) / 2;
+      const row = rowEnds.findIndex((end) => item.x - half >= end + CAPTION_GAP);
+      if (row < 0) continue;
+      rowEnds[row] = item.x + half;
+      placed.push({ month: item.month, x: item.x, text, row: row as 0 | 1 });
+      break;
+    }
+  }
+  return placed;
+}
+
 // Milestones by month, in the order they come.
 export function groupMilestones<M extends MilestoneLike>(milestones: readonly M[]): Map<string, M[]> {
   return groupBy(milestones, (m) => m.planned_month);

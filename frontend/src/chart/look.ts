@@ -1,7 +1,6 @@
 // How a projection chart looks and what its gestures mean. The Dashboard's
 // look is the default; another chart built on the same component passes its
 // own (margins, colours, axis labels, drag rule, texts).
-import { formatMoneyCompact } from '../format/money';
 import type { Theme } from '../shell/theme';
 import { dashboardFrame, type DragRule, type Frame } from './geometry';
 
@@ -21,8 +20,6 @@ export interface ChartColors {
 export interface ChartLook {
   frame: Frame;
   colors: Record<Theme, ChartColors>;
-  // The grid's value labels.
-  formatValue: (value: number) => string;
   zeroLine: boolean;
   // A gradient under the main (first) line.
   mainFill: boolean;
@@ -37,10 +34,12 @@ export interface ChartLook {
   emptyText: string;
 }
 
+// Label colours read at 4.5:1 on the card of their theme: spring's greys
+// and milestone amber are a shade darker, night's white a little less faint
+// than first drawn.
 const milestoneColors = {
   milestoneLine: 'rgba(245,158,11,0.35)',
   milestoneMark: '#F59E0B',
-  milestoneLabel: '#D97706',
   selectionFill: 'rgba(99,102,241,0.12)',
   selectionEdge: 'rgba(99,102,241,0.5)',
 };
@@ -51,21 +50,22 @@ export const dashboardLook: ChartLook = {
     spring: {
       grid: 'rgba(90,140,60,0.12)',
       zeroLine: 'rgba(90,140,60,0.25)',
-      valueLabel: '#8A9E74',
-      monthLabel: '#8A9E74',
+      valueLabel: '#627350',
+      monthLabel: '#627350',
       hoverLine: 'rgba(90,140,60,0.3)',
+      milestoneLabel: '#B06105',
       ...milestoneColors,
     },
     night: {
       grid: 'rgba(255,255,255,0.06)',
       zeroLine: 'rgba(255,255,255,0.2)',
-      valueLabel: 'rgba(255,255,255,0.4)',
-      monthLabel: 'rgba(255,255,255,0.35)',
+      valueLabel: 'rgba(255,255,255,0.55)',
+      monthLabel: 'rgba(255,255,255,0.55)',
       hoverLine: 'rgba(255,255,255,0.2)',
+      milestoneLabel: '#D97706',
       ...milestoneColors,
     },
   },
-  formatValue: formatMoneyCompact,
   zeroLine: true,
   mainFill: true,
   paidOffMarkers: true,

@@ -7,6 +7,9 @@ export interface DataColumn<R> {
   label: ReactNode;
   align?: 'left' | 'center' | 'right';
   render?: (row: R) => ReactNode;
+  // A column of long texts (names): its cells keep to one line, cut with an
+  // ellipsis, and show this whole text on hover.
+  clip?: (row: R) => string;
 }
 
 export interface DataTableProps<R> {
@@ -23,7 +26,7 @@ export function DataTable<R extends object>({ columns, rows, onRowClick, emptyMe
       <thead>
         <tr>
           {columns.map((c) => (
-            <th key={c.key} style={{ textAlign: c.align ?? 'left' }}>{c.label}</th>
+            <th key={c.key} className={c.clip ? 'cell-clip' : undefined} style={{ textAlign: c.align ?? 'left' }}>{c.label}</th>
           ))}
         </tr>
       </thead>
@@ -37,7 +40,12 @@ export function DataTable<R extends object>({ columns, rows, onRowClick, emptyMe
               onClick={onRowClick ? () => onRowClick(row) : undefined}
             >
               {columns.map((c) => (
-                <td key={c.key} style={{ textAlign: c.align ?? 'left' }}>
+                <td
+                  key={c.key}
+                  className={c.clip ? 'cell-clip' : undefined}
+                  title={c.clip?.(row)}
+                  style={{ textAlign: c.align ?? 'left' }}
+                >
                   {c.render ? c.render(row) : cellText((row as Record<string, unknown>)[c.key])}
                 </td>
               ))}

@@ -1,6 +1,7 @@
 // A month field ("YYYY-MM" or empty) with a pop-up year-and-month grid.
-import { useState } from 'react';
+import { useContext, useId, useState } from 'react';
 import { currentYearMonth, parseYearMonth, shortMonthNames, type YearMonth } from '../format/months';
+import { FieldLabelId } from './form';
 import { useOutsideClose } from './useOutsideClose';
 
 export interface MonthPickerProps {
@@ -19,6 +20,8 @@ export function MonthPicker({ value, onChange, placeholder, disabled }: MonthPic
   const shownYear = chosen?.year ?? today.year;
 
   const root = useOutsideClose<HTMLDivElement>(open, () => setOpen(false));
+  const labelId = useContext(FieldLabelId);
+  const fieldId = useId();
 
   const pick = (ym: YearMonth | null) => {
     onChange(ym ? monthValue(ym) : '');
@@ -36,12 +39,16 @@ export function MonthPicker({ value, onChange, placeholder, disabled }: MonthPic
         type="button"
         className={`input month-picker-field${chosen ? '' : ' month-picker-empty'}`}
         disabled={disabled}
+        aria-labelledby={labelId === undefined ? undefined : `${labelId} ${fieldId}`}
+        aria-expanded={open}
         onClick={() => setOpen((o) => !o)}
       >
-        {shown}
+        <span id={fieldId}>{shown}</span>
       </button>
       {open && !disabled && (
-        <div className="month-picker-pop" role="dialog">
+        // A press on the pop-up's own text must not reach an enclosing
+        // <label>, which would click the field and close the pop-up.
+        <div className="month-picker-pop" role="dialog" aria-label="Choose a month" onClick={(e) => e.preventDefault()}>
           <div className="month-picker-head">
             <button type="button" className="month-picker-arrow" aria-label="Previous year" onClick={() => stepYear(-1)}>‹</button>
             <span className="month-picker-year">{shownYear}</span>

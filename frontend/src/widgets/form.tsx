@@ -1,6 +1,6 @@
 // Form controls. Values travel as texts (numeric inputs included) so that a
 // half-typed amount survives until the form reads it with parseMoney.
-import { useId, type ReactNode } from 'react';
+import { createContext, useId, type ReactNode } from 'react';
 import type { Account } from '../answers';
 import { filterNumericInput, type NumericKind } from '../format/money';
 
@@ -12,16 +12,22 @@ export interface FieldProps {
   children: ReactNode;
 }
 
+// The id of the enclosing field's label text, for a control that is named
+// by it rather than by the whole <label> (whose text would take in a
+// pop-up's contents).
+export const FieldLabelId = createContext<string | undefined>(undefined);
+
 export function Field({ label, required, hint, error, children }: FieldProps) {
   const hasError = error !== undefined && error !== null && error !== '' && error !== false;
+  const labelId = useId();
   return (
     <div className={`field${hasError ? ' field-has-error' : ''}`}>
       <label className="field-label">
-        <span className="field-label-text">
+        <span className="field-label-text" id={labelId}>
           {label}
           {required && <span className="field-required"> *</span>}
         </span>
-        {children}
+        <FieldLabelId.Provider value={labelId}>{children}</FieldLabelId.Provider>
       </label>
       {hasError ? <div className="field-error">{error}</div> : hint ? <div className="field-hint">{hint}</div> : null}
     </div>

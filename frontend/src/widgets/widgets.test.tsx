@@ -5,6 +5,8 @@ import { Field, MoneyInput, Toggle } from './form';
 import { AdvancedOptions } from './AdvancedOptions';
 import { DataTable } from './DataTable';
 import { ConfirmDialog, SlidePanel } from './overlays';
+import { MonthPicker } from './MonthPicker';
+import { useState } from 'react';
 
 afterEach(cleanup);
 
@@ -68,6 +70,76 @@ describe('overlays', () => {
   it('a ConfirmDialog that is not dangerous confirms in the primary style', () => {
     render(<ConfirmDialog message="Apply?" danger={false} onConfirm={() => {}} onCancel={() => {}} />);
     expect(screen.getByRole('button', { name: 'Confirm' }).className).toContain('btn-primary');
+  });
+});
+
+describe('layers close from the top', () => {
+  // An editor with a typed name, a month picker and a delete question, as
+  // the views build them.
+  function Editor({ onClosed }: { onClosed: () => void }) {
+    const [asking, setAsking] = useState(false);
+    const [name, setName] = useState('');
+    const [month, setMonth] = useState('');
+    return (
+      <SlidePanel title="Edit bill" onClose={onClosed}>
+        <Field label="Name"><input value={name} onChange={(e) => setName(e.target.value)} /></Field>
+        <Field label="Start month"><MonthPicker value={month} onChange={setMonth} /></Field>
+        <button type="button" onClick={() => setAsking(true)}>Delete</button>
+        {asking && <ConfirmDialog message="Delete this bill?" onConfirm={() => {}} onCancel={() => setAsking(false)} />}
+      </SlidePanel>
+    );
+  }
+
+  function Page() {
+    const [open, setOpen] = useState(false);
+    return (
+      <>
+        <button type="button" onClick={() => setOpen(true)}>Open editor</button>
+        {open && <Editor onClosed={() => setOpen(false)} />}
+      </>
+    );
+  }
+
+  it('Escape and the backdrops act on the confirmation, then the pop-up, then the panel; focus comes back', () => {
+    render(<Page />);
+    const opener = screen.getByRole('button', { name: 'Open editor' });
+    opener.focus();
+    fireEvent.click(opener);
+    const panel = screen.getByRole('dialog', { name: 'Edit bill' });
+    expect(document.activeElement).toBe(panel);
+    fireEvent.change(screen.getByLabelText('Name'), { target: { value: 'Rent' } });
+
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Cancel' }));
+    // The panel's backdrop lies under the question: a click there is not the panel's.
+    fireEvent.click(screen.getByTestId('panel-backdrop'));
+    expect(screen.getByRole('alertdialog', { name: 'Delete this bill?' })).toBeTruthy();
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect((screen.getByLabelText('Name') as HTMLInputElement).value).toBe('Rent');
+
+    const field = screen.getByRole('button', { name: /Start month/ });
+    field.focus();
+    fireEvent.click(field);
+    expect(screen.getByRole('dialog', { name: 'Choose a month' }).contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(document.activeElement).toBe(field);
+    expect(screen.queryByRole('dialog', { name: 'Choose a month' })).toBeNull();
+    expect(screen.getByRole('dialog', { name: 'Edit bill' })).toBeTruthy();
+
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
+  it('a month picker in a field is named by the field label and its value, not by the pop-up', () => {
+    render(<Field label="Start month" required><MonthPicker value="2027-03" onChange={() => {}} /></Field>);
+    const field = screen.getByRole('button', { name: 'Start month * Mar 2027' });
+    fireEvent.click(field);
+    expect(screen.getByRole('button', { name: 'Start month * Mar 2027' })).toBe(field);
+    // A press on the pop-up's year text does not reach the label and close it.
+    fireEvent.click(screen.getByText('2027'));
+    expect(screen.getByRole('dialog', { name: 'Choose a month' })).toBeTruthy();
   });
 });
 

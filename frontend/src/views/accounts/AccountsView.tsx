@@ -156,7 +156,7 @@ export function AccountsView(_props: ViewProps) {
   };
 
   const columns: DataColumn<Account>[] = [
-    { key: 'name', label: 'Account', render: (a) => <span className="account-name">{a.name}</span> },
+    { key: 'name', label: 'Account', clip: (a) => a.name, render: (a) => <span className="account-name">{a.name}</span> },
     {
       key: 'billpay',
       label: 'Bill pay',

@@ -115,8 +115,8 @@ export function BillsView(_props: ViewProps) {
   );
 
   const columns: DataColumn<Bill>[] = [
-    { key: 'label', label: sortHeader('Bill', 'label'), render: (b) => <span className="bill-label">{b.label}</span> },
-    { key: 'category', label: 'Category', render: (b) => b.category || <span className="muted">—</span> },
+    { key: 'label', label: sortHeader('Bill', 'label'), clip: (b) => b.label, render: (b) => <span className="bill-label">{b.label}</span> },
+    { key: 'category', label: 'Category', clip: (b) => b.category ?? '', render: (b) => b.category || <span className="muted">—</span> },
     {
       key: 'amount',
       label: sortHeader('Amount', 'default_amount'),

@@ -107,7 +107,7 @@ export function ChecklistItem(props: ChecklistItemProps) {
         {tick}
         <div className="cf-row-text">
           <div className="cf-row-label">
-            <span className="cf-label">{item.label}</span>
+            <span className="cf-label" title={item.label ?? undefined}>{item.label}</span>
             {item.completed && future && <Badge variant="info">Early</Badge>}
             {isOneTimeKind(row.kind) && <span className="cf-tag">one-time</span>}
             {bill?.is_envelope ? <Badge variant="warning">Spending</Badge> : null}

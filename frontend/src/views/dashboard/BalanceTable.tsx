@@ -76,7 +76,7 @@ export function BalanceTable(props: BalanceTableProps) {
           </div>
         }
       />
-      <div className="balance-table-wrap">
+      <div className="balance-table-wrap" tabIndex={0} role="region" aria-label="Account balances by month">
         <table className="balance-table">
           {showCurrent && (
             <tbody className="balance-current">

@@ -14,6 +14,7 @@ import { errorMessage } from '../../format/errors';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../widgets/form';
+import { useLayer } from '../../widgets/layers';
 import { useSubmit } from '../../widgets/useSubmit';
 import { initialBalanceText, pendingSum, quickUpdateTotal, type PendingCharge } from './tiles';
 
@@ -33,6 +34,7 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
   const [baseline, setBaseline] = useState<StatementForm>(emptyStatementForm);
   const typed = useRef(false);
   const { busy, submit } = useSubmit();
+  const layer = useLayer<HTMLDivElement>(true, onClose);
 
   useEffect(() => {
     if (!payInFull) return;
@@ -76,8 +78,8 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
 
   return (
     <div className="overlay overlay-center">
-      <div className="backdrop" data-testid="quick-update-backdrop" onClick={onClose} />
-      <div className="dialog quick-update" role="dialog" aria-label={`Update ${account.name}`}>
+      <div className="backdrop" data-testid="quick-update-backdrop" onClick={layer.onBackdropClick} />
+      <div ref={layer.ref} className="dialog quick-update" role="dialog" aria-modal="true" aria-label={`Update ${account.name}`} tabIndex={-1}>
         <h2 className="quick-update-title">{`Update ${account.name}`}</h2>
         <p className="quick-update-hint">
           {card

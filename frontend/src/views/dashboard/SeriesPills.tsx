@@ -1,7 +1,7 @@
 // The chart's series as pills: a click adds a series to the chart or takes
 // it off (the last one stays).
 import type { Account } from '../../answers';
-import { pillIds, seriesColor, seriesLabel } from './series';
+import { pillIds, seriesColor, seriesLabel, shownColors } from './series';
 
 export interface SeriesPillsProps {
   accounts: readonly Account[];
@@ -11,11 +11,12 @@ export interface SeriesPillsProps {
 }
 
 export function SeriesPills({ accounts, active, onToggle, showNetWorth }: SeriesPillsProps) {
+  const shown = shownColors(active, accounts);
   return (
     <div className="series-pills">
       {pillIds(accounts, showNetWorth).map((id) => {
         const on = active.includes(id);
-        const color = seriesColor(id, accounts);
+        const color = shown.get(id) ?? seriesColor(id, accounts);
         return (
           <button
             key={id}

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { pannedOffset, panStep } from '../../chart/range';
 import { makeAccount, makeProjection } from '../../testing/rows';
 import {
+  seriesColor,
   chartLines, panDisabled, pannedZoom, parseRange, pillIds, reconcileActiveSeries, seriesPoints,
   tableMonths, toggleSeries, withoutNetWorth,
 } from './series';
@@ -50,13 +51,19 @@ describe('series from the projection', () => {
     expect(seriesPoints('net_worth', withSeries, accounts)).toEqual([{ month: '2027-03-01', value: 1 }]);
   });
 
-  it('labels and colours: fixed series, an account by its list position + 3, an unknown id as itself', () => {
-    const lines = chartLines(['net_worth', 'total_income', 'total_expenses', 'account_1', 'account_6', 'account_99'], projection, accounts);
-    expect(lines.map((l) => [l.label, l.color])).toEqual([
+  it('labels and colours: fixed series, an account by its list position + 3, an unknown id as itself; no colour twice', () => {
+    const ids = ['net_worth', 'total_income', 'total_expenses', 'account_1', 'account_6', 'account_99'];
+    expect(ids.map((id) => seriesColor(id, accounts))).toEqual([
+      '#F59E0B', '#34D399', '#F87171',
+      '#F472B6', // position 0: colour 3
+      '#F59E0B', // position 5: colour 8, which wraps to 0
+      '#F59E0B',
+    ]);
+    // Shown together, the later lines that would repeat net worth's colour
+    // take spare ones.
+    expect(chartLines(ids, projection, accounts).map((l) => [l.label, l.color])).toEqual([
       ['Net worth', '#F59E0B'], ['Total income', '#34D399'], ['Total expenses', '#F87171'],
-      ['Brokerage', '#F472B6'], // position 0: colour 3
-      ['Savings', '#F59E0B'], // position 5: colour 8, which wraps to 0
-      ['account_99', '#F59E0B'],
+      ['Brokerage', '#F472B6'], ['Savings', '#E879F9'], ['account_99', '#FACC15'],
     ]);
   });
 });

@@ -8,6 +8,7 @@ import { isDebtType } from '../../cards/debt';
 import { maxPanOffset } from '../../chart/range';
 import { parseYearMonth, shiftMonthKey } from '../../format/months';
 import { readJsonList } from '../../storage';
+import { distinctColors } from '../../chart/colors';
 
 export const NET_WORTH = 'net_worth';
 export const TOTAL_INCOME = 'total_income';
@@ -95,11 +96,19 @@ export function seriesPoints(id: string, projection: Projection | null, accounts
   });
 }
 
+// The colours of the shown series: each its own, unless an earlier one
+// already has it (the pills use the same).
+export function shownColors(ids: readonly string[], accounts: readonly Account[]): Map<string, string> {
+  const colours = distinctColors(ids.map((id) => seriesColor(id, accounts)));
+  return new Map(ids.map((id, i) => [id, colours[i]]));
+}
+
 export function chartLines(ids: readonly string[], projection: Projection | null, accounts: readonly Account[]): ChartLine[] {
+  const colours = shownColors(ids, accounts);
   return ids.map((id) => ({
     id,
     label: seriesLabel(id, accounts),
-    color: seriesColor(id, accounts),
+    color: colours.get(id)!,
     points: seriesPoints(id, projection, accounts),
   }));
 }

@@ -149,16 +149,16 @@ export function EventsView(_props: ViewProps) {
   const month = { key: 'planned_month', label: 'Month', render: (r: { planned_month: string }) => formatMonthLong(r.planned_month) };
 
   function oneTimeColumns<K extends 'income' | 'expense'>(kind: K): DataColumn<Rows[K]>[] {
-    return [{ key: 'label', label: 'Label' }, money, month, sandboxBadge, actions(kind)];
+    return [{ key: 'label', label: 'Label', clip: (r: { label: string }) => r.label }, money, month, sandboxBadge, actions(kind)];
   }
   const transferColumns: DataColumn<OneTimeTransfer>[] = [
-    { key: 'label', label: 'Label' }, money, month,
+    { key: 'label', label: 'Label', clip: (r: { label: string }) => r.label }, money, month,
     { key: 'route', label: 'Route', render: (t) => <span className="transfer-route">{routeText(t, accounts)}</span> },
     sandboxBadge, actions('transfer'),
   ];
   const milestoneColumns: DataColumn<Milestone>[] = [
     { key: 'emoji', label: '', render: (m) => <span className="milestone-emoji">{m.emoji || '🚩'}</span> },
-    { key: 'label', label: 'Label' },
+    { key: 'label', label: 'Label', clip: (r: { label: string }) => r.label },
     { key: 'when', label: 'Month', render: (m) => milestoneWhen(m) },
     {
       key: 'shows_on',

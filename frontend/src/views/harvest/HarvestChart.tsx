@@ -13,6 +13,8 @@ import {
   visibleWindow, zoomFromSpan, zoomMonths, type ChartPoint, type IndexWindow, type SandboxSeries,
 } from './harvest';
 import type { Range } from '../../chart/range';
+import { inkOn, readableOn } from '../../chart/colors';
+import { useDocumentTheme } from '../../chart/useDocumentTheme';
 
 export interface HarvestChartProps {
   live: ChartPoint[];
@@ -36,11 +38,12 @@ interface Zoom {
 }
 
 function Pill({ label, color, active, onClick }: { label: string; color: string; active: boolean; onClick: () => void }) {
+  const theme = useDocumentTheme();
   return (
     <button
       type="button"
       className={`harvest-pill${active ? ' is-active' : ''}`}
-      style={active ? { borderColor: color, background: color } : { borderColor: color, color }}
+      style={active ? { borderColor: color, background: color, color: inkOn(color) } : { borderColor: color, color: readableOn(color, theme) }}
       aria-pressed={active}
       onClick={onClick}
     >

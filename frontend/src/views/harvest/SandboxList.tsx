@@ -4,6 +4,8 @@ import { useRef, useState, type FormEvent } from 'react';
 import type { Id, Sandbox } from '../../answers';
 import { Button } from '../../widgets/Button';
 import { useSubmit } from '../../widgets/useSubmit';
+import { readableOn } from '../../chart/colors';
+import { useDocumentTheme } from '../../chart/useDocumentTheme';
 import { sandboxColor, titleColor } from './harvest';
 
 // A one-field form: a name, a submit button disabled while the trimmed name
@@ -80,7 +82,7 @@ export function SandboxSidebar({ sandboxes, selectedId, onSelect, onDuplicate, o
               onClick={() => onSelect(s.id)}
             >
               <span className="harvest-dot" style={{ background: sandboxColor(s, position) }} aria-hidden="true" />
-              <span className="harvest-sandbox-label">{s.label}</span>
+              <span className="harvest-sandbox-label" title={s.label}>{s.label}</span>
             </button>
             <button type="button" className="icon-button harvest-sandbox-copy" title="Duplicate" onClick={() => onDuplicate(s.id)}>
               ⧉
@@ -145,6 +147,7 @@ export interface SandboxTitleBarProps {
 }
 
 export function SandboxTitleBar({ sandbox, onRename, onDuplicate, onDelete, duplicating, setDuplicating }: SandboxTitleBarProps) {
+  const theme = useDocumentTheme();
   const [renaming, setRenaming] = useState(false);
   const rename = async (label: string) => {
     await onRename(label);
@@ -165,7 +168,7 @@ export function SandboxTitleBar({ sandbox, onRename, onDuplicate, onDelete, dupl
           <RenameField initial={sandbox.label} onRename={rename} onCancel={() => setRenaming(false)} />
         ) : (
           <>
-            <h2 className="harvest-sandbox-name" style={{ color: titleColor(sandbox) }}>{sandbox.label}</h2>
+            <h2 className="harvest-sandbox-name" title={sandbox.label} style={{ color: readableOn(titleColor(sandbox), theme) }}>{sandbox.label}</h2>
             <button type="button" className="icon-button" title="Rename scenario" onClick={() => setRenaming(true)}>✎</button>
           </>
         )}

@@ -140,11 +140,13 @@ export function zoomFromSpan(points: readonly ChartPoint[], rangeStart: number, 
 // colours (the same in both themes), axis money, no zero line, fill or
 // paid-off marks, and a drag that zooms once it covers 3 points counted
 // with both ends and otherwise does nothing.
+// Its labels read at 4.5:1 on either theme's card: spring takes darker
+// shades of the browns and night a lighter milestone label.
 const comparisonColors: ChartColors = {
   grid: 'rgba(160,120,60,0.13)',
   zeroLine: 'transparent',
-  valueLabel: '#9C8B72',
-  monthLabel: LIVE_COLOR,
+  valueLabel: '#82735C',
+  monthLabel: '#86724D',
   hoverLine: 'rgba(180,130,60,0.35)',
   milestoneLine: 'rgba(217,119,6,0.35)',
   milestoneMark: '#D97706',
@@ -157,8 +159,10 @@ export const NO_PROJECTION_TEXT = 'Select a scenario — projection runs automat
 
 export const comparisonLook: ChartLook = {
   frame: { width: 700, height: 220, margins: { top: 16, right: 20, bottom: 36, left: 72 } },
-  colors: { spring: comparisonColors, night: comparisonColors },
-  formatValue: (v) => formatAxisMoney(v),
+  colors: {
+    spring: comparisonColors,
+    night: { ...comparisonColors, valueLabel: '#9C8B72', monthLabel: LIVE_COLOR, milestoneLabel: '#D6630B' },
+  },
   zeroLine: false,
   mainFill: false,
   paidOffMarkers: false,

@@ -107,7 +107,7 @@ export function IncomeView(_props: ViewProps) {
   };
 
   const columns: DataColumn<IncomeStream>[] = [
-    { key: 'label', label: 'Label' },
+    { key: 'label', label: 'Label', clip: (s) => s.label },
     { key: 'amount', label: 'Amount', align: 'right', render: (s) => <span className="mono">{formatMoney(s.amount)}</span> },
     { key: 'frequency', label: 'Frequency', render: (s) => frequencyLabels[s.frequency] ?? s.frequency },
     { key: 'start_month', label: 'From', render: (s) => formatMonthLong(s.start_month) },
