@@ -54,7 +54,7 @@ type Panel =
   | { type: 'add_transfer' };
 
 export function CashFlowView({ initialMonth }: ViewProps) {
-  const { accounts, projection, settings, refreshWorld, notify } = useApp();
+  const { accounts, projection, settings, refreshWorld, runProjection, notify } = useApp();
   const [todayKey] = useState(currentMonthKey);
   const [monthKey, setMonthKey] = useState(() => normalizeMonthKey(initialMonth, todayKey));
   const [data, setData] = useState<ThisMonth | null>(null);
@@ -175,8 +175,9 @@ export function CashFlowView({ initialMonth }: ViewProps) {
     try {
       if (row.item.completed) await Api.markIncomplete(row.kind, row.item.id, monthKey);
       else await Api.markComplete(row.kind, row.item.id, monthKey);
+      // A tick changes what is projected and none of the store's lists.
+      void runProjection();
       await reload();
-      refreshStore();
     } catch {
       notify(TICK_FAILED, 'error');
     } finally {
