@@ -175,9 +175,9 @@ export function CashFlowView({ initialMonth }: ViewProps) {
     try {
       if (row.item.completed) await Api.markIncomplete(row.kind, row.item.id, monthKey);
       else await Api.markComplete(row.kind, row.item.id, monthKey);
+      await reload();
       // A tick changes what is projected and none of the store's lists.
       void runProjection();
-      await reload();
     } catch {
       notify(TICK_FAILED, 'error');
     } finally {

@@ -103,16 +103,19 @@ export function DashboardView({ navigateTo }: ViewProps) {
   const currentMonth = currentMonthKey();
   const pan = { zoom, offset, range, months: referenceMonths };
   const disabled = panDisabled(pan);
-  const windowMonths = tableMonths(pan, projection, currentMonth);
-  // The current rows stay unless a zoom or a pan shows only later months.
-  const showCurrent = !((zoom !== null || offset > 0) && windowMonths.length > 0 && windowMonths[0] > currentMonth);
   // The table follows a new projection one render behind the chart: on "All"
   // its rows take longer to lay out than the chart, which is what the eye
-  // looks for first. Until then React keeps the table as it was.
+  // looks for first. Until then React keeps the table as it was; a range, a
+  // pan or a zoom moves both at once.
+  const tableProjection = useDeferredValue(projection);
+  const windowMonths = tableMonths(pan, tableProjection, currentMonth);
+  // The current rows stay unless a zoom or a pan shows only later months.
+  const showCurrent = !((zoom !== null || offset > 0) && windowMonths.length > 0 && windowMonths[0] > currentMonth);
   // The window's months count by content: the list is built anew every render.
   const windowKey = windowMonths.join();
-  const tableRows = useDeferredValue(
-    useMemo(() => ({ months: projection?.months ?? null, windowMonths, showCurrent }), [projection, windowKey, showCurrent]),
+  const tableRows = useMemo(
+    () => ({ months: tableProjection?.months ?? null, windowMonths, showCurrent }),
+    [tableProjection, windowKey, showCurrent],
   );
   const balanceTable = useMemo(
     () => (
