@@ -279,6 +279,11 @@ void install_routes(httplib::Server& server, int port, DbPath db_path) {
 }
 
 std::optional<int> bind_loopback(httplib::Server& server, int port) {
+  // An answer goes out as headers and body in two writes; with Nagle's
+  // algorithm the body's last small segment waits for the client's delayed
+  // acknowledgement, 40 ms on Linux. Set before the socket is made, which
+  // the connections inherit.
+  server.set_tcp_nodelay(true);
   if (port == 0) {
     const int bound = server.bind_to_any_port("127.0.0.1");
     if (bound <= 0) return std::nullopt;
