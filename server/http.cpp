@@ -223,8 +223,10 @@ HttpReply to_http(const Answer& answer) {
 
 void install_routes(httplib::Server& server, int port, DbPath db_path) {
   server.set_pre_routing_handler([port](const httplib::Request& req, httplib::Response& res) {
-    // A GET may be for a file of the page, which keeps its encoding (below).
-    if (req.method != "GET") leave_uncompressed(req);
+    // A GET or HEAD may be for a file of the page, which keeps its encoding
+    // (below); the library still encodes a HEAD's body, as the GET's, and
+    // sends none of it.
+    if (req.method != "GET" && req.method != "HEAD") leave_uncompressed(req);
     if (!loopback_host(req.get_header_value("Host"), port)) {
       leave_uncompressed(req);
       send(res, failure(403, "requests must be addressed to this loopback server"));
