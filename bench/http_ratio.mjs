@@ -8,9 +8,15 @@
 // sends the two requests in turn on one kept-alive connection, PAIRS times
 // (default 300) after a warm-up, and prints the medians and the median of the
 // per-pair ratios. It measures and never judges.
+//
+// Each request carries the headers a browser's fetch sends, compression
+// offered included, and a body that arrives encoded is decoded before the
+// clock stops, as a page would have to; the same run repeats without an
+// offered encoding, as a plain client asks.
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
+import zlib from 'node:zlib';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -48,17 +54,43 @@ function stopServer(server) {
   });
 }
 
-function request(agent, port, method, path, body) {
+// What Chromium's fetch() sends from the page for a JSON request.
+const browserHeaders = {
+  Accept: '*/*',
+  'Accept-Encoding': 'gzip, deflate, br, zstd',
+  'Accept-Language': 'en-US,en;q=0.9',
+  'User-Agent': 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36',
+  'Sec-Fetch-Dest': 'empty',
+  'Sec-Fetch-Mode': 'cors',
+  'Sec-Fetch-Site': 'same-origin',
+};
+
+function decoded(res, raw) {
+  switch (res.headers['content-encoding']) {
+    case 'br':
+      return zlib.brotliDecompressSync(raw);
+    case 'gzip':
+      return zlib.gunzipSync(raw);
+    case 'deflate':
+      return zlib.inflateSync(raw);
+    default:
+      return raw;
+  }
+}
+
+function request(agent, port, method, path, body, extraHeaders) {
   return new Promise((ok, fail) => {
+    const headers = { 'Content-Type': 'application/json', ...extraHeaders };
+    if (method !== 'GET') headers.Origin = `http://127.0.0.1:${port}`;
     const req = http.request(
-      { host: '127.0.0.1', port, method, path, agent, headers: { 'Content-Type': 'application/json' } },
+      { host: '127.0.0.1', port, method, path, agent, headers },
       (res) => {
         const chunks = [];
         res.on('data', (c) => chunks.push(c));
         res.on('end', () => {
-          const text = Buffer.concat(chunks);
+          const text = decoded(res, Buffer.concat(chunks));
           if (res.statusCode !== 200) fail(new Error(`${method} ${path}: ${res.statusCode} ${text}`));
-          else ok(text);
+          else ok({ text, encoding: res.headers['content-encoding'] ?? 'none' });
         });
       },
     );
@@ -85,29 +117,38 @@ try {
   const port = await started.port;
   const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
 
-  const project = () => request(agent, port, 'POST', '/projection', '{}');
-  const staticFile = () => request(agent, port, 'GET', '/projection.json');
-  const doc = await project();
+  const doc = (await request(agent, port, 'POST', '/projection', '{}', {})).text;
   writeFileSync(join(staticDir, 'projection.json'), doc);
-
-  for (let i = 0; i < 20; i++) {
-    await project();
-    await staticFile();
-  }
-  const tProject = [], tStatic = [], ratios = [];
-  for (let i = 0; i < pairs; i++) {
-    const [a, body] = await timed(project);
-    const [b] = await timed(staticFile);
-    if (body.length !== doc.length) throw new Error('the projection changed size during the run');
-    tProject.push(a);
-    tStatic.push(b);
-    ratios.push(a / b);
-  }
   const fmt = (x) => x.toFixed(3);
   console.log(`document: ${doc.length} bytes; ${pairs} pairs on one kept-alive connection`);
-  console.log(`POST /projection   median ${fmt(median(tProject))} ms`);
-  console.log(`GET static file    median ${fmt(median(tStatic))} ms`);
-  console.log(`ratio (per pair)   median ${fmt(median(ratios))}`);
+
+  for (const [label, headers] of [
+    ['browser headers', browserHeaders],
+    ['no encoding offered', {}],
+  ]) {
+    const project = () => request(agent, port, 'POST', '/projection', '{}', headers);
+    const staticFile = () => request(agent, port, 'GET', '/projection.json', undefined, headers);
+    for (let i = 0; i < 20; i++) {
+      await project();
+      await staticFile();
+    }
+    const tProject = [], tStatic = [], ratios = [];
+    let encodings;
+    for (let i = 0; i < pairs; i++) {
+      const [a, answer] = await timed(project);
+      const [b, file] = await timed(staticFile);
+      if (answer.text.length !== doc.length || file.text.length !== doc.length)
+        throw new Error('the projection changed size during the run');
+      encodings = `answer ${answer.encoding}, file ${file.encoding}`;
+      tProject.push(a);
+      tStatic.push(b);
+      ratios.push(a / b);
+    }
+    console.log(`-- ${label} (${encodings})`);
+    console.log(`POST /projection   median ${fmt(median(tProject))} ms`);
+    console.log(`GET static file    median ${fmt(median(tStatic))} ms`);
+    console.log(`ratio (per pair)   median ${fmt(median(ratios))}`);
+  }
   agent.destroy();
 } finally {
   if (server) await stopServer(server);

@@ -112,54 +112,55 @@ int anniversaries_between(const Month& base, const Month& month, std::uint32_t r
   return (e - l) / 12 + 1;
 }
 
-ResolvedAmount resolve_amount_changes(const std::vector<AmountChange>* changes, const Month& month, bool escalate,
-                                      std::uint32_t raise, double rate) {
-  if (changes == nullptr) return ResolvedAmount::relative(1.0);
-  const bool esc = escalate && rate != 0.0;
+namespace {
 
-  double f = 1.0;
+// What the lasting changes up to a month make of an item's amount.
+struct ChangeFold {
+  double factor = 1.0;  // a factor, or the fixed amount once `absolute`
   bool absolute = false;
-  Month base{};
+  Month base{};  // the month the fixed amount was fixed or last changed
+  bool stopped = false;
+};
 
-  for (const AmountChange& c : *changes) {
-    if (c.effective_month > month) break;
-    if (c.one_month) continue;
-    switch (c.kind) {
-      case AmountChangeKind::set:
-        f = c.value;
-        absolute = true;
-        base = c.effective_month;
-        break;
-      case AmountChangeKind::percent:
-        if (absolute) {
-          if (esc) f = escalate_absolute(f, base, c.effective_month, raise, rate);
-          f = round_cents(percent_factor(c.value) * f);
-          base = c.effective_month;
-        } else {
-          f = f * percent_factor(c.value);
-        }
-        break;
-      case AmountChangeKind::ends:
-        return ResolvedAmount::stopped();
-      case AmountChangeKind::resume:
-        f = 1.0;
-        absolute = false;
-        break;
-    }
+void fold_change(ChangeFold& s, const AmountChange& c, bool esc, std::uint32_t raise, double rate) {
+  switch (c.kind) {
+    case AmountChangeKind::set:
+      s.factor = c.value;
+      s.absolute = true;
+      s.base = c.effective_month;
+      break;
+    case AmountChangeKind::percent:
+      if (s.absolute) {
+        if (esc) s.factor = escalate_absolute(s.factor, s.base, c.effective_month, raise, rate);
+        s.factor = round_cents(percent_factor(c.value) * s.factor);
+        s.base = c.effective_month;
+      } else {
+        s.factor = s.factor * percent_factor(c.value);
+      }
+      break;
+    case AmountChangeKind::ends:
+      s.stopped = true;
+      break;
+    case AmountChangeKind::resume:
+      s.factor = 1.0;
+      s.absolute = false;
+      break;
   }
+}
 
-  const AmountChange* this_month_only = nullptr;
-  for (const AmountChange& c : *changes)
-    if (c.one_month && c.effective_month == month) this_month_only = &c;
-
+// The month's amount from the lasting changes' state (not stopped) and the
+// month's own one-month change, if any.
+ResolvedAmount month_amount(const ChangeFold& s, const AmountChange* this_month_only, const Month& month, bool esc,
+                            std::uint32_t raise, double rate) {
+  double f = s.factor;
   if (this_month_only != nullptr) {
     const AmountChange& c = *this_month_only;
     switch (c.kind) {
       case AmountChangeKind::set:
         return ResolvedAmount::absolute(c.value);
       case AmountChangeKind::percent:
-        if (absolute) {
-          if (esc) f = escalate_absolute(f, base, month, raise, rate);
+        if (s.absolute) {
+          if (esc) f = escalate_absolute(f, s.base, month, raise, rate);
           return ResolvedAmount::absolute(round_cents(percent_factor(c.value) * f));
         }
         return ResolvedAmount::relative(f * percent_factor(c.value));
@@ -170,15 +171,74 @@ ResolvedAmount resolve_amount_changes(const std::vector<AmountChange>* changes, 
     }
   }
 
-  if (absolute) return ResolvedAmount::absolute(esc ? escalate_absolute(f, base, month, raise, rate) : f);
+  if (s.absolute) return ResolvedAmount::absolute(esc ? escalate_absolute(f, s.base, month, raise, rate) : f);
   return ResolvedAmount::relative(f);
+}
+
+}  // namespace
+
+ResolvedAmount resolve_amount_changes(const std::vector<AmountChange>* changes, const Month& month, bool escalate,
+                                      std::uint32_t raise, double rate) {
+  if (changes == nullptr) return ResolvedAmount::relative(1.0);
+  const bool esc = escalate && rate != 0.0;
+
+  ChangeFold s;
+  for (const AmountChange& c : *changes) {
+    if (c.effective_month > month) break;
+    if (c.one_month) continue;
+    fold_change(s, c, esc, raise, rate);
+    if (s.stopped) return ResolvedAmount::stopped();
+  }
+
+  const AmountChange* this_month_only = nullptr;
+  for (const AmountChange& c : *changes)
+    if (c.one_month && c.effective_month == month) this_month_only = &c;
+  return month_amount(s, this_month_only, month, esc, raise, rate);
+}
+
+AmountChangeCursor::AmountChangeCursor(const std::vector<AmountChange>* changes, bool escalate,
+                                       std::uint32_t raise_month, double rate)
+    : changes_(changes), escalate_(escalate), raise_(raise_month), rate_(rate) {
+  if (changes_ == nullptr) return;
+  for (std::size_t i = 1; i < changes_->size(); ++i)
+    if ((*changes_)[i - 1].effective_month > (*changes_)[i].effective_month) ascending_ = false;
+}
+
+ResolvedAmount AmountChangeCursor::at(const Month& month) {
+  if (changes_ == nullptr) return ResolvedAmount::relative(1.0);
+  if (!ascending_) return resolve_amount_changes(changes_, month, escalate_, raise_, rate_);
+  const std::vector<AmountChange>& changes = *changes_;
+  const bool esc = escalate_ && rate_ != 0.0;
+
+  ChangeFold s{factor_, absolute_, base_, stopped_};
+  while (!s.stopped && folded_ < changes.size() && !(changes[folded_].effective_month > month)) {
+    const AmountChange& c = changes[folded_++];
+    if (!c.one_month) fold_change(s, c, esc, raise_, rate_);
+  }
+  factor_ = s.factor;
+  absolute_ = s.absolute;
+  base_ = s.base;
+  stopped_ = s.stopped;
+  if (s.stopped) return ResolvedAmount::stopped();
+
+  // The list ascends, so this month's own changes follow those of the months before.
+  while (passed_ < changes.size() && changes[passed_].effective_month < month) ++passed_;
+  const AmountChange* this_month_only = nullptr;
+  for (std::size_t i = passed_; i < changes.size() && changes[i].effective_month == month; ++i)
+    if (changes[i].one_month) this_month_only = &changes[i];
+  return month_amount(s, this_month_only, month, esc, raise_, rate_);
 }
 
 BillAmount bill_amount_from(const Bill& bill, const Month& month, const std::map<std::uint32_t, double>* overrides,
                             const std::vector<AmountChange>* changes) {
+  return bill_amount_resolved(bill, month, overrides,
+                              resolve_amount_changes(changes, month, bill.escalation_rate.has_value(),
+                                                     bill.raise_month.value_or(1), bill.escalation_rate.value_or(0.0)));
+}
+
+BillAmount bill_amount_resolved(const Bill& bill, const Month& month, const std::map<std::uint32_t, double>* overrides,
+                                const ResolvedAmount& r) {
   const std::uint32_t raise = bill.raise_month.value_or(1);
-  ResolvedAmount r = resolve_amount_changes(changes, month, bill.escalation_rate.has_value(), raise,
-                                            bill.escalation_rate.value_or(0.0));
   switch (r.kind) {
     case ResolvedAmount::Kind::Stopped:
       return {BillAmountStatus::Stopped, 0.0};
@@ -204,9 +264,14 @@ BillAmount bill_amount_for_month(const Bill& bill, const Month& month, const Mon
 
 std::optional<double> stream_amount_from(const IncomeStream& stream, const Month& month,
                                          const std::vector<AmountChange>* changes) {
+  return stream_amount_resolved(stream, month,
+                                resolve_amount_changes(changes, month, stream.escalation_rate.has_value(),
+                                                       stream.raise_month.value_or(1),
+                                                       stream.escalation_rate.value_or(0.0)));
+}
+
+std::optional<double> stream_amount_resolved(const IncomeStream& stream, const Month& month, const ResolvedAmount& r) {
   const std::uint32_t raise = stream.raise_month.value_or(1);
-  ResolvedAmount r = resolve_amount_changes(changes, month, stream.escalation_rate.has_value(), raise,
-                                            stream.escalation_rate.value_or(0.0));
   switch (r.kind) {
     case ResolvedAmount::Kind::Stopped:
       return std::nullopt;
@@ -216,6 +281,16 @@ std::optional<double> stream_amount_from(const IncomeStream& stream, const Month
       break;
   }
   return relative_amount(stream.amount, r.value, stream.escalation_rate, stream.start_month, month, raise);
+}
+
+AmountChangeCursor bill_change_cursor(const Bill& bill, const std::vector<AmountChange>* changes) {
+  return AmountChangeCursor(changes, bill.escalation_rate.has_value(), bill.raise_month.value_or(1),
+                            bill.escalation_rate.value_or(0.0));
+}
+
+AmountChangeCursor stream_change_cursor(const IncomeStream& stream, const std::vector<AmountChange>* changes) {
+  return AmountChangeCursor(changes, stream.escalation_rate.has_value(), stream.raise_month.value_or(1),
+                            stream.escalation_rate.value_or(0.0));
 }
 
 std::optional<double> stream_amount_for_month(const IncomeStream& stream, const Month& month,

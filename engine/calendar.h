@@ -82,6 +82,30 @@ int anniversaries_between(const Month& base, const Month& month, std::uint32_t r
 ResolvedAmount resolve_amount_changes(const std::vector<AmountChange>* changes, const Month& month, bool escalate,
                                       std::uint32_t raise_month, double rate);
 
+// resolve_amount_changes for one item asked month after month, each month
+// after the one before: the changes already passed are folded once, not again
+// every month. Its answers are resolve_amount_changes' own. A list that is
+// not in ascending order is read again whole each month, as that function
+// reads it.
+class AmountChangeCursor {
+ public:
+  AmountChangeCursor(const std::vector<AmountChange>* changes, bool escalate, std::uint32_t raise_month, double rate);
+  ResolvedAmount at(const Month& month);
+
+ private:
+  const std::vector<AmountChange>* changes_;
+  bool escalate_;
+  std::uint32_t raise_;
+  double rate_;
+  bool ascending_ = true;
+  std::size_t folded_ = 0;   // changes before this one are in the state below
+  std::size_t passed_ = 0;   // changes before this one are of months already asked
+  double factor_ = 1.0;      // the state resolve_amount_changes builds
+  bool absolute_ = false;
+  Month base_{};
+  bool stopped_ = false;
+};
+
 BillAmount bill_amount_for_month(const Bill& bill, const Month& month, const MonthlyOverrides& monthly_overrides,
                                  const AmountChanges& bill_changes);
 
@@ -100,5 +124,17 @@ BillAmount bill_amount_from(const Bill& bill, const Month& month, const std::map
                             const std::vector<AmountChange>* changes);
 std::optional<double> stream_amount_from(const IncomeStream& stream, const Month& month,
                                          const std::vector<AmountChange>* changes);
+
+// The two rules above with the item's changes already resolved for `month`
+// (by resolve_amount_changes or an AmountChangeCursor built with the item's
+// escalation: set or not, its rate or 0, its raise month or 1).
+BillAmount bill_amount_resolved(const Bill& bill, const Month& month, const std::map<std::uint32_t, double>* overrides,
+                                const ResolvedAmount& resolved);
+std::optional<double> stream_amount_resolved(const IncomeStream& stream, const Month& month,
+                                             const ResolvedAmount& resolved);
+
+// The cursor those callers keep for an item.
+AmountChangeCursor bill_change_cursor(const Bill& bill, const std::vector<AmountChange>* changes);
+AmountChangeCursor stream_change_cursor(const IncomeStream& stream, const std::vector<AmountChange>* changes);
 
 }  // namespace tillora

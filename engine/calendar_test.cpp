@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tillora;
@@ -150,6 +151,34 @@ TEST(ResolveAmountChangesTest, DirectResults) {
   ResolvedAmount nan_rate = resolve_amount_changes(&fixed, m(2025, 3), true, 1, std::nan(""));
   EXPECT_EQ(nan_rate.kind, ResolvedAmount::Kind::Absolute);
   EXPECT_TRUE(std::isnan(nan_rate.value));
+}
+
+// The cursor must answer what a rescan of the whole list answers, month
+// after month, through sets, percents, stops, resumes and one-month changes
+// (two in one month: the later row counts), skipped months included.
+TEST(AmountChangeCursorTest, AnswersAsTheRescanMonthAfterMonth) {
+  const std::vector<std::vector<AmountChange>> lists = {
+      {},
+      {set(m(2024, 3), 200), pct(m(2024, 7), 5), only(pct(m(2024, 9), -50)), resume(m(2025, 2)), pct(m(2025, 4), 10)},
+      {pct(m(2024, 1), 3), only(set(m(2024, 5), 12)), only(set(m(2024, 5), 14)), set(m(2024, 5), 90),
+       only(ends(m(2024, 8))), ends(m(2025, 1)), resume(m(2025, 3)), set(m(2025, 6), 40)},
+      {only(resume(m(2024, 2))), only(pct(m(2024, 2), 20)), set(m(2024, 2), 70), only(pct(m(2026, 1), 1))},
+      // Out of order: read again whole each month, as the rescan reads it.
+      {set(m(2025, 1), 50), set(m(2024, 6), 80), only(pct(m(2024, 6), 10))},
+  };
+  for (std::size_t l = 0; l < lists.size(); ++l) {
+    for (const auto& [escalate, rate] : std::vector<std::pair<bool, double>>{{false, 0.0}, {true, 0.03}, {true, 0.0}}) {
+      for (int stride : {1, 5}) {
+        AmountChangeCursor cursor(lists[l].empty() ? nullptr : &lists[l], escalate, 4, rate);
+        for (Month month = m(2023, 11); month < m(2026, 6);) {
+          const ResolvedAmount want =
+              resolve_amount_changes(lists[l].empty() ? nullptr : &lists[l], month, escalate, 4, rate);
+          EXPECT_EQ(cursor.at(month), want) << "list " << l << " month " << int(month.year()) << "-" << unsigned(month.month()) << " stride " << stride;
+          for (int i = 0; i < stride; ++i) month = next_month(month);
+        }
+      }
+    }
+  }
 }
 
 namespace {

@@ -35,8 +35,10 @@ Kind kind_of(const Account& a) {
 //
 // Everything about an item that does not change from month to month (which
 // balance it moves, its pay-to account and payment mode, its amount-change
-// list) is resolved once in the constructor. Balances live in one IdAmounts
-// that never grows after the constructor, so the plans hold pointers into it.
+// list) is resolved once in the constructor; its amount changes are folded
+// as the months pass, not read again from the first one every month.
+// Balances live in one IdAmounts that never grows after the constructor, so
+// the plans hold pointers into it.
 // A month's applied amounts gather in reused buffers and are copied out once
 // at its end, one block per list.
 class Projector {
@@ -52,13 +54,13 @@ class Projector {
     for (const EventCompletion& done : in.completions) months_with_completions_.insert(done.month);
 
     for (const IncomeStream& s : in.income_streams)
-      streams_.push_back(
-          {&s, amount_changes_of(in.income_changes, s.id), balance_of(account_for(s.deposit_account_id))});
+      streams_.push_back({&s, stream_change_cursor(s, amount_changes_of(in.income_changes, s.id)),
+                          balance_of(account_for(s.deposit_account_id))});
 
     std::map<Id, std::vector<Id>> bills_paying_into;
     bills_.reserve(in.bills.size());
     for (const Bill& bill : in.bills) {
-      BillPlan plan{&bill, amount_changes_of(in.bill_changes, bill.id),
+      BillPlan plan{&bill, bill_change_cursor(bill, amount_changes_of(in.bill_changes, bill.id)),
                     monthly_overrides_of(in.monthly_overrides, bill.id), nullptr, nullptr, nullptr, std::nullopt,
                     Kind::Other, bill_due(bill)};
       // A card never pays a bill itself: the fallback account pays instead.
@@ -122,13 +124,13 @@ class Projector {
  private:
   struct StreamPlan {
     const IncomeStream* stream;
-    const std::vector<AmountChange>* changes;
+    AmountChangeCursor changes;  // asked month by month, in order
     double* deposit;  // null when the stream's account is none or not present
   };
 
   struct BillPlan {
     const Bill* bill;
-    const std::vector<AmountChange>* changes;
+    AmountChangeCursor changes;  // asked month by month, in order
     const std::map<std::uint32_t, double>* overrides;
     double* from;                     // the paying balance; null when none is present
     const Account* to;                // the pay-to account when set and present
@@ -190,7 +192,7 @@ class Projector {
   }
 
   void apply_streams(const Month& month) {
-    for (const StreamPlan& plan : streams_) {
+    for (StreamPlan& plan : streams_) {
       const IncomeStream& s = *plan.stream;
       if (s.scenario_id != active_scenario_) continue;
       if (s.start_month > month || (s.end_month && *s.end_month < month)) continue;
@@ -198,7 +200,7 @@ class Projector {
       double amount = 0.0;
       const bool paychecks = s.frequency == frequency::weekly || s.frequency == frequency::biweekly;
       if (paychecks) {
-        std::optional<double> per = stream_amount_from(s, month, plan.changes);
+        std::optional<double> per = stream_amount_resolved(s, month, plan.changes.at(month));
         if (!per) continue;
         const int n = s.frequency == frequency::weekly ? fridays_in_month(year_of(month), month_number(month)) : 2;
         int done = 0;
@@ -208,7 +210,7 @@ class Projector {
         if (amount == 0.0) continue;
       } else {
         if (completed(event_type::income, s.id, month) || !stream_occurs_in_month(s, month)) continue;
-        std::optional<double> a = stream_amount_from(s, month, plan.changes);
+        std::optional<double> a = stream_amount_resolved(s, month, plan.changes.at(month));
         if (!a) continue;
         amount = *a;
       }
@@ -240,11 +242,11 @@ class Projector {
   }
 
   void apply_bills(const Month& month, bool first_month) {
-    for (const BillPlan& plan : bills_) {
+    for (BillPlan& plan : bills_) {
       const Bill& bill = *plan.bill;
       if (bill.start_month > month || (bill.end_month && *bill.end_month < month)) continue;
       if (!bill_due_in_month(plan.due, bill.start_month, month) || completed(event_type::bill, bill.id, month)) continue;
-      const BillAmount resolved = bill_amount_from(bill, month, plan.overrides, plan.changes);
+      const BillAmount resolved = bill_amount_resolved(bill, month, plan.overrides, plan.changes.at(month));
       if (resolved.status == BillAmountStatus::Stopped) continue;
       double amount = resolved.amount;
 

@@ -4,11 +4,15 @@
 #include "app/request_json.h"
 #include "server/routes.h"
 
+#include <brotli/encode.h>
 #include <httplib.h>
 #include <fmt/format.h>
 
 #include <charconv>
 #include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -54,6 +58,82 @@ std::string_view reason_phrase(int status) {
     default: return "Error";
   }
 }
+
+// The library compresses an answer anew for every request that offers an
+// encoding, and Brotli at its setting costs far more than the loopback saves:
+// 0.6 s for a projection that is sent in 10 ms. Without the header it sends
+// the bytes as they are.
+void leave_uncompressed(const httplib::Request& req) {
+  const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+}
+
+// The built page's files, each compressed once for each encoding asked for
+// and kept with the bytes it was made from: a file rebuilt on disk is
+// compressed again on its next request.
+class CompressedFiles {
+ public:
+  // Replaces a whole file's body by the encoding the library would choose
+  // for this request, and marks it; leaves ranges and unencoded bodies to the
+  // library as before.
+  void encode(const httplib::Request& req, httplib::Response& res) {
+    if (!req.ranges.empty()) return;
+    const httplib::detail::EncodingType type = httplib::detail::encoding_type(req, res);
+    leave_uncompressed(req);
+    if (type == httplib::detail::EncodingType::None || res.body.empty()) return;
+    const bool brotli = type == httplib::detail::EncodingType::Brotli;
+    const std::string key = fmt::format("{}\n{}", brotli ? "br" : "gzip", req.path);
+    {
+      std::lock_guard lock(mutex_);
+      auto it = files_.find(key);
+      if (it != files_.end() && it->second.source == res.body) return use(res, it->second.encoded, brotli);
+    }
+    std::string encoded;
+    const bool done = brotli ? brotli_text(res.body, encoded) : gzip_text(res.body, encoded);
+    if (!done) return;
+    {
+      std::lock_guard lock(mutex_);
+      files_.insert_or_assign(key, File{res.body, encoded});
+    }
+    use(res, std::move(encoded), brotli);
+  }
+
+ private:
+  struct File {
+    std::string source;
+    std::string encoded;
+  };
+
+  // Brotli at a middle quality: the loopback gains nothing from the last few
+  // percent of size, and the library's highest quality costs over a second
+  // for the page's script, paid on the first load.
+  static bool brotli_text(const std::string& text, std::string& out) {
+    out.resize(BrotliEncoderMaxCompressedSize(text.size()));
+    std::size_t size = out.size();
+    if (out.empty() || !BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
+                                              reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                                              reinterpret_cast<std::uint8_t*>(out.data())))
+      return false;
+    out.resize(size);
+    return true;
+  }
+
+  static bool gzip_text(const std::string& text, std::string& out) {
+    httplib::detail::gzip_compressor gzip;
+    return gzip.compress(text.data(), text.size(), true, [&](const char* data, std::size_t n) {
+      out.append(data, n);
+      return true;
+    });
+  }
+
+  static void use(httplib::Response& res, std::string encoded, bool brotli) {
+    res.body = std::move(encoded);
+    res.set_header("Content-Encoding", brotli ? "br" : "gzip");
+    res.set_header("Vary", "Accept-Encoding");
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, File> files_;
+};
 
 // A thread per connection, at most kMaxConnections at once: a connection
 // that sends slowly holds its own thread only.
@@ -143,7 +223,12 @@ HttpReply to_http(const Answer& answer) {
 
 void install_routes(httplib::Server& server, int port, DbPath db_path) {
   server.set_pre_routing_handler([port](const httplib::Request& req, httplib::Response& res) {
+    // A GET or HEAD may be for a file of the page, which keeps its encoding
+    // (below); the library still encodes a HEAD's body, as the GET's, and
+    // sends none of it.
+    if (req.method != "GET" && req.method != "HEAD") leave_uncompressed(req);
     if (!loopback_host(req.get_header_value("Host"), port)) {
+      leave_uncompressed(req);
       send(res, failure(403, "requests must be addressed to this loopback server"));
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -158,6 +243,7 @@ void install_routes(httplib::Server& server, int port, DbPath db_path) {
   // error object too. A Range header does not apply to an error object.
   server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
                                                                     httplib::Response& res) {
+    leave_uncompressed(req);
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     const_cast<httplib::Request&>(req).ranges.clear();
     res.set_content(dump(nlohmann::json{{"code", "error"}, {"detail", reason_phrase(res.status)}}),
@@ -165,8 +251,13 @@ void install_routes(httplib::Server& server, int port, DbPath db_path) {
     return httplib::Server::HandlerResponse::Handled;
   }));
   server.new_task_queue = [] { return new ConnectionThreads; };
+  server.set_file_request_handler(
+      [files = std::make_shared<CompressedFiles>()](const httplib::Request& req, httplib::Response& res) {
+        files->encode(req, res);
+      });
 
   server.Get(".*", [db_path](const httplib::Request& req, httplib::Response& res) {
+    leave_uncompressed(req);
     send(res, handle(db_path, req, {}));
   });
   // A body is read only when the request declares one; without
@@ -190,6 +281,11 @@ void install_routes(httplib::Server& server, int port, DbPath db_path) {
 }
 
 std::optional<int> bind_loopback(httplib::Server& server, int port) {
+  // An answer goes out as headers and body in two writes; with Nagle's
+  // algorithm the body's last small segment waits for the client's delayed
+  // acknowledgement, 40 ms on Linux. Set before the socket is made, which
+  // the connections inherit.
+  server.set_tcp_nodelay(true);
   if (port == 0) {
     const int bound = server.bind_to_any_port("127.0.0.1");
     if (bound <= 0) return std::nullopt;

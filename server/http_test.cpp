@@ -25,6 +25,8 @@
 #include <memory>
 #include <thread>
 #include <set>
+#include <tuple>
+#include <vector>
 
 extern char** environ;
 
@@ -33,6 +35,7 @@ namespace {
 
 using nlohmann::json;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 TEST(Routes, EachCommandHasOneRouteAndEachRouteOneMethodAndPath) {
@@ -382,6 +385,71 @@ TEST_F(ServerOverHttp, TheLibrarysOwnRefusalsCarryTheErrorObject) {
   auto still = call("GET", "/settings");
   ASSERT_TRUE(still);
   EXPECT_EQ(still->status, 200) << "the server outlived every refusal";
+}
+
+// The body as sent, decoded by its Content-Encoding.
+std::string decoded(const RawConnection::Reply& reply) {
+  std::unique_ptr<httplib::detail::decompressor> decoder;
+  if (reply.headers.find("Content-Encoding: br") != std::string::npos)
+    decoder = std::make_unique<httplib::detail::brotli_decompressor>();
+  else if (reply.headers.find("Content-Encoding: gzip") != std::string::npos)
+    decoder = std::make_unique<httplib::detail::gzip_decompressor>();
+  else
+    return reply.body;
+  std::string out;
+  const bool ok = decoder->decompress(reply.body.data(), reply.body.size(), [&](const char* data, std::size_t n) {
+    out.append(data, n);
+    return true;
+  });
+  return ok ? out : "(undecodable)";
+}
+
+// A browser offers every encoding; the command answers come as they are,
+// the page's files encoded, and a file rewritten on disk is sent anew.
+TEST_F(ServerOverHttp, AnswersGoUnencodedAndThePagesFilesEncoded) {
+  const auto site = dir_.path() / "site";
+  std::filesystem::create_directories(site);
+  std::string script;
+  for (int i = 0; i < 2000; ++i) script += fmt::format("console.log('line {}');\n", i);
+  std::ofstream(site / "app.js") << script;
+  start(testdata::make_fixture(dir_.path(), 6).string(), {"--static", site.string()});
+  auto request = [&](const std::string& line, const std::string& encodings, const std::string& body = "") {
+    RawConnection conn(port_);
+    std::string text = fmt::format("{}\r\nHost: 127.0.0.1:{}\r\nAccept-Encoding: {}\r\n", line, port_, encodings);
+    if (!body.empty()) text += fmt::format("Content-Type: application/json\r\nContent-Length: {}\r\n", body.size());
+    EXPECT_TRUE(conn.send_text(text + "\r\n" + body));
+    return conn.read_reply();
+  };
+  const std::string browser = "gzip, deflate, br, zstd";
+
+  for (const auto& [line, body, status] : std::vector<std::tuple<std::string, std::string, int>>{
+           {"GET /settings HTTP/1.1", "", 200},
+           {"POST /projection HTTP/1.1", "{}", 200},
+           {"GET /no-such-thing HTTP/1.1", "", 404},
+           {"PATCH /settings HTTP/1.1", "{", 422}}) {
+    auto reply = request(line, browser, body);
+    EXPECT_EQ(reply.status, status) << line;
+    EXPECT_THAT(reply.headers, Not(HasSubstr("Content-Encoding"))) << line;
+    EXPECT_FALSE(json::parse(reply.body, nullptr, false).is_discarded()) << line;
+  }
+
+  auto first = request("GET /app.js HTTP/1.1", browser);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_THAT(first.headers, HasSubstr("Content-Encoding: br"));
+  EXPECT_LT(first.body.size(), script.size() / 4);
+  EXPECT_EQ(decoded(first), script);
+  EXPECT_EQ(request("GET /app.js HTTP/1.1", browser).body, first.body);
+  auto gzip = request("GET /app.js HTTP/1.1", "gzip");
+  EXPECT_THAT(gzip.headers, HasSubstr("Content-Encoding: gzip"));
+  EXPECT_EQ(decoded(gzip), script);
+  auto plain = request("GET /app.js HTTP/1.1", "identity");
+  EXPECT_THAT(plain.headers, Not(HasSubstr("Content-Encoding")));
+  EXPECT_EQ(plain.body, script);
+
+  const std::string rebuilt = script + "console.log('rebuilt');\n";
+  std::ofstream(site / "app.js") << rebuilt;
+  EXPECT_EQ(decoded(request("GET /app.js HTTP/1.1", browser)), rebuilt);
+  EXPECT_EQ(decoded(request("GET /app.js HTTP/1.1", "gzip")), rebuilt);
 }
 
 TEST_F(ServerOverHttp, AWriteWithoutContentLengthHasAnEmptyBodyAndRunsAtOnce) {

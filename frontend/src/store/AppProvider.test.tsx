@@ -215,6 +215,52 @@ describe('store actions', () => {
     expect(store.bills).toEqual([{ id: 2 }]);
   });
 
+  it('a save whose answer is the row costs the projection only, and the bills when they show its payment', async () => {
+    const checking = { id: 4, name: 'Checking', current_balance: 5 } as Account;
+    const card = { id: 6, name: 'Card', current_balance: 300 } as Account;
+    const api = await booted(fakeApi({ accounts: [checking, card], bills: [{ id: 2, pay_to_account_id: 6 }] }));
+    const reads = [api.getSettings, api.listAccounts, api.listScenarios, api.listBills, api.runProjection];
+    const calls = () => reads.map((f) => f.mock.calls.length);
+    const booting = calls();
+
+    await act(() => store.savedSettings({ id: 1, projection_end_year: 2070 } as Settings));
+    expect(store.settings).toEqual({ id: 1, projection_end_year: 2070 });
+    expect(calls()).toEqual([booting[0], booting[1], booting[2], booting[3], booting[4] + 1]);
+
+    await act(() => store.savedBalance({ ...checking, current_balance: 9 }));
+    expect(store.accounts).toEqual([{ ...checking, current_balance: 9 }, card]);
+    expect(calls()).toEqual([booting[0], booting[1], booting[2], booting[3], booting[4] + 2]);
+
+    api.listBills.mockResolvedValueOnce([{ id: 2, pay_to_account_id: 6, display_amount: 25 } as Bill]);
+    await act(() => store.savedBalance({ ...card, current_balance: 250 }));
+    expect(store.accounts).toEqual([{ ...checking, current_balance: 9 }, { ...card, current_balance: 250 }]);
+    expect(store.bills).toEqual([{ id: 2, pay_to_account_id: 6, display_amount: 25 }]);
+    expect(calls()).toEqual([booting[0], booting[1], booting[2], booting[3] + 1, booting[4] + 3]);
+  });
+
+  it('a save during a reload reads the world again, so the reload\'s older rows cannot land after it', async () => {
+    const api = await booted(fakeApi({ accounts: [{ id: 4, current_balance: 5 } as Account] }));
+    let settle!: () => void;
+    api.listAccounts.mockReturnValueOnce(
+      new Promise((resolve) => (settle = () => resolve([{ id: 4, current_balance: 5 } as Account]))),
+    );
+    api.listAccounts.mockResolvedValueOnce([{ id: 4, current_balance: 9 } as Account]);
+    let reload!: Promise<void>;
+    act(() => {
+      reload = store.refreshWorld();
+    });
+    let saved!: Promise<void>;
+    act(() => {
+      saved = store.savedBalance({ id: 4, current_balance: 9 } as Account);
+    });
+    await act(() => saved);
+    await act(async () => {
+      settle();
+      await reload;
+    });
+    expect(store.accounts).toEqual([{ id: 4, current_balance: 9 }]);
+  });
+
   it('a second notification replaces the first and stays 4,000 ms from its own showing', async () => {
     await booted();
     act(() => store.notify('Saved'));

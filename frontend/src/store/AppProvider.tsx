@@ -3,7 +3,9 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useRef, type ReactNode } from 'react';
 import { Api, type ApiMethods } from '../api';
 import { asList } from '../answers';
-import { appReducer, initialState, type AppState, type InitialData, type NotificationKind } from './appState';
+import {
+  appReducer, initialState, type Account, type AppState, type InitialData, type NotificationKind, type Settings,
+} from './appState';
 import { errorMessage } from '../format/errors';
 import { bootErrorCode, bootWithRetries, isLastingBootError } from './boot';
 
@@ -21,6 +23,12 @@ export interface AppContextValue extends AppState {
   refreshAccounts(): Promise<void>;
   refreshScenarios(): Promise<void>;
   refreshBills(): Promise<void>;
+  // After a write whose answer is the whole row the store keeps (the
+  // settings, an account after a balance update): the row goes in as
+  // answered and only the projection is asked again, and the bills for an
+  // account that bills pay into, since they show the payment it needs.
+  savedSettings(settings: Settings): Promise<void>;
+  savedBalance(account: Account): Promise<void>;
   setView(view: string): void;
   openPanel(type: string, data?: unknown): void;
   closePanel(): void;
@@ -111,9 +119,16 @@ export function AppProvider({ children, api = Api }: AppProviderProps) {
   );
 
   const worldRun = useRef(0);
+  const worldLoads = useRef(0);
   const refreshWorld = useCallback(async () => {
     const run = ++worldRun.current;
-    const data = await loadWorld(api);
+    worldLoads.current++;
+    let data: InitialData;
+    try {
+      data = await loadWorld(api);
+    } finally {
+      worldLoads.current--;
+    }
     if (run !== worldRun.current) return;
     dispatch({ type: 'SET_INITIAL', data });
     void runProjection({});
@@ -131,6 +146,28 @@ export function AppProvider({ children, api = Api }: AppProviderProps) {
   const refreshBills = useCallback(async () => {
     dispatch({ type: 'SET_BILLS', bills: asList(await api.listBills()) });
   }, [api]);
+
+  // A reload sent before the write may answer after it with the older row;
+  // while one is under way the whole world is read again instead.
+  const savedSettings = useCallback(
+    async (settings: Settings) => {
+      if (worldLoads.current > 0) return refreshWorld();
+      dispatch({ type: 'SET_SETTINGS', settings });
+      void runProjection({});
+    },
+    [refreshWorld, runProjection],
+  );
+  const billsRef = useRef(state.bills);
+  billsRef.current = state.bills;
+  const savedBalance = useCallback(
+    async (account: Account) => {
+      if (worldLoads.current > 0) return refreshWorld();
+      dispatch({ type: 'PUT_ACCOUNT', account });
+      void runProjection({});
+      if (billsRef.current.some((b) => b.pay_to_account_id === account.id)) await refreshBills();
+    },
+    [refreshWorld, runProjection, refreshBills],
+  );
 
   const setView = useCallback((view: string) => dispatch({ type: 'SET_VIEW', view }), []);
   const openPanel = useCallback(
@@ -158,13 +195,16 @@ export function AppProvider({ children, api = Api }: AppProviderProps) {
       refreshAccounts,
       refreshScenarios,
       refreshBills,
+      savedSettings,
+      savedBalance,
       setView,
       openPanel,
       closePanel,
       notify,
       retryBoot,
     }),
-    [state, runProjection, refreshWorld, refreshSettings, refreshAccounts, refreshScenarios, refreshBills, setView,
+    [state, runProjection, refreshWorld, refreshSettings, refreshAccounts, refreshScenarios, refreshBills, savedSettings,
+      savedBalance, setView,
       openPanel, closePanel, notify, retryBoot],
   );
 

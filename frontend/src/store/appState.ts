@@ -56,6 +56,7 @@ export type AppAction =
   | { type: 'BOOT_RETRY' }
   | { type: 'SET_SETTINGS'; settings: Settings | null }
   | { type: 'SET_ACCOUNTS'; accounts: Account[] }
+  | { type: 'PUT_ACCOUNT'; account: Account }
   | { type: 'SET_SCENARIOS'; scenarios: Scenario[] }
   | { type: 'SET_BILLS'; bills: Bill[] }
   | { type: 'SET_PROJECTION'; projection: Projection | null }
@@ -79,6 +80,9 @@ export function appReducer(state: AppState, action: AppAction): AppState {
       return { ...state, settings: action.settings };
     case 'SET_ACCOUNTS':
       return { ...state, accounts: action.accounts };
+    case 'PUT_ACCOUNT':
+      // A balance update moves no account in the list's order.
+      return { ...state, accounts: state.accounts.map((a) => (a.id === action.account.id ? action.account : a)) };
     case 'SET_SCENARIOS':
       return { ...state, scenarios: action.scenarios };
     case 'SET_BILLS':

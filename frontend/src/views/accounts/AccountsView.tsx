@@ -64,7 +64,7 @@ function BalanceCell({ account }: { account: Account }) {
 }
 
 export function AccountsView(_props: ViewProps) {
-  const { accounts, settings, refreshWorld, notify } = useApp();
+  const { accounts, settings, refreshWorld, savedSettings, savedBalance, notify } = useApp();
   const [panel, setPanel] = useState<Panel | null>(null);
   const [deleting, setDeleting] = useState<Account | null>(null);
   const defaultId = settings?.default_account_id ?? null;
@@ -98,8 +98,7 @@ export function AccountsView(_props: ViewProps) {
   };
 
   const updateBalance = async (account: Account, body: BalanceUpdateBody) => {
-    await Api.updateBalance(account.id, body);
-    await refreshWorld();
+    await savedBalance(await Api.updateBalance(account.id, body));
     notify('Balance updated');
     close();
   };
@@ -136,8 +135,7 @@ export function AccountsView(_props: ViewProps) {
   // A failed default change or delete shows no message.
   const makeDefault = async (account: Account) => {
     try {
-      await Api.updateSettings({ default_account_id: account.id });
-      await refreshWorld();
+      await savedSettings(await Api.updateSettings({ default_account_id: account.id }));
       notify(`${account.name} set as default account`);
     } catch {
       // nothing to show

@@ -55,7 +55,7 @@ type Panel =
   | { type: 'add_transfer' };
 
 export function CashFlowView({ initialMonth }: ViewProps) {
-  const { accounts, bills, projection, settings, refreshWorld, notify } = useApp();
+  const { accounts, bills, projection, settings, refreshWorld, runProjection, notify } = useApp();
   const [todayKey] = useState(currentMonthKey);
   const [monthKey, setMonthKey] = useState(() => normalizeMonthKey(initialMonth, todayKey));
   const [data, setData] = useState<ThisMonth | null>(null);
@@ -188,7 +188,8 @@ export function CashFlowView({ initialMonth }: ViewProps) {
       if (row.item.completed) await Api.markIncomplete(row.kind, row.item.id, monthKey);
       else await Api.markComplete(row.kind, row.item.id, monthKey);
       await reload();
-      refreshStore();
+      // A tick changes what is projected and none of the store's lists.
+      void runProjection();
     } catch {
       notify(TICK_FAILED, 'error');
     } finally {

@@ -6,7 +6,7 @@
 //
 // The view owns the range, the pan offset, the zoom window and the chosen
 // series; the preferences are kept in local storage as well.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { Api } from '../../api';
 import type { Milestone } from '../../answers';
 import { ProjectionChart, type ZoomWindow } from '../../chart/ProjectionChart';
@@ -73,12 +73,16 @@ export function DashboardView({ navigateTo }: ViewProps) {
     setActive(ids);
   };
 
-  const toggleNetWorth = () => {
+  const toggleNetWorth = useCallback(() => {
     const next = !showNetWorth;
     writePref(prefKeys.showNetWorth, String(next));
     setShowNetWorth(next);
-    if (!next) chooseSeries(withoutNetWorth(active));
-  };
+    if (!next) {
+      const ids = withoutNetWorth(active);
+      writeListPref(prefKeys.activeSeries, ids);
+      setActive(ids);
+    }
+  }, [showNetWorth, active]);
 
   const chooseRange = (months: number | null) => {
     writePref(prefKeys.range, rangeText(months));
@@ -100,9 +104,36 @@ export function DashboardView({ navigateTo }: ViewProps) {
   const currentMonth = currentMonthKey();
   const pan = { zoom, offset, range, months: referenceMonths };
   const disabled = panDisabled(pan);
-  const windowMonths = tableMonths(pan, projection, currentMonth);
+  // The table follows a new projection one render behind the chart: on "All"
+  // its rows take longer to lay out than the chart, which is what the eye
+  // looks for first. Until then React keeps the table as it was; a range, a
+  // pan or a zoom moves both at once.
+  const tableProjection = useDeferredValue(projection);
+  const windowMonths = tableMonths(pan, tableProjection, currentMonth);
   // The current rows stay unless a zoom or a pan shows only later months.
   const showCurrent = !((zoom !== null || offset > 0) && windowMonths.length > 0 && windowMonths[0] > currentMonth);
+  // The window's months count by content: the list is built anew every render.
+  const windowKey = windowMonths.join();
+  const tableRows = useMemo(
+    () => ({ months: tableProjection?.months ?? null, windowMonths, showCurrent }),
+    [tableProjection, windowKey, showCurrent],
+  );
+  const balanceTable = useMemo(
+    () => (
+      <BalanceTable
+        accounts={accounts}
+        bills={bills}
+        months={tableRows.months}
+        currentMonth={currentMonth}
+        windowMonths={tableRows.windowMonths}
+        showCurrent={tableRows.showCurrent}
+        onMonthClick={openMonth}
+        showNetWorth={showNetWorth}
+        onToggleNetWorth={toggleNetWorth}
+      />
+    ),
+    [accounts, bills, tableRows, currentMonth, openMonth, showNetWorth, toggleNetWorth],
+  );
 
   const panBy = (direction: -1 | 1) => {
     if (zoom) setZoom(pannedZoom(zoom, direction, panStep(range), referenceMonths));
@@ -184,17 +215,7 @@ export function DashboardView({ navigateTo }: ViewProps) {
           <EmptyState icon="🌱" title="Your garden is waiting" description="Add your first account to start tending to your finances." />
         </>
       ) : (
-        <BalanceTable
-          accounts={accounts}
-          bills={bills}
-          months={projection?.months ?? null}
-          currentMonth={currentMonth}
-          windowMonths={windowMonths}
-          showCurrent={showCurrent}
-          onMonthClick={openMonth}
-          showNetWorth={showNetWorth}
-          onToggleNetWorth={toggleNetWorth}
-        />
+        balanceTable
       )}
     </div>
   );

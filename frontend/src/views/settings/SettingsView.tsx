@@ -38,7 +38,7 @@ const storedEndYear = (settings: Settings, thisYear: number) =>
   settings.projection_end_year ?? thisYear + DEFAULT_HORIZON_YEARS;
 
 export function SettingsView(_props: ViewProps) {
-  const { settings, refreshWorld, notify } = useApp();
+  const { settings, savedSettings, notify } = useApp();
   const thisYear = new Date().getFullYear();
   const [horizon, setHorizon] = useState<Horizon>(() =>
     settings
@@ -80,9 +80,9 @@ export function SettingsView(_props: ViewProps) {
 
   const save = () =>
     submit(async () => {
-      await Api.updateSettings({ projection_end_year: horizon.endYear });
+      const saved = await Api.updateSettings({ projection_end_year: horizon.endYear });
       writeTableMonths(tableMonths);
-      await refreshWorld();
+      await savedSettings(saved);
       notify('Settings saved');
     });
 
