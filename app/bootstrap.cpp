@@ -313,6 +313,7 @@ void StartupGate::start() {
     StartupOutcome outcome = bootstrap_();
     std::lock_guard done(mutex_);
     outcome_ = std::move(outcome);
+    outcome_told_ = false;
     ++runs_;
     running_ = false;
     done_.notify_all();
@@ -324,9 +325,12 @@ std::optional<ApiError> StartupGate::admit() {
   std::unique_lock lock(mutex_);
   const std::uint64_t arrived_after = runs_;
   done_.wait(lock, [this] { return !running_ && runs_ > 0; });
-  // A lasting problem is looked at again, unless a bootstrap that began after
-  // this call arrived has just done so.
-  if (outcome_.lasting() && runs_ == arrived_after && outcome_.problem != StartupProblem::unresolved_path) {
+  // A lasting problem is looked at again once a caller has been told of it,
+  // unless a bootstrap that began after this call arrived has just done so.
+  // Whether the first bootstrap ended before or after the first call arrived
+  // must not matter: that call is told what the start found.
+  if (outcome_.lasting() && outcome_told_ && runs_ == arrived_after &&
+      outcome_.problem != StartupProblem::unresolved_path) {
     running_ = true;
     lock.unlock();
     StartupOutcome outcome = bootstrap_();
@@ -336,6 +340,7 @@ std::optional<ApiError> StartupGate::admit() {
     running_ = false;
     done_.notify_all();
   }
+  outcome_told_ = true;
   if (!outcome_.lasting()) return std::nullopt;
   return ApiError{std::string(startup_problem_code(outcome_.problem)), outcome_.message};
 }

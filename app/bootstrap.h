@@ -103,6 +103,7 @@ class StartupGate {
   bool running_ = false;
   std::uint64_t runs_ = 0;  // bootstraps completed
   StartupOutcome outcome_;
+  bool outcome_told_ = false;  // a caller has been answered with outcome_
 };
 
 }  // namespace tillora

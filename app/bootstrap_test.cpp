@@ -364,24 +364,32 @@ TEST(StartupGate, StartReturnsAtOnceAndCommandsWaitForTheBootstrap) {
 }
 
 TEST(StartupGate, ALastingProblemRefusesCommandsUntilABootstrapRunAgainSucceeds) {
-  int runs = 0;
-  std::vector<StartupOutcome> outcomes = {
-      {StartupProblem::damaged_file, "The data file x is damaged"},
-      {StartupProblem::damaged_file, "The data file x is damaged"},
-      {StartupProblem::none, ""},
-  };
-  StartupGate gate([&] { return outcomes.at(std::size_t(runs++)); });
-  // The first call is answered with what the start found.
-  auto refusal = gate.admit();
-  ASSERT_TRUE(refusal.has_value());
-  EXPECT_EQ(*refusal, (ApiError{"data_file_damaged", "The data file x is damaged"}));
-  EXPECT_EQ(runs, 1);
-  // Each later call ("Try again") looks again first.
-  EXPECT_TRUE(gate.admit().has_value());
-  EXPECT_EQ(runs, 2);
-  EXPECT_FALSE(gate.admit().has_value()) << "once the problem is mended, commands run";
-  EXPECT_FALSE(gate.admit().has_value());
-  EXPECT_EQ(runs, 3);
+  // The first call may arrive while the first bootstrap runs or after it ended.
+  for (const bool first_bootstrap_ended : {false, true}) {
+    SCOPED_TRACE(first_bootstrap_ended ? "first call after the start ended" : "first call during the start");
+    int runs = 0;
+    std::vector<StartupOutcome> outcomes = {
+        {StartupProblem::damaged_file, "The data file x is damaged"},
+        {StartupProblem::damaged_file, "The data file x is damaged"},
+        {StartupProblem::none, ""},
+    };
+    StartupGate gate([&] { return outcomes.at(std::size_t(runs++)); });
+    if (first_bootstrap_ended) {
+      gate.start();
+      gate.finish();
+    }
+    // The first call is answered with what the start found.
+    auto refusal = gate.admit();
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(*refusal, (ApiError{"data_file_damaged", "The data file x is damaged"}));
+    EXPECT_EQ(runs, 1);
+    // Each later call ("Try again") looks again first.
+    EXPECT_TRUE(gate.admit().has_value());
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(gate.admit().has_value()) << "once the problem is mended, commands run";
+    EXPECT_FALSE(gate.admit().has_value());
+    EXPECT_EQ(runs, 3);
+  }
 }
 
 TEST(StartupGate, OtherOutcomesHoldNoCommandAndAreNotRunAgain) {
