@@ -4,9 +4,8 @@ import { useState } from 'react';
 import { createPortal } from 'react-dom';
 import type { Account, CardPaymentType } from '../../answers';
 import { asksToWipePlan, confirmedSwitch, WIPE_PLAN_QUESTION, type ModeSwitch } from '../../cards/modeSwitch';
-import { isBlankAmount } from '../../cards/statementForm';
-import { parseMoney } from '../../format/money';
-import { errorMessage } from '../../format/errors';
+import { readAmount } from '../../format/inputRules';
+import { plainError } from '../../format/errors';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select } from '../../widgets/form';
 import { ConfirmDialog } from '../../widgets/overlays';
@@ -31,17 +30,20 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
   // A switch that needs the confirmation asks for it; any other refusal shows.
   const send = (body: ModeSwitch) =>
     submit(() => onSave(body), {
-      failed: (e) => (asksToWipePlan(e) ? setConfirming(body) : setError(errorMessage(e))),
+      failed: (e) => (asksToWipePlan(e) ? setConfirming(body) : setError(plainError(e))),
     });
 
-  const body = (): ModeSwitch => (mode === 'fixed' ? { mode, fixed_amount: parseMoney(fixed) } : { mode });
+  // A fixed payment is an amount above 0: a minus would turn it into a draw.
+  const fixedRead = readAmount(fixed, { sign: 'positive' });
+  const blocked = busy || (mode === 'fixed' && fixedRead.reason !== null);
+  const body = (): ModeSwitch => (mode === 'fixed' ? { mode, fixed_amount: fixedRead.value ?? 0 } : { mode });
 
   return (
     <form
       className="mode-form"
       onSubmit={(e) => {
         e.preventDefault();
-        if (!busy && !(mode === 'fixed' && isBlankAmount(fixed))) void send(body());
+        if (!blocked) void send(body());
       }}
     >
       <p className="panel-hint">Change how <strong>{account.name}</strong> payments are computed.</p>
@@ -49,14 +51,19 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
         <Select value={mode} options={cardPaymentModeOptions} onChange={(v) => setMode(v as CardPaymentType)} />
       </Field>
       {mode === 'fixed' && (
-        <Field label="Fixed monthly payment" hint="Amount to pay each month">
+        <Field
+          label="Fixed monthly payment"
+          required
+          hint="Amount to pay each month"
+          error={fixed.trim() === '' ? null : fixedRead.reason}
+        >
           <MoneyInput value={fixed} placeholder="150.00" onChange={setFixed} />
         </Field>
       )}
       {error && <div className="form-error" role="alert">{error}</div>}
       <div className="form-actions">
         <Button variant="secondary" onClick={onCancel}>Cancel</Button>
-        <Button submit disabled={busy || (mode === 'fixed' && isBlankAmount(fixed))}>
+        <Button submit disabled={blocked}>
           {busy ? 'Saving…' : 'Change mode'}
         </Button>
       </div>

@@ -9,14 +9,14 @@ import { useSubmit } from '../../widgets/useSubmit';
 
 export interface StatementSetupProps {
   account: Account;
-  // Shows its own failure; resolves either way.
+  // Rejects with the error to show in the form.
   onDone: (body: StatementWindowBody) => Promise<void>;
   onSkip: () => void;
 }
 
 export function StatementSetup({ account, onDone, onSkip }: StatementSetupProps) {
   const [form, setForm] = useState<StatementForm>(emptyStatementForm);
-  const { busy, submit } = useSubmit();
+  const { busy, error, submit } = useSubmit();
   const done = () => submit(() => onDone(statementFormBody(form)));
 
   return (
@@ -26,6 +26,7 @@ export function StatementSetup({ account, onDone, onSkip }: StatementSetupProps)
         already posted, say so here so the forecast lands in the right months.
       </p>
       <StatementWindowFields balance={Math.abs(account.current_balance)} form={form} onChange={setForm} />
+      {error && <div className="form-error" role="alert">{error}</div>}
       <div className="form-actions">
         <Button variant="secondary" onClick={onSkip}>Skip for now</Button>
         <Button disabled={busy} onClick={() => void done()}>{busy ? 'Saving…' : 'Done'}</Button>
