@@ -116,7 +116,7 @@ describe('short texts in seen characters', () => {
 
 describe('the patch of an edit', () => {
   it('sends changed keys, emptied ones as null, and nothing for an untouched save', () => {
-    const before = { label: 'Rent', notes: 'n', category: null, amount: 10 };
+    const before: Record<string, string | number | null> = { label: 'Rent', notes: 'n', category: null, amount: 10 };
     expect(patchOf(before, before)).toEqual({});
     expect(patchOf({ ...before, notes: null, amount: 12 }, before)).toEqual({ notes: null, amount: 12 });
   });

@@ -2,7 +2,6 @@
 // bill and the account it is paid from.
 import { useState } from 'react';
 import type { Account } from '../../answers';
-import { isBlankAmount } from '../../cards/statementForm';
 import { readAmount } from '../../format/inputRules';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select } from '../../widgets/form';
@@ -25,12 +24,12 @@ export function PaymentBillSetup({ account, accounts, onDone, onSkip }: PaymentB
   const { busy, error, submit } = useSubmit();
 
   // A blank amount takes the proposed one; a typed one is above 0.
-  const typed = readAmount(amount, { sign: 'positive' });
-  const reason = isBlankAmount(amount) ? null : typed.reason;
+  const typed = readAmount(amount, { sign: 'positive', optional: true });
+  const reason = typed.reason;
   const create = () =>
     submit(() =>
       onDone({
-        cc_fixed_amount: isBlankAmount(amount) ? proposed : typed.value ?? proposed,
+        cc_fixed_amount: typed.value ?? proposed,
         cc_payment_account_id: Number(payFrom),
       }),
     );
