@@ -141,7 +141,7 @@ export function firstReason(...reasons: (string | null | undefined)[]): string |
 // untouched form, an emptied field as null (which clears it). An untouched
 // save sends nothing, so it cannot change a stored value the form shows
 // rounded or leaves out.
-export function patchOf<T extends Record<string, unknown>>(body: T, untouched: T): Partial<T> {
+export function patchOf<T extends object>(body: T, untouched: T): Partial<T> {
   const patch: Partial<T> = {};
   for (const key of Object.keys(body) as (keyof T)[]) {
     if (JSON.stringify(body[key] ?? null) !== JSON.stringify(untouched[key] ?? null)) patch[key] = body[key];

@@ -15,15 +15,18 @@ export interface AmountAndMonthProps {
   onAmount: (value: string) => void;
   month: string;
   onMonth: (value: string) => void;
+  // The reasons shown beside the two fields.
+  amountReason?: string | null;
+  monthReason?: string | null;
 }
 
-export function AmountAndMonth({ amount, onAmount, month, onMonth }: AmountAndMonthProps) {
+export function AmountAndMonth({ amount, onAmount, month, onMonth, amountReason, monthReason }: AmountAndMonthProps) {
   return (
     <>
-      <Field label="Amount" required>
+      <Field label="Amount" required error={amountReason}>
         <MoneyInput value={amount} onChange={onAmount} />
       </Field>
-      <Field label="Planned month" required>
+      <Field label="Planned month" required error={monthReason}>
         <MonthPicker value={month} onChange={onMonth} />
       </Field>
     </>
@@ -61,16 +64,18 @@ export interface ItemFormProps {
   save: () => Promise<void>;
   saveLabel: string;
   onCancel: () => void;
+  // A field's reason stands: the save waits.
+  blocked: boolean;
   children: ReactNode;
 }
 
-export function ItemForm({ form, set, sandboxes, save, saveLabel, onCancel, children }: ItemFormProps) {
+export function ItemForm({ form, set, sandboxes, save, saveLabel, onCancel, blocked, children }: ItemFormProps) {
   const { busy, error, submit } = useSubmit();
   return (
     <form
       onSubmit={(e) => {
         e.preventDefault();
-        void submit(save);
+        if (!blocked) void submit(save);
       }}
     >
       {children}
@@ -81,7 +86,7 @@ export function ItemForm({ form, set, sandboxes, save, saveLabel, onCancel, chil
         onNotes={set('notes')}
         sandboxes={sandboxes}
       />
-      <FormFooter error={error} busy={busy} saveLabel={saveLabel} onCancel={onCancel} />
+      <FormFooter error={error} busy={busy} disabled={blocked} saveLabel={saveLabel} onCancel={onCancel} />
     </form>
   );
 }
