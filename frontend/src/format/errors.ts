@@ -67,6 +67,7 @@ const recordWords: Record<string, string> = {
   one_time_transfer: 'transfer',
   milestone: 'milestone',
   sandbox: 'sandbox',
+  sandbox_session: 'sandbox',
   scenario: 'scenario',
   chart: 'chart',
 };

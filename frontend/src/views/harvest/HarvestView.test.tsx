@@ -51,7 +51,7 @@ describe('Harvest failures', () => {
     expect(screen.getByRole('heading', { name: 'Retire' })).toBeTruthy();
   });
 
-  it('keeps a refused income stop open with its save button disabled, and says nothing', async () => {
+  it('keeps a refused income stop open with its save button disabled, and says why in plain words', async () => {
     for (const list of ['listSandboxStreams', 'listSandboxBills', 'listSandboxCutoffs', 'listSandboxBillStops'] as const) {
       vi.spyOn(Api, list).mockResolvedValue([]);
     }
@@ -78,7 +78,9 @@ describe('Harvest failures', () => {
     await waitFor(() => expect(save).toHaveBeenCalledTimes(1));
     await waitFor(() => expect((screen.getByRole('button', { name: 'Add cutoff' }) as HTMLButtonElement).disabled).toBe(true));
     expect(screen.getByRole('dialog', { name: 'Stop income stream' })).toBeTruthy();
-    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByRole('alert').textContent).toBe(
+      'This sandbox no longer exists — it may have been deleted. Close this form and try again.',
+    );
     expect(onChange).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
     expect(screen.queryByRole('dialog')).toBeNull();

@@ -4,13 +4,13 @@ import { useState } from 'react';
 import { Api } from '../../../api';
 import type { Account, ChecklistBill } from '../../../answers';
 import { asksToWipePlan, WIPE_PLAN_QUESTION } from '../../../cards/modeSwitch';
-import { errorMessage } from '../../../format/errors';
-import { parseMoney } from '../../../format/money';
+import { plainError } from '../../../format/errors';
+import { readAmount } from '../../../format/inputRules';
 import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
 import { Field, MoneyInput } from '../../../widgets/form';
 import { useSubmit } from '../../../widgets/useSubmit';
-import { modeBody, payOptions } from './editors';
+import { modeBody, payAmountReason, payOptions } from './editors';
 
 export interface PayDifferentDialogProps {
   bill: ChecklistBill;
@@ -33,9 +33,10 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
   const account = options.account;
 
   const justThisMonth = () => {
-    const value = parseMoney(amount);
-    if (!(value > 0)) {
-      setError('Enter a valid amount');
+    const reason = payAmountReason(amount, 'month');
+    const value = readAmount(amount).value;
+    if (reason !== null || value === null) {
+      setError(reason);
       return;
     }
     setError(null);
@@ -47,12 +48,17 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
 
   const switchMode = (mode: Mode, confirm: boolean) => {
     if (!account) return;
+    const reason = mode === 'fixed' ? payAmountReason(amount, 'fixed') : null;
+    if (reason !== null) {
+      setError(reason);
+      return;
+    }
     setConfirming(null);
     setSaving(mode);
     // A switch that would wipe an applied plan's amounts is asked about first.
     void submit(() => Api.ccSetMode(account.id, modeBody(mode, amount, confirm)), {
       done: onSave,
-      failed: (e) => (asksToWipePlan(e) ? setConfirming(mode) : setError(errorMessage(e))),
+      failed: (e) => (asksToWipePlan(e) ? setConfirming(mode) : setError(plainError(e))),
     });
   };
 
