@@ -110,23 +110,21 @@ function plainDatabase(message: string): string {
   }
   if (/CHECK constraint failed: .*frequency/i.test(message)) return "That frequency can't be used here.";
   if (/database is locked|busy/i.test(message)) return 'Tillora is busy saving something else. Try again in a moment.';
-  return 'The change could not be stored. Nothing was changed.';
+  return 'Tillora could not read or write its data file. Nothing was changed.';
 }
 
 // The words a person sees for a failed save or load.
 export function plainError(error: unknown): string {
-  let text = errorMessage(error).trim();
-  // A command name or two in front ("create_bill: ", "projection load: ").
-  for (;;) {
-    const m = text.match(/^([a-z][a-z0-9_]*(?: load)?): (.*)$/s);
-    if (!m || m[1] === 'invalid' || m[1] === 'sqlite') break;
-    text = m[2];
-  }
-  if (text.startsWith('sqlite: ')) return plainDatabase(text.slice(8));
-  if (text.startsWith('invalid: ')) return plainInvalid(text.slice(9));
-  if (/^(Failed to fetch|NetworkError|Load failed)/i.test(text)) {
+  const text = errorMessage(error).trim();
+  // Whatever stands before the marker is the command's name (and the
+  // layer's: "load projection: sqlite: ...").
+  const marked = text.match(/(?:^|: )(invalid|sqlite): (.*)$/s);
+  if (marked) return marked[1] === 'sqlite' ? plainDatabase(marked[2]) : plainInvalid(marked[2]);
+  // A refusal of the command layer itself: "<command>: <message>".
+  const bare = text.replace(/^[a-z]+(?:_[a-z]+)+: /, '');
+  if (/^(Failed to fetch|NetworkError|Load failed)/i.test(bare)) {
     return "Tillora's back end could not be reached. Nothing was saved.";
   }
-  if (/\bCHECK constraint failed\b|\bconstraint failed\b/i.test(text)) return plainDatabase(text);
-  return plainInvalid(text);
+  if (/\bconstraint failed\b/i.test(bare)) return plainDatabase(bare);
+  return plainInvalid(bare);
 }

@@ -10,7 +10,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Api, type ApiError } from '../../api';
 import type { Id, StrategyPlan } from '../../answers';
-import { errorMessage } from '../../format/errors';
+import { plainError } from '../../format/errors';
 import { formatMoney } from '../../format/money';
 import { currentYearMonth, formatMonthLong, type YearMonth } from '../../format/months';
 import { HelpBlock } from '../../shell/HelpBlock';
@@ -148,7 +148,7 @@ export function PruneView() {
       notify('Strategy applied — charts updated');
     } catch (error) {
       // The plan is stored; only the reload of what the views show failed.
-      notify(errorMessage(error), 'error');
+      notify(plainError(error), 'error');
     } finally {
       setApplying(false);
     }
@@ -163,7 +163,7 @@ export function PruneView() {
     setResult(null);
     setApplied(false);
     setNote(null);
-    refreshWorld().catch((error: unknown) => notify(errorMessage(error), 'error'));
+    refreshWorld().catch((error: unknown) => notify(plainError(error), 'error'));
     notify('Strategy cleared');
   };
 
