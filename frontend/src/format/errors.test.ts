@@ -30,7 +30,20 @@ describe('a refusal in plain words', () => {
     ['update_account: sqlite: disk I/O error', 'Tillora could not read or write its data file. Nothing was changed.'],
     ['update_settings: invalid: default_account_id names a savings account', 'Default account names a savings account.'],
     ['load projection: sqlite: disk I/O error', 'Tillora could not read or write its data file. Nothing was changed.'],
-    ['cc_set_mode: mode is required', 'Mode is required.'],
+    ['cc_set_mode: mode is required', 'Enter a mode.'],
+    ['default_amount must be between -1,000,000,000,000 and 1,000,000,000,000',
+      'Enter an amount between -1,000,000,000,000 and 1,000,000,000,000.'],
+    ['loan_term_months must be a whole number', 'Enter the term as a whole number.'],
+    ['projection_end_year must be a whole year', 'Enter the end year as a whole year.'],
+    ['update_account: invalid: fixed payment amount must be non-negative', "The fixed payment amount can't be negative."],
+    ['update_account: invalid: interest rate cannot be negative', "The interest rate can't be negative."],
+    ['fixed_amount must be non-negative', "The fixed payment can't be negative."],
+    ['update_bill: invalid: end month cannot be before the start month', 'End month cannot be before the start month.'],
+    [
+      'create_sandbox_bill: invalid: bill frequency must be one of ["monthly", "bimonthly", "quarterly", "semiannual", "annual"]',
+      "That frequency can't be used here.",
+    ],
+    ['update_milestone: label required', 'Enter a label.'],
     ['Failed to fetch', "Tillora's back end could not be reached. Nothing was saved."],
   ])('%s', (text, plain) => {
     expect(plainError(makeApiError(text))).toBe(plain);

@@ -72,6 +72,8 @@ const recordWords: Record<string, string> = {
   chart: 'chart',
 };
 
+const article = (words: string) => `${/^[aeiou]/.test(words) ? 'an' : 'a'} ${words}`;
+
 const wordsOf = (key: string) => fieldWords[key] ?? key.replace(/_id$/, '').replace(/_/g, ' ');
 
 function sentence(text: string): string {
@@ -86,11 +88,12 @@ const spellOutNames = (text: string) => text.replace(/\b[a-z]+(?:_[a-z]+)+\b/g, 
 
 const invalidRules: ReadonlyArray<readonly [RegExp, (m: RegExpMatchArray) => string]> = [
   [/^(\w+) \d+ not found$/, (m) => `This ${recordWords[m[1]] ?? wordsOf(m[1])} no longer exists — it may have been deleted. Close this form and try again.`],
-  [/^(\w+) required\b/, (m) => `Enter ${/^[aeiou]/.test(wordsOf(m[1])) ? 'an' : 'a'} ${wordsOf(m[1])}.`],
-  [/^(\w+) must not be blank/, (m) => `Enter ${/^[aeiou]/.test(wordsOf(m[1])) ? 'an' : 'a'} ${wordsOf(m[1])}.`],
-  [/^(\w+) must be one of/, (m) => `That ${wordsOf(m[1])} can't be used here.`],
+  [/^(\w+) (?:is )?required\b/, (m) => `Enter ${article(wordsOf(m[1]))}.`],
+  [/^(?:[\w ]+ )?(\w+) must be one of/, (m) => `That ${wordsOf(m[1])} can't be used here.`],
+  [/^(\w+) must be between (\S+) and (\S+)$/, (m) => `Enter ${article(wordsOf(m[1]))} between ${m[2]} and ${m[3]}.`],
+  [/^(\w+) must be a whole (\w+)/, (m) => `Enter the ${wordsOf(m[1])} as a whole ${m[2]}.`],
+  [/^(.+?) (?:must be non-negative|cannot be negative)$/, (m) => `The ${spellOutNames(m[1])} can't be negative.`],
   [/^bad month: /, () => "That month isn't a month the forecast can use."],
-  [/amount must be non-negative/, () => "The amount can't be negative."],
   [/^projection_end_year cannot be in the past/, () => 'The end year must be after this year.'],
   [/^projection_end_year cannot exceed (\d+)/, (m) => `The end year can be ${m[1]} at the latest.`],
   [/^(\w+) must be a (?:finite )?number/, (m) => `Enter the ${wordsOf(m[1])} as a number.`],

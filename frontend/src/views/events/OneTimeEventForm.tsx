@@ -35,6 +35,7 @@ export function OneTimeEventForm({ kind, initial, accounts, sandboxes, onSave, o
       sandboxes={sandboxes}
       save={() => onSave(initial ? oneTimeUpdateBody(kind, form, first) : oneTimeBody(kind, form))}
       blocked={formBlocked(reasons)}
+      editing={initial !== null}
       saveLabel={`Save ${kind}`}
       onCancel={onCancel}
     >

@@ -33,6 +33,7 @@ export function TransferForm({ initial, accounts, sandboxes, onSave, onCancel }:
       sandboxes={sandboxes}
       save={() => onSave(initial ? transferUpdateBody(form, first) : transferBody(form))}
       blocked={formBlocked(reasons)}
+      editing={initial !== null}
       saveLabel="Save transfer"
       onCancel={onCancel}
     >

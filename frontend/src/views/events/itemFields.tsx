@@ -40,13 +40,20 @@ interface ItemAdvancedOptionsProps {
   notes: string;
   onNotes: (value: string) => void;
   sandboxes: readonly Sandbox[];
+  editing: boolean;
 }
 
-function ItemAdvancedOptions({ sandboxId, onSandboxId, notes, onNotes, sandboxes }: ItemAdvancedOptionsProps) {
+// A saved item stays in the workspace it was added to (the update command
+// never moves it), so the edit form shows the workspace without offering a
+// change that would not be stored.
+function ItemAdvancedOptions({ sandboxId, onSandboxId, notes, onNotes, sandboxes, editing }: ItemAdvancedOptionsProps) {
   return (
     <AdvancedOptions defaultOpen={sandboxId !== ''}>
-      <Field label="Workspace" hint="Live = included in forecast. Sandbox = speculative only.">
-        <WorkspaceSelect value={sandboxId} onChange={onSandboxId} sandboxes={sandboxes} />
+      <Field
+        label="Workspace"
+        hint={editing ? 'An item stays in the workspace it was added to.' : 'Live = included in forecast. Sandbox = speculative only.'}
+      >
+        <WorkspaceSelect value={sandboxId} onChange={onSandboxId} sandboxes={sandboxes} disabled={editing} />
       </Field>
       <Field label="Notes">
         <TextInput value={notes} onChange={onNotes} />
@@ -66,10 +73,11 @@ export interface ItemFormProps {
   onCancel: () => void;
   // A field's reason stands: the save waits.
   blocked: boolean;
+  editing: boolean;
   children: ReactNode;
 }
 
-export function ItemForm({ form, set, sandboxes, save, saveLabel, onCancel, blocked, children }: ItemFormProps) {
+export function ItemForm({ form, set, sandboxes, save, saveLabel, onCancel, blocked, editing, children }: ItemFormProps) {
   const { busy, error, submit } = useSubmit();
   return (
     <form
@@ -85,6 +93,7 @@ export function ItemForm({ form, set, sandboxes, save, saveLabel, onCancel, bloc
         notes={form.notes}
         onNotes={set('notes')}
         sandboxes={sandboxes}
+        editing={editing}
       />
       <FormFooter error={error} busy={busy} disabled={blocked} saveLabel={saveLabel} onCancel={onCancel} />
     </form>
