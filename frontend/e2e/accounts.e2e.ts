@@ -289,7 +289,7 @@ describe('accounts of every type', () => {
     expect(await accountNamed(j, 'Main Checking')).toMatchObject({ current_balance: 321, notes: 'Joint with Sam' });
   });
 
-  it('rates: a stored 0.005 shows 0.5, a stored 1.5 shows as stored, and both go back unchanged', async () => {
+  it('rates: a stored 0.005 shows 0.5, a stored 1.5 shows as 150 %, and both go back unchanged', async () => {
     const { page, api } = j;
     const savings = await accountNamed(j, 'Rainy Day');
     const brokerage = await accountNamed(j, 'Brokerage');
@@ -309,7 +309,7 @@ describe('accounts of every type', () => {
 
     await row(page, 'Brokerage').getByRole('button', { name: 'Edit' }).click();
     form = panel(page, 'Edit account');
-    expect(await form.getByLabel('Expected annual growth rate (%)').inputValue()).toBe('1.5');
+    expect(await form.getByLabel('Expected annual growth rate (%)').inputValue()).toBe('150');
     await form.getByLabel('Notes').fill('Index funds');
     await form.getByRole('button', { name: 'Save account' }).click();
     await form.waitFor({ state: 'detached' });
@@ -500,7 +500,7 @@ describe('a create whose follow-up fails', () => {
     const form = await startNew(page, 'Holiday Savings', 'savings');
     await form.getByRole('button', { name: 'Save account' }).click();
     await form.locator('.form-error').waitFor();
-    expect(await form.locator('.form-error').textContent()).toBe('disk is full');
+    expect(await form.locator('.form-error').textContent()).toBe('Disk is full.');
     expect((await j.api.accounts()).some((a) => a.name === 'Holiday Savings')).toBe(false);
     await form.getByRole('button', { name: 'Save account' }).click();
     await form.waitFor({ state: 'detached' });

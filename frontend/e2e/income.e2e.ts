@@ -82,14 +82,14 @@ describe('the Income view', () => {
     expect(await streamRow('Consulting').locator('td').nth(4).textContent()).toBe('Ongoing');
   });
 
-  it('shows a failed save in the form and keeps it open', async () => {
+  it('refuses a stream without a start month where it is typed and keeps the form open', async () => {
     await page.getByRole('button', { name: '+ Add stream' }).click();
     const form = s.panel('New income stream');
     await form.getByPlaceholder('Union salary').fill('No start');
     await form.getByLabel('Start month').click();
     await form.getByRole('button', { name: 'Clear', exact: true }).click();
-    await form.getByRole('button', { name: 'Save stream' }).click();
-    expect(await form.getByRole('alert').textContent()).toBe('start_month required');
+    expect(await form.locator('.field-error').textContent()).toBe('Choose a start month');
+    expect(await form.getByRole('button', { name: 'Save stream' }).isDisabled()).toBe(true);
     await form.getByRole('button', { name: 'Cancel' }).click();
     expect(await s.panel('New income stream').count()).toBe(0);
   });
@@ -125,8 +125,8 @@ describe('the Income view', () => {
       ['4850abc', 'Enter a dollar amount or a percentage (e.g. 2%)'],
     ]) {
       await amount.fill(text);
-      await form.getByRole('button', { name: 'Save adjustment' }).click();
-      expect(await form.getByRole('alert').textContent()).toBe(message);
+      expect(await form.getByRole('button', { name: 'Save adjustment' }).isDisabled()).toBe(true);
+      expect(await form.locator('.field-error').textContent()).toBe(message);
     }
 
     // January 2028: the December raise to 2,575 is the amount before it.

@@ -45,7 +45,7 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
   const line = form.type === 'line_of_credit';
   const grows = form.type === 'savings' || form.type === 'investment';
 
-  const reasons = accountReasons(form);
+  const reasons = accountReasons(form, editing);
   // The reason beside each field, once there is something to say.
   const why = (key: keyof typeof reasons) => shownReason(reasons[key], form[key], initial[key]);
   const blocked =
@@ -105,7 +105,7 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
         <>
           {!line && (
             <>
-              <Field label="Current balance" required hint="Enter today's balance" error={why('current_balance')}>
+              <Field label="Current balance" required={editing} hint="Enter today's balance" error={why('current_balance')}>
                 <MoneyInput value={form.current_balance} placeholder="0.00" onChange={(v) => set({ current_balance: v })} />
               </Field>
               {card && (
@@ -145,7 +145,7 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
           {line && (
             <fieldset className="form-section">
               <legend>Line of credit settings</legend>
-              <Field label="Current balance drawn" required hint="Amount currently owed — enter 0 if unused" error={why('current_balance')}>
+              <Field label="Current balance drawn" required={editing} hint="Amount currently owed — enter 0 if unused" error={why('current_balance')}>
                 <MoneyInput value={form.current_balance} placeholder="0.00" onChange={(v) => set({ current_balance: v })} />
               </Field>
               <Field label="Annual interest rate (%)" hint="e.g. enter 8.5 for 8.5% APR" error={why('interest_rate')}>

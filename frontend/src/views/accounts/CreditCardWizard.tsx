@@ -60,7 +60,7 @@ export function CreditCardWizard({ form, setForm, mode, setMode, accounts, reaso
         ))}
       </div>
 
-      <Field label="Current balance" required hint="Balance shown in your card app today" error={reasons.current_balance}>
+      <Field label="Current balance" hint="Balance shown in your card app today" error={reasons.current_balance}>
         <MoneyInput value={form.current_balance} placeholder="0.00" onChange={(v) => set({ current_balance: v })} />
       </Field>
 

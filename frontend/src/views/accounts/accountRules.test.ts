@@ -121,19 +121,22 @@ describe('an account edit sends only what changed', () => {
 describe('what the account forms refuse', () => {
   it.each([
     ['a blank name', { name: '  ' }, 'name', 'Enter a name'],
-    ['a blank balance', { current_balance: '' }, 'current_balance', 'Enter an amount'],
+    ['a blank balance on an edit', { current_balance: '' }, 'current_balance', 'Enter an amount'],
     ['a minus alone', { current_balance: '-' }, 'current_balance', 'Enter an amount such as 120 or 45.50'],
     ['a 20-digit balance', { current_balance: '12345678901234567890' }, 'current_balance', 'Enter an amount no larger than $1,000,000,000,000'],
     ['a negative credit limit', { type: 'credit_card', credit_limit: '-5' }, 'credit_limit', 'Enter an amount of 0 or more, without a minus sign'],
     ['a negative rate', { interest_rate: '-3' }, 'interest_rate', 'Enter a rate of 0 or more, without a minus sign'],
   ] as const)('%s', (_name, over, key, reason) => {
-    const reasons = accountReasons({ ...newAccountForm(true), name: 'X', current_balance: '10', ...over });
+    const reasons = accountReasons({ ...newAccountForm(true), name: 'X', current_balance: '10', ...over }, true);
     expect(reasons[key]).toBe(reason);
     expect(accountBlocked(reasons)).toBe(true);
   });
 
-  it('an overdrawn balance passes', () => {
-    expect(accountBlocked(accountReasons({ ...newAccountForm(true), name: 'X', current_balance: '-50.25' }))).toBe(false);
+  it('an overdrawn balance passes; a new account left blank starts at 0', () => {
+    expect(accountBlocked(accountReasons({ ...newAccountForm(true), name: 'X', current_balance: '-50.25' }, true))).toBe(false);
+    const blank = { ...newAccountForm(true), name: 'X' };
+    expect(accountBlocked(accountReasons(blank, false))).toBe(false);
+    expect(accountBody(blank).current_balance).toBe(0);
   });
 
   it.each([

@@ -122,12 +122,14 @@ export interface AccountReasons {
   interest_rate: string | null;
 }
 
-export function accountReasons(form: AccountFormState): AccountReasons {
+// A new account left without a balance starts at 0 (the field shows 0.00);
+// an edit never turns an emptied balance into 0.
+export function accountReasons(form: AccountFormState, editing: boolean): AccountReasons {
   const card = form.type === 'credit_card';
   const line = form.type === 'line_of_credit';
   return {
     name: readLabel(form.name, 'name').reason,
-    current_balance: readAmount(form.current_balance, { sign: 'any' }).reason,
+    current_balance: readAmount(form.current_balance, { sign: 'any', optional: !editing }).reason,
     credit_limit: card || line ? readAmount(form.credit_limit, { optional: true }).reason : null,
     interest_rate: readPercent(form.interest_rate).reason,
   };

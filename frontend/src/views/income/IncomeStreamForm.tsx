@@ -57,7 +57,7 @@ export function IncomeStreamForm({ initial, scenarioId, accounts, onSave, onCanc
           options={incomeFrequencyOptions}
         />
       </Field>
-      <Field label="Start month" required>
+      <Field label="Start month" required error={reasons.start_month}>
         <MonthPicker value={form.start_month} onChange={set('start_month')} />
       </Field>
       <AdvancedOptions defaultOpen={form.end_month !== '' || form.deposit_account_id !== ''}>
