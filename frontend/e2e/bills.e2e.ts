@@ -316,7 +316,7 @@ describe('the bill form', () => {
     await form.getByRole('textbox', { name: 'Amount' }).fill('35');
     await save.click();
     await form.waitFor({ state: 'detached' });
-    await expectToast(page, 'reload failed', 'error');
+    await expectToast(page, 'Reload failed.', 'error');
     await page.unroute('http://127.0.0.1:8000/scenarios');
     page.off('request', onRequest);
     expect((await j.api.bills()).filter((b) => b.label === 'Parking Permit').length).toBe(1);

@@ -3,7 +3,9 @@
 import { useState } from 'react';
 import type { Account } from '../../answers';
 import { StatementWindowFields } from '../../cards/StatementWindowFields';
-import { emptyStatementForm, statementFormBody, type StatementForm, type StatementWindowBody } from '../../cards/statementForm';
+import {
+  emptyStatementForm, statementFormBody, statementRefused, type StatementForm, type StatementWindowBody,
+} from '../../cards/statementForm';
 import { Button } from '../../widgets/Button';
 import { useSubmit } from '../../widgets/useSubmit';
 
@@ -29,7 +31,7 @@ export function StatementSetup({ account, onDone, onSkip }: StatementSetupProps)
       {error && <div className="form-error" role="alert">{error}</div>}
       <div className="form-actions">
         <Button variant="secondary" onClick={onSkip}>Skip for now</Button>
-        <Button disabled={busy} onClick={() => void done()}>{busy ? 'Saving…' : 'Done'}</Button>
+        <Button disabled={busy || statementRefused(form)} onClick={() => void done()}>{busy ? 'Saving…' : 'Done'}</Button>
       </div>
     </div>
   );

@@ -7,7 +7,7 @@ import type { Account } from '../../answers';
 import { isPayInFullCard } from '../../cards/debt';
 import { StatementWindowFields } from '../../cards/StatementWindowFields';
 import {
-  emptyStatementForm, sameStatementForm, statementFormBody, statementFormFromWindow, type StatementForm,
+  emptyStatementForm, sameStatementForm, statementFormBody, statementFormFromWindow, statementRefused, type StatementForm,
 } from '../../cards/statementForm';
 import { formatMoney, parseMoney } from '../../format/money';
 import { plainError } from '../../format/errors';
@@ -57,7 +57,7 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
   // A balance is never taken from an empty field; pending charges are 0 or more.
   const amountReason = readAmount(amount, { sign: 'any' }).reason;
   const chargeReason = charges.map((c) => readAmount(c.amount, { optional: true }).reason).find((r) => r !== null) ?? null;
-  const blocked = busy || amountReason !== null || chargeReason !== null;
+  const blocked = busy || amountReason !== null || chargeReason !== null || (payInFull && statementRefused(form));
 
   const save = () =>
     !blocked && submit(
