@@ -53,7 +53,8 @@ export function parseMoney(value: unknown): number {
 
 // A finite number is truncated toward zero; a text keeps only digits and the
 // minus sign (so "12.7" reads 127) and is read in base 10. Anything
-// unreadable, blank or missing is null.
+// unreadable, blank or missing is null. Only for values a select chose (ids);
+// a count typed by a person is read by readWhole, which refuses "12.7".
 export function parseIntOrNull(value: unknown): number | null {
   if (typeof value === 'number') return Number.isFinite(value) ? Math.trunc(value) : null;
   if (typeof value !== 'string' || value.trim() === '') return null;
