@@ -27,6 +27,7 @@ describe('a refusal in plain words', () => {
       "strategy_preview: invalid: monthly budget $10.00 is below the cards' combined minimum payments $55.00",
       "Monthly budget $10.00 is below the cards' combined minimum payments $55.00.",
     ],
+
     ['update_account: sqlite: disk I/O error', 'Tillora could not read or write its data file. Nothing was changed.'],
     ['update_settings: invalid: default_account_id names a savings account', 'Default account names a savings account.'],
     ['load projection: sqlite: disk I/O error', 'Tillora could not read or write its data file. Nothing was changed.'],

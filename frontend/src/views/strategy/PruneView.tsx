@@ -23,7 +23,7 @@ import { AttackOrderList } from './AttackOrderItem';
 import { PayoffTimeline } from './PayoffTimeline';
 import {
   annualRate, attackReason, firstChangeMonth, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
-  pruneCandidates, strategyRequest, withoutCommandPrefix, type AttackSetup, type PruneCandidate,
+  pruneCandidates, strategyRequest, type AttackSetup, type PruneCandidate,
 } from './prune';
 import './strategy.css';
 
@@ -169,7 +169,7 @@ export function PruneView() {
 
   function notifyPlanFailure(error: unknown, fallback: string) {
     const e = error as Partial<ApiError>;
-    notify(e.code === 'budget_below_minimum' && e.message ? withoutCommandPrefix(e.message) : fallback, 'error');
+    notify(e.code === 'budget_below_minimum' ? plainError(error) : fallback, 'error');
   }
 
   return (
