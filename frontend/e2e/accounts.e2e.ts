@@ -575,10 +575,12 @@ describe('what an account save stores', () => {
     expect((await j.api.bills()).some((b) => b.pay_to_account_id === line.id)).toBe(false);
     const form = await openEdit('HELOC');
     await form.getByLabel('Auto-generate interest bill').selectOption('interest_only');
-    await form.getByLabel('Pay interest from').selectOption({ label: 'Everyday Checking' });
+    const rainy = await accountNamed(j, 'Rainy Day Fund');
+    await form.getByLabel('Pay interest from').selectOption(String(rainy.id));
     await form.getByRole('button', { name: 'Save account' }).click();
     await form.waitFor({ state: 'detached' });
     await expect.poll(async () => (await j.api.bills()).filter((b) => b.pay_to_account_id === line.id).length).toBe(1);
+    expect(await accountNamed(j, 'HELOC')).toMatchObject({ loc_payment_type: 'interest_only', cc_payment_account_id: rainy.id });
   });
 
   it('a new card keeps its "Pay from" choice for its payment bill, and an APR of 250 % is stored as typed', async () => {
