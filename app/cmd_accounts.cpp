@@ -10,8 +10,6 @@
 #include "app/required_keys.h"
 
 
-#include <cmath>
-
 namespace tillora {
 namespace {
 
@@ -19,17 +17,20 @@ CommandResult list_accounts(const CommandContext& ctx, const Args&) {
   return list_rows(ctx, "list_accounts", lists::list_accounts);
 }
 
-// The interface sends rates as fractions, but a rate of 1 or more can only
-// be meant as a percentage: 19.9 becomes 0.199, kept to eight decimals.
-double rate_from_request(double rate) {
-  if (rate < 1) return rate;
-  return std::nearbyint(rate / 100 * 1e8) / 1e8;
+// The days of a card's statement are counts of the month.
+std::expected<void, ApiError> check_account_numbers(const nlohmann::json& body) {
+  if (auto r = check_numbers(body); !r) return r;
+  for (std::string_view key : {"cc_closing_day", "cc_payment_day"}) {
+    if (auto r = check_whole(body, key); !r) return r;
+  }
+  return {};
 }
 
 CommandResult create_account(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
+  if (auto r = check_account_numbers(body); !r) return std::unexpected(r.error());
   auto name = require_text(body, "name");
   if (!name) return std::unexpected(name.error());
   accounts::NewAccount in{std::move(*name),
@@ -48,7 +49,6 @@ CommandResult create_account(const CommandContext& ctx, const Args& args) {
                           body_text(body, "cc_payment_type").value_or("full"),
                           body_number(body, "cc_fixed_amount"),
                           body_text(body, "loc_payment_type")};
-  if (in.interest_rate) in.interest_rate = rate_from_request(*in.interest_rate);
   return command_answer("create_account", accounts::insert_account(*db, in, month_key(ctx.current_month())));
 }
 
@@ -56,23 +56,10 @@ CommandResult update_account(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  accounts::AccountPatch patch{body_text(body, "name"),
-                               body_text(body, "type"),
-                               body_number(body, "current_balance"),
-                               body_number(body, "credit_limit"),
-                               body_number(body, "interest_rate"),
-                               body_number(body, "cc_monthly_payment"),
-                               body_integer(body, "is_active"),
-                               body_integer(body, "sort_order"),
-                               body_text(body, "notes"),
-                               body_integer(body, "cc_closing_day"),
-                               body_integer(body, "cc_payment_day"),
-                               body_clearable_integer(body, "cc_payment_account_id"),
-                               body_integer(body, "cc_is_autopay"),
-                               body_text(body, "cc_payment_type"),
-                               body_number(body, "cc_fixed_amount"),
-                               body_text(body, "loc_payment_type")};
-  return command_answer("update_account", accounts::update_account(*db, args.integer("accountId"), patch,
+  if (auto r = check_account_numbers(body); !r) return std::unexpected(r.error());
+  auto patch = body_patch(body, accounts::kAccountFields);
+  if (!patch) return std::unexpected(patch.error());
+  return command_answer("update_account", accounts::update_account(*db, args.integer("accountId"), *patch,
                                                                    month_key(ctx.current_month())));
 }
 
@@ -82,6 +69,7 @@ CommandResult update_balance(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
+  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   const auto posted = body_number(body, "posted_balance");
   const auto current = body_number(body, "current_balance");
   double balance = 0;

@@ -63,13 +63,17 @@ TEST_F(AccountCommands, CreateMakesThePaymentBillOfRevolvingAccounts) {
   EXPECT_TRUE(full["credit_limit"].is_null());
 }
 
-TEST_F(AccountCommands, CreateRefusesBadTypesAndReadsRatesOfOneOrMoreAsPercentages) {
+TEST_F(AccountCommands, CreateRefusesBadTypesAndBothWritesStoreTheRateAsSent) {
   struct Refusal {
     json body;
     const char* error;
   } refusals[] = {
       {json::object(), "name required"},
       {{{"name", 5}}, "name required"},
+      {{{"name", " \t"}}, "name required"},
+      {{{"name", "A"}, {"interest_rate", -0.1}}, "create_account: invalid: interest rate cannot be negative"},
+      {{{"name", "A"}, {"cc_fixed_amount", -250}}, "create_account: invalid: fixed payment amount must be non-negative"},
+      {{{"name", "A"}, {"cc_closing_day", 12.5}}, "cc_closing_day must be a whole number"},
       {{{"name", "A"}, {"type", "Checking"}},
        R"(create_account: invalid: type must be one of ["checking", "savings", "credit_card", "investment", "other", "line_of_credit"])"},
       {{{"name", "A"}, {"cc_payment_type", "weekly"}},
@@ -79,14 +83,16 @@ TEST_F(AccountCommands, CreateRefusesBadTypesAndReadsRatesOfOneOrMoreAsPercentag
   for (const auto& r : refusals) EXPECT_EQ(error("create_account", {{"body", r.body}}), r.error) << r.body.dump();
   EXPECT_EQ(count("accounts"), 0);
 
-  struct Rate {
-    double in;
-    double stored;
-  } rates[] = {{19.9, 0.199}, {0.24, 0.24}, {1, 0.01}, {150, 1.5}, {7.125, 0.07125}};
-  for (const auto& r : rates)
-    EXPECT_EQ(create({{"name", "A"}, {"interest_rate", r.in}})["interest_rate"], r.stored) << r.in;
+  // The page sends the fraction: 100 % is 1.0 and 250 % is 2.5, on create
+  // as on update, with no second division of a rate of one or more.
   const auto id = create_id({{"name", "B"}});
-  EXPECT_EQ(ok("update_account", {{"accountId", id}, {"body", {{"interest_rate", 19.9}}}})["interest_rate"], 19.9);
+  for (double rate : {0.199, 0.24, 0.99, 1.0, 1.5, 2.5, 0.07125, 0.0}) {
+    EXPECT_EQ(create({{"name", "A"}, {"interest_rate", rate}})["interest_rate"], rate) << rate;
+    EXPECT_EQ(ok("update_account", {{"accountId", id}, {"body", {{"interest_rate", rate}}}})["interest_rate"], rate)
+        << rate;
+  }
+  EXPECT_EQ(error("update_account", {{"accountId", id}, {"body", {{"interest_rate", -0.01}}}}),
+            "update_account: invalid: interest rate cannot be negative");
 }
 
 TEST_F(AccountCommands, UpdateKeepsTheTypeAndThePaymentBillInStep) {
@@ -126,6 +132,37 @@ TEST_F(AccountCommands, UpdateKeepsTheTypeAndThePaymentBillInStep) {
   EXPECT_EQ(payment_bill(savings), "none");
 }
 
+TEST_F(AccountCommands, ACreditLinesInterestBillFollowsItsSettingBothWays) {
+  const auto checking = create_id({{"name", "Checking"}});
+  const std::string month = month_key(local_today());
+  const auto line = create_id({{"name", "HELOC"}, {"type", "line_of_credit"}, {"loc_payment_type", "interest_only"},
+                               {"cc_payment_account_id", checking}});
+  const auto bill = testing::scalar(db, fmt::format("SELECT id FROM bills WHERE parent_account_id = {}", line));
+  testing::add_entry(db, bill, "2025-05-01", "set", "30");
+  auto set = [&](std::int64_t id, json mode) {
+    return ok("update_account", {{"accountId", id}, {"body", {{"loc_payment_type", mode}}}})["loc_payment_type"];
+  };
+
+  // Yes -> No: the setting and its bill go (with the bill's amount changes).
+  EXPECT_TRUE(set(line, nullptr).is_null());
+  EXPECT_EQ(payment_bill(line), "none");
+  EXPECT_EQ(count("amount_changes"), 0);
+  // No -> Yes: the line gets its payment bill, paid from its paying account.
+  EXPECT_EQ(set(line, "interest_only"), "interest_only");
+  EXPECT_EQ(payment_bill(line), fmt::format("HELOC payment 0.0 {} {} {} {} 0 monthly {}\n", checking, line, line, line,
+                                            month));
+  // Saying Yes again makes no second bill; an untouched save keeps it.
+  set(line, "interest_only");
+  ok("update_account", {{"accountId", line}, {"body", {{"name", "HELOC"}}}});
+  EXPECT_EQ(count("bills", fmt::format("parent_account_id = {}", line)), 1);
+
+  // A line created with No gets its bill when switched to Yes.
+  const auto other = create_id({{"name", "Line"}, {"type", "line_of_credit"}});
+  EXPECT_EQ(payment_bill(other), "none");
+  set(other, "interest_only");
+  EXPECT_EQ(count("bills", fmt::format("parent_account_id = {}", other)), 1);
+}
+
 TEST_F(AccountCommands, BalanceUpdatesNeedABalance) {
   const auto id = create_id({{"name", "Checking"}, {"current_balance", 250}});
   struct Case {
@@ -141,8 +178,11 @@ TEST_F(AccountCommands, BalanceUpdatesNeedABalance) {
     EXPECT_EQ(ok("update_balance", {{"accountId", id}, {"body", c.body}})["current_balance"], c.balance);
   EXPECT_EQ(count("balance_history"), 4);
 
-  for (const json& body : {json::object(), json{{"pending_amount", 5}}, json{{"current_balance", "9"}}, json(nullptr)})
+  for (const json& body : {json::object(), json{{"pending_amount", 5}}, json{{"current_balance", "9"}}, json(nullptr),
+                           json{{"current_balance", nullptr}}, json{{"posted_balance", nullptr}}})
     EXPECT_EQ(error("update_balance", {{"accountId", id}, {"body", body}}), "current_balance required");
+  EXPECT_EQ(error("update_balance", {{"accountId", id}, {"body", {{"current_balance", 1e13}}}}),
+            "current_balance must be between -1,000,000,000,000 and 1,000,000,000,000");
   EXPECT_EQ(error("update_balance", {{"accountId", 999}, {"body", {{"current_balance", 1}}}}),
             "update_balance: invalid: account 999 not found");
   EXPECT_EQ(testing::scalar(db, fmt::format("SELECT current_balance FROM accounts WHERE id = {}", id)), 10);

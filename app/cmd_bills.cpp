@@ -59,6 +59,8 @@ CommandResult create_bill(const CommandContext& ctx, const Args& args) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
 
+  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
+  if (auto w = check_whole(body, "loan_term_months"); !w) return std::unexpected(w.error());
   bills::NewBill b;
   auto label = require_text(body, "label");
   if (!label) return std::unexpected(label.error());
@@ -94,27 +96,10 @@ CommandResult update_bill(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  bills::BillPatch p;
-  p.label = body_text(body, "label");
-  p.category = body_text(body, "category");
-  p.default_amount = body_number(body, "default_amount");
-  p.frequency = body_text(body, "frequency");
-  p.start_month = body_text(body, "start_month");
-  p.end_month = body_clearable_text(body, "end_month");
-  p.is_seasonal = body_integer(body, "is_seasonal");
-  p.pay_from_account_id = body_integer(body, "pay_from_account_id");
-  p.pay_to_account_id = body_integer(body, "pay_to_account_id");
-  p.is_active = body_integer(body, "is_active");
-  p.sort_order = body_integer(body, "sort_order");
-  p.loan_is_amortized = body_integer(body, "loan_is_amortized");
-  p.loan_original_principal = body_number(body, "loan_original_principal");
-  p.loan_annual_rate = body_number(body, "loan_annual_rate");
-  p.loan_term_months = body_integer(body, "loan_term_months");
-  p.loan_origination_date = body_text(body, "loan_origination_date");
-  p.escalation_rate = body_number(body, "escalation_rate");
-  p.is_envelope = body_integer(body, "is_envelope");
-  p.notes = body_text(body, "notes");
-  return command_answer("update_bill", bills::update_bill(*db, args.integer("billId"), p));
+  if (auto w = check_whole(body, "loan_term_months"); !w) return std::unexpected(w.error());
+  auto p = body_patch(body, bills::kBillFields);
+  if (!p) return std::unexpected(p.error());
+  return command_answer("update_bill", bills::update_bill(*db, args.integer("billId"), std::move(*p)));
 }
 
 }  // namespace

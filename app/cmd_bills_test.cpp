@@ -71,9 +71,11 @@ TEST_F(BillCommands, UpdateChangesOnlyWhatIsGiven) {
   EXPECT_EQ(same["end_month"], "2025-12-01");
   EXPECT_EQ(same["label"], "Rent");
 
-  // Columns other than end_month cannot be emptied; null leaves them.
-  json kept = ok("update_bill", {{"billId", id}, {"body", {{"category", nullptr}, {"pay_to_account_id", nullptr}}}});
-  EXPECT_EQ(kept["category"], "Housing");
+  // Null empties an optional column and is refused for a required one.
+  json cleared = ok("update_bill", {{"billId", id}, {"body", {{"category", nullptr}, {"pay_to_account_id", nullptr}}}});
+  EXPECT_TRUE(cleared["category"].is_null());
+  EXPECT_EQ(cleared["label"], "Rent");
+  EXPECT_EQ(error("update_bill", {{"billId", id}, {"body", {{"default_amount", nullptr}}}}), "default_amount required");
 
   json changed = ok("update_bill", {{"billId", id},
                                     {"body", {{"default_amount", 1250.5}, {"frequency", "quarterly"},

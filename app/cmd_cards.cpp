@@ -7,6 +7,7 @@
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
+#include "app/required_keys.h"
 #include "db-writer/cards.h"
 #include "db-writer/cc_logic.h"
 
@@ -20,6 +21,10 @@ CommandResult cc_set_mode(const CommandContext& ctx, const Args& args) {
   if (!db) return std::unexpected(db.error());
   auto mode = body_text(body, "mode");
   if (!mode) return std::unexpected(api_error("cc_set_mode: mode is required"));
+  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
+  // A negative fixed payment would turn the payment into a monthly draw.
+  if (auto fixed = body_number(body, "fixed_amount"); fixed && *fixed < 0)
+    return std::unexpected(api_error("fixed_amount must be non-negative"));
   cards::ModeSwitch in{std::move(*mode), body_number(body, "fixed_amount"),
                        body_bool(body, "confirm_wipe_schedule").value_or(false)};
   return command_answer("cc_set_mode", cards::set_payment_mode(*db, id, in, month_key(ctx.current_month())));

@@ -37,14 +37,9 @@ CommandResult update_income_stream(const CommandContext& ctx, const Args& args) 
   const nlohmann::json& body = args.json("body");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  income::IncomeStreamPatch patch{body_text(body, "label"),
-                                  body_number(body, "amount"),
-                                  body_text(body, "frequency"),
-                                  body_text(body, "start_month"),
-                                  body_clearable_text(body, "end_month"),
-                                  body_integer(body, "deposit_account_id"),
-                                  body_text(body, "notes")};
-  return command_answer("update_income_stream", income::update_income_stream(*db, args.integer("streamId"), patch));
+  auto patch = body_patch(body, income::kStreamFields);
+  if (!patch) return std::unexpected(patch.error());
+  return command_answer("update_income_stream", income::update_income_stream(*db, args.integer("streamId"), std::move(*patch)));
 }
 
 CommandResult create_income_adjustment(const CommandContext& ctx, const Args& args) {
@@ -52,6 +47,7 @@ CommandResult create_income_adjustment(const CommandContext& ctx, const Args& ar
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
 
+  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   auto stream_id = require_integer(body, "income_stream_id");
   if (!stream_id) return std::unexpected(stream_id.error());
   auto month = require_text(body, "effective_month");
@@ -68,10 +64,9 @@ CommandResult update_income_adjustment(const CommandContext& ctx, const Args& ar
   const nlohmann::json& body = args.json("body");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer("update_income_adjustment",
-                        income::update_adjustment(*db, args.integer("adjId"),
-                                                  {body_text(body, "effective_month"), body_number(body, "new_amount"),
-                                                   body_text(body, "label")}));
+  auto patch = body_patch(body, income::kAdjustmentFields);
+  if (!patch) return std::unexpected(patch.error());
+  return command_answer("update_income_adjustment", income::update_adjustment(*db, args.integer("adjId"), std::move(*patch)));
 }
 
 }  // namespace

@@ -70,15 +70,18 @@ TEST_F(IncomeCommands, CreateStreamRefusals) {
 TEST_F(IncomeCommands, UpdateStreamChangesOnlyWhatIsGiven) {
   json before = create(stream_body());
   const std::int64_t id = before["id"];
-  // An empty body, nulls for columns that cannot be emptied, and a scenario
-  // (which a stream never changes) leave the row as it was.
+  // An empty body, a required column in another kind, and a scenario (which
+  // a stream never changes) leave the row as it was.
   EXPECT_EQ(update(id, json::object()), before);
   ASSERT_TRUE(update(id, {{"deposit_account_id", 1}, {"notes", "n"}})["deposit_account_id"] == 1);
-  json kept = update(id, {{"label", nullptr}, {"notes", nullptr}, {"deposit_account_id", nullptr}, {"scenario_id", 2}});
+  json kept = update(id, {{"label", 5}, {"scenario_id", 2}});
   EXPECT_EQ(kept["label"], "Consulting");
   EXPECT_EQ(kept["notes"], "n");
   EXPECT_EQ(kept["deposit_account_id"], 1);
   EXPECT_EQ(kept["scenario_id"], 1);
+  json emptied = update(id, {{"notes", nullptr}, {"deposit_account_id", nullptr}});
+  EXPECT_TRUE(emptied["notes"].is_null());
+  EXPECT_TRUE(emptied["deposit_account_id"].is_null());
 
   json changed = update(id, {{"amount", 1300.5}, {"frequency", "biweekly"}, {"start_month", "2026-05-09"},
                              {"end_month", "2027-01-31"}});
@@ -86,7 +89,7 @@ TEST_F(IncomeCommands, UpdateStreamChangesOnlyWhatIsGiven) {
   EXPECT_EQ(changed["frequency"], "biweekly");
   EXPECT_EQ(changed["start_month"], "2026-05-01");
   EXPECT_EQ(changed["end_month"], "2027-01-01");
-  // end_month alone can be emptied: by null or by any value that is not text.
+  // An optional column is emptied by null or by any value of another kind.
   for (const json& empty : {json(nullptr), json(7)}) {
     update(id, {{"end_month", "2027-01"}});
     EXPECT_TRUE(update(id, {{"end_month", empty}})["end_month"].is_null()) << empty.dump();

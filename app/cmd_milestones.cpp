@@ -28,12 +28,10 @@ CommandResult update_milestone(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
+  auto patch = body_patch(body, milestones::kMilestoneFields);
+  if (!patch) return std::unexpected(patch.error());
   return command_answer("update_milestone",
-                        milestones::update_milestone(
-                            *db, args.integer("milestoneId"),
-                            {body_text(body, "label"), body_text(body, "planned_month"), body_text(body, "planned_date"),
-                             body_integer(body, "sandbox_session_id"), body_text(body, "emoji"),
-                             body_text(body, "notes")}));
+                        milestones::update_milestone(*db, args.integer("milestoneId"), std::move(*patch)));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ TEST_F(MilestoneCommands, CreateChecksKeysThenTheMonth) {
       {{{"label", "Retire"}}, "planned_month required"},
       {{{"planned_month", "2026-05"}}, "label required"},
       {{{"label", 1}, {"planned_month", 2}}, "label required"},
+      {{{"label", "  "}, {"planned_month", "2026-05"}}, "label required"},
       {json::array(), "label required"},
       {{{"label", "Retire"}, {"planned_month", "May 2026"}}, "create_milestone: invalid: bad month: May 2026"},
       {{{"label", "Retire"}, {"planned_month", "2026-05"}, {"sandbox_session_id", 9}},
@@ -26,7 +27,7 @@ TEST_F(MilestoneCommands, CreateChecksKeysThenTheMonth) {
 
 TEST_F(MilestoneCommands, CreateStoresTheMonthAndTheRestAsGiven) {
   for (const char* month : {"2026-05", "2026-05-17", "  2026-05  "}) {
-    json bare = create({{"label", ""}, {"planned_month", month}});
+    json bare = create({{"label", "R"}, {"planned_month", month}});
     EXPECT_EQ(bare["planned_month"], "2026-05-01") << month;
     for (const char* key : {"planned_date", "emoji", "notes", "sandbox_session_id"})
       EXPECT_TRUE(bare[key].is_null()) << key;
@@ -44,11 +45,13 @@ TEST_F(MilestoneCommands, UpdateDeleteAndList) {
   const std::int64_t id = made["id"];
   auto update = [&](const json& body) { return ok("update_milestone", {{"milestoneId", id}, {"body", body}}); };
   EXPECT_EQ(update(json::object()), made);
-  EXPECT_EQ(update({{"notes", nullptr}, {"emoji", 5}}), made);
   json changed = update({{"label", "A"}, {"planned_month", "2027-01-09"}, {"planned_date", "2027-01-09"}});
   EXPECT_EQ(changed["label"], "A");
   EXPECT_EQ(changed["planned_month"], "2027-01-01");
   EXPECT_EQ(changed["notes"], "keep");
+  json emptied = update({{"notes", nullptr}, {"emoji", 5}});
+  EXPECT_TRUE(emptied["notes"].is_null());
+  EXPECT_EQ(emptied["planned_date"], "2027-01-09");
 
   // The month is checked before the milestone is looked for.
   EXPECT_EQ(fails("update_milestone", {{"milestoneId", 99}, {"body", {{"planned_month", "2027"}}}}),

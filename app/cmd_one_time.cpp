@@ -2,8 +2,8 @@
 // transfers) a create, an update, a delete and a list. The kinds differ only
 // in their table, their account column(s) and whether they carry
 // `is_milestone` (db-writer/one_time.h); here they differ only in their
-// command names. An item never changes layer, and an update cannot empty a
-// column.
+// command names. An item never changes layer; an update empties an optional
+// field sent as null.
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -42,6 +42,7 @@ std::string command_name(std::string_view action, const Kind& k) {
 CommandResult create_item(const CommandContext& ctx, const Kind& k, const nlohmann::json& body) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
+  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   auto label = require_text(body, "label");
   if (!label) return std::unexpected(label.error());
   auto amount = require_number(body, "amount");
@@ -67,11 +68,9 @@ CommandResult create_item(const CommandContext& ctx, const Kind& k, const nlohma
 CommandResult update_item(const CommandContext& ctx, const Kind& k, std::int64_t id, const nlohmann::json& body) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  one_time::OneTimePatch patch{body_text(body, "label"), body_number(body, "amount"),
-                               body_text(body, "planned_month"), {}, body_text(body, "notes"),
-                               body_integer(body, "is_milestone")};
-  for (auto key : one_time::columns_of(k.kind).account_columns) patch.accounts.push_back(body_integer(body, key));
-  return command_answer(command_name("update", k), one_time::update_item(*db, k.kind, id, patch));
+  auto patch = body_patch(body, one_time::columns_of(k.kind).fields);
+  if (!patch) return std::unexpected(patch.error());
+  return command_answer(command_name("update", k), one_time::update_item(*db, k.kind, id, std::move(*patch)));
 }
 
 CommandResult list_items(const CommandContext& ctx, const Kind& k, std::optional<std::int64_t> sandbox) {

@@ -44,9 +44,11 @@ TEST_F(OneTimeCommands, CreateRequiresLabelAmountAndMonthInThatOrder) {
 
 TEST_F(OneTimeCommands, CreateStoresTheMonthFormAndValuesAsGiven) {
   for (const auto& k : kKinds) {
-    json row = create(k, {{"label", "Thing"}, {"amount", -5}, {"planned_month", "2030-07-15"}, {"is_milestone", true}});
+    // A transfer has its direction in its accounts, so its amount has no sign.
+    const double amount = &k == &kKinds[2] ? 5 : -5;
+    json row = create(k, {{"label", "Thing"}, {"amount", amount}, {"planned_month", "2030-07-15"}, {"is_milestone", true}});
     EXPECT_EQ(row["planned_month"], "2030-07-01") << k.noun;
-    EXPECT_EQ(row["amount"], -5.0) << k.noun;
+    EXPECT_EQ(row["amount"], amount) << k.noun;
     EXPECT_TRUE(row[k.account_key].is_null()) << k.noun;
     EXPECT_TRUE(row["sandbox_session_id"].is_null()) << k.noun;
     EXPECT_EQ(row.contains("is_milestone"), k.has_milestone) << k.noun;
@@ -92,8 +94,11 @@ TEST_F(OneTimeCommands, UpdateChangesGivenColumnsOnly) {
                              {"notes", "n"}, {"sandbox_session_id", 1}});
     const std::int64_t id = before["id"];
     EXPECT_EQ(update(k, id, json::object()), before) << k.noun;
-    // Null cannot empty a column, and the layer never changes.
-    EXPECT_EQ(update(k, id, {{"notes", nullptr}, {k.account_key, nullptr}, {"sandbox_session_id", nullptr}}), before)
+    // Null empties an optional column, and the layer never changes.
+    json emptied = before;
+    emptied["notes"] = nullptr;
+    emptied[k.account_key] = nullptr;
+    EXPECT_EQ(update(k, id, {{"notes", nullptr}, {k.account_key, nullptr}, {"sandbox_session_id", nullptr}}), emptied)
         << k.noun;
     json body = {{"label", "B"}, {"amount", 2.5}, {"planned_month", "2031-01-31"}, {k.account_key, 5}, {"notes", "m"}};
     if (k.has_milestone) body["is_milestone"] = 1;

@@ -120,12 +120,10 @@ TEST_F(SandboxLayerCommands, WriteRefusalsCarryTheCommandPrefixAndStoreNothing) 
        "create_sandbox_bill_stop: invalid: bad month: soon"},
       {"create_sandbox_stream",
        {{"sandboxId", 3}, {"body", {{"label", "x"}, {"amount", 1}, {"start_month", "2026-01-01"}, {"frequency", "daily"}}}},
-       "create_sandbox_stream: sqlite: CHECK constraint failed: frequency IN ('weekly', 'biweekly', 'monthly', "
-       "'bimonthly', 'quarterly',\n                                                 'semiannual', 'annual')"},
+       R"(create_sandbox_stream: invalid: frequency must be one of ["weekly", "biweekly", "monthly", "bimonthly", "quarterly", "semiannual", "annual"])"},
       {"create_sandbox_bill",
        {{"sandboxId", 3}, {"body", {{"label", "x"}, {"amount", 1}, {"start_month", "2026-01-01"}, {"frequency", "weekly"}}}},
-       "create_sandbox_bill: sqlite: CHECK constraint failed: frequency IN ('monthly', 'bimonthly', 'quarterly', "
-       "'semiannual', 'annual')"},
+       R"(create_sandbox_bill: invalid: bill frequency must be one of ["monthly", "bimonthly", "quarterly", "semiannual", "annual"])"},
       {"create_sandbox_bill",
        {{"sandboxId", 3}, {"body", {{"label", "x"}, {"amount", 1}, {"start_month", "2026-01-01"}, {"pay_from_account_id", 77}}}},
        "create_sandbox_bill: sqlite: FOREIGN KEY constraint failed"},

@@ -33,10 +33,9 @@ CommandResult update_sandbox(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer("update_sandbox",
-                        sandboxes::update_sandbox(*db, args.integer("sandboxId"),
-                                                  {body_text(body, "label"), body_text(body, "notes"),
-                                                   body_integer(body, "is_archived"), body_text(body, "color")}));
+  auto patch = body_patch(body, sandboxes::kSandboxFields);
+  if (!patch) return std::unexpected(patch.error());
+  return command_answer("update_sandbox", sandboxes::update_sandbox(*db, args.integer("sandboxId"), *patch));
 }
 
 CommandResult duplicate_sandbox(const CommandContext& ctx, const Args& args) {

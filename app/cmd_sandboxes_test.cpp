@@ -60,9 +60,10 @@ TEST_F(SandboxCommands, CreateAnswersTheStoredRowAndListsItFirst) {
   sql("UPDATE sandbox_sessions SET created_at = '2020-01-01' WHERE id IN (1, 2)");
   EXPECT_EQ(listed().front(), row["id"]);
 
-  // An empty label is a label; the other keys take what they are given.
-  json blank = create({{"label", ""}, {"notes", "n"}, {"is_archived", -3}, {"color", 7}});
-  EXPECT_EQ(blank["label"], "");
+  // A blank label is refused; the other keys take what they are given.
+  EXPECT_EQ(fails("create_sandbox", {{"body", {{"label", " "}}}}), "label required");
+  json blank = create({{"label", "B"}, {"notes", "n"}, {"is_archived", -3}, {"color", 7}});
+  EXPECT_EQ(blank["label"], "B");
   EXPECT_EQ(blank["notes"], "n");
   EXPECT_EQ(blank["is_archived"], -3);
   EXPECT_TRUE(blank["color"].is_null());
@@ -89,15 +90,16 @@ TEST_F(SandboxCommands, BodyWithoutAStringLabelIsRefusedBeforeAnyWrite) {
 TEST_F(SandboxCommands, UpdateChangesOnlyWhatIsGiven) {
   json before = update(1, {{"notes", "keep me"}, {"color", "#111111"}});
   sql("UPDATE sandbox_sessions SET updated_at = '2020-01-01' WHERE id = 1");
-  // Nulls and other kinds keep the stored values; the row is still touched.
-  json after = update(1, {{"label", nullptr}, {"notes", nullptr}, {"is_archived", "1"}, {"color", false}});
+  // A required column in another kind keeps its value; the row is still touched.
+  json after = update(1, {{"label", 5}, {"is_archived", "1"}});
   EXPECT_EQ(after["label"], "Retire 2029");
   EXPECT_EQ(after["notes"], "keep me");
   EXPECT_EQ(after["color"], "#111111");
   EXPECT_EQ(after["is_archived"], 0);
   EXPECT_EQ(after["updated_at"], today());
   EXPECT_EQ(update(1, json::object())["created_at"], before["created_at"]);
-  EXPECT_EQ(update(1, {{"label", ""}})["label"], "");
+  EXPECT_EQ(fails("update_sandbox", {{"sandboxId", 1}, {"body", {{"label", ""}}}}), "label required");
+  EXPECT_TRUE(update(1, {{"notes", nullptr}, {"color", false}})["color"].is_null());
 }
 
 TEST_F(SandboxCommands, UnknownSandboxIsNotFoundAndChangesNothing) {

@@ -25,10 +25,9 @@ CommandResult update_scenario(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer("update_scenario",
-                        scenarios::update_scenario(*db, args.integer("scenarioId"),
-                                                   {body_text(body, "name"), body_text(body, "description"),
-                                                    body_integer(body, "is_baseline")}));
+  auto patch = body_patch(body, scenarios::kScenarioFields);
+  if (!patch) return std::unexpected(patch.error());
+  return command_answer("update_scenario", scenarios::update_scenario(*db, args.integer("scenarioId"), *patch));
 }
 
 CommandResult list_switches(const CommandContext& ctx, const Args& args) {
@@ -54,11 +53,10 @@ CommandResult update_scenario_switch(const CommandContext& ctx, const Args& args
   const nlohmann::json& body = args.json("body");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
+  auto patch = body_patch(body, scenarios::kSwitchFields);
+  if (!patch) return std::unexpected(patch.error());
   return command_answer("update_scenario_switch",
-                        scenarios::update_switch(*db, args.integer("switchId"),
-                                                 {body_integer(body, "from_scenario_id"),
-                                                  body_integer(body, "to_scenario_id"),
-                                                  body_text(body, "switch_month"), body_text(body, "notes")}));
+                        scenarios::update_switch(*db, args.integer("switchId"), std::move(*patch)));
 }
 
 }  // namespace

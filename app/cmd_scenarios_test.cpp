@@ -23,8 +23,9 @@ TEST_F(ScenarioCommands, CreateKeepsOneBaseline) {
   EXPECT_EQ(fails("create_scenario", {{"body", {{"name", 5}}}}), "name required");
   EXPECT_EQ(fails("create_scenario", {{"body", json::array()}}), "name required");
 
-  json plain = create({{"name", ""}, {"is_baseline", 1.0}});  // not an integer: not given
-  EXPECT_EQ(plain["name"], "");
+  EXPECT_EQ(fails("create_scenario", {{"body", {{"name", ""}}}}), "name required");
+  json plain = create({{"name", "Plain"}, {"is_baseline", 1.0}});  // not an integer: not given
+  EXPECT_EQ(plain["name"], "Plain");
   EXPECT_EQ(plain["is_baseline"], 0);
   EXPECT_TRUE(plain["description"].is_null());
   EXPECT_EQ(baselines(), (std::vector<std::int64_t>{1}));
@@ -61,7 +62,8 @@ TEST_F(ScenarioCommands, UpdateNeverLeavesTheDatabaseWithoutABaseline) {
 TEST_F(ScenarioCommands, UpdateChangesOnlyWhatIsGiven) {
   json before = ok("list_scenarios", json::object())[1];  // "Retirement" sorts after "Current"
   ASSERT_EQ(before["id"], 2);
-  json same = update(2, {{"name", nullptr}, {"description", 4}});
+  EXPECT_EQ(fails("update_scenario", {{"scenarioId", 2}, {"body", {{"name", nullptr}}}}), "name required");
+  json same = update(2, {{"name", 5}, {"description", 4}});
   EXPECT_EQ(same["name"], "Retirement");
   EXPECT_TRUE(same["description"].is_null());
   json changed = update(2, {{"name", "Early retirement"}, {"description", "at 55"}});

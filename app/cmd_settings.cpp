@@ -21,7 +21,9 @@ CommandResult update_settings(const CommandContext& ctx, const Args& args) {
   if (!path) return std::unexpected(path.error());
   auto db = open_rw_db(*path, ctx.today);
   if (!db) return std::unexpected(db.error());
-  auto row = settings::update_settings(*db, settings::patch_from_json(body), int(ctx.today.year()));
+  auto patch = settings::patch_from_json(body);
+  if (!patch) return std::unexpected(patch.error());
+  auto row = settings::update_settings(*db, *patch, int(ctx.today.year()));
   if (!row) return std::unexpected(command_error("update_settings", row.error()));
   return std::move(*row);
 }

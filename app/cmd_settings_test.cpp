@@ -60,10 +60,10 @@ TEST_F(SettingsCommands, UpdateRefusesAHorizonThatIsNotAfterThisYear) {
       EXPECT_NE(query_int(path_, "SELECT projection_end_year FROM user_settings"), c.year);
     }
   }
-  // A year written as a fraction is not given at all.
+  // A year written as a fraction is refused, not dropped with a success.
   Answer fraction = update(json::parse(fmt::format(R"({{"projection_end_year": {}.0}})", year_ + 5)));
-  ASSERT_TRUE(fraction.ok());
-  EXPECT_EQ(fraction.value["projection_end_year"], year_ + 100);
+  EXPECT_EQ(fraction.value, json({{"code", "error"}, {"detail", "projection_end_year must be a whole year"}}));
+  EXPECT_EQ(query_int(path_, "SELECT projection_end_year FROM user_settings"), year_ + 100);
 }
 
 TEST_F(SettingsCommands, UpdateChangesOnlyWhatTheBodyGives) {

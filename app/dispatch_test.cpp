@@ -238,7 +238,9 @@ TEST(Frame, RequiredBodyKeysCountOnlyInTheirKind) {
   };
   const Case cases[] = {
       {R"({"label": "Rent", "amount": 12})", nullptr},
-      {R"({"label": "", "amount": 1.5})", nullptr},
+      {R"({"label": " x", "amount": 1.5})", nullptr},
+      {R"({"label": "", "amount": 1.5})", "label required"},
+      {R"({"label": " \t", "amount": 1.5})", "label required"},
       {R"(null)", "label required"},
       {R"([{"label": "Rent"}])", "label required"},
       {R"("label")", "label required"},

@@ -54,11 +54,5 @@ Clearable<std::int64_t> body_clearable_integer(const nlohmann::json& body, std::
   return Clearable<std::int64_t>::clear();
 }
 
-Clearable<std::string> body_clearable_text(const nlohmann::json& body, std::string_view key) {
-  const auto* v = body_value(body, key);
-  if (v == nullptr) return Clearable<std::string>::leave();
-  if (v->is_string()) return Clearable<std::string>::set(v->get<std::string>());
-  return Clearable<std::string>::clear();
-}
 
 }  // namespace tillora

@@ -37,6 +37,5 @@ std::optional<bool> body_bool(const nlohmann::json& body, std::string_view key);
 // Key absent leaves the column, a value of the column's kind sets it, and any
 // other value (null included) empties it.
 Clearable<std::int64_t> body_clearable_integer(const nlohmann::json& body, std::string_view key);
-Clearable<std::string> body_clearable_text(const nlohmann::json& body, std::string_view key);
 
 }  // namespace tillora

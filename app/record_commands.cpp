@@ -25,6 +25,7 @@ CommandResult list_rows(const CommandContext& ctx, std::string_view command, con
 }
 
 std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::json& body) {
+  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   auto label = require_text(body, "label");
   if (!label) return std::unexpected(label.error());
   auto amount = require_number(body, "amount");

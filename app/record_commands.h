@@ -33,7 +33,7 @@ CommandResult list_rows(const CommandContext& ctx, std::string_view command, con
 
 // The fields a new income stream or sandbox item shares: `label`, `amount`
 // and `start_month` are required (checked in that order), `frequency` is
-// "monthly" when absent.
+// "monthly" when absent; every number of the body goes through check_numbers first.
 struct RecurringFields {
   std::string label;
   double amount;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <optional>
 
 namespace tillora {
@@ -22,11 +23,78 @@ std::expected<std::int64_t, ApiError> require_integer(const nlohmann::json& body
 std::expected<double, ApiError> require_number(const nlohmann::json& body, std::string_view key) {
   return required(body_number(body, key), key);
 }
+namespace {
+bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+}  // namespace
+
 std::expected<std::string, ApiError> require_text(const nlohmann::json& body, std::string_view key) {
-  return required(body_text(body, key), key);
+  auto text = body_text(body, key);
+  if (text && blank(*text)) text.reset();
+  return required(std::move(text), key);
 }
 std::expected<bool, ApiError> require_bool(const nlohmann::json& body, std::string_view key) {
   return required(body_bool(body, key), key);
+}
+
+std::expected<void, ApiError> check_numbers(const nlohmann::json& body) {
+  if (!body.is_object()) return {};
+  for (const auto& [key, v] : body.items()) {
+    if (!v.is_number()) continue;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > kAmountLimit)
+      return std::unexpected(api_error(fmt::format("{} must be between -1,000,000,000,000 and 1,000,000,000,000", key)));
+  }
+  return {};
+}
+
+std::expected<void, ApiError> check_whole(const nlohmann::json& body, std::string_view key) {
+  const auto* v = body_value(body, key);
+  if (v == nullptr || !v->is_number() || json_int64(*v)) return {};
+  return std::unexpected(api_error(fmt::format("{} must be a whole number", key)));
+}
+
+namespace {
+
+// The value of a field's own kind, or none.
+std::optional<sqlite::Value> of_kind(const nlohmann::json& v, ColumnKind kind) {
+  switch (kind) {
+    case ColumnKind::integer:
+    case ColumnKind::optional_integer:
+      if (auto i = json_int64(v)) return sqlite::Value(*i);
+      return std::nullopt;
+    case ColumnKind::real:
+    case ColumnKind::optional_real:
+      if (v.is_number()) return sqlite::Value(v.get<double>());
+      return std::nullopt;
+    case ColumnKind::text:
+    case ColumnKind::optional_text:
+      if (v.is_string()) return sqlite::Value(v.get<std::string>());
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<RowPatch, ApiError> body_patch(const nlohmann::json& body, std::span<const KeyColumn> fields) {
+  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
+  RowPatch patch;
+  for (const KeyColumn& f : fields) {
+    if (f.edit != Edit::update) continue;
+    const nlohmann::json* v = body_value(body, f.key);
+    if (v == nullptr) continue;
+    auto value = of_kind(*v, f.kind);
+    if (f.optional()) {
+      patch.put(f.key, value ? std::move(*value) : sqlite::Value(nullptr));
+      continue;
+    }
+    if (v->is_null()) return std::unexpected(api_error(fmt::format("{} required", f.key)));
+    if (!value) continue;
+    if (const auto* t = std::get_if<std::string>(&*value); t && blank(*t))
+      return std::unexpected(api_error(fmt::format("{} required", f.key)));
+    patch.put(f.key, std::move(*value));
+  }
+  return patch;
 }
 
 }  // namespace tillora

@@ -13,27 +13,32 @@ using Account = Clearable<std::int64_t>;
 TEST(SettingsPatch, ReadsEachKeyOnlyInItsKind) {
   struct Case {
     const char* body;
-    SettingsPatch want;
+    std::expected<SettingsPatch, ApiError> want;
   };
+  const auto refused = [](const char* text) { return std::unexpected(api_error(text)); };
   const Case cases[] = {
-      {R"({})", {}},
-      {R"(null)", {}},
-      {R"([1, 2])", {}},
-      {R"("birth_year")", {}},
+      {R"({})", SettingsPatch{}},
+      {R"(null)", SettingsPatch{}},
+      {R"([1, 2])", SettingsPatch{}},
+      {R"("birth_year")", SettingsPatch{}},
       {R"({"birth_year": 1980, "projection_end_year": 2060, "default_account_id": 3})",
-       {1980, 2060, Account::set(3)}},
-      {R"({"birth_year": -12})", {-12, std::nullopt, Account::leave()}},
-      // Fractions, exponents, texts, booleans and integers beyond 64 bits are not integers.
-      {R"({"birth_year": 1980.0, "projection_end_year": 2.06e3})", {}},
-      {R"({"birth_year": "1980", "projection_end_year": true})", {}},
-      {R"({"projection_end_year": 9223372036854775808})", {}},
-      {R"({"projection_end_year": 9223372036854775807})", {std::nullopt, INT64_MAX, Account::leave()}},
-      {R"({"birth_year": null})", {}},
+       SettingsPatch{1980, 2060, Account::set(3)}},
+      {R"({"birth_year": -12})", SettingsPatch{-12, std::nullopt, Account::leave()}},
+      // Fractions, exponents, texts, booleans and integers beyond 64 bits are
+      // not integers; a horizon given as such a number is refused, not dropped.
+      {R"({"birth_year": 1980.0})", SettingsPatch{}},
+      {R"({"birth_year": 1980, "projection_end_year": 2.06e3})", refused("projection_end_year must be a whole year")},
+      {R"({"projection_end_year": 20.5, "default_account_id": 3})", refused("projection_end_year must be a whole year")},
+      {R"({"projection_end_year": null})", refused("projection_end_year required")},
+      {R"({"birth_year": "1980", "projection_end_year": true})", SettingsPatch{}},
+      {R"({"projection_end_year": 9223372036854775808})", refused("projection_end_year must be a whole year")},
+      {R"({"projection_end_year": 9223372036854775807})", SettingsPatch{std::nullopt, INT64_MAX, Account::leave()}},
+      {R"({"birth_year": null})", SettingsPatch{}},
       // A present default account that is not an integer clears it.
-      {R"({"default_account_id": null})", {std::nullopt, std::nullopt, Account::clear()}},
-      {R"({"default_account_id": "7"})", {std::nullopt, std::nullopt, Account::clear()}},
-      {R"({"default_account_id": 7.5})", {std::nullopt, std::nullopt, Account::clear()}},
-      {R"({"default_account_id": 18446744073709551615})", {std::nullopt, std::nullopt, Account::clear()}},
+      {R"({"default_account_id": null})", SettingsPatch{std::nullopt, std::nullopt, Account::clear()}},
+      {R"({"default_account_id": "7"})", SettingsPatch{std::nullopt, std::nullopt, Account::clear()}},
+      {R"({"default_account_id": 7.5})", SettingsPatch{std::nullopt, std::nullopt, Account::clear()}},
+      {R"({"default_account_id": 18446744073709551615})", SettingsPatch{std::nullopt, std::nullopt, Account::clear()}},
   };
   for (const auto& c : cases) EXPECT_EQ(patch_from_json(json::parse(c.body)), c.want) << c.body;
 }

@@ -11,38 +11,11 @@
 namespace tillora::accounts {
 namespace {
 
-constexpr KeyColumn kAccountKeys[] = {
-    {"id", ColumnKind::integer},
-    {"name", ColumnKind::text},
-    {"type", ColumnKind::text},
-    {"current_balance", ColumnKind::real},
-    {"credit_limit", ColumnKind::optional_real},
-    {"interest_rate", ColumnKind::optional_real},
-    {"cc_monthly_payment", ColumnKind::optional_real},
-    {"is_active", ColumnKind::integer},
-    {"sort_order", ColumnKind::integer},
-    {"notes", ColumnKind::optional_text},
-    {"cc_closing_day", ColumnKind::optional_integer},
-    {"cc_payment_day", ColumnKind::optional_integer},
-    {"cc_payment_account_id", ColumnKind::optional_integer},
-    {"cc_is_autopay", ColumnKind::integer},
-    {"cc_payment_type", ColumnKind::text},
-    {"cc_fixed_amount", ColumnKind::optional_real},
-    {"loc_payment_type", ColumnKind::optional_text},
-    {"balance_updated_at", ColumnKind::text},
-    {"created_at", ColumnKind::text},
-    {"updated_at", ColumnKind::text},
-};
-
-constexpr const char* kSelectAccount =
-    "SELECT id, name, type, current_balance, credit_limit, interest_rate, cc_monthly_payment, is_active, "
-    "sort_order, notes, cc_closing_day, cc_payment_day, cc_payment_account_id, cc_is_autopay, cc_payment_type, "
-    "cc_fixed_amount, loc_payment_type, balance_updated_at, created_at, updated_at FROM accounts WHERE id = ?1";
-
 }  // namespace
 
 WriteResult<nlohmann::json> get_account(const sqlite::Connection& db, std::int64_t id) {
-  return get_row(db, kSelectAccount, id, kAccountKeys, "account");
+  static const std::string select = select_by_id("accounts", kAccountFields);
+  return get_row(db, select, id, kAccountFields, "account");
 }
 
 WriteResult<std::string> get_account_type(const sqlite::Connection& db, std::int64_t id) {
@@ -62,8 +35,23 @@ constexpr std::string_view kAccountTypes[] = {"checking", "savings",    "credit_
 constexpr std::string_view kCcPaymentTypes[] = {"full", "fixed", "minimum"};
 }  // namespace
 
+namespace {
+WriteResult<void> check_non_negative(std::optional<double> amount, std::string_view what) {
+  if (amount && *amount < 0) return std::unexpected(WriteError::invalid(fmt::format("{} must be non-negative", what)));
+  return {};
+}
+}  // namespace
+
+WriteResult<void> check_rate(std::optional<double> rate) {
+  if (rate && *rate < 0) return std::unexpected(WriteError::invalid("interest rate cannot be negative"));
+  return {};
+}
+
 WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const NewAccount& in,
                                            const std::string& start_month) {
+  if (auto r = check_rate(in.interest_rate); !r) return std::unexpected(r.error());
+  if (auto r = check_non_negative(in.cc_fixed_amount, "fixed payment amount"); !r) return std::unexpected(r.error());
+  if (auto r = check_non_negative(in.cc_monthly_payment, "monthly payment"); !r) return std::unexpected(r.error());
   if (auto r = check_one_of("type", in.type, kAccountTypes); !r) return std::unexpected(r.error());
   if (auto r = check_one_of("cc_payment_type", in.cc_payment_type, kCcPaymentTypes); !r)
     return std::unexpected(r.error());
@@ -107,61 +95,85 @@ namespace {
 
 // Keeps the payment bill in step with the account's new payer or fixed
 // amount; a card or credit line without one gets one of the fixed amount.
-WriteResult<void> sync_payment_bill(const sqlite::Connection& db, std::int64_t id, const AccountPatch& patch,
+WriteResult<void> sync_payment_bill(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch,
                                     const std::string& start_month) {
-  const auto& payer = patch.cc_payment_account_id;
-  if (!payer.given() && !patch.cc_fixed_amount) return {};
+  const sqlite::Value* payer = patch.find("cc_payment_account_id");
+  const auto fixed = patch.real("cc_fixed_amount");
+  if (payer == nullptr && !fixed) return {};
   auto bill = cc_logic::find_payment_bill(db, id);
   if (!bill) return std::unexpected(bill.error());
-  if (*bill && payer.given()) {
-    if (auto r = cc_logic::set_bill_payer(db, **bill, bound_value(payer)); !r) return r;
+  if (*bill && payer != nullptr) {
+    if (auto r = cc_logic::set_bill_payer(db, **bill, *payer); !r) return r;
   }
-  if (!patch.cc_fixed_amount) return {};
-  if (*bill) return cc_logic::set_bill_amount(db, **bill, *patch.cc_fixed_amount);
+  if (!fixed) return {};
+  if (*bill) return cc_logic::set_bill_amount(db, **bill, *fixed);
   auto type = get_account_type(db, id);
   if (!type) return std::unexpected(type.error());
   if (*type != "credit_card" && *type != "line_of_credit") return {};
-  auto made = cc_logic::insert_payment_bill(db, id, *patch.cc_fixed_amount, start_month);
+  auto made = cc_logic::insert_payment_bill(db, id, *fixed, start_month);
   if (!made) return std::unexpected(made.error());
   return {};
 }
 
+WriteResult<std::optional<std::string>> get_loc_payment_type(const sqlite::Connection& db, std::int64_t id) {
+  auto st = prepare_statement(db, "SELECT loc_payment_type FROM accounts WHERE id = ?1", {id});
+  if (!st) return std::unexpected(st.error());
+  auto row = st->step();
+  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
+  if (!*row) return std::optional<std::string>{};
+  auto mode = st->column_optional_text(0);
+  if (!mode) return std::unexpected(WriteError::sqlite(mode.error()));
+  return std::move(*mode);
+}
+
+// A credit line's "interest only" setting owns its payment bill: turned on,
+// the line gets one when it has none (as a new line does); turned off, the
+// bill goes with its amount changes, since nothing else pays it.
+WriteResult<void> sync_interest_bill(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch,
+                                     std::string_view stored_type, const std::optional<std::string>& stored_mode,
+                                     const std::string& start_month) {
+  if (stored_type != "line_of_credit" || !patch.given("loc_payment_type")) return {};
+  const auto mode = patch.text("loc_payment_type");
+  if (mode == stored_mode) return {};
+  auto bill = cc_logic::find_payment_bill(db, id);
+  if (!bill) return std::unexpected(bill.error());
+  if (mode == "interest_only") {
+    if (*bill) return {};
+    auto made = cc_logic::insert_payment_bill(db, id, 0, start_month);
+    if (!made) return std::unexpected(made.error());
+    return {};
+  }
+  // A fixed amount given in the same save keeps the bill as that payment's.
+  if (stored_mode != "interest_only" || mode || !*bill || patch.real("cc_fixed_amount")) return {};
+  if (auto r = run(db, "DELETE FROM amount_changes WHERE item_type = 'bill' AND item_id = ?1", {**bill}); !r) return r;
+  return run(db, "DELETE FROM bills WHERE id = ?1", {**bill});
+}
+
 }  // namespace
 
-WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const AccountPatch& patch,
+WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch,
                                            const std::string& start_month) {
+  if (auto r = check_rate(patch.real("interest_rate")); !r) return std::unexpected(r.error());
+  if (auto r = check_non_negative(patch.real("cc_fixed_amount"), "fixed payment amount"); !r)
+    return std::unexpected(r.error());
+  if (auto r = check_non_negative(patch.real("cc_monthly_payment"), "monthly payment"); !r)
+    return std::unexpected(r.error());
   auto tx = Transaction::begin(db);
   if (!tx) return std::unexpected(tx.error());
   auto stored_type = get_account_type(db, id);
   if (!stored_type) return std::unexpected(not_found("account", id));
-  if (patch.type && *patch.type != *stored_type)
+  const auto type = patch.text("type");
+  if (type && *type != *stored_type)
     return std::unexpected(WriteError::invalid(fmt::format(
         "an account's type can't be changed after it's created ({} \u2192 {}); create a new account instead",
-        *stored_type, *patch.type)));
+        *stored_type, *type)));
+  auto stored_mode = get_loc_payment_type(db, id);
+  if (!stored_mode) return std::unexpected(stored_mode.error());
 
-  const auto& payer = patch.cc_payment_account_id;
-  if (auto r = update_present_fields(
-          db, "accounts",
-          {{"name", nullable(patch.name)},
-           {"type", nullable(patch.type)},
-           {"current_balance", nullable(patch.current_balance)},
-           {"credit_limit", nullable(patch.credit_limit)},
-           {"interest_rate", nullable(patch.interest_rate)},
-           {"cc_monthly_payment", nullable(patch.cc_monthly_payment)},
-           {"is_active", nullable(patch.is_active)},
-           {"sort_order", nullable(patch.sort_order)},
-           {"notes", nullable(patch.notes)},
-           {"cc_closing_day", nullable(patch.cc_closing_day)},
-           {"cc_payment_day", nullable(patch.cc_payment_day)},
-           {"cc_payment_account_id", bound_value(payer), true, payer.given()},
-           {"cc_is_autopay", nullable(patch.cc_is_autopay)},
-           {"cc_payment_type", nullable(patch.cc_payment_type)},
-           {"cc_fixed_amount", nullable(patch.cc_fixed_amount)},
-           {"loc_payment_type", nullable(patch.loc_payment_type)}},
-          id);
-      !r)
-    return std::unexpected(r.error());
+  if (auto r = update_patch_fields(db, "accounts", kAccountFields, patch, id); !r) return std::unexpected(r.error());
   if (auto r = sync_payment_bill(db, id, patch, start_month); !r) return std::unexpected(r.error());
+  if (auto r = sync_interest_bill(db, id, patch, *stored_type, *stored_mode, start_month); !r)
+    return std::unexpected(r.error());
   auto row = get_account(db, id);
   if (!row) return row;
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());

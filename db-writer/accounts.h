@@ -14,11 +14,42 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/present_fields.h"
 #include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
-#include "db-writer/clearable.h"
 
 namespace tillora::accounts {
+
+// An account's fields: the getter's key list, and what an update may change
+// (the type only to itself).
+inline constexpr KeyColumn kAccountFields[] = {
+    {"id", ColumnKind::integer},
+    {"name", ColumnKind::text, Edit::update},
+    {"type", ColumnKind::text, Edit::update},
+    {"current_balance", ColumnKind::real, Edit::update},
+    {"credit_limit", ColumnKind::optional_real, Edit::update},
+    {"interest_rate", ColumnKind::optional_real, Edit::update},
+    {"cc_monthly_payment", ColumnKind::optional_real, Edit::update},
+    {"is_active", ColumnKind::integer, Edit::update},
+    {"sort_order", ColumnKind::integer, Edit::update},
+    {"notes", ColumnKind::optional_text, Edit::update},
+    {"cc_closing_day", ColumnKind::optional_integer, Edit::update},
+    {"cc_payment_day", ColumnKind::optional_integer, Edit::update},
+    {"cc_payment_account_id", ColumnKind::optional_integer, Edit::update},
+    {"cc_is_autopay", ColumnKind::integer, Edit::update},
+    {"cc_payment_type", ColumnKind::text, Edit::update},
+    {"cc_fixed_amount", ColumnKind::optional_real, Edit::update},
+    {"loc_payment_type", ColumnKind::optional_text, Edit::update},
+    {"balance_updated_at", ColumnKind::text},
+    {"created_at", ColumnKind::text},
+    {"updated_at", ColumnKind::text},
+};
+
+// The one rate rule of a create and an update: a rate is an annual fraction
+// (0.199 for 19.9 %, 2.5 for 250 %) and is stored exactly as given; a
+// negative one is refused ("interest rate cannot be negative"). So are a
+// negative fixed or monthly payment ("... must be non-negative").
+WriteResult<void> check_rate(std::optional<double> rate);
 
 // The account's row (active or not); any failure is "account <id> not found".
 WriteResult<nlohmann::json> get_account(const sqlite::Connection& db, std::int64_t id);
@@ -52,32 +83,17 @@ struct NewAccount {
 WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const NewAccount& in,
                                            const std::string& start_month);
 
-// The fields an account update may change; an absent one keeps its value.
-struct AccountPatch {
-  std::optional<std::string> name;
-  std::optional<std::string> type;  // must be the stored type
-  std::optional<double> current_balance;
-  std::optional<double> credit_limit;
-  std::optional<double> interest_rate;
-  std::optional<double> cc_monthly_payment;
-  std::optional<std::int64_t> is_active;
-  std::optional<std::int64_t> sort_order;
-  std::optional<std::string> notes;
-  std::optional<std::int64_t> cc_closing_day;
-  std::optional<std::int64_t> cc_payment_day;
-  Clearable<std::int64_t> cc_payment_account_id;
-  std::optional<std::int64_t> cc_is_autopay;
-  std::optional<std::string> cc_payment_type;
-  std::optional<double> cc_fixed_amount;
-  std::optional<std::string> loc_payment_type;
-};
 
-// Changes the existing account ("account <id> not found" otherwise) in one
-// transaction and answers its row. A type other than the stored one is
-// refused. A new payer or fixed amount goes to the payment bill as well; a
-// card or credit line without one gets a payment bill of the fixed amount
-// from `start_month` ("YYYY-MM-01").
-WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const AccountPatch& patch,
+
+// Changes the given fields of kAccountFields of the existing account
+// ("account <id> not found" otherwise) in one transaction and answers its
+// row. A type other than the stored one is refused. A new payer or fixed
+// amount goes to the payment bill as well; a card or credit line without one
+// gets a payment bill of the fixed amount from `start_month` ("YYYY-MM-01").
+// A credit line's interest-only payment follows its setting: set, the line
+// gets its payment bill (of amount 0) when it has none; emptied, the bill of
+// its interest-only payment goes.
+WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch,
                                            const std::string& start_month);
 
 // Deletes the existing account with its automatic and own bills (and their

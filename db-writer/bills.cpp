@@ -14,43 +14,6 @@ namespace tillora::bills {
 
 namespace {
 
-constexpr KeyColumn kBillKeys[] = {
-    {"id", ColumnKind::integer},
-    {"label", ColumnKind::text},
-    {"category", ColumnKind::optional_text},
-    {"default_amount", ColumnKind::real},
-    {"frequency", ColumnKind::text},
-    {"start_month", ColumnKind::text},
-    {"end_month", ColumnKind::optional_text},
-    {"is_seasonal", ColumnKind::integer},
-    {"pay_from_account_id", ColumnKind::optional_integer},
-    {"pay_to_account_id", ColumnKind::optional_integer},
-    {"is_active", ColumnKind::integer},
-    {"sort_order", ColumnKind::integer},
-    {"loan_is_amortized", ColumnKind::integer},
-    {"loan_original_principal", ColumnKind::optional_real},
-    {"loan_annual_rate", ColumnKind::optional_real},
-    {"loan_term_months", ColumnKind::optional_integer},
-    {"loan_origination_date", ColumnKind::optional_text},
-    {"is_locked", ColumnKind::integer},
-    {"is_auto_generated", ColumnKind::integer},
-    {"auto_source_account_id", ColumnKind::optional_integer},
-    {"is_user_edited", ColumnKind::integer},
-    {"escalation_rate", ColumnKind::optional_real},
-    {"is_envelope", ColumnKind::integer},
-    {"notes", ColumnKind::optional_text},
-    {"created_at", ColumnKind::text},
-    {"updated_at", ColumnKind::text},
-};
-
-constexpr std::string_view kSelectBill = R"(
-  SELECT id, label, category, default_amount, frequency, start_month, end_month,
-         is_seasonal, pay_from_account_id, pay_to_account_id, is_active, sort_order,
-         loan_is_amortized, loan_original_principal, loan_annual_rate, loan_term_months,
-         loan_origination_date, is_locked, is_auto_generated, auto_source_account_id,
-         is_user_edited, escalation_rate, is_envelope, notes, created_at, updated_at
-  FROM bills WHERE id = ?1)";
-
 constexpr std::string_view kInsertBill = R"(
   INSERT INTO bills (label, category, default_amount, frequency, start_month, end_month,
                      is_seasonal, pay_from_account_id, pay_to_account_id, is_active, sort_order,
@@ -85,7 +48,8 @@ WriteResult<void> validate_loan_origination_date(std::string_view date) {
 }
 
 WriteResult<nlohmann::json> get_bill(const sqlite::Connection& db, std::int64_t id) {
-  return get_row(db, kSelectBill, id, kBillKeys, "bill");
+  static const std::string select = select_by_id("bills", kBillFields);
+  return get_row(db, select, id, kBillFields, "bill");
 }
 
 WriteResult<void> require_bill(const sqlite::Connection& db, std::int64_t id) {
@@ -162,41 +126,26 @@ WriteResult<void> delete_override(const sqlite::Connection& db, std::int64_t bil
                             {bill_id, month_number});
 }
 
-WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t id, const BillPatch& p) {
-  if (p.default_amount) {
-    if (auto r = validate_amount(*p.default_amount); !r) return std::unexpected(r.error());
+WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t id, RowPatch p) {
+  if (auto amount = p.real("default_amount")) {
+    if (auto r = validate_amount(*amount); !r) return std::unexpected(r.error());
   }
-  if (p.frequency) {
-    if (auto r = validate_frequency(*p.frequency); !r) return std::unexpected(r.error());
+  if (auto frequency = p.text("frequency")) {
+    if (auto r = validate_frequency(*frequency); !r) return std::unexpected(r.error());
   }
-  auto start = normalize_optional_month(p.start_month);
-  if (!start) return std::unexpected(start.error());
-  auto end = normalize_clearable_month(p.end_month);
-  if (!end) return std::unexpected(end.error());
-  if (p.loan_origination_date) {
-    if (auto r = validate_loan_origination_date(*p.loan_origination_date); !r) return std::unexpected(r.error());
+  for (std::string_view month : {"start_month", "end_month"}) {
+    if (auto r = normalize_patch_month(p, month); !r) return std::unexpected(r.error());
   }
-  return update_present_row(db, id, kBillExists, "bill", "bills",
-                            {{"label", nullable(p.label)},
-                             {"category", nullable(p.category)},
-                             {"default_amount", nullable(p.default_amount)},
-                             {"frequency", nullable(p.frequency)},
-                             {"start_month", nullable(*start)},
-                             {"end_month", bound_value(*end), true, end->given()},
-                             {"is_seasonal", nullable(p.is_seasonal)},
-                             {"pay_from_account_id", nullable(p.pay_from_account_id)},
-                             {"pay_to_account_id", nullable(p.pay_to_account_id)},
-                             {"is_active", nullable(p.is_active)},
-                             {"sort_order", nullable(p.sort_order)},
-                             {"loan_is_amortized", nullable(p.loan_is_amortized)},
-                             {"loan_original_principal", nullable(p.loan_original_principal)},
-                             {"loan_annual_rate", nullable(p.loan_annual_rate)},
-                             {"loan_term_months", nullable(p.loan_term_months)},
-                             {"loan_origination_date", nullable(p.loan_origination_date)},
-                             {"escalation_rate", nullable(p.escalation_rate)},
-                             {"is_envelope", nullable(p.is_envelope)},
-                             {"notes", nullable(p.notes)}},
-                            get_bill);
+  if (auto date = p.text("loan_origination_date")) {
+    if (auto r = validate_loan_origination_date(*date); !r) return std::unexpected(r.error());
+  }
+  return change_existing_row(
+      db, id, kBillExists, "bill",
+      [&]() -> WriteResult<void> {
+        if (auto r = update_patch_fields(db, "bills", kBillFields, p, id); !r) return r;
+        return check_stored_span(db, "bills", id);
+      },
+      [&] { return get_bill(db, id); });
 }
 
 WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t id) {

@@ -20,7 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-writer/clearable.h"
+#include "db-writer/present_fields.h"
 #include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
 
@@ -28,6 +28,36 @@ namespace tillora::bills {
 
 // The bill frequencies, in their order.
 inline constexpr std::string_view kFrequencies[] = {"monthly", "bimonthly", "quarterly", "semiannual", "annual"};
+
+// A bill's fields: the getter's key list, and what an update may change.
+inline constexpr KeyColumn kBillFields[] = {
+    {"id", ColumnKind::integer},
+    {"label", ColumnKind::text, Edit::update},
+    {"category", ColumnKind::optional_text, Edit::update},
+    {"default_amount", ColumnKind::real, Edit::update},
+    {"frequency", ColumnKind::text, Edit::update},
+    {"start_month", ColumnKind::text, Edit::update},
+    {"end_month", ColumnKind::optional_text, Edit::update},
+    {"is_seasonal", ColumnKind::integer, Edit::update},
+    {"pay_from_account_id", ColumnKind::optional_integer, Edit::update},
+    {"pay_to_account_id", ColumnKind::optional_integer, Edit::update},
+    {"is_active", ColumnKind::integer, Edit::update},
+    {"sort_order", ColumnKind::integer, Edit::update},
+    {"loan_is_amortized", ColumnKind::integer, Edit::update},
+    {"loan_original_principal", ColumnKind::optional_real, Edit::update},
+    {"loan_annual_rate", ColumnKind::optional_real, Edit::update},
+    {"loan_term_months", ColumnKind::optional_integer, Edit::update},
+    {"loan_origination_date", ColumnKind::optional_text, Edit::update},
+    {"is_locked", ColumnKind::integer},
+    {"is_auto_generated", ColumnKind::integer},
+    {"auto_source_account_id", ColumnKind::optional_integer},
+    {"is_user_edited", ColumnKind::integer},
+    {"escalation_rate", ColumnKind::optional_real, Edit::update},
+    {"is_envelope", ColumnKind::integer, Edit::update},
+    {"notes", ColumnKind::optional_text, Edit::update},
+    {"created_at", ColumnKind::text},
+    {"updated_at", ColumnKind::text},
+};
 
 // A request for a new live bill; absent optional fields are stored as NULL.
 struct NewBill {
@@ -86,33 +116,12 @@ WriteResult<nlohmann::json> upsert_override(const sqlite::Connection& db, std::i
                                             std::int64_t month_number, double amount,
                                             const std::optional<std::string>& notes);
 
-// What an update of a bill changes: each field that is present; the end
-// month can also be emptied.
-struct BillPatch {
-  std::optional<std::string> label;
-  std::optional<std::string> category;
-  std::optional<double> default_amount;
-  std::optional<std::string> frequency;
-  std::optional<std::string> start_month;               // a request month
-  Clearable<std::string> end_month;                     // a request month
-  std::optional<std::int64_t> is_seasonal;
-  std::optional<std::int64_t> pay_from_account_id;
-  std::optional<std::int64_t> pay_to_account_id;
-  std::optional<std::int64_t> is_active;
-  std::optional<std::int64_t> sort_order;
-  std::optional<std::int64_t> loan_is_amortized;
-  std::optional<double> loan_original_principal;
-  std::optional<double> loan_annual_rate;
-  std::optional<std::int64_t> loan_term_months;
-  std::optional<std::string> loan_origination_date;
-  std::optional<double> escalation_rate;
-  std::optional<std::int64_t> is_envelope;
-  std::optional<std::string> notes;
-};
+// Checks the amount, the frequency, the months and the loan date of the
+// given fields of kBillFields, then changes the existing bill ("bill <id> not
+// found" otherwise), refuses an end month before the start month, and
+// answers its row.
 
-// Checks the amount, the frequency, the months and the loan date, then
-// changes the existing bill ("bill <id> not found" otherwise) and answers its row.
-WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t id, const BillPatch& patch);
+WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t id, RowPatch patch);
 
 // Deletes the existing bill.
 WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t id);

@@ -9,29 +9,6 @@ namespace tillora::income {
 
 namespace {
 
-constexpr KeyColumn kStreamKeys[] = {
-    {"id", ColumnKind::integer},
-    {"scenario_id", ColumnKind::integer},
-    {"label", ColumnKind::text},
-    {"amount", ColumnKind::real},
-    {"frequency", ColumnKind::text},
-    {"start_month", ColumnKind::text},
-    {"end_month", ColumnKind::optional_text},
-    {"deposit_account_id", ColumnKind::optional_integer},
-    {"notes", ColumnKind::optional_text},
-    {"created_at", ColumnKind::text},
-};
-
-constexpr KeyColumn kAdjustmentKeys[] = {
-    {"id", ColumnKind::integer},
-    {"income_stream_id", ColumnKind::integer},
-    {"effective_month", ColumnKind::text},
-    {"new_amount", ColumnKind::real},
-    {"label", ColumnKind::optional_text},
-    {"sandbox_session_id", ColumnKind::optional_integer},
-    {"created_at", ColumnKind::text},
-};
-
 }  // namespace
 
 WriteResult<void> validate_frequency(std::string_view frequency) {
@@ -39,19 +16,15 @@ WriteResult<void> validate_frequency(std::string_view frequency) {
 }
 
 WriteResult<nlohmann::json> get_income_stream(const sqlite::Connection& db, std::int64_t id) {
-  return get_row(db,
-                 "SELECT id, scenario_id, label, amount, frequency, start_month, end_month, "
-                 "deposit_account_id, notes, created_at FROM income_streams WHERE id = ?1",
-                 id, kStreamKeys, "income_stream");
+  static const std::string select = select_by_id("income_streams", kStreamFields);
+  return get_row(db, select, id, kStreamFields, "income_stream");
 }
 
 // A row whose value is NULL (a cut-off's 'ends' row) does not read as a real,
 // so it is not found here, and neither is a bill's change.
 WriteResult<nlohmann::json> get_adjustment(const sqlite::Connection& db, std::int64_t id) {
-  return get_row(db,
-                 "SELECT id, item_id, effective_month, value, label, sandbox_session_id, created_at "
-                 "FROM amount_changes WHERE id = ?1 AND item_type = 'income'",
-                 id, kAdjustmentKeys, "income_adjustment");
+  static const std::string select = select_by_id("amount_changes", kAdjustmentFields, " AND item_type = 'income'");
+  return get_row(db, select, id, kAdjustmentFields, "income_adjustment");
 }
 
 WriteResult<nlohmann::json> insert_income_stream(const sqlite::Connection& db, const NewIncomeStream& in) {
@@ -119,39 +92,30 @@ constexpr std::string_view kStreamExists = "SELECT id FROM income_streams WHERE 
 constexpr std::string_view kAdjustmentExists = "SELECT id FROM amount_changes WHERE id = ?1 AND item_type = 'income'";
 }  // namespace
 
-WriteResult<nlohmann::json> update_income_stream(const sqlite::Connection& db, std::int64_t id,
-                                                 const IncomeStreamPatch& patch) {
-  if (patch.frequency) {
-    if (auto f = validate_frequency(*patch.frequency); !f) return std::unexpected(f.error());
+WriteResult<nlohmann::json> update_income_stream(const sqlite::Connection& db, std::int64_t id, RowPatch patch) {
+  if (auto frequency = patch.text("frequency")) {
+    if (auto f = validate_frequency(*frequency); !f) return std::unexpected(f.error());
   }
-  auto start = normalize_optional_month(patch.start_month);
-  if (!start) return std::unexpected(start.error());
-  auto end = normalize_clearable_month(patch.end_month);
-  if (!end) return std::unexpected(end.error());
-  return update_present_row(db, id, kStreamExists, "income_stream", "income_streams",
-                            {{"label", nullable(patch.label)},
-                             {"amount", nullable(patch.amount)},
-                             {"frequency", nullable(patch.frequency)},
-                             {"start_month", nullable(*start)},
-                             {"end_month", bound_value(*end), true, end->given()},
-                             {"deposit_account_id", nullable(patch.deposit_account_id)},
-                             {"notes", nullable(patch.notes)}},
-                            get_income_stream);
+  for (std::string_view month : {"start_month", "end_month"}) {
+    if (auto r = normalize_patch_month(patch, month); !r) return std::unexpected(r.error());
+  }
+  return change_existing_row(
+      db, id, kStreamExists, "income_stream",
+      [&]() -> WriteResult<void> {
+        if (auto r = update_patch_fields(db, "income_streams", kStreamFields, patch, id); !r) return r;
+        return check_stored_span(db, "income_streams", id);
+      },
+      [&] { return get_income_stream(db, id); });
 }
 
 WriteResult<void> delete_income_stream(const sqlite::Connection& db, std::int64_t id) {
   return delete_existing_row(db, id, kStreamExists, "income_stream", "DELETE FROM income_streams WHERE id = ?1");
 }
 
-WriteResult<nlohmann::json> update_adjustment(const sqlite::Connection& db, std::int64_t id,
-                                              const AdjustmentPatch& patch) {
-  auto month = normalize_optional_month(patch.effective_month);
-  if (!month) return std::unexpected(month.error());
-  return update_present_row(db, id, kAdjustmentExists, "income_adjustment", "amount_changes",
-                            {{"effective_month", nullable(*month)},
-                             {"value", nullable(patch.new_amount)},
-                             {"label", nullable(patch.label)}},
-                            get_adjustment);
+WriteResult<nlohmann::json> update_adjustment(const sqlite::Connection& db, std::int64_t id, RowPatch patch) {
+  if (auto r = normalize_patch_month(patch, "effective_month"); !r) return std::unexpected(r.error());
+  return update_patch_row(db, id, kAdjustmentExists, "income_adjustment", "amount_changes", kAdjustmentFields, patch,
+                          get_adjustment);
 }
 
 WriteResult<void> delete_adjustment(const sqlite::Connection& db, std::int64_t id) {

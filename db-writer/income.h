@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-writer/clearable.h"
+#include "db-writer/present_fields.h"
 #include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
 
@@ -25,6 +25,33 @@ namespace tillora::income {
 
 inline constexpr std::array<std::string_view, 7> kFrequencies = {
     "weekly", "biweekly", "monthly", "bimonthly", "quarterly", "semiannual", "annual"};
+
+// A stream's fields: the getter's key list, and what an update may change
+// (a stream never moves to another scenario).
+inline constexpr KeyColumn kStreamFields[] = {
+    {"id", ColumnKind::integer},
+    {"scenario_id", ColumnKind::integer},
+    {"label", ColumnKind::text, Edit::update},
+    {"amount", ColumnKind::real, Edit::update},
+    {"frequency", ColumnKind::text, Edit::update},
+    {"start_month", ColumnKind::text, Edit::update},
+    {"end_month", ColumnKind::optional_text, Edit::update},
+    {"deposit_account_id", ColumnKind::optional_integer, Edit::update},
+    {"notes", ColumnKind::optional_text, Edit::update},
+    {"created_at", ColumnKind::text},
+};
+
+// An adjustment's fields: an `amount_changes` row read under the answer's
+// own names.
+inline constexpr KeyColumn kAdjustmentFields[] = {
+    {"id", ColumnKind::integer},
+    {"income_stream_id", ColumnKind::integer, Edit::fixed, "item_id"},
+    {"effective_month", ColumnKind::text, Edit::update},
+    {"new_amount", ColumnKind::real, Edit::update, "value"},
+    {"label", ColumnKind::optional_text, Edit::update},
+    {"sandbox_session_id", ColumnKind::optional_integer},
+    {"created_at", ColumnKind::text},
+};
 
 struct NewIncomeStream {
   std::int64_t scenario_id = 0;
@@ -54,22 +81,12 @@ WriteResult<nlohmann::json> insert_income_stream(const sqlite::Connection& db, c
 //  deposit_account_id, notes, created_at}; "income_stream {id} not found".
 WriteResult<nlohmann::json> get_income_stream(const sqlite::Connection& db, std::int64_t id);
 
-// What an update of a stream changes: each field that is present; the end
-// month can also be emptied.
-struct IncomeStreamPatch {
-  std::optional<std::string> label;
-  std::optional<double> amount;
-  std::optional<std::string> frequency;
-  std::optional<std::string> start_month;                // a request month
-  Clearable<std::string> end_month;                      // a request month
-  std::optional<std::int64_t> deposit_account_id;
-  std::optional<std::string> notes;
-};
 
-// Checks the frequency and the months, then changes the existing stream
-// ("income_stream <id> not found" otherwise) and answers its row.
-WriteResult<nlohmann::json> update_income_stream(const sqlite::Connection& db, std::int64_t id,
-                                                 const IncomeStreamPatch& patch);
+
+// Checks the frequency and the months of the given fields of kStreamFields,
+// then changes the existing stream ("income_stream <id> not found"
+// otherwise), refuses an end month before the start month, and answers its row.
+WriteResult<nlohmann::json> update_income_stream(const sqlite::Connection& db, std::int64_t id, RowPatch patch);
 // Deletes the existing stream; the schema's trigger removes its amount changes.
 WriteResult<void> delete_income_stream(const sqlite::Connection& db, std::int64_t id);
 
@@ -80,17 +97,12 @@ WriteResult<nlohmann::json> insert_adjustment(const sqlite::Connection& db, cons
 //  sandbox_session_id, created_at}; "income_adjustment {id} not found".
 WriteResult<nlohmann::json> get_adjustment(const sqlite::Connection& db, std::int64_t id);
 
-// What an update of an adjustment changes: each field that is present.
-struct AdjustmentPatch {
-  std::optional<std::string> effective_month;  // a request month
-  std::optional<double> new_amount;
-  std::optional<std::string> label;
-};
 
-// Normalizes a present month, then changes the existing income adjustment
-// ("income_adjustment <id> not found" otherwise) and answers its row.
-WriteResult<nlohmann::json> update_adjustment(const sqlite::Connection& db, std::int64_t id,
-                                              const AdjustmentPatch& patch);
+
+// Normalizes a given month of kAdjustmentFields, then changes the existing
+// income adjustment ("income_adjustment <id> not found" otherwise) and
+// answers its row.
+WriteResult<nlohmann::json> update_adjustment(const sqlite::Connection& db, std::int64_t id, RowPatch patch);
 // Deletes the existing income adjustment.
 WriteResult<void> delete_adjustment(const sqlite::Connection& db, std::int64_t id);
 

@@ -9,26 +9,13 @@ namespace tillora::milestones {
 
 namespace {
 
-constexpr KeyColumn kMilestoneKeys[] = {
-    {"id", ColumnKind::integer},
-    {"label", ColumnKind::text},
-    {"planned_month", ColumnKind::text},
-    {"planned_date", ColumnKind::optional_text},
-    {"sandbox_session_id", ColumnKind::optional_integer},
-    {"emoji", ColumnKind::optional_text},
-    {"notes", ColumnKind::optional_text},
-    {"created_at", ColumnKind::text},
-};
-
 constexpr std::string_view kMilestoneExists = "SELECT id FROM milestones WHERE id = ?1";
 
 }  // namespace
 
 WriteResult<nlohmann::json> get_milestone(const sqlite::Connection& db, std::int64_t id) {
-  return get_row(db,
-                 "SELECT id, label, planned_month, planned_date, sandbox_session_id, emoji, notes, created_at "
-                 "FROM milestones WHERE id = ?1",
-                 id, kMilestoneKeys, "milestone");
+  static const std::string select = select_by_id("milestones", kMilestoneFields);
+  return get_row(db, select, id, kMilestoneFields, "milestone");
 }
 
 WriteResult<nlohmann::json> insert_milestone(const sqlite::Connection& db, const NewMilestone& in) {
@@ -42,18 +29,9 @@ WriteResult<nlohmann::json> insert_milestone(const sqlite::Connection& db, const
                     get_milestone);
 }
 
-WriteResult<nlohmann::json> update_milestone(const sqlite::Connection& db, std::int64_t id,
-                                             const MilestonePatch& patch) {
-  auto month = normalize_optional_month(patch.planned_month);
-  if (!month) return std::unexpected(month.error());
-  return update_present_row(db, id, kMilestoneExists, "milestone", "milestones",
-                            {{"label", nullable(patch.label)},
-                             {"planned_month", nullable(*month)},
-                             {"planned_date", nullable(patch.planned_date)},
-                             {"sandbox_session_id", nullable(patch.sandbox_session_id)},
-                             {"emoji", nullable(patch.emoji)},
-                             {"notes", nullable(patch.notes)}},
-                            get_milestone);
+WriteResult<nlohmann::json> update_milestone(const sqlite::Connection& db, std::int64_t id, RowPatch patch) {
+  if (auto r = normalize_patch_month(patch, "planned_month"); !r) return std::unexpected(r.error());
+  return update_patch_row(db, id, kMilestoneExists, "milestone", "milestones", kMilestoneFields, patch, get_milestone);
 }
 
 WriteResult<void> delete_milestone(const sqlite::Connection& db, std::int64_t id) {

@@ -14,39 +14,46 @@ namespace {
 
 constexpr KeyColumn kExpenseKeys[] = {
     {"id", ColumnKind::integer},
-    {"label", ColumnKind::text},
-    {"amount", ColumnKind::real},
-    {"planned_month", ColumnKind::text},
-    {"pay_from_account_id", ColumnKind::optional_integer},
+    {"label", ColumnKind::text, Edit::update},
+    {"amount", ColumnKind::real, Edit::update},
+    {"planned_month", ColumnKind::text, Edit::update},
+    {"pay_from_account_id", ColumnKind::optional_integer, Edit::update},
     {"sandbox_session_id", ColumnKind::optional_integer},
-    {"notes", ColumnKind::optional_text},
-    {"is_milestone", ColumnKind::integer},
+    {"notes", ColumnKind::optional_text, Edit::update},
+    {"is_milestone", ColumnKind::integer, Edit::update},
     {"created_at", ColumnKind::text},
 };
 
 constexpr KeyColumn kIncomeKeys[] = {
     {"id", ColumnKind::integer},
-    {"label", ColumnKind::text},
-    {"amount", ColumnKind::real},
-    {"planned_month", ColumnKind::text},
-    {"deposit_account_id", ColumnKind::optional_integer},
+    {"label", ColumnKind::text, Edit::update},
+    {"amount", ColumnKind::real, Edit::update},
+    {"planned_month", ColumnKind::text, Edit::update},
+    {"deposit_account_id", ColumnKind::optional_integer, Edit::update},
     {"sandbox_session_id", ColumnKind::optional_integer},
-    {"notes", ColumnKind::optional_text},
-    {"is_milestone", ColumnKind::integer},
+    {"notes", ColumnKind::optional_text, Edit::update},
+    {"is_milestone", ColumnKind::integer, Edit::update},
     {"created_at", ColumnKind::text},
 };
 
 constexpr KeyColumn kTransferKeys[] = {
     {"id", ColumnKind::integer},
-    {"label", ColumnKind::text},
-    {"amount", ColumnKind::real},
-    {"planned_month", ColumnKind::text},
-    {"from_account_id", ColumnKind::optional_integer},
-    {"to_account_id", ColumnKind::optional_integer},
+    {"label", ColumnKind::text, Edit::update},
+    {"amount", ColumnKind::real, Edit::update},
+    {"planned_month", ColumnKind::text, Edit::update},
+    {"from_account_id", ColumnKind::optional_integer, Edit::update},
+    {"to_account_id", ColumnKind::optional_integer, Edit::update},
     {"sandbox_session_id", ColumnKind::optional_integer},
-    {"notes", ColumnKind::optional_text},
+    {"notes", ColumnKind::optional_text, Edit::update},
     {"created_at", ColumnKind::text},
 };
+
+// A transfer moves money from one account to the other: a negative amount
+// would quietly run it backwards.
+WriteResult<void> check_transfer_amount(double amount) {
+  if (amount < 0) return std::unexpected(WriteError::invalid("amount must be non-negative"));
+  return {};
+}
 
 // The steps every kind shares: the month first (nothing begun on a refusal),
 // then the insert with the normalised month and the read-back, in one
@@ -62,24 +69,18 @@ WriteResult<nlohmann::json> insert_item(const sqlite::Connection& db, const std:
 }  // namespace
 
 WriteResult<nlohmann::json> get_expense(const sqlite::Connection& db, std::int64_t id) {
-  return get_row(db,
-                 "SELECT id, label, amount, planned_month, pay_from_account_id, sandbox_session_id, notes, "
-                 "is_milestone, created_at FROM one_time_expenses WHERE id = ?1",
-                 id, kExpenseKeys, "one_time_expenses");
+  static const std::string select = select_by_id("one_time_expenses", kExpenseKeys);
+  return get_row(db, select, id, kExpenseKeys, "one_time_expenses");
 }
 
 WriteResult<nlohmann::json> get_income(const sqlite::Connection& db, std::int64_t id) {
-  return get_row(db,
-                 "SELECT id, label, amount, planned_month, deposit_account_id, sandbox_session_id, notes, "
-                 "is_milestone, created_at FROM one_time_income WHERE id = ?1",
-                 id, kIncomeKeys, "one_time_income");
+  static const std::string select = select_by_id("one_time_income", kIncomeKeys);
+  return get_row(db, select, id, kIncomeKeys, "one_time_income");
 }
 
 WriteResult<nlohmann::json> get_transfer(const sqlite::Connection& db, std::int64_t id) {
-  return get_row(db,
-                 "SELECT id, label, amount, planned_month, from_account_id, to_account_id, sandbox_session_id, "
-                 "notes, created_at FROM one_time_transfers WHERE id = ?1",
-                 id, kTransferKeys, "one_time_transfers");
+  static const std::string select = select_by_id("one_time_transfers", kTransferKeys);
+  return get_row(db, select, id, kTransferKeys, "one_time_transfers");
 }
 
 WriteResult<nlohmann::json> insert_expense(const sqlite::Connection& db, const NewOneTimeExpense& in) {
@@ -109,6 +110,7 @@ WriteResult<nlohmann::json> insert_income(const sqlite::Connection& db, const Ne
 }
 
 WriteResult<nlohmann::json> insert_transfer(const sqlite::Connection& db, const NewOneTimeTransfer& in) {
+  if (auto r = check_transfer_amount(in.amount); !r) return std::unexpected(r.error());
   return insert_item(
       db, in.planned_month,
       [&](const std::string& month) {
@@ -122,9 +124,10 @@ WriteResult<nlohmann::json> insert_transfer(const sqlite::Connection& db, const 
 }
 
 const KindColumns& columns_of(Kind kind) {
-  static const KindColumns kIncome{"one_time_income", {"deposit_account_id"}, true, get_income};
-  static const KindColumns kExpense{"one_time_expenses", {"pay_from_account_id"}, true, get_expense};
-  static const KindColumns kTransfer{"one_time_transfers", {"from_account_id", "to_account_id"}, false, get_transfer};
+  static const KindColumns kIncome{"one_time_income", {"deposit_account_id"}, true, get_income, kIncomeKeys};
+  static const KindColumns kExpense{"one_time_expenses", {"pay_from_account_id"}, true, get_expense, kExpenseKeys};
+  static const KindColumns kTransfer{
+      "one_time_transfers", {"from_account_id", "to_account_id"}, false, get_transfer, kTransferKeys};
   switch (kind) {
     case Kind::income: return kIncome;
     case Kind::expense: return kExpense;
@@ -133,22 +136,14 @@ const KindColumns& columns_of(Kind kind) {
   return kTransfer;
 }
 
-WriteResult<nlohmann::json> update_item(const sqlite::Connection& db, Kind kind, std::int64_t id,
-                                        const OneTimePatch& patch) {
+WriteResult<nlohmann::json> update_item(const sqlite::Connection& db, Kind kind, std::int64_t id, RowPatch patch) {
   const KindColumns& k = columns_of(kind);
-  auto month = normalize_optional_month(patch.planned_month);
-  if (!month) return std::unexpected(month.error());
-
-  // The kind's own account columns stand between the month and the notes.
-  std::vector<PatchColumn> columns = {
-      {"label", nullable(patch.label)}, {"amount", nullable(patch.amount)}, {"planned_month", nullable(*month)}};
-  for (std::size_t i = 0; i < k.account_columns.size(); ++i)
-    columns.push_back(
-        {k.account_columns[i], i < patch.accounts.size() ? nullable(patch.accounts[i]) : sqlite::Value(nullptr)});
-  columns.push_back({"notes", nullable(patch.notes)});
-  if (k.has_milestone) columns.push_back({"is_milestone", nullable(patch.is_milestone)});
-  return update_present_row(db, id, fmt::format("SELECT id FROM {} WHERE id = ?1", k.table), k.table, k.table,
-                            columns, k.get);
+  if (auto r = normalize_patch_month(patch, "planned_month"); !r) return std::unexpected(r.error());
+  if (auto amount = patch.real("amount"); amount && kind == Kind::transfer) {
+    if (auto r = check_transfer_amount(*amount); !r) return std::unexpected(r.error());
+  }
+  return update_patch_row(db, id, fmt::format("SELECT id FROM {} WHERE id = ?1", k.table), k.table, k.table,
+                          k.fields, patch, k.get);
 }
 
 WriteResult<void> delete_item(const sqlite::Connection& db, Kind kind, std::int64_t id) {

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/present_fields.h"
 #include "db-writer/row_steps.h"
 #include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
@@ -66,25 +68,16 @@ struct KindColumns {
   std::vector<std::string_view> account_columns;
   bool has_milestone;
   RowGetter get;
+  std::span<const KeyColumn> fields;  // the getter's key list, and what an update may change
 };
 const KindColumns& columns_of(Kind kind);
 
-// What an update changes: each field that is present (`accounts` follows the
-// kind's account columns; `is_milestone` counts only where it is a column).
-// No column can be emptied.
-struct OneTimePatch {
-  std::optional<std::string> label;
-  std::optional<double> amount;
-  std::optional<std::string> planned_month;  // a request month
-  std::vector<std::optional<std::int64_t>> accounts;
-  std::optional<std::string> notes;
-  std::optional<std::int64_t> is_milestone;
-};
 
-// Normalizes a present month, then changes the existing item ("<table> <id>
-// not found" otherwise) and answers its row.
-WriteResult<nlohmann::json> update_item(const sqlite::Connection& db, Kind kind, std::int64_t id,
-                                        const OneTimePatch& patch);
+
+// Normalizes a given month of the kind's fields (and refuses a negative
+// transfer amount), then changes the existing item ("<table> <id> not found"
+// otherwise) and answers its row. An item never changes layer.
+WriteResult<nlohmann::json> update_item(const sqlite::Connection& db, Kind kind, std::int64_t id, RowPatch patch);
 // Deletes the existing item; completions recorded for it stay in place.
 WriteResult<void> delete_item(const sqlite::Connection& db, Kind kind, std::int64_t id);
 

@@ -47,10 +47,12 @@ TEST_F(OneTimeStore, InsertNormalisesTheMonthAndStoresValuesAsGiven) {
   auto account = insert(db, "accounts", "name", "'Checking'");
   insert(db, "sandbox_sessions", "label", "'What if'");
   for (const auto& k : kKinds) {
-    auto plain = k.insert(db, "Trip", -12.5, "2030-06", {}, {});
+    // A transfer's direction is in its accounts: its amount has no sign.
+    const double amount = k.table == std::string_view("one_time_transfers") ? 12.5 : -12.5;
+    auto plain = k.insert(db, "Trip", amount, "2030-06", {}, {});
     ASSERT_TRUE(plain) << k.table << ": " << plain.error().display();
     EXPECT_EQ((*plain)["planned_month"], "2030-06-01") << k.table;
-    EXPECT_EQ((*plain)["amount"], -12.5) << k.table;
+    EXPECT_EQ((*plain)["amount"], amount) << k.table;
     EXPECT_TRUE((*plain)[k.account_key].is_null()) << k.table;
     EXPECT_TRUE((*plain)["sandbox_session_id"].is_null()) << k.table;
 

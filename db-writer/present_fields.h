@@ -1,11 +1,17 @@
-// The update of one row from a patch: a column whose value is present is
-// set and every other one left as it is; a column the patch can empty is
-// set, to its value or to NULL, whenever its field is present.
+// The update of one row from a patch: a column whose field is given is set
+// (to its value, or to NULL where the field can empty it) and every other
+// one left as it is. A record's update goes by its field declaration
+// (RowPatch, update_patch_fields); a row of settings or a chart names its
+// columns one by one (PatchColumn, update_present_fields).
 #pragma once
 
 #include "db-writer/row_steps.h"
 
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tillora {
@@ -24,12 +30,40 @@ struct PatchColumn {
 WriteResult<void> update_present_fields(const sqlite::Connection& db, std::string_view table,
                                         const std::vector<PatchColumn>& columns, std::int64_t id);
 
-// The same as the change of an existing row (change_existing_row): the
-// existence check, the update of the present fields, then the row read back
-// by `get`.
-WriteResult<nlohmann::json> update_present_row(const sqlite::Connection& db, std::int64_t id,
-                                               std::string_view exists_sql, std::string_view entity,
-                                               std::string_view table, const std::vector<PatchColumn>& columns,
-                                               RowGetter get);
+// The given fields of one update, by field key: a value sets the column, a
+// NULL empties it, and a key not given leaves it. The command layer fills it
+// from a record's field declaration (which refuses NULL for a required field).
+class RowPatch {
+ public:
+  // Gives the field `key`, replacing an earlier value.
+  void put(std::string_view key, sqlite::Value value);
+  // The given value, or nullptr when the field is not given.
+  const sqlite::Value* find(std::string_view key) const;
+  bool given(std::string_view key) const { return find(key) != nullptr; }
+  // Given as NULL.
+  bool cleared(std::string_view key) const;
+  // The value set, when it is of that kind (an integer counts as a real).
+  std::optional<double> real(std::string_view key) const;
+  std::optional<std::int64_t> integer(std::string_view key) const;
+  std::optional<std::string> text(std::string_view key) const;
+
+ private:
+  std::vector<std::pair<std::string, sqlite::Value>> fields_;
+};
+
+// "UPDATE <table> SET <column> = ?i, ... WHERE id = ?n" over every updatable
+// field of `fields`: a given field takes its value (NULL empties it), any
+// other keeps its own. The statement names every updatable column even when
+// nothing is given, so the table's update triggers still fire. A given key
+// that `fields` does not declare updatable is ignored.
+WriteResult<void> update_patch_fields(const sqlite::Connection& db, std::string_view table,
+                                      std::span<const KeyColumn> fields, const RowPatch& patch, std::int64_t id);
+
+// The change of an existing row by its patch: the existence check, the
+// update, then the row read back by `get`, in one transaction.
+WriteResult<nlohmann::json> update_patch_row(const sqlite::Connection& db, std::int64_t id,
+                                             std::string_view exists_sql, std::string_view entity,
+                                             std::string_view table, std::span<const KeyColumn> fields,
+                                             const RowPatch& patch, RowGetter get);
 
 }  // namespace tillora

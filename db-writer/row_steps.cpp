@@ -45,6 +45,15 @@ std::expected<nlohmann::json, sqlite::Error> read_column(const sqlite::Statement
 
 }  // namespace
 
+std::string select_by_id(std::string_view table, std::span<const KeyColumn> keys, std::string_view and_where) {
+  std::string columns;
+  for (const KeyColumn& k : keys) {
+    if (!columns.empty()) columns += ", ";
+    columns += k.column_name();
+  }
+  return fmt::format("SELECT {} FROM {} WHERE id = ?1{}", columns, table, and_where);
+}
+
 sqlite::Result<nlohmann::json> read_columns(const sqlite::Statement& st, std::span<const KeyColumn> keys) {
   nlohmann::json obj = nlohmann::json::object();
   for (std::size_t i = 0; i < keys.size(); ++i) {

@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <span>
 
 namespace tillora {
@@ -19,10 +21,29 @@ namespace tillora {
 // How a getter reads one column and writes it into the RowObject.
 enum class ColumnKind { integer, real, text, optional_integer, optional_real, optional_text };
 
+// Whether an update may change the column. An updatable column of an
+// optional kind can be emptied; one of any other kind is required and can
+// only be set.
+enum class Edit { fixed, update };
+
+// One field of a record, declared once: the getter reads it, the select and
+// the update statement name it, and the command layer reads it from a body.
 struct KeyColumn {
-  const char* key;  // the RowObject key (usually the column name)
+  const char* key;  // the RowObject key and the request body key
   ColumnKind kind;
+  Edit edit = Edit::fixed;
+  const char* column = nullptr;  // the column when it is not named `key`
+
+  constexpr const char* column_name() const { return column != nullptr ? column : key; }
+  constexpr bool optional() const {
+    return kind == ColumnKind::optional_integer || kind == ColumnKind::optional_real ||
+           kind == ColumnKind::optional_text;
+  }
 };
+
+// "SELECT <the columns in order> FROM <table> WHERE id = ?1<and_where>"; the
+// program's own names only.
+std::string select_by_id(std::string_view table, std::span<const KeyColumn> keys, std::string_view and_where = "");
 
 // Reads the statement's current row by the key list (column i for key i)
 // into a JSON object; a non-finite real becomes null. The first column that

@@ -3,7 +3,9 @@
 #include <map>
 #include <vector>
 
+#include "db-writer/bills.h"
 #include "db-writer/enum_check.h"
+#include "db-writer/income.h"
 #include "db-writer/present_fields.h"
 #include "db-writer/row_steps.h"
 #include "db-writer/stored_month.h"
@@ -13,12 +15,12 @@ namespace tillora::sandboxes {
 
 namespace {
 
-constexpr KeyColumn kSandboxKeys[] = {
-    {"id", ColumnKind::integer},           {"label", ColumnKind::text},
-    {"notes", ColumnKind::optional_text},  {"is_archived", ColumnKind::integer},
-    {"color", ColumnKind::optional_text},  {"created_at", ColumnKind::text},
-    {"updated_at", ColumnKind::text},
-};
+// What the live bills refuse, a sandbox bill refuses too, before the
+// schema's own check would answer in its terms.
+WriteResult<void> check_bill(const SandboxBillInput& in) {
+  if (auto r = bills::validate_amount(in.amount); !r) return r;
+  return bills::validate_frequency(in.frequency);
+}
 
 constexpr KeyColumn kBillKeys[] = {
     {"id", ColumnKind::integer},
@@ -184,10 +186,8 @@ WriteResult<void> copy_changes(const sqlite::Connection& db, std::string_view se
 }  // namespace
 
 WriteResult<nlohmann::json> get_sandbox(const sqlite::Connection& db, std::int64_t id) {
-  return get_row(db,
-                 "SELECT id, label, notes, is_archived, color, created_at, updated_at FROM sandbox_sessions "
-                 "WHERE id = ?1",
-                 id, kSandboxKeys, "sandbox_session");
+  static const std::string select = select_by_id("sandbox_sessions", kSandboxFields);
+  return get_row(db, select, id, kSandboxFields, "sandbox_session");
 }
 
 WriteResult<nlohmann::json> get_bill(const sqlite::Connection& db, std::int64_t id) {
@@ -206,6 +206,7 @@ WriteResult<nlohmann::json> get_stream(const sqlite::Connection& db, std::int64_
 
 WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, std::int64_t sandbox_id,
                                         const SandboxBillInput& in) {
+  if (auto r = check_bill(in); !r) return std::unexpected(r.error());
   auto months = normalize_span(in.start_month, in.end_month);
   if (!months) return std::unexpected(months.error());
   return in_sandbox(
@@ -222,6 +223,7 @@ WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, std::int64
 
 WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id,
                                         const SandboxBillInput& in) {
+  if (auto r = check_bill(in); !r) return std::unexpected(r.error());
   auto months = normalize_span(in.start_month, in.end_month);
   if (!months) return std::unexpected(months.error());
   return in_sandbox(
@@ -240,6 +242,7 @@ WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64
 
 WriteResult<nlohmann::json> insert_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
                                           const SandboxStreamInput& in) {
+  if (auto r = income::validate_frequency(in.frequency); !r) return std::unexpected(r.error());
   auto months = normalize_span(in.start_month, in.end_month);
   if (!months) return std::unexpected(months.error());
   return in_sandbox(
@@ -263,6 +266,7 @@ WriteResult<nlohmann::json> insert_stream(const sqlite::Connection& db, std::int
 
 WriteResult<nlohmann::json> update_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
                                           std::int64_t stream_id, const SandboxStreamInput& in) {
+  if (auto r = income::validate_frequency(in.frequency); !r) return std::unexpected(r.error());
   auto months = normalize_span(in.start_month, in.end_month);
   if (!months) return std::unexpected(months.error());
   return in_sandbox(
@@ -374,13 +378,9 @@ WriteResult<nlohmann::json> insert_sandbox(const sqlite::Connection& db, const S
                     {in.label, nullable(in.notes), in.is_archived, nullable(in.color)}, get_sandbox);
 }
 
-WriteResult<nlohmann::json> update_sandbox(const sqlite::Connection& db, std::int64_t id, const SandboxPatch& patch) {
-  return update_present_row(db, id, kSandboxExists, "sandbox_session", "sandbox_sessions",
-                            {{"label", nullable(patch.label)},
-                             {"notes", nullable(patch.notes)},
-                             {"is_archived", nullable(patch.is_archived)},
-                             {"color", nullable(patch.color)}},
-                            get_sandbox);
+WriteResult<nlohmann::json> update_sandbox(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch) {
+  return update_patch_row(db, id, kSandboxExists, "sandbox_session", "sandbox_sessions", kSandboxFields, patch,
+                          get_sandbox);
 }
 
 WriteResult<void> delete_sandbox(const sqlite::Connection& db, std::int64_t id) {

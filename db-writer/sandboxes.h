@@ -23,13 +23,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/present_fields.h"
 #include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora::sandboxes {
 
 // A sandbox bill as the create and update commands pass it; an update
-// replaces all seven fields, an absent optional one storing NULL.
+// replaces all seven fields, an absent optional one storing NULL. The
+// frequency and the amount follow the live bills' rules
+// (bills::validate_frequency, bills::validate_amount).
 struct SandboxBillInput {
   std::string label;
   std::optional<std::string> category;
@@ -66,16 +69,18 @@ WriteResult<nlohmann::json> get_sandbox(const sqlite::Connection& db, std::int64
 // Creates a sandbox and answers its row.
 WriteResult<nlohmann::json> insert_sandbox(const sqlite::Connection& db, const SandboxInput& in);
 
-// What an update of a sandbox changes: each field that is present (none of
-// them can be emptied). The statement runs even when nothing is present, so
-// updated_at moves.
-struct SandboxPatch {
-  std::optional<std::string> label;
-  std::optional<std::string> notes;
-  std::optional<std::int64_t> is_archived;
-  std::optional<std::string> color;
+// A sandbox's fields: the getter's key list, and what an update may change.
+// The statement runs even when nothing is given, so updated_at moves.
+inline constexpr KeyColumn kSandboxFields[] = {
+    {"id", ColumnKind::integer},
+    {"label", ColumnKind::text, Edit::update},
+    {"notes", ColumnKind::optional_text, Edit::update},
+    {"is_archived", ColumnKind::integer, Edit::update},
+    {"color", ColumnKind::optional_text, Edit::update},
+    {"created_at", ColumnKind::text},
+    {"updated_at", ColumnKind::text},
 };
-WriteResult<nlohmann::json> update_sandbox(const sqlite::Connection& db, std::int64_t id, const SandboxPatch& patch);
+WriteResult<nlohmann::json> update_sandbox(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch);
 
 // Deletes the sandbox with every row of its layer, in one transaction.
 WriteResult<void> delete_sandbox(const sqlite::Connection& db, std::int64_t id);

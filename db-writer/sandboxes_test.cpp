@@ -121,8 +121,13 @@ TEST_F(SandboxStore, InsertRefusalsLeaveNothingBehind) {
          in.frequency = "weekly";  // not a bill frequency
          return sandboxes::insert_bill(db, box, in);
        },
-       "sqlite: CHECK constraint failed: frequency IN ('monthly', 'bimonthly', 'quarterly', 'semiannual', "
-       "'annual')"},
+       R"(invalid: bill frequency must be one of ["monthly", "bimonthly", "quarterly", "semiannual", "annual"])"},
+      {[&] {
+         auto in = bill_input();
+         in.amount = -50;
+         return sandboxes::insert_bill(db, box, in);
+       },
+       "invalid: amount must be non-negative"},
       {[&] {
          auto in = stream_input();
          in.deposit_account_id = 42;

@@ -9,37 +9,16 @@ namespace tillora::scenarios {
 
 namespace {
 
-constexpr KeyColumn kSwitchKeys[] = {
-    {"id", ColumnKind::integer},
-    {"from_scenario_id", ColumnKind::optional_integer},
-    {"to_scenario_id", ColumnKind::integer},
-    {"switch_month", ColumnKind::text},
-    {"sandbox_session_id", ColumnKind::optional_integer},
-    {"notes", ColumnKind::optional_text},
-    {"created_at", ColumnKind::text},
-};
-
-constexpr KeyColumn kScenarioKeys[] = {
-    {"id", ColumnKind::integer},
-    {"name", ColumnKind::text},
-    {"description", ColumnKind::optional_text},
-    {"is_baseline", ColumnKind::integer},
-    {"created_at", ColumnKind::text},
-    {"updated_at", ColumnKind::text},
-};
-
 }  // namespace
 
 WriteResult<nlohmann::json> get_switch(const sqlite::Connection& db, std::int64_t id) {
-  return get_row(db,
-                 "SELECT id, from_scenario_id, to_scenario_id, switch_month, sandbox_session_id, notes, created_at "
-                 "FROM scenario_switches WHERE id = ?1",
-                 id, kSwitchKeys, "scenario_switch");
+  static const std::string select = select_by_id("scenario_switches", kSwitchFields);
+  return get_row(db, select, id, kSwitchFields, "scenario_switch");
 }
 
 WriteResult<nlohmann::json> get_scenario(const sqlite::Connection& db, std::int64_t id) {
-  return get_row(db, "SELECT id, name, description, is_baseline, created_at, updated_at FROM scenarios WHERE id = ?1",
-                 id, kScenarioKeys, "scenario");
+  static const std::string select = select_by_id("scenarios", kScenarioFields);
+  return get_row(db, select, id, kScenarioFields, "scenario");
 }
 
 WriteResult<nlohmann::json> insert_switch(const sqlite::Connection& db, const NewScenarioSwitch& in) {
@@ -72,13 +51,14 @@ WriteResult<nlohmann::json> insert_scenario(const sqlite::Connection& db, const 
       get_scenario);
 }
 
-WriteResult<nlohmann::json> update_scenario(const sqlite::Connection& db, std::int64_t id, const ScenarioPatch& patch) {
+WriteResult<nlohmann::json> update_scenario(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch) {
+  const auto baseline = patch.integer("is_baseline");
   return change_existing_row(
       db, id, kScenarioExists, "scenario",
       [&]() -> WriteResult<void> {
-        if (patch.is_baseline && *patch.is_baseline != 0) {
+        if (baseline && *baseline != 0) {
           if (auto r = run(db, kClearBaselines); !r) return r;
-        } else if (patch.is_baseline) {
+        } else if (baseline) {
           // Clearing the flag must leave another baseline behind.
           auto others = query_int64(db, "SELECT COUNT(*) FROM scenarios WHERE is_baseline != 0 AND id != ?1", {id});
           if (!others) return std::unexpected(others.error());
@@ -88,11 +68,7 @@ WriteResult<nlohmann::json> update_scenario(const sqlite::Connection& db, std::i
             return std::unexpected(
                 WriteError::invalid("Cannot unset the baseline scenario. Set another as baseline first."));
         }
-        return update_present_fields(db, "scenarios",
-                                     {{"name", nullable(patch.name)},
-                                      {"description", nullable(patch.description)},
-                                      {"is_baseline", nullable(patch.is_baseline)}},
-                                     id);
+        return update_patch_fields(db, "scenarios", kScenarioFields, patch, id);
       },
       [&] { return get_scenario(db, id); });
 }
@@ -113,15 +89,10 @@ WriteResult<void> delete_scenario(const sqlite::Connection& db, std::int64_t id)
   return {};
 }
 
-WriteResult<nlohmann::json> update_switch(const sqlite::Connection& db, std::int64_t id, const SwitchPatch& patch) {
-  auto month = normalize_optional_month(patch.switch_month);
-  if (!month) return std::unexpected(month.error());
-  return update_present_row(db, id, kSwitchExists, "scenario_switch", "scenario_switches",
-                            {{"from_scenario_id", nullable(patch.from_scenario_id)},
-                             {"to_scenario_id", nullable(patch.to_scenario_id)},
-                             {"switch_month", nullable(*month)},
-                             {"notes", nullable(patch.notes)}},
-                            get_switch);
+WriteResult<nlohmann::json> update_switch(const sqlite::Connection& db, std::int64_t id, RowPatch patch) {
+  if (auto r = normalize_patch_month(patch, "switch_month"); !r) return std::unexpected(r.error());
+  return update_patch_row(db, id, kSwitchExists, "scenario_switch", "scenario_switches", kSwitchFields, patch,
+                          get_switch);
 }
 
 WriteResult<void> delete_switch(const sqlite::Connection& db, std::int64_t id) {

@@ -17,10 +17,32 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/present_fields.h"
 #include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora::scenarios {
+
+// The fields of a switch and of a scenario: the getters' key lists, and
+// what an update may change (none is "from any scenario").
+inline constexpr KeyColumn kSwitchFields[] = {
+    {"id", ColumnKind::integer},
+    {"from_scenario_id", ColumnKind::optional_integer, Edit::update},
+    {"to_scenario_id", ColumnKind::integer, Edit::update},
+    {"switch_month", ColumnKind::text, Edit::update},
+    {"sandbox_session_id", ColumnKind::optional_integer},
+    {"notes", ColumnKind::optional_text, Edit::update},
+    {"created_at", ColumnKind::text},
+};
+
+inline constexpr KeyColumn kScenarioFields[] = {
+    {"id", ColumnKind::integer},
+    {"name", ColumnKind::text, Edit::update},
+    {"description", ColumnKind::optional_text, Edit::update},
+    {"is_baseline", ColumnKind::integer, Edit::update},
+    {"created_at", ColumnKind::text},
+    {"updated_at", ColumnKind::text},
+};
 
 struct NewScenarioSwitch {
   std::optional<std::int64_t> from_scenario_id;  // none = from any scenario
@@ -45,25 +67,14 @@ struct NewScenario {
 };
 WriteResult<nlohmann::json> insert_scenario(const sqlite::Connection& db, const NewScenario& in);
 
-// What an update of a scenario changes: each field that is present.
-struct ScenarioPatch {
-  std::optional<std::string> name;
-  std::optional<std::string> description;
-  std::optional<std::int64_t> is_baseline;
-};
-WriteResult<nlohmann::json> update_scenario(const sqlite::Connection& db, std::int64_t id, const ScenarioPatch& patch);
+// Changes the given fields of kScenarioFields, keeping the baseline rule.
+WriteResult<nlohmann::json> update_scenario(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch);
 // Deletes a scenario that is not the baseline; its streams and the switches
 // into it go with it (foreign keys).
 WriteResult<void> delete_scenario(const sqlite::Connection& db, std::int64_t id);
 
-// What an update of a switch changes: each field that is present.
-struct SwitchPatch {
-  std::optional<std::int64_t> from_scenario_id;
-  std::optional<std::int64_t> to_scenario_id;
-  std::optional<std::string> switch_month;  // a request month
-  std::optional<std::string> notes;
-};
-WriteResult<nlohmann::json> update_switch(const sqlite::Connection& db, std::int64_t id, const SwitchPatch& patch);
+// Changes the given fields of kSwitchFields (a month normalized first).
+WriteResult<nlohmann::json> update_switch(const sqlite::Connection& db, std::int64_t id, RowPatch patch);
 WriteResult<void> delete_switch(const sqlite::Connection& db, std::int64_t id);
 
 }  // namespace tillora::scenarios

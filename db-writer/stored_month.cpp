@@ -1,6 +1,12 @@
 #include "db-writer/stored_month.h"
 
+#include <fmt/format.h>
+
 namespace tillora {
+
+namespace {
+WriteError end_before_start() { return WriteError::invalid("end month cannot be before the start month"); }
+}  // namespace
 
 WriteResult<std::string> normalize_month(std::string_view text) {
   auto m = normalize_month_text(text);
@@ -15,19 +21,33 @@ WriteResult<std::optional<std::string>> normalize_optional_month(const std::opti
   return std::optional<std::string>{std::move(*m)};
 }
 
-WriteResult<Clearable<std::string>> normalize_clearable_month(const Clearable<std::string>& month) {
-  if (month.action != Clearable<std::string>::Action::set) return month;
-  auto m = normalize_month(month.value);
-  if (!m) return std::unexpected(m.error());
-  return Clearable<std::string>::set(std::move(*m));
-}
 
 WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optional<std::string>& end) {
   auto s = normalize_month(start);
   if (!s) return std::unexpected(s.error());
   auto e = normalize_optional_month(end);
   if (!e) return std::unexpected(e.error());
+  if (*e && **e < *s) return std::unexpected(end_before_start());
   return MonthSpan{std::move(*s), std::move(*e)};
+}
+
+WriteResult<void> normalize_patch_month(RowPatch& patch, std::string_view key) {
+  auto text = patch.text(key);
+  if (!text) return {};
+  auto m = normalize_month(*text);
+  if (!m) return std::unexpected(m.error());
+  patch.put(key, std::move(*m));
+  return {};
+}
+
+WriteResult<void> check_stored_span(const sqlite::Connection& db, std::string_view table, std::int64_t id) {
+  // Only the program's own table names enter the text.
+  auto before = query_int64(
+      db, fmt::format("SELECT COUNT(*) FROM {} WHERE id = ?1 AND end_month IS NOT NULL AND end_month < start_month", table),
+      {id});
+  if (!before) return std::unexpected(before.error());
+  if (*before != 0) return std::unexpected(end_before_start());
+  return {};
 }
 
 }  // namespace tillora

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "db-writer/clearable.h"
+#include "db-writer/present_fields.h"
 #include "db-writer/statements.h"
 #include "engine/months.h"
 
@@ -17,9 +18,6 @@ namespace tillora {
 WriteResult<std::string> normalize_month(std::string_view text);
 // Absent stays absent; a present text goes through normalize_month.
 WriteResult<std::optional<std::string>> normalize_optional_month(const std::optional<std::string>& text);
-// A month an update can leave, empty or set: a set text goes through
-// normalize_month, the rest stays as it is.
-WriteResult<Clearable<std::string>> normalize_clearable_month(const Clearable<std::string>& month);
 
 // The stored months of a start month and an optional end month, the start
 // checked first.
@@ -27,6 +25,16 @@ struct MonthSpan {
   std::string start;
   std::optional<std::string> end;
 };
+// An end month before its start month is refused: "end month cannot be
+// before the start month".
 WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optional<std::string>& end);
+
+// A patch's month field given as a text goes through normalize_month in place;
+// not given or emptied stays as it is.
+WriteResult<void> normalize_patch_month(RowPatch& patch, std::string_view key);
+
+// After an update: the row's stored end month (when it has one) must not lie
+// before its start month, whichever of the two the update changed.
+WriteResult<void> check_stored_span(const sqlite::Connection& db, std::string_view table, std::int64_t id);
 
 }  // namespace tillora

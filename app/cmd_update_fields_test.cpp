@@ -1,0 +1,276 @@
+// The update rule of every record command, and the input rules the commands
+// share: a key left out keeps its column, null empties an optional one and
+// is refused for a required one; numbers, counts, signs and month spans are
+// checked before anything is stored.
+#include <gtest/gtest.h>
+
+#include "app/cmd_test_db.h"
+
+#include <string>
+#include <vector>
+
+namespace tillora {
+namespace {
+
+using nlohmann::json;
+
+// The row without the column every update moves.
+json settled(json row) {
+  row.erase("updated_at");
+  return row;
+}
+
+class UpdateFields : public testing::CommandDbTest {
+ protected:
+  std::int64_t create_id(std::string_view command, const json& body) {
+    return ok(command, {{"body", body}})["id"].get<std::int64_t>();
+  }
+};
+
+TEST_F(UpdateFields, EachRecordKeepsWhatIsLeftOutEmptiesWhatIsNullAndRefusesNullWhereRequired) {
+  const auto checking = create_id("create_account", {{"name", "Checking"}});
+  const auto savings = create_id("create_account", {{"name", "Savings"}, {"type", "savings"}});
+  const auto sandbox = create_id("create_sandbox", {{"label", "What if"}});
+  const auto scenario = create_id("create_scenario", {{"name", "New job"}});
+  const auto stream = create_id("create_income_stream", {{"scenario_id", 1},
+                                                         {"label", "Salary"},
+                                                         {"amount", 3000},
+                                                         {"start_month", "2026-01"}});
+
+  struct Record {
+    const char* create;
+    json body;  // every field of `clearable` given a value
+    const char* update;
+    const char* id_arg;
+    std::vector<const char*> clearable;
+    std::vector<const char*> required;
+  };
+  const Record records[] = {
+      {"create_account",
+       {{"name", "Visa"}, {"type", "credit_card"}, {"notes", "travel card"}, {"credit_limit", 5000},
+        {"interest_rate", 0.2}, {"cc_monthly_payment", 40}, {"cc_closing_day", 5}, {"cc_payment_day", 20},
+        {"cc_payment_account_id", checking}, {"cc_fixed_amount", 60}},
+       "update_account", "accountId",
+       {"notes", "credit_limit", "interest_rate", "cc_monthly_payment", "cc_closing_day", "cc_payment_day",
+        "cc_payment_account_id", "cc_fixed_amount"},
+       {"name", "current_balance", "cc_payment_type"}},
+      {"create_account",
+       {{"name", "HELOC"}, {"type", "line_of_credit"}, {"loc_payment_type", "fixed"}},
+       "update_account", "accountId", {"loc_payment_type"}, {"type"}},
+      {"create_bill",
+       {{"label", "Loan"}, {"default_amount", 250}, {"start_month", "2026-01"}, {"end_month", "2030-12"},
+        {"category", "Debt"}, {"pay_from_account_id", checking}, {"pay_to_account_id", savings},
+        {"escalation_rate", 0.03}, {"notes", "car"}, {"loan_original_principal", 12000},
+        {"loan_annual_rate", 0.05}, {"loan_term_months", 48}, {"loan_origination_date", "2025-12-15"}},
+       "update_bill", "billId",
+       {"category", "end_month", "pay_from_account_id", "pay_to_account_id", "escalation_rate", "notes",
+        "loan_original_principal", "loan_annual_rate", "loan_term_months", "loan_origination_date"},
+       {"label", "default_amount", "frequency", "start_month", "is_active"}},
+      {"create_income_stream",
+       {{"scenario_id", 1}, {"label", "Rent in"}, {"amount", 900}, {"start_month", "2026-03"},
+        {"end_month", "2027-02"}, {"deposit_account_id", checking}, {"notes", "flat"}},
+       "update_income_stream", "streamId", {"end_month", "deposit_account_id", "notes"},
+       {"label", "amount", "frequency", "start_month"}},
+      {"create_income_adjustment",
+       {{"income_stream_id", stream}, {"effective_month", "2026-06"}, {"new_amount", 3200}, {"label", "raise"}},
+       "update_income_adjustment", "adjId", {"label"}, {"effective_month", "new_amount"}},
+      {"create_one_time_income",
+       {{"label", "Bonus"}, {"amount", 500}, {"planned_month", "2026-07"}, {"deposit_account_id", checking},
+        {"notes", "maybe"}},
+       "update_one_time_income", "itemId", {"deposit_account_id", "notes"}, {"label", "amount", "planned_month"}},
+      {"create_one_time_expense",
+       {{"label", "Tires"}, {"amount", 400}, {"planned_month", "2026-08"}, {"pay_from_account_id", checking},
+        {"notes", "winter"}},
+       "update_one_time_expense", "itemId", {"pay_from_account_id", "notes"}, {"label", "amount", "is_milestone"}},
+      {"create_one_time_transfer",
+       {{"label", "Save"}, {"amount", 100}, {"planned_month", "2026-09"}, {"from_account_id", checking},
+        {"to_account_id", savings}, {"notes", "monthly"}},
+       "update_one_time_transfer", "itemId", {"from_account_id", "to_account_id", "notes"}, {"label", "amount"}},
+      {"create_milestone",
+       {{"label", "Paid off"}, {"planned_month", "2027-01"}, {"planned_date", "2027-01-15"},
+        {"sandbox_session_id", sandbox}, {"emoji", "\U0001F468\u200D\U0001F469\u200D\U0001F467"}, {"notes", "yay"}},
+       "update_milestone", "milestoneId", {"planned_date", "sandbox_session_id", "emoji", "notes"},
+       {"label", "planned_month"}},
+      {"create_scenario", {{"name", "Side job"}, {"description", "evenings"}}, "update_scenario", "scenarioId",
+       {"description"}, {"name", "is_baseline"}},
+      {"create_scenario_switch",
+       {{"from_scenario_id", 1}, {"to_scenario_id", scenario}, {"switch_month", "2026-10"}, {"notes", "move"}},
+       "update_scenario_switch", "switchId", {"from_scenario_id", "notes"}, {"to_scenario_id", "switch_month"}},
+      {"create_sandbox", {{"label", "Plan B"}, {"notes", "cheaper flat"}, {"color", "#aa3300"}}, "update_sandbox",
+       "sandboxId", {"notes", "color"}, {"label", "is_archived"}},
+  };
+
+  for (const Record& r : records) {
+    SCOPED_TRACE(r.update);
+    const json created = ok(r.create, {{"body", r.body}});
+    const auto id = created["id"].get<std::int64_t>();
+    auto update = [&](json body) { return json{{r.id_arg, id}, {"body", std::move(body)}}; };
+    for (const char* key : r.clearable) ASSERT_FALSE(created[key].is_null()) << key;
+
+    // Left out: nothing changes.
+    EXPECT_EQ(settled(ok(r.update, update(json::object()))), settled(created));
+
+    // Null: each optional field is emptied, every other one kept.
+    json cleared_body = json::object();
+    for (const char* key : r.clearable) cleared_body[key] = nullptr;
+    json want = settled(created);
+    for (const char* key : r.clearable) want[key] = nullptr;
+    EXPECT_EQ(settled(ok(r.update, update(cleared_body))), want);
+
+    // Null or blank for a required field: refused, and nothing changes.
+    for (const char* key : r.required) {
+      const std::string refusal = fmt::format("{} required", key);
+      EXPECT_EQ(error(r.update, update({{key, nullptr}})), refusal);
+      if (created[key].is_string()) {
+        EXPECT_EQ(error(r.update, update({{key, "  "}})), refusal);
+      }
+    }
+    EXPECT_EQ(settled(ok(r.update, update(json::object()))), want);
+
+    // Set again: each value as it was first stored.
+    json set_body = json::object();
+    for (const char* key : r.clearable) set_body[key] = created[key];
+    EXPECT_EQ(settled(ok(r.update, update(set_body))), settled(created));
+  }
+}
+
+TEST_F(UpdateFields, CommandsRefuseWhatCannotBeStoredAsTyped) {
+  const auto checking = create_id("create_account", {{"name", "Checking"}});
+  const auto card = create_id("create_account", {{"name", "Visa"}, {"type", "credit_card"}});
+  const auto bill = create_id("create_bill", {{"label", "Rent"}, {"default_amount", 1200}, {"start_month", "2026-01"}});
+  const auto stream = create_id("create_income_stream", {{"scenario_id", 1},
+                                                         {"label", "Salary"},
+                                                         {"amount", 3000},
+                                                         {"start_month", "2027-04"}});
+  const auto transfer = create_id("create_one_time_transfer", {{"label", "Save"},
+                                                               {"amount", 100},
+                                                               {"planned_month", "2026-09"},
+                                                               {"from_account_id", checking}});
+  const auto sandbox = create_id("create_sandbox", {{"label", "What if"}});
+  const std::string range = "must be between -1,000,000,000,000 and 1,000,000,000,000";
+
+  struct Case {
+    const char* command;
+    json args;
+    std::string error;
+  };
+  const Case cases[] = {
+      // Required labels are not blank.
+      {"create_bill", {{"body", {{"label", ""}, {"default_amount", 5}, {"start_month", "2026-01"}}}},
+       "label required"},
+      {"create_income_stream",
+       {{"body", {{"scenario_id", 1}, {"label", " "}, {"amount", 0}, {"start_month", "2026-01"}}}},
+       "label required"},
+      {"create_one_time_expense", {{"body", {{"label", ""}, {"amount", 0}, {"planned_month", "2026-01"}}}},
+       "label required"},
+      {"create_one_time_income", {{"body", {{"label", "\t"}, {"amount", 0}, {"planned_month", "2026-01"}}}},
+       "label required"},
+      {"create_milestone", {{"body", {{"label", ""}, {"planned_month", "2026-01"}}}}, "label required"},
+      {"create_sandbox_bill",
+       {{"sandboxId", sandbox}, {"body", {{"label", ""}, {"amount", 5}, {"start_month", "2026-01"}}}},
+       "label required"},
+      {"update_income_stream", {{"streamId", stream}, {"body", {{"label", ""}}}}, "label required"},
+      // Amounts are finite and within the bound, on create and update.
+      {"create_bill", {{"body", {{"label", "X"}, {"default_amount", 1e13}, {"start_month", "2026-01"}}}},
+       "default_amount " + range},
+      {"create_one_time_expense",
+       {{"body", {{"label", "X"}, {"amount", 12345678901234567890ULL}, {"planned_month", "2026-01"}}}},
+       "amount " + range},
+      {"update_bill", {{"billId", bill}, {"body", {{"default_amount", -2e12}}}}, "default_amount " + range},
+      {"create_income_adjustment",
+       {{"body", {{"income_stream_id", stream}, {"effective_month", "2027-05"}, {"new_amount", 1e15}}}},
+       "new_amount " + range},
+      {"create_sandbox_stream",
+       {{"sandboxId", sandbox}, {"body", {{"label", "X"}, {"amount", 1e13}, {"start_month", "2026-01"}}}},
+       "amount " + range},
+      // No sign where the amount has a direction of its own.
+      {"create_one_time_transfer", {{"body", {{"label", "X"}, {"amount", -500}, {"planned_month", "2026-01"}}}},
+       "create_one_time_transfer: invalid: amount must be non-negative"},
+      {"update_one_time_transfer", {{"itemId", transfer}, {"body", {{"amount", -500}}}},
+       "update_one_time_transfer: invalid: amount must be non-negative"},
+      {"update_account", {{"accountId", card}, {"body", {{"cc_fixed_amount", -250}}}},
+       "update_account: invalid: fixed payment amount must be non-negative"},
+      {"cc_set_mode", {{"accountId", card}, {"body", {{"mode", "fixed"}, {"fixed_amount", -250}}}},
+       "fixed_amount must be non-negative"},
+      {"create_sandbox_bill",
+       {{"sandboxId", sandbox}, {"body", {{"label", "X"}, {"amount", -50}, {"start_month", "2026-01"}}}},
+       "create_sandbox_bill: invalid: amount must be non-negative"},
+      // Whole numbers where a count is asked.
+      {"update_bill", {{"billId", bill}, {"body", {{"loan_term_months", 12.5}}}},
+       "loan_term_months must be a whole number"},
+      {"create_bill",
+       {{"body", {{"label", "X"}, {"default_amount", 5}, {"start_month", "2026-01"}, {"loan_term_months", 0.5}}}},
+       "loan_term_months must be a whole number"},
+      {"update_account", {{"accountId", card}, {"body", {{"cc_payment_day", 1.5}}}},
+       "cc_payment_day must be a whole number"},
+      // An end month never lies before its start month, whichever side changes.
+      {"create_income_stream",
+       {{"body",
+         {{"scenario_id", 1}, {"label", "X"}, {"amount", 1}, {"start_month", "2027-04"}, {"end_month", "2026-02"}}}},
+       "create_income_stream: invalid: end month cannot be before the start month"},
+      {"update_income_stream", {{"streamId", stream}, {"body", {{"end_month", "2026-02"}}}},
+       "update_income_stream: invalid: end month cannot be before the start month"},
+      {"create_bill",
+       {{"body", {{"label", "X"}, {"default_amount", 5}, {"start_month", "2026-05"}, {"end_month", "2026-04"}}}},
+       "create_bill: invalid: end month cannot be before the start month"},
+      {"update_bill", {{"billId", bill}, {"body", {{"end_month", "2025-12"}}}},
+       "update_bill: invalid: end month cannot be before the start month"},
+      {"create_sandbox_stream",
+       {{"sandboxId", sandbox},
+        {"body", {{"label", "X"}, {"amount", 1}, {"start_month", "2026-05"}, {"end_month", "2026-01"}}}},
+       "create_sandbox_stream: invalid: end month cannot be before the start month"},
+  };
+  const auto before = [&] {
+    return testing::text(db,
+                         "SELECT (SELECT COUNT(*) FROM bills) || ' ' || (SELECT COUNT(*) FROM income_streams) || ' ' || "
+                         "(SELECT COUNT(*) FROM one_time_expenses) || ' ' || (SELECT COUNT(*) FROM amount_changes) || ' ' "
+                         "|| (SELECT COUNT(*) FROM one_time_transfers) || ' ' || (SELECT COUNT(*) FROM milestones)");
+  };
+  const std::string counts = before();
+  for (const Case& c : cases) EXPECT_EQ(error(c.command, c.args), c.error) << c.command << " " << c.args.dump();
+  EXPECT_EQ(before(), counts);
+  EXPECT_EQ(testing::text(db, fmt::format("SELECT IFNULL(end_month, '-') || ' ' || default_amount || ' ' || "
+                                          "IFNULL(loan_term_months, '-') FROM bills WHERE id = {}",
+                                          bill)),
+            "- 1200.0 -");
+  EXPECT_EQ(testing::text(db, fmt::format("SELECT IFNULL(end_month, '-') || ' ' || label FROM income_streams "
+                                          "WHERE id = {}",
+                                          stream)),
+            "- Salary");
+  EXPECT_EQ(testing::scalar(db, fmt::format("SELECT amount FROM one_time_transfers WHERE id = {}", transfer)), 100);
+
+  // The bound itself, and the live frequencies, are taken.
+  EXPECT_EQ(ok("update_bill", {{"billId", bill}, {"body", {{"default_amount", 1e12}}}})["default_amount"], 1e12);
+  EXPECT_EQ(ok("create_sandbox_bill", {{"sandboxId", sandbox},
+                                       {"body", {{"label", "Y"}, {"amount", 5}, {"start_month", "2026-01"},
+                                                 {"frequency", "quarterly"}}}})["frequency"],
+            "quarterly");
+}
+
+TEST_F(UpdateFields, ARefusedHorizonYearChangesNothingOfTheSave) {
+  const auto checking = create_id("create_account", {{"name", "Checking"}});
+  const json before = ok("get_settings");
+  const int year = int(local_today().year());
+  struct Case {
+    json year;
+    std::string error;
+  } cases[] = {
+      {1999, "update_settings: invalid: projection_end_year cannot be in the past"},
+      {-5, "update_settings: invalid: projection_end_year cannot be in the past"},
+      {year, "update_settings: invalid: projection_end_year cannot be in the past"},
+      {year + 101, fmt::format("update_settings: invalid: projection_end_year cannot exceed {}", year + 100)},
+      {20.5, "projection_end_year must be a whole year"},
+      {nullptr, "projection_end_year required"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(error("update_settings", {{"body", {{"projection_end_year", c.year}, {"default_account_id", checking}}}}),
+              c.error)
+        << c.year.dump();
+  EXPECT_EQ(ok("get_settings"), before);
+  json saved = ok("update_settings", {{"body", {{"projection_end_year", year + 1}, {"default_account_id", checking}}}});
+  EXPECT_EQ(saved["projection_end_year"], year + 1);
+  EXPECT_EQ(saved["default_account_id"], checking);
+}
+
+}  // namespace
+}  // namespace tillora
