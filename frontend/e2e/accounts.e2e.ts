@@ -289,7 +289,7 @@ describe('accounts of every type', () => {
     expect(await accountNamed(j, 'Main Checking')).toMatchObject({ current_balance: 321, notes: 'Joint with Sam' });
   });
 
-  it('rates: a stored 0.005 shows 0.5, a stored 1.5 shows as stored, and both go back unchanged', async () => {
+  it('rates: a stored 0.005 shows 0.5, a stored 1.5 shows as 150 %, and both go back unchanged', async () => {
     const { page, api } = j;
     const savings = await accountNamed(j, 'Rainy Day');
     const brokerage = await accountNamed(j, 'Brokerage');
@@ -309,7 +309,7 @@ describe('accounts of every type', () => {
 
     await row(page, 'Brokerage').getByRole('button', { name: 'Edit' }).click();
     form = panel(page, 'Edit account');
-    expect(await form.getByLabel('Expected annual growth rate (%)').inputValue()).toBe('1.5');
+    expect(await form.getByLabel('Expected annual growth rate (%)').inputValue()).toBe('150');
     await form.getByLabel('Notes').fill('Index funds');
     await form.getByRole('button', { name: 'Save account' }).click();
     await form.waitFor({ state: 'detached' });
@@ -491,7 +491,7 @@ describe('a create whose follow-up fails', () => {
     expect(await form.getByLabel('Use as default account for bill pay').isChecked()).toBe(true);
     await form.getByRole('button', { name: 'Save account' }).click();
     await form.waitFor({ state: 'detached' });
-    await expectToast(page, 'settings are locked', 'error');
+    await expectToast(page, 'Settings are locked.', 'error');
     await row(page, 'Second Checking').waitFor();
     const after = await j.api.accounts();
     expect(after.length).toBe(before + 1);
@@ -510,13 +510,134 @@ describe('a create whose follow-up fails', () => {
     const form = await startNew(page, 'Holiday Savings', 'savings');
     await form.getByRole('button', { name: 'Save account' }).click();
     await form.locator('.form-error').waitFor();
-    expect(await form.locator('.form-error').textContent()).toBe('disk is full');
+    expect(await form.locator('.form-error').textContent()).toBe('Disk is full.');
     expect((await j.api.accounts()).some((a) => a.name === 'Holiday Savings')).toBe(false);
     await form.getByRole('button', { name: 'Save account' }).click();
     await form.waitFor({ state: 'detached' });
     expect((await j.api.accounts()).filter((a) => a.name === 'Holiday Savings').length).toBe(1);
     await page.unroute('http://127.0.0.1:8000/accounts');
     expect(j.pageErrors).toEqual([]);
+  });
+});
+
+describe('what an account save stores', () => {
+  type Form = ReturnType<typeof panel>;
+  const stored = async (name: string) => {
+    const { updated_at: _u, ...account } = (await accountNamed(j, name)) as Account & { updated_at?: string };
+    return account;
+  };
+  const openEdit = async (name: string) => {
+    await openView(j.page, 'Accounts');
+    await row(j.page, name).getByRole('button', { name: 'Edit' }).click();
+    return panel(j.page, 'Edit account');
+  };
+
+  it.each(['Store Card', 'HELOC', 'Rainy Day Fund', 'Mastercard'])('%s saved untouched changes nothing stored', async (name) => {
+    const before = await stored(name);
+    const form = await openEdit(name);
+    const sent = j.page.waitForRequest((r) => r.method() === 'PATCH');
+    await form.getByRole('button', { name: 'Save account' }).click();
+    expect((await sent).postDataJSON()).toEqual({});
+    await form.waitFor({ state: 'detached' });
+    expect(await stored(name)).toEqual(before);
+  });
+
+  const families: { name: string; seed: Record<string, unknown>; clears: [string, (form: Form) => Promise<unknown>][] }[] = [
+    {
+      name: 'Mastercard', seed: { notes: 'Travel', credit_limit: 8000 },
+      clears: [
+        ['notes', (f) => f.getByLabel('Notes').fill('')],
+        ['credit_limit', (f) => f.getByLabel('Credit limit').fill('')],
+        ['interest_rate', (f) => f.getByLabel('Annual interest rate / APR (%)').fill('')],
+        ['cc_payment_account_id', (f) => f.getByLabel('Pay from').selectOption('')],
+      ],
+    },
+    {
+      name: 'HELOC', seed: {},
+      clears: [
+        ['credit_limit', (f) => f.getByLabel('Credit limit (max draw)').fill('')],
+        ['interest_rate', (f) => f.getByLabel('Annual interest rate (%)').fill('')],
+        ['loc_payment_type', (f) => f.getByLabel('Auto-generate interest bill').selectOption('')],
+      ],
+    },
+    {
+      name: 'Rainy Day Fund', seed: { notes: 'Six months', interest_rate: 0.04 },
+      clears: [
+        ['notes', (f) => f.getByLabel('Notes').fill('')],
+        ['interest_rate', (f) => f.getByLabel('Annual interest rate (%)').fill('')],
+      ],
+    },
+  ];
+
+  it.each(families)('$name with every optional field emptied is stored empty', async ({ name, seed, clears }) => {
+    await j.api.patch(`/accounts/${(await accountNamed(j, name)).id}`, seed);
+    const form = await openEdit(name);
+    for (const [, clear] of clears) await clear(form);
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(j.page, 'Account updated');
+    const after: Record<string, unknown> = await stored(name);
+    expect(Object.fromEntries(clears.map(([key]) => [key, after[key]]))).toEqual(Object.fromEntries(clears.map(([key]) => [key, null])));
+  });
+
+  it('a credit line switched to "No" loses its interest bill, and switched back gets one', async () => {
+    const line = await accountNamed(j, 'HELOC');
+    expect((await j.api.bills()).some((b) => b.pay_to_account_id === line.id)).toBe(false);
+    const form = await openEdit('HELOC');
+    await form.getByLabel('Auto-generate interest bill').selectOption('interest_only');
+    const rainy = await accountNamed(j, 'Rainy Day Fund');
+    await form.getByLabel('Pay interest from').selectOption(String(rainy.id));
+    await form.getByRole('button', { name: 'Save account' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expect.poll(async () => (await j.api.bills()).filter((b) => b.pay_to_account_id === line.id).length).toBe(1);
+    expect(await accountNamed(j, 'HELOC')).toMatchObject({ loc_payment_type: 'interest_only', cc_payment_account_id: rainy.id });
+  });
+
+  it('a new card keeps its "Pay from" choice for its payment bill, and an APR of 250 % is stored as typed', async () => {
+    const { page } = j;
+    await openView(page, 'Accounts');
+    const form = await startNew(page, 'Travel Card', 'credit_card');
+    await form.getByRole('radio', { name: /Fixed monthly payment/ }).click();
+    await form.getByLabel('Current balance').fill('1000');
+    await form.getByLabel('Interest rate / APR (%)').fill('250');
+    await form.getByLabel('Pay from').selectOption({ label: 'Rainy Day Fund' });
+    await form.getByRole('button', { name: 'Add card →' }).click();
+    await form.waitFor({ state: 'detached' });
+    const setup = panel(page, 'Set up payment bill');
+    const rainy = await accountNamed(j, 'Rainy Day Fund');
+    expect(await setup.getByLabel('Pay from').inputValue()).toBe(String(rainy.id));
+    await setup.getByLabel('Monthly payment amount').fill('-50');
+    expect(await setup.locator('.field-error').textContent()).toBe('Enter an amount above 0, without a minus sign');
+    expect(await setup.getByRole('button', { name: 'Create payment bill' }).isDisabled()).toBe(true);
+    await setup.getByLabel('Monthly payment amount').fill('');
+    await setup.getByRole('button', { name: 'Create payment bill' }).click();
+    await setup.waitFor({ state: 'detached' });
+    const card = await accountNamed(j, 'Travel Card');
+    expect(card).toMatchObject({ interest_rate: 2.5, cc_payment_account_id: rainy.id, cc_fixed_amount: 25 });
+    expect((await j.api.bills()).find((b) => b.pay_to_account_id === card.id)).toMatchObject({ pay_from_account_id: rainy.id });
+  });
+
+  it('a balance update never stores an empty field; a fixed payment never takes a minus', async () => {
+    const { page } = j;
+    await openView(page, 'Accounts');
+    const before = (await accountNamed(j, 'House')).current_balance;
+    await row(page, 'House').getByRole('button', { name: 'Update balance' }).click();
+    const form = panel(page, 'Update balance');
+    for (const [typed, reason] of [['', 'Enter an amount'], ['-', 'Enter an amount such as 120 or 45.50']]) {
+      await form.getByLabel('Current balance').fill(typed);
+      expect(await form.locator('.field-error').textContent()).toBe(reason);
+      expect(await form.getByRole('button', { name: 'Update balance' }).isDisabled()).toBe(true);
+    }
+    await form.getByRole('button', { name: 'Cancel' }).click();
+    expect((await accountNamed(j, 'House')).current_balance).toBe(before);
+
+    await row(page, 'Mastercard').getByRole('button', { name: 'Change mode' }).click();
+    const mode = panel(page, 'Change payment mode');
+    await mode.getByLabel('Payment mode').selectOption('fixed');
+    await mode.getByRole('textbox', { name: 'Fixed monthly payment' }).fill('-250');
+    expect(await mode.locator('.field-error').textContent()).toBe('Enter an amount above 0, without a minus sign');
+    expect(await mode.getByRole('button', { name: 'Change mode' }).isDisabled()).toBe(true);
+    await mode.getByRole('button', { name: 'Cancel' }).click();
   });
 });
 

@@ -187,17 +187,115 @@ describe('the bill form', () => {
     expect((await cells(page, 'Boat Slip')).slice(4, 6)).toEqual(['Seasonal Amortized', 'Ongoing']);
   });
 
-  it('a refused create shows the back end\'s message in the form', async () => {
+  it('an untouched edit changes nothing that is stored', async () => {
+    const { page, api } = j;
+    const boat = await billNamed('Boat Slip');
+    await api.patch(`/bills/${boat.id}`, {
+      pay_to_account_id: seeded.accounts['Joint Checking'].id, notes: 'Marina B-12', end_month: '2029-06-01', escalation_rate: 0.0123456,
+    });
+    const before = await billNamed('Boat Slip');
+    await openView(page, 'Bills');
+    await row(page, 'Boat Slip').getByRole('button', { name: 'Edit' }).click();
+    const form = panel(page, 'Edit bill');
+    const sent = page.waitForRequest((r) => r.method() === 'PATCH');
+    await form.getByRole('button', { name: 'Save bill' }).click();
+    expect((await sent).postDataJSON()).toEqual({});
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Bill updated');
+    const { updated_at: _a, ...after } = await billNamed('Boat Slip');
+    const { updated_at: _b, ...stored } = before;
+    expect(after).toEqual(stored);
+  });
+
+  // Every optional field emptied in the form is stored empty.
+  it('clearing every optional field stores each as empty', async () => {
+    const { page } = j;
+    await row(page, 'Boat Slip').getByRole('button', { name: 'Edit' }).click();
+    const form = panel(page, 'Edit bill');
+    const clears: [string, () => Promise<unknown>][] = [
+      ['category', () => form.getByLabel('Category').fill('')],
+      ['pay_from_account_id', () => form.getByLabel('Pay from account').selectOption('')],
+      ['pay_to_account_id', () => form.getByLabel('Apply payment to account (optional)').selectOption('')],
+      ['end_month', async () => {
+        await form.getByLabel('End month').click();
+        await form.getByRole('button', { name: 'Clear', exact: true }).click();
+      }],
+      ['escalation_rate', () => form.getByLabel('Annual escalation rate (%)').fill('')],
+      ['loan_original_principal', () => form.getByLabel('Original principal').fill('')],
+      ['loan_annual_rate', () => form.getByLabel('Annual interest rate (%)').fill('')],
+      ['loan_term_months', () => form.getByLabel('Term (months)').fill('')],
+      ['loan_origination_date', () => form.getByLabel('Origination date').fill('')],
+      ['notes', () => form.getByLabel('Notes').fill('')],
+    ];
+    for (const [, clear] of clears) await clear();
+    await form.getByRole('button', { name: 'Save bill' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Bill updated');
+    const bill = await billNamed('Boat Slip');
+    expect(Object.fromEntries(clears.map(([key]) => [key, bill[key as keyof Bill]])))
+      .toEqual(Object.fromEntries(clears.map(([key]) => [key, null])));
+    expect(bill).toMatchObject({ label: 'Boat Slip', default_amount: 260, loan_is_amortized: 1 });
+  });
+
+  // Each text the back end would refuse is refused where it is typed: the
+  // reason stands beside the field, the text stays, and Save waits.
+  it('refuses amounts, labels, terms and month orders where they are typed', async () => {
     const { page } = j;
     await page.getByRole('button', { name: '+ Add bill' }).click();
     const form = panel(page, 'New bill');
+    const save = form.getByRole('button', { name: 'Save bill' });
+    const amount = form.getByRole('textbox', { name: 'Amount' });
     await form.getByLabel('Label').fill('Refund');
-    await form.getByRole('textbox', { name: 'Amount' }).fill('-5');
-    await form.getByRole('button', { name: 'Save bill' }).click();
-    await form.locator('.form-error').waitFor();
-    expect(await form.locator('.form-error').textContent()).toBe('create_bill: invalid: amount must be non-negative');
+    for (const [typed, reason] of [
+      ['-5', 'Enter an amount of 0 or more, without a minus sign'],
+      ['-', 'Enter an amount such as 120 or 45.50'],
+      ['.', 'Enter an amount such as 120 or 45.50'],
+      ['12345678901234567890', 'Enter an amount no larger than $1,000,000,000,000'],
+    ]) {
+      await amount.fill(typed);
+      expect(await amount.inputValue()).toBe(typed);
+      expect(await form.locator('.field-error').allTextContents()).toEqual([reason]);
+      expect(await save.isDisabled()).toBe(true);
+    }
+    await amount.fill('50');
+    await form.getByLabel('Label').fill('  ');
+    expect(await form.locator('.field-error').allTextContents()).toEqual(['Enter a label']);
+    await form.getByLabel('Label').fill('Refund');
+    await form.getByRole('button', { name: 'Advanced options ▸' }).click();
+    await form.getByLabel('End month').click();
+    await form.getByRole('button', { name: 'Feb', exact: true }).click();
+    expect(await form.locator('.field-error').allTextContents()).toEqual(['The end month is before the start month']);
+    await form.getByLabel('End month').click();
+    await form.getByRole('button', { name: 'Clear', exact: true }).click();
+    await form.getByText('Enable amortization tracking').click();
+    await form.getByLabel('Term (months)').fill('12.5');
+    expect(await form.getByLabel('Term (months)').inputValue()).toBe('12.5');
+    expect(await form.locator('.field-error').allTextContents()).toEqual(['Enter a whole number of months, without a point']);
+    expect(await save.isDisabled()).toBe(true);
     await form.getByRole('button', { name: 'Cancel' }).click();
     expect((await j.api.bills()).some((b) => b.label === 'Refund')).toBe(false);
+  });
+
+  it('a save refused because its account was deleted meanwhile says so in plain words and stays open', async () => {
+    const { page, api } = j;
+    const gone = await api.createAccount({ name: 'Closing Soon', type: 'checking', current_balance: 10 });
+    await openView(page, 'Bills');
+    await page.getByRole('button', { name: '+ Add bill' }).click();
+    const form = panel(page, 'New bill');
+    await form.getByLabel('Label').fill('Gym');
+    await form.getByRole('textbox', { name: 'Amount' }).fill('40');
+    await form.getByLabel('Pay from account').selectOption({ label: 'Closing Soon' });
+    await api.del(`/accounts/${gone.id}`);
+    await form.getByRole('button', { name: 'Save bill' }).click();
+    await form.locator('.form-error').waitFor();
+    expect(await form.locator('.form-error').textContent())
+      .toBe('An account or item this refers to no longer exists. Choose it again and save.');
+    expect(await page.getByRole('status').count()).toBe(0);
+    await form.getByLabel('Pay from account').selectOption('');
+    await form.getByRole('button', { name: 'Save bill' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Bill added');
+    expect((await billNamed('Gym')).pay_from_account_id).toBeNull();
   });
 
   it('a create whose reload fails closes the form, so the bill is not added twice', async () => {
@@ -220,7 +318,7 @@ describe('the bill form', () => {
     await form.getByRole('textbox', { name: 'Amount' }).fill('35');
     await save.click();
     await form.waitFor({ state: 'detached' });
-    await expectToast(page, 'reload failed', 'error');
+    await expectToast(page, 'Reload failed.', 'error');
     await page.unroute('http://127.0.0.1:8000/scenarios');
     page.off('request', onRequest);
     expect((await j.api.bills()).filter((b) => b.label === 'Parking Permit').length).toBe(1);

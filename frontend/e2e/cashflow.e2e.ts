@@ -291,8 +291,10 @@ describe('Cash Flow of a realistic household', () => {
     expect(await panel(page).locator('.cf-hint').textContent()).toBe(
       'Editing Internet. "This month only" changes just this month. To change this month and every month after, use "From … forward".',
     );
+    // The field starts at the amount due in the month shown, as the row has it.
     const amount = panel(page).getByLabel('Amount');
-    expect(await amount.inputValue()).toBe('79.99');
+    const due = (await row(page, 'Internet').locator('.cf-amount').textContent())!.replace(/[−$,]/g, '');
+    expect(Number(await amount.inputValue())).toBe(Number(due));
     await amount.fill('95');
     await panel(page).getByRole('button', { name: 'This month only' }).click();
     await toast(page).filter({ hasText: 'Changes saved' }).waitFor();
@@ -322,6 +324,14 @@ describe('Cash Flow of a realistic household', () => {
       ['2027-05-01', 55, 0, null],
     ]);
     expect((await s.api.bills()).find((b) => b.id === gym.id)?.label).toBe('Gym & Pool');
+    // Opened again in May, the editor starts at May's amount from the schedule
+    // entry, not the bill's usual one, and a blank label is refused.
+    await row(page, 'Gym & Pool').locator('.cf-label').click();
+    expect(await panel(page).getByLabel('Amount').inputValue()).toBe('55');
+    await panel(page).getByLabel('Label').fill(' ');
+    expect(await panel(page).locator('.field-error').textContent()).toBe('Enter a label');
+    expect(await panel(page).getByRole('button', { name: 'This month only' }).isDisabled()).toBe(true);
+    await panel(page).getByRole('button', { name: 'Cancel' }).click();
     expect(await row(page, 'Gym & Pool').locator('.cf-chip').getAttribute('title')).toBe(
       "This amount comes from a schedule entry starting 2027-05, not from the bill's usual amount. It keeps applying until a later entry replaces it.",
     );
@@ -393,7 +403,10 @@ describe('Cash Flow of a realistic household', () => {
     expect(await field.inputValue()).toBe(String(seed.bills.find((b) => b.label === 'Visa Rewards payment')!.display_amount));
     await field.fill('0');
     await panel(page).getByRole('button', { name: 'Just this month' }).click();
-    expect(await panel(page).locator('.field-error').textContent()).toBe('Enter a valid amount');
+    expect(await panel(page).locator('.field-error').textContent()).toBe('Enter an amount above 0, without a minus sign');
+    await field.fill('-250');
+    await panel(page).getByRole('button', { name: 'Fixed amount going forward' }).click();
+    expect(await panel(page).locator('.field-error').textContent()).toBe('Enter an amount of 0 or more, without a minus sign');
     const visaBill = seed.bills.find((b) => b.label === 'Visa Rewards payment')!;
     expect((await s.api.get<ScheduleEntry[]>('/bill_schedule/all')).some((e) => e.bill_id === visaBill.id)).toBe(false);
     await field.fill('300');
@@ -555,6 +568,29 @@ describe('Cash Flow of a realistic household', () => {
       .find((t) => t.id === stored!.id);
     expect([after?.amount, after?.to_account_id, after?.planned_month]).toEqual([450, seed.accounts['Emergency Savings'].id, '2027-03-01']);
 
+    // Saved untouched, it sends nothing; its to-account emptied is stored empty.
+    const storedTransfer = async () => {
+      const { updated_at: _u, ...t } = (await s.api.get<{ id: number; updated_at?: string; to_account_id: number | null }[]>('/one_time_transfers'))
+        .find((t) => t.id === stored!.id)!;
+      return t;
+    };
+    const before = await storedTransfer();
+    await moved.locator('.cf-label').click();
+    const sent = page.waitForRequest((r) => r.method() === 'PATCH');
+    await panel(page).getByRole('button', { name: 'Save changes' }).click();
+    expect((await sent).postDataJSON()).toEqual({});
+    await panel(page).waitFor({ state: 'detached' });
+    expect(await storedTransfer()).toEqual(before);
+    await moved.locator('.cf-label').click();
+    await panel(page).getByLabel('Amount').fill('-450');
+    expect(await panel(page).locator('.field-error').textContent()).toBe('Enter an amount of 0 or more, without a minus sign');
+    expect(await panel(page).getByRole('button', { name: 'Save changes' }).isDisabled()).toBe(true);
+    await panel(page).getByLabel('Amount').fill('450');
+    await panel(page).getByLabel('To account').selectOption('');
+    await panel(page).getByRole('button', { name: 'Save changes' }).click();
+    await panel(page).waitFor({ state: 'detached' });
+    await expect.poll(async () => (await storedTransfer()).to_account_id).toBeNull();
+
     await moved.locator('.cf-label').click();
     await panel(page).getByRole('button', { name: 'Delete' }).click();
     expect(await page.getByRole('alertdialog').locator('.dialog-message').textContent()).toBe('Delete "Transfer"? This cannot be undone.');
@@ -574,7 +610,8 @@ describe('Cash Flow of a realistic household', () => {
     const amount = panel(page).getByPlaceholder('0.00');
     const bill = seed.bills.find((b) => b.label === 'Groceries')!;
     await amount.fill('0');
-    await panel(page).getByRole('button', { name: '+ Add' }).click();
+    expect(await panel(page).getByRole('button', { name: '+ Add' }).isDisabled()).toBe(true);
+    expect(await panel(page).locator('.field-error').textContent()).toBe('Enter an amount above 0, without a minus sign');
     await amount.fill('45.20');
     await panel(page).getByPlaceholder('Note (optional)').fill('  Market ');
     await panel(page).getByPlaceholder('Note (optional)').press('Enter');

@@ -131,7 +131,7 @@ describe('the Dashboard from the welcome screen', () => {
     await api.del(`/accounts/${account.id}`);
     await dialog.getByLabel('Current balance').fill('3000');
     await dialog.getByRole('button', { name: 'Update to $3,000.00' }).click();
-    await expect.poll(() => page.getByRole('status').innerText()).toMatch(/^✕\s*Update failed: .*not found/);
+    await expect.poll(() => page.getByRole('status').innerText()).toMatch(/^✕\s*Update failed: This account no longer exists/);
     expect(await dialog.isVisible()).toBe(true);
     await dialog.getByRole('button', { name: 'Cancel' }).click();
     expect(await dialog.count()).toBe(0);

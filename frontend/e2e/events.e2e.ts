@@ -193,6 +193,117 @@ describe('the Events view', () => {
     });
   });
 
+  // One table for the four kinds: an edit saved untouched changes nothing
+  // stored, and every optional field emptied in the form is stored empty.
+  type Locator = ReturnType<typeof s.panel>;
+  const advanced = async (form: Locator) => {
+    const closed = form.getByRole('button', { name: 'Advanced options ▸' });
+    if ((await closed.count()) > 0) await closed.click();
+  };
+  const clearNotes = async (form: Locator) => {
+    await advanced(form);
+    await form.getByLabel('Notes').fill('');
+  };
+  const families: {
+    kind: string; section: string; label: string; title: string; save: string; toast: string; path: string;
+    seed: Record<string, unknown>; clears: [string, (form: Locator) => Promise<unknown>][];
+  }[] = [
+    {
+      kind: 'an income event', section: 'Income events', label: 'Car Sale', title: 'Edit income event', save: 'Save income',
+      toast: 'Income event updated', path: '/one_time_income', seed: { notes: 'Old sedan' },
+      clears: [['deposit_account_id', (f) => f.getByLabel('Deposit into').selectOption('')], ['notes', clearNotes]],
+    },
+    {
+      kind: 'a planned expense', section: 'Planned expenses', label: 'New Roof', title: 'Edit planned expense', save: 'Save expense',
+      toast: 'Expense updated', path: '/one_time_expenses', seed: { notes: 'Three quotes' },
+      clears: [['pay_from_account_id', (f) => f.getByLabel('Pay from').selectOption('')], ['notes', clearNotes]],
+    },
+    {
+      kind: 'a transfer', section: 'Transfers', label: 'Top up savings', title: 'Edit transfer', save: 'Save transfer',
+      toast: 'Transfer updated', path: '/one_time_transfers', seed: { notes: 'Bonus month' },
+      clears: [
+        ['from_account_id', (f) => f.getByLabel('From account').selectOption('')],
+        ['to_account_id', (f) => f.getByLabel('To account').selectOption('')],
+        ['notes', clearNotes],
+      ],
+    },
+    {
+      kind: 'a milestone', section: 'Milestones', label: 'Move to Austin', title: 'Edit milestone', save: 'Save milestone',
+      toast: 'Milestone updated', path: '/milestones', seed: { notes: 'Lease ends' },
+      clears: [
+        // The chosen palette emoji clicked again clears it.
+        ['emoji', (f) => f.getByRole('button', { name: '🎓' }).click()],
+        ['notes', clearNotes],
+      ],
+    },
+  ];
+  const stored = async (path: string, label: string) => {
+    const rows = await s.api.get<{ id: number; label: string; updated_at?: string }[]>(path);
+    const { updated_at: _u, ...row } = rows.find((r) => r.label === label)!;
+    return row;
+  };
+  const edit = async (f: (typeof families)[number]) => {
+    await row(section(f.section), f.label).getByRole('button', { name: 'Edit' }).click();
+    return s.panel(f.title);
+  };
+
+  it.each(families)('$kind saved untouched changes nothing stored', async (f) => {
+    const { id } = await stored(f.path, f.label);
+    await s.api.patch(`${f.path}/${id}`, f.seed);
+    await s.open('Events');
+    const before = await stored(f.path, f.label);
+    const form = await edit(f);
+    const sent = page.waitForRequest((r) => r.method() === 'PATCH');
+    await form.getByRole('button', { name: f.save }).click();
+    expect((await sent).postDataJSON()).toEqual({});
+    await s.toast(f.toast);
+    expect(await stored(f.path, f.label)).toEqual(before);
+  });
+
+  it.each(families)('$kind with every optional field emptied is stored empty', async (f) => {
+    const form = await edit(f);
+    for (const [, clear] of f.clears) await clear(form);
+    await form.getByRole('button', { name: f.save }).click();
+    await s.toast(f.toast);
+    await expect.poll(async () => {
+      const after: Record<string, unknown> = await stored(f.path, f.label);
+      return Object.fromEntries(f.clears.map(([key]) => [key, after[key]]));
+    }).toEqual(Object.fromEntries(f.clears.map(([key]) => [key, null])));
+  });
+
+  it('refuses a blank label and a minus alone where they are typed; "-" alone never enables Save', async () => {
+    await page.getByRole('button', { name: '+ Add income event' }).click();
+    const form = s.panel('New income event');
+    const save = form.getByRole('button', { name: 'Save income' });
+    await form.getByPlaceholder('Sale of second car').fill('Gift');
+    await form.getByLabel('Amount').fill('-');
+    expect(await form.locator('.field-error').allTextContents()).toEqual(['Enter an amount such as 120 or 45.50']);
+    expect(await save.isDisabled()).toBe(true);
+    await form.getByLabel('Amount').fill('-500');
+    expect(await form.locator('.field-error').allTextContents()).toEqual(['Enter an amount of 0 or more, without a minus sign']);
+    await form.getByLabel('Amount').fill('500');
+    await form.getByPlaceholder('Sale of second car').fill(' ');
+    expect(await form.locator('.field-error').allTextContents()).toEqual(['Enter a label']);
+    expect(await save.isDisabled()).toBe(true);
+    await form.getByRole('button', { name: 'Cancel' }).click();
+    expect((await income()).some((i) => i.label.trim() === '' || i.label === 'Gift')).toBe(false);
+  });
+
+  it('keeps a family emoji and three flags whole', async () => {
+    await row(section('Milestones'), 'Move to Austin').getByRole('button', { name: 'Edit' }).click();
+    const form = s.panel('Edit milestone');
+    const emoji = form.getByPlaceholder('Or type any emoji…');
+    for (const typed of ['👨‍👩‍👧‍👦', '🇫🇷🇩🇪🇯🇵']) {
+      await emoji.fill(typed);
+      await form.getByRole('button', { name: 'Save milestone' }).click();
+      await form.waitFor({ state: 'detached' });
+      await expect.poll(async () => (await milestones()).find((m) => m.label === 'Move to Austin')!.emoji).toBe(typed);
+      await expect.poll(async () => (await row(section('Milestones'), 'Move to Austin').locator('td').allInnerTexts())[0]).toBe(typed);
+      await row(section('Milestones'), 'Move to Austin').getByRole('button', { name: 'Edit' }).click();
+    }
+    await form.getByRole('button', { name: 'Cancel' }).click();
+  });
+
   it('deletes after asking, from each list', async () => {
     const incomeEvents = section('Income events');
     await row(incomeEvents, 'Car Sale').getByRole('button', { name: 'Delete' }).click();

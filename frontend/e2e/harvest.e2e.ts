@@ -365,7 +365,7 @@ describe('Harvest', () => {
     expect(await api.get(`/sandboxes/${sandbox.id}/income_streams`)).toEqual([]);
   });
 
-  it('adds and edits a sandbox expense; a weekly one shows the refusal in the form and stores nothing', async () => {
+  it('adds and edits a sandbox expense, offering only what a bill can be; untouched and cleared saves store what they say', async () => {
     const sandbox = (await sandboxes()).find((s) => s.label === 'Retire 2030')!;
     const section = main().locator('.harvest-section', { hasText: 'Add new expenses' });
     expect(await section.textContent()).toContain('Medicare, HOA, long-term care insurance.');
@@ -373,16 +373,9 @@ describe('Harvest', () => {
     expect(await panel().getByRole('heading').textContent()).toBe('Add expense');
     await panel().getByPlaceholder('Medicare premium, HOA…').fill('Long-term care');
     await field(panel(), 'Amount').locator('input').fill('310');
-    await field(panel(), 'Frequency').locator('select').selectOption({ label: 'Weekly' });
+    // Bills are never weekly or twice a month: the form does not offer them.
+    expect(await field(panel(), 'Frequency').locator('option').allTextContents()).toEqual(['Monthly', 'Annual']);
     await pickMonth(panel(), 'Start month', 2040, 'Jan');
-    await panel().getByRole('button', { name: 'Add expense' }).click();
-    const alert = panel().getByRole('alert');
-    await alert.waitFor();
-    expect(await alert.textContent()).toMatch(/^create_sandbox_bill: sqlite: .*CHECK constraint failed/);
-    expect(await api.get(`/sandboxes/${sandbox.id}/bills`)).toEqual([]);
-
-    // The same form, monthly, with a category and an account.
-    await field(panel(), 'Frequency').locator('select').selectOption({ label: 'Monthly' });
     await panel().getByRole('button', { name: 'Advanced options ▸' }).click();
     await field(panel(), 'Pay from account').locator('select').selectOption({ label: 'Joint Checking' });
     await panel().getByPlaceholder('Optional').fill('Health');
@@ -394,15 +387,36 @@ describe('Harvest', () => {
     expect([stored.default_amount, stored.frequency, stored.pay_from_account_id, stored.category])
       .toEqual([310, 'monthly', data.accounts['Joint Checking'].id, 'Health']);
 
+    // Saved untouched, the stored expense stays as it is.
+    await row.getByRole('button', { name: '✎' }).click();
+    await panel().getByRole('button', { name: 'Save changes' }).click();
+    await panel().waitFor({ state: 'detached' });
+    expect(await api.get<SandboxBill[]>(`/sandboxes/${sandbox.id}/bills`)).toEqual([stored]);
+
     await row.getByRole('button', { name: '✎' }).click();
     expect(await panel().getByRole('heading').textContent()).toBe('Edit expense');
     expect(await panel().getByPlaceholder('Optional').inputValue()).toBe('Health');
     await field(panel(), 'Frequency').locator('select').selectOption({ label: 'Annual' });
-    await panel().getByPlaceholder('Optional').fill('');
+    await pickMonth(panel(), 'End month', 2045, 'Dec');
+    await panel().getByRole('button', { name: 'Save changes' }).click();
+    await poll(() => row.textContent()).toBe('Long-term care$310.00/annual · January 2040 – December 2045✎×');
+
+    // Every optional field emptied is stored empty.
+    await row.getByRole('button', { name: '✎' }).click();
+    const clears: [keyof SandboxBill, () => Promise<unknown>][] = [
+      ['category', () => panel().getByPlaceholder('Optional').fill('')],
+      ['pay_from_account_id', () => field(panel(), 'Pay from account').locator('select').selectOption('')],
+      ['end_month', async () => {
+        await field(panel(), 'End month').locator('.month-picker-field').click();
+        await panel().getByRole('button', { name: 'Clear', exact: true }).click();
+      }],
+    ];
+    for (const [, clear] of clears) await clear();
     await panel().getByRole('button', { name: 'Save changes' }).click();
     await poll(() => row.textContent()).toBe('Long-term care$310.00/annual · January 2040 →✎×');
     [stored] = await api.get<SandboxBill[]>(`/sandboxes/${sandbox.id}/bills`);
-    expect([stored.frequency, stored.category]).toEqual(['annual', null]);
+    expect(Object.fromEntries(clears.map(([key]) => [key, stored[key]]))).toEqual({ category: null, pay_from_account_id: null, end_month: null });
+    expect([stored.frequency, stored.default_amount]).toEqual(['annual', 310]);
   });
 
   it('a sandbox income stream may be weekly', async () => {

@@ -82,14 +82,61 @@ describe('the Income view', () => {
     expect(await streamRow('Consulting').locator('td').nth(4).textContent()).toBe('Ongoing');
   });
 
-  it('shows a failed save in the form and keeps it open', async () => {
+  const storedStream = async (label: string) => {
+    const { updated_at: _u, ...row } = (await streams()).find((st) => st.label === label)! as IncomeStream & { updated_at?: string };
+    return row;
+  };
+
+  it('a stream saved untouched changes nothing stored', async () => {
+    const consulting = await storedStream('Consulting');
+    await s.api.patch(`/income_streams/${consulting.id}`, { end_month: '2029-12-01' });
+    await s.open('Income');
+    const before = await storedStream('Consulting');
+    await streamRow('Consulting').getByRole('button', { name: 'Edit' }).click();
+    const form = s.panel('Edit income stream');
+    const sent = page.waitForRequest((r) => r.method() === 'PATCH');
+    await form.getByRole('button', { name: 'Save stream' }).click();
+    expect((await sent).postDataJSON()).toEqual({});
+    await s.toast('Income stream updated');
+    expect(await storedStream('Consulting')).toEqual(before);
+  });
+
+  it('a stream with every optional field emptied is stored empty; a blank label or an end before the start is refused', async () => {
+    await streamRow('Consulting').getByRole('button', { name: 'Edit' }).click();
+    const form = s.panel('Edit income stream');
+    const save = form.getByRole('button', { name: 'Save stream' });
+    await form.getByPlaceholder('Union salary').fill('');
+    expect(await form.locator('.field-error').allTextContents()).toEqual(['Enter a label']);
+    expect(await save.isDisabled()).toBe(true);
+    await form.getByPlaceholder('Union salary').fill('Consulting');
+    await s.pickMonth(form, 'End month', 2026, 'Feb');
+    expect(await form.locator('.field-error').allTextContents()).toEqual(['The end month is before the start month']);
+    expect(await save.isDisabled()).toBe(true);
+    const clears: ['end_month' | 'deposit_account_id', () => Promise<unknown>][] = [
+      ['end_month', async () => {
+        await form.getByLabel('End month').click();
+        await form.getByRole('button', { name: 'Clear', exact: true }).click();
+      }],
+      ['deposit_account_id', () => form.getByLabel('Deposit account').selectOption('')],
+    ];
+    for (const [, clear] of clears) await clear();
+    await save.click();
+    await s.toast('Income stream updated');
+    await expect.poll(async () => {
+      const after = await storedStream('Consulting');
+      return clears.map(([key]) => after[key]);
+    }).toEqual([null, null]);
+    expect(await storedStream('Consulting')).toMatchObject({ label: 'Consulting', amount: 1300, start_month: '2027-03-01' });
+  });
+
+  it('refuses a stream without a start month where it is typed and keeps the form open', async () => {
     await page.getByRole('button', { name: '+ Add stream' }).click();
     const form = s.panel('New income stream');
     await form.getByPlaceholder('Union salary').fill('No start');
     await form.getByLabel('Start month').click();
     await form.getByRole('button', { name: 'Clear', exact: true }).click();
-    await form.getByRole('button', { name: 'Save stream' }).click();
-    expect(await form.getByRole('alert').textContent()).toBe('start_month required');
+    expect(await form.locator('.field-error').textContent()).toBe('Choose a start month');
+    expect(await form.getByRole('button', { name: 'Save stream' }).isDisabled()).toBe(true);
     await form.getByRole('button', { name: 'Cancel' }).click();
     expect(await s.panel('New income stream').count()).toBe(0);
   });
@@ -125,8 +172,8 @@ describe('the Income view', () => {
       ['4850abc', 'Enter a dollar amount or a percentage (e.g. 2%)'],
     ]) {
       await amount.fill(text);
-      await form.getByRole('button', { name: 'Save adjustment' }).click();
-      expect(await form.getByRole('alert').textContent()).toBe(message);
+      expect(await form.getByRole('button', { name: 'Save adjustment' }).isDisabled()).toBe(true);
+      expect(await form.locator('.field-error').textContent()).toBe(message);
     }
 
     // January 2028: the December raise to 2,575 is the amount before it.

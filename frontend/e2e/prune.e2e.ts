@@ -189,7 +189,7 @@ describe('Prune on a realistic household', () => {
     await budget().fill('10');
     await button('Preview').click();
     await expect.poll(() => toast().innerText()).toBe(
-      "✕\ninvalid: monthly budget $10.00 is below the cards' combined minimum payments $182.01",
+      "✕\nMonthly budget $10.00 is below the cards' combined minimum payments $182.01.",
     );
     expect(await timeline().count()).toBe(0);
     expect(await button('Apply strategy').isDisabled()).toBe(true);

@@ -70,18 +70,38 @@ describe('the Settings view', () => {
     expect(await page.evaluate(() => localStorage.getItem('forecast_months_display'))).toBe('60');
   });
 
-  it('leaves the form usable and silent when the back end refuses the year', async () => {
+  // A year the command would refuse is refused where it is typed, the
+  // callout keeps the last year that can be stored, and the rest of the same
+  // save (the table months) is kept.
+  it.each([
+    ['1999', 'Enter a whole year from 2028 to 2127'],
+    ['2128', 'Enter a whole year from 2028 to 2127'],
+    ['-5', 'Enter a whole year from 2028 to 2127'],
+    ['20.5', 'Enter a whole year, without a point'],
+  ])('refuses the end year %s where it is typed and keeps the rest of the save', async (typed, reason) => {
     await s.open('Settings'); // no notification left from the last save
     await horizon().selectOption({ label: 'Custom year…' });
-    await page.getByLabel('Calculate until…').fill('1999');
-    const answer = saved();
+    const custom = page.getByLabel('Calculate until…');
+    await custom.fill(typed);
+    expect(await custom.inputValue()).toBe(typed);
+    expect(await page.locator('.field-error').textContent()).toBe(reason);
+    expect(await callout()).toBe('🌸 Projecting 25 years into the future — through 2052.');
+    const months = typed === '1999' ? '120 months (10 years)' : '36 months (3 years)';
+    await page.getByLabel('Account forecast table — months to show').selectOption({ label: months });
+    let patched = false;
+    const watch = (r: { method(): string }) => {
+      if (r.method() === 'PATCH') patched = true;
+    };
+    page.on('request', watch);
     await page.getByRole('button', { name: 'Save settings' }).click();
-    expect((await answer).status()).not.toBe(200);
-    const button = page.getByRole('button', { name: 'Save settings' });
-    await expect.poll(() => button.isEnabled()).toBe(true);
-    expect(await page.getByRole('status').count()).toBe(0);
+    expect(await page.getByRole('alert').textContent()).toBe(
+      `The end year was not saved: ${reason}. The display settings were saved.`,
+    );
+    expect(await page.evaluate(() => localStorage.getItem('forecast_months_display'))).toBe(typed === '1999' ? '120' : '36');
     expect((await settings()).projection_end_year).toBe(2052);
-    expect(await callout()).toBe('🌸 Projecting -28 years into the future — through 1999.');
+    page.off('request', watch);
+    expect(patched).toBe(false);
+    expect(await page.getByRole('status').count()).toBe(0);
   });
 
   it('applies the theme at once and keeps it across a reload without Save', async () => {

@@ -3,7 +3,7 @@
 import { formatMoney } from '../format/money';
 import { addMonths, currentYearMonth, type YearMonth } from '../format/months';
 import { Field, MoneyInput, Toggle } from '../widgets/form';
-import { statementCarryOver, type StatementForm } from './statementForm';
+import { statementCarryOver, statementReasons, type StatementForm } from './statementForm';
 
 // Month names here follow the system's locale, as the card's statements do.
 function localMonth({ year, month }: YearMonth): string {
@@ -20,12 +20,13 @@ export function StatementWindowFields({ balance, form, onChange }: StatementWind
   if (!(balance > 0)) return null;
   const today = currentYearMonth();
   const carry = statementCarryOver(balance, form, today);
+  const reasons = statementReasons(form);
   return (
     <div className="statement-window">
       <p className="statement-window-hint">
         Tell us only what you already know. Anything you leave blank is worked out from the balance.
       </p>
-      <Field label={`${localMonth(today)} payment`}>
+      <Field label={`${localMonth(today)} payment`} error={reasons.m1}>
         <div className="statement-window-row">
           <Toggle checked={form.paid} label="Already paid" onChange={(v) => onChange({ ...form, paid: v === 1 })} />
           <MoneyInput
@@ -36,7 +37,7 @@ export function StatementWindowFields({ balance, form, onChange }: StatementWind
           />
         </div>
       </Field>
-      <Field label={`${localMonth(addMonths(today, 1))} payment`} hint="Leave blank if this statement hasn't posted yet">
+      <Field label={`${localMonth(addMonths(today, 1))} payment`} hint="Leave blank if this statement hasn't posted yet" error={reasons.m2}>
         <MoneyInput value={form.m2} placeholder="Not posted yet" onChange={(m2) => onChange({ ...form, m2 })} />
       </Field>
       {carry.kind === 'carries' && (

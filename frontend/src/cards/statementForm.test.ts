@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
-  emptyStatementForm, sameStatementForm, statementCarryOver, statementFormBody, statementFormFromWindow, type StatementForm,
+  emptyStatementForm, sameStatementForm, statementCarryOver, statementFormBody, statementFormFromWindow, statementReasons,
+  type StatementForm,
 } from './statementForm';
 
 const march = { year: 2026, month: 3 };
@@ -30,6 +31,17 @@ describe('statement form', () => {
     expect(sameStatementForm({ paid: true, m1: '420', m2: '' }, { paid: true, m1: '', m2: '' })).toBe(true);
     expect(sameStatementForm({ paid: false, m1: '420', m2: '' }, { paid: false, m1: '', m2: '' })).toBe(false);
     expect(sameStatementForm({ paid: false, m1: '', m2: '' }, { paid: true, m1: '', m2: '' })).toBe(false);
+  });
+});
+
+describe('statement amounts as typed', () => {
+  it.each<[string, StatementForm, { m1: string | null; m2: string | null }]>([
+    ['blank fields', { paid: false, m1: '', m2: '' }, { m1: null, m2: null }],
+    ['a negative payment', { paid: false, m1: '-5', m2: '' }, { m1: 'Enter an amount of 0 or more, without a minus sign', m2: null }],
+    ['a minus alone next month', { paid: false, m1: '', m2: '-' }, { m1: null, m2: 'Enter an amount such as 120 or 45.50' }],
+    ['a paid month ignores its field', { paid: true, m1: '-5', m2: '40' }, { m1: null, m2: null }],
+  ])('%s', (_name, form, reasons) => {
+    expect(statementReasons(form)).toEqual(reasons);
   });
 });
 

@@ -5,6 +5,7 @@
 import type { StatementWindow } from '../answers';
 import { addMonths, currentYearMonth, type YearMonth } from '../format/months';
 import { parseMoney, toCents } from '../format/money';
+import { readAmount } from '../format/inputRules';
 
 export interface StatementForm {
   paid: boolean;
@@ -40,6 +41,20 @@ export function statementFormBody(form: StatementForm): StatementWindowBody {
     m2_amount: isBlankAmount(form.m2) ? null : parseMoney(form.m2),
   };
 }
+
+// Why a statement amount cannot be sent: each is blank or an amount of 0 or
+// more (this month's only while it is not marked paid).
+export function statementReasons(form: StatementForm): { m1: string | null; m2: string | null } {
+  return {
+    m1: form.paid ? null : readAmount(form.m1, { optional: true }).reason,
+    m2: readAmount(form.m2, { optional: true }).reason,
+  };
+}
+
+export const statementRefused = (form: StatementForm) => {
+  const r = statementReasons(form);
+  return r.m1 !== null || r.m2 !== null;
+};
 
 export function sameStatementForm(a: StatementForm, b: StatementForm): boolean {
   const x = statementFormBody(a);

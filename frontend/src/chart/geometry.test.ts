@@ -120,6 +120,8 @@ describe('milestoneCaption', () => {
       'Car · ⛵ Boat'],
     ['an emoji counts as one character and is never split',
       [{ planned_month: 'm', label: 'x'.repeat(21), emoji: '🎓' }], `🎓 ${'x'.repeat(19)}…`],
+    ['a family emoji (seven code points) counts as one and is never split',
+      [{ planned_month: 'm', label: 'y'.repeat(25), emoji: '👨‍👩‍👧‍👦' }], `👨‍👩‍👧‍👦 ${'y'.repeat(19)}…`],
   ])('%s', (_, group, expected) => {
     expect(milestoneCaption(group)).toBe(expected);
   });

@@ -7,6 +7,7 @@
 // stretched to the card's width; the plot is that box less its margins.
 // A month is a month key ("YYYY-MM-01"), compared as text.
 
+import { graphemeCount, limitGraphemes } from '../format/inputRules';
 import { groupBy } from '../lists/groupBy';
 
 export interface ChartPoint {
@@ -175,12 +176,11 @@ export const MILESTONE_CAPTION_MAX = 22;
 
 // The caption of one month's milestones: each its emoji and a blank (when it
 // has one) and its label, joined by " · ", cut to 21 characters and "…" when
-// longer than 22. Characters are counted as code points so an emoji is never
-// split in half.
+// longer than 22. Characters are counted as a person sees them, so an emoji
+// (a family, a flag) is never split.
 export function milestoneCaption(group: readonly MilestoneLike[]): string {
   const text = group.map((m) => (m.emoji ? `${m.emoji} ${m.label}` : m.label)).join(' · ');
-  const chars = Array.from(text);
-  return chars.length > MILESTONE_CAPTION_MAX ? `${chars.slice(0, MILESTONE_CAPTION_MAX - 1).join('')}…` : text;
+  return graphemeCount(text) > MILESTONE_CAPTION_MAX ? `${limitGraphemes(text, MILESTONE_CAPTION_MAX - 1)}…` : text;
 }
 
 // The short form of a month's caption, when the whole one has no room: its

@@ -71,21 +71,17 @@ describe('parseIntOrNull', () => {
 });
 
 describe('filterNumericInput', () => {
+  // Points and minus signs are kept wherever they are typed: the field's
+  // rule refuses a misplaced one with a reason instead of a changed number.
   it.each([
-    ['-12-3.4.5', 'money', '-123.45'],
-    ['-12-3.4.5', 'percent', '123.45'],
-    ['-12-3.4.5', 'integer', '12345'],
+    ['-12-3.4.5', 'money', '-12-3.4.5'],
+    ['12.5', 'integer', '12.5'],
+    ['-5', 'integer', '-5'],
+    ['-4.5', 'percent', '-4.5'],
     ['$1,234.50', 'money', '1234.50'],
-    ['1-2', 'money', '12'],
-    ['--5', 'money', '-5'],
-    ['.5.', 'percent', '.5'],
     ['abc', 'integer', ''],
   ] as const)('%s as %s gives %s', (text, kind, expected) => {
     expect(filterNumericInput(text, kind)).toBe(expected);
-  });
-
-  it('filters as money when no kind is given', () => {
-    expect(filterNumericInput('-1-2.3.4')).toBe('-12.34');
   });
 });
 

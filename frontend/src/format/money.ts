@@ -68,7 +68,8 @@ export function parseMoney(value: unknown): number {
 
 // A finite number is truncated toward zero; a text keeps only digits and the
 // minus sign (so "12.7" reads 127) and is read in base 10. Anything
-// unreadable, blank or missing is null.
+// unreadable, blank or missing is null. Only for values a select chose (ids);
+// a count typed by a person is read by readWhole, which refuses "12.7".
 export function parseIntOrNull(value: unknown): number | null {
   if (typeof value === 'number') return Number.isFinite(value) ? Math.trunc(value) : null;
   if (typeof value !== 'string' || value.trim() === '') return null;
@@ -78,22 +79,11 @@ export function parseIntOrNull(value: unknown): number | null {
 
 export type NumericKind = 'money' | 'percent' | 'integer';
 
-// Applied to every keystroke of a numeric input: digits, points and minus
-// signs only; a minus survives only in front of a money amount; an integer
-// has no point and the other kinds keep only their first one.
-export function filterNumericInput(text: string, kind: NumericKind = 'money'): string {
-  let out = '';
-  let seenPoint = false;
-  for (const ch of text) {
-    if (ch >= '0' && ch <= '9') {
-      out += ch;
-    } else if (ch === '.') {
-      if (kind === 'integer' || seenPoint) continue;
-      seenPoint = true;
-      out += ch;
-    } else if (ch === '-') {
-      if (kind === 'money' && out === '') out += ch;
-    }
-  }
-  return out;
+// Applied to every keystroke of a numeric input: only digits, points and
+// minus signs stay (a pasted "$1,234.50" becomes "1234.50"). A point or a
+// minus in the wrong place is kept, not dropped, so "12.5" typed as a count
+// or "-5" typed as a year is refused where it is typed instead of being read
+// as 125 or 5.
+export function filterNumericInput(text: string, _kind: NumericKind = 'money'): string {
+  return text.replace(/[^0-9.-]/g, '');
 }

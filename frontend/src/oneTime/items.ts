@@ -1,12 +1,20 @@
 // One-time income, expenses and transfers as both the Events view and the
 // Cash Flow editors send and show them; each adds its own fields and texts.
 import type { Account, OneTimeTransfer } from '../answers';
-import { parseIntOrNull, parseMoney } from '../format/money';
+import { parseIntOrNull } from '../format/money';
+import { readAmount, readLabel } from '../format/inputRules';
 
 // What every one-time item sends: its label, its typed amount and its month
-// key (null, on an edit, leaves the stored month as it is).
+// key (null, on an edit, leaves the stored month as it is). The amount is
+// sent only once `itemReasons` passes.
 export function itemFields(label: string, amountText: string, plannedMonth: string | null) {
-  return { label, amount: parseMoney(amountText), planned_month: plannedMonth };
+  return { label, amount: readAmount(amountText).value ?? 0, planned_month: plannedMonth };
+}
+
+// Why a one-time item cannot be saved yet: a label and an amount of 0 or
+// more are required.
+export function itemReasons(label: string, amountText: string): { label: string | null; amount: string | null } {
+  return { label: readLabel(label).reason, amount: readAmount(amountText).reason };
 }
 
 // A transfer's two accounts from the selects' values (empty for none).

@@ -11,14 +11,16 @@ export interface WorkspaceSelectProps {
   liveLabel?: string;
   // Turns a sandbox's label into its entry's text.
   sandboxLabel?: (label: string) => string;
+  disabled?: boolean;
 }
 
 export function WorkspaceSelect({
-  value, onChange, sandboxes, liveLabel = 'Live forecast', sandboxLabel = (label) => label,
+  value, onChange, sandboxes, liveLabel = 'Live forecast', sandboxLabel = (label) => label, disabled,
 }: WorkspaceSelectProps) {
   return (
     <Select
       value={value}
+      disabled={disabled}
       onChange={onChange}
       placeholder={liveLabel}
       options={sandboxes.map((s) => ({ value: s.id, label: sandboxLabel(s.label) }))}

@@ -1,5 +1,6 @@
 // Form controls. Values travel as texts (numeric inputs included) so that a
-// half-typed amount survives until the form reads it with parseMoney.
+// half-typed amount survives until the form's rule (format/inputRules) reads
+// it or says why it cannot be read.
 import { createContext, useId, type ReactNode } from 'react';
 import type { Account } from '../answers';
 import { filterNumericInput, type NumericKind } from '../format/money';

@@ -1,7 +1,7 @@
 // A form's save: busy while the save runs, a second save asked for meanwhile
-// dropped, and the failure's message for the form's error line.
+// dropped, and the failure in plain words for the form's error line.
 import { useCallback, useRef, useState } from 'react';
-import { errorMessage } from '../format/errors';
+import { plainError } from '../format/errors';
 
 export interface SubmitActions {
   done?: () => void;
@@ -26,7 +26,7 @@ export function useSubmit() {
       ok = true;
     } catch (e) {
       if (after.failed) after.failed(e);
-      else setError(errorMessage(e));
+      else setError(plainError(e));
     } finally {
       running.current = false;
       setBusy(false);

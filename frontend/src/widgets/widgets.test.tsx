@@ -11,10 +11,12 @@ import { useState } from 'react';
 afterEach(cleanup);
 
 describe('form controls', () => {
+  // Letters and separators go; a point or a minus stays where it was typed,
+  // for the field's rule to refuse rather than read as another number.
   it.each([
-    ['money', '-12-3.4.5', '-123.45', 'decimal'],
-    ['percent', '-12-3.4.5', '123.45', 'decimal'],
-    ['integer', '-12-3.4.5', '12345', 'numeric'],
+    ['money', '$1,234.50', '1234.50', 'decimal'],
+    ['percent', '-4.5%', '-4.5', 'decimal'],
+    ['integer', '12.5', '12.5', 'numeric'],
   ] as const)('MoneyInput of kind %s filters every change', (kind, typed, value, inputMode) => {
     const onChange = vi.fn();
     render(<MoneyInput kind={kind} value="" onChange={onChange} />);

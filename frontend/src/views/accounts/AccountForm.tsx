@@ -6,9 +6,10 @@ import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select, TextInput, Toggle } from '../../widgets/form';
 import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { useSubmit } from '../../widgets/useSubmit';
+import { shownReason } from '../../format/inputRules';
 import {
-  accountBody, accountFormFrom, accountTypeOptions, accountUpdateBody, canBeDefault, newAccountForm, newCardBody,
-  payingAccountOptions, wantsDefault, type AccountBody, type AccountFormState,
+  accountBlocked, accountBody, accountFormFrom, accountReasons, accountTypeOptions, accountUpdateBody, canBeDefault,
+  newAccountForm, newCardBody, payingAccountOptions, wantsDefault, type AccountBody, type AccountFormState,
 } from './accountRules';
 import { CreditCardWizard } from './CreditCardWizard';
 import { PayingAccountField } from './PayingAccountField';
@@ -44,14 +45,17 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
   const line = form.type === 'line_of_credit';
   const grows = form.type === 'savings' || form.type === 'investment';
 
+  const reasons = accountReasons(form, editing);
+  // The reason beside each field, once there is something to say.
+  const why = (key: keyof typeof reasons) => shownReason(reasons[key], form[key], initial[key]);
   const blocked =
-    busy || form.name.trim() === '' ||
+    busy || accountBlocked(reasons) ||
     (newCard && (mode === null || (mode === 'full' && form.cc_payment_account_id === '')));
 
   const save = async () => {
     let body: AccountBody;
     if (newCard) body = newCardBody(form, mode!);
-    else if (editing) body = accountUpdateBody(form, initial, account);
+    else if (editing) body = accountUpdateBody(form, initial);
     else body = accountBody(form);
     await submit(() => onSave(body, wantsDefault(form)));
   };
@@ -64,7 +68,7 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
         if (!blocked) void save();
       }}
     >
-      <Field label="Account name" required>
+      <Field label="Account name" required error={why('name')}>
         <TextInput
           value={form.name}
           autoFocus
@@ -89,17 +93,24 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
       </Field>
 
       {newCard ? (
-        <CreditCardWizard form={form} setForm={setForm} mode={mode} setMode={setMode} accounts={others} />
+        <CreditCardWizard
+          form={form}
+          setForm={setForm}
+          mode={mode}
+          setMode={setMode}
+          accounts={others}
+          reasons={{ current_balance: why('current_balance'), interest_rate: why('interest_rate') }}
+        />
       ) : (
         <>
           {!line && (
             <>
-              <Field label="Current balance" hint="Enter today's balance">
+              <Field label="Current balance" required={editing} hint="Enter today's balance" error={why('current_balance')}>
                 <MoneyInput value={form.current_balance} placeholder="0.00" onChange={(v) => set({ current_balance: v })} />
               </Field>
               {card && (
                 <>
-                  <Field label="Credit limit">
+                  <Field label="Credit limit" error={why('credit_limit')}>
                     <MoneyInput value={form.credit_limit} placeholder="5000.00" onChange={(v) => set({ credit_limit: v })} />
                   </Field>
                   <PayingAccountField
@@ -119,6 +130,7 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
             <AdvancedOptions defaultOpen={form.type === 'investment' || initial.interest_rate !== ''}>
               <Field
                 label={form.type === 'investment' ? 'Expected annual growth rate (%)' : 'Annual interest rate (%)'}
+                error={why('interest_rate')}
                 hint={
                   form.type === 'investment'
                     ? 'e.g. enter 7.0 for 7% projected annual growth. Compounds monthly in the projection.'
@@ -133,13 +145,13 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
           {line && (
             <fieldset className="form-section">
               <legend>Line of credit settings</legend>
-              <Field label="Current balance drawn" hint="Amount currently owed — enter 0 if unused">
+              <Field label="Current balance drawn" required={editing} hint="Amount currently owed — enter 0 if unused" error={why('current_balance')}>
                 <MoneyInput value={form.current_balance} placeholder="0.00" onChange={(v) => set({ current_balance: v })} />
               </Field>
-              <Field label="Annual interest rate (%)" hint="e.g. enter 8.5 for 8.5% APR">
+              <Field label="Annual interest rate (%)" hint="e.g. enter 8.5 for 8.5% APR" error={why('interest_rate')}>
                 <MoneyInput kind="percent" value={form.interest_rate} placeholder="0.00" onChange={(v) => set({ interest_rate: v })} />
               </Field>
-              <Field label="Credit limit (max draw)" hint="Optional — for your reference">
+              <Field label="Credit limit (max draw)" hint="Optional — for your reference" error={why('credit_limit')}>
                 <MoneyInput value={form.credit_limit} placeholder="50000.00" onChange={(v) => set({ credit_limit: v })} />
               </Field>
               <Field label="Auto-generate interest bill">
@@ -166,6 +178,7 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
               <Field
                 label="Annual interest rate / APR (%)"
                 hint="e.g. enter 24.99 for 24.99% APR. Used to project balance decline."
+                error={why('interest_rate')}
               >
                 <MoneyInput kind="percent" value={form.interest_rate} placeholder="0.00" onChange={(v) => set({ interest_rate: v })} />
               </Field>

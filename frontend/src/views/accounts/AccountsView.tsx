@@ -12,7 +12,7 @@ import { formatMoney } from '../../format/money';
 import { HelpBlock } from '../../shell/HelpBlock';
 import type { ViewProps } from '../../shell/viewProps';
 import { useApp } from '../../store/AppProvider';
-import { errorMessage } from '../../format/errors';
+import { plainError } from '../../format/errors';
 import { Button } from '../../widgets/Button';
 import { Badge } from '../../widgets/Badge';
 import { DataTable, type DataColumn } from '../../widgets/DataTable';
@@ -79,7 +79,7 @@ export function AccountsView(_props: ViewProps) {
       await refreshWorld();
     } catch (e) {
       close();
-      notify(errorMessage(e), 'error');
+      notify(plainError(e), 'error');
       refreshWorld().catch(() => undefined);
       return;
     }
@@ -111,34 +111,26 @@ export function AccountsView(_props: ViewProps) {
   };
 
   const setUpPaymentBill = async (account: Account, body: { cc_fixed_amount: number; cc_payment_account_id: number }) => {
-    try {
-      await Api.updateAccount(account.id, body);
-      notify('Payment bill updated');
-      await refreshWorld();
-      close();
-    } catch (e) {
-      notify(`Failed: ${errorMessage(e)}`, 'error');
-    }
+    await Api.updateAccount(account.id, body);
+    notify('Payment bill updated');
+    await refreshWorld().catch(() => undefined);
+    close();
   };
 
   const setUpStatement = async (account: Account, body: StatementWindowBody) => {
-    try {
-      await Api.setStatementWindow(account.id, body);
-      notify('Statement set up');
-      await refreshWorld();
-      close();
-    } catch (e) {
-      notify(`Failed: ${errorMessage(e)}`, 'error');
-    }
+    await Api.setStatementWindow(account.id, body);
+    notify('Statement set up');
+    await refreshWorld().catch(() => undefined);
+    close();
   };
 
-  // A failed default change or delete shows no message.
+  // A failed default change or delete says so in a message.
   const makeDefault = async (account: Account) => {
     try {
       await savedSettings(await Api.updateSettings({ default_account_id: account.id }));
       notify(`${account.name} set as default account`);
-    } catch {
-      // nothing to show
+    } catch (e) {
+      notify(plainError(e), 'error');
     }
   };
 
@@ -148,8 +140,8 @@ export function AccountsView(_props: ViewProps) {
       await Api.deleteAccount(account.id);
       await refreshWorld();
       notify('Account deleted');
-    } catch {
-      // nothing to show
+    } catch (e) {
+      notify(plainError(e), 'error');
     }
   };
 

@@ -6,7 +6,7 @@ import { formatMoney, parseMoney, sumAmounts } from '../../format/money';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput } from '../../widgets/form';
 import { useSubmit } from '../../widgets/useSubmit';
-import { balanceUpdateBody, type BalanceUpdateBody } from './accountRules';
+import { balanceReasons, balanceUpdateBody, type BalanceUpdateBody } from './accountRules';
 
 export interface BalanceUpdateFormProps {
   account: Account;
@@ -29,6 +29,8 @@ export function BalanceUpdateForm({ account, onSave, onCancel }: BalanceUpdateFo
   const total = sumAmounts([posted, pendingAmount]);
   const showSummary = isCard && (pendingShown || pendingAmount > 0);
 
+  const reasons = balanceReasons(amount, pending, pendingShown);
+  const blocked = busy || reasons.amount !== null || reasons.pending !== null;
   const save = () => submit(() => onSave(balanceUpdateBody(isCard, amount, pending, pendingShown)));
 
   return (
@@ -36,13 +38,13 @@ export function BalanceUpdateForm({ account, onSave, onCancel }: BalanceUpdateFo
       className="balance-form"
       onSubmit={(e) => {
         e.preventDefault();
-        if (!busy) void save();
+        if (!blocked) void save();
       }}
     >
       <p className="panel-hint">
         Update the current balance for <strong>{account.name}</strong>. This becomes the starting point for your forecast.
       </p>
-      <Field label={isCard ? 'Posted balance' : 'Current balance'}>
+      <Field label={isCard ? 'Posted balance' : 'Current balance'} required error={reasons.amount}>
         <MoneyInput value={amount} autoFocus onChange={setAmount} />
       </Field>
       {isCard && !pendingShown && (
@@ -51,7 +53,11 @@ export function BalanceUpdateForm({ account, onSave, onCancel }: BalanceUpdateFo
         </button>
       )}
       {isCard && pendingShown && (
-        <Field label="Pending transactions" hint="Charges that haven't posted yet — added to posted balance">
+        <Field
+          label="Pending transactions"
+          hint="Charges that haven't posted yet — added to posted balance"
+          error={reasons.pending}
+        >
           <MoneyInput value={pending} placeholder="0.00" onChange={setPending} />
         </Field>
       )}
@@ -67,7 +73,7 @@ export function BalanceUpdateForm({ account, onSave, onCancel }: BalanceUpdateFo
       {error && <div className="form-error" role="alert">{error}</div>}
       <div className="form-actions">
         <Button variant="secondary" onClick={onCancel}>Cancel</Button>
-        <Button submit disabled={busy}>{busy ? 'Updating…' : 'Update balance'}</Button>
+        <Button submit disabled={blocked}>{busy ? 'Updating…' : 'Update balance'}</Button>
       </div>
     </form>
   );

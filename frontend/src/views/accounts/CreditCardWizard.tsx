@@ -11,6 +11,8 @@ export interface CreditCardWizardProps {
   mode: CardPaymentType | null;
   setMode: (mode: CardPaymentType) => void;
   accounts: readonly Account[];
+  // The reasons shown beside the balance and the rate.
+  reasons: { current_balance: string | null; interest_rate: string | null };
 }
 
 const tiles: readonly { mode: CardPaymentType; icon: string; title: string; text: string }[] = [
@@ -19,7 +21,7 @@ const tiles: readonly { mode: CardPaymentType; icon: string; title: string; text
   { mode: 'minimum', icon: '▽', title: 'Minimum payment', text: 'Engine computes the minimum each month' },
 ];
 
-export function CreditCardWizard({ form, setForm, mode, setMode, accounts }: CreditCardWizardProps) {
+export function CreditCardWizard({ form, setForm, mode, setMode, accounts, reasons }: CreditCardWizardProps) {
   const payFrom = payingAccountOptions(accounts);
   const set = (patch: Partial<AccountFormState>) => setForm({ ...form, ...patch });
   return (
@@ -58,7 +60,7 @@ export function CreditCardWizard({ form, setForm, mode, setMode, accounts }: Cre
         ))}
       </div>
 
-      <Field label="Current balance" hint="Balance shown in your card app today">
+      <Field label="Current balance" hint="Balance shown in your card app today" error={reasons.current_balance}>
         <MoneyInput value={form.current_balance} placeholder="0.00" onChange={(v) => set({ current_balance: v })} />
       </Field>
 
@@ -80,6 +82,7 @@ export function CreditCardWizard({ form, setForm, mode, setMode, accounts }: Cre
           <Field
             label="Interest rate / APR (%)"
             hint="e.g. 24.99 for 24.99% APR — used to project your balance declining over time"
+            error={reasons.interest_rate}
           >
             <MoneyInput kind="percent" value={form.interest_rate} placeholder="0.00" onChange={(v) => set({ interest_rate: v })} />
           </Field>

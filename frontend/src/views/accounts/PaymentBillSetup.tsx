@@ -2,17 +2,16 @@
 // bill and the account it is paid from.
 import { useState } from 'react';
 import type { Account } from '../../answers';
-import { isBlankAmount } from '../../cards/statementForm';
-import { parseMoney } from '../../format/money';
+import { readAmount } from '../../format/inputRules';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select } from '../../widgets/form';
 import { useSubmit } from '../../widgets/useSubmit';
-import { firstCheckingId, payingAccountOptions, paymentBillDefault } from './accountRules';
+import { payingAccountOptions, paymentBillDefault, paymentBillPayFrom } from './accountRules';
 
 export interface PaymentBillSetupProps {
   account: Account;
   accounts: readonly Account[];
-  // Shows its own failure; resolves either way.
+  // Rejects with the error to show in the form.
   onDone: (body: { cc_fixed_amount: number; cc_payment_account_id: number }) => Promise<void>;
   onSkip: () => void;
 }
@@ -20,14 +19,17 @@ export interface PaymentBillSetupProps {
 export function PaymentBillSetup({ account, accounts, onDone, onSkip }: PaymentBillSetupProps) {
   const proposed = paymentBillDefault(account.current_balance);
   const [amount, setAmount] = useState('');
-  const [payFrom, setPayFrom] = useState(() => String(firstCheckingId(accounts) ?? ''));
-  const { busy, submit } = useSubmit();
+  // The wizard's "Pay from" choice stays the choice here.
+  const [payFrom, setPayFrom] = useState(() => String(paymentBillPayFrom(account, accounts) ?? ''));
+  const { busy, error, submit } = useSubmit();
 
-  // A blank amount takes the proposed one, so only the account can be missing.
+  // A blank amount takes the proposed one; a typed one is above 0.
+  const typed = readAmount(amount, { sign: 'positive', optional: true });
+  const reason = typed.reason;
   const create = () =>
     submit(() =>
       onDone({
-        cc_fixed_amount: isBlankAmount(amount) ? proposed : parseMoney(amount),
+        cc_fixed_amount: typed.value ?? proposed,
         cc_payment_account_id: Number(payFrom),
       }),
     );
@@ -38,7 +40,7 @@ export function PaymentBillSetup({ account, accounts, onDone, onSkip }: PaymentB
         Set up a monthly payment bill for <strong>{account.name}</strong>. This will debit your checking account and
         reduce the card balance each month.
       </p>
-      <Field label="Monthly payment amount">
+      <Field label="Monthly payment amount" error={reason}>
         <MoneyInput value={amount} autoFocus placeholder={String(proposed)} onChange={setAmount} />
       </Field>
       <Field label="Pay from" hint="Which account this payment comes out of">
@@ -49,9 +51,10 @@ export function PaymentBillSetup({ account, accounts, onDone, onSkip }: PaymentB
           onChange={setPayFrom}
         />
       </Field>
+      {error && <div className="form-error" role="alert">{error}</div>}
       <div className="form-actions">
         <Button variant="secondary" onClick={onSkip}>Skip for now</Button>
-        <Button disabled={busy || payFrom === ''} onClick={() => void create()}>
+        <Button disabled={busy || payFrom === '' || reason !== null} onClick={() => void create()}>
           {busy ? 'Creating…' : 'Create payment bill'}
         </Button>
       </div>

@@ -6,9 +6,8 @@ import type { Account, CardPaymentType } from '../../answers';
 import { asksToWipePlan, confirmedSwitch, type ModeSwitch } from '../../cards/modeSwitch';
 import { loadModeSwitchLoss, ModeSwitchQuestion } from '../../cards/ModeSwitchLoss';
 import { useApp } from '../../store/AppProvider';
-import { isBlankAmount } from '../../cards/statementForm';
-import { parseMoney } from '../../format/money';
-import { errorMessage } from '../../format/errors';
+import { readAmount } from '../../format/inputRules';
+import { plainError } from '../../format/errors';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select } from '../../widgets/form';
 import { ConfirmDialog } from '../../widgets/overlays';
@@ -38,12 +37,12 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
     submit(() => onSave(body), {
       failed: (e) => {
         if (!asksToWipePlan(e)) {
-          setError(errorMessage(e));
+          setError(plainError(e));
           return;
         }
         loadModeSwitchLoss(account, bills).then(
           (lines) => (lines.length === 0 ? void send(confirmedSwitch(body)) : setConfirming({ body, lines })),
-          (err: unknown) => setError(errorMessage(err)),
+          (err: unknown) => setError(plainError(err)),
         );
       },
     });
@@ -53,18 +52,21 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
   const attempt = (body: ModeSwitch) => {
     loadModeSwitchLoss(account, bills).then(
       (lines) => (lines.length === 0 ? void send(body) : setConfirming({ body, lines })),
-      (err: unknown) => setError(errorMessage(err)),
+      (err: unknown) => setError(plainError(err)),
     );
   };
 
-  const body = (): ModeSwitch => (mode === 'fixed' ? { mode, fixed_amount: parseMoney(fixed) } : { mode });
+  // A fixed payment is an amount above 0: a minus would turn it into a draw.
+  const fixedRead = readAmount(fixed, { sign: 'positive' });
+  const blocked = busy || (mode === 'fixed' && fixedRead.reason !== null);
+  const body = (): ModeSwitch => (mode === 'fixed' ? { mode, fixed_amount: fixedRead.value ?? 0 } : { mode });
 
   return (
     <form
       className="mode-form"
       onSubmit={(e) => {
         e.preventDefault();
-        if (!busy && !(mode === 'fixed' && isBlankAmount(fixed))) attempt(body());
+        if (!blocked) attempt(body());
       }}
     >
       <p className="panel-hint">Change how <strong>{account.name}</strong> payments are computed.</p>
@@ -72,14 +74,19 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
         <Select value={mode} options={cardPaymentModeOptions} onChange={(v) => setMode(v as CardPaymentType)} />
       </Field>
       {mode === 'fixed' && (
-        <Field label="Fixed monthly payment" hint="Amount to pay each month">
+        <Field
+          label="Fixed monthly payment"
+          required
+          hint="Amount to pay each month"
+          error={fixed.trim() === '' ? null : fixedRead.reason}
+        >
           <MoneyInput value={fixed} placeholder="150.00" onChange={setFixed} />
         </Field>
       )}
       {error && <div className="form-error" role="alert">{error}</div>}
       <div className="form-actions">
         <Button variant="secondary" onClick={onCancel}>Cancel</Button>
-        <Button submit disabled={busy || (mode === 'fixed' && isBlankAmount(fixed))}>
+        <Button submit disabled={blocked}>
           {busy ? 'Saving…' : 'Change mode'}
         </Button>
       </div>

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { makeAccount } from '../../testing/rows';
 import {
-  accountBody, accountFormFrom, accountTypeLabel, accountUpdateBody, afterCreate, balanceDisplay, balanceUpdateBody,
-  defaultAfterEdit, firstCheckingId, newAccountForm, newCardBody, payingAccountOptions, paymentBillDefault,
-  rateToPercentText, wantsDefault,
+  accountBlocked, accountBody, accountFormFrom, accountReasons, accountTypeLabel, accountUpdateBody, afterCreate,
+  balanceDisplay, balanceReasons, balanceUpdateBody, defaultAfterEdit, firstCheckingId, newAccountForm, newCardBody,
+  payingAccountOptions, paymentBillDefault, paymentBillPayFrom, rateToPercentText, wantsDefault,
 } from './accountRules';
 
 describe('rates on the account form', () => {
@@ -11,27 +11,28 @@ describe('rates on the account form', () => {
     [0.199, '19.9'],
     [0.005, '0.5'],
     [0.0425, '4.25'],
-    [0.123456, '12.35'],
+    [0.123456, '12.3456'],
     [0, '0'],
-    [1, '1'],
-    [1.5, '1.5'],
-    [19.9, '19.9'],
+    [1, '100'],
+    [1.5, '150'],
+    [2.5, '250'],
     [null, ''],
   ])('stored %s shows %j', (rate, shown) => {
     expect(rateToPercentText(rate)).toBe(shown);
   });
 
   it.each([
-    ['a savings rate of 0.005 saved unchanged', 0.005, null, 0.005],
-    ['a rate of 1.5 (a percentage stored as such) saved unchanged', 1.5, null, 1.5],
-    ['a rate that rounds for display saved unchanged', 0.123456, null, 0.123456],
+    ['an untouched rate is not sent', 0.005, null, undefined],
+    ['an untouched rate of 150 % is not sent', 1.5, null, undefined],
     ['an edited rate is the percentage / 100', 1.5, '2.75', 0.0275],
-    ['an emptied rate is no rate', 0.042, '', null],
+    ['a rate of 250 % typed is stored as 2.5', 0.2, '250', 2.5],
+    ['a rate of 100 % typed is stored as 1', null, '100', 1],
+    ['an emptied rate is sent as null (cleared)', 0.042, '', null],
   ])('%s sends %s', (_name, stored, typed, sent) => {
     const account = makeAccount({ id: 3, type: 'savings', interest_rate: stored });
     const initial = accountFormFrom(account, null);
     const form = typed === null ? initial : { ...initial, interest_rate: typed };
-    expect(accountUpdateBody(form, initial, account).interest_rate).toBe(sent);
+    expect(accountUpdateBody(form, initial).interest_rate).toBe(sent);
   });
 });
 
@@ -51,25 +52,22 @@ describe('balances on the account form', () => {
   it('an update leaves the balance out unless the field was changed', () => {
     const account = makeAccount({ id: 1, type: 'checking', current_balance: -50 });
     const initial = accountFormFrom(account, null);
-    const renamed = accountUpdateBody({ ...initial, name: 'Renamed' }, initial, account);
-    expect(renamed).not.toHaveProperty('current_balance');
-    expect(renamed.name).toBe('Renamed');
-    expect(accountUpdateBody({ ...initial, current_balance: '-75.5' }, initial, account).current_balance).toBe(-75.5);
+    const renamed = accountUpdateBody({ ...initial, name: 'Renamed' }, initial);
+    expect(renamed).toEqual({ name: 'Renamed' });
+    expect(accountUpdateBody({ ...initial, current_balance: '-75.5' }, initial).current_balance).toBe(-75.5);
   });
 });
 
 describe('account bodies', () => {
   it('a new card sends its mode, its balance and, for interest-bearing modes, the rate', () => {
-    const form = { ...newAccountForm(true), name: 'Visa', current_balance: '1,200.50', interest_rate: '24.99', cc_payment_account_id: '4' };
+    const form = { ...newAccountForm(true), name: 'Visa', current_balance: '1200.50', interest_rate: '24.99', cc_payment_account_id: '4' };
     expect(newCardBody(form, 'minimum')).toEqual({
       name: 'Visa', type: 'credit_card', current_balance: 1200.5, cc_payment_account_id: 4, interest_rate: 0.2499,
       cc_payment_type: 'minimum', credit_limit: null, notes: null, cc_monthly_payment: null, cc_closing_day: null,
       cc_payment_day: null, cc_fixed_amount: null,
     });
     expect(newCardBody(form, 'full').interest_rate).toBeNull();
-    expect(newCardBody({ ...form, current_balance: '', cc_payment_account_id: '' }, 'fixed')).toMatchObject({
-      current_balance: 0, cc_payment_account_id: null,
-    });
+    expect(newCardBody({ ...form, cc_payment_account_id: '' }, 'fixed')).toMatchObject({ cc_payment_account_id: null });
   });
 
   it.each([
@@ -91,6 +89,63 @@ describe('account bodies', () => {
   it('empty optional texts are sent as null', () => {
     const body = accountBody({ ...newAccountForm(true), name: 'X', credit_limit: '', notes: '  ', interest_rate: '' });
     expect(body).toMatchObject({ current_balance: 0, credit_limit: null, notes: null, interest_rate: null });
+  });
+});
+
+describe('an account edit sends only what changed', () => {
+  const card = makeAccount({
+    id: 4, type: 'credit_card', name: 'Visa', current_balance: 900, credit_limit: 5000, interest_rate: 0.2499,
+    notes: 'travel card', cc_payment_type: 'fixed', cc_fixed_amount: 150, cc_payment_account_id: 1,
+  });
+
+  it('an untouched save sends nothing, so the fixed payment and the rate stay as stored', () => {
+    const initial = accountFormFrom(card, null);
+    expect(accountUpdateBody(initial, initial)).toEqual({});
+  });
+
+  it('every emptied optional field is sent as null', () => {
+    const initial = accountFormFrom(card, null);
+    const cleared = { ...initial, notes: '', credit_limit: '', interest_rate: '', cc_payment_account_id: '' };
+    expect(accountUpdateBody(cleared, initial)).toEqual({
+      notes: null, credit_limit: null, interest_rate: null, cc_payment_account_id: null,
+    });
+  });
+
+  it('a line of credit switched to "No" sends its payment type as null', () => {
+    const line = makeAccount({ id: 5, type: 'line_of_credit', loc_payment_type: 'interest_only', cc_payment_account_id: 1 });
+    const initial = accountFormFrom(line, null);
+    expect(accountUpdateBody({ ...initial, loc_payment_type: '' }, initial)).toEqual({ loc_payment_type: null });
+  });
+});
+
+describe('what the account forms refuse', () => {
+  it.each([
+    ['a blank name', { name: '  ' }, 'name', 'Enter a name'],
+    ['a blank balance on an edit', { current_balance: '' }, 'current_balance', 'Enter an amount'],
+    ['a minus alone', { current_balance: '-' }, 'current_balance', 'Enter an amount such as 120 or 45.50'],
+    ['a 20-digit balance', { current_balance: '12345678901234567890' }, 'current_balance', 'Enter an amount no larger than $1,000,000,000,000'],
+    ['a negative credit limit', { type: 'credit_card', credit_limit: '-5' }, 'credit_limit', 'Enter an amount of 0 or more, without a minus sign'],
+    ['a negative rate', { interest_rate: '-3' }, 'interest_rate', 'Enter a rate of 0 or more, without a minus sign'],
+  ] as const)('%s', (_name, over, key, reason) => {
+    const reasons = accountReasons({ ...newAccountForm(true), name: 'X', current_balance: '10', ...over }, true);
+    expect(reasons[key]).toBe(reason);
+    expect(accountBlocked(reasons)).toBe(true);
+  });
+
+  it('an overdrawn balance passes; a new account left blank starts at 0', () => {
+    expect(accountBlocked(accountReasons({ ...newAccountForm(true), name: 'X', current_balance: '-50.25' }, true))).toBe(false);
+    const blank = { ...newAccountForm(true), name: 'X' };
+    expect(accountBlocked(accountReasons(blank, false))).toBe(false);
+    expect(accountBody(blank).current_balance).toBe(0);
+  });
+
+  it.each([
+    ['an empty balance', '', '', false, 'Enter an amount', null],
+    ['a minus alone', '-', '', false, 'Enter an amount such as 120 or 45.50', null],
+    ['negative pending charges', '800', '-5', true, null, 'Enter an amount of 0 or more, without a minus sign'],
+    ['a signed balance and no pending', '-12.5', '', true, null, null],
+  ])('a balance update with %s', (_name, amount, pending, shown, amountReason, pendingReason) => {
+    expect(balanceReasons(amount, pending, shown)).toEqual({ amount: amountReason, pending: pendingReason });
   });
 });
 
@@ -173,6 +228,14 @@ describe('a new card\'s set-up', () => {
     [-400, 25],
   ])('a fixed-payment card owing %s proposes %s', (balance, amount) => {
     expect(paymentBillDefault(balance)).toBe(amount);
+  });
+
+  it("the payment bill is paid from the wizard's choice, else the first checking account", () => {
+    const accounts = [makeAccount({ id: 3, type: 'savings' }), makeAccount({ id: 5 }), makeAccount({ id: 6 })];
+    expect(paymentBillPayFrom({ cc_payment_account_id: 6 }, accounts)).toBe(6);
+    expect(paymentBillPayFrom({ cc_payment_account_id: 3 }, accounts)).toBe(3);
+    expect(paymentBillPayFrom({ cc_payment_account_id: null }, accounts)).toBe(5);
+    expect(paymentBillPayFrom({ cc_payment_account_id: 99 }, accounts)).toBe(5);
   });
 
   it('the payment comes from the first checking account, or none', () => {

@@ -4,8 +4,9 @@
 // balance as the table shows it, and the defaults of a new card's set-up.
 import type { Account, AccountType, CardPaymentType, Id } from '../../answers';
 import { isDebtType } from '../../cards/debt';
-import { parseIntOrNull, parseMoney, toCents } from '../../format/money';
-import { percentTextToRate, ratePercent } from '../../format/rates';
+import { parseIntOrNull, toCents } from '../../format/money';
+import { optionalText, patchOf, readAmount, readLabel, readPercent } from '../../format/inputRules';
+import { ratePercentText } from '../../format/rates';
 import { accountOptions, type SelectOption } from '../../widgets/form';
 
 export const accountTypeOptions: readonly { value: AccountType; label: string }[] = [
@@ -47,12 +48,10 @@ export function payingAccountOptions(accounts: readonly Account[], excludeId?: I
   return accountOptions(accounts.filter((a) => canBeDefault(a.type) && a.id !== excludeId));
 }
 
-// A stored rate is a fraction; the form shows a percentage. A stored rate of
-// 1 or more is taken to be a percentage already and is shown as it is.
+// A stored rate is a fraction, whatever its size (1.5 is 150 %); the form
+// shows it as a percentage, exactly.
 export function rateToPercentText(rate: number | null | undefined): string {
-  if (rate === null || rate === undefined || !Number.isFinite(rate)) return '';
-  if (rate >= 1) return String(rate);
-  return String(ratePercent(rate));
+  return ratePercentText(rate);
 }
 
 function isBlank(text: string | null | undefined): boolean {
@@ -60,7 +59,10 @@ function isBlank(text: string | null | undefined): boolean {
 }
 
 const amountText = (v: number | null | undefined) => (v === null || v === undefined ? '' : String(v));
-const moneyOrNull = (text: string) => (isBlank(text) ? null : parseMoney(text));
+const moneyOrNull = (text: string) => readAmount(text, { optional: true }).value;
+// A balance is signed (an overdrawn account, a card in credit) and never
+// taken from an empty field.
+const balanceOf = (text: string) => readAmount(text, { sign: 'any' }).value ?? 0;
 
 // The form's fields, as texts while editing.
 export interface AccountFormState {
@@ -113,15 +115,38 @@ export function accountFormFrom(account: Account, defaultAccountId: Id | null | 
 
 export type AccountBody = Record<string, string | number | null>;
 
+// Why the form cannot be saved yet, field by field (null where a field passes).
+export interface AccountReasons {
+  name: string | null;
+  current_balance: string | null;
+  credit_limit: string | null;
+  interest_rate: string | null;
+}
+
+// A new account left without a balance starts at 0 (the field shows 0.00);
+// an edit never turns an emptied balance into 0.
+export function accountReasons(form: AccountFormState, editing: boolean): AccountReasons {
+  const card = form.type === 'credit_card';
+  const line = form.type === 'line_of_credit';
+  return {
+    name: readLabel(form.name, 'name').reason,
+    current_balance: readAmount(form.current_balance, { sign: 'any', optional: !editing }).reason,
+    credit_limit: card || line ? readAmount(form.credit_limit, { optional: true }).reason : null,
+    interest_rate: readPercent(form.interest_rate).reason,
+  };
+}
+
+export const accountBlocked = (reasons: AccountReasons) => Object.values(reasons).some((r) => r !== null);
+
 // The body of a new credit card from the wizard: the rate only for the
 // modes that accrue interest in the projection.
 export function newCardBody(form: AccountFormState, mode: CardPaymentType): AccountBody {
   return {
     name: form.name,
     type: 'credit_card',
-    current_balance: parseMoney(form.current_balance),
+    current_balance: balanceOf(form.current_balance),
     cc_payment_account_id: parseIntOrNull(form.cc_payment_account_id),
-    interest_rate: mode === 'fixed' || mode === 'minimum' ? percentTextToRate(form.interest_rate) : null,
+    interest_rate: mode === 'fixed' || mode === 'minimum' ? readPercent(form.interest_rate).value : null,
     cc_payment_type: mode,
     credit_limit: null,
     notes: null,
@@ -139,11 +164,11 @@ export function accountBody(form: AccountFormState): AccountBody {
   return {
     name: form.name,
     type: form.type,
-    current_balance: parseMoney(form.current_balance),
+    current_balance: balanceOf(form.current_balance),
     credit_limit: moneyOrNull(form.credit_limit),
-    interest_rate: percentTextToRate(form.interest_rate),
+    interest_rate: readPercent(form.interest_rate).value,
     cc_monthly_payment: card ? moneyOrNull(form.cc_monthly_payment) : null,
-    notes: isBlank(form.notes) ? null : form.notes,
+    notes: optionalText(form.notes),
     cc_closing_day: card ? parseIntOrNull(form.cc_closing_day) : null,
     cc_payment_day: card ? parseIntOrNull(form.cc_payment_day) : null,
     cc_payment_account_id: card || line ? parseIntOrNull(form.cc_payment_account_id) : null,
@@ -153,15 +178,14 @@ export function accountBody(form: AccountFormState): AccountBody {
   };
 }
 
-// An update sends what the user changed and no more of the balance and rate
-// than was stored: an untouched balance is left out (so a balance recorded
-// meanwhile is not overwritten), and an untouched rate goes back exactly as
-// stored (no percentage rounding, no second division of a rate of 1 or more).
-export function accountUpdateBody(form: AccountFormState, initial: AccountFormState, stored: Account): AccountBody {
-  const body = accountBody(form);
-  if (form.current_balance === initial.current_balance) delete body.current_balance;
-  if (form.interest_rate === initial.interest_rate) body.interest_rate = stored.interest_rate;
-  return body;
+// An update sends what the user changed and nothing else: an untouched
+// balance is left out (so a balance recorded meanwhile is not overwritten),
+// an untouched rate is not sent back rounded, a card's fixed payment (not a
+// field of this form) is never sent, and an emptied field goes as null.
+export function accountUpdateBody(form: AccountFormState, initial: AccountFormState): AccountBody {
+  const patch = patchOf(accountBody(form), accountBody(initial));
+  delete patch.cc_fixed_amount;
+  return patch as AccountBody;
 }
 
 // Whether the saved account is to become the default for bill pay.
@@ -216,7 +240,33 @@ export type BalanceUpdateBody =
   | { current_balance: number }
   | { posted_balance: number; pending_amount: number };
 
+export interface BalanceReasons {
+  amount: string | null;
+  pending: string | null;
+}
+
+// The balance is required and signed; pending charges, once revealed, are
+// an amount of 0 or more (blank is none).
+export function balanceReasons(amount: string, pending: string, pendingShown: boolean): BalanceReasons {
+  return {
+    amount: readAmount(amount, { sign: 'any' }).reason,
+    pending: pendingShown ? readAmount(pending, { optional: true }).reason : null,
+  };
+}
+
 export function balanceUpdateBody(isCard: boolean, amount: string, pending: string, pendingShown: boolean): BalanceUpdateBody {
-  if (!isCard) return { current_balance: parseMoney(amount) };
-  return { posted_balance: parseMoney(amount), pending_amount: pendingShown ? parseMoney(pending) : 0 };
+  const balance = balanceOf(amount);
+  if (!isCard) return { current_balance: balance };
+  return {
+    posted_balance: balance,
+    pending_amount: pendingShown ? readAmount(pending, { optional: true }).value ?? 0 : 0,
+  };
+}
+
+// The account a new card's payment bill is paid from: the one chosen in the
+// card's wizard, else the first checking account.
+export function paymentBillPayFrom(card: Pick<Account, 'cc_payment_account_id'>, accounts: readonly Account[]): Id | null {
+  const chosen = card.cc_payment_account_id;
+  if (chosen !== null && chosen !== undefined && accounts.some((a) => a.id === chosen && canBeDefault(a.type))) return chosen;
+  return firstCheckingId(accounts);
 }

@@ -8,15 +8,18 @@ import { accountOptions, Field, MoneyInput, Select, TextInput, Toggle } from '..
 import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { MonthPicker } from '../../widgets/MonthPicker';
 import { useSubmit } from '../../widgets/useSubmit';
+import { shownReason } from '../../format/inputRules';
 import {
-  advancedOpenAtFirst, billBody, billFormFrom, billFrequencyOptions, newBillForm, type BillBody, type BillFormState,
+  advancedOpenAtFirst, billBlocked, billBody, billFormFrom, billFrequencyOptions, billReasons, billUpdateBody, newBillForm,
+  type BillBody, type BillFormState,
 } from './billRules';
 
 export interface BillFormProps {
   bill?: Bill | null;
   accounts: readonly Account[];
-  // Rejects with the error to show in the form.
-  onSave: (body: BillBody) => Promise<void>;
+  // Rejects with the error to show in the form. An edit's body holds only
+  // what changed.
+  onSave: (body: Partial<BillBody>) => Promise<void>;
   onCancel: () => void;
 }
 
@@ -38,9 +41,12 @@ export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
     ? billFrequencyOptions
     : [...billFrequencyOptions, { value: form.frequency, label: frequencyLabels[form.frequency] ?? form.frequency }];
 
-  const blocked = busy || form.label.trim() === '' || form.default_amount.trim() === '' || form.start_month === '';
+  const reasons = billReasons(form);
+  const why = (key: keyof typeof reasons) =>
+    key === 'end_month' || key === 'start_month' ? reasons[key] : shownReason(reasons[key], form[key], initial[key]);
+  const blocked = busy || billBlocked(reasons);
 
-  const save = () => submit(() => onSave(billBody(form)));
+  const save = () => submit(() => onSave(bill ? billUpdateBody(form, initial) : billBody(form)));
 
   return (
     <form
@@ -55,14 +61,14 @@ export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
         Setting up a <strong>credit card</strong>? Add it as an <strong>Account</strong> instead — Tillora tracks the
         balance and auto-generates your payment.
       </div>
-      <Field label="Label" required>
+      <Field label="Label" required error={why('label')}>
         <TextInput value={form.label} autoFocus placeholder="Property taxes" onChange={(v) => set({ label: v })} />
       </Field>
       <Field label="Category">
         <TextInput value={form.category} placeholder="Utilities, Housing…" onChange={(v) => set({ category: v })} />
       </Field>
       <div className="form-pair">
-        <Field label="Amount" required>
+        <Field label="Amount" required error={why('default_amount')}>
           <MoneyInput value={form.default_amount} onChange={(v) => set({ default_amount: v })} />
         </Field>
         <Field label="Frequency">
@@ -103,12 +109,13 @@ export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
       />
 
       <AdvancedOptions defaultOpen={advancedOpenAtFirst(initial)}>
-        <Field label="End month" hint="Leave blank for ongoing">
+        <Field label="End month" hint="Leave blank for ongoing" error={why('end_month')}>
           <MonthPicker value={form.end_month} onChange={(v) => set({ end_month: v })} />
         </Field>
         <Field
           label="Annual escalation rate (%)"
           hint="Amount increases by this percentage each year, compounding from start month. e.g. enter 3 for 3%."
+          error={why('escalation_rate')}
         >
           <MoneyInput kind="percent" value={form.escalation_rate} placeholder="0" onChange={(v) => set({ escalation_rate: v })} />
         </Field>
@@ -120,17 +127,17 @@ export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
         {form.loan_is_amortized === 1 && (
           <div className="bill-form-loan">
             <p className="panel-hint">Enter values from your original loan documents for accurate principal tracking.</p>
-            <Field label="Original principal">
+            <Field label="Original principal" error={why('loan_original_principal')}>
               <MoneyInput
                 value={form.loan_original_principal}
                 placeholder="From original docs"
                 onChange={(v) => set({ loan_original_principal: v })}
               />
             </Field>
-            <Field label="Annual interest rate (%)" hint="e.g. 6.75 for 6.75%">
+            <Field label="Annual interest rate (%)" hint="e.g. 6.75 for 6.75%" error={why('loan_annual_rate')}>
               <MoneyInput kind="percent" value={form.loan_annual_rate} placeholder="6.75" onChange={(v) => set({ loan_annual_rate: v })} />
             </Field>
-            <Field label="Term (months)" hint="e.g. 360 for 30-year mortgage">
+            <Field label="Term (months)" hint="e.g. 360 for 30-year mortgage" error={why('loan_term_months')}>
               <MoneyInput kind="integer" value={form.loan_term_months} onChange={(v) => set({ loan_term_months: v })} />
             </Field>
             <Field label="Origination date" hint="Exact date of first payment">

@@ -15,7 +15,7 @@ import { HelpBlock } from '../../shell/HelpBlock';
 import type { ViewProps } from '../../shell/viewProps';
 import { readStorage, writeStorage } from '../../storage';
 import { useApp } from '../../store/AppProvider';
-import { errorMessage } from '../../format/errors';
+import { plainError } from '../../format/errors';
 import { Button } from '../../widgets/Button';
 import { Badge } from '../../widgets/Badge';
 import { DataTable, type DataColumn } from '../../widgets/DataTable';
@@ -63,7 +63,7 @@ export function BillsView(_props: ViewProps) {
     writeStorage(BILLS_SORT_KEY, JSON.stringify(next));
   };
 
-  const create = async (body: BillBody) => {
+  const create = async (body: Partial<BillBody>) => {
     await Api.createBill(body);
     // The bill exists from here on: a failed reload closes the form, so
     // pressing Save again can never add it a second time.
@@ -71,29 +71,29 @@ export function BillsView(_props: ViewProps) {
       await refreshWorld();
     } catch (e) {
       close();
-      notify(errorMessage(e), 'error');
+      notify(plainError(e), 'error');
       return;
     }
     notify('Bill added');
     close();
   };
 
-  const update = async (bill: Bill, body: BillBody) => {
+  const update = async (bill: Bill, body: Partial<BillBody>) => {
     await Api.updateBill(bill.id, body);
     await refreshWorld();
     notify('Bill updated');
     close();
   };
 
-  // Failed deletes and removals show no message.
+  // A failed delete or removal says so in a message.
   const remove = async (bill: Bill) => {
     setDeleting(null);
     try {
       await Api.deleteBill(bill.id);
       await refreshWorld();
       notify('Bill deleted');
-    } catch {
-      // nothing to show
+    } catch (e) {
+      notify(plainError(e), 'error');
     }
   };
 
@@ -103,8 +103,8 @@ export function BillsView(_props: ViewProps) {
       await loadEntries();
       refreshWorld().catch(() => undefined);
       notify('Scheduled change removed');
-    } catch {
-      // nothing to show
+    } catch (e) {
+      notify(plainError(e), 'error');
     }
   };
 

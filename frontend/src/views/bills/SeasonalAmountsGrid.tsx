@@ -5,6 +5,7 @@ import { useEffect, useState } from 'react';
 import { Api } from '../../api';
 import type { Bill } from '../../answers';
 import { formatMoney } from '../../format/money';
+import { plainError } from '../../format/errors';
 import { monthNames } from '../../format/months';
 import { useApp } from '../../store/AppProvider';
 import { MoneyInput } from '../../widgets/form';
@@ -38,9 +39,15 @@ export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
     };
   }, [bill.id]);
 
-  // A failed save shows no message.
+  // A refused amount says why beside the month; a failed save says so.
+  const [reasons, setReasons] = useState<Record<number, string | null>>({});
   const save = async (number: number, name: string) => {
     const action = seasonalSave(amounts[number] ?? '');
+    if (action.kind === 'refused') {
+      setReasons((r) => ({ ...r, [number]: action.reason }));
+      return;
+    }
+    setReasons((r) => ({ ...r, [number]: null }));
     setSaving(number);
     try {
       if (action.kind === 'remove') {
@@ -52,8 +59,8 @@ export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
         setAmounts((a) => ({ ...a, [number]: String(row.amount) }));
         notify(`${name} override saved`);
       }
-    } catch {
-      // nothing to show
+    } catch (e) {
+      setReasons((r) => ({ ...r, [number]: plainError(e) }));
     } finally {
       setSaving(null);
     }
@@ -72,6 +79,7 @@ export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
               onChange={(v) => setAmounts((a) => ({ ...a, [number]: v }))}
             />
           </label>
+          {reasons[number] && <div className="field-error" role="alert">{reasons[number]}</div>}
           <Button size="sm" variant="secondary" disabled={saving === number} onClick={() => void save(number, name)}>
             {saving === number ? '…' : 'Save'}
           </Button>

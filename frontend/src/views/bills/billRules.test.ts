@@ -3,7 +3,7 @@ import { nextSort } from '../../lists/sortState';
 import { groupSchedules } from '../../cards/schedule';
 import { makeBill, makeScheduleEntry } from '../../testing/rows';
 import {
-  advancedOpenAtFirst, billBody, billFormFrom, escalationBadge, listedBills, newBillForm,
+  advancedOpenAtFirst, billBlocked, billBody, billFormFrom, billReasons, billUpdateBody, escalationBadge, listedBills, newBillForm,
   readSort, scheduleAmountText, scheduleMonthText, seasonalSave, sortBills, sortMark, type SortState,
 } from './billRules';
 
@@ -145,11 +145,56 @@ describe('the bill form', () => {
   });
 });
 
+describe('what the bill form refuses and sends', () => {
+  const valid = { ...newBillForm('2027-03'), label: 'Water', default_amount: '60' };
+
+  it.each([
+    ['a blank label', { label: ' ' }, 'label', 'Enter a label'],
+    ['a minus alone', { default_amount: '-' }, 'default_amount', 'Enter an amount such as 120 or 45.50'],
+    ['a point alone', { default_amount: '.' }, 'default_amount', 'Enter an amount such as 120 or 45.50'],
+    ['a negative amount', { default_amount: '-50' }, 'default_amount', 'Enter an amount of 0 or more, without a minus sign'],
+    ['a 20-digit amount', { default_amount: '99999999999999999999' }, 'default_amount', 'Enter an amount no larger than $1,000,000,000,000'],
+    ['an end before the start', { end_month: '2027-02' }, 'end_month', 'The end month is before the start month'],
+    ['a term of 12.5 months', { loan_is_amortized: 1 as const, loan_term_months: '12.5' }, 'loan_term_months',
+      'Enter a whole number of months, without a point'],
+    ['a negative escalation', { escalation_rate: '-2' }, 'escalation_rate', 'Enter a rate of 0 or more, without a minus sign'],
+  ] as const)('%s', (_name, over, key, reason) => {
+    const reasons = billReasons({ ...valid, ...over });
+    expect(reasons[key]).toBe(reason);
+    expect(billBlocked(reasons)).toBe(true);
+  });
+
+  it('a valid form passes', () => {
+    expect(billBlocked(billReasons(valid))).toBe(false);
+  });
+
+  const stored = makeBill({
+    id: 7, label: 'Water', default_amount: 60.5, category: 'Utilities', pay_from_account_id: 2, pay_to_account_id: 3,
+    escalation_rate: 0.0123456, notes: 'quarterly meter', end_month: '2030-01-01',
+  });
+
+  it('an untouched edit sends nothing', () => {
+    const initial = billFormFrom(stored);
+    expect(billUpdateBody(initial, initial)).toEqual({});
+  });
+
+  it('every emptied optional field is sent as null', () => {
+    const initial = billFormFrom(stored);
+    const cleared = {
+      ...initial, category: '', pay_from_account_id: '', pay_to_account_id: '', escalation_rate: '', notes: '', end_month: '',
+    };
+    expect(billUpdateBody(cleared, initial)).toEqual({
+      category: null, pay_from_account_id: null, pay_to_account_id: null, escalation_rate: null, notes: null, end_month: null,
+    });
+  });
+});
+
 describe('saving a seasonal month', () => {
   it.each([
     ['', { kind: 'remove' }],
     ['  ', { kind: 'remove' }],
-    ['.', { kind: 'remove' }],
+    ['.', { kind: 'refused', reason: 'Enter an amount such as 120 or 45.50' }],
+    ['-40', { kind: 'refused', reason: 'Enter an amount of 0 or more, without a minus sign' }],
     ['0', { kind: 'upsert', amount: 0 }],
     ['210.5', { kind: 'upsert', amount: 210.5 }],
   ])('%j: %j', (text, outcome) => {

@@ -3,11 +3,13 @@
 // badges and of scheduled changes, the bill form's texts and body, and what
 // saving a seasonal month does.
 import type { Bill, BillFrequency, ScheduleEntry } from '../../answers';
-import { isBlankAmount } from '../../cards/statementForm';
 import { isMonthOverride } from '../../cards/schedule';
-import { parseIntOrNull, parseMoney, formatMoney } from '../../format/money';
+import { parseIntOrNull, formatMoney } from '../../format/money';
 import { formatMonthLong, fromMonthInput, toMonthInput } from '../../format/months';
-import { percentTextToRate, ratePercentOneDecimal, ratePercentText } from '../../format/rates';
+import { ratePercentOneDecimal, ratePercentText } from '../../format/rates';
+import {
+  monthOrderReason, optionalText, patchOf, readAmount, readLabel, readPercent, readWhole,
+} from '../../format/inputRules';
 import { compareLabels, readSortState, sortInDirection, type SortState as ListSort } from '../../lists/sortState';
 
 export const billFrequencyOptions: readonly { value: BillFrequency; label: string }[] = [
@@ -130,14 +132,43 @@ export function advancedOpenAtFirst(form: BillFormState): boolean {
 
 const filled = (s: string) => s.trim() !== '';
 
+// Why the bill form cannot be saved yet, field by field.
+export interface BillReasons {
+  label: string | null;
+  default_amount: string | null;
+  start_month: string | null;
+  end_month: string | null;
+  escalation_rate: string | null;
+  loan_original_principal: string | null;
+  loan_annual_rate: string | null;
+  loan_term_months: string | null;
+}
+
+export function billReasons(form: BillFormState): BillReasons {
+  const loan = form.loan_is_amortized === 1;
+  return {
+    label: readLabel(form.label).reason,
+    default_amount: readAmount(form.default_amount).reason,
+    start_month: form.start_month === '' ? 'Choose a start month' : null,
+    end_month: monthOrderReason(form.start_month, form.end_month),
+    escalation_rate: readPercent(form.escalation_rate).reason,
+    loan_original_principal: loan ? readAmount(form.loan_original_principal, { optional: true }).reason : null,
+    loan_annual_rate: loan ? readPercent(form.loan_annual_rate).reason : null,
+    loan_term_months: loan ? readWhole(form.loan_term_months, { optional: true, min: 1, noun: 'number of months' }).reason : null,
+  };
+}
+
+export const billBlocked = (reasons: BillReasons) => Object.values(reasons).some((r) => r !== null);
+
 export type BillBody = ReturnType<typeof billBody>;
 
+// Every field of the form, an empty optional one as null.
 export function billBody(form: BillFormState) {
   const loan = form.loan_is_amortized === 1;
   return {
     label: form.label,
-    category: filled(form.category) ? form.category : null,
-    default_amount: parseMoney(form.default_amount),
+    category: optionalText(form.category),
+    default_amount: readAmount(form.default_amount).value ?? 0,
     frequency: form.frequency,
     start_month: fromMonthInput(form.start_month),
     end_month: fromMonthInput(form.end_month),
@@ -145,21 +176,29 @@ export function billBody(form: BillFormState) {
     pay_from_account_id: parseIntOrNull(form.pay_from_account_id),
     pay_to_account_id: parseIntOrNull(form.pay_to_account_id),
     is_envelope: form.is_envelope,
-    escalation_rate: percentTextToRate(form.escalation_rate),
+    escalation_rate: readPercent(form.escalation_rate).value,
     loan_is_amortized: form.loan_is_amortized,
-    loan_original_principal: loan && filled(form.loan_original_principal) ? parseMoney(form.loan_original_principal) : null,
-    loan_annual_rate: loan ? percentTextToRate(form.loan_annual_rate) : null,
-    loan_term_months: loan ? parseIntOrNull(form.loan_term_months) : null,
+    loan_original_principal: loan ? readAmount(form.loan_original_principal, { optional: true }).value : null,
+    loan_annual_rate: loan ? readPercent(form.loan_annual_rate).value : null,
+    loan_term_months: loan ? readWhole(form.loan_term_months, { optional: true, min: 1 }).value : null,
     loan_origination_date: loan && filled(form.loan_origination_date) ? form.loan_origination_date : null,
-    notes: filled(form.notes) ? form.notes : null,
+    notes: optionalText(form.notes),
   };
+}
+
+// An edit sends what changed from the bill as the form first showed it, an
+// emptied field as null; an untouched save sends nothing.
+export function billUpdateBody(form: BillFormState, initial: BillFormState): Partial<BillBody> {
+  return patchOf(billBody(form), billBody(initial));
 }
 
 // Saving one month of the seasonal grid: an emptied field removes the
 // month's override (back to the default amount); any amount, 0 included, is
-// stored.
-export type SeasonalSave = { kind: 'remove' } | { kind: 'upsert'; amount: number };
+// stored; anything else ("-", ".") is refused with its reason.
+export type SeasonalSave = { kind: 'remove' } | { kind: 'upsert'; amount: number } | { kind: 'refused'; reason: string };
 
 export function seasonalSave(fieldText: string): SeasonalSave {
-  return isBlankAmount(fieldText) ? { kind: 'remove' } : { kind: 'upsert', amount: parseMoney(fieldText) };
+  if (fieldText.trim() === '') return { kind: 'remove' };
+  const read = readAmount(fieldText);
+  return read.reason === null ? { kind: 'upsert', amount: read.value ?? 0 } : { kind: 'refused', reason: read.reason };
 }

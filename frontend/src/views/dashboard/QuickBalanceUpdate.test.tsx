@@ -72,7 +72,7 @@ describe('QuickBalanceUpdate of a pay-in-full card', () => {
     vi.mocked(Api.updateBalance).mockRejectedValueOnce(makeApiError('update_balance: invalid: account 7 not found'));
     draw();
     await save();
-    expect(notify).toHaveBeenCalledWith('Update failed: update_balance: invalid: account 7 not found', 'error');
+    expect(notify).toHaveBeenCalledWith('Update failed: This account no longer exists — it may have been deleted. Close this form and try again.', 'error');
     expect(onSaved).not.toHaveBeenCalled();
     expect(screen.getByRole('button', { name: 'Update to $800.00' })).toHaveProperty('disabled', false);
   });

@@ -7,10 +7,11 @@ import type { Account } from '../../answers';
 import { isPayInFullCard } from '../../cards/debt';
 import { StatementWindowFields } from '../../cards/StatementWindowFields';
 import {
-  emptyStatementForm, sameStatementForm, statementFormBody, statementFormFromWindow, type StatementForm,
+  emptyStatementForm, sameStatementForm, statementFormBody, statementFormFromWindow, statementRefused, type StatementForm,
 } from '../../cards/statementForm';
 import { formatMoney, parseMoney } from '../../format/money';
-import { errorMessage } from '../../format/errors';
+import { plainError } from '../../format/errors';
+import { readAmount } from '../../format/inputRules';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../widgets/form';
@@ -55,9 +56,13 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
   }, [account.id, payInFull]);
 
   const total = quickUpdateTotal(amount, charges);
+  // A balance is never taken from an empty field; pending charges are 0 or more.
+  const amountReason = readAmount(amount, { sign: 'any' }).reason;
+  const chargeReason = charges.map((c) => readAmount(c.amount, { optional: true }).reason).find((r) => r !== null) ?? null;
+  const blocked = busy || amountReason !== null || chargeReason !== null || (payInFull && statementRefused(form));
 
   const save = () =>
-    submit(
+    !blocked && submit(
       async () => {
         await Api.updateBalance(account.id, { current_balance: total });
         if (payInFull && total > 0 && !sameStatementForm(form, baseline)) {
@@ -69,7 +74,7 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
           notify(`${account.name} updated to ${formatMoney(total)}`);
           onSaved();
         },
-        failed: (error) => notify(`Update failed: ${errorMessage(error)}`, 'error'),
+        failed: (error) => notify(`Update failed: ${plainError(error)}`, 'error'),
       },
     );
 
@@ -86,7 +91,7 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
             ? 'Enter the balance shown in your CC app, then add any pending charges not yet posted.'
             : 'Enter your current balance as shown in your bank or app.'}
         </p>
-        <Field label={card ? 'Posted balance' : 'Current balance'}>
+        <Field label={card ? 'Posted balance' : 'Current balance'} error={amountReason}>
           <MoneyInput
             value={amount}
             onChange={setAmount}
@@ -116,6 +121,7 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
                 </button>
               </div>
             ))}
+            {chargeReason && <div className="field-error">{chargeReason}</div>}
             <Button variant="ghost" size="sm" onClick={() => setCharges((list) => [...list, { description: '', amount: '' }])}>
               + Add pending charge
             </Button>
@@ -139,7 +145,7 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
         )}
         <div className="dialog-actions">
           <Button variant="secondary" onClick={onClose}>Cancel</Button>
-          <Button onClick={() => void save()} disabled={busy}>
+          <Button onClick={() => void save()} disabled={blocked}>
             {busy ? 'Saving…' : `Update to ${formatMoney(total)}`}
           </Button>
         </div>

@@ -3,6 +3,7 @@
 // messages; a change to a one-time item projects again, a milestone change
 // does not (milestones move no numbers).
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
+import { plainError } from '../../format/errors';
 import { Api } from '../../api';
 import type { Milestone, OneTimeExpense, OneTimeIncome, OneTimeTransfer } from '../../answers';
 import { formatMoney } from '../../format/money';
@@ -122,8 +123,8 @@ export function EventsView(_props: ViewProps) {
     try {
       await kinds[p.kind].remove(p.id);
       await changed(p.kind, 'Deleted');
-    } catch {
-      // A failed delete shows no message.
+    } catch (e) {
+      notify(plainError(e), 'error');
     }
   };
 

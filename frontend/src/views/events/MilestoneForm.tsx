@@ -1,4 +1,4 @@
-import { useId } from 'react';
+import { useId, useState } from 'react';
 import type { Milestone, Sandbox } from '../../answers';
 import { FormFooter } from '../../widgets/FormFooter';
 import { Field, TextInput } from '../../widgets/form';
@@ -7,26 +7,27 @@ import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
 import { WorkspaceSelect } from '../../widgets/WorkspaceSelect';
 import {
-  emptyMilestoneForm, milestoneBody, milestoneEmojis, milestoneFormFrom, pickEmoji, type MilestoneBody,
-  type MilestoneForm as Form,
+  EMOJI_MAX, emojiReason, emptyMilestoneForm, milestoneBody, milestoneEmojis, milestoneFormFrom, milestoneUpdateBody,
+  pickEmoji, type MilestoneBody, type MilestoneForm as Form,
 } from './eventsRules';
+import { limitGraphemes } from '../../format/inputRules';
 
 export interface MilestoneFormProps {
   initial: Milestone | null;
   sandboxes: readonly Sandbox[];
-  onSave: (body: MilestoneBody) => Promise<void>;
+  // An edit's body holds only what changed.
+  onSave: (body: Partial<MilestoneBody>) => Promise<void>;
   onCancel: () => void;
 }
 
 export function MilestoneForm({ initial, sandboxes, onSave, onCancel }: MilestoneFormProps) {
-  const { fields: form, setFields: setForm, set } = useFields<Form>(() =>
-    initial ? milestoneFormFrom(initial) : emptyMilestoneForm,
-  );
+  const [first] = useState<Form>(() => (initial ? milestoneFormFrom(initial) : emptyMilestoneForm));
+  const { fields: form, setFields: setForm, set } = useFields<Form>(() => first);
   const { busy, error, setError, submit } = useSubmit();
   const emojiLabel = useId();
 
   const save = () => {
-    const read = milestoneBody(form);
+    const read = initial ? milestoneUpdateBody(form, first) : milestoneBody(form);
     if ('error' in read) {
       setError(read.error);
       return;
@@ -73,12 +74,15 @@ export function MilestoneForm({ initial, sandboxes, onSave, onCancel }: Mileston
             type="text"
             aria-labelledby={emojiLabel}
             value={form.emoji}
-            maxLength={10}
             placeholder="Or type any emoji…"
-            onChange={(ev) => set('emoji')(ev.target.value)}
+            onChange={(ev) => set('emoji')(limitGraphemes(ev.target.value, EMOJI_MAX))}
           />
         </div>
-        <div className="field-hint">Optional — shown on chart markers</div>
+        {emojiReason(form.emoji) ? (
+          <div className="field-error">{emojiReason(form.emoji)}</div>
+        ) : (
+          <div className="field-hint">Optional — shown on chart markers</div>
+        )}
       </div>
       <Field label="Show on" hint="Global milestones appear on the Dashboard. Harvest milestones appear per scenario.">
         <WorkspaceSelect

@@ -3,33 +3,43 @@ import { currentMonthKey, toMonthInput } from '../../format/months';
 import { accountOptions, Field, Select, TextInput } from '../../widgets/form';
 import { useFields } from '../../widgets/useFields';
 import { AmountAndMonth, ItemForm } from './itemFields';
-import { emptyOneTimeForm, oneTimeBody, oneTimeFormFrom, type EventKind, type OneTimeForm } from './eventsRules';
+import { useState } from 'react';
+import { shownReason } from '../../format/inputRules';
+import {
+  emptyOneTimeForm, formBlocked, itemFormReasons, oneTimeBody, oneTimeFormFrom, oneTimeUpdateBody, type EventKind,
+  type OneTimeForm,
+} from './eventsRules';
 
 export interface OneTimeEventFormProps {
   kind: EventKind;
   initial: OneTimeIncome | OneTimeExpense | null;
   accounts: readonly Account[];
   sandboxes: readonly Sandbox[];
-  onSave: (body: ReturnType<typeof oneTimeBody>) => Promise<void>;
+  // An edit's body holds only what changed.
+  onSave: (body: Partial<ReturnType<typeof oneTimeBody>>) => Promise<void>;
   onCancel: () => void;
 }
 
 export function OneTimeEventForm({ kind, initial, accounts, sandboxes, onSave, onCancel }: OneTimeEventFormProps) {
-  const { fields: form, set } = useFields<OneTimeForm>(() =>
+  const [first] = useState<OneTimeForm>(() =>
     initial ? oneTimeFormFrom(kind, initial) : emptyOneTimeForm(toMonthInput(currentMonthKey())),
   );
+  const { fields: form, set } = useFields<OneTimeForm>(() => first);
   const income = kind === 'income';
+  const reasons = itemFormReasons(form);
 
   return (
     <ItemForm
       form={form}
       set={set}
       sandboxes={sandboxes}
-      save={() => onSave(oneTimeBody(kind, form))}
+      save={() => onSave(initial ? oneTimeUpdateBody(kind, form, first) : oneTimeBody(kind, form))}
+      blocked={formBlocked(reasons)}
+      editing={initial !== null}
       saveLabel={`Save ${kind}`}
       onCancel={onCancel}
     >
-      <Field label="Label" required>
+      <Field label="Label" required error={shownReason(reasons.label, form.label, first.label)}>
         <TextInput
           value={form.label}
           onChange={set('label')}
@@ -42,6 +52,8 @@ export function OneTimeEventForm({ kind, initial, accounts, sandboxes, onSave, o
         onAmount={set('amount')}
         month={form.planned_month}
         onMonth={set('planned_month')}
+        amountReason={shownReason(reasons.amount, form.amount, first.amount)}
+        monthReason={reasons.planned_month}
       />
       <Field label={income ? 'Deposit into' : 'Pay from'}>
         <Select

@@ -3,28 +3,37 @@ import { currentMonthKey, toMonthInput } from '../../format/months';
 import { Field, Select, TextInput } from '../../widgets/form';
 import { useFields } from '../../widgets/useFields';
 import { AmountAndMonth, ItemForm } from './itemFields';
+import { useState } from 'react';
+import { shownReason } from '../../format/inputRules';
 import {
-  emptyTransferForm, transferAccountChoices, transferBody, transferFormFrom, type TransferForm as Form,
+  emptyTransferForm, formBlocked, transferAccountChoices, transferBody, transferFormFrom, transferReasons,
+  transferUpdateBody, type TransferForm as Form,
 } from './eventsRules';
 
 export interface TransferFormProps {
   initial: OneTimeTransfer | null;
   accounts: readonly Account[];
   sandboxes: readonly Sandbox[];
-  onSave: (body: ReturnType<typeof transferBody>) => Promise<void>;
+  // An edit's body holds only what changed.
+  onSave: (body: Partial<ReturnType<typeof transferBody>>) => Promise<void>;
   onCancel: () => void;
 }
 
 export function TransferForm({ initial, accounts, sandboxes, onSave, onCancel }: TransferFormProps) {
-  const { fields: form, set } = useFields<Form>(() =>
+  const [first] = useState<Form>(() =>
     initial ? transferFormFrom(initial) : emptyTransferForm(toMonthInput(currentMonthKey())),
   );
+  const { fields: form, set } = useFields<Form>(() => first);
+  const reasons = transferReasons(form);
+
   return (
     <ItemForm
       form={form}
       set={set}
       sandboxes={sandboxes}
-      save={() => onSave(transferBody(form))}
+      save={() => onSave(initial ? transferUpdateBody(form, first) : transferBody(form))}
+      blocked={formBlocked(reasons)}
+      editing={initial !== null}
       saveLabel="Save transfer"
       onCancel={onCancel}
     >
@@ -32,7 +41,7 @@ export function TransferForm({ initial, accounts, sandboxes, onSave, onCancel }:
         A transfer moves money between your own accounts — CC payoff from savings, sweeping a bonus into investments,
         etc. Net worth is unchanged.
       </p>
-      <Field label="Label" required>
+      <Field label="Label" required error={shownReason(reasons.label, form.label, first.label)}>
         <TextInput value={form.label} onChange={set('label')} placeholder="Pay down Discover from savings" autoFocus />
       </Field>
       <AmountAndMonth
@@ -40,6 +49,8 @@ export function TransferForm({ initial, accounts, sandboxes, onSave, onCancel }:
         onAmount={set('amount')}
         month={form.planned_month}
         onMonth={set('planned_month')}
+        amountReason={shownReason(reasons.amount, form.amount, first.amount)}
+        monthReason={reasons.planned_month}
       />
       <Field label="From account" hint="Money leaves this account">
         <Select
@@ -49,7 +60,11 @@ export function TransferForm({ initial, accounts, sandboxes, onSave, onCancel }:
           options={transferAccountChoices(accounts, form.to_account_id)}
         />
       </Field>
-      <Field label="To account" hint="Money arrives here — select a credit card to pay it down">
+      <Field
+        label="To account"
+        hint="Money arrives here — select a credit card to pay it down"
+        error={reasons.accounts}
+      >
         <Select
           value={form.to_account_id}
           onChange={set('to_account_id')}

@@ -3,7 +3,8 @@ import { routeText } from '../../oneTime/items';
 import type { OneTimeExpense, OneTimeIncome } from '../../answers';
 import { makeAccount, makeMilestone, makeSandbox } from '../../testing/rows';
 import {
-  emptyMilestoneForm, eventCount, groupByYear, milestoneBody, milestoneShowsOn, milestoneWhen, oneTimeBody,
+  emojiReason, emptyMilestoneForm, eventCount, formBlocked, itemFormReasons, milestoneUpdateBody, oneTimeUpdateBody,
+  transferReasons, transferUpdateBody, groupByYear, milestoneBody, milestoneShowsOn, milestoneWhen, oneTimeBody,
   oneTimeFormFrom, pickEmoji, shortDateText, transferAccountChoices,
 } from './eventsRules';
 
@@ -108,7 +109,56 @@ describe('one-time income and expenses', () => {
   });
 });
 
+describe('what the one-time forms refuse and send on an edit', () => {
+  const valid = { label: 'Bonus', amount: '1200', planned_month: '2027-04', account_id: '2', sandbox_session_id: '', notes: 'n' };
+
+  it.each([
+    ['a blank label', { label: '  ' }, 'label', 'Enter a label'],
+    ['a minus alone', { amount: '-' }, 'amount', 'Enter an amount such as 120 or 45.50'],
+    ['an empty amount', { amount: '' }, 'amount', 'Enter an amount'],
+    ['a negative amount', { amount: '-500' }, 'amount', 'Enter an amount of 0 or more, without a minus sign'],
+  ] as const)('%s', (_name, over, key, reason) => {
+    const reasons = itemFormReasons({ ...valid, ...over });
+    expect(reasons[key]).toBe(reason);
+    expect(formBlocked(reasons)).toBe(true);
+  });
+
+  it('a transfer between one account and itself is refused; a missing to-account is not', () => {
+    const transfer = { ...valid, from_account_id: '1', to_account_id: '1' };
+    expect(transferReasons(transfer).accounts).toBe('Choose two different accounts');
+    expect(formBlocked(transferReasons({ ...transfer, to_account_id: '' }))).toBe(false);
+  });
+
+  it('an untouched edit sends nothing; emptied notes and accounts go as null', () => {
+    expect(oneTimeUpdateBody('income', valid, valid)).toEqual({});
+    expect(oneTimeUpdateBody('income', { ...valid, notes: '', account_id: '' }, valid)).toEqual({
+      notes: null, deposit_account_id: null,
+    });
+    const transfer = { ...valid, from_account_id: '1', to_account_id: '3' };
+    expect(transferUpdateBody(transfer, transfer)).toEqual({});
+    expect(transferUpdateBody({ ...transfer, to_account_id: '', notes: '' }, transfer)).toEqual({ to_account_id: null, notes: null });
+  });
+});
+
 describe('milestones', () => {
+  it('an untouched edit sends nothing; an emptied emoji and notes go as null', () => {
+    const form = { label: 'Move', date: '2031-01-02', emoji: '🏠', notes: 'Austin', sandbox_session_id: '' };
+    expect(milestoneUpdateBody(form, form)).toEqual({ body: {} });
+    expect(milestoneUpdateBody({ ...form, emoji: pickEmoji('🏠', '🏠'), notes: '' }, form)).toEqual({
+      body: { emoji: null, notes: null },
+    });
+  });
+
+  it.each([
+    ['👨‍👩‍👧‍👦', null],
+    ['🇫🇷🇩🇪🇯🇵', null],
+    ['🎓'.repeat(10), null],
+    ['🎓'.repeat(11), 'Use at most 10 characters'],
+  ])('the emoji %s', (emoji, reason) => {
+    expect(emojiReason(emoji)).toBe(reason);
+  });
+
+
   it.each([
     [{ label: '   ', date: '2030-06-15' }, 'Label is required.'],
     [{ label: 'Retire', date: '' }, 'Date is required.'],

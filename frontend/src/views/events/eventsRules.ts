@@ -5,7 +5,8 @@ import type {
 } from '../../answers';
 import { parseIntOrNull } from '../../format/money';
 import { groupBy } from '../../lists/groupBy';
-import { itemFields, transferAccounts } from '../../oneTime/items';
+import { itemFields, itemReasons, transferAccounts } from '../../oneTime/items';
+import { graphemeCount, optionalText, patchOf } from '../../format/inputRules';
 import { formatMonthLong, fromMonthInput, toMonthInput } from '../../format/months';
 import type { BadgeVariant } from '../../widgets/Badge';
 
@@ -81,7 +82,31 @@ export function transferAccountChoices(accounts: readonly Account[], otherSide: 
 }
 
 const idText = (id: number | null) => (id === null ? '' : String(id));
-const textOrNull = (text: string) => (text === '' ? null : text);
+const textOrNull = optionalText;
+
+// Why a one-time item or transfer form cannot be saved yet, field by field.
+export interface ItemFormReasons {
+  label: string | null;
+  amount: string | null;
+  planned_month: string | null;
+  accounts: string | null;
+}
+
+export function itemFormReasons(form: { label: string; amount: string; planned_month: string }, accounts: string | null = null): ItemFormReasons {
+  return {
+    ...itemReasons(form.label, form.amount),
+    planned_month: form.planned_month === '' ? 'Choose a month' : null,
+    accounts,
+  };
+}
+
+export const formBlocked = (reasons: object) => Object.values(reasons).some((r) => r !== null);
+
+// A transfer's two accounts, when both are chosen, are two different ones.
+export function transferReasons(form: TransferForm): ItemFormReasons {
+  const same = form.from_account_id !== '' && form.from_account_id === form.to_account_id;
+  return itemFormReasons(form, same ? 'Choose two different accounts' : null);
+}
 
 // The one-time income and expense form; the account is the deposit account
 // of income and the paying account of an expense.
@@ -117,6 +142,11 @@ export function oneTimeBody(kind: EventKind, form: OneTimeForm) {
     sandbox_session_id: parseIntOrNull(form.sandbox_session_id),
     [kind === 'income' ? 'deposit_account_id' : 'pay_from_account_id']: parseIntOrNull(form.account_id),
   };
+}
+
+// An edit sends what changed, an emptied field as null.
+export function oneTimeUpdateBody(kind: EventKind, form: OneTimeForm, initial: OneTimeForm) {
+  return patchOf(oneTimeBody(kind, form), oneTimeBody(kind, initial));
 }
 
 export interface TransferForm {
@@ -157,6 +187,10 @@ export function transferBody(form: TransferForm) {
   };
 }
 
+export function transferUpdateBody(form: TransferForm, initial: TransferForm) {
+  return patchOf(transferBody(form), transferBody(initial));
+}
+
 // The milestone form; `date` is the date input's "YYYY-MM-DD".
 export interface MilestoneForm {
   label: string;
@@ -192,10 +226,28 @@ export interface MilestoneBody {
   sandbox_session_id: number | null;
 }
 
+// An emoji marks a chart point: a few characters as a person sees them (a
+// family emoji or a flag is one).
+export const EMOJI_MAX = 10;
+
+export function emojiReason(emoji: string): string | null {
+  return graphemeCount(emoji) > EMOJI_MAX ? `Use at most ${EMOJI_MAX} characters` : null;
+}
+
+// An edit sends what changed, an emptied emoji or notes as null.
+export function milestoneUpdateBody(form: MilestoneForm, initial: MilestoneForm): { error: string } | { body: Partial<MilestoneBody> } {
+  const read = milestoneBody(form);
+  if ('error' in read) return read;
+  const before = milestoneBody(initial);
+  return { body: 'error' in before ? read.body : patchOf(read.body, before.body) };
+}
+
 export function milestoneBody(form: MilestoneForm): { error: string } | { body: MilestoneBody } {
   const label = form.label.trim();
   if (label === '') return { error: 'Label is required.' };
   if (form.date === '') return { error: 'Date is required.' };
+  const emoji = emojiReason(form.emoji);
+  if (emoji !== null) return { error: emoji };
   return {
     body: {
       label,

@@ -15,15 +15,18 @@ export interface AmountAndMonthProps {
   onAmount: (value: string) => void;
   month: string;
   onMonth: (value: string) => void;
+  // The reasons shown beside the two fields.
+  amountReason?: string | null;
+  monthReason?: string | null;
 }
 
-export function AmountAndMonth({ amount, onAmount, month, onMonth }: AmountAndMonthProps) {
+export function AmountAndMonth({ amount, onAmount, month, onMonth, amountReason, monthReason }: AmountAndMonthProps) {
   return (
     <>
-      <Field label="Amount" required>
+      <Field label="Amount" required error={amountReason}>
         <MoneyInput value={amount} onChange={onAmount} />
       </Field>
-      <Field label="Planned month" required>
+      <Field label="Planned month" required error={monthReason}>
         <MonthPicker value={month} onChange={onMonth} />
       </Field>
     </>
@@ -37,13 +40,20 @@ interface ItemAdvancedOptionsProps {
   notes: string;
   onNotes: (value: string) => void;
   sandboxes: readonly Sandbox[];
+  editing: boolean;
 }
 
-function ItemAdvancedOptions({ sandboxId, onSandboxId, notes, onNotes, sandboxes }: ItemAdvancedOptionsProps) {
+// A saved item stays in the workspace it was added to (the update command
+// never moves it), so the edit form shows the workspace without offering a
+// change that would not be stored.
+function ItemAdvancedOptions({ sandboxId, onSandboxId, notes, onNotes, sandboxes, editing }: ItemAdvancedOptionsProps) {
   return (
     <AdvancedOptions defaultOpen={sandboxId !== ''}>
-      <Field label="Workspace" hint="Live = included in forecast. Sandbox = speculative only.">
-        <WorkspaceSelect value={sandboxId} onChange={onSandboxId} sandboxes={sandboxes} />
+      <Field
+        label="Workspace"
+        hint={editing ? 'An item stays in the workspace it was added to.' : 'Live = included in forecast. Sandbox = speculative only.'}
+      >
+        <WorkspaceSelect value={sandboxId} onChange={onSandboxId} sandboxes={sandboxes} disabled={editing} />
       </Field>
       <Field label="Notes">
         <TextInput value={notes} onChange={onNotes} />
@@ -61,16 +71,19 @@ export interface ItemFormProps {
   save: () => Promise<void>;
   saveLabel: string;
   onCancel: () => void;
+  // A field's reason stands: the save waits.
+  blocked: boolean;
+  editing: boolean;
   children: ReactNode;
 }
 
-export function ItemForm({ form, set, sandboxes, save, saveLabel, onCancel, children }: ItemFormProps) {
+export function ItemForm({ form, set, sandboxes, save, saveLabel, onCancel, blocked, editing, children }: ItemFormProps) {
   const { busy, error, submit } = useSubmit();
   return (
     <form
       onSubmit={(e) => {
         e.preventDefault();
-        void submit(save);
+        if (!blocked) void submit(save);
       }}
     >
       {children}
@@ -80,8 +93,9 @@ export function ItemForm({ form, set, sandboxes, save, saveLabel, onCancel, chil
         notes={form.notes}
         onNotes={set('notes')}
         sandboxes={sandboxes}
+        editing={editing}
       />
-      <FormFooter error={error} busy={busy} saveLabel={saveLabel} onCancel={onCancel} />
+      <FormFooter error={error} busy={busy} disabled={blocked} saveLabel={saveLabel} onCancel={onCancel} />
     </form>
   );
 }

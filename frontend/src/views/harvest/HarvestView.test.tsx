@@ -35,7 +35,7 @@ describe('Harvest failures', () => {
   it('tells of a failed projection and keeps the empty chart', async () => {
     const project = vi.spyOn(Api, 'runProjection').mockRejectedValue(makeApiError('load projection: sqlite: disk I/O error'));
     const notify = mount([makeSandbox({ id: 3, label: 'Retire' })]);
-    await waitFor(() => expect(notify).toHaveBeenCalledWith('Projection failed: load projection: sqlite: disk I/O error', 'error'));
+    await waitFor(() => expect(notify).toHaveBeenCalledWith('Projection failed: Tillora could not read or write its data file. Nothing was changed.', 'error'));
     expect(project.mock.calls.map((c) => c[0])).toEqual([{}, { sandbox_id: 3 }]);
     expect(screen.getByText('Select a scenario — projection runs automatically')).toBeTruthy();
   });
@@ -47,11 +47,11 @@ describe('Harvest failures', () => {
     fireEvent.click(await screen.findByRole('button', { name: 'Delete' }));
     expect(screen.getByRole('alertdialog').textContent).toContain('Delete "Retire"? This removes all scenario data.');
     fireEvent.click(screen.getByRole('button', { name: 'Confirm' }));
-    await waitFor(() => expect(notify).toHaveBeenCalledWith('Delete failed — delete_sandbox: sqlite: database is locked', 'error'));
+    await waitFor(() => expect(notify).toHaveBeenCalledWith('Delete failed — Tillora is busy saving something else. Try again in a moment.', 'error'));
     expect(screen.getByRole('heading', { name: 'Retire' })).toBeTruthy();
   });
 
-  it('keeps a refused income stop open with its save button disabled, and says nothing', async () => {
+  it('keeps a refused income stop open with its save button disabled, and says why in plain words', async () => {
     for (const list of ['listSandboxStreams', 'listSandboxBills', 'listSandboxCutoffs', 'listSandboxBillStops'] as const) {
       vi.spyOn(Api, list).mockResolvedValue([]);
     }
@@ -78,7 +78,9 @@ describe('Harvest failures', () => {
     await waitFor(() => expect(save).toHaveBeenCalledTimes(1));
     await waitFor(() => expect((screen.getByRole('button', { name: 'Add cutoff' }) as HTMLButtonElement).disabled).toBe(true));
     expect(screen.getByRole('dialog', { name: 'Stop income stream' })).toBeTruthy();
-    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByRole('alert').textContent).toBe(
+      'This sandbox no longer exists — it may have been deleted. Close this form and try again.',
+    );
     expect(onChange).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
     expect(screen.queryByRole('dialog')).toBeNull();

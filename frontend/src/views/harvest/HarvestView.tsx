@@ -14,7 +14,7 @@ import {
 } from '../../answers';
 import { chartRanges, clampOffset, maxPanOffset, pannedOffset, rangeText, type Range } from '../../chart/range';
 import { useApp } from '../../store/AppProvider';
-import { errorMessage } from '../../format/errors';
+import { plainError } from '../../format/errors';
 import { HelpBlock } from '../../shell/HelpBlock';
 import { readStorage, writeStorage } from '../../storage';
 import { ConfirmDialog } from '../../widgets/overlays';
@@ -94,7 +94,7 @@ export function HarvestView(_: ViewProps) {
       if (round !== rounds.current) return;
       setChart({ live: netWorthPoints(live), projections: new Map(sandboxes.map((s, i) => [s.id, each[i]])) });
     } catch (error) {
-      if (round === rounds.current) notify(`Projection failed: ${errorMessage(error)}`, 'error');
+      if (round === rounds.current) notify(`Projection failed: ${plainError(error)}`, 'error');
     } finally {
       if (round === rounds.current && mounted.current) setProjecting(false);
     }
@@ -177,7 +177,7 @@ export function HarvestView(_: ViewProps) {
     try {
       await Api.deleteSandbox(selected.id);
     } catch (error) {
-      notify(`Delete failed — ${errorMessage(error)}`, 'error');
+      notify(`Delete failed — ${plainError(error)}`, 'error');
       return;
     }
     rounds.current++;

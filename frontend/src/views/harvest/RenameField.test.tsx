@@ -39,7 +39,7 @@ describe('renaming a sandbox', () => {
     fireEvent.change(input, { target: { value: 'Retire 2031' } });
     fireEvent.blur(input);
     await vi.waitFor(() => expect(onRename).toHaveBeenCalledTimes(1));
-    await Promise.resolve();
+    expect((await screen.findByRole('alert')).textContent).toBe('Refused.');
     fireEvent.blur(input);
     expect(onRename).toHaveBeenCalledTimes(2);
   });

@@ -10,9 +10,11 @@ import { useSubmit } from '../../widgets/useSubmit';
 import { MonthPicker } from '../../widgets/MonthPicker';
 import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { fromMonthInput } from '../../format/months';
+import { shownReason } from '../../format/inputRules';
+import { plainError } from '../../format/errors';
 import {
-  advancedInUse, billBody, billFormState, frequencyOptions, itemAccountOptions, streamBody, streamFormState,
-  type ItemFormState,
+  advancedInUse, billBody, billFormState, frequencyChoices, itemAccountOptions, itemBlocked, itemReasons, streamBody,
+  streamFormState, type ItemFormState,
 } from './forms';
 
 interface ItemFormProps {
@@ -20,46 +22,52 @@ interface ItemFormProps {
   // Creates or updates the item from the form's state.
   send: (state: ItemFormState) => Promise<unknown>;
   saveLabel: string;
+  kind: 'stream' | 'bill';
   accounts: readonly Account[];
   accountLabel: string;
   labelPlaceholder: string;
   amountHint?: string;
-  required: boolean;
   endHint: string;
   // The last advanced field: the yearly raise of income, the category of an expense.
-  extraField: (extra: string, setExtra: (extra: string) => void) => ReactNode;
+  extraField: (extra: string, setExtra: (extra: string) => void, reason: string | null) => ReactNode;
   onSaved: () => void;
   onCancel: () => void;
 }
 
 // The form both item kinds have.
 function ItemForm({
-  initial, send, saveLabel, accounts, accountLabel, labelPlaceholder, amountHint, required, endHint, extraField, onSaved,
+  initial, send, saveLabel, kind, accounts, accountLabel, labelPlaceholder, amountHint, endHint, extraField, onSaved,
   onCancel,
 }: ItemFormProps) {
   const [state, setState] = useState(initial);
   const { busy, error, submit } = useSubmit();
   const set = (patch: Partial<ItemFormState>) => setState({ ...state, ...patch });
+  const reasons = itemReasons(state, kind);
+  const blocked = itemBlocked(reasons);
   const save = (e: FormEvent) => {
     e.preventDefault();
-    void submit(() => send(state), { done: onSaved });
+    if (!blocked) void submit(() => send(state), { done: onSaved });
   };
   return (
     <form onSubmit={save}>
-      <Field label="Label" required={required}>
+      <Field label="Label" required error={shownReason(reasons.label, state.label, initial.label)}>
         <TextInput value={state.label} onChange={(label) => set({ label })} placeholder={labelPlaceholder} autoFocus />
       </Field>
-      <Field label="Amount" required={required} hint={amountHint}>
+      <Field label="Amount" required hint={amountHint} error={shownReason(reasons.amount, state.amount, initial.amount)}>
         <MoneyInput value={state.amount} onChange={(amount) => set({ amount })} />
       </Field>
       <Field label="Frequency">
-        <Select value={state.frequency} onChange={(frequency) => set({ frequency })} options={frequencyOptions} />
+        <Select
+          value={state.frequency}
+          onChange={(frequency) => set({ frequency })}
+          options={frequencyChoices(kind, initial.frequency)}
+        />
       </Field>
-      <Field label="Start month" required={required}>
+      <Field label="Start month" required>
         <MonthPicker value={state.start} onChange={(start) => set({ start })} />
       </Field>
       <AdvancedOptions defaultOpen={advancedInUse(state)}>
-        <Field label="End month" hint={endHint}>
+        <Field label="End month" hint={endHint} error={reasons.end}>
           <MonthPicker value={state.end} onChange={(end) => set({ end })} placeholder="End (optional)" />
         </Field>
         <Field label={accountLabel}>
@@ -70,9 +78,9 @@ function ItemForm({
             placeholder="Default account"
           />
         </Field>
-        {extraField(state.extra, (extra) => set({ extra }))}
+        {extraField(state.extra, (extra) => set({ extra }), reasons.extra)}
       </AdvancedOptions>
-      <FormFooter error={error} busy={busy} saveLabel={saveLabel} onCancel={onCancel} />
+      <FormFooter error={error} busy={busy} disabled={blocked} saveLabel={saveLabel} onCancel={onCancel} />
     </form>
   );
 }
@@ -94,14 +102,14 @@ export function SandboxIncomeForm({ sandboxId, stream, accounts, onSaved, onCanc
           ? Api.updateSandboxStream(sandboxId, stream.id, streamBody(state))
           : Api.createSandboxStream(sandboxId, streamBody(state))}
       saveLabel={stream ? 'Save changes' : 'Add stream'}
+      kind="stream"
       accounts={accounts}
       accountLabel="Deposit account"
       labelPlaceholder="Pension, Social Security…"
       amountHint="Per-payment amount — twice-a-month and weekly totals are calculated automatically"
-      required
       endHint="Leave blank for ongoing income"
-      extraField={(extra, setExtra) => (
-        <Field label="Annual COLA %" hint="e.g. 1.8 for 1.8% per year">
+      extraField={(extra, setExtra, reason) => (
+        <Field label="Annual COLA %" hint="e.g. 1.8 for 1.8% per year" error={reason}>
           <MoneyInput kind="percent" value={extra} onChange={setExtra} placeholder="0" />
         </Field>
       )}
@@ -126,10 +134,10 @@ export function SandboxExpenseForm({ sandboxId, bill, accounts, onSaved, onCance
       send={(state) =>
         bill ? Api.updateSandboxBill(sandboxId, bill.id, billBody(state)) : Api.createSandboxBill(sandboxId, billBody(state))}
       saveLabel={bill ? 'Save changes' : 'Add expense'}
+      kind="bill"
       accounts={accounts}
       accountLabel="Pay from account"
       labelPlaceholder="Medicare premium, HOA…"
-      required={false}
       endHint="Leave blank for ongoing expense"
       extraField={(extra, setExtra) => (
         <Field label="Category">
@@ -160,14 +168,20 @@ interface StopFormProps {
 function StopForm({ items, editing, itemLabel, placeholder, hint, addLabel, save, onSaved, onCancel }: StopFormProps) {
   const [itemId, setItemId] = useState(editing ? String(editing.id) : '');
   const [month, setMonth] = useState(editing?.month ?? '');
-  const { busy, submit } = useSubmit();
-  // A refused save keeps the panel open with its button disabled; only
-  // "Cancel" leaves it.
+  const { busy, error, setError, submit } = useSubmit();
+  // A refused save keeps the panel open with its button disabled and says
+  // why; only "Cancel" leaves it.
   const [failed, setFailed] = useState(false);
   const send = (e: FormEvent) => {
     e.preventDefault();
     if (failed || itemId === '' || month === '') return;
-    void submit(() => save(Number(itemId), fromMonthInput(month)!), { done: onSaved, failed: () => setFailed(true) });
+    void submit(() => save(Number(itemId), fromMonthInput(month)!), {
+      done: onSaved,
+      failed: (e) => {
+        setFailed(true);
+        setError(plainError(e));
+      },
+    });
   };
   return (
     <form onSubmit={send}>
@@ -187,7 +201,7 @@ function StopForm({ items, editing, itemLabel, placeholder, hint, addLabel, save
         <MonthPicker value={month} onChange={setMonth} />
       </Field>
       <FormFooter
-        error={null}
+        error={error}
         busy={busy}
         disabled={failed || itemId === '' || month === ''}
         saveLabel={editing ? 'Save changes' : addLabel}

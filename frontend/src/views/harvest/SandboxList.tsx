@@ -6,10 +6,11 @@ import { Button } from '../../widgets/Button';
 import { useSubmit } from '../../widgets/useSubmit';
 import { readableOn } from '../../chart/colors';
 import { useDocumentTheme } from '../../chart/useDocumentTheme';
+import { plainError } from '../../format/errors';
 import { sandboxColor, titleColor } from './harvest';
 
 // A one-field form: a name, a submit button disabled while the trimmed name
-// is blank, and "Cancel".
+// is blank, and "Cancel". A refused save keeps what was typed and says why.
 function NameForm({ label, initial, placeholder, submitLabel, onSubmit, onCancel }: {
   label?: string;
   initial: string;
@@ -19,7 +20,7 @@ function NameForm({ label, initial, placeholder, submitLabel, onSubmit, onCancel
   onCancel?: () => void;
 }) {
   const [name, setName] = useState(initial);
-  const { busy, submit } = useSubmit();
+  const { busy, error, submit } = useSubmit();
   const trimmed = name.trim();
   const send = (e: FormEvent) => {
     e.preventDefault();
@@ -41,6 +42,7 @@ function NameForm({ label, initial, placeholder, submitLabel, onSubmit, onCancel
         <Button submit size="sm" disabled={busy || trimmed === ''}>{submitLabel}</Button>
         {onCancel && <Button variant="ghost" size="sm" onClick={onCancel}>Cancel</Button>}
       </div>
+      {error && <div className="form-error" role="alert">{error}</div>}
     </form>
   );
 }
@@ -56,13 +58,10 @@ export interface SandboxSidebarProps {
 
 export function SandboxSidebar({ sandboxes, selectedId, onSelect, onDuplicate, onCreate }: SandboxSidebarProps) {
   const [adding, setAdding] = useState(false);
+  // A refusal reaches the form, which stays as typed and says why.
   const create = async (label: string) => {
-    try {
-      await onCreate(label);
-      setAdding(false);
-    } catch {
-      // Refused: the form stays as typed.
-    }
+    await onCreate(label);
+    setAdding(false);
   };
   return (
     <aside className="harvest-sidebar">
@@ -103,13 +102,16 @@ export function RenameField({ initial, onRename, onCancel }: {
   onCancel: () => void;
 }) {
   const [text, setText] = useState(initial);
+  const [error, setError] = useState<string | null>(null);
   const saving = useRef(false);
   const commit = () => {
     const label = text.trim();
     if (saving.current || label === '') return;
     saving.current = true;
-    onRename(label).catch(() => {
+    setError(null);
+    onRename(label).catch((e: unknown) => {
       saving.current = false;
+      setError(plainError(e));
     });
   };
   return (
@@ -133,6 +135,7 @@ export function RenameField({ initial, onRename, onCancel }: {
       <button type="button" className="btn btn-ghost btn-sm" onMouseDown={(e) => e.preventDefault()} onClick={onCancel}>
         Cancel
       </button>
+      {error && <div className="form-error" role="alert">{error}</div>}
     </form>
   );
 }
@@ -154,12 +157,8 @@ export function SandboxTitleBar({ sandbox, onRename, onDuplicate, onDelete, dupl
     setRenaming(false);
   };
   const duplicate = async (label: string) => {
-    try {
-      await onDuplicate(label);
-      setDuplicating(false);
-    } catch {
-      // Refused: the form stays as typed.
-    }
+    await onDuplicate(label);
+    setDuplicating(false);
   };
   return (
     <div className="harvest-titlebar-wrap">

@@ -1,15 +1,30 @@
 // The sandbox forms' state and the bodies they send, apart from React. Form
 // values are texts ("YYYY-MM" months, numbers as typed) until they are sent.
 import type { Account, SandboxBill, SandboxStream } from '../../answers';
-import { parseIntOrNull, parseMoney } from '../../format/money';
+import { parseIntOrNull } from '../../format/money';
 import { fromMonthInput, toMonthInput } from '../../format/months';
 import { frequencyLabels } from '../../format/labels';
 import { accountOptions } from '../../widgets/form';
-import { percentTextToRate, ratePercent } from '../../format/rates';
+import { ratePercentText } from '../../format/rates';
+import { monthOrderReason, optionalText, readAmount, readLabel, readPercent } from '../../format/inputRules';
 
 export const sandboxFrequencies = ['monthly', 'annual', 'weekly', 'biweekly'] as const;
 
-export const frequencyOptions = sandboxFrequencies.map((value) => ({ value, label: frequencyLabels[value] }));
+// Income takes all four; an expense is a bill, and bills are never weekly or
+// twice a month (the back end refuses both).
+export const streamFrequencies = sandboxFrequencies;
+export const billFrequencies = ['monthly', 'annual'] as const;
+
+const optionsOf = (values: readonly string[]) => values.map((value) => ({ value, label: frequencyLabels[value] ?? value }));
+
+export const frequencyOptions = optionsOf(sandboxFrequencies);
+
+// The frequencies a form offers: its kind's, and a stored one outside them
+// kept so an edit does not change it unasked.
+export function frequencyChoices(kind: 'stream' | 'bill', current: string) {
+  const values: readonly string[] = kind === 'stream' ? streamFrequencies : billFrequencies;
+  return optionsOf(values.includes(current) || current === '' ? values : [...values, current]);
+}
 
 // "Default account" first, then every account that is not a credit card.
 export function itemAccountOptions(accounts: readonly Account[]) {
@@ -49,7 +64,7 @@ function itemFormState(
 
 export function streamFormState(item: SandboxStream | null): ItemFormState {
   if (!item) return emptyItemForm;
-  const cola = item.escalation_rate === null ? '' : String(ratePercent(item.escalation_rate));
+  const cola = ratePercentText(item.escalation_rate);
   return itemFormState(item, item.amount, item.deposit_account_id, cola);
 }
 
@@ -63,11 +78,34 @@ export function advancedInUse(state: ItemFormState): boolean {
   return state.end !== '' || state.account !== '' || state.extra !== '';
 }
 
-// What both kinds send alike.
+// Why an item form cannot be saved yet, field by field; the extra field is
+// a rate for income, a free text for expenses.
+export interface ItemReasons {
+  label: string | null;
+  amount: string | null;
+  start: string | null;
+  end: string | null;
+  extra: string | null;
+}
+
+export function itemReasons(state: ItemFormState, kind: 'stream' | 'bill'): ItemReasons {
+  return {
+    label: readLabel(state.label).reason,
+    amount: readAmount(state.amount).reason,
+    start: state.start === '' ? 'Choose a start month' : null,
+    end: monthOrderReason(state.start, state.end),
+    extra: kind === 'stream' ? readPercent(state.extra).reason : null,
+  };
+}
+
+export const itemBlocked = (reasons: ItemReasons) => Object.values(reasons).some((r) => r !== null);
+
+// What both kinds send alike. An update replaces the whole item, so every
+// field goes, an emptied optional one as null.
 function itemBody(state: ItemFormState) {
   return {
     label: state.label,
-    amount: parseMoney(state.amount),
+    amount: readAmount(state.amount).value ?? 0,
     frequency: state.frequency,
     start_month: fromMonthInput(state.start),
     end_month: fromMonthInput(state.end),
@@ -78,7 +116,7 @@ export function streamBody(state: ItemFormState) {
   return {
     ...itemBody(state),
     deposit_account_id: parseIntOrNull(state.account),
-    escalation_rate: percentTextToRate(state.extra),
+    escalation_rate: readPercent(state.extra).value,
   };
 }
 
@@ -86,6 +124,6 @@ export function billBody(state: ItemFormState) {
   return {
     ...itemBody(state),
     pay_from_account_id: parseIntOrNull(state.account),
-    category: state.extra === '' ? null : state.extra,
+    category: optionalText(state.extra),
   };
 }

@@ -49,6 +49,8 @@ export function AdjustmentForm({ streamId, streamAmount, adjustments, sandboxes,
       </Field>
       <Field
         label="New monthly amount"
+        required
+        error={read.kind === 'error' && form.new_amount.trim() !== '' ? read.message : null}
         hint={
           'Enter a dollar amount (e.g. 4850) or a percentage raise ending with % (e.g. 2%). ' +
           'Percentages compound off the previous adjustment.'
@@ -63,7 +65,13 @@ export function AdjustmentForm({ streamId, streamAmount, adjustments, sandboxes,
       <Field label="Workspace" hint="Live = applies immediately. Sandbox = speculative only.">
         <WorkspaceSelect value={form.sandbox_session_id} onChange={set('sandbox_session_id')} sandboxes={sandboxes} />
       </Field>
-      <FormFooter error={error} busy={busy} saveLabel={'Save adjustment'} onCancel={onCancel} />
+      <FormFooter
+        error={error}
+        busy={busy}
+        disabled={read.kind === 'error' || form.effective_month === ''}
+        saveLabel={'Save adjustment'}
+        onCancel={onCancel}
+      />
     </form>
   );
 }

@@ -1,3 +1,4 @@
+import { useState } from 'react';
 import type { Account, IncomeFrequency, IncomeStream } from '../../answers';
 import { toMonthInput, currentMonthKey } from '../../format/months';
 import { FormFooter } from '../../widgets/FormFooter';
@@ -6,37 +7,45 @@ import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { MonthPicker } from '../../widgets/MonthPicker';
 import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
+import { shownReason } from '../../format/inputRules';
 import {
-  emptyStreamForm, incomeFrequencyOptions, streamBody, streamFormFrom, type StreamForm,
+  emptyStreamForm, incomeFrequencyOptions, streamBlocked, streamBody, streamFormFrom, streamReasons, streamUpdateBody,
+  type StreamForm,
 } from './incomeRules';
 
 export interface IncomeStreamFormProps {
   initial: IncomeStream | null;
   scenarioId: number | null;
   accounts: readonly Account[];
-  onSave: (body: ReturnType<typeof streamBody>) => Promise<void>;
+  // An edit's body holds only what changed.
+  onSave: (body: Partial<ReturnType<typeof streamBody>>) => Promise<void>;
   onCancel: () => void;
 }
 
 export function IncomeStreamForm({ initial, scenarioId, accounts, onSave, onCancel }: IncomeStreamFormProps) {
-  const { fields: form, set } = useFields<StreamForm>(() =>
+  const [first] = useState<StreamForm>(() =>
     initial ? streamFormFrom(initial) : emptyStreamForm(toMonthInput(currentMonthKey())),
   );
+  const { fields: form, set } = useFields<StreamForm>(() => first);
   const { busy, error, submit } = useSubmit();
+  const reasons = streamReasons(form);
+  const blocked = streamBlocked(reasons);
 
   return (
     <form
       onSubmit={(e) => {
         e.preventDefault();
-        void submit(() => onSave(streamBody(form, scenarioId)));
+        if (blocked) return;
+        void submit(() => onSave(initial ? streamUpdateBody(form, first, scenarioId) : streamBody(form, scenarioId)));
       }}
     >
-      <Field label="Label" required>
+      <Field label="Label" required error={shownReason(reasons.label, form.label, first.label)}>
         <TextInput value={form.label} onChange={set('label')} placeholder="Union salary" autoFocus />
       </Field>
       <Field
         label="Base amount"
         required
+        error={shownReason(reasons.amount, form.amount, first.amount)}
         hint="Per-payment amount — twice-a-month and weekly totals are calculated automatically"
       >
         <MoneyInput value={form.amount} onChange={set('amount')} />
@@ -48,11 +57,11 @@ export function IncomeStreamForm({ initial, scenarioId, accounts, onSave, onCanc
           options={incomeFrequencyOptions}
         />
       </Field>
-      <Field label="Start month" required>
+      <Field label="Start month" required error={reasons.start_month}>
         <MonthPicker value={form.start_month} onChange={set('start_month')} />
       </Field>
       <AdvancedOptions defaultOpen={form.end_month !== '' || form.deposit_account_id !== ''}>
-        <Field label="End month" hint="Leave blank for ongoing income">
+        <Field label="End month" hint="Leave blank for ongoing income" error={reasons.end_month}>
           <MonthPicker value={form.end_month} onChange={set('end_month')} />
         </Field>
         <Field label="Deposit account">
@@ -64,7 +73,7 @@ export function IncomeStreamForm({ initial, scenarioId, accounts, onSave, onCanc
           />
         </Field>
       </AdvancedOptions>
-      <FormFooter error={error} busy={busy} saveLabel={'Save stream'} onCancel={onCancel} />
+      <FormFooter error={error} busy={busy} disabled={blocked} saveLabel={'Save stream'} onCancel={onCancel} />
     </form>
   );
 }

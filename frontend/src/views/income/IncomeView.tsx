@@ -2,6 +2,7 @@
 // dated amount changes (adjustments). Every change reloads the list and
 // projects again without waiting for it.
 import { useCallback, useEffect, useState } from 'react';
+import { plainError } from '../../format/errors';
 import { Api } from '../../api';
 import type { IncomeAdjustment, IncomeStream, Scenario } from '../../answers';
 import { formatMoney } from '../../format/money';
@@ -101,8 +102,8 @@ export function IncomeView(_props: ViewProps) {
         void runProjection();
         notify('Adjustment deleted');
       }
-    } catch {
-      // A failed delete shows no message.
+    } catch (e) {
+      notify(plainError(e), 'error');
     }
   };
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { IncomeAdjustment } from '../../answers';
 import { makeScenario, makeStream } from '../../testing/rows';
 import {
-  INVALID_AMOUNT, INVALID_PERCENT, adjustmentBody, baseAmountFor, percentPreview, readAdjustmentAmount, shownScenario,
+  HUGE_AMOUNT, INVALID_AMOUNT, INVALID_PERCENT, NEGATIVE_AMOUNT, streamBlocked, streamReasons, streamUpdateBody, adjustmentBody, baseAmountFor, percentPreview, readAdjustmentAmount, shownScenario,
   streamBody, streamFormFrom,
 } from './incomeRules';
 
@@ -56,7 +56,9 @@ describe('the adjustment amount text', () => {
     ['  12,345.67 ', { kind: 'amount', amount: 12345.67 }],
     ['1,000,000', { kind: 'amount', amount: 1000000 }],
     ['.5', { kind: 'amount', amount: 0.5 }],
-    ['-250', { kind: 'amount', amount: -250 }],
+    ['-250', { kind: 'error', message: NEGATIVE_AMOUNT }],
+    ['-110%', { kind: 'error', message: NEGATIVE_AMOUNT }],
+    ['99999999999999999999', { kind: 'error', message: HUGE_AMOUNT }],
     ['4850abc', { kind: 'error', message: INVALID_AMOUNT }],
     ['4,850.00.1', { kind: 'error', message: INVALID_AMOUNT }],
     ['48o0', { kind: 'error', message: INVALID_AMOUNT }],
@@ -91,6 +93,25 @@ describe('bodies', () => {
     });
     expect(streamBody({ ...form, end_month: '2030-12', deposit_account_id: '4' }, 7)).toMatchObject({
       end_month: '2030-12-01', deposit_account_id: 4,
+    });
+  });
+
+  it.each([
+    ['a blank label', { label: '' }, 'label', 'Enter a label'],
+    ['a minus alone', { amount: '-' }, 'amount', 'Enter an amount such as 120 or 45.50'],
+    ['an empty amount', { amount: '' }, 'amount', 'Enter an amount'],
+    ['an end before the start', { start_month: '2027-04', end_month: '2026-02' }, 'end_month', 'The end month is before the start month'],
+  ] as const)('refuses %s', (_name, over, key, reason) => {
+    const form = { label: 'Salary', amount: '4850', frequency: 'monthly' as const, start_month: '2027-03', end_month: '', deposit_account_id: '', ...over };
+    expect(streamReasons(form)[key]).toBe(reason);
+    expect(streamBlocked(streamReasons(form))).toBe(true);
+  });
+
+  it('an edit sends what changed, an emptied deposit account or end month as null, nothing when untouched', () => {
+    const initial = streamFormFrom(makeStream({ id: 3, amount: 2450, end_month: '2031-01-01', deposit_account_id: 9 }));
+    expect(streamUpdateBody(initial, initial, 1)).toEqual({});
+    expect(streamUpdateBody({ ...initial, end_month: '', deposit_account_id: '' }, initial, 1)).toEqual({
+      end_month: null, deposit_account_id: null,
     });
   });
 

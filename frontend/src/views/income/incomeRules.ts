@@ -4,6 +4,7 @@
 import type { IncomeAdjustment, IncomeFrequency, IncomeStream, Scenario } from '../../answers';
 import { formatMoney, parseIntOrNull, parseMoney, roundCents } from '../../format/money';
 import { fromMonthInput, toMonthInput } from '../../format/months';
+import { AMOUNT_LIMIT, monthOrderReason, optionalText, patchOf, readAmount, readLabel } from '../../format/inputRules';
 
 export const incomeFrequencyOptions: readonly { value: IncomeFrequency; label: string }[] = [
   { value: 'weekly', label: 'Weekly (52/yr)' },
@@ -45,16 +46,39 @@ export function streamFormFrom(stream: IncomeStream): StreamForm {
   };
 }
 
+export interface StreamReasons {
+  label: string | null;
+  amount: string | null;
+  start_month: string | null;
+  end_month: string | null;
+}
+
+export function streamReasons(form: StreamForm): StreamReasons {
+  return {
+    label: readLabel(form.label).reason,
+    amount: readAmount(form.amount).reason,
+    start_month: form.start_month === '' ? 'Choose a start month' : null,
+    end_month: monthOrderReason(form.start_month, form.end_month),
+  };
+}
+
+export const streamBlocked = (reasons: StreamReasons) => Object.values(reasons).some((r) => r !== null);
+
 export function streamBody(form: StreamForm, scenarioId: number | null) {
   return {
     scenario_id: scenarioId,
     label: form.label,
-    amount: parseMoney(form.amount),
+    amount: readAmount(form.amount).value ?? 0,
     frequency: form.frequency,
     start_month: fromMonthInput(form.start_month),
     end_month: fromMonthInput(form.end_month),
     deposit_account_id: parseIntOrNull(form.deposit_account_id),
   };
+}
+
+// An edit sends what changed, an emptied field as null.
+export function streamUpdateBody(form: StreamForm, initial: StreamForm, scenarioId: number | null) {
+  return patchOf(streamBody(form, scenarioId), streamBody(initial, scenarioId));
 }
 
 // The amount in force just before `monthInput` ("YYYY-MM"): the last of the
@@ -72,6 +96,8 @@ export function baseAmountFor(streamAmount: number, adjustments: readonly Income
 
 export const INVALID_PERCENT = 'Invalid percentage — try something like 2%';
 export const INVALID_AMOUNT = 'Enter a dollar amount or a percentage (e.g. 2%)';
+export const NEGATIVE_AMOUNT = 'The new amount would be below $0 — enter an amount of 0 or more';
+export const HUGE_AMOUNT = 'Enter an amount no larger than $1,000,000,000,000';
 
 // A whole decimal number once thousands separators (commas, blanks) are
 // dropped. The check keeps "4,850" from being read as 4 and refuses a typo
@@ -96,6 +122,14 @@ export function percentRaise(base: number, percent: number): number {
 // The "New monthly amount" text: a dollar amount, or a percentage (ending in
 // "%") raising `base`.
 export function readAdjustmentAmount(text: string, base: number): AdjustmentAmount {
+  const read = readAdjustmentText(text, base);
+  if (read.kind === 'error') return read;
+  if (read.amount < 0) return { kind: 'error', message: NEGATIVE_AMOUNT };
+  if (!(Math.abs(read.amount) <= AMOUNT_LIMIT)) return { kind: 'error', message: HUGE_AMOUNT };
+  return read;
+}
+
+function readAdjustmentText(text: string, base: number): AdjustmentAmount {
   const t = text.trim();
   if (t.endsWith('%')) {
     const percent = readDecimal(t.slice(0, -1));
@@ -124,7 +158,7 @@ export function adjustmentBody(streamId: number, form: AdjustmentForm, amount: n
     income_stream_id: streamId,
     new_amount: amount,
     effective_month: fromMonthInput(form.effective_month),
-    label: form.label.trim() === '' ? null : form.label,
+    label: optionalText(form.label),
     sandbox_session_id: parseIntOrNull(form.sandbox_session_id),
   };
 }

@@ -11,6 +11,7 @@ import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select, Toggle } from '../../widgets/form';
 import { useSubmit } from '../../widgets/useSubmit';
+import { plainError } from '../../format/errors';
 import {
   DEFAULT_HORIZON_YEARS, customEndYear, endYearForChoice, horizonChoiceFor, horizonOptions, readTableMonths,
   tableMonthOptions, writeTableMonths, type HorizonChoice,
@@ -24,14 +25,16 @@ const themes: readonly { id: Theme; label: string; description: string }[] = [
 ];
 
 interface Horizon {
+  // The last end year the form can send; the callout shows it.
   endYear: number;
   choice: HorizonChoice;
-  // The custom field's text.
+  // The custom field's text, and why it is no end year (null when it is).
   customText: string;
+  reason: string | null;
 }
 
 function horizonOf(endYear: number, thisYear: number): Horizon {
-  return { endYear, choice: horizonChoiceFor(endYear, thisYear), customText: String(endYear) };
+  return { endYear, choice: horizonChoiceFor(endYear, thisYear), customText: String(endYear), reason: null };
 }
 
 const storedEndYear = (settings: Settings, thisYear: number) =>
@@ -43,7 +46,7 @@ export function SettingsView(_props: ViewProps) {
   const [horizon, setHorizon] = useState<Horizon>(() =>
     settings
       ? horizonOf(storedEndYear(settings, thisYear), thisYear)
-      : { endYear: thisYear + DEFAULT_HORIZON_YEARS, choice: DEFAULT_HORIZON_YEARS, customText: '' },
+      : { endYear: thisYear + DEFAULT_HORIZON_YEARS, choice: DEFAULT_HORIZON_YEARS, customText: '', reason: null },
   );
   // The stored horizon is taken once, when the settings are first known.
   const settingsTaken = useRef(settings !== null);
@@ -56,18 +59,23 @@ export function SettingsView(_props: ViewProps) {
   const [tableMonths, setTableMonths] = useState(readTableMonths);
   const [theme, setTheme] = useState<Theme>(readTheme);
   const [helpShown, setHelpShown] = useState(readHelpShown);
-  // A failed save shows no message; the form stays as it is.
-  const { busy: saving, submit } = useSubmit();
+  // A refused horizon says why beside its field; the rest of the save is kept.
+  const { busy: saving, error, setError, submit } = useSubmit();
 
   const choose = (value: string) => {
     const choice: HorizonChoice = value === 'custom' ? 'custom' : Number(value);
     setHorizon((h) => {
       const endYear = endYearForChoice(choice, thisYear, h.endYear);
-      return { endYear, choice, customText: String(endYear) };
+      return { endYear, choice, customText: String(endYear), reason: null };
     });
+    setError(null);
   };
-  const typeCustom = (text: string) =>
-    setHorizon((h) => ({ ...h, customText: text, endYear: customEndYear(text, h.endYear) }));
+  const typeCustom = (text: string) => {
+    const read = customEndYear(text, thisYear);
+    setHorizon((h) => ({ ...h, customText: text, endYear: read.value ?? h.endYear, reason: read.reason }));
+    setError(null);
+  };
+  const horizonRefused = horizon.choice === 'custom' && horizon.reason !== null;
 
   const pickTheme = (t: Theme) => {
     applyTheme(t);
@@ -78,13 +86,22 @@ export function SettingsView(_props: ViewProps) {
     setHelpShown(on === 1);
   };
 
-  const save = () =>
-    submit(async () => {
+  // The table months are kept first, whatever becomes of the horizon: a
+  // year the form or the command refuses loses nothing else of the save.
+  const save = () => {
+    writeTableMonths(tableMonths);
+    if (horizonRefused) {
+      setError(`The end year was not saved: ${horizon.reason}. The display settings were saved.`);
+      return;
+    }
+    return submit(async () => {
       const saved = await Api.updateSettings({ projection_end_year: horizon.endYear });
-      writeTableMonths(tableMonths);
       await savedSettings(saved);
       notify('Settings saved');
+    }, {
+      failed: (e) => setError(`The end year was not saved: ${plainError(e)} The display settings were saved.`),
     });
+  };
 
   return (
     <div className="settings-view">
@@ -104,7 +121,11 @@ export function SettingsView(_props: ViewProps) {
           <Select value={String(horizon.choice)} onChange={choose} options={horizonOptions} />
         </Field>
         {horizon.choice === 'custom' && (
-          <Field label="Calculate until…" hint="Your forecast runs through January of this year.">
+          <Field
+            label="Calculate until…"
+            hint="Your forecast runs through January of this year."
+            error={horizon.reason}
+          >
             <MoneyInput kind="integer" value={horizon.customText} onChange={typeCustom} />
           </Field>
         )}
@@ -120,6 +141,7 @@ export function SettingsView(_props: ViewProps) {
             be made. Choose a later year above.
           </div>
         )}
+        {error && <div className="form-error" role="alert">{error}</div>}
       </section>
 
       <section className="card settings-section">

@@ -23,13 +23,18 @@ describe('the horizon', () => {
   });
 
   it.each([
-    ['2070', 2070],
-    ['', 2064],
-    ['0', 2064],
-    ['abc', 2064],
-    ['-', 2064],
-  ])('the custom text %j gives the end year %i (from 2064)', (text, endYear) => {
-    expect(customEndYear(text, 2064)).toBe(endYear);
+    ['2070', 2070, null],
+    ['2028', 2028, null],
+    ['2127', 2127, null],
+    ['2027', null, 'Enter a whole year from 2028 to 2127'],
+    ['1999', null, 'Enter a whole year from 2028 to 2127'],
+    ['2128', null, 'Enter a whole year from 2028 to 2127'],
+    ['-5', null, 'Enter a whole year from 2028 to 2127'],
+    ['20.5', null, 'Enter a whole year, without a point'],
+    ['', null, 'Enter a whole year'],
+    ['-', null, 'Enter a whole year, without a point'],
+  ])('the custom text %j in 2027 gives the end year %s', (text, value, reason) => {
+    expect(customEndYear(text, 2027)).toEqual({ value, reason });
   });
 });
 

@@ -1,7 +1,7 @@
 // The Settings view's rules: the horizon as a number of years from this year
 // or a custom end year, and the dashboard table's month count kept in local
 // storage.
-import { parseIntOrNull } from '../../format/money';
+import { readEndYear, type Reading } from '../../format/inputRules';
 import { readStorage, writeStorage } from '../../storage';
 
 export type HorizonChoice = number | 'custom';
@@ -35,11 +35,11 @@ export function endYearForChoice(choice: HorizonChoice, thisYear: number, endYea
   return choice === 'custom' ? endYear : thisYear + choice;
 }
 
-// The custom field's text as an end year: a text that does not read as a
-// non-zero integer keeps the current one.
-export function customEndYear(text: string, endYear: number): number {
-  const year = parseIntOrNull(text);
-  return year === null || year === 0 ? endYear : year;
+// The custom field's text as an end year the settings command takes (next
+// year to a hundred years on), or the reason it is not one. "-5" and "20.5"
+// are refused, never read as 5 or 205.
+export function customEndYear(text: string, thisYear: number): Reading<number> {
+  return readEndYear(text, thisYear);
 }
 
 export const TABLE_MONTHS_KEY = 'forecast_months_display';

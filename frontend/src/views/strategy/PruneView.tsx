@@ -12,7 +12,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { Api, type ApiError } from '../../api';
 import type { Id, Projection, ScheduleEntry, StrategyPlan } from '../../answers';
 import { lossLines, scheduleLoss } from '../../cards/modeSwitch';
-import { errorMessage } from '../../format/errors';
+import { plainError } from '../../format/errors';
 import { formatMoney } from '../../format/money';
 import { currentYearMonth, formatMonthLong, monthKeyOf, type YearMonth } from '../../format/months';
 import { HelpBlock } from '../../shell/HelpBlock';
@@ -25,7 +25,7 @@ import { moveItem } from '../../widgets/SortableList';
 import { AttackOrderList } from './AttackOrderItem';
 import { PayoffTimeline } from './PayoffTimeline';
 import {
-  attackReason, firstChangeMonth, formatApr, initialSetup, monthsFrom, paceMonth, planWithProjectedPayoffs, pruneCandidates, recommendationFor, strategyRequest, withoutCommandPrefix,
+  attackReason, firstChangeMonth, formatApr, initialSetup, monthsFrom, paceMonth, planWithProjectedPayoffs, pruneCandidates, recommendationFor, strategyRequest,
   type AttackSetup, type PruneCandidate, type StrategyRequest,
 } from './prune';
 import './strategy.css';
@@ -180,7 +180,7 @@ export function PruneView() {
         (e) => e.source === 'prune' || cleared.has(e.bill_id));
       if (loss.own.length > 0 || loss.statement.length > 0) lines = lossLines(loss, (id) => labels.get(id));
     } catch (error) {
-      notify(errorMessage(error), 'error');
+      notify(plainError(error), 'error');
       return;
     }
     if (lines.length > 0) setAsking(lines);
@@ -214,7 +214,7 @@ export function PruneView() {
       notify('Strategy applied — charts updated');
     } catch (error) {
       // The plan is stored; only the reload of what the views show failed.
-      notify(errorMessage(error), 'error');
+      notify(plainError(error), 'error');
     } finally {
       setApplying(false);
     }
@@ -230,7 +230,7 @@ export function PruneView() {
     setAppliedPlan(null);
     setApplied(false);
     setNote(null);
-    refreshWorld().catch((error: unknown) => notify(errorMessage(error), 'error'));
+    refreshWorld().catch((error: unknown) => notify(plainError(error), 'error'));
     notify('Strategy cleared');
   };
 
@@ -243,7 +243,7 @@ export function PruneView() {
 
   function notifyPlanFailure(error: unknown, fallback: string) {
     const e = error as Partial<ApiError>;
-    notify(e.code === 'budget_below_minimum' && e.message ? withoutCommandPrefix(e.message) : fallback, 'error');
+    notify(e.code === 'budget_below_minimum' ? plainError(error) : fallback, 'error');
   }
 
   return (

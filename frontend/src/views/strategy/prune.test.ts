@@ -5,7 +5,7 @@ import { makeAccount, makeBill, makeProjection } from '../../testing/rows';
 import {
   attackReason, EXHAUSTIVE_LIMIT, firstChangeMonth, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
   paceMonth, permutations, planWithProjectedPayoffs, pruneCandidates, recommendAttackOrder, recommendationFor, simulateCascade,
-  strategyRequest, withoutCommandPrefix, type PruneCandidate,
+  strategyRequest, type PruneCandidate,
 } from './prune';
 
 const now: YearMonth = { year: 2027, month: 3 };
@@ -290,11 +290,6 @@ describe('the request and the answers', () => {
     expect(strategyRequest([3, 1], text)).toEqual({ attack_order: [3, 1], monthly_budget: budget });
   });
 
-  it('shows a refusal without the command\'s name', () => {
-    expect(withoutCommandPrefix("strategy_preview: invalid: monthly budget $10.00 is below the cards' combined minimum payments $195.00"))
-      .toBe("invalid: monthly budget $10.00 is below the cards' combined minimum payments $195.00");
-    expect(withoutCommandPrefix('no colon here')).toBe('no colon here');
-  });
 
   it('finds the earliest change month, or none', () => {
     expect(firstChangeMonth([{ effective_month: '2027-09-01' }, { effective_month: '2027-03-01' }, { effective_month: '2028-01-01' }]))

@@ -382,13 +382,6 @@ export function strategyRequest(order: readonly Id[], budgetText: string): Strat
   return { attack_order: order.slice(), monthly_budget: budget === 0 ? null : budget };
 }
 
-// The back end's refusal begins with the command's name and a colon; the
-// user sees the explanation after it.
-export function withoutCommandPrefix(message: string): string {
-  const colon = message.indexOf(':');
-  return colon < 0 ? message : message.slice(colon + 1).replace(/^\s+/, '');
-}
-
 // The earliest month the plan changes a payment, or none.
 export function firstChangeMonth(entries: readonly { effective_month: MonthKey }[]): MonthKey | null {
   let first: MonthKey | null = null;

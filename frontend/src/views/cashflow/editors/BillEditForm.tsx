@@ -3,12 +3,12 @@
 import { useState } from 'react';
 import { Api } from '../../../api';
 import type { Account, ChecklistBill } from '../../../answers';
-import { parseMoney } from '../../../format/money';
+import { readAmount, shownReason } from '../../../format/inputRules';
 import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../../widgets/form';
 import type { MonthClass } from '../cashflow';
-import { billEditMode } from './editors';
+import { billEditMode, billEditReasons } from './editors';
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';
 import { EditorActions, quoted } from './parts';
@@ -27,8 +27,10 @@ export function BillEditForm({ bill, accounts, monthKey, cls, onSave, onDelete, 
   const mode = billEditMode(bill, accounts, cls);
   const [label, setLabel] = useState(bill.label);
   const [amount, setAmount] = useState(mode.startAmount);
-  const { busy, submit } = useSubmit();
+  const { busy, error, submit } = useSubmit();
   const month = formatMonthLong(monthKey);
+  const reasons = billEditReasons(label, amount, mode.editable);
+  const blocked = busy || reasons.label !== null || reasons.amount !== null;
 
   // The label goes first, and only when it changed.
   const save = (amountCall?: () => Promise<unknown>) =>
@@ -36,7 +38,7 @@ export function BillEditForm({ bill, accounts, monthKey, cls, onSave, onDelete, 
       if (label !== bill.label) await Api.updateBill(bill.id, { label });
       if (amountCall) await amountCall();
     }, { done: onSave });
-  const body = () => ({ bill_id: bill.id, effective_month: monthKey, amount: parseMoney(amount) });
+  const body = () => ({ bill_id: bill.id, effective_month: monthKey, amount: readAmount(amount).value ?? 0 });
 
   return (
     <div className="cf-form">
@@ -48,29 +50,31 @@ export function BillEditForm({ bill, accounts, monthKey, cls, onSave, onDelete, 
         {mode.note === 'computed' &&
           " This card's payment is computed automatically each month — the amount below can't be edited directly."}
       </p>
-      <Field label="Label">
+      <Field label="Label" required error={shownReason(reasons.label, label, bill.label)}>
         <TextInput value={label} onChange={setLabel} />
       </Field>
       <Field
         label="Amount"
+        error={shownReason(reasons.amount, amount, mode.startAmount)}
         hint={mode.note === 'computed' ? 'Computed automatically — use the ↕ button on the checklist to pay a different amount this month' : undefined}
       >
         <MoneyInput value={amount} onChange={setAmount} disabled={!mode.editable} />
       </Field>
       {mode.editable && (
         <div className="cf-pay-actions">
-          <Button disabled={busy} onClick={() => void save(() => Api.setMonthOverride(body()))}>
+          <Button disabled={blocked} onClick={() => void save(() => Api.setMonthOverride(body()))}>
             {busy ? '…' : 'This month only'}
           </Button>
           <Button
             variant="secondary"
-            disabled={busy}
+            disabled={blocked}
             onClick={() => void save(() => Api.createScheduleEntry({ ...body(), label: null }))}
           >
             {busy ? '…' : `From ${month} forward →`}
           </Button>
         </div>
       )}
+      {error && <div className="form-error" role="alert">{error}</div>}
       <EditorActions
         left={
           <DeleteButton
@@ -81,7 +85,7 @@ export function BillEditForm({ bill, accounts, monthKey, cls, onSave, onDelete, 
         }
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
-        {!mode.editable && <Button disabled={busy} onClick={() => void save()}>{busy ? 'Saving…' : 'Save changes'}</Button>}
+        {!mode.editable && <Button disabled={blocked} onClick={() => void save()}>{busy ? 'Saving…' : 'Save changes'}</Button>}
       </EditorActions>
     </div>
   );

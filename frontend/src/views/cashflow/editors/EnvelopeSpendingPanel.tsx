@@ -3,13 +3,13 @@ import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 're
 import { Api } from '../../../api';
 import type { ChecklistBill, SpendingEntry } from '../../../answers';
 import { formatMoney } from '../../../format/money';
-import { errorMessage } from '../../../format/errors';
+import { plainError } from '../../../format/errors';
 import { useApp } from '../../../store/AppProvider';
 import { Button } from '../../../widgets/Button';
 import { FlowerBurst } from '../../../widgets/FlowerBurst';
 import { MoneyInput, TextInput } from '../../../widgets/form';
 import { useSubmit } from '../../../widgets/useSubmit';
-import { envelopeTotals, spendingBody } from './editors';
+import { envelopeTotals, spendingBody, spendingReason } from './editors';
 import { EditorActions } from './parts';
 
 export interface EnvelopeSpendingPanelProps {
@@ -62,7 +62,7 @@ export function EnvelopeSpendingPanel({ bill, monthKey, onSave, onClose }: Envel
           burstTimer.current = setTimeout(() => setBurst(false), BURST_MS);
           onSave();
         },
-        failed: (error) => notify(`Could not save entry — ${errorMessage(error)}`, 'error'),
+        failed: (error) => notify(`Could not save entry — ${plainError(error)}`, 'error'),
       },
     );
   };
@@ -70,7 +70,8 @@ export function EnvelopeSpendingPanel({ bill, monthKey, onSave, onClose }: Envel
   const remove = async (entry: SpendingEntry) => {
     try {
       await Api.deleteSpending(bill.id, entry.id);
-    } catch {
+    } catch (error) {
+      notify(`Could not remove entry — ${plainError(error)}`, 'error');
       return;
     }
     await reload().catch(() => undefined);
@@ -110,8 +111,9 @@ export function EnvelopeSpendingPanel({ bill, monthKey, onSave, onClose }: Envel
       <div className="cf-spending-add">
         <MoneyInput value={amount} onChange={setAmount} placeholder="0.00" autoFocus onKeyDown={onEnter} />
         <TextInput value={note} onChange={setNote} placeholder="Note (optional)" onKeyDown={onEnter} />
-        <Button disabled={busy || amount.trim() === ''} onClick={add}>{busy ? '…' : '+ Add'}</Button>
+        <Button disabled={busy || spendingReason(amount) !== null} onClick={add}>{busy ? '…' : '+ Add'}</Button>
       </div>
+      {amount.trim() !== '' && spendingReason(amount) && <div className="field-error">{spendingReason(amount)}</div>}
       <FlowerBurst active={burst} fixed />
       <EditorActions>
         <Button variant="secondary" onClick={onClose}>Done</Button>

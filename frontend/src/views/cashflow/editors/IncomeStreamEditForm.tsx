@@ -26,7 +26,7 @@ export function IncomeStreamEditForm({ entry, monthKey, onSave, onDelete, onClos
   const streamId = entry.original_stream_id ?? entry.id;
   const [stream, setStream] = useState<IncomeStream | null>(null);
   const [label, setLabel] = useState('');
-  const { busy, submit } = useSubmit();
+  const { busy, error, submit } = useSubmit();
   const month = formatMonthLong(monthKey);
 
   useEffect(() => {
@@ -51,13 +51,14 @@ export function IncomeStreamEditForm({ entry, monthKey, onSave, onDelete, onClos
         Editing <b>{stream.label}</b> — a recurring income stream. To receive a different amount in {month} only, add the
         difference as one-time income. To change the amount for good, or from a future month on, use the Income view.
       </p>
-      <Field label="Label">
+      <Field label="Label" required error={label.trim() === '' ? 'Enter a label' : null}>
         <TextInput value={label} onChange={setLabel} />
       </Field>
       <Field label={`Amount in ${month}`}>
         <input className="input mono" value={formatMoney(entry.amount)} disabled readOnly />
       </Field>
       <button type="button" className="cf-link" onClick={onAddOneTimeIncome}>＋ Add one-time income for {month}</button>
+      {error && <div className="form-error" role="alert">{error}</div>}
       <EditorActions
         left={
           <DeleteButton
@@ -69,7 +70,7 @@ export function IncomeStreamEditForm({ entry, monthKey, onSave, onDelete, onClos
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         <Button
-          disabled={busy}
+          disabled={busy || label.trim() === ''}
           onClick={() => void submit(async () => {
             if (label !== stream.label) await Api.updateIncomeStream(stream.id, { label });
           }, { done: onSave })}

@@ -5,8 +5,9 @@ import type { ChecklistOneTimeExpense, ChecklistOneTimeIncome } from '../../../a
 import { Button } from '../../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../../widgets/form';
 import { MonthPicker } from '../../../widgets/MonthPicker';
-import { itemFields } from '../../../oneTime/items';
-import { localeMonthYear, oneTimeEditBody } from './editors';
+import { itemFields, itemReasons } from '../../../oneTime/items';
+import { shownReason } from '../../../format/inputRules';
+import { localeMonthYear, oneTimeEditPatch, oneTimeEditReasons, type OneTimeForm } from './editors';
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';
 import { EditorActions, quoted } from './parts';
@@ -29,11 +30,15 @@ export function OneTimeEditForm({ item, kind, onSave, onDelete, onClose }: OneTi
   // The month's items carry no planned month: the picker starts empty, and
   // left empty it leaves the stored month as it is.
   const [month, setMonth] = useState('');
-  const { busy, submit } = useSubmit();
+  const [first] = useState<OneTimeForm>({ label: item.label ?? '', amount: String(item.amount ?? 0), month: '' });
+  const { busy, error, submit } = useSubmit();
   const income = kind === 'one_time_income';
+  const reasons = oneTimeEditReasons({ label, amount, month });
+  const blocked = busy || reasons.label !== null || reasons.amount !== null;
 
   const save = () => {
-    const body = oneTimeEditBody({ label, amount, month });
+    if (blocked) return;
+    const body = oneTimeEditPatch({ label, amount, month }, first);
     const update = () => (income ? Api.updateOneTimeIncome(item.id, body) : Api.updateOneTimeExpense(item.id, body));
     void submit(update, { done: onSave });
   };
@@ -47,20 +52,21 @@ export function OneTimeEditForm({ item, kind, onSave, onDelete, onClose }: OneTi
       <p className="cf-hint">
         Editing a one-time {noun(kind)}. You can change the amount, label, or move it to a different month.
       </p>
-      <Field label="Label">
+      <Field label="Label" required error={shownReason(reasons.label, label, first.label)}>
         <TextInput value={label} onChange={setLabel} />
       </Field>
-      <Field label="Amount">
+      <Field label="Amount" required error={shownReason(reasons.amount, amount, first.amount)}>
         <MoneyInput value={amount} onChange={setAmount} />
       </Field>
       <Field label="Planned month">
         <MonthPicker value={month} onChange={setMonth} />
       </Field>
+      {error && <div className="form-error" role="alert">{error}</div>}
       <EditorActions
         left={<DeleteButton question={`Delete ${quoted(item.label)}? This cannot be undone.`} disabled={busy} onConfirm={remove} />}
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
-        <Button disabled={busy} onClick={save}>{busy ? 'Saving…' : 'Save changes'}</Button>
+        <Button disabled={blocked} onClick={save}>{busy ? 'Saving…' : 'Save changes'}</Button>
       </EditorActions>
     </div>
   );
@@ -76,11 +82,13 @@ export interface OneTimeAddFormProps {
 export function OneTimeAddForm({ kind, monthKey, onSave, onClose }: OneTimeAddFormProps) {
   const [label, setLabel] = useState('');
   const [amount, setAmount] = useState('');
-  const { busy, submit } = useSubmit();
+  const { busy, error, submit } = useSubmit();
   const income = kind === 'one_time_income';
-  const filled = label.trim() !== '' && amount.trim() !== '';
+  const reasons = itemReasons(label, amount);
+  const filled = reasons.label === null && reasons.amount === null;
 
   const add = () => {
+    if (!filled) return;
     const body = itemFields(label.trim(), amount, monthKey);
     void submit(() => (income ? Api.createOneTimeIncome(body) : Api.createOneTimeExpense(body)), { done: onSave });
   };
@@ -91,7 +99,7 @@ export function OneTimeAddForm({ kind, monthKey, onSave, onClose }: OneTimeAddFo
         Adding a one-time {noun(kind)} to <b>{localeMonthYear(monthKey)}</b>. You can change the month after saving from the
         Events page.
       </p>
-      <Field label="Label" required>
+      <Field label="Label" required error={shownReason(reasons.label, label, '')}>
         <TextInput
           value={label}
           onChange={setLabel}
@@ -99,9 +107,10 @@ export function OneTimeAddForm({ kind, monthKey, onSave, onClose }: OneTimeAddFo
           autoFocus
         />
       </Field>
-      <Field label="Amount" required>
+      <Field label="Amount" required error={shownReason(reasons.amount, amount, '')}>
         <MoneyInput value={amount} onChange={setAmount} placeholder="0.00" />
       </Field>
+      {error && <div className="form-error" role="alert">{error}</div>}
       <EditorActions>
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         <Button disabled={busy || !filled} onClick={add}>{busy ? 'Adding…' : 'Add event'}</Button>

@@ -6,13 +6,13 @@ import type { Account, ChecklistBill } from '../../../answers';
 import { asksToWipePlan } from '../../../cards/modeSwitch';
 import { loadModeSwitchLoss, ModeSwitchQuestion } from '../../../cards/ModeSwitchLoss';
 import { useApp } from '../../../store/AppProvider';
-import { errorMessage } from '../../../format/errors';
-import { parseMoney } from '../../../format/money';
+import { plainError } from '../../../format/errors';
+import { readAmount } from '../../../format/inputRules';
 import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
 import { Field, MoneyInput } from '../../../widgets/form';
 import { useSubmit } from '../../../widgets/useSubmit';
-import { modeBody, payOptions } from './editors';
+import { modeBody, payAmountReason, payOptions } from './editors';
 
 export interface PayDifferentDialogProps {
   bill: ChecklistBill;
@@ -36,9 +36,10 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
   const account = options.account;
 
   const justThisMonth = () => {
-    const value = parseMoney(amount);
-    if (!(value > 0)) {
-      setError('Enter a valid amount');
+    const reason = payAmountReason(amount, 'month');
+    const value = readAmount(amount).value;
+    if (reason !== null || value === null) {
+      setError(reason);
       return;
     }
     setError(null);
@@ -50,6 +51,11 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
 
   const switchMode = (mode: Mode, confirm: boolean) => {
     if (!account) return;
+    const reason = mode === 'fixed' ? payAmountReason(amount, 'fixed') : null;
+    if (reason !== null) {
+      setError(reason);
+      return;
+    }
     setConfirming(null);
     setSaving(mode);
     // A switch that would delete scheduled amounts says exactly which and
@@ -58,12 +64,12 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
       done: onSave,
       failed: (e) => {
         if (!asksToWipePlan(e)) {
-          setError(errorMessage(e));
+          setError(plainError(e));
           return;
         }
         loadModeSwitchLoss(account, bills).then(
           (lines) => (lines.length === 0 ? switchMode(mode, true) : setConfirming({ mode, lines })),
-          (err: unknown) => setError(errorMessage(err)),
+          (err: unknown) => setError(plainError(err)),
         );
       },
     });
@@ -75,7 +81,7 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
     setError(null);
     loadModeSwitchLoss(account, bills).then(
       (lines) => (lines.length === 0 ? switchMode(mode, false) : setConfirming({ mode, lines })),
-      (err: unknown) => setError(errorMessage(err)),
+      (err: unknown) => setError(plainError(err)),
     );
   };
 

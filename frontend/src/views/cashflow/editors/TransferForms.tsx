@@ -6,16 +6,18 @@ import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
 import { accountOptions, Field, MoneyInput, Select, TextInput } from '../../../widgets/form';
 import { MonthPicker } from '../../../widgets/MonthPicker';
-import { canAddTransfer, transferAddBody, transferEditBody, type TransferForm } from './editors';
+import { shownReason } from '../../../format/inputRules';
+import { canAddTransfer, transferAddBody, transferEditPatch, transferReasons, type TransferForm } from './editors';
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';
 import { EditorActions, quoted } from './parts';
 
-function AccountFields({ form, set, accounts, required }: {
+function AccountFields({ form, set, accounts, required, reason }: {
   form: TransferForm;
   set: (patch: Partial<TransferForm>) => void;
   accounts: readonly Account[];
   required?: boolean;
+  reason?: string | null;
 }) {
   const options = accountOptions(accounts);
   return (
@@ -23,7 +25,7 @@ function AccountFields({ form, set, accounts, required }: {
       <Field label="From account" required={required}>
         <Select value={form.from} onChange={(from) => set({ from })} options={options} placeholder="Select account…" />
       </Field>
-      <Field label="To account" required={required}>
+      <Field label="To account" required={required} error={reason}>
         <Select value={form.to} onChange={(to) => set({ to })} options={options} placeholder="Select account…" />
       </Field>
     </>
@@ -44,7 +46,8 @@ export interface TransferAddFormProps {
 
 export function TransferAddForm({ monthKey, accounts, onSave, onClose }: TransferAddFormProps) {
   const [form, set] = useTransferForm({ label: '', amount: '', month: '', from: '', to: '' });
-  const { busy, submit } = useSubmit();
+  const { busy, error, submit } = useSubmit();
+  const reasons = transferReasons(form, true);
   return (
     <div className="cf-form">
       <p className="cf-hint">
@@ -53,10 +56,17 @@ export function TransferAddForm({ monthKey, accounts, onSave, onClose }: Transfe
       <Field label="Label">
         <TextInput value={form.label} onChange={(label) => set({ label })} placeholder="HELOC draw, savings move…" autoFocus />
       </Field>
-      <Field label="Amount" required>
+      <Field label="Amount" required error={shownReason(reasons.amount, form.amount, '')}>
         <MoneyInput value={form.amount} onChange={(amount) => set({ amount })} placeholder="0.00" />
       </Field>
-      <AccountFields form={form} set={set} accounts={accounts} required />
+      <AccountFields
+        form={form}
+        set={set}
+        accounts={accounts}
+        required
+        reason={form.from !== '' && form.to !== '' ? reasons.accounts : null}
+      />
+      {error && <div className="form-error" role="alert">{error}</div>}
       <EditorActions>
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         <Button
@@ -82,27 +92,31 @@ const idText = (id: number | null) => (id === null ? '' : String(id));
 
 export function TransferEditForm({ transfer, accounts, onSave, onDelete, onClose }: TransferEditFormProps) {
   // The picker starts empty: the month's items carry no planned month.
-  const [form, set] = useTransferForm({
+  const [first] = useState<TransferForm>(() => ({
     label: transfer.label ?? '',
     amount: String(transfer.amount ?? 0),
     month: '',
     from: idText(transfer.from_account_id),
     to: idText(transfer.to_account_id),
-  });
-  const { busy, submit } = useSubmit();
+  }));
+  const [form, set] = useTransferForm(first);
+  const { busy, error, submit } = useSubmit();
+  const reasons = transferReasons(form, false);
+  const blocked = busy || Object.values(reasons).some((r) => r !== null);
   return (
     <div className="cf-form">
       <p className="cf-hint">Edit this transfer. Changes apply to the projection immediately.</p>
-      <Field label="Label">
+      <Field label="Label" required error={shownReason(reasons.label, form.label, first.label)}>
         <TextInput value={form.label} onChange={(label) => set({ label })} />
       </Field>
-      <Field label="Amount">
+      <Field label="Amount" required error={shownReason(reasons.amount, form.amount, first.amount)}>
         <MoneyInput value={form.amount} onChange={(amount) => set({ amount })} />
       </Field>
       <Field label="Planned month">
         <MonthPicker value={form.month} onChange={(month) => set({ month })} />
       </Field>
-      <AccountFields form={form} set={set} accounts={accounts} />
+      <AccountFields form={form} set={set} accounts={accounts} reason={reasons.accounts} />
+      {error && <div className="form-error" role="alert">{error}</div>}
       <EditorActions
         left={
           <DeleteButton
@@ -114,8 +128,8 @@ export function TransferEditForm({ transfer, accounts, onSave, onDelete, onClose
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         <Button
-          disabled={busy}
-          onClick={() => void submit(() => Api.updateOneTimeTransfer(transfer.id, transferEditBody(form)), { done: onSave })}
+          disabled={blocked}
+          onClick={() => void submit(() => Api.updateOneTimeTransfer(transfer.id, transferEditPatch(form, first)), { done: onSave })}
         >
           {busy ? 'Saving…' : 'Save changes'}
         </Button>

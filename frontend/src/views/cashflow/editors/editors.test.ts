@@ -2,8 +2,9 @@ import { describe, expect, it } from 'vitest';
 import { makeChecklistBill } from '../../../testing/checklist';
 import { makeAccount } from '../../../testing/rows';
 import {
-  billEditMode, canAddTransfer, envelopeTotals, modeBody, oneTimeEditBody, payOptions, spendingBody, transferAddBody,
-  transferEditBody,
+  billEditMode, billEditReasons, canAddTransfer, envelopeTotals, modeBody, oneTimeEditBody, oneTimeEditPatch,
+  oneTimeEditReasons, payAmountReason, payOptions, spendingBody, transferAddBody, transferEditBody, transferEditPatch,
+  transferReasons,
 } from './editors';
 
 const fullCard = makeAccount({ id: 3, type: 'credit_card', cc_payment_type: 'full' });
@@ -20,9 +21,11 @@ describe('the bill editor', () => {
     ['a computed card bill this month', cardBill, 'current', { startAmount: '45.5', editable: false, note: 'computed' }],
     ['a computed card bill next month', cardBill, 'next', { startAmount: '45.5', editable: true, note: 'editable' }],
     ['a computed card bill in the past', cardBill, 'past', { startAmount: '45.5', editable: false, note: 'past' }],
-    ['a bill this month', rent, 'current', { startAmount: '1200', editable: true, note: 'editable' }],
-    ['a bill in a later month', rent, 'later', { startAmount: '1200', editable: true, note: 'editable' }],
-    ['a bill in the past', rent, 'past', { startAmount: '1200', editable: false, note: 'past' }],
+    ['a bill this month starts at the amount due', rent, 'current', { startAmount: '1250', editable: true, note: 'editable' }],
+    ['a bill in a later month', rent, 'later', { startAmount: '1250', editable: true, note: 'editable' }],
+    ['a bill in the past', rent, 'past', { startAmount: '1250', editable: false, note: 'past' }],
+    ['a bill without a month amount starts at its usual one', makeChecklistBill({ id: 3, default_amount: 80, display_amount: null }),
+      'next', { startAmount: '80', editable: true, note: 'editable' }],
   ] as const)('%s', (_, bill, cls, mode) => {
     expect(billEditMode(bill, accounts, cls)).toEqual(mode);
   });
@@ -42,11 +45,48 @@ describe('paying a card bill differently', () => {
   it.each([
     ['fixed', '150', false, { mode: 'fixed', fixed_amount: 150 }],
     ['fixed', '0', false, { mode: 'fixed' }],
+    ['fixed', '-250', false, { mode: 'fixed' }],
     ['fixed', '', true, { mode: 'fixed', confirm_wipe_schedule: true }],
     ['minimum', '150', false, { mode: 'minimum' }],
     ['minimum', '150', true, { mode: 'minimum', confirm_wipe_schedule: true }],
   ] as const)('switches to %s with the field %j (confirmed %s)', (mode, text, confirm, body) => {
     expect(modeBody(mode, text, confirm)).toEqual(body);
+  });
+});
+
+describe('what the editors refuse', () => {
+  it.each([
+    ['month', '-250', 'Enter an amount above 0, without a minus sign'],
+    ['month', '', 'Enter an amount'],
+    ['fixed', '-250', 'Enter an amount of 0 or more, without a minus sign'],
+    ['fixed', '', null],
+    ['fixed', '300', null],
+  ] as const)('paying differently (%s) with %j', (use, text, reason) => {
+    expect(payAmountReason(text, use)).toBe(reason);
+  });
+
+  it.each([
+    ['', '120', true, { label: 'Enter a label', amount: null }],
+    ['Rent', '-', true, { label: null, amount: 'Enter an amount such as 120 or 45.50' }],
+    ['Rent', '-', false, { label: null, amount: null }],
+  ])('the bill editor with label %j and amount %j (editable %s)', (label, amount, editable, reasons) => {
+    expect(billEditReasons(label, amount, editable)).toEqual(reasons);
+  });
+
+  it('a one-time item needs a label and an amount; an untouched edit sends nothing', () => {
+    expect(oneTimeEditReasons({ label: ' ', amount: '.', month: '' })).toEqual({
+      label: 'Enter a label', amount: 'Enter an amount such as 120 or 45.50',
+    });
+    const form = { label: 'Roof', amount: '9800', month: '' };
+    expect(oneTimeEditPatch(form, form)).toEqual({});
+    expect(oneTimeEditPatch({ ...form, amount: '9900' }, form)).toEqual({ amount: 9900 });
+  });
+
+  it('a transfer edit sends an emptied account as null and a blank label is refused', () => {
+    const form = { label: 'Move', amount: '75', month: '', from: '1', to: '4' };
+    expect(transferEditPatch({ ...form, to: '' }, form)).toEqual({ to_account_id: null });
+    expect(transferReasons({ ...form, label: '' }, false).label).toBe('Enter a label');
+    expect(transferReasons({ ...form, amount: '-500' }, false).amount).toBe('Enter an amount of 0 or more, without a minus sign');
   });
 });
 
@@ -66,6 +106,7 @@ describe('envelope spending', () => {
     ['0', 'nothing', null],
     ['', '', null],
     ['-5', '', null],
+    ['-', '', null],
   ])('an amount of %j with the note %j sends %o', (amount, note, body) => {
     expect(spendingBody('2027-03-01', amount, note)).toEqual(body);
   });
@@ -73,7 +114,7 @@ describe('envelope spending', () => {
 
 describe('one-time items and transfers', () => {
   it('an edit with an empty month sends null, which keeps the stored month', () => {
-    expect(oneTimeEditBody({ label: 'Roof', amount: '9,800', month: '' })).toEqual({ label: 'Roof', amount: 9800, planned_month: null });
+    expect(oneTimeEditBody({ label: 'Roof', amount: '9800', month: '' })).toEqual({ label: 'Roof', amount: 9800, planned_month: null });
     expect(oneTimeEditBody({ label: 'Roof', amount: '1', month: '2027-09' }).planned_month).toBe('2027-09-01');
   });
 
@@ -90,8 +131,11 @@ describe('one-time items and transfers', () => {
     [{ amount: '', from: '1', to: '3' }, false],
     [{ amount: '10', from: '', to: '3' }, false],
     [{ amount: '10', from: '1', to: '' }, false],
-    [{ amount: '0', from: '1', to: '1' }, true],
-  ])('a transfer can be added once amount and both accounts are chosen: %o', (over, allowed) => {
+    [{ amount: '0', from: '1', to: '3' }, true],
+    [{ amount: '10', from: '1', to: '1' }, false],
+    [{ amount: '-', from: '1', to: '3' }, false],
+    [{ amount: '-500', from: '1', to: '3' }, false],
+  ])('a transfer can be added once amount and two different accounts are chosen: %o', (over, allowed) => {
     expect(canAddTransfer({ label: '', month: '', ...over })).toBe(allowed);
   });
 

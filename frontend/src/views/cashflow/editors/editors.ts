@@ -5,7 +5,7 @@ import type { Account, ChecklistBill } from '../../../answers';
 import { isComputedCardBill, isPayInFullCard } from '../../../cards/debt';
 import { itemFields, transferAccounts } from '../../../oneTime/items';
 import { confirmedSwitch, type ModeSwitch } from '../../../cards/modeSwitch';
-import { parseMoney } from '../../../format/money';
+import { patchOf, readAmount, readLabel } from '../../../format/inputRules';
 import { fromMonthInput, parseYearMonth } from '../../../format/months';
 import type { MonthClass } from '../cashflow';
 
@@ -21,14 +21,21 @@ export interface BillEditMode {
   note: BillEditNote;
 }
 
-// A computed card bill starts at the amount due this month, any other bill at
-// its usual amount. Past months keep their amounts; the current month's
+// Every bill starts at the amount due in the month shown (a schedule entry or
+// an override of that month included), so a save that only renames writes
+// no other amount. Past months keep their amounts; the current month's
 // computed payment is changed with the pay-differently dialog instead.
 export function billEditMode(bill: ChecklistBill, accounts: readonly Account[], cls: MonthClass): BillEditMode {
   const computed = isComputedCardBill(bill, accounts);
-  const start = computed ? bill.display_amount : bill.default_amount;
+  const start = bill.display_amount ?? bill.default_amount;
   const note: BillEditNote = cls === 'past' ? 'past' : cls === 'current' && computed ? 'computed' : 'editable';
   return { startAmount: String(start ?? 0), editable: note === 'editable', note };
+}
+
+// Why the bill editor cannot save yet: a blank label, or (where the amount
+// can be changed) an amount that is not one.
+export function billEditReasons(label: string, amountText: string, editable: boolean) {
+  return { label: readLabel(label).reason, amount: editable ? readAmount(amountText).reason : null };
 }
 
 // ---- Paying a computed card bill differently ----
@@ -52,12 +59,21 @@ export function payOptions(bill: Pick<ChecklistBill, 'pay_to_account_id'>, accou
   };
 }
 
+// The amount field of the pay-differently dialog: an amount above 0 for
+// "Just this month"; for a switch to a fixed payment, blank or 0 keeps the
+// card's stored amount, and a minus (which would make the payment a draw) is
+// refused.
+export function payAmountReason(amountText: string, use: 'month' | 'fixed'): string | null {
+  if (use === 'month') return readAmount(amountText, { sign: 'positive' }).reason;
+  return readAmount(amountText, { optional: true }).reason;
+}
+
 // The body of a mode switch; a fixed amount of 0 is left out, so the card
 // keeps its stored amount.
 export function modeBody(mode: 'fixed' | 'minimum', amountText: string, confirm: boolean): ModeSwitch {
   const body: ModeSwitch = { mode };
-  const amount = parseMoney(amountText);
-  if (mode === 'fixed' && amount !== 0) body.fixed_amount = amount;
+  const amount = readAmount(amountText, { optional: true }).value ?? 0;
+  if (mode === 'fixed' && amount > 0) body.fixed_amount = amount;
   return confirm ? confirmedSwitch(body) : body;
 }
 
@@ -82,11 +98,16 @@ export function envelopeTotals(budget: number | null | undefined, amounts: reado
   };
 }
 
+// Why a spending entry cannot be added: its amount must be above 0.
+export function spendingReason(amountText: string): string | null {
+  return readAmount(amountText, { sign: 'positive' }).reason;
+}
+
 // The body of a new spending entry, or null when the amount is not above 0
 // (nothing is added then).
 export function spendingBody(monthKey: string, amountText: string, note: string): Record<string, unknown> | null {
-  const amount = parseMoney(amountText);
-  if (!(amount > 0)) return null;
+  const amount = readAmount(amountText, { sign: 'positive' }).value;
+  if (amount === null) return null;
   const label = note.trim();
   return { month: monthKey, amount, label: label === '' ? null : label };
 }
@@ -105,13 +126,38 @@ export function oneTimeEditBody(form: OneTimeForm) {
   return itemFields(form.label, form.amount, fromMonthInput(form.month));
 }
 
+// Why a one-time item's editor cannot save yet.
+export function oneTimeEditReasons(form: OneTimeForm) {
+  return { label: readLabel(form.label).reason, amount: readAmount(form.amount).reason };
+}
+
+// An edit sends what changed; an untouched save sends nothing.
+export function oneTimeEditPatch(form: OneTimeForm, initial: OneTimeForm) {
+  return patchOf(oneTimeEditBody(form), oneTimeEditBody(initial));
+}
+
 export interface TransferForm extends OneTimeForm {
   // Account ids as the selects hold them: texts, empty for none.
   from: string;
   to: string;
 }
 
-export const canAddTransfer = (form: TransferForm) => form.amount.trim() !== '' && form.from !== '' && form.to !== '';
+// Why a transfer cannot be saved yet: an amount of 0 or more, two different
+// accounts (both required when adding), and a label when editing one.
+export function transferReasons(form: TransferForm, adding: boolean) {
+  const missing = adding && (form.from === '' || form.to === '');
+  return {
+    label: adding ? null : readLabel(form.label).reason,
+    amount: readAmount(form.amount).reason,
+    accounts: missing
+      ? 'Choose both accounts'
+      : form.from !== '' && form.from === form.to
+        ? 'Choose two different accounts'
+        : null,
+  };
+}
+
+export const canAddTransfer = (form: TransferForm) => Object.values(transferReasons(form, true)).every((r) => r === null);
 
 export function transferAddBody(form: TransferForm, monthKey: string) {
   return {
@@ -122,6 +168,11 @@ export function transferAddBody(form: TransferForm, monthKey: string) {
 
 export function transferEditBody(form: TransferForm) {
   return { ...oneTimeEditBody(form), ...transferAccounts(form.from, form.to) };
+}
+
+// An edit sends what changed, an emptied account as null.
+export function transferEditPatch(form: TransferForm, initial: TransferForm) {
+  return patchOf(transferEditBody(form), transferEditBody(initial));
 }
 
 // A month's long name and year in the system locale (the add forms' hints).

@@ -1,0 +1,158 @@
+// What a form field accepts, checked while it is typed. Each reader takes the
+// field's text as typed and answers the value to send, or the reason it
+// cannot be sent, in words shown beside the field; the text itself is never
+// changed, so the person can correct it. The commands check the same rules
+// again; these only keep a refusal from reaching the back end.
+
+// The largest amount, in dollars, either way, that the commands store.
+export const AMOUNT_LIMIT = 1e12;
+
+export type Reading<T> = { value: T; reason: null } | { value: null; reason: string };
+
+const ok = <T>(value: T): Reading<T> => ({ value, reason: null });
+const refused = <T>(reason: string): Reading<T> => ({ value: null, reason });
+
+const blank = (text: string | null | undefined) => (text ?? '').trim() === '';
+
+// A plain decimal: an optional minus, digits with at most one point.
+const DECIMAL = /^-?(\d+\.?\d*|\.\d+)$/;
+const WHOLE = /^-?\d+$/;
+
+export type Sign = 'any' | 'nonnegative' | 'positive';
+
+export interface AmountRule {
+  // A blank field is refused, or sent as null (an optional amount).
+  optional?: boolean;
+  // What a negative (or, for 'positive', a zero) amount is refused with.
+  sign?: Sign;
+}
+
+const limitText = '$1,000,000,000,000';
+
+export function readAmount(text: string | null | undefined, rule: AmountRule = {}): Reading<number | null> {
+  const t = (text ?? '').trim();
+  if (t === '') return rule.optional ? ok(null) : refused('Enter an amount');
+  if (!DECIMAL.test(t)) return refused('Enter an amount such as 120 or 45.50');
+  const n = Number(t);
+  if (!Number.isFinite(n) || Math.abs(n) > AMOUNT_LIMIT) return refused(`Enter an amount no larger than ${limitText}`);
+  const sign = rule.sign ?? 'nonnegative';
+  if (sign === 'nonnegative' && n < 0) return refused('Enter an amount of 0 or more, without a minus sign');
+  if (sign === 'positive' && !(n > 0)) return refused('Enter an amount above 0, without a minus sign');
+  return ok(n === 0 ? 0 : n);
+}
+
+// A required amount: the number, or the reason.
+export function readRequiredAmount(text: string | null | undefined, sign: Sign = 'nonnegative'): Reading<number> {
+  return readAmount(text, { sign }) as Reading<number>;
+}
+
+// The largest percentage a rate field takes.
+export const PERCENT_LIMIT = 1000;
+
+const cleanFraction = (n: number) => Number((n / 100).toPrecision(12));
+
+// A percentage as typed (4.25) read as the stored fraction (0.0425); a blank
+// field is no rate (null) unless the rate is required.
+export function readPercent(text: string | null | undefined, required = false): Reading<number | null> {
+  const t = (text ?? '').trim();
+  if (t === '') return required ? refused('Enter a rate') : ok(null);
+  if (!DECIMAL.test(t)) return refused('Enter a percentage such as 4.25');
+  const n = Number(t);
+  if (n < 0) return refused('Enter a rate of 0 or more, without a minus sign');
+  if (!(n <= PERCENT_LIMIT)) return refused(`Enter a rate no higher than ${PERCENT_LIMIT}%`);
+  return ok(cleanFraction(n));
+}
+
+export interface WholeRule {
+  optional?: boolean;
+  min?: number;
+  max?: number;
+  // The counted thing, for the reasons ("months", "day").
+  noun?: string;
+}
+
+// A count or a day of the month: digits only, within the rule's bounds.
+export function readWhole(text: string | null | undefined, rule: WholeRule = {}): Reading<number | null> {
+  const t = (text ?? '').trim();
+  const noun = rule.noun ?? 'number';
+  if (t === '') return rule.optional ? ok(null) : refused(`Enter a whole ${noun}`);
+  if (!WHOLE.test(t)) return refused(`Enter a whole ${noun}, without a point`);
+  const n = Number(t);
+  const min = rule.min ?? 0;
+  const max = rule.max ?? Number.MAX_SAFE_INTEGER;
+  if (n < min || n > max || !Number.isSafeInteger(n)) {
+    return refused(max === Number.MAX_SAFE_INTEGER ? `Enter a whole ${noun}, at least ${min}` : `Enter a whole ${noun} from ${min} to ${max}`);
+  }
+  return ok(n);
+}
+
+// A required label: the text as typed (its spaces kept), or the reason.
+export function readLabel(text: string | null | undefined, noun = 'label'): Reading<string> {
+  return blank(text) ? refused(`Enter a ${noun}`) : ok(text as string);
+}
+
+// An optional text field: null when emptied, so the stored text is cleared.
+export function optionalText(text: string | null | undefined): string | null {
+  return blank(text) ? null : (text as string);
+}
+
+// Two "YYYY-MM" month fields: an end month, when given, not before the start.
+export function monthOrderReason(start: string | null | undefined, end: string | null | undefined): string | null {
+  if (blank(start) || blank(end)) return null;
+  return (end as string) < (start as string) ? 'The end month is before the start month' : null;
+}
+
+// The horizon's end year: from next year to a hundred years on, as the
+// settings command takes it.
+export function readEndYear(text: string | null | undefined, thisYear: number): Reading<number> {
+  const read = readWhole(text, { min: thisYear + 1, max: thisYear + 100, noun: 'year' });
+  return read as Reading<number>;
+}
+
+// ---- Short texts in user-perceived characters ----
+
+const segmenter =
+  typeof Intl !== 'undefined' && 'Segmenter' in Intl ? new Intl.Segmenter(undefined, { granularity: 'grapheme' }) : null;
+
+function graphemes(text: string): string[] {
+  if (segmenter) return Array.from(segmenter.segment(text), (s) => s.segment);
+  return Array.from(text);
+}
+
+// How many characters a person sees: a family emoji or a flag is one.
+export function graphemeCount(text: string): number {
+  return graphemes(text).length;
+}
+
+// The text cut to at most `max` seen characters, never inside one.
+export function limitGraphemes(text: string, max: number): string {
+  const parts = graphemes(text);
+  return parts.length <= max ? text : parts.slice(0, max).join('');
+}
+
+// The first reason of a form's readings, or null when every field passes.
+export function firstReason(...reasons: (string | null | undefined)[]): string | null {
+  return reasons.find((r) => typeof r === 'string' && r !== '') ?? null;
+}
+
+// ---- Updates ----
+
+// What an edit sends: the keys whose value differs from the body of the
+// untouched form, an emptied field as null (which clears it). An untouched
+// save sends nothing, so it cannot change a stored value the form shows
+// rounded or leaves out.
+export function patchOf<T extends object>(body: T, untouched: T): Partial<T> {
+  const patch: Partial<T> = {};
+  for (const key of Object.keys(body) as (keyof T)[]) {
+    if (JSON.stringify(body[key] ?? null) !== JSON.stringify(untouched[key] ?? null)) patch[key] = body[key];
+  }
+  return patch;
+}
+
+// Whether a field's reason is shown yet: once something is typed in it, or
+// once it was emptied on an edit; a new form's blank required field only
+// keeps the save button disabled.
+export function shownReason(reason: string | null, text: string, initialText: string): string | null {
+  if (reason === null) return null;
+  return text.trim() !== '' || text !== initialText ? reason : null;
+}
