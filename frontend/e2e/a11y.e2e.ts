@@ -27,7 +27,7 @@ const LONG_STREAM = 'Consulting Retainer from the Regional Hospital Network Foun
 const LONG_SANDBOX = 'Retire early and move to the coast with a part-time consulting job';
 
 async function seedLongAndLarge(api: Backend): Promise<void> {
-  const big = await api.createAccount({ name: LONG_ACCOUNT, type: 'checking', current_balance: 98765432109876.54, sort_order: 13 });
+  const big = await api.createAccount({ name: LONG_ACCOUNT, type: 'checking', current_balance: 987654321098.76, sort_order: 13 });
   await api.createBill({
     label: LONG_BILL, category: 'Insurance and other protection for the household', default_amount: 123456789.12,
     frequency: 'monthly', start_month: '2026-01-01', pay_from_account_id: big.id,

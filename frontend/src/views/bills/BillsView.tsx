@@ -170,7 +170,7 @@ export function BillsView(_props: ViewProps) {
           ) : null}
           <Button size="sm" variant="ghost" onClick={() => setPanel({ kind: 'edit', bill: b })}>Edit</Button>
           {isCardPaymentBill(b) ? (
-            <span className="muted" title="This bill pays a card from its own settings: it changes or goes with the card in Accounts.">
+            <span className="muted row-note" title="This bill pays a card from its own settings: it changes or goes with the card in Accounts.">
               Managed from the card
             </span>
           ) : (
