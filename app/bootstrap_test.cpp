@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/dispatch.h"
+#include "database/testdata/files.h"
 #include "database/testdata/fixtures.h"
 #include "database/open_rw.h"
 
@@ -22,6 +23,9 @@ namespace tillora {
 namespace {
 
 namespace fs = std::filesystem;
+using testdata::file_bytes;
+using testdata::mode_of;
+using testdata::put_bytes;
 
 std::string first_text(const std::string& path, const std::string& sql) {
   auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
@@ -42,21 +46,6 @@ std::string run_bootstrap(const std::expected<std::string, std::string>& path) {
 StartupOutcome outcome_at(const std::string& path) {
   std::ostringstream err;
   return bootstrap_database(CommandContext{path, testdata::kToday}, err);
-}
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-unsigned mode_of(const std::string& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return st.st_mode & 07777;
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

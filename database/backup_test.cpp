@@ -8,27 +8,16 @@
 #include <iterator>
 
 #include "database/open_rw.h"
+#include "database/testdata/files.h"
 #include "db-writer/test_db.h"
 
 namespace tillora {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-unsigned mode_of(const std::string& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return st.st_mode & 07777;
-}
+using testdata::file_bytes;
+using testdata::mode_of;
+using testdata::put_bytes;
 
 // Files made while it lives get exactly the permissions their maker asks
 // for: a private file has to be made private on purpose.

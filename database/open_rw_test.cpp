@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "database/testdata/files.h"
 #include "db-writer/test_db.h"
 
 namespace tillora {
@@ -12,11 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::scalar;
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testdata::file_bytes;
 
 std::int64_t stored_version(const std::string& path) {
   auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
