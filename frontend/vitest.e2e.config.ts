@@ -5,7 +5,7 @@ import { defineConfig } from 'vitest/config';
 // (a port the server picks), its own browser profile and, for the real window,
 // its own Xvfb display, so files can run side by side. A small machine runs
 // them one at a time, so that no journey waits on a starved processor.
-const workers = Math.max(1, Math.min(3, Math.floor(availableParallelism() / 2.5)));
+const workers = Math.max(1, Math.min(2, Math.floor(availableParallelism() / 2.5)));
 
 export default defineConfig({
   test: {
