@@ -70,6 +70,11 @@ describe('the Dashboard in the application window', () => {
     await win.find("//*[name()='svg' and contains(@class, 'chart-svg')]");
     expect(await count('.account-tile')).toBe(5);
     expect(await count('.chart-series')).toBe(1);
+    // The balance table follows a new projection one render after the chart.
+    await win.find(
+      "//*[contains(concat(' ', normalize-space(@class), ' '), ' balance-forecast ')]" +
+        "//*[contains(concat(' ', normalize-space(@class), ' '), ' balance-row ')]",
+    );
     expect(await count('.balance-forecast .balance-row')).toBe(12);
     expect(await win.elementText(await win.find("//*[@title='Click to update Joint Checking']//*[contains(@class, 'account-tile-balance')]")))
       .toBe('-$200.00');
