@@ -64,6 +64,7 @@ describe('whole numbers', () => {
     ['-5', null, 'Enter a whole year from 2027 to 2126'],
     ['20.5', null, 'Enter a whole year, without a point'],
     ['', null, 'Enter a whole year'],
+    ['-', null, 'Enter a whole year, without a point'],
   ])('the end year %j in 2026', (text, value, reason) => {
     expect(readEndYear(text, 2026)).toEqual({ value, reason });
   });

@@ -12,8 +12,9 @@ import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select, Toggle } from '../../widgets/form';
 import { useSubmit } from '../../widgets/useSubmit';
 import { plainError } from '../../format/errors';
+import { readEndYear } from '../../format/inputRules';
 import {
-  DEFAULT_HORIZON_YEARS, customEndYear, endYearForChoice, horizonChoiceFor, horizonOptions, readTableMonths,
+  DEFAULT_HORIZON_YEARS, endYearForChoice, horizonChoiceFor, horizonOptions, readTableMonths,
   tableMonthOptions, writeTableMonths, type HorizonChoice,
 } from './settingsRules';
 import '../../widgets/page.css';
@@ -71,7 +72,7 @@ export function SettingsView(_props: ViewProps) {
     setError(null);
   };
   const typeCustom = (text: string) => {
-    const read = customEndYear(text, thisYear);
+    const read = readEndYear(text, thisYear);
     setHorizon((h) => ({ ...h, customText: text, endYear: read.value ?? h.endYear, reason: read.reason }));
     setError(null);
   };

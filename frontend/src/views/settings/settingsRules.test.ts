@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from 'vitest';
 import {
-  customEndYear, endYearForChoice, horizonChoiceFor, readTableMonths, writeTableMonths, TABLE_MONTHS_KEY,
+  endYearForChoice, horizonChoiceFor, readTableMonths, writeTableMonths, TABLE_MONTHS_KEY,
 } from './settingsRules';
 
 describe('the horizon', () => {
@@ -20,21 +20,6 @@ describe('the horizon', () => {
   it('a number of years counts from this year; custom keeps the end year', () => {
     expect(endYearForChoice(25, 2027, 2064)).toBe(2052);
     expect(endYearForChoice('custom', 2027, 2064)).toBe(2064);
-  });
-
-  it.each([
-    ['2070', 2070, null],
-    ['2028', 2028, null],
-    ['2127', 2127, null],
-    ['2027', null, 'Enter a whole year from 2028 to 2127'],
-    ['1999', null, 'Enter a whole year from 2028 to 2127'],
-    ['2128', null, 'Enter a whole year from 2028 to 2127'],
-    ['-5', null, 'Enter a whole year from 2028 to 2127'],
-    ['20.5', null, 'Enter a whole year, without a point'],
-    ['', null, 'Enter a whole year'],
-    ['-', null, 'Enter a whole year, without a point'],
-  ])('the custom text %j in 2027 gives the end year %s', (text, value, reason) => {
-    expect(customEndYear(text, 2027)).toEqual({ value, reason });
   });
 });
 

@@ -1,7 +1,6 @@
 // The Settings view's rules: the horizon as a number of years from this year
 // or a custom end year, and the dashboard table's month count kept in local
 // storage.
-import { readEndYear, type Reading } from '../../format/inputRules';
 import { readStorage, writeStorage } from '../../storage';
 
 export type HorizonChoice = number | 'custom';
@@ -33,13 +32,6 @@ export function horizonChoiceFor(endYear: number, thisYear: number): HorizonChoi
 // The end year once a choice is made; custom keeps the current end year.
 export function endYearForChoice(choice: HorizonChoice, thisYear: number, endYear: number): number {
   return choice === 'custom' ? endYear : thisYear + choice;
-}
-
-// The custom field's text as an end year the settings command takes (next
-// year to a hundred years on), or the reason it is not one. "-5" and "20.5"
-// are refused, never read as 5 or 205.
-export function customEndYear(text: string, thisYear: number): Reading<number> {
-  return readEndYear(text, thisYear);
 }
 
 export const TABLE_MONTHS_KEY = 'forecast_months_display';
