@@ -13,6 +13,9 @@ using namespace tillora;
 using namespace std::chrono;
 using nlohmann::json;
 
+// Its own namespace: the folder's test files are compiled together.
+namespace this_month_json_cases {
+
 namespace {
 
 Month m(int y, unsigned mo, unsigned d = 1) { return Month{year{y}, month{mo}, day{d}}; }
@@ -199,3 +202,5 @@ TEST(ThisMonthJsonTest, SameTextAsTheValueModel) {
 }
 
 }  // namespace
+
+}  // namespace this_month_json_cases

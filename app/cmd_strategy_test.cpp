@@ -7,7 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-namespace tillora {
+// Its own namespace: the folder's test files are compiled together.
+namespace tillora::strategy_commands {
 namespace {
 
 using nlohmann::json;
@@ -190,4 +191,4 @@ TEST(StrategyConfigCommand, AFileWithoutTheTableHasNoPlan) {
 }
 
 }  // namespace
-}  // namespace tillora
+}  // namespace tillora::strategy_commands

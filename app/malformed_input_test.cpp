@@ -16,7 +16,8 @@
 #include <limits>
 #include <random>
 
-namespace tillora {
+// Its own namespace: the folder's test files are compiled together.
+namespace tillora::malformed_input {
 namespace {
 
 using nlohmann::json;
@@ -228,4 +229,4 @@ TEST_F(MalformedInput, EveryCommandAnswersAndARefusalLeavesTheFileAsItWas) {
 }
 
 }  // namespace
-}  // namespace tillora
+}  // namespace tillora::malformed_input

@@ -1,1 +1,2 @@
-// The translation unit that owns the test programs' shared precompiled header.
+// The translation unit that owns a shared precompiled header: each target
+// that builds one (the libraries, the test programs) compiles this empty file.

@@ -11,6 +11,9 @@
 using namespace tillora;
 using namespace std::chrono;
 
+// Its own namespace: the folder's test files are compiled together.
+namespace projection_cases {
+
 namespace {
 
 Month m(int y, unsigned mo, unsigned d = 1) { return Month{year{y}, month{mo}, day{d}}; }
@@ -493,3 +496,5 @@ TEST(ProjectionTest, AppliedAmountsAreByIdWhateverTheBillOrder) {
   EXPECT_EQ(mp.bills_applied, (std::map<Id, double>{{10, 10}, {30, 30}}));
   EXPECT_DOUBLE_EQ(mp.account_balances.at(1), 960);
 }
+
+}  // namespace projection_cases

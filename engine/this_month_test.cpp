@@ -11,6 +11,9 @@ using namespace tillora;
 using namespace std::chrono;
 using ::testing::ElementsAre;
 
+// Its own namespace: the folder's test files are compiled together.
+namespace this_month_cases {
+
 namespace {
 
 Month m(int y, unsigned mo, unsigned d = 1) { return Month{year{y}, month{mo}, day{d}}; }
@@ -455,3 +458,5 @@ TEST(ThisMonthViewTest, EmptyMonthKeepsTheMonthAsGiven) {
 }
 
 }  // namespace
+
+}  // namespace this_month_cases
