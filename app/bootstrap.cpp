@@ -37,18 +37,18 @@ std::string folder_of(const std::string& path) {
 
 // A file as it stood when it was found blank: it is replaced only if it is
 // still that same file, unchanged.
-struct FileIdentity {
+struct FileSnapshot {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
   struct timespec modified{};
 
-  static std::optional<FileIdentity> of(const std::string& path) {
+  static std::optional<FileSnapshot> of(const std::string& path) {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    return FileSnapshot{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
   }
-  bool operator==(const FileIdentity& o) const {
+  bool operator==(const FileSnapshot& o) const {
     return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
            modified.tv_nsec == o.modified.tv_nsec;
   }
@@ -94,7 +94,7 @@ std::unexpected<CreationError> creation_failed(bool not_writable, WriteError err
 // Builds the fresh file and moves it to `path`. With `blank`, the blank file
 // found there is replaced, if it is still that file; otherwise nothing that
 // is at the path is ever replaced.
-std::expected<void, CreationError> create_fresh(const std::string& path, std::optional<FileIdentity> blank) {
+std::expected<void, CreationError> create_fresh(const std::string& path, std::optional<FileSnapshot> blank) {
   if (!blank && something_at(path)) return {};
 
   if (!fs::path(path).parent_path().empty()) {
@@ -127,7 +127,7 @@ std::expected<void, CreationError> create_fresh(const std::string& path, std::op
 
   if (blank) {
     // The blank file is replaced in one step, and only while it is unchanged.
-    if (FileIdentity::of(path) == blank) {
+    if (FileSnapshot::of(path) == blank) {
       if (std::rename(temp.c_str(), path.c_str()) == 0) {
         sync_folder(folder_of(path));
         return {};
@@ -176,7 +176,7 @@ std::string backup_hint(const std::string& path) {
   const std::string name = fs::path(path).filename().string();
   for (int n = 0; n <= kOlderBackupsKept; ++n) {
     const std::string backup = n == 0 ? pre_migration_backup_path(path) : older_backup_path(path, n);
-    if (FileIdentity::of(backup))
+    if (FileSnapshot::of(backup))
       return fmt::format("To go back to your last backup, quit Tillora, move the damaged file elsewhere, copy {} in "
                          "its place under the name {}, and start Tillora again.",
                          backup, name);
@@ -277,7 +277,7 @@ StartupOutcome bootstrap_database(const CommandContext& ctx, std::ostream& err) 
     return {};
   }
 
-  const auto found = FileIdentity::of(path);
+  const auto found = FileSnapshot::of(path);
   if (found) {
     if (auto problem = unwritable(path)) {
       err << "startup migration failed (will retry on first write): " << problem->message << '\n';
