@@ -14,7 +14,7 @@
 #include "app/dispatch.h"
 #include "bench/realistic_model.h"
 #include "db-loader/readers.h"
-#include "database/testdata/fixtures.h"
+#include "schema/testdata/fixtures.h"
 #include "db-writer/statements.h"
 #include "db-writer/transaction.h"
 #include "prune/strategy.h"

@@ -22,7 +22,7 @@
 
 #include <fmt/format.h>
 
-#include "database/schema.h"
+#include "schema/schema.h"
 #include "db-writer/cc_logic.h"
 #include "db-writer/statements.h"
 #include "db-writer/stored_month.h"

@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "database/load_error.h"
-#include "database/schema.h"
+#include "schema/load_error.h"
+#include "schema/schema.h"
 #include "database/migrate.h"
 #include "db-writer/statements.h"
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "database/load_error.h"
+#include "schema/load_error.h"
 #include "engine/debt_payment.h"
 #include "sqlite/sqlite.h"
 

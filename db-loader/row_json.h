@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "database/load_error.h"
+#include "schema/load_error.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "database/open_readonly.h"
-#include "database/testdata/fixtures.h"
+#include "schema/testdata/fixtures.h"
 
 namespace tillora {
 namespace {
