@@ -19,14 +19,31 @@ std::string select_by_id(std::string_view table, std::span<const KeyColumn> keys
   return fmt::format("SELECT {} FROM {} WHERE id = ?1{}", columns, table, and_where);
 }
 
+namespace {
+
+// The row by the key list; a failed read is left in `cols`.
+nlohmann::json object_by_keys(Cols& cols, std::span<const KeyColumn> keys) {
+  nlohmann::json obj = nlohmann::json::object();
+  for (std::size_t i = 0; i < keys.size() && !cols.error(); ++i)
+    obj[keys[i].key] = cols.json(static_cast<int>(i), keys[i].kind);
+  return obj;
+}
+
+}  // namespace
+
 sqlite::Result<nlohmann::json> read_columns(const sqlite::Statement& st, std::span<const KeyColumn> keys) {
   Cols cols(st);
-  nlohmann::json obj = nlohmann::json::object();
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    obj[keys[i].key] = cols.json(static_cast<int>(i), keys[i].kind);
-    if (cols.error()) return std::unexpected(*cols.error());
-  }
+  nlohmann::json obj = object_by_keys(cols, keys);
+  if (cols.error()) return std::unexpected(*cols.error());
   return obj;
+}
+
+WriteResult<nlohmann::json> rows_by_keys(const sqlite::Connection& db, std::string_view sql,
+                                         const std::vector<sqlite::Value>& params, std::span<const KeyColumn> keys) {
+  nlohmann::json rows = nlohmann::json::array();
+  auto ok = each_row(db, sql, params, [&](Cols& c) { rows.push_back(object_by_keys(c, keys)); });
+  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
+  return rows;
 }
 
 WriteResult<nlohmann::json> get_row(const sqlite::Connection& db, std::string_view sql, std::int64_t id,

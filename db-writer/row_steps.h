@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <span>
+#include <vector>
 
 namespace tillora {
 
@@ -48,6 +49,12 @@ std::string select_by_id(std::string_view table, std::span<const KeyColumn> keys
 // first column that cannot be read gives its error, which each caller maps
 // its own way.
 sqlite::Result<nlohmann::json> read_columns(const sqlite::Statement& st, std::span<const KeyColumn> keys);
+
+// Every row of `sql` (which selects the key list's columns in order, with
+// `params` bound to ?1, ?2, ...) read by the key list, as a JSON array in
+// the query's order; any failure is the database error.
+WriteResult<nlohmann::json> rows_by_keys(const sqlite::Connection& db, std::string_view sql,
+                                         const std::vector<sqlite::Value>& params, std::span<const KeyColumn> keys);
 
 // "<entity> <id> not found" as an Invalid error.
 WriteError not_found(std::string_view entity, std::int64_t id);
