@@ -211,12 +211,10 @@ CREATE INDEX idx_event_completions_lookup ON event_completions (event_type, even
 // Admits transfers as completed events: rebuilds an event_completions table
 // whose CHECK does not know them yet, keeping every row and id.
 Result migrate_event_completions_check(const sqlite::Connection& db) {
-  // Read to its end before the rebuild: a pending read of sqlite_master would lock the table.
+  // Finished before the rebuild: a pending read of sqlite_master would lock the table.
   std::optional<std::optional<std::string>> found;
-  auto ok = each_row(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'event_completions'", {},
-                     [&](Cols& c) {
-                       if (!found) found = c.opt_text(0);
-                     });
+  auto ok = first_row(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'event_completions'", {},
+                      [&](Cols& c) { found = c.opt_text(0); });
   if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
   if (!found) return {};
   const std::optional<std::string>& table_sql = *found;

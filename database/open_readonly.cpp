@@ -10,9 +10,7 @@ namespace tillora {
 
 std::expected<std::int64_t, LoadError> read_schema_version(const sqlite::Connection& conn) {
   std::optional<std::int64_t> v;
-  auto ok = each_row(conn, "PRAGMA user_version", {}, [&](Cols& c) {
-    if (!v) v = c.integer(0);
-  });
+  auto ok = first_row(conn, "PRAGMA user_version", {}, [&](Cols& c) { v = c.integer(0); });
   if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
   if (!v) return std::unexpected(LoadError::sqlite({SQLITE_ERROR, "Query returned no rows"}));
   return *v;

@@ -491,8 +491,8 @@ std::expected<std::int32_t, LoadError> read_projection_end_year(const std::strin
 
 std::expected<std::int32_t, LoadError> read_projection_end_year(const sqlite::Connection& conn) {
   std::optional<std::int64_t> year;
-  auto ok = each_row(conn, "SELECT projection_end_year FROM user_settings ORDER BY id LIMIT 1", {},
-                     [&](Cols& c) { year = c.integer(0); });
+  auto ok = first_row(conn, "SELECT projection_end_year FROM user_settings ORDER BY id LIMIT 1", {},
+                      [&](Cols& c) { year = c.integer(0); });
   if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
   if (!year) return kDefaultEndYear;
   // Cutting a larger value to 32 bits would turn it into some other, valid

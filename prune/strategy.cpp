@@ -46,17 +46,14 @@ std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t
     std::string payment_type;
   };
   std::optional<Account> account;
-  auto read_account = each_row(db, kCardSql, {id}, [&](Cols& c) {
-    if (!account) account = Account{c.text(0), c.real(1), c.real(2), c.text(3)};
-  });
+  auto read_account =
+      first_row(db, kCardSql, {id}, [&](Cols& c) { account = Account{c.text(0), c.real(1), c.real(2), c.text(3)}; });
   if (!read_account || !account) return std::nullopt;
   // Pay-in-full cards clear themselves every month; there is nothing to plan.
   if (account->payment_type == cc_payment_type::full) return std::nullopt;
 
   std::optional<std::pair<std::int64_t, double>> bill;
-  auto read_bill = each_row(db, kPaymentBillSql, {id}, [&](Cols& c) {
-    if (!bill) bill = std::pair{c.integer(0), c.real(1)};
-  });
+  auto read_bill = first_row(db, kPaymentBillSql, {id}, [&](Cols& c) { bill = std::pair{c.integer(0), c.real(1)}; });
   if (!read_bill || !bill) return std::nullopt;
   const auto& [bill_id, default_amount] = *bill;
 
@@ -276,10 +273,8 @@ std::expected<std::optional<SavedPlan>, LoadError> read_saved_plan(const sqlite:
   if (!*exists) return std::nullopt;
 
   std::optional<SavedPlan> plan;
-  auto ok = each_row(db, "SELECT attack_order, monthly_budget, applied_at, debt_free_month FROM strategy_config WHERE id = 1",
-                     {}, [&](Cols& c) {
-                       if (!plan) plan = SavedPlan{c.text(0), c.opt_real(1), c.text(2), c.opt_text(3)};
-                     });
+  auto ok = first_row(db, "SELECT attack_order, monthly_budget, applied_at, debt_free_month FROM strategy_config WHERE id = 1",
+                      {}, [&](Cols& c) { plan = SavedPlan{c.text(0), c.opt_real(1), c.text(2), c.opt_text(3)}; });
   if (!ok) return fail(ok.error());
   return plan;
 }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include <fmt/format.h>
 
@@ -25,15 +26,28 @@ sqlite::Result<void> bind_all(sqlite::Statement& st, const std::vector<sqlite::V
   return {};
 }
 
-sqlite::Result<void> each_row_of(sqlite::Statement& st, const std::function<void(Cols&)>& on_row) {
-  while (true) {
+// Steps through the rows, at most `limit` of them; the number read.
+sqlite::Result<std::size_t> each_row_of(sqlite::Statement& st, const std::function<void(Cols&)>& on_row,
+                                        std::size_t limit = SIZE_MAX) {
+  std::size_t read = 0;
+  while (read < limit) {
     auto row = st.step();
     if (!row) return std::unexpected(row.error());
-    if (!*row) return {};
+    if (!*row) break;
     Cols cols(st);
     on_row(cols);
     if (cols.error()) return std::unexpected(*cols.error());
+    ++read;
   }
+  return read;
+}
+
+sqlite::Result<sqlite::Statement> prepare_bound(const sqlite::Connection& conn, std::string_view sql,
+                                                const std::vector<sqlite::Value>& params) {
+  auto st = conn.prepare(sql);
+  if (!st) return std::unexpected(st.error());
+  if (auto b = bind_all(*st, params); !b) return std::unexpected(b.error());
+  return std::move(*st);
 }
 
 }  // namespace
@@ -71,10 +85,19 @@ nlohmann::json Cols::object() const {
 
 sqlite::Result<void> each_row(const sqlite::Connection& conn, std::string_view sql,
                               const std::vector<sqlite::Value>& params, const std::function<void(Cols&)>& on_row) {
-  auto st = conn.prepare(sql);
+  auto st = prepare_bound(conn, sql, params);
   if (!st) return std::unexpected(st.error());
-  if (auto b = bind_all(*st, params); !b) return b;
-  return each_row_of(*st, on_row);
+  if (auto read = each_row_of(*st, on_row); !read) return std::unexpected(read.error());
+  return {};
+}
+
+sqlite::Result<bool> first_row(const sqlite::Connection& conn, std::string_view sql,
+                               const std::vector<sqlite::Value>& params, const std::function<void(Cols&)>& on_row) {
+  auto st = prepare_bound(conn, sql, params);
+  if (!st) return std::unexpected(st.error());
+  auto read = each_row_of(*st, on_row, 1);
+  if (!read) return std::unexpected(read.error());
+  return *read == 1;
 }
 
 sqlite::Result<nlohmann::json> rows_json(const sqlite::Connection& conn, std::string_view sql,

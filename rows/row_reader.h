@@ -78,6 +78,11 @@ class Cols {
 sqlite::Result<void> each_row(const sqlite::Connection& conn, std::string_view sql,
                               const std::vector<sqlite::Value>& params, const std::function<void(Cols&)>& on_row);
 
+// each_row for the first row alone, the statement stepped once: true when
+// there was a row.
+sqlite::Result<bool> first_row(const sqlite::Connection& conn, std::string_view sql,
+                               const std::vector<sqlite::Value>& params, const std::function<void(Cols&)>& on_row);
+
 // The rows of `sql` as a JSON array of objects (Cols::object), in the query's
 // order. The number of parameters must match the statement's; a failure
 // returns no partial list.

@@ -83,6 +83,26 @@ TEST(EachRow, ReadsByKindAndStopsAtTheFirstColumnThatDoesNotFit) {
   EXPECT_NE(first.error().message.find("at index: 0, name: r"), std::string::npos) << first.error().message;
 }
 
+// The first row alone: a later row that would fail is never stepped to.
+TEST(FirstRow, StepsOnceAndTellsWhetherThereWasARow) {
+  auto c = memory();
+  ASSERT_TRUE(c.exec("CREATE TABLE t (x); INSERT INTO t VALUES (1), (2);"));
+  constexpr const char* kSecondFails = "SELECT CASE WHEN x = 2 THEN abs(-9223372036854775807 - 1) ELSE x END FROM t";
+  std::int64_t x = 0;
+  auto one = first_row(c, kSecondFails, {}, [&](Cols& k) { x = k.integer(0); });
+  ASSERT_TRUE(one) << one.error().message;
+  EXPECT_TRUE(*one);
+  EXPECT_EQ(x, 1);
+  EXPECT_FALSE(each_row(c, kSecondFails, {}, [](Cols&) {}));
+
+  auto none = first_row(c, "SELECT x FROM t WHERE x > ?1", {std::int64_t{5}}, [&](Cols&) { ADD_FAILURE(); });
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+
+  auto bad = first_row(c, "SELECT 'a'", {}, [](Cols& k) { k.integer(0); });
+  EXPECT_FALSE(bad);
+}
+
 TEST(Utf8Lossy, ReplacesEachBrokenSequenceOnce) {
   const std::pair<std::string, std::string> cases[] = {
       {"ok", "ok"},
