@@ -59,6 +59,9 @@ class Cols {
   // in ascending byte order; a name selected twice keeps the later column).
   nlohmann::json object() const;
 
+  // The number of columns in the row.
+  int size() const { return st_.column_count(); }
+
   const std::optional<sqlite::Error>& error() const { return error_; }
 
  private:
