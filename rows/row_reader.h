@@ -20,7 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+// The JSON forms are declared only: their callers hold the JSON library already,
+// and the typed readers stay light for the many files that use only them.
+#include <nlohmann/json_fwd.hpp>
 
 #include "sqlite/sqlite.h"
 
