@@ -77,13 +77,6 @@ nlohmann::json Cols::stored_json(int i) const {
   return nullptr;
 }
 
-nlohmann::json Cols::object() const {
-  nlohmann::json obj = nlohmann::json::object();
-  const int count = st_.column_count();
-  for (int i = 0; i < count; ++i) obj[st_.column_name(i)] = stored_json(i);
-  return obj;
-}
-
 sqlite::Result<void> each_row(const sqlite::Connection& conn, std::string_view sql,
                               const std::vector<sqlite::Value>& params, const std::function<void(Cols&)>& on_row) {
   auto st = prepare_bound(conn, sql, params);
@@ -112,8 +105,15 @@ sqlite::Result<nlohmann::json> rows_json(const sqlite::Connection& conn, std::st
         SQLITE_RANGE,
         fmt::format("Wrong number of parameters passed to query. Got {}, needed {}", params.size(), needed)});
   if (auto b = bind_all(*st, params); !b) return std::unexpected(b.error());
+  // The names are the statement's, the same for every row.
+  std::vector<std::string> names;
+  for (int i = 0; i < st->column_count(); ++i) names.push_back(st->column_name(i));
   nlohmann::json rows = nlohmann::json::array();
-  auto ok = each_row_of(*st, [&](Cols& c) { rows.push_back(c.object()); });
+  auto ok = each_row_of(*st, [&](Cols& c) {
+    nlohmann::json obj = nlohmann::json::object();
+    for (std::size_t i = 0; i < names.size(); ++i) obj[names[i]] = c.stored_json(static_cast<int>(i));
+    rows.push_back(std::move(obj));
+  });
   if (!ok) return std::unexpected(ok.error());
   return rows;
 }

@@ -57,9 +57,6 @@ class Cols {
   nlohmann::json json(int i, ColumnKind kind);
   // Column i as JSON by what is stored; never fails.
   nlohmann::json stored_json(int i) const;
-  // The whole row by what is stored, under the result's column names (held
-  // in ascending byte order; a name selected twice keeps the later column).
-  nlohmann::json object() const;
 
   // The number of columns in the row.
   int size() const { return st_.column_count(); }
@@ -88,9 +85,11 @@ sqlite::Result<void> each_row(const sqlite::Connection& conn, std::string_view s
 sqlite::Result<bool> first_row(const sqlite::Connection& conn, std::string_view sql,
                                const std::vector<sqlite::Value>& params, const std::function<void(Cols&)>& on_row);
 
-// The rows of `sql` as a JSON array of objects (Cols::object), in the query's
-// order. The number of parameters must match the statement's; a failure
-// returns no partial list.
+// The rows of `sql` as a JSON array of objects in the query's order: each
+// column by what is stored (Cols::stored_json) under the result's column name,
+// the names held in ascending byte order, a name selected twice keeping the
+// later column. The number of parameters must match the statement's; a
+// failure returns no partial list.
 sqlite::Result<nlohmann::json> rows_json(const sqlite::Connection& conn, std::string_view sql,
                                          const std::vector<sqlite::Value>& params = {});
 
