@@ -1,6 +1,6 @@
 #include "answers/json_text.h"
 
-#include "bench/realistic_model.h"
+#include "engine/testdata/realistic_model.h"
 #include "answers/document_values_test_data.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // `ApiError` the caller receives; its code comes from the error itself.
 #pragma once
 
-#include "database/load_error.h"
+#include "schema/load_error.h"
 #include "db-writer/write_error.h"
 
 #include <nlohmann/json.hpp>

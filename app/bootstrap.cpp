@@ -14,7 +14,7 @@
 
 #include "database/open_rw.h"
 #include "database/private_files.h"
-#include "database/schema.h"
+#include "schema/schema.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora {

@@ -15,8 +15,8 @@
 #include <sstream>
 
 #include "app/dispatch.h"
-#include "database/testdata/files.h"
-#include "database/testdata/fixtures.h"
+#include "schema/testdata/files.h"
+#include "schema/testdata/fixtures.h"
 #include "database/open_rw.h"
 
 namespace tillora {

@@ -8,7 +8,6 @@
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
 #include "app/required_keys.h"
-#include "db-loader/row_json.h"
 #include "db-writer/bills.h"
 #include "engine/debt_payment.h"
 

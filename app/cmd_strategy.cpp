@@ -12,7 +12,7 @@
 #include "app/json_kinds.h"
 #include "app/openings.h"
 #include "app/record_commands.h"
-#include "database/load_error.h"
+#include "schema/load_error.h"
 #include "db-writer/transaction.h"
 #include "prune/strategy.h"
 

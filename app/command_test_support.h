@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/dispatch.h"
-#include "database/testdata/fixtures.h"
+#include "schema/testdata/fixtures.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/openings.h"
 
 #include "database/open_readonly.h"
-#include "database/schema.h"
+#include "schema/schema.h"
 #include "database/open_rw.h"
 
 #include <fmt/format.h>

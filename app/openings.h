@@ -8,7 +8,7 @@
 #include "app/api_error.h"
 #include "app/context.h"
 #include "database/connection_pool.h"
-#include "database/load_error.h"
+#include "schema/load_error.h"
 #include "db-writer/write_error.h"
 
 #include <expected>

@@ -4,7 +4,6 @@
 #include "app/json_kinds.h"
 #include "app/openings.h"
 #include "app/required_keys.h"
-#include "db-loader/row_json.h"
 
 namespace tillora {
 

@@ -3,7 +3,7 @@
 // a store result as the command's answer.
 #pragma once
 
-#include "database/load_error.h"
+#include "schema/load_error.h"
 #include "sqlite/sqlite.h"
 #include "app/api_error.h"
 #include "app/command_table.h"

@@ -16,7 +16,7 @@
 #include "app/bootstrap.h"
 #include "app/dispatch.h"
 #include "sqlite/sqlite.h"
-#include "database/testdata/fixtures.h"
+#include "schema/testdata/fixtures.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -14,7 +14,7 @@
 // pair in the same run.
 #include "answers/projection_json.h"
 #include "engine/projection.h"
-#include "bench/realistic_model.h"
+#include "engine/testdata/realistic_model.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>

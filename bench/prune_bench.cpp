@@ -12,9 +12,9 @@
 // rollback. Their ratio shows what the plan costs beyond its projections.
 #include "app/bootstrap.h"
 #include "app/dispatch.h"
-#include "bench/realistic_model.h"
+#include "engine/testdata/realistic_model.h"
 #include "db-loader/readers.h"
-#include "database/testdata/fixtures.h"
+#include "schema/testdata/fixtures.h"
 #include "db-writer/statements.h"
 #include "db-writer/transaction.h"
 #include "prune/strategy.h"

@@ -8,7 +8,7 @@
 
 #include "app/bootstrap.h"
 #include "app/dispatch.h"
-#include "bench/realistic_model.h"
+#include "engine/testdata/realistic_model.h"
 
 #include <nlohmann/json.hpp>
 

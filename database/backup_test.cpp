@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "database/open_rw.h"
-#include "database/testdata/files.h"
+#include "schema/testdata/files.h"
 #include "db-writer/test_db.h"
 
 namespace tillora {

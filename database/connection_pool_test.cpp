@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "database/testdata/fixtures.h"
+#include "schema/testdata/fixtures.h"
 
 namespace tillora {
 namespace {

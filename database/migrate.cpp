@@ -22,11 +22,12 @@
 
 #include <fmt/format.h>
 
-#include "database/schema.h"
+#include "schema/schema.h"
 #include "db-writer/cc_logic.h"
 #include "db-writer/statements.h"
 #include "db-writer/stored_month.h"
 #include "db-writer/transaction.h"
+#include "rows/row_reader.h"
 
 namespace tillora::migrate {
 namespace {
@@ -41,23 +42,15 @@ Result exec(const sqlite::Connection& db, std::string_view sql) {
 // Reads every row of `sql` (with `params`) through `read`, before anything acts on them.
 template <class T, class ReadRow>
 WriteResult<std::vector<T>> read_all(const sqlite::Connection& db, std::string_view sql,
-                                     std::initializer_list<sqlite::Value> params, ReadRow read) {
-  auto st = prepare_statement(db, sql, params);
-  if (!st) return std::unexpected(st.error());
+                                     const std::vector<sqlite::Value>& params, ReadRow read) {
   std::vector<T> rows;
-  while (true) {
-    auto row = st->step();
-    if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-    if (!*row) break;
-    sqlite::Result<T> value = read(*st);
-    if (!value) return std::unexpected(WriteError::sqlite(value.error()));
-    rows.push_back(std::move(*value));
-  }
+  auto ok = each_row(db, sql, params, [&](Cols& c) { rows.push_back(read(c)); });
+  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
   return rows;
 }
 
 WriteResult<std::vector<std::int64_t>> read_ids(const sqlite::Connection& db, std::string_view sql) {
-  return read_all<std::int64_t>(db, sql, {}, [](const sqlite::Statement& st) { return st.column_int64(0); });
+  return read_all<std::int64_t>(db, sql, {}, [](Cols& c) { return c.integer(0); });
 }
 
 WriteResult<bool> query_flag(const sqlite::Connection& db, std::string_view sql,
@@ -155,13 +148,7 @@ Result migrate_cc_terminators(const sqlite::Connection& db, const std::string& m
       db,
       "SELECT b.id, a.cc_payment_type FROM bills b JOIN accounts a ON a.id = b.pay_to_account_id "
       "WHERE b.sandbox_session_id IS NULL AND b.parent_account_id = a.id AND a.type = 'credit_card'",
-      {}, [](const sqlite::Statement& st) -> sqlite::Result<CardBill> {
-        auto id = st.column_int64(0);
-        if (!id) return std::unexpected(id.error());
-        auto type = st.column_optional_text(1);
-        if (!type) return std::unexpected(type.error());
-        return CardBill{*id, std::move(*type)};
-      });
+      {}, [](Cols& c) { return CardBill{c.integer(0), c.opt_text(1)}; });
   if (!bills) return std::unexpected(bills.error());
   for (const auto& b : *bills) {
     if (*plan_applied && b.payment_type != std::optional<std::string>("full")) continue;
@@ -169,13 +156,7 @@ Result migrate_cc_terminators(const sqlite::Connection& db, const std::string& m
         db,
         "SELECT is_terminator, source FROM bill_amount_schedule WHERE bill_id = ?1 AND effective_month <= ?2 "
         "AND sandbox_session_id IS NULL ORDER BY effective_month DESC LIMIT 1",
-        {b.bill_id, m}, [](const sqlite::Statement& st) -> sqlite::Result<std::pair<std::int64_t, std::string>> {
-          auto is_terminator = st.column_int64(0);
-          if (!is_terminator) return std::unexpected(is_terminator.error());
-          auto source = st.column_text(1);
-          if (!source) return std::unexpected(source.error());
-          return std::pair{*is_terminator, std::move(*source)};
-        });
+        {b.bill_id, m}, [](Cols& c) { return std::pair{c.integer(0), c.text(1)}; });
     if (!latest) return std::unexpected(latest.error());
     if (latest->empty()) continue;
     const auto& [is_terminator, source] = latest->front();
@@ -230,18 +211,13 @@ CREATE INDEX idx_event_completions_lookup ON event_completions (event_type, even
 // Admits transfers as completed events: rebuilds an event_completions table
 // whose CHECK does not know them yet, keeping every row and id.
 Result migrate_event_completions_check(const sqlite::Connection& db) {
-  std::optional<std::string> table_sql;
-  {
-    // Finished before the rebuild: a pending read of sqlite_master would lock the table.
-    auto st = db.prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'event_completions'");
-    if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-    auto row = st->step();
-    if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-    if (!*row) return {};
-    auto sql = st->column_optional_text(0);
-    if (!sql) return std::unexpected(WriteError::sqlite(sql.error()));
-    table_sql = std::move(*sql);
-  }
+  // Finished before the rebuild: a pending read of sqlite_master would lock the table.
+  std::optional<std::optional<std::string>> found;
+  auto ok = first_row(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'event_completions'", {},
+                      [&](Cols& c) { found = c.opt_text(0); });
+  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
+  if (!found) return {};
+  const std::optional<std::string>& table_sql = *found;
   if (!table_sql || table_sql->find("one_time_transfer") != std::string::npos) return {};
   return exec(db, kRebuildEventCompletions);
 }
@@ -335,21 +311,8 @@ struct AmountChangeRow {
   std::string source;
 };
 
-sqlite::Result<AmountChangeRow> read_amount_change_row(const sqlite::Statement& st) {
-  AmountChangeRow r;
-  auto id = st.column_int64(0);
-  if (!id) return std::unexpected(id.error());
-  auto item = st.column_int64(1);
-  if (!item) return std::unexpected(item.error());
-  auto month = st.column_text(2);
-  if (!month) return std::unexpected(month.error());
-  auto resume = st.column_int64(3);
-  if (!resume) return std::unexpected(resume.error());
-  auto value = st.column_optional_double(4);
-  if (!value) return std::unexpected(value.error());
-  auto source = st.column_text(5);
-  if (!source) return std::unexpected(source.error());
-  return AmountChangeRow{*id, *item, std::move(*month), *resume != 0, *value, std::move(*source)};
+AmountChangeRow read_amount_change_row(Cols& c) {
+  return AmountChangeRow{c.integer(0), c.integer(1), c.text(2), c.integer(3) != 0, c.opt_real(4), c.text(5)};
 }
 
 WriteResult<bool> bill_has_escalation(const sqlite::Connection& db, std::int64_t bill_id) {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "database/schema.h"
+#include "schema/schema.h"
 #include "database/open_rw.h"
 #include "db-writer/statements.h"
 #include "db-writer/stored_month.h"

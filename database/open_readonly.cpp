@@ -2,17 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
+#include "rows/row_reader.h"
 
 namespace tillora {
 
 std::expected<std::int64_t, LoadError> read_schema_version(const sqlite::Connection& conn) {
-  auto st = conn.prepare("PRAGMA user_version");
-  if (!st) return std::unexpected(LoadError::sqlite(st.error()));
-  auto row = st->step();
-  if (!row) return std::unexpected(LoadError::sqlite(row.error()));
-  if (!*row) return std::unexpected(LoadError::sqlite({SQLITE_ERROR, "Query returned no rows"}));
-  auto v = st->column_int64(0);
-  if (!v) return std::unexpected(LoadError::sqlite(v.error()));
+  std::optional<std::int64_t> v;
+  auto ok = first_row(conn, "PRAGMA user_version", {}, [&](Cols& c) { v = c.integer(0); });
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!v) return std::unexpected(LoadError::sqlite({SQLITE_ERROR, "Query returned no rows"}));
   return *v;
 }
 

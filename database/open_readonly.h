@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "database/load_error.h"
+#include "schema/load_error.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora {

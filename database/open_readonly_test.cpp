@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "database/testdata/fixtures.h"
+#include "schema/testdata/fixtures.h"
 
 namespace tillora {
 namespace {

@@ -9,10 +9,11 @@
 
 #include <fmt/format.h>
 
-#include "database/load_error.h"
-#include "database/schema.h"
+#include "schema/load_error.h"
+#include "schema/schema.h"
 #include "database/migrate.h"
 #include "db-writer/statements.h"
+#include "rows/row_reader.h"
 
 namespace tillora {
 namespace {
@@ -94,14 +95,9 @@ std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::st
   if (auto r = db->exec("PRAGMA foreign_keys = ON"); !r) return fail_sqlite(r.error());
 
   std::int64_t version = 0;
-  {
-    // The first read of the file: where a damaged header or a lock shows.
-    auto st = db->prepare("PRAGMA user_version");
-    if (!st) return fail_sqlite(st.error());
-    auto row = st->step();
-    if (!row) return fail_sqlite(row.error());
-    version = *row ? st->raw_int64(0) : 0;
-  }
+  // The first read of the file: where a damaged header or a lock shows.
+  if (auto read = first_row(*db, "PRAGMA user_version", {}, [&](Cols& c) { version = c.integer(0); }); !read)
+    return fail_sqlite(read.error());
   if (version > SCHEMA_VERSION)
     return fail(OpeningProblem::newer_file, WriteError::invalid(schema_too_new_text(version, SCHEMA_VERSION)));
   if (version < SCHEMA_VERSION) {

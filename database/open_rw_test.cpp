@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "database/testdata/files.h"
+#include "schema/testdata/files.h"
 #include "db-writer/test_db.h"
 
 namespace tillora {

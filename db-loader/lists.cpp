@@ -1,53 +1,58 @@
 #include "db-loader/lists.h"
 
-#include "db-loader/row_json.h"
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
-#include <string_view>
+#include "rows/row_reader.h"
 
 namespace tillora::lists {
+namespace {
+
+// A list query's rows as JSON objects (see rows_json).
+Rows list_rows(const sqlite::Connection& db, std::string_view sql, const std::vector<sqlite::Value>& params = {}) {
+  auto rows = rows_json(db, sql, params);
+  if (!rows) return std::unexpected(LoadError::sqlite(rows.error()));
+  return std::move(*rows);
+}
+
+}  // namespace
 
 Rows list_accounts(const sqlite::Connection& db) {
-  return query_rows_json(db, "SELECT * FROM accounts WHERE is_active = 1 ORDER BY sort_order, name");
+  return list_rows(db, "SELECT * FROM accounts WHERE is_active = 1 ORDER BY sort_order, name");
 }
 
 Rows list_bills(const sqlite::Connection& db) {
-  return query_rows_json(db, "SELECT * FROM bills WHERE is_active = 1 AND sandbox_session_id IS NULL "
+  return list_rows(db, "SELECT * FROM bills WHERE is_active = 1 AND sandbox_session_id IS NULL "
                              "ORDER BY sort_order, label");
 }
 
 std::expected<std::map<std::int64_t, OwedAccount>, LoadError> owed_accounts(const sqlite::Connection& db) {
   std::map<std::int64_t, OwedAccount> out;
-  auto st = db.prepare(
+  auto ok = each_row(
+      db,
       "SELECT id, type, cc_payment_type, loc_payment_type, current_balance, COALESCE(interest_rate, 0.0) "
-      "FROM accounts WHERE type IN ('credit_card', 'line_of_credit')");
-  if (!st) return std::unexpected(LoadError::sqlite(st.error()));
-  while (true) {
-    auto row = st->step();
-    if (!row) return std::unexpected(LoadError::sqlite(row.error()));
-    if (!*row) break;
-    auto id = st->column_int64(0);
-    auto type = st->column_text(1);
-    auto cc = st->column_optional_text(2);
-    auto loc = st->column_optional_text(3);
-    auto balance = st->column_double(4);
-    auto rate = st->column_double(5);
-    for (const sqlite::Error* e : {id ? nullptr : &id.error(), type ? nullptr : &type.error(),
-                                   cc ? nullptr : &cc.error(), loc ? nullptr : &loc.error(),
-                                   balance ? nullptr : &balance.error(), rate ? nullptr : &rate.error()})
-      if (e != nullptr) return std::unexpected(LoadError::sqlite(*e));
-    std::optional<PaymentMode> mode;
-    if (*type == "line_of_credit" && *loc == "interest_only") mode = PaymentMode::InterestOnly;
-    if (*type == "credit_card" && *cc == "minimum") mode = PaymentMode::Minimum;
-    if (*type == "credit_card" && *cc == "full") mode = PaymentMode::Full;
-    if (mode) out[*id] = {*mode, *balance > 0 ? *balance : 0.0, *rate};
-  }
+      "FROM accounts WHERE type IN ('credit_card', 'line_of_credit')",
+      {}, [&](Cols& c) {
+        const std::int64_t id = c.integer(0);
+        const std::string type = c.text(1);
+        const std::optional<std::string> cc = c.opt_text(2);
+        const std::optional<std::string> loc = c.opt_text(3);
+        const double balance = c.real(4);
+        const double rate = c.real(5);
+        std::optional<PaymentMode> mode;
+        if (type == "line_of_credit" && loc == "interest_only") mode = PaymentMode::InterestOnly;
+        if (type == "credit_card" && cc == "minimum") mode = PaymentMode::Minimum;
+        if (type == "credit_card" && cc == "full") mode = PaymentMode::Full;
+        if (mode) out[id] = {*mode, balance > 0 ? balance : 0.0, rate};
+      });
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
   return out;
 }
 
 Rows list_bill_schedules(const sqlite::Connection& db) {
-  return query_rows_json(db, R"(
+  return list_rows(db, R"(
       SELECT id, item_id AS bill_id, effective_month, COALESCE(value, 0.0) AS amount, label, created_at,
              sandbox_session_id, CASE WHEN kind = 'resume' THEN 1 ELSE 0 END AS is_terminator, source, one_month
       FROM amount_changes
@@ -56,18 +61,18 @@ Rows list_bill_schedules(const sqlite::Connection& db) {
 }
 
 Rows list_income_streams(const sqlite::Connection& db) {
-  return query_rows_json(db, "SELECT * FROM income_streams WHERE sandbox_session_id IS NULL ORDER BY label");
+  return list_rows(db, "SELECT * FROM income_streams WHERE sandbox_session_id IS NULL ORDER BY label");
 }
 
 Rows list_scenario_income_streams(const sqlite::Connection& db, std::int64_t scenario_id) {
-  return query_rows_json(db,
+  return list_rows(db,
                          "SELECT * FROM income_streams WHERE scenario_id = ?1 AND sandbox_session_id IS NULL "
                          "ORDER BY label",
                          {scenario_id});
 }
 
 Rows list_adjustments(const sqlite::Connection& db, std::int64_t stream_id) {
-  return query_rows_json(db,
+  return list_rows(db,
                          "SELECT id, item_id AS income_stream_id, effective_month, value AS new_amount, label, "
                          "sandbox_session_id, created_at FROM amount_changes WHERE item_type = 'income' "
                          "AND kind = 'set' AND item_id = ?1 ORDER BY effective_month, id",
@@ -75,7 +80,7 @@ Rows list_adjustments(const sqlite::Connection& db, std::int64_t stream_id) {
 }
 
 Rows list_milestones(const sqlite::Connection& db) {
-  return query_rows_json(db, "SELECT * FROM milestones ORDER BY planned_month, label");
+  return list_rows(db, "SELECT * FROM milestones ORDER BY planned_month, label");
 }
 
 namespace {
@@ -93,48 +98,48 @@ std::string_view table_name(OneTimeTable table) {
 
 Rows list_one_time(const sqlite::Connection& db, OneTimeTable table, std::optional<std::int64_t> sandbox_id) {
   if (sandbox_id)
-    return query_rows_json(db,
+    return list_rows(db,
                            fmt::format("SELECT * FROM {} WHERE sandbox_session_id IS NULL OR sandbox_session_id = ?1 "
                                        "ORDER BY planned_month",
                                        table_name(table)),
                            {*sandbox_id});
-  return query_rows_json(
+  return list_rows(
       db, fmt::format("SELECT * FROM {} WHERE sandbox_session_id IS NULL ORDER BY planned_month", table_name(table)));
 }
 
 Rows list_scenarios(const sqlite::Connection& db) {
-  return query_rows_json(db, "SELECT * FROM scenarios ORDER BY name");
+  return list_rows(db, "SELECT * FROM scenarios ORDER BY name");
 }
 
 Rows list_switches(const sqlite::Connection& db, std::optional<std::int64_t> sandbox_id) {
   if (sandbox_id)
-    return query_rows_json(db,
+    return list_rows(db,
                            "SELECT * FROM scenario_switches WHERE sandbox_session_id IS NULL OR sandbox_session_id = ?1 "
                            "ORDER BY switch_month",
                            {*sandbox_id});
-  return query_rows_json(db, "SELECT * FROM scenario_switches WHERE sandbox_session_id IS NULL ORDER BY switch_month");
+  return list_rows(db, "SELECT * FROM scenario_switches WHERE sandbox_session_id IS NULL ORDER BY switch_month");
 }
 
 Rows list_sandboxes(const sqlite::Connection& db) {
-  return query_rows_json(db, "SELECT * FROM sandbox_sessions WHERE is_archived = 0 ORDER BY created_at DESC");
+  return list_rows(db, "SELECT * FROM sandbox_sessions WHERE is_archived = 0 ORDER BY created_at DESC");
 }
 
 Rows list_sandbox_streams(const sqlite::Connection& db, std::int64_t sandbox_id) {
-  return query_rows_json(db,
+  return list_rows(db,
                          "SELECT id, label, amount, frequency, start_month, end_month, deposit_account_id, "
                          "sandbox_session_id, escalation_rate FROM income_streams WHERE sandbox_session_id = ?1",
                          {sandbox_id});
 }
 
 Rows list_sandbox_bills(const sqlite::Connection& db, std::int64_t sandbox_id) {
-  return query_rows_json(db,
+  return list_rows(db,
                          "SELECT id, label, default_amount, frequency, start_month, end_month, pay_from_account_id, "
                          "category, sandbox_session_id FROM bills WHERE sandbox_session_id = ?1",
                          {sandbox_id});
 }
 
 Rows list_sandbox_cutoffs(const sqlite::Connection& db, std::int64_t sandbox_id) {
-  return query_rows_json(db,
+  return list_rows(db,
                          "SELECT id, item_id AS income_stream_id, effective_month, sandbox_session_id FROM "
                          "amount_changes WHERE item_type = 'income' AND kind = 'ends' AND sandbox_session_id = ?1 "
                          "ORDER BY effective_month",
@@ -142,7 +147,7 @@ Rows list_sandbox_cutoffs(const sqlite::Connection& db, std::int64_t sandbox_id)
 }
 
 Rows list_sandbox_bill_stops(const sqlite::Connection& db, std::int64_t sandbox_id) {
-  return query_rows_json(db,
+  return list_rows(db,
                          "SELECT id, item_id AS bill_id, effective_month, sandbox_session_id FROM amount_changes "
                          "WHERE item_type = 'bill' AND kind = 'ends' AND sandbox_session_id = ?1 "
                          "ORDER BY effective_month",
@@ -150,21 +155,19 @@ Rows list_sandbox_bill_stops(const sqlite::Connection& db, std::int64_t sandbox_
 }
 
 Rows list_spending(const sqlite::Connection& db, std::int64_t bill_id, const std::string& month) {
-  return query_rows_json(db, "SELECT * FROM spending_entries WHERE bill_id = ?1 AND month = ?2 ORDER BY recorded_at",
+  return list_rows(db, "SELECT * FROM spending_entries WHERE bill_id = ?1 AND month = ?2 ORDER BY recorded_at",
                          {bill_id, month});
 }
 
 Rows list_overrides(const sqlite::Connection& db, std::int64_t bill_id) {
-  return query_rows_json(db, "SELECT * FROM monthly_overrides WHERE bill_id = ?1 ORDER BY month_number", {bill_id});
+  return list_rows(db, "SELECT * FROM monthly_overrides WHERE bill_id = ?1 ORDER BY month_number", {bill_id});
 }
 
 std::expected<nlohmann::json, LoadError> settings_row(const sqlite::Connection& db) {
-  auto st = db.prepare("SELECT * FROM user_settings ORDER BY id LIMIT 1");
-  if (!st) return std::unexpected(LoadError::sqlite(st.error()));
-  auto row = st->step();
-  if (!row) return std::unexpected(LoadError::sqlite(row.error()));
-  if (!*row) return std::unexpected(LoadError::sqlite(sqlite::Error{0, "Query returned no rows"}));
-  return row_to_json(*st);
+  auto rows = list_rows(db, "SELECT * FROM user_settings ORDER BY id LIMIT 1");
+  if (!rows) return std::unexpected(rows.error());
+  if (rows->empty()) return std::unexpected(LoadError::sqlite(sqlite::Error{0, "Query returned no rows"}));
+  return std::move((*rows)[0]);
 }
 
 }  // namespace tillora::lists

@@ -1,5 +1,5 @@
 // The record lists the commands answer with: one named query per list, its
-// rows as RowObjects (row_json.h) in the list's order.
+// rows as RowObjects (rows_json in rows/row_reader.h) in the list's order.
 //
 // Every list reads live rows unless it names a sandbox; a failure is
 // LoadError::Sqlite and gives no partial list.
@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "database/load_error.h"
+#include "schema/load_error.h"
 #include "engine/debt_payment.h"
 #include "sqlite/sqlite.h"
 

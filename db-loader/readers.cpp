@@ -10,7 +10,8 @@
 
 #include "database/open_readonly.h"
 #include "db-loader/stored_month.h"
-#include "db-loader/row_reader.h"
+#include "db-loader/load_steps.h"
+#include "rows/row_reader.h"
 
 namespace tillora {
 
@@ -63,7 +64,7 @@ Loaded<std::vector<Item>> read_then_parse(const sqlite::Connection& conn, std::s
                                           std::optional<Id> sandbox_id, Read read, Parse parse) {
   std::vector<Raw> raws;
   auto ok = each_row(conn, sql, {sandbox_param(sandbox_id)}, [&](Cols& c) { raws.push_back(read(c)); });
-  if (!ok) return std::unexpected(ok.error());
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
   std::vector<Item> out;
   out.reserve(raws.size());
   for (auto& r : raws) {
@@ -118,7 +119,7 @@ Loaded<std::map<Id, Account>> load_accounts(const sqlite::Connection& conn) {
                        a.loc_payment_type = c.opt_text(13);
                        out[id] = std::move(a);
                      });
-  if (!ok) return std::unexpected(ok.error());
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
   return out;
 }
 
@@ -131,7 +132,7 @@ Loaded<std::map<Id, Scenario>> load_scenarios(const sqlite::Connection& conn) {
     s.is_baseline = c.flag(2);
     out[id] = std::move(s);
   });
-  if (!ok) return std::unexpected(ok.error());
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
   return out;
 }
 
@@ -219,7 +220,7 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
     Raw r{c.integer(0), c.text(1), c.text(2), c.opt_real(3), c.integer(4)};
     raws.push_back(std::move(r));
   });
-  if (!ok) return std::unexpected(ok.error());
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
 
   AmountChanges out;
   for (const auto& r : raws) {
@@ -271,7 +272,7 @@ Loaded<std::vector<ScenarioSwitch>> load_scenario_switches(const sqlite::Connect
                        r.month = c.text(2);
                        raws.push_back(std::move(r));
                      });
-  if (!ok) return std::unexpected(ok.error());
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
   std::vector<ScenarioSwitch> out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);
@@ -340,7 +341,7 @@ Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn) 
     double amount = c.real(2);
     if (!c.error()) out[bill][static_cast<std::uint32_t>(month)] = amount;
   });
-  if (!ok) return std::unexpected(ok.error());
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
   return out;
 }
 
@@ -354,7 +355,7 @@ Loaded<std::set<EventCompletion>> load_event_completions(const sqlite::Connectio
   auto ok = each_row(conn, "SELECT event_type, event_id, month FROM event_completions", {}, [&](Cols& c) {
     raws.push_back({c.text(0), c.integer(1), c.text(2)});
   });
-  if (!ok) return std::unexpected(ok.error());
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
   std::set<EventCompletion> out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);
@@ -433,7 +434,7 @@ Loaded<std::optional<Id>> load_default_account_id(const sqlite::Connection& conn
     if (first) out = c.opt_integer(0);
     first = false;
   });
-  if (!ok) return std::unexpected(ok.error());
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
   return out;
 }
 
@@ -447,7 +448,7 @@ Loaded<std::map<Id, double>> load_spending_totals(const sqlite::Connection& conn
                        double sum = c.real(1);
                        out[bill] = sum;
                      });
-  if (!ok) return std::unexpected(ok.error());
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
   return out;
 }
 
@@ -489,13 +490,11 @@ std::expected<std::int32_t, LoadError> read_projection_end_year(const std::strin
 }
 
 std::expected<std::int32_t, LoadError> read_projection_end_year(const sqlite::Connection& conn) {
-  auto st = conn.prepare("SELECT projection_end_year FROM user_settings ORDER BY id LIMIT 1");
-  if (!st) return std::unexpected(LoadError::sqlite(st.error()));
-  auto row = st->step();
-  if (!row) return std::unexpected(LoadError::sqlite(row.error()));
-  if (!*row) return kDefaultEndYear;
-  auto year = st->column_int64(0);
-  if (!year) return std::unexpected(LoadError::sqlite(year.error()));
+  std::optional<std::int64_t> year;
+  auto ok = first_row(conn, "SELECT projection_end_year FROM user_settings ORDER BY id LIMIT 1", {},
+                      [&](Cols& c) { year = c.integer(0); });
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!year) return kDefaultEndYear;
   // Cutting a larger value to 32 bits would turn it into some other, valid
   // looking year; it is refused instead.
   if (*year < std::numeric_limits<std::int32_t>::min() || *year > std::numeric_limits<std::int32_t>::max())

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "database/load_error.h"
+#include "schema/load_error.h"
 #include "sqlite/sqlite.h"
 #include "engine/model.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "database/open_readonly.h"
-#include "database/testdata/fixtures.h"
+#include "schema/testdata/fixtures.h"
 #include "db-loader/testdata/model_dump.h"
 
 namespace tillora {

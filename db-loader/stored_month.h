@@ -5,7 +5,7 @@
 #include <expected>
 #include <string_view>
 
-#include "database/load_error.h"
+#include "schema/load_error.h"
 #include "engine/months.h"
 
 namespace tillora {

@@ -5,7 +5,8 @@
 #include "database/open_readonly.h"
 #include "db-loader/stored_month.h"
 #include "db-loader/readers.h"
-#include "db-loader/row_reader.h"
+#include "db-loader/load_steps.h"
+#include "rows/row_reader.h"
 
 namespace tillora {
 
@@ -17,7 +18,7 @@ std::expected<std::map<Id, bool>, LoadError> load_bill_locks(const sqlite::Conne
                        bool locked = c.integer(1) != 0;
                        out[id] = locked;
                      });
-  if (!ok) return std::unexpected(ok.error());
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
   return out;
 }
 
@@ -32,7 +33,7 @@ std::expected<std::map<EventCompletion, Id>, LoadError> load_completion_ids(cons
   auto ok = each_row(conn, "SELECT event_type, event_id, month, id FROM event_completions", {}, [&](Cols& c) {
     raws.push_back({c.text(0), c.integer(1), c.text(2), c.integer(3)});
   });
-  if (!ok) return std::unexpected(ok.error());
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
   std::map<EventCompletion, Id> out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);
@@ -60,7 +61,7 @@ std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, LoadEr
                        r.entry.label = c.opt_text(4);
                        raws.push_back(std::move(r));
                      });
-  if (!ok) return std::unexpected(ok.error());
+  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
   std::map<std::pair<Id, Month>, std::vector<SpendingEntry>> out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);

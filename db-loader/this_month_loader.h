@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/load_error.h"
+#include "schema/load_error.h"
 #include "sqlite/sqlite.h"
 #include "engine/model.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db-loader/readers.h"
-#include "database/testdata/fixtures.h"
+#include "schema/testdata/fixtures.h"
 #include "db-loader/testdata/model_dump.h"
 
 namespace tillora {

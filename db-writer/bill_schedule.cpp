@@ -96,28 +96,19 @@ WriteResult<nlohmann::json> get_entry(const sqlite::Connection& db, std::int64_t
 
 WriteResult<std::optional<BaseEntry>> base_entry_at(const sqlite::Connection& db, std::int64_t bill_id,
                                                     std::string_view month) {
-  auto st = db.prepare(R"(
+  std::optional<BaseEntry> entry;
+  auto ok = first_row(db, R"(
       SELECT kind = 'resume', source, value FROM amount_changes
       WHERE item_type = 'bill' AND item_id = ?1 AND effective_month <= ?2
         AND sandbox_session_id IS NULL AND one_month = 0 AND kind IN ('set', 'resume')
-      ORDER BY effective_month DESC LIMIT 1)");
-  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-  if (auto b = st->bind(1, bill_id); !b) return std::unexpected(WriteError::sqlite(b.error()));
-  if (auto b = st->bind(2, month); !b) return std::unexpected(WriteError::sqlite(b.error()));
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-  if (!*row) return std::optional<BaseEntry>{};
-  auto resume = st->column_int64(0);
-  if (!resume) return std::unexpected(WriteError::sqlite(resume.error()));
-  auto source = st->column_text(1);
-  if (!source) return std::unexpected(WriteError::sqlite(source.error()));
-  BaseEntry e{*resume != 0, std::move(*source), std::nullopt};
-  if (!e.is_resume) {
-    auto value = st->column_optional_double(2);
-    if (!value) return std::unexpected(WriteError::sqlite(value.error()));
-    e.value = *value;
-  }
-  return std::optional<BaseEntry>{std::move(e)};
+      ORDER BY effective_month DESC LIMIT 1)",
+                      {bill_id, std::string(month)}, [&](Cols& c) {
+                        BaseEntry e{c.flag(0), c.text(1), std::nullopt};
+                        if (!e.is_resume) e.value = c.opt_real(2);
+                        entry = std::move(e);
+                      });
+  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
+  return entry;
 }
 
 WriteResult<void> delete_month_override(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month) {
@@ -155,21 +146,11 @@ WriteResult<void> clear_from(const sqlite::Connection& db, std::int64_t bill_id,
 WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::string_view month) {
   const std::string prune(source_text(ScheduleSource::Prune));
   std::vector<std::int64_t> bill_ids;
-  {
-    auto st = db.prepare(R"(
+  auto ok = each_row(db, R"(
         SELECT DISTINCT item_id FROM amount_changes
-        WHERE item_type = 'bill' AND source = ?1 AND sandbox_session_id IS NULL)");
-    if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-    if (auto b = st->bind(1, prune); !b) return std::unexpected(WriteError::sqlite(b.error()));
-    while (true) {
-      auto row = st->step();
-      if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-      if (!*row) break;
-      auto id = st->column_int64(0);
-      if (!id) return std::unexpected(WriteError::sqlite(id.error()));
-      bill_ids.push_back(*id);
-    }
-  }
+        WHERE item_type = 'bill' AND source = ?1 AND sandbox_session_id IS NULL)",
+                     {prune}, [&](Cols& c) { bill_ids.push_back(c.integer(0)); });
+  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
   for (std::int64_t bill_id : bill_ids) {
     if (auto r = run(db, R"(
           DELETE FROM amount_changes
@@ -218,50 +199,32 @@ WriteResult<void> delete_entry_rows(const sqlite::Connection& db, std::int64_t i
     bool removes_amount;  // a live base entry that is not a terminator
   };
   std::optional<Deleted> deleted;
-  {
-    auto st = db.prepare(
-        "SELECT item_id, effective_month, kind = 'resume', sandbox_session_id, one_month "
-        "FROM amount_changes WHERE id = ?1 AND item_type = 'bill'");
-    if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-    if (auto b = st->bind(1, id); !b) return std::unexpected(WriteError::sqlite(b.error()));
-    auto row = st->step();
-    if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-    if (*row) {
-      auto bill = st->column_int64(0);
-      auto month = st->column_text(1);
-      auto resume = st->column_int64(2);
-      auto sandbox = st->column_optional_int64(3);
-      auto one_month = st->column_int64(4);
-      for (const sqlite::Error* e : {bill ? nullptr : &bill.error(), month ? nullptr : &month.error(),
-                                     resume ? nullptr : &resume.error(), sandbox ? nullptr : &sandbox.error(),
-                                     one_month ? nullptr : &one_month.error()})
-        if (e != nullptr) return std::unexpected(WriteError::sqlite(*e));
-      deleted = Deleted{*bill, *month, *resume == 0 && !*sandbox && *one_month == 0};
-    }
-  }
+  auto found = first_row(db,
+                         "SELECT item_id, effective_month, kind = 'resume', sandbox_session_id, one_month "
+                         "FROM amount_changes WHERE id = ?1 AND item_type = 'bill'",
+                         {id}, [&](Cols& c) {
+                           const std::int64_t bill = c.integer(0);
+                           std::string month = c.text(1);
+                           const bool resume = c.flag(2);
+                           const bool sandbox = c.opt_integer(3).has_value();
+                           const bool one_month = c.flag(4);
+                           deleted = Deleted{bill, std::move(month), !resume && !sandbox && !one_month};
+                         });
+  if (!found) return std::unexpected(WriteError::sqlite(found.error()));
   if (auto r = run(db, "DELETE FROM amount_changes WHERE id = ?1 AND item_type = 'bill'", {id}); !r) return r;
   if (!deleted || !deleted->removes_amount) return {};
 
   std::optional<std::int64_t> terminator;
-  {
-    auto st = db.prepare(R"(
+  auto next = first_row(db, R"(
         SELECT id, kind = 'resume' FROM amount_changes
         WHERE item_type = 'bill' AND item_id = ?1 AND effective_month > ?2 AND sandbox_session_id IS NULL
           AND one_month = 0 AND kind IN ('set', 'resume')
-        ORDER BY effective_month ASC LIMIT 1)");
-    if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-    if (auto b = st->bind(1, deleted->bill); !b) return std::unexpected(WriteError::sqlite(b.error()));
-    if (auto b = st->bind(2, deleted->month); !b) return std::unexpected(WriteError::sqlite(b.error()));
-    auto row = st->step();
-    if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-    if (*row) {
-      auto next = st->column_int64(0);
-      auto is_resume = st->column_int64(1);
-      if (!next) return std::unexpected(WriteError::sqlite(next.error()));
-      if (!is_resume) return std::unexpected(WriteError::sqlite(is_resume.error()));
-      if (*is_resume != 0) terminator = *next;
-    }
-  }
+        ORDER BY effective_month ASC LIMIT 1)",
+                        {deleted->bill, deleted->month}, [&](Cols& c) {
+                          const std::int64_t next_id = c.integer(0);
+                          if (c.flag(1)) terminator = next_id;
+                        });
+  if (!next) return std::unexpected(WriteError::sqlite(next.error()));
   if (!terminator) return {};
   auto governing = base_entry_at(db, deleted->bill, deleted->month);
   if (!governing) return std::unexpected(governing.error());

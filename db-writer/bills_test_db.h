@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "database/schema.h"
+#include "schema/schema.h"
 #include "db-writer/test_db.h"
 
 namespace tillora::testing {

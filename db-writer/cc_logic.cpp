@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "rows/row_reader.h"
+
 namespace tillora::cc_logic {
 
 WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connection& db, std::int64_t account_id) {
@@ -13,23 +15,23 @@ WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connect
 
 WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std::int64_t account_id, double amount,
                                               const std::string& start_month) {
-  auto st = prepare_statement(db, "SELECT name, cc_payment_account_id FROM accounts WHERE id = ?1", {account_id});
-  if (!st) return std::unexpected(st.error());
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-  if (!*row) return std::unexpected(WriteError::sqlite("Query returned no rows"));
-  auto name = st->column_text(0);
-  if (!name) return std::unexpected(WriteError::sqlite(name.error()));
-  auto payer = st->column_optional_int64(1);
-  if (!payer) return std::unexpected(WriteError::sqlite(payer.error()));
+  std::string name;
+  std::optional<std::int64_t> payer;
+  auto found = first_row(db, "SELECT name, cc_payment_account_id FROM accounts WHERE id = ?1", {account_id},
+                         [&](Cols& c) {
+                           name = c.text(0);
+                           payer = c.opt_integer(1);
+                         });
+  if (!found) return std::unexpected(WriteError::sqlite(found.error()));
+  if (!*found) return std::unexpected(WriteError::sqlite("Query returned no rows"));
 
   auto ins = db.prepare(
       "INSERT INTO bills (label, default_amount, frequency, start_month, pay_from_account_id, pay_to_account_id, "
       "is_auto_generated, auto_source_account_id, parent_account_id, is_active) "
       "VALUES (?1, ?2, 'monthly', ?3, ?4, ?5, 0, ?5, ?5, 1)");
   if (!ins) return std::unexpected(WriteError::sqlite(ins.error()));
-  for (auto b : {ins->bind(1, fmt::format("{} payment", *name)), ins->bind(2, amount),
-                 ins->bind(3, start_month), ins->bind(4, *payer), ins->bind(5, account_id)})
+  for (auto b : {ins->bind(1, fmt::format("{} payment", name)), ins->bind(2, amount),
+                 ins->bind(3, start_month), ins->bind(4, payer), ins->bind(5, account_id)})
     if (!b) return std::unexpected(WriteError::sqlite(b.error()));
   if (auto r = ins->run(); !r) return std::unexpected(WriteError::sqlite(r.error()));
   return db.last_insert_rowid();
@@ -61,18 +63,13 @@ WriteResult<std::int64_t> ensure_payment_bill(const sqlite::Connection& db, std:
 
 WriteResult<std::optional<double>> statement_amount_at(const sqlite::Connection& db, std::int64_t bill_id,
                                                        const std::string& month) {
-  auto st = prepare_statement(
-      db,
-      "SELECT value FROM amount_changes WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2 "
-      "AND sandbox_session_id IS NULL AND kind = 'set' ORDER BY one_month DESC LIMIT 1",
-      {bill_id, month});
-  if (!st) return std::unexpected(st.error());
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-  if (!*row) return std::optional<double>{};
-  auto v = st->column_double(0);
-  if (!v) return std::unexpected(WriteError::sqlite(v.error()));
-  return std::optional<double>{*v};
+  std::optional<double> amount;
+  auto ok = first_row(db,
+                      "SELECT value FROM amount_changes WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2 "
+                      "AND sandbox_session_id IS NULL AND kind = 'set' ORDER BY one_month DESC LIMIT 1",
+                      {bill_id, month}, [&](Cols& c) { amount = c.real(0); });
+  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
+  return amount;
 }
 
 nlohmann::json ccpif_setup_message() { return "Created 1 CCPIF payment bill(s)"; }

@@ -22,6 +22,17 @@ constexpr std::string_view kSeriesColumns =
     "SELECT id, chart_id, series_type, source_id, label_override, color_hex, show_sandbox_overlay, sort_order "
     "FROM chart_series ";
 
+constexpr KeyColumn kSeriesKeys[] = {
+    {"id", ColumnKind::integer},
+    {"chart_id", ColumnKind::integer},
+    {"series_type", ColumnKind::text},
+    {"source_id", ColumnKind::optional_integer},
+    {"label_override", ColumnKind::optional_text},
+    {"color_hex", ColumnKind::optional_text},
+    {"show_sandbox_overlay", ColumnKind::integer},
+    {"sort_order", ColumnKind::integer},
+};
+
 constexpr KeyColumn kChartKeys[] = {
     {"id", ColumnKind::integer},
     {"label", ColumnKind::text},
@@ -34,32 +45,9 @@ constexpr KeyColumn kChartKeys[] = {
     {"updated_at", ColumnKind::text},
 };
 
-template <class T>
-WriteResult<nlohmann::json> json_of(sqlite::Result<T> r) {
-  if (!r) return std::unexpected(WriteError::sqlite(r.error()));
-  if constexpr (std::is_same_v<T, std::optional<std::int64_t>> || std::is_same_v<T, std::optional<std::string>>) {
-    if (!*r) return nlohmann::json(nullptr);
-    return nlohmann::json(**r);
-  } else {
-    return nlohmann::json(*r);
-  }
-}
-
 // Runs a series query bound to one id and collects its rows in order.
 WriteResult<nlohmann::json> query_series(const sqlite::Connection& db, std::string_view where, std::int64_t id) {
-  auto st = db.prepare(std::string(kSeriesColumns) + std::string(where));
-  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-  if (auto b = st->bind(1, id); !b) return std::unexpected(WriteError::sqlite(b.error()));
-  nlohmann::json rows = nlohmann::json::array();
-  while (true) {
-    auto more = st->step();
-    if (!more) return std::unexpected(WriteError::sqlite(more.error()));
-    if (!*more) break;
-    auto row = series_row_to_json(*st);
-    if (!row) return row;
-    rows.push_back(std::move(*row));
-  }
-  return rows;
+  return rows_by_keys(db, std::string(kSeriesColumns) + std::string(where), {id}, kSeriesKeys);
 }
 
 constexpr std::string_view kChartExists = "SELECT id FROM chart_configurations WHERE id = ?1";
@@ -72,25 +60,6 @@ WriteResult<void> validate_chart_type(std::string_view chart_type) {
 
 WriteResult<void> validate_series_type(std::string_view series_type) {
   return check_one_of("series_type", series_type, kSeriesTypes);
-}
-
-WriteResult<nlohmann::json> series_row_to_json(const sqlite::Statement& row) {
-  nlohmann::json obj = nlohmann::json::object();
-  const std::pair<const char*, WriteResult<nlohmann::json>> columns[] = {
-      {"id", json_of(row.column_int64(0))},
-      {"chart_id", json_of(row.column_int64(1))},
-      {"series_type", json_of(row.column_text(2))},
-      {"source_id", json_of(row.column_optional_int64(3))},
-      {"label_override", json_of(row.column_optional_text(4))},
-      {"color_hex", json_of(row.column_optional_text(5))},
-      {"show_sandbox_overlay", json_of(row.column_int64(6))},
-      {"sort_order", json_of(row.column_int64(7))},
-  };
-  for (const auto& [key, value] : columns) {
-    if (!value) return std::unexpected(value.error());
-    obj[key] = *value;
-  }
-  return obj;
 }
 
 WriteResult<nlohmann::json> insert_series(const sqlite::Connection& db, std::int64_t chart_id,

@@ -42,11 +42,6 @@ WriteResult<void> validate_series_type(std::string_view series_type);
 WriteResult<nlohmann::json> insert_series(const sqlite::Connection& db, std::int64_t chart_id,
                                           const NewChartSeries& in);
 
-// The series object of the current row of a statement that selects id,
-// chart_id, series_type, source_id, label_override, color_hex,
-// show_sandbox_overlay, sort_order in that order.
-WriteResult<nlohmann::json> series_row_to_json(const sqlite::Statement& row);
-
 // The chart with its `series`; "chart {id} not found" when the chart row is
 // missing or unreadable, the database error when its series cannot be read.
 WriteResult<nlohmann::json> get_chart(const sqlite::Connection& db, std::int64_t chart_id);

@@ -2,10 +2,6 @@
 
 #include "db-writer/transaction.h"
 
-#include <sqlite3.h>
-
-#include <cmath>
-
 #include <fmt/format.h>
 
 namespace tillora {
@@ -13,37 +9,6 @@ namespace tillora {
 WriteError not_found(std::string_view entity, std::int64_t id) {
   return WriteError::invalid(fmt::format("{} {} not found", entity, id));
 }
-
-namespace {
-
-nlohmann::json real_json(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
-nlohmann::json to_json(std::int64_t v) { return v; }
-nlohmann::json to_json(double v) { return real_json(v); }
-nlohmann::json to_json(std::string v) { return nlohmann::json(std::move(v)); }
-template <class T>
-nlohmann::json to_json(std::optional<T> v) {
-  return v ? to_json(std::move(*v)) : nlohmann::json(nullptr);
-}
-
-template <class T>
-std::expected<nlohmann::json, sqlite::Error> as_json(sqlite::Result<T> r) {
-  if (!r) return std::unexpected(std::move(r.error()));
-  return to_json(std::move(*r));
-}
-
-std::expected<nlohmann::json, sqlite::Error> read_column(const sqlite::Statement& st, int i, ColumnKind kind) {
-  switch (kind) {
-    case ColumnKind::integer: return as_json(st.column_int64(i));
-    case ColumnKind::real: return as_json(st.column_double(i));
-    case ColumnKind::text: return as_json(st.column_text(i));
-    case ColumnKind::optional_integer: return as_json(st.column_optional_int64(i));
-    case ColumnKind::optional_real: return as_json(st.column_optional_double(i));
-    case ColumnKind::optional_text: return as_json(st.column_optional_text(i));
-  }
-  return std::unexpected(sqlite::Error{SQLITE_MISMATCH, "unknown column kind"});
-}
-
-}  // namespace
 
 std::string select_by_id(std::string_view table, std::span<const KeyColumn> keys, std::string_view and_where) {
   std::string columns;
@@ -54,14 +19,31 @@ std::string select_by_id(std::string_view table, std::span<const KeyColumn> keys
   return fmt::format("SELECT {} FROM {} WHERE id = ?1{}", columns, table, and_where);
 }
 
-sqlite::Result<nlohmann::json> read_columns(const sqlite::Statement& st, std::span<const KeyColumn> keys) {
+namespace {
+
+// The row by the key list; a failed read is left in `cols`.
+nlohmann::json object_by_keys(Cols& cols, std::span<const KeyColumn> keys) {
   nlohmann::json obj = nlohmann::json::object();
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    auto v = read_column(st, static_cast<int>(i), keys[i].kind);
-    if (!v) return std::unexpected(std::move(v.error()));
-    obj[keys[i].key] = std::move(*v);
-  }
+  for (std::size_t i = 0; i < keys.size() && !cols.error(); ++i)
+    obj[keys[i].key] = cols.json(static_cast<int>(i), keys[i].kind);
   return obj;
+}
+
+}  // namespace
+
+sqlite::Result<nlohmann::json> read_columns(const sqlite::Statement& st, std::span<const KeyColumn> keys) {
+  Cols cols(st);
+  nlohmann::json obj = object_by_keys(cols, keys);
+  if (cols.error()) return std::unexpected(*cols.error());
+  return obj;
+}
+
+WriteResult<nlohmann::json> rows_by_keys(const sqlite::Connection& db, std::string_view sql,
+                                         const std::vector<sqlite::Value>& params, std::span<const KeyColumn> keys) {
+  nlohmann::json rows = nlohmann::json::array();
+  auto ok = each_row(db, sql, params, [&](Cols& c) { rows.push_back(object_by_keys(c, keys)); });
+  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
+  return rows;
 }
 
 WriteResult<nlohmann::json> get_row(const sqlite::Connection& db, std::string_view sql, std::int64_t id,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "db-writer/statements.h"
+#include "rows/row_reader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,11 +16,9 @@
 #include <string>
 #include <string_view>
 #include <span>
+#include <vector>
 
 namespace tillora {
-
-// How a getter reads one column and writes it into the RowObject.
-enum class ColumnKind { integer, real, text, optional_integer, optional_real, optional_text };
 
 // Whether an update may change the column. An updatable column of an
 // optional kind can be emptied; one of any other kind is required and can
@@ -30,7 +29,7 @@ enum class Edit { fixed, update };
 // the update statement name it, and the command layer reads it from a body.
 struct KeyColumn {
   const char* key;  // the RowObject key and the request body key
-  ColumnKind kind;
+  ColumnKind kind;  // how the getter reads the column
   Edit edit = Edit::fixed;
   const char* column = nullptr;  // the column when it is not named `key`
 
@@ -45,10 +44,17 @@ struct KeyColumn {
 // program's own names only.
 std::string select_by_id(std::string_view table, std::span<const KeyColumn> keys, std::string_view and_where = "");
 
-// Reads the statement's current row by the key list (column i for key i)
-// into a JSON object; a non-finite real becomes null. The first column that
-// cannot be read gives its error, which each caller maps its own way.
+// Reads the statement's current row by the key list (column i for key i,
+// through Cols::json) into a JSON object; a non-finite real becomes null. The
+// first column that cannot be read gives its error, which each caller maps
+// its own way.
 sqlite::Result<nlohmann::json> read_columns(const sqlite::Statement& st, std::span<const KeyColumn> keys);
+
+// Every row of `sql` (which selects the key list's columns in order, with
+// `params` bound to ?1, ?2, ...) read by the key list, as a JSON array in
+// the query's order; any failure is the database error.
+WriteResult<nlohmann::json> rows_by_keys(const sqlite::Connection& db, std::string_view sql,
+                                         const std::vector<sqlite::Value>& params, std::span<const KeyColumn> keys);
 
 // "<entity> <id> not found" as an Invalid error.
 WriteError not_found(std::string_view entity, std::int64_t id);

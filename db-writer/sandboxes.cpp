@@ -10,6 +10,7 @@
 #include "db-writer/row_steps.h"
 #include "db-writer/stored_month.h"
 #include "db-writer/transaction.h"
+#include "rows/row_reader.h"
 
 namespace tillora::sandboxes {
 
@@ -128,21 +129,13 @@ WriteResult<nlohmann::json> set_stop(const sqlite::Connection& db, const StopKin
 // The integer columns of every row of a query that takes one id as ?1.
 WriteResult<std::vector<std::vector<std::int64_t>>> integer_rows(const sqlite::Connection& db, std::string_view sql,
                                                                  std::int64_t id) {
-  auto st = prepare_statement(db, sql, {id});
-  if (!st) return std::unexpected(st.error());
   std::vector<std::vector<std::int64_t>> rows;
-  while (true) {
-    auto row = st->step();
-    if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-    if (!*row) break;
+  auto ok = each_row(db, sql, {id}, [&](Cols& c) {
     std::vector<std::int64_t> values;
-    for (int i = 0; i < st->column_count(); ++i) {
-      auto v = st->column_int64(i);
-      if (!v) return std::unexpected(WriteError::sqlite(v.error()));
-      values.push_back(*v);
-    }
+    for (int i = 0; i < c.size() && !c.error(); ++i) values.push_back(c.integer(i));
     rows.push_back(std::move(values));
-  }
+  });
+  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
   return rows;
 }
 

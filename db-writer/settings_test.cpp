@@ -1,6 +1,6 @@
 #include "db-writer/settings.h"
 
-#include "database/schema.h"
+#include "schema/schema.h"
 #include "db-writer/test_db.h"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,9 @@
 #include "db-writer/statements.h"
 
+#include <vector>
+
+#include "rows/row_reader.h"
+
 namespace tillora {
 
 WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, std::string_view sql,
@@ -31,14 +35,10 @@ WriteResult<void> run(const sqlite::Connection& db, std::string_view sql, std::i
 
 WriteResult<std::optional<std::int64_t>> query_optional_int64(const sqlite::Connection& db, std::string_view sql,
                                                               std::initializer_list<sqlite::Value> params) {
-  auto st = prepare_statement(db, sql, params);
-  if (!st) return std::unexpected(st.error());
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-  if (!*row) return std::optional<std::int64_t>{};
-  auto v = st->column_int64(0);
-  if (!v) return std::unexpected(WriteError::sqlite(v.error()));
-  return std::optional<std::int64_t>{*v};
+  std::optional<std::int64_t> v;
+  auto ok = first_row(db, sql, std::vector<sqlite::Value>(params), [&](Cols& c) { v = c.integer(0); });
+  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
+  return v;
 }
 
 WriteResult<std::int64_t> query_int64(const sqlite::Connection& db, std::string_view sql,

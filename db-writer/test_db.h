@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "sqlite/sqlite.h"
-#include "database/testdata/fixtures.h"
+#include "schema/testdata/fixtures.h"
 
 namespace tillora::testing {
 

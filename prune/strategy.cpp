@@ -11,6 +11,7 @@
 #include "db-writer/bill_schedule.h"
 #include "db-writer/transaction.h"
 #include "engine/debt_payment.h"
+#include "rows/row_reader.h"
 
 namespace tillora::strategy {
 
@@ -38,29 +39,27 @@ double larger(double a, double b) {
 nlohmann::json number_or_null(double x) { return std::isfinite(x) ? nlohmann::json(x) : nlohmann::json(nullptr); }
 
 std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t id) {
-  auto acct = db.prepare(kCardSql);
-  if (!acct || !acct->bind(1, id)) return std::nullopt;
-  auto row = acct->step();
-  if (!row || !*row) return std::nullopt;
-  auto name = acct->column_text(0);
-  auto balance = acct->column_double(1);
-  auto rate = acct->column_double(2);
-  auto payment_type = acct->column_text(3);
-  if (!name || !balance || !rate || !payment_type) return std::nullopt;
+  struct Account {
+    std::string name;
+    double balance = 0.0;
+    double rate = 0.0;
+    std::string payment_type;
+  };
+  std::optional<Account> account;
+  auto read_account =
+      first_row(db, kCardSql, {id}, [&](Cols& c) { account = Account{c.text(0), c.real(1), c.real(2), c.text(3)}; });
+  if (!read_account || !account) return std::nullopt;
   // Pay-in-full cards clear themselves every month; there is nothing to plan.
-  if (*payment_type == cc_payment_type::full) return std::nullopt;
+  if (account->payment_type == cc_payment_type::full) return std::nullopt;
 
-  auto bill = db.prepare(kPaymentBillSql);
-  if (!bill || !bill->bind(1, id)) return std::nullopt;
-  auto bill_row = bill->step();
-  if (!bill_row || !*bill_row) return std::nullopt;
-  auto bill_id = bill->column_int64(0);
-  auto default_amount = bill->column_double(1);
-  if (!bill_id || !default_amount) return std::nullopt;
+  std::optional<std::pair<std::int64_t, double>> bill;
+  auto read_bill = first_row(db, kPaymentBillSql, {id}, [&](Cols& c) { bill = std::pair{c.integer(0), c.real(1)}; });
+  if (!read_bill || !bill) return std::nullopt;
+  const auto& [bill_id, default_amount] = *bill;
 
-  StrategyCard card{*name, id, *balance, *rate, *default_amount, *bill_id};
-  if (*payment_type == cc_payment_type::minimum) {
-    const double b = *balance;
+  StrategyCard card{account->name, id, account->balance, account->rate, default_amount, bill_id};
+  if (account->payment_type == cc_payment_type::minimum) {
+    const double b = account->balance;
     const double interest = (card.rate / 12.0) * b;
     card.min_payment = round_cents_even(minimum_payment_unrounded(b, interest));
   }
@@ -273,21 +272,11 @@ std::expected<std::optional<SavedPlan>, LoadError> read_saved_plan(const sqlite:
   if (!exists) return fail(exists.error());
   if (!*exists) return std::nullopt;
 
-  auto st = db.prepare(
-      "SELECT attack_order, monthly_budget, applied_at, debt_free_month FROM strategy_config WHERE id = 1");
-  if (!st) return fail(st.error());
-  auto row = st->step();
-  if (!row) return fail(row.error());
-  if (!*row) return std::nullopt;
-  auto order = st->column_text(0);
-  if (!order) return fail(order.error());
-  auto budget = st->column_optional_double(1);
-  if (!budget) return fail(budget.error());
-  auto applied_at = st->column_text(2);
-  if (!applied_at) return fail(applied_at.error());
-  auto debt_free = st->column_optional_text(3);
-  if (!debt_free) return fail(debt_free.error());
-  return SavedPlan{std::move(*order), *budget, std::move(*applied_at), std::move(*debt_free)};
+  std::optional<SavedPlan> plan;
+  auto ok = first_row(db, "SELECT attack_order, monthly_budget, applied_at, debt_free_month FROM strategy_config WHERE id = 1",
+                      {}, [&](Cols& c) { plan = SavedPlan{c.text(0), c.opt_real(1), c.text(2), c.opt_text(3)}; });
+  if (!ok) return fail(ok.error());
+  return plan;
 }
 
 WriteResult<void> clear_plan(const sqlite::Connection& db, const std::string& month) {

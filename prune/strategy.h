@@ -30,7 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "database/load_error.h"
+#include "schema/load_error.h"
 #include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
 #include "engine/model.h"

@@ -2,7 +2,7 @@
 #include "app/api_error.h"
 #include "server/routes.h"
 
-#include "database/testdata/fixtures.h"
+#include "schema/testdata/fixtures.h"
 
 #include <fmt/format.h>
 #include <httplib.h>

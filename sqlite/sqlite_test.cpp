@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "database/testdata/fixtures.h"
+#include "sqlite/testdata/temp_dir.h"
 
 namespace tillora::sqlite {
 namespace {

@@ -1,4 +1,4 @@
-// The realistic forecast model the benchmarks share, built in memory: 12
+// The realistic forecast model the benchmarks and the answers tests share, built in memory: 12
 // accounts (3 cards, a credit line), 60 bills, 8 income streams (weekly and
 // biweekly among them), 300 amount changes, 100 one-time items and 4 scenario
 // switches, times a scale factor, starting in January 2026. A fixed seed makes

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "database/schema.h"
+#include "schema/schema.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora {

@@ -1,4 +1,4 @@
-#include "database/schema.h"
+#include "schema/schema.h"
 
 namespace tillora {
 

@@ -1,4 +1,4 @@
-#include "database/load_error.h"
+#include "schema/load_error.h"
 
 #include <fmt/format.h>
 
