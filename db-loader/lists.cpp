@@ -37,10 +37,7 @@ std::expected<std::map<std::int64_t, OwedAccount>, LoadError> owed_accounts(cons
                                    cc ? nullptr : &cc.error(), loc ? nullptr : &loc.error(),
                                    balance ? nullptr : &balance.error(), rate ? nullptr : &rate.error()})
       if (e != nullptr) return std::unexpected(LoadError::sqlite(*e));
-    std::optional<PaymentMode> mode;
-    if (*type == "line_of_credit" && *loc == "interest_only") mode = PaymentMode::InterestOnly;
-    if (*type == "credit_card" && *cc == "minimum") mode = PaymentMode::Minimum;
-    if (*type == "credit_card" && *cc == "full") mode = PaymentMode::Full;
+    const std::optional<PaymentMode> mode = payment_mode_of(*type, *cc, *loc);
     if (mode) out[*id] = {*mode, *balance > 0 ? *balance : 0.0, *rate};
   }
   return out;
