@@ -9,9 +9,6 @@
 
 namespace tillora {
 
-// Column order is the stored order, including columns that older versions
-// appended; migrations and getters rely on it. References to tables created
-// further down are fine: SQLite resolves them when rows are written.
 namespace {
 
 using vocabulary::kAccountTypes;
@@ -22,8 +19,7 @@ using vocabulary::kIncomeFrequencies;
 // The values of a CHECK (... IN (...)) as the stored schema writes them:
 // each in single quotes, ", " between them, and a line break followed by
 // `indent` blanks before value number `wrap_at`. Files already written hold
-// this text in sqlite_master, and a migrated file's schema is compared with a
-// fresh one's, so the layout is part of the format.
+// this text in sqlite_master, so its layout is part of the stored format.
 constexpr std::string sql_values(std::span<const std::string_view> values, std::size_t wrap_at = 0,
                                  std::size_t indent = 0) {
   std::string out;
@@ -38,6 +34,9 @@ constexpr std::string sql_values(std::span<const std::string_view> values, std::
   return out;
 }
 
+// Column order is the stored order, including columns that older versions
+// appended; migrations and getters rely on it. References to tables created
+// further down are fine: SQLite resolves them when rows are written.
 constexpr std::string fresh_schema() {
   std::string sql = R"sql(
 CREATE TABLE sandbox_sessions (

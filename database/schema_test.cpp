@@ -54,8 +54,7 @@ TEST(Schema, FreshFileShape) {
 }
 
 // The CHECK lists are written from the vocabularies; the text must stay what
-// files already hold, line breaks and blanks included, since a migrated
-// file's schema is compared with a fresh one's.
+// files already hold in sqlite_master, line breaks and blanks included.
 TEST(Schema, CheckListsFromTheVocabulariesAreTheStoredText) {
   for (std::string_view stored : {
            "\n                            CHECK (frequency IN ('monthly', 'bimonthly', 'quarterly', 'semiannual', "
