@@ -41,10 +41,7 @@ std::expected<std::map<std::int64_t, OwedAccount>, LoadError> owed_accounts(cons
         const std::optional<std::string> loc = c.opt_text(3);
         const double balance = c.real(4);
         const double rate = c.real(5);
-        std::optional<PaymentMode> mode;
-        if (type == "line_of_credit" && loc == "interest_only") mode = PaymentMode::InterestOnly;
-        if (type == "credit_card" && cc == "minimum") mode = PaymentMode::Minimum;
-        if (type == "credit_card" && cc == "full") mode = PaymentMode::Full;
+        const std::optional<PaymentMode> mode = payment_mode_of(type, cc, loc);
         if (mode) out[id] = {*mode, balance > 0 ? balance : 0.0, rate};
       });
   if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include "db-writer/row_steps.h"
 #include "db-writer/transaction.h"
+#include "engine/vocabulary.h"
 
 namespace tillora::accounts {
 namespace {
@@ -30,12 +31,6 @@ WriteResult<std::string> get_account_type(const sqlite::Connection& db, std::int
 }
 
 namespace {
-constexpr std::string_view kAccountTypes[] = {"checking", "savings",    "credit_card",
-                                              "investment", "other",   "line_of_credit"};
-constexpr std::string_view kCcPaymentTypes[] = {"full", "fixed", "minimum"};
-}  // namespace
-
-namespace {
 WriteResult<void> check_non_negative(std::optional<double> amount, std::string_view what) {
   if (amount && *amount < 0) return std::unexpected(WriteError::invalid(fmt::format("{} must be non-negative", what)));
   return {};
@@ -52,8 +47,8 @@ WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const N
   if (auto r = check_rate(in.interest_rate); !r) return std::unexpected(r.error());
   if (auto r = check_non_negative(in.cc_fixed_amount, "fixed payment amount"); !r) return std::unexpected(r.error());
   if (auto r = check_non_negative(in.cc_monthly_payment, "monthly payment"); !r) return std::unexpected(r.error());
-  if (auto r = check_one_of("type", in.type, kAccountTypes); !r) return std::unexpected(r.error());
-  if (auto r = check_one_of("cc_payment_type", in.cc_payment_type, kCcPaymentTypes); !r)
+  if (auto r = check_one_of("type", in.type, vocabulary::kAccountTypes); !r) return std::unexpected(r.error());
+  if (auto r = check_one_of("cc_payment_type", in.cc_payment_type, vocabulary::kCardPaymentTypes); !r)
     return std::unexpected(r.error());
 
   // The payment bill this account gets, and its amount.

@@ -7,6 +7,7 @@
 #include "db-writer/row_steps.h"
 #include "db-writer/stored_month.h"
 #include "db-writer/transaction.h"
+#include "engine/vocabulary.h"
 
 namespace tillora::bill_schedule {
 
@@ -51,12 +52,12 @@ WriteResult<nlohmann::json> write_user_entry(const sqlite::Connection& db, const
 
 std::string_view source_text(ScheduleSource s) {
   switch (s) {
-    case ScheduleSource::User: return "user";
-    case ScheduleSource::Prune: return "prune";
-    case ScheduleSource::Statement: return "statement";
-    case ScheduleSource::System: return "system";
+    case ScheduleSource::User: return schedule_source::user;
+    case ScheduleSource::Prune: return schedule_source::prune;
+    case ScheduleSource::Statement: return schedule_source::statement;
+    case ScheduleSource::System: return schedule_source::system;
   }
-  return "user";
+  return schedule_source::user;
 }
 
 WriteResult<nlohmann::json> insert_entry(const sqlite::Connection& db, const BillScheduleInput& in) {

@@ -6,6 +6,7 @@
 #include "db-writer/stored_month.h"
 #include "db-writer/transaction.h"
 #include "engine/months.h"
+#include "engine/vocabulary.h"
 #include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"
 #include "db-writer/read_back.h"
@@ -34,7 +35,7 @@ constexpr KeyColumn kOverrideKeys[] = {
 }  // namespace
 
 WriteResult<void> validate_frequency(std::string_view frequency) {
-  return check_one_of("bill frequency", frequency, kFrequencies);
+  return check_one_of("bill frequency", frequency, vocabulary::kBillFrequencies);
 }
 
 WriteResult<void> validate_amount(double amount) {

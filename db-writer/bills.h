@@ -26,9 +26,6 @@
 
 namespace tillora::bills {
 
-// The bill frequencies, in their order.
-inline constexpr std::string_view kFrequencies[] = {"monthly", "bimonthly", "quarterly", "semiannual", "annual"};
-
 // A bill's fields: the getter's key list, and what an update may change.
 inline constexpr KeyColumn kBillFields[] = {
     {"id", ColumnKind::integer},
@@ -83,7 +80,7 @@ struct NewBill {
 };
 
 // Invalid "bill frequency must be one of [...]" unless the text is one of
-// kFrequencies exactly.
+// vocabulary::kBillFrequencies exactly.
 WriteResult<void> validate_frequency(std::string_view frequency);
 
 // Invalid "amount must be non-negative" for an amount below 0.

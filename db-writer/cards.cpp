@@ -5,10 +5,12 @@
 #include "db-writer/bill_schedule.h"
 #include "db-writer/cc_logic.h"
 #include "db-writer/transaction.h"
+#include "engine/vocabulary.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,15 +20,15 @@ namespace {
 // The stored type's payment modes and the column that holds the mode; a
 // type without modes has none.
 struct ModeColumn {
-  std::vector<std::string_view> modes;
+  std::span<const std::string_view> modes;
   std::string_view update_sql;
 };
 
 std::optional<ModeColumn> mode_column(std::string_view type) {
-  if (type == "credit_card")
-    return ModeColumn{{"minimum", "fixed", "full"}, "UPDATE accounts SET cc_payment_type = ?1 WHERE id = ?2"};
-  if (type == "line_of_credit")
-    return ModeColumn{{"fixed", "interest_only"}, "UPDATE accounts SET loc_payment_type = ?1 WHERE id = ?2"};
+  if (type == account_type::credit_card)
+    return ModeColumn{vocabulary::kCardPaymentTypes, "UPDATE accounts SET cc_payment_type = ?1 WHERE id = ?2"};
+  if (type == account_type::line_of_credit)
+    return ModeColumn{vocabulary::kLinePaymentTypes, "UPDATE accounts SET loc_payment_type = ?1 WHERE id = ?2"};
   return std::nullopt;
 }
 

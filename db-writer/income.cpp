@@ -4,6 +4,7 @@
 #include "db-writer/present_fields.h"
 #include "db-writer/row_steps.h"
 #include "db-writer/stored_month.h"
+#include "engine/vocabulary.h"
 
 namespace tillora::income {
 
@@ -12,7 +13,7 @@ namespace {
 }  // namespace
 
 WriteResult<void> validate_frequency(std::string_view frequency) {
-  return check_one_of("frequency", frequency, kFrequencies);
+  return check_one_of("frequency", frequency, vocabulary::kIncomeFrequencies);
 }
 
 WriteResult<nlohmann::json> get_income_stream(const sqlite::Connection& db, std::int64_t id) {

@@ -23,9 +23,6 @@
 
 namespace tillora::income {
 
-inline constexpr std::array<std::string_view, 7> kFrequencies = {
-    "weekly", "biweekly", "monthly", "bimonthly", "quarterly", "semiannual", "annual"};
-
 // A stream's fields: the getter's key list, and what an update may change
 // (a stream never moves to another scenario).
 inline constexpr KeyColumn kStreamFields[] = {
@@ -72,7 +69,8 @@ struct NewIncomeAdjustment {
   std::optional<std::int64_t> sandbox_session_id;  // none = live
 };
 
-// "frequency must be one of [...]" unless the text is one of kFrequencies.
+// "frequency must be one of [...]" unless the text is one of
+// vocabulary::kIncomeFrequencies.
 WriteResult<void> validate_frequency(std::string_view frequency);
 
 // Creates a live stream; answers its row as get_income_stream reads it.

@@ -1,10 +1,22 @@
 #include "engine/debt_payment.h"
 
 #include "engine/model.h"
+#include "engine/vocabulary.h"
 
 #include <cmath>
 
 namespace tillora {
+
+std::optional<PaymentMode> payment_mode_of(std::string_view type, std::optional<std::string_view> cc_mode,
+                                           std::optional<std::string_view> loc_mode) {
+  if (type == account_type::line_of_credit) {
+    if (loc_mode == loc_payment_type::interest_only) return PaymentMode::InterestOnly;
+  } else if (type == account_type::credit_card) {
+    if (cc_mode == cc_payment_type::minimum) return PaymentMode::Minimum;
+    if (cc_mode == cc_payment_type::full) return PaymentMode::Full;
+  }
+  return std::nullopt;
+}
 
 double minimum_payment_unrounded(double owed, double interest) {
   // std::fmax ignores a NaN operand, so a NaN 1 % still leaves the floor of 25.

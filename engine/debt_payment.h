@@ -7,6 +7,9 @@
 // else rounds them away from zero and uses `mode_payment`).
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 namespace tillora {
 
 // How a bill into a debt account computes its amount from the owed balance.
@@ -15,6 +18,14 @@ enum class PaymentMode {
   Minimum,       // a credit card with cc_payment_type "minimum"
   Full,          // a credit card with cc_payment_type "full"
 };
+
+// The mode of an account, from its stored type and payment types: a card in
+// "minimum" or "full", a credit line in "interest_only". None for everything
+// else (a card in "fixed" or with no type, a credit line in "fixed" or with
+// another or no type, every other account): its payment bill pays its own
+// amount.
+std::optional<PaymentMode> payment_mode_of(std::string_view type, std::optional<std::string_view> cc_mode,
+                                           std::optional<std::string_view> loc_mode);
 
 // The card minimum payment, unrounded: 1 % of `owed` but at least 25, plus
 // `interest`, never more than `owed` plus `interest`. A NaN 1 % still leaves

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace tillora {
 namespace {
@@ -28,6 +30,31 @@ TEST(MinimumPayment, OnePercentWithAFloorPlusInterestCappedAtWhatIsOwed) {
   // leaves that first amount.
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_DOUBLE_EQ(minimum_payment_unrounded(nan, 0), 25);
+}
+
+// The one rule the projection, the month checklist and the bill list share:
+// only the stored type's own column counts, and only its computed modes.
+TEST(PaymentModeOf, TheTypesOwnColumnDecides) {
+  using M = std::optional<PaymentMode>;
+  struct Case {
+    const char* type;
+    std::optional<std::string_view> cc, loc;
+    M mode;
+  };
+  const Case cases[] = {
+      {"credit_card", "minimum", std::nullopt, PaymentMode::Minimum},
+      {"credit_card", "full", "interest_only", PaymentMode::Full},
+      {"credit_card", "fixed", std::nullopt, std::nullopt},
+      {"credit_card", std::nullopt, "interest_only", std::nullopt},  // a credit line's column on a card
+      {"line_of_credit", "full", "interest_only", PaymentMode::InterestOnly},
+      {"line_of_credit", "minimum", "fixed", std::nullopt},           // a card's column on a credit line
+      {"line_of_credit", "full", std::nullopt, std::nullopt},
+      {"line_of_credit", std::nullopt, "Interest_only", std::nullopt},  // compared byte for byte
+      {"checking", "full", "interest_only", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(payment_mode_of(c.type, c.cc, c.loc), c.mode)
+        << c.type << " " << c.cc.value_or("-") << " " << c.loc.value_or("-");
 }
 
 TEST(ModePayment, EachModeRoundsToCents) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/months.h"
+#include "engine/vocabulary.h"
 
 #include <chrono>
 #include <cmath>
@@ -47,45 +48,6 @@ inline double round_cents(double x) { return std::isfinite(x) ? cents_of(x) / 10
 
 // An optional account reference counts as set only when present and not 0.
 inline bool account_ref_set(const std::optional<Id>& id) { return id.has_value() && *id != 0; }
-
-// Stored enumerations, compared byte for byte.
-namespace account_type {
-inline constexpr const char* checking = "checking";
-inline constexpr const char* savings = "savings";
-inline constexpr const char* investment = "investment";
-inline constexpr const char* credit_card = "credit_card";
-inline constexpr const char* line_of_credit = "line_of_credit";
-inline constexpr const char* other = "other";
-}  // namespace account_type
-
-namespace cc_payment_type {
-inline constexpr const char* minimum = "minimum";
-inline constexpr const char* full = "full";
-inline constexpr const char* fixed = "fixed";
-}  // namespace cc_payment_type
-
-namespace loc_payment_type {
-inline constexpr const char* interest_only = "interest_only";
-inline constexpr const char* fixed = "fixed";
-}  // namespace loc_payment_type
-
-namespace frequency {
-inline constexpr const char* weekly = "weekly";
-inline constexpr const char* biweekly = "biweekly";
-inline constexpr const char* monthly = "monthly";
-inline constexpr const char* bimonthly = "bimonthly";
-inline constexpr const char* quarterly = "quarterly";
-inline constexpr const char* semiannual = "semiannual";
-inline constexpr const char* annual = "annual";
-}  // namespace frequency
-
-namespace event_type {
-inline constexpr const char* bill = "bill";
-inline constexpr const char* income = "income";
-inline constexpr const char* one_time_income = "one_time_income";
-inline constexpr const char* one_time_expense = "one_time_expense";
-inline constexpr const char* one_time_transfer = "one_time_transfer";
-}  // namespace event_type
 
 struct Account {
   std::string name;

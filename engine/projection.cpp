@@ -393,13 +393,7 @@ class Projector {
 }  // namespace
 
 std::optional<PaymentMode> payment_mode_of_account(const Account& account) {
-  if (account.type == account_type::line_of_credit) {
-    if (account.loc_payment_type == loc_payment_type::interest_only) return PaymentMode::InterestOnly;
-  } else if (account.type == account_type::credit_card) {
-    if (account.cc_payment_type == cc_payment_type::minimum) return PaymentMode::Minimum;
-    if (account.cc_payment_type == cc_payment_type::full) return PaymentMode::Full;
-  }
-  return std::nullopt;
+  return payment_mode_of(account.type, account.cc_payment_type, account.loc_payment_type);
 }
 
 ProjectionResult run_projection(const ProjectionInputs& inputs, const Date& start, const Date& end,

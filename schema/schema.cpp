@@ -1,11 +1,44 @@
 #include "schema/schema.h"
 
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "engine/vocabulary.h"
+
 namespace tillora {
+
+namespace {
+
+using vocabulary::kAccountTypes;
+using vocabulary::kBillFrequencies;
+using vocabulary::kCardPaymentTypes;
+using vocabulary::kIncomeFrequencies;
+
+// The values of a CHECK (... IN (...)) as the stored schema writes them:
+// each in single quotes, ", " between them, and a line break followed by
+// `indent` blanks before value number `wrap_at`. Files already written hold
+// this text in sqlite_master, so its layout is part of the stored format.
+constexpr std::string sql_values(std::span<const std::string_view> values, std::size_t wrap_at = 0,
+                                 std::size_t indent = 0) {
+  std::string out;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ",";
+    if (i > 0 && i == wrap_at) out += "\n" + std::string(indent, ' ');
+    else if (i > 0) out += " ";
+    out += "'";
+    out += values[i];
+    out += "'";
+  }
+  return out;
+}
 
 // Column order is the stored order, including columns that older versions
 // appended; migrations and getters rely on it. References to tables created
 // further down are fine: SQLite resolves them when rows are written.
-const std::string_view FRESH_SCHEMA_SQL = R"sql(
+constexpr std::string fresh_schema() {
+  std::string sql = R"sql(
 CREATE TABLE sandbox_sessions (
     id          INTEGER PRIMARY KEY AUTOINCREMENT,
     label       TEXT    NOT NULL,
@@ -59,7 +92,9 @@ CREATE TABLE bills (
     category                TEXT,
     default_amount          REAL    NOT NULL,
     frequency               TEXT    NOT NULL DEFAULT 'monthly'
-                            CHECK (frequency IN ('monthly', 'bimonthly', 'quarterly', 'semiannual', 'annual')),
+                            CHECK (frequency IN ()sql";
+  sql += sql_values(kBillFrequencies);
+  sql += R"sql()),
     start_month             TEXT    NOT NULL,   -- 'YYYY-MM-01'
     end_month               TEXT,               -- NULL = no end
     is_seasonal             INTEGER NOT NULL DEFAULT 0,
@@ -162,8 +197,9 @@ CREATE TABLE income_streams (
     label                   TEXT    NOT NULL,
     amount                  REAL    NOT NULL,
     frequency               TEXT    NOT NULL DEFAULT 'monthly'
-                            CHECK (frequency IN ('weekly', 'biweekly', 'monthly', 'bimonthly', 'quarterly',
-                                                 'semiannual', 'annual')),
+                            CHECK (frequency IN ()sql";
+  sql += sql_values(kIncomeFrequencies, 5, 49);
+  sql += R"sql()),
     start_month             TEXT    NOT NULL,
     end_month               TEXT,
     deposit_account_id      INTEGER REFERENCES accounts(id) ON DELETE SET NULL,
@@ -277,8 +313,9 @@ CREATE TABLE IF NOT EXISTS accounts (
     id                    INTEGER PRIMARY KEY AUTOINCREMENT,
     name                  TEXT    NOT NULL,
     type                  TEXT    NOT NULL DEFAULT 'checking'
-                          CHECK (type IN ('checking', 'savings', 'credit_card', 'investment', 'other',
-                                          'line_of_credit')),
+                          CHECK (type IN ()sql";
+  sql += sql_values(kAccountTypes, 5, 42);
+  sql += R"sql()),
     current_balance       REAL    NOT NULL DEFAULT 0.00,
     credit_limit          REAL,
     balance_updated_at    TEXT    NOT NULL DEFAULT (date('now')),
@@ -289,7 +326,9 @@ CREATE TABLE IF NOT EXISTS accounts (
     cc_payment_day        INTEGER,
     cc_payment_account_id INTEGER REFERENCES accounts(id) ON DELETE SET NULL,
     cc_is_autopay         INTEGER NOT NULL DEFAULT 0,
-    cc_payment_type       TEXT    NOT NULL DEFAULT 'full' CHECK (cc_payment_type IN ('full', 'fixed', 'minimum')),
+    cc_payment_type       TEXT    NOT NULL DEFAULT 'full' CHECK (cc_payment_type IN ()sql";
+  sql += sql_values(kCardPaymentTypes);
+  sql += R"sql()),
     cc_fixed_amount       REAL,
     loc_payment_type      TEXT,
     created_at            TEXT    NOT NULL DEFAULT (date('now')),
@@ -331,6 +370,24 @@ INSERT INTO chart_configurations (label, chart_type, date_range_months, is_defau
 INSERT INTO chart_series (chart_id, series_type, source_id, label_override, sort_order)
     VALUES (1, 'net_worth', NULL, 'Net worth', 1);
 )sql";
+  return sql;
+}
+
+// The text built at compile time, so FRESH_SCHEMA_SQL is a constant like the
+// other schema texts and no start-up order can see it empty.
+template <std::size_t N>
+constexpr std::array<char, N> fixed_text(std::string (*build)()) {
+  std::array<char, N> out{};
+  const std::string text = build();
+  for (std::size_t i = 0; i < N; ++i) out[i] = text[i];
+  return out;
+}
+
+constexpr auto kFreshSchema = fixed_text<fresh_schema().size()>(fresh_schema);
+
+}  // namespace
+
+const std::string_view FRESH_SCHEMA_SQL{kFreshSchema.data(), kFreshSchema.size()};
 
 const std::string_view AMOUNT_CHANGES_SQL = R"sql(
 CREATE TABLE IF NOT EXISTS sandbox_sessions (

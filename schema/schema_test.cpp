@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sqlite/sqlite.h"
@@ -50,6 +51,23 @@ TEST(Schema, FreshFileShape) {
   // The version-4 migration recognises the current completions table by this word.
   EXPECT_NE(query_text(c, "SELECT sql FROM sqlite_master WHERE name = 'event_completions'").find("one_time_transfer"),
             std::string::npos);
+}
+
+// The CHECK lists are written from the vocabularies; the text must stay what
+// files already hold in sqlite_master, line breaks and blanks included.
+TEST(Schema, CheckListsFromTheVocabulariesAreTheStoredText) {
+  for (std::string_view stored : {
+           "\n                            CHECK (frequency IN ('monthly', 'bimonthly', 'quarterly', 'semiannual', "
+           "'annual')),\n    start_month ",
+           "\n                            CHECK (frequency IN ('weekly', 'biweekly', 'monthly', 'bimonthly', "
+           "'quarterly',\n                                                 'semiannual', 'annual')),\n    start_month ",
+           "\n                          CHECK (type IN ('checking', 'savings', 'credit_card', 'investment', 'other',\n"
+           "                                          'line_of_credit')),\n    current_balance ",
+           "\n    cc_payment_type       TEXT    NOT NULL DEFAULT 'full' CHECK (cc_payment_type IN ('full', 'fixed', "
+           "'minimum')),\n    cc_fixed_amount ",
+       })
+    EXPECT_NE(FRESH_SCHEMA_SQL.find(stored), std::string_view::npos) << stored;
+  EXPECT_EQ(FRESH_SCHEMA_SQL.size(), 15702u) << "the fresh schema's text changed length";
 }
 
 TEST(Schema, SeedRows) {

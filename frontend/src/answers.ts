@@ -13,12 +13,25 @@ export type Flag = number;
 // "YYYY-MM-01".
 export type MonthKey = string;
 
-export type AccountType = 'checking' | 'savings' | 'credit_card' | 'investment' | 'other' | 'line_of_credit';
-export type CardPaymentType = 'full' | 'fixed' | 'minimum';
-export type LinePaymentType = 'fixed' | 'interest_only';
-export type BillFrequency = 'monthly' | 'bimonthly' | 'quarterly' | 'semiannual' | 'annual';
-export type IncomeFrequency = 'weekly' | 'biweekly' | BillFrequency;
-export type ScheduleSource = 'user' | 'prune' | 'statement' | 'system';
+// The stored enumerations, each set once and in the back end's order
+// (vocabularies.test.ts holds them to vocabularies.json, which the back end's
+// own test holds to its sets).
+export const accountTypes = ['checking', 'savings', 'credit_card', 'investment', 'other', 'line_of_credit'] as const;
+export const cardPaymentTypes = ['full', 'fixed', 'minimum'] as const;
+export const linePaymentTypes = ['fixed', 'interest_only'] as const;
+// A bill is never weekly or twice a month: it falls on whole months.
+export const billFrequencies = ['monthly', 'bimonthly', 'quarterly', 'semiannual', 'annual'] as const;
+export const incomeFrequencies = ['weekly', 'biweekly', ...billFrequencies] as const;
+// Who wrote a bill's amount change: the person, the Prune plan, the
+// statement window, or the system putting a computed payment back.
+export const scheduleSources = ['user', 'prune', 'statement', 'system'] as const;
+
+export type AccountType = (typeof accountTypes)[number];
+export type CardPaymentType = (typeof cardPaymentTypes)[number];
+export type LinePaymentType = (typeof linePaymentTypes)[number];
+export type BillFrequency = (typeof billFrequencies)[number];
+export type IncomeFrequency = (typeof incomeFrequencies)[number];
+export type ScheduleSource = (typeof scheduleSources)[number];
 export type EventType = 'bill' | 'income' | 'one_time_income' | 'one_time_expense' | 'one_time_transfer';
 
 // `get_settings`, `update_settings`.

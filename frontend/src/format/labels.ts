@@ -1,6 +1,8 @@
-// The words the interface shows for stored enumeration values.
+// The words the interface shows for stored enumeration values: one table per
+// set, each naming every value of its set (answers.ts).
+import type { IncomeFrequency, ScheduleSource } from '../answers';
 
-export type ProvenanceTone = 'user' | 'prune' | 'statement' | 'system';
+export type ProvenanceTone = ScheduleSource;
 
 export const provenanceLabels: Record<ProvenanceTone, string> = {
   user: 'Your override',
@@ -17,7 +19,9 @@ export function provenanceChip(source: unknown): { tone: ProvenanceTone; text: s
   return { tone, text: provenanceLabels[tone] };
 }
 
-export const frequencyLabels: Record<string, string> = {
+// Every frequency's words wherever one is shown or offered, bills and income
+// streams alike; read with a stored text, an unknown one has no entry.
+export const frequencyLabels: Readonly<Record<string, string>> = {
   monthly: 'Monthly',
   biweekly: 'Twice a month',
   weekly: 'Weekly',
@@ -25,4 +29,4 @@ export const frequencyLabels: Record<string, string> = {
   quarterly: 'Quarterly',
   semiannual: 'Every 6 months',
   annual: 'Annual',
-};
+} satisfies Record<IncomeFrequency, string>;

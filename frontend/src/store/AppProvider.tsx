@@ -30,8 +30,6 @@ export interface AppContextValue extends AppState {
   savedSettings(settings: Settings): Promise<void>;
   savedBalance(account: Account): Promise<void>;
   setView(view: string): void;
-  openPanel(type: string, data?: unknown): void;
-  closePanel(): void;
   notify(message: string, kind?: NotificationKind): void;
   // Starts the boot load again after it failed (inside the shell the
   // database's start-up is looked at again first).
@@ -170,11 +168,6 @@ export function AppProvider({ children, api = Api }: AppProviderProps) {
   );
 
   const setView = useCallback((view: string) => dispatch({ type: 'SET_VIEW', view }), []);
-  const openPanel = useCallback(
-    (panelType: string, data: unknown = null) => dispatch({ type: 'OPEN_PANEL', panelType, data }),
-    [],
-  );
-  const closePanel = useCallback(() => dispatch({ type: 'CLOSE_PANEL' }), []);
 
   const notify = useCallback((message: string, kind: NotificationKind = 'success') => {
     if (notifyTimer.current) clearTimeout(notifyTimer.current);
@@ -198,14 +191,11 @@ export function AppProvider({ children, api = Api }: AppProviderProps) {
       savedSettings,
       savedBalance,
       setView,
-      openPanel,
-      closePanel,
       notify,
       retryBoot,
     }),
     [state, runProjection, refreshWorld, refreshSettings, refreshAccounts, refreshScenarios, refreshBills, savedSettings,
-      savedBalance, setView,
-      openPanel, closePanel, notify, retryBoot],
+      savedBalance, setView, notify, retryBoot],
   );
 
   return <AppContext.Provider value={value}>{children}</AppContext.Provider>;

@@ -8,7 +8,7 @@ describe('appReducer', () => {
   it('starts loading on the Dashboard with nothing stored', () => {
     expect(initialState).toMatchObject({
       settings: null, accounts: [], scenarios: [], bills: [], projection: null, projectionError: null,
-      projecting: false, activeView: 'dashboard', slidePanel: null, notification: null, loading: true,
+      projecting: false, activeView: 'dashboard', notification: null, loading: true,
     });
   });
 
@@ -31,7 +31,6 @@ describe('appReducer', () => {
 
   it.each<[AppAction, Partial<AppState>]>([
     [{ type: 'SET_VIEW', view: 'harvest' }, { activeView: 'harvest' }],
-    [{ type: 'OPEN_PANEL', panelType: 'bill', data: { id: 3 } }, { slidePanel: { type: 'bill', data: { id: 3 } } }],
     [{ type: 'NOTIFY', message: 'Saved', kind: 'success' }, { notification: { message: 'Saved', kind: 'success' } }],
     [{ type: 'SET_BILLS', bills: [makeBill({ id: 9 })] }, { bills: [makeBill({ id: 9 })] }],
     [{ type: 'BOOT_FAILED', error: { message: 'open db: x', code: 'error' } }, { loading: false, bootError: { message: 'open db: x', code: 'error' } }],
@@ -39,9 +38,8 @@ describe('appReducer', () => {
     expect(appReducer(initialState, action)).toMatchObject(expected);
   });
 
-  it('closing clears the panel and the notification; a retried boot loads again', () => {
-    const open: AppState = { ...initialState, slidePanel: { type: 'x', data: null }, notification: { message: 'm', kind: 'error' } };
-    expect(appReducer(open, { type: 'CLOSE_PANEL' }).slidePanel).toBeNull();
+  it('clearing ends the notification; a retried boot loads again', () => {
+    const open: AppState = { ...initialState, notification: { message: 'm', kind: 'error' } };
     expect(appReducer(open, { type: 'CLEAR_NOTIFY' }).notification).toBeNull();
     const failed = appReducer(initialState, { type: 'BOOT_FAILED', error: { message: 'm', code: null } });
     expect(appReducer(failed, { type: 'BOOT_RETRY' })).toMatchObject({ loading: true, bootError: null });

@@ -1,6 +1,6 @@
 // The interface's shared store: what every view shares (settings, the
-// account, scenario and bill lists, the last live projection, the shown view,
-// an open side panel and the notification). Views keep everything else in
+// account, scenario and bill lists, the last live projection, the shown view
+// and the notification). Views keep everything else in
 // their own state. Every change goes through `appReducer`, one action kind
 // each; an unknown action leaves the state as it was.
 
@@ -19,7 +19,6 @@ export interface AppState {
   projectionError: string | null;
   projecting: boolean;
   activeView: string;
-  slidePanel: { type: string; data: unknown } | null;
   notification: { message: string; kind: NotificationKind } | null;
   loading: boolean;
   // The failure that ended the boot (every attempt failed, or one failed in a
@@ -42,7 +41,6 @@ export const initialState: AppState = {
   projectionError: null,
   projecting: false,
   activeView: 'dashboard',
-  slidePanel: null,
   notification: null,
   loading: true,
   bootError: null,
@@ -63,8 +61,6 @@ export type AppAction =
   | { type: 'SET_PROJECTION_ERROR'; message: string }
   | { type: 'SET_PROJECTING' }
   | { type: 'SET_VIEW'; view: string }
-  | { type: 'OPEN_PANEL'; panelType: string; data: unknown }
-  | { type: 'CLOSE_PANEL' }
   | { type: 'NOTIFY'; message: string; kind: NotificationKind }
   | { type: 'CLEAR_NOTIFY' };
 
@@ -95,10 +91,6 @@ export function appReducer(state: AppState, action: AppAction): AppState {
       return { ...state, projecting: true };
     case 'SET_VIEW':
       return { ...state, activeView: action.view };
-    case 'OPEN_PANEL':
-      return { ...state, slidePanel: { type: action.panelType, data: action.data } };
-    case 'CLOSE_PANEL':
-      return { ...state, slidePanel: null };
     case 'NOTIFY':
       return { ...state, notification: { message: action.message, kind: action.kind } };
     case 'CLEAR_NOTIFY':

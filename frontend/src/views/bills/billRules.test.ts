@@ -5,9 +5,20 @@ import { makeBill, makeScheduleEntry } from '../../testing/rows';
 import {
   advancedOpenAtFirst, billBlocked, billBody, billFormFrom, billReasons, billUpdateBody, escalationBadge, listedBills, newBillForm,
   readSort, scheduleAmountText, scheduleMonthText, seasonalSave, sortBills, sortMark, type SortState,
+  billFrequencyOptions,
 } from './billRules';
 
 const labels = (bills: { label: string }[]) => bills.map((b) => b.label);
+
+it('offers the bill frequencies in the words the table shows', () => {
+  expect(billFrequencyOptions.map((o) => [o.value, o.label])).toEqual([
+    ['monthly', 'Monthly'],
+    ['bimonthly', 'Every 2 months'],
+    ['quarterly', 'Quarterly'],
+    ['semiannual', 'Every 6 months'],
+    ['annual', 'Annual'],
+  ]);
+});
 
 describe('sorting bills', () => {
   const bills = [

@@ -2,9 +2,10 @@
 // in what order, the sort kept in local storage, the words of the amount
 // badges and of scheduled changes, the bill form's texts and body, and what
 // saving a seasonal month does.
-import type { Bill, BillFrequency, ScheduleEntry } from '../../answers';
+import { billFrequencies, type Bill, type BillFrequency, type ScheduleEntry } from '../../answers';
 import { isMonthOverride } from '../../cards/schedule';
 import { parseIntOrNull, formatMoney } from '../../format/money';
+import { frequencyLabels } from '../../format/labels';
 import { formatMonthLong, fromMonthInput, toMonthInput } from '../../format/months';
 import { ratePercentOneDecimal, ratePercentText } from '../../format/rates';
 import {
@@ -12,13 +13,8 @@ import {
 } from '../../format/inputRules';
 import { compareLabels, readSortState, sortInDirection, type SortState as ListSort } from '../../lists/sortState';
 
-export const billFrequencyOptions: readonly { value: BillFrequency; label: string }[] = [
-  { value: 'monthly', label: 'Monthly' },
-  { value: 'bimonthly', label: 'Every 2 months' },
-  { value: 'quarterly', label: 'Quarterly' },
-  { value: 'semiannual', label: 'Every 6 months' },
-  { value: 'annual', label: 'Annual' },
-];
+export const billFrequencyOptions: readonly { value: BillFrequency; label: string }[] =
+  billFrequencies.map((value) => ({ value, label: frequencyLabels[value] }));
 
 // Bills the system generates for cards are not the user's to edit here.
 export function listedBills(bills: readonly Bill[]): Bill[] {

@@ -3,11 +3,25 @@ import type { IncomeAdjustment } from '../../answers';
 import { makeScenario, makeStream } from '../../testing/rows';
 import {
   HUGE_AMOUNT, INVALID_AMOUNT, INVALID_PERCENT, NEGATIVE_AMOUNT, streamBlocked, streamReasons, streamUpdateBody, adjustmentBody, baseAmountFor, percentPreview, readAdjustmentAmount, shownScenario,
-  streamBody, streamFormFrom,
+  streamBody, streamFormFrom, incomeFrequencyOptions,
 } from './incomeRules';
 
 const adjustment = (id: number, effective_month: string, new_amount: number | null): IncomeAdjustment => ({
   id, income_stream_id: 1, effective_month, new_amount, label: null, sandbox_session_id: null, created_at: '2026-01-01',
+});
+
+// The stream form's words are the shared frequency words with a hint where
+// they leave a doubt; the list is every stream frequency in stored order.
+it('offers each stream frequency in its words', () => {
+  expect(incomeFrequencyOptions.map((o) => [o.value, o.label])).toEqual([
+    ['weekly', 'Weekly (52/yr)'],
+    ['biweekly', 'Twice a month (24/yr)'],
+    ['monthly', 'Monthly'],
+    ['bimonthly', 'Every 2 months'],
+    ['quarterly', 'Quarterly'],
+    ['semiannual', 'Every 6 months'],
+    ['annual', 'Annual (same month each year)'],
+  ]);
 });
 
 describe('shownScenario', () => {

@@ -1,20 +1,28 @@
 // The Income view's rules: which scenario is shown, the stream and adjustment
 // bodies, and an adjustment typed as an amount or as a percentage raise on
 // the amount in force before its month.
-import type { IncomeAdjustment, IncomeFrequency, IncomeStream, Scenario } from '../../answers';
+import {
+  incomeFrequencies, type IncomeAdjustment, type IncomeFrequency, type IncomeStream, type Scenario,
+} from '../../answers';
+import { frequencyLabels } from '../../format/labels';
 import { formatMoney, parseIntOrNull, parseMoney, roundCents } from '../../format/money';
 import { fromMonthInput, toMonthInput } from '../../format/months';
 import { AMOUNT_LIMIT, monthOrderReason, optionalText, patchOf, readAmount, readLabel } from '../../format/inputRules';
 
-export const incomeFrequencyOptions: readonly { value: IncomeFrequency; label: string }[] = [
-  { value: 'weekly', label: 'Weekly (52/yr)' },
-  { value: 'biweekly', label: 'Twice a month (24/yr)' },
-  { value: 'monthly', label: 'Monthly' },
-  { value: 'bimonthly', label: 'Every 2 months' },
-  { value: 'quarterly', label: 'Quarterly' },
-  { value: 'semiannual', label: 'Every 6 months' },
-  { value: 'annual', label: 'Annual (same month each year)' },
-];
+// What the stream form adds to a frequency's words where they leave a doubt:
+// how many paychecks a year, and when a yearly stream pays.
+const streamFrequencyHints: Partial<Record<IncomeFrequency, string>> = {
+  weekly: '52/yr',
+  biweekly: '24/yr',
+  annual: 'same month each year',
+};
+
+export const incomeFrequencyOptions: readonly { value: IncomeFrequency; label: string }[] = incomeFrequencies.map(
+  (value) => {
+    const hint = streamFrequencyHints[value];
+    return { value, label: hint ? `${frequencyLabels[value]} (${hint})` : frequencyLabels[value] };
+  },
+);
 
 // The baseline scenario, else the first one; null while none is known.
 export function shownScenario(scenarios: readonly Scenario[]): Scenario | null {

@@ -1,0 +1,44 @@
+#include "engine/vocabulary.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+
+namespace tillora {
+namespace {
+
+nlohmann::json list(std::span<const std::string_view> values) {
+  nlohmann::json out = nlohmann::json::array();
+  for (std::string_view v : values) out.push_back(std::string(v));
+  return out;
+}
+
+// The page's sets (frontend/src/answers.ts, checked against the same file by
+// vocabularies.test.ts) must be these, value for value and in this order.
+TEST(Vocabularies, ThePagesCopyIsTheBackEndsSets) {
+  const char* root = std::getenv("TILLORA_SOURCE_DIR");
+  ASSERT_NE(root, nullptr) << "TILLORA_SOURCE_DIR is set by CTest";
+  const std::filesystem::path file = std::filesystem::path(root) / "frontend" / "src" / "vocabularies.json";
+  std::ifstream in(file);
+  ASSERT_TRUE(in) << file;
+  const nlohmann::json page = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  ASSERT_FALSE(page.is_discarded()) << file << " is not JSON";
+
+  const nlohmann::json sets = {
+      {"account_types", list(vocabulary::kAccountTypes)},
+      {"bill_frequencies", list(vocabulary::kBillFrequencies)},
+      {"card_payment_types", list(vocabulary::kCardPaymentTypes)},
+      {"income_frequencies", list(vocabulary::kIncomeFrequencies)},
+      {"line_payment_types", list(vocabulary::kLinePaymentTypes)},
+      {"schedule_sources", list(vocabulary::kScheduleSources)},
+  };
+  EXPECT_EQ(page, sets) << "the back end's sets, to compare with " << file << ":\n" << sets.dump(2);
+}
+
+}  // namespace
+}  // namespace tillora

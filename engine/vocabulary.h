@@ -1,0 +1,91 @@
+// The stored enumerations: each value's text once, and each column's set of
+// accepted texts once, in the order refusals list them and the schema's
+// CHECK constraints hold them.
+//
+// Values are compared byte for byte (case matters, nothing is trimmed). The
+// page keeps its own copy of the sets in frontend/src/answers.ts; both are
+// checked against frontend/src/vocabularies.json, so a value added here and
+// not there fails a test on each side.
+#pragma once
+
+#include <string_view>
+
+namespace tillora {
+
+namespace account_type {
+inline constexpr const char* checking = "checking";
+inline constexpr const char* savings = "savings";
+inline constexpr const char* investment = "investment";
+inline constexpr const char* credit_card = "credit_card";
+inline constexpr const char* line_of_credit = "line_of_credit";
+inline constexpr const char* other = "other";
+}  // namespace account_type
+
+// How a credit card is paid (accounts.cc_payment_type).
+namespace cc_payment_type {
+inline constexpr const char* minimum = "minimum";
+inline constexpr const char* full = "full";
+inline constexpr const char* fixed = "fixed";
+}  // namespace cc_payment_type
+
+// How a line of credit is paid (accounts.loc_payment_type). The column has
+// no CHECK: a stored text outside the set means no computed payment.
+namespace loc_payment_type {
+inline constexpr const char* interest_only = "interest_only";
+inline constexpr const char* fixed = "fixed";
+}  // namespace loc_payment_type
+
+namespace frequency {
+inline constexpr const char* weekly = "weekly";
+inline constexpr const char* biweekly = "biweekly";
+inline constexpr const char* monthly = "monthly";
+inline constexpr const char* bimonthly = "bimonthly";
+inline constexpr const char* quarterly = "quarterly";
+inline constexpr const char* semiannual = "semiannual";
+inline constexpr const char* annual = "annual";
+}  // namespace frequency
+
+// Who wrote an amount change of a bill (amount_changes.source): the person,
+// the Prune planner, the statement window, or the system putting a computed
+// payment back.
+namespace schedule_source {
+inline constexpr const char* user = "user";
+inline constexpr const char* prune = "prune";
+inline constexpr const char* statement = "statement";
+inline constexpr const char* system = "system";
+}  // namespace schedule_source
+
+// What a completed event is (event_completions.event_type).
+namespace event_type {
+inline constexpr const char* bill = "bill";
+inline constexpr const char* income = "income";
+inline constexpr const char* one_time_income = "one_time_income";
+inline constexpr const char* one_time_expense = "one_time_expense";
+inline constexpr const char* one_time_transfer = "one_time_transfer";
+}  // namespace event_type
+
+namespace vocabulary {
+
+// A bill is never weekly or twice a month: its occurrences are whole months.
+inline constexpr std::string_view kBillFrequencies[] = {
+    frequency::monthly, frequency::bimonthly, frequency::quarterly, frequency::semiannual, frequency::annual};
+
+inline constexpr std::string_view kIncomeFrequencies[] = {
+    frequency::weekly,    frequency::biweekly,   frequency::monthly, frequency::bimonthly,
+    frequency::quarterly, frequency::semiannual, frequency::annual};
+
+inline constexpr std::string_view kAccountTypes[] = {
+    account_type::checking,   account_type::savings, account_type::credit_card,
+    account_type::investment, account_type::other,   account_type::line_of_credit};
+
+inline constexpr std::string_view kCardPaymentTypes[] = {cc_payment_type::full, cc_payment_type::fixed,
+                                                         cc_payment_type::minimum};
+
+inline constexpr std::string_view kLinePaymentTypes[] = {loc_payment_type::fixed, loc_payment_type::interest_only};
+
+inline constexpr std::string_view kScheduleSources[] = {schedule_source::user, schedule_source::prune,
+                                                        schedule_source::statement, schedule_source::system};
+
+}  // namespace vocabulary
+
+}  // namespace tillora

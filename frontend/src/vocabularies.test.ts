@@ -1,0 +1,28 @@
+// The page's sets of stored enumeration values (answers.ts) against
+// `vocabularies.json`, which the back end's test holds to its own sets: a
+// value added on one side only fails one of the two.
+import { readFileSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
+import {
+  accountTypes, billFrequencies, cardPaymentTypes, incomeFrequencies, linePaymentTypes, scheduleSources,
+} from './answers';
+import vocabularies from './vocabularies.json';
+
+describe('the vocabularies', () => {
+  it('are the back end sets, value for value and in order', () => {
+    expect({
+      account_types: accountTypes,
+      bill_frequencies: billFrequencies,
+      card_payment_types: cardPaymentTypes,
+      income_frequencies: incomeFrequencies,
+      line_payment_types: linePaymentTypes,
+      schedule_sources: scheduleSources,
+    }).toEqual(vocabularies);
+  });
+
+  // Kept in the one form JSON.stringify gives it, as operations.json is.
+  it('file is written as JSON.stringify(sets, null, 2) and a newline', () => {
+    const text = readFileSync(new URL('./vocabularies.json', import.meta.url), 'utf8');
+    expect(text).toBe(`${JSON.stringify(JSON.parse(text), null, 2)}\n`);
+  });
+});
