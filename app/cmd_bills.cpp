@@ -49,15 +49,13 @@ lists::Rows bills_with_payments(const sqlite::Connection& db) {
 }
 
 CommandResult list_bills(const CommandContext& ctx, const Args&) {
-  return list_rows(ctx, "list_bills", bills_with_payments);
+  return list_rows(ctx, bills_with_payments);
 }
 
 // ---- create_bill --------------------------------------------------------------
 
 CommandResult create_bill(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
 
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   if (auto w = check_whole(body, "loan_term_months"); !w) return std::unexpected(w.error());
@@ -87,19 +85,21 @@ CommandResult create_bill(const CommandContext& ctx, const Args& args) {
   b.escalation_rate = body_number(body, "escalation_rate");
   b.is_envelope = body_integer(body, "is_envelope").value_or(0);
   b.notes = body_text(body, "notes");
-  return command_answer("create_bill", bills::insert_bill(*db, b));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(bills::insert_bill(*db, b));
 }
 
 // ---- update_bill and delete_bill ------------------------------------------
 
 CommandResult update_bill(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   if (auto w = check_whole(body, "loan_term_months"); !w) return std::unexpected(w.error());
   auto p = body_patch(body, bills::kBillFields);
   if (!p) return std::unexpected(p.error());
-  return command_answer("update_bill", bills::update_bill(*db, args.integer("billId"), std::move(*p)));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(bills::update_bill(*db, args.integer("billId"), std::move(*p)));
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ namespace {
 CommandResult cc_set_mode(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("accountId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto mode = body_text(body, "mode");
   if (!mode) return std::unexpected(api_error("cc_set_mode: mode is required"));
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
@@ -27,7 +25,9 @@ CommandResult cc_set_mode(const CommandContext& ctx, const Args& args) {
     return std::unexpected(api_error("fixed_amount must be non-negative"));
   cards::ModeSwitch in{std::move(*mode), body_number(body, "fixed_amount"),
                        body_bool(body, "confirm_wipe_schedule").value_or(false)};
-  return command_answer("cc_set_mode", cards::set_payment_mode(*db, id, in, month_key(ctx.current_month())));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(cards::set_payment_mode(*db, id, in, month_key(ctx.current_month())));
 }
 
 // The body is accepted but none of its content is used.
@@ -37,7 +37,7 @@ CommandResult ccpif_setup(const CommandContext& ctx, const Args& args) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto bill = cards::setup_pay_in_full(*db, id, month_key(ctx.current_month()));
-  if (!bill) return std::unexpected(command_error("ccpif_setup", bill.error()));
+  if (!bill) return std::unexpected(to_error(bill.error()));
   return nlohmann::json{{"message", cc_logic::ccpif_setup_message()}, {"bill_ids", {*bill}}};
 }
 
@@ -46,7 +46,7 @@ CommandResult toggle_bill_lock(const CommandContext& ctx, const Args& args) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto locked = cards::toggle_bill_lock(*db, id);
-  if (!locked) return std::unexpected(command_error("toggle_bill_lock", locked.error()));
+  if (!locked) return std::unexpected(to_error(locked.error()));
   return nlohmann::json{{"bill_id", id}, {"is_locked", *locked}};
 }
 

@@ -40,8 +40,6 @@ std::string command_name(std::string_view action, const Kind& k) {
 }
 
 CommandResult create_item(const CommandContext& ctx, const Kind& k, const nlohmann::json& body) {
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   auto label = require_text(body, "label");
   if (!label) return std::unexpected(label.error());
@@ -56,26 +54,27 @@ CommandResult create_item(const CommandContext& ctx, const Kind& k, const nlohma
   const std::int64_t milestone = body_integer(body, "is_milestone").value_or(0);
 
   WriteResult<nlohmann::json> row;
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
   if (k.kind == one_time::Kind::income)
     row = one_time::insert_income(*db, {*label, *amount, *month, accounts[0], sandbox, notes, milestone});
   else if (k.kind == one_time::Kind::expense)
     row = one_time::insert_expense(*db, {*label, *amount, *month, accounts[0], sandbox, notes, milestone});
   else
     row = one_time::insert_transfer(*db, {*label, *amount, *month, accounts[0], accounts[1], sandbox, notes});
-  return command_answer(command_name("create", k), std::move(row));
+  return command_answer(std::move(row));
 }
 
 CommandResult update_item(const CommandContext& ctx, const Kind& k, std::int64_t id, const nlohmann::json& body) {
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto patch = body_patch(body, one_time::columns_of(k.kind).fields);
   if (!patch) return std::unexpected(patch.error());
-  return command_answer(command_name("update", k), one_time::update_item(*db, k.kind, id, std::move(*patch)));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(one_time::update_item(*db, k.kind, id, std::move(*patch)));
 }
 
 CommandResult list_items(const CommandContext& ctx, const Kind& k, std::optional<std::int64_t> sandbox) {
-  return list_rows(ctx, command_name("list", k),
-                   [&](const sqlite::Connection& db) { return lists::list_one_time(db, k.list, sandbox); });
+  return list_rows(ctx, [&](const sqlite::Connection& db) { return lists::list_one_time(db, k.list, sandbox); });
 }
 
 }  // namespace
@@ -107,7 +106,7 @@ void register_one_time_commands(CommandTable& table) {
           // Completions recorded for the item stay in place.
           auto db = open_command_rw(ctx);
           if (!db) return std::unexpected(db.error());
-          return command_done(command_name("delete", k), one_time::delete_item(*db, k.kind, args.integer("itemId")));
+          return command_done(one_time::delete_item(*db, k.kind, args.integer("itemId")));
         },
         HttpForm{"DELETE", item_path});
   }

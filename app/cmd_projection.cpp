@@ -19,7 +19,7 @@
 namespace tillora {
 namespace {
 
-std::unexpected<ApiError> fail(std::string message) { return std::unexpected(to_api_error(std::move(message))); }
+std::unexpected<Error> fail(std::string message) { return std::unexpected(to_api_error(std::move(message))); }
 
 // The command's read-only connection, opened at its first use, with one read
 // transaction over everything the command reads: one snapshot of the file,
@@ -54,14 +54,19 @@ class ReadConnection {
 };
 
 // Runs `read` on the connection; a failure, of the opening or of the read,
-// reads "<prefix>: <LoadError text>".
+// is the read's error at the step that needed the file.
 template <typename Read>
-auto read_with(ReadConnection& db, std::string_view prefix, Read read)
-    -> std::expected<typename decltype(read(std::declval<const sqlite::Connection&>()))::value_type, ApiError> {
+auto read_with(ReadConnection& db, std::string_view step, Read read)
+    -> std::expected<typename decltype(read(std::declval<const sqlite::Connection&>()))::value_type, Error> {
+  auto at_step = [step](const LoadError& e) {
+    Error out = to_error(e);
+    out.step = step;
+    return std::unexpected(std::move(out));
+  };
   auto conn = db.get();
-  if (!conn) return fail(fmt::format("{}: {}", prefix, load_error_display(conn.error())));
+  if (!conn) return at_step(conn.error());
   auto got = read(**conn);
-  if (!got) return fail(fmt::format("{}: {}", prefix, load_error_display(got.error())));
+  if (!got) return at_step(got.error());
   return std::move(*got);
 }
 

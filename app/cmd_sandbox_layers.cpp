@@ -17,7 +17,7 @@
 namespace tillora {
 namespace {
 
-std::expected<sandboxes::SandboxStreamInput, ApiError> read_stream_input(const nlohmann::json& body) {
+std::expected<sandboxes::SandboxStreamInput, Error> read_stream_input(const nlohmann::json& body) {
   auto f = read_recurring_fields(body);
   if (!f) return std::unexpected(f.error());
   return sandboxes::SandboxStreamInput{std::move(f->label),
@@ -29,7 +29,7 @@ std::expected<sandboxes::SandboxStreamInput, ApiError> read_stream_input(const n
                                        body_number(body, "escalation_rate")};
 }
 
-std::expected<sandboxes::SandboxBillInput, ApiError> read_bill_input(const nlohmann::json& body) {
+std::expected<sandboxes::SandboxBillInput, Error> read_bill_input(const nlohmann::json& body) {
   auto f = read_recurring_fields(body);
   if (!f) return std::unexpected(f.error());
   return sandboxes::SandboxBillInput{std::move(f->label),
@@ -41,25 +41,24 @@ std::expected<sandboxes::SandboxBillInput, ApiError> read_bill_input(const nlohm
                                      body_integer(body, "pay_from_account_id")};
 }
 
-// A create or update of a stream or bill: the arguments are read, the file
-// opened, the body read, then the store called with the input.
+// A create or update of a stream or bill: the arguments and the body are
+// read, then the file opened and the store called with the input.
 template <class Input, class Read, class Store>
-CommandResult write_item(const CommandContext& ctx, std::string_view command, const nlohmann::json& body, Read read, Store store) {
+CommandResult write_item(const CommandContext& ctx, const nlohmann::json& body, Read read, Store store) {
+  std::expected<Input, Error> in = read(body);
+  if (!in) return std::unexpected(in.error());
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  std::expected<Input, ApiError> in = read(body);
-  if (!in) return std::unexpected(in.error());
-  return command_answer(command, store(*db, *in));
+  return command_answer(store(*db, *in));
 }
 
 // A delete of one item of a sandbox's layer, by the store's `erase`
 // (sandbox, item); answers null.
-CommandResult delete_layer_item(const CommandContext& ctx, const Args& args, std::string_view command,
-                                const char* id_arg,
+CommandResult delete_layer_item(const CommandContext& ctx, const Args& args, const char* id_arg,
                                 WriteResult<void> (*erase)(const sqlite::Connection&, std::int64_t, std::int64_t)) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_done(command, erase(*db, args.integer("sandboxId"), args.integer(id_arg)));
+  return command_done(erase(*db, args.integer("sandboxId"), args.integer(id_arg)));
 }
 
 // The four commands of one item kind (income streams or bills).
@@ -72,7 +71,7 @@ struct ItemCommands {
   const char* id_arg;      // "streamId" / "billId"
   const char* segment;     // the path: /sandboxes/{sandboxId}/<segment>[/{<id_arg>}]
   lists::Rows (*read_list)(const sqlite::Connection&, std::int64_t);  // the sandbox's rows
-  std::expected<Input, ApiError> (*read)(const nlohmann::json&);
+  std::expected<Input, Error> (*read)(const nlohmann::json&);
   WriteResult<nlohmann::json> (*insert)(const sqlite::Connection&, std::int64_t, const Input&);
   WriteResult<nlohmann::json> (*replace)(const sqlite::Connection&, std::int64_t, std::int64_t, const Input&);
   WriteResult<void> (*erase)(const sqlite::Connection&, std::int64_t, std::int64_t);  // sandbox, item
@@ -91,7 +90,7 @@ void register_items(CommandTable& table, const ItemCommands<Input>& c) {
   table.add(
       c.list, {arg::integer("sandboxId")},
       [c](const CommandContext& ctx, const Args& args) {
-        return list_rows(ctx, c.list,
+        return list_rows(ctx,
                          [&](const sqlite::Connection& db) { return c.read_list(db, args.integer("sandboxId")); });
       },
       HttpForm{"GET", path});
@@ -99,7 +98,7 @@ void register_items(CommandTable& table, const ItemCommands<Input>& c) {
       c.create, {arg::integer("sandboxId"), arg::json("body")},
       [c](const CommandContext& ctx, const Args& args) {
         const std::int64_t sandbox = args.integer("sandboxId");
-        return write_item<Input>(ctx, c.create, args.json("body"), c.read,
+        return write_item<Input>(ctx, args.json("body"), c.read,
                                  [&](const sqlite::Connection& db, const Input& in) { return c.insert(db, sandbox, in); });
       },
       HttpForm{"POST", path, "body"});
@@ -109,13 +108,13 @@ void register_items(CommandTable& table, const ItemCommands<Input>& c) {
         const std::int64_t sandbox = args.integer("sandboxId");
         const std::int64_t item = args.integer(c.id_arg);
         return write_item<Input>(
-            ctx, c.update, args.json("body"), c.read,
+            ctx, args.json("body"), c.read,
             [&](const sqlite::Connection& db, const Input& in) { return c.replace(db, sandbox, item, in); });
       },
       HttpForm{"PATCH", item_path, "body"});
   table.add(
       c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)},
-      [c](const CommandContext& ctx, const Args& args) { return delete_layer_item(ctx, args, c.remove, c.id_arg, c.erase); },
+      [c](const CommandContext& ctx, const Args& args) { return delete_layer_item(ctx, args, c.id_arg, c.erase); },
       HttpForm{"DELETE", item_path});
 }
 
@@ -137,7 +136,7 @@ void register_markers(CommandTable& table, const MarkerCommands& c) {
   table.add(
       c.list, {arg::integer("sandboxId")},
       [c](const CommandContext& ctx, const Args& args) {
-        return list_rows(ctx, c.list,
+        return list_rows(ctx,
                          [&](const sqlite::Connection& db) { return c.read_list(db, args.integer("sandboxId")); });
       },
       HttpForm{"GET", layer_path(c.segment)});
@@ -146,19 +145,19 @@ void register_markers(CommandTable& table, const MarkerCommands& c) {
       [c](const CommandContext& ctx, const Args& args) -> CommandResult {
         const std::int64_t sandbox = args.integer("sandboxId");
         const nlohmann::json& body = args.json("body");
-        auto db = open_command_rw(ctx);
-        if (!db) return std::unexpected(db.error());
         auto item = require_integer(body, c.id_key);
         if (!item) return std::unexpected(item.error());
         auto month = require_text(body, c.month_key);
         if (!month) return std::unexpected(month.error());
-        return command_answer(c.create, c.set(*db, sandbox, *item, *month));
+        auto db = open_command_rw(ctx);
+        if (!db) return std::unexpected(db.error());
+        return command_answer(c.set(*db, sandbox, *item, *month));
       },
       HttpForm{"POST", layer_path(c.segment), "body"});
   // Removals answer null whatever they match, also for a sandbox that does not exist.
   table.add(
       c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)},
-      [c](const CommandContext& ctx, const Args& args) { return delete_layer_item(ctx, args, c.remove, c.id_arg, c.unset); },
+      [c](const CommandContext& ctx, const Args& args) { return delete_layer_item(ctx, args, c.id_arg, c.unset); },
       HttpForm{"DELETE", layer_item_path(c.segment, c.id_arg)});
 }
 

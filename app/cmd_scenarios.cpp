@@ -12,33 +12,30 @@ namespace {
 
 CommandResult create_scenario(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto name = require_text(body, "name");
   if (!name) return std::unexpected(name.error());
-  return command_answer("create_scenario",
-                        scenarios::insert_scenario(*db, {std::move(*name), body_text(body, "description"),
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(scenarios::insert_scenario(*db, {std::move(*name), body_text(body, "description"),
                                                          body_integer(body, "is_baseline").value_or(0)}));
 }
 
 CommandResult update_scenario(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto patch = body_patch(body, scenarios::kScenarioFields);
   if (!patch) return std::unexpected(patch.error());
-  return command_answer("update_scenario", scenarios::update_scenario(*db, args.integer("scenarioId"), *patch));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(scenarios::update_scenario(*db, args.integer("scenarioId"), *patch));
 }
 
 CommandResult list_switches(const CommandContext& ctx, const Args& args) {
   const auto sandbox = args.optional_integer("sandboxId");
-  return list_rows(ctx, "list_switches", [&](const sqlite::Connection& db) { return lists::list_switches(db, sandbox); });
+  return list_rows(ctx, [&](const sqlite::Connection& db) { return lists::list_switches(db, sandbox); });
 }
 
 CommandResult create_scenario_switch(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto from = body_integer(body, "from_scenario_id");
   auto to = require_integer(body, "to_scenario_id");
   if (!to) return std::unexpected(to.error());
@@ -46,24 +43,25 @@ CommandResult create_scenario_switch(const CommandContext& ctx, const Args& args
   if (!month) return std::unexpected(month.error());
   scenarios::NewScenarioSwitch in{from, *to, std::move(*month), body_integer(body, "sandbox_session_id"),
                                   body_text(body, "notes")};
-  return command_answer("create_scenario_switch", scenarios::insert_switch(*db, in));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(scenarios::insert_switch(*db, in));
 }
 
 CommandResult update_scenario_switch(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto patch = body_patch(body, scenarios::kSwitchFields);
   if (!patch) return std::unexpected(patch.error());
-  return command_answer("update_scenario_switch",
-                        scenarios::update_switch(*db, args.integer("switchId"), std::move(*patch)));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(scenarios::update_switch(*db, args.integer("switchId"), std::move(*patch)));
 }
 
 }  // namespace
 
 void register_scenarios_commands(CommandTable& table) {
   table.add("list_scenarios", {},
-            [](const CommandContext& ctx, const Args&) { return list_rows(ctx, "list_scenarios", lists::list_scenarios); }, HttpForm{"GET", "/scenarios"});
+            [](const CommandContext& ctx, const Args&) { return list_rows(ctx, lists::list_scenarios); }, HttpForm{"GET", "/scenarios"});
   table.add("create_scenario", {arg::json("body")}, create_scenario, HttpForm{"POST", "/scenarios", "body"});
   table.add("update_scenario", {arg::integer("scenarioId"), arg::json("body")}, update_scenario, HttpForm{"PATCH", "/scenarios/{scenarioId}", "body"});
   add_delete_by_id(table, "delete_scenario", "scenarioId", scenarios::delete_scenario, HttpForm{"DELETE", "/scenarios/{scenarioId}"});

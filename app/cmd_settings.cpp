@@ -12,19 +12,19 @@ namespace tillora {
 namespace {
 
 CommandResult get_settings(const CommandContext& ctx, const Args&) {
-  return list_rows(ctx, "get_settings", lists::settings_row);
+  return list_rows(ctx, lists::settings_row);
 }
 
 CommandResult update_settings(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
-  auto db = open_rw_db(*path, ctx.today);
-  if (!db) return std::unexpected(db.error());
   auto patch = settings::patch_from_json(body);
   if (!patch) return std::unexpected(patch.error());
+  auto db = open_rw_db(*path, ctx.today);
+  if (!db) return std::unexpected(db.error());
   auto row = settings::update_settings(*db, *patch, int(ctx.today.year()));
-  if (!row) return std::unexpected(command_error("update_settings", row.error()));
+  if (!row) return std::unexpected(to_error(row.error()));
   return std::move(*row);
 }
 

@@ -11,7 +11,7 @@ namespace tillora {
 namespace {
 
 CommandResult list_spending(const CommandContext& ctx, const Args& args) {
-  return list_rows(ctx, "list_spending", [&](const sqlite::Connection& db) {
+  return list_rows(ctx, [&](const sqlite::Connection& db) {
     return lists::list_spending(db, args.integer("billId"), args.text("month"));
   });
 }
@@ -19,45 +19,41 @@ CommandResult list_spending(const CommandContext& ctx, const Args& args) {
 CommandResult create_spending(const CommandContext& ctx, const Args& args) {
   const std::int64_t bill = args.integer("billId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto month = require_text(body, "month");
   if (!month) return std::unexpected(month.error());
   auto amount = require_number(body, "amount");
   if (!amount) return std::unexpected(amount.error());
-  return command_answer("create_spending",
-                        bills::insert_spending(*db, bill, *month, *amount, body_text(body, "label")));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(bills::insert_spending(*db, bill, *month, *amount, body_text(body, "label")));
 }
 
 // A delete that matches no row is no error: it answers null as well.
 CommandResult delete_spending(const CommandContext& ctx, const Args& args) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_done("delete_spending", bills::delete_spending(*db, args.integer("billId"), args.integer("entryId")));
+  return command_done(bills::delete_spending(*db, args.integer("billId"), args.integer("entryId")));
 }
 
 CommandResult list_overrides(const CommandContext& ctx, const Args& args) {
-  return list_rows(ctx, "list_overrides",
-                   [&](const sqlite::Connection& db) { return lists::list_overrides(db, args.integer("billId")); });
+  return list_rows(ctx, [&](const sqlite::Connection& db) { return lists::list_overrides(db, args.integer("billId")); });
 }
 
 CommandResult upsert_bill_override(const CommandContext& ctx, const Args& args) {
   const std::int64_t bill = args.integer("billId");
   const std::int64_t month_number = args.integer("monthNumber");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto amount = require_number(body, "amount");
   if (!amount) return std::unexpected(amount.error());
-  return command_answer("upsert_bill_override",
-                        bills::upsert_override(*db, bill, month_number, *amount, body_text(body, "notes")));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(bills::upsert_override(*db, bill, month_number, *amount, body_text(body, "notes")));
 }
 
 CommandResult delete_bill_override(const CommandContext& ctx, const Args& args) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_done("delete_bill_override",
-                      bills::delete_override(*db, args.integer("billId"), args.integer("monthNumber")));
+  return command_done(bills::delete_override(*db, args.integer("billId"), args.integer("monthNumber")));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 //
 // Once the dispatch has read its named arguments, a command goes through the
 // same steps in a fixed order; each failure ends it with one message, and
-// that message becomes the `ApiError` the caller receives (app/api_error.h):
+// that message becomes the `Error` the caller receives (app/api_error.h):
 //   1. path      `command_db_path`      -> "app_data_dir: <reason>"
 //   2. opening   `open_rw_db` / `open_readonly_db` -> "open db: <error text>"
 //   3. body      `require_*` readers    -> "<key> required" (no prefix)
