@@ -18,7 +18,8 @@ CommandResult cc_set_mode(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("accountId");
   const nlohmann::json& body = args.json("body");
   auto mode = body_text(body, "mode");
-  if (!mode) return std::unexpected(api_error("cc_set_mode: mode is required"));
+  // The one refusal that has always been answered under the command's name.
+  if (!mode) return std::unexpected(Error{ErrorCode::refused, "mode is required", {}, "cc_set_mode"});
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   // A negative fixed payment would turn the payment into a monthly draw.
   if (auto fixed = body_number(body, "fixed_amount"); fixed && *fixed < 0)

@@ -67,7 +67,7 @@ bool stands_alone(ErrorCode code) {
 }  // namespace
 
 std::string error_detail(const Error& e) {
-  if (stands_alone(e.code)) return e.message;
+  if (stands_alone(e.code)) return e.step.empty() ? e.message : e.step + ": " + e.message;
   const std::string& where = e.step.empty() ? e.command : e.step;
   std::string out;
   if (!where.empty()) out.append(where).append(": ");

@@ -56,7 +56,7 @@ struct Error {
 // the step or else the command, and the marker names the failing layer for
 // the log ("invalid: ", "sqlite: ", "month parse: "). A refusal of the request
 // itself, a data folder that cannot be found and a start-up problem read as
-// their message.
+// their message (after the step, when one is named).
 std::string error_detail(const Error& e);
 
 }  // namespace tillora

@@ -15,6 +15,7 @@ TEST(ErrorDetail, IsBuiltFromWhereCodeAndMessage) {
   };
   const Case cases[] = {
       {{ErrorCode::refused, "label required", "create_bill"}, "label required", "error"},
+      {{ErrorCode::refused, "mode is required", "cc_set_mode", "cc_set_mode"}, "cc_set_mode: mode is required", "error"},
       {{ErrorCode::invalid, "amount must be non-negative", "create_bill"},
        "create_bill: invalid: amount must be non-negative", "error"},
       {{ErrorCode::database, "FOREIGN KEY constraint failed", "update_bill"},

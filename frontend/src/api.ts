@@ -4,7 +4,8 @@
 // (`window.__TILLORA__.invoke`, injected before this script runs); in an
 // ordinary browser the same method sends an HTTP request to a server on the
 // loopback address. Either way a refusal reaches the caller as an `ApiError`:
-// an Error whose message and `detail` are the error text, with a `code`.
+// an Error whose message and `detail` are the error text, with a `code`, and,
+// when the back end sent them, the error's own `reason` and its plain `text`.
 //
 // Which HTTP request carries a command is not written here: it is the row of
 // `operations.json`, the operation table the server's routes are kept to.
@@ -22,6 +23,12 @@ export type ErrorCode = 'confirm_required' | 'budget_below_minimum' | 'error';
 export interface ApiError extends Error {
   code: string;
   detail: string;
+  // What went wrong, as the back end names it ("refused", "invalid",
+  // "database", ...), and the message of the layer where it arose (without
+  // the command's name or the layer's marker); absent for the shell's own
+  // refusal texts and for failures that never reached the back end.
+  reason?: string;
+  text?: string;
 }
 
 export type Body = unknown;
@@ -38,29 +45,26 @@ declare global {
   }
 }
 
-// Tried in order; the first pattern the text contains gives the code. Only a
-// plain refusal that arrives without a code (the shell's own texts) is
-// classified this way: an answer that carries a `code` keeps it, because the
-// back end sets it where the refusal arises and a text may merely quote it.
-export const errorCodePatterns: ReadonlyArray<readonly [string, ErrorCode]> = [
-  ['confirm_required', 'confirm_required'],
-  ["below the cards' combined minimum payments", 'budget_below_minimum'],
-];
-
-export function classifyError(text?: string | null): ErrorCode {
-  const t = text ?? '';
-  for (const [pattern, code] of errorCodePatterns) {
-    if (t.includes(pattern)) return code;
-  }
-  return 'error';
+// The code is the back end's, never read out of a text: a refusal that
+// arrives without one (the shell's own texts) is a plain "error".
+export function makeApiError(detail: string, code?: string, reason?: string, text?: string): ApiError {
+  const err = new Error(detail) as ApiError;
+  err.name = 'ApiError';
+  err.code = code ?? 'error';
+  err.detail = detail;
+  if (reason !== undefined) err.reason = reason;
+  if (text !== undefined) err.text = text;
+  return err;
 }
 
-export function makeApiError(text: string, code?: string): ApiError {
-  const err = new Error(text) as ApiError;
-  err.name = 'ApiError';
-  err.code = code ?? classifyError(text);
-  err.detail = text;
-  return err;
+// The error object's parts beyond code and detail, when they are texts.
+function partsOf(data: unknown): { reason?: string; text?: string } {
+  if (data === null || typeof data !== 'object') return {};
+  const { reason, message } = data as { reason?: unknown; message?: unknown };
+  return {
+    reason: typeof reason === 'string' ? reason : undefined,
+    text: typeof message === 'string' ? message : undefined,
+  };
 }
 
 function bridge(): ShellBridge | undefined {
@@ -77,7 +81,8 @@ function fromRejection(reason: unknown): Error {
   if (reason !== null && typeof reason === 'object' && 'code' in reason) {
     const { code, detail } = reason as { code: unknown; detail?: unknown };
     const text = detail === undefined || detail === null ? code : detail;
-    return makeApiError(String(text), String(code));
+    const parts = partsOf(reason);
+    return makeApiError(String(text), String(code), parts.reason, parts.text);
   }
   return makeApiError(String(JSON.stringify(reason)));
 }
@@ -118,7 +123,10 @@ export async function httpRequest<T = unknown>(method: HttpMethod, path: string,
   if (res.status === 204) return null as T;
   // A body that is not JSON fails here with the parser's own error.
   const data: unknown = await res.json();
-  if (res.status < 200 || res.status > 299) throw makeApiError(httpErrorText(data, res.status), httpErrorCode(data));
+  if (res.status < 200 || res.status > 299) {
+    const parts = partsOf(data);
+    throw makeApiError(httpErrorText(data, res.status), httpErrorCode(data), parts.reason, parts.text);
+  }
   return data as T;
 }
 
