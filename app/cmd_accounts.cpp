@@ -2,6 +2,7 @@
 // step), delete and the balance update. The store's rules are in
 // db-writer/accounts.h.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -83,10 +84,10 @@ CommandResult update_balance(const CommandContext& ctx, const Args& args) {
 
 void register_accounts_commands(CommandTable& table) {
   table.add("list_accounts", {}, list_accounts, HttpForm{"GET", "/accounts"});
-  table.add("create_account", {arg::json("body")}, create_account, HttpForm{"POST", "/accounts", "body"});
-  table.add("update_account", {arg::integer("accountId"), arg::json("body")}, update_account, HttpForm{"PATCH", "/accounts/{accountId}", "body"});
+  table.add("create_account", {arg::json("body")}, create_account, HttpForm{"POST", "/accounts", "body", {}, create_body_keys(accounts::kAccountFields, {"name"})});
+  table.add("update_account", {arg::integer("accountId"), arg::json("body")}, update_account, HttpForm{"PATCH", "/accounts/{accountId}", "body", {}, update_body_keys(accounts::kAccountFields)});
   add_delete_by_id(table, "delete_account", "accountId", accounts::delete_account, HttpForm{"DELETE", "/accounts/{accountId}"});
-  table.add("update_balance", {arg::integer("accountId"), arg::json("body")}, update_balance, HttpForm{"PUT", "/accounts/{accountId}/balance", "body"});
+  table.add("update_balance", {arg::integer("accountId"), arg::json("body")}, update_balance, HttpForm{"PUT", "/accounts/{accountId}/balance", "body", {}, {BodyKey{"posted_balance", BodyKind::number}, BodyKey{"current_balance", BodyKind::number}, BodyKey{"pending_amount", BodyKind::number}}});
 }
 
 }  // namespace tillora

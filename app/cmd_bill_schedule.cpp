@@ -3,6 +3,7 @@
 // the deletion of one entry together with a terminator it leaves with
 // nothing to end.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -67,9 +68,9 @@ CommandResult update_bill_schedule(const CommandContext& ctx, const Args& args) 
 
 void register_bill_schedule_commands(CommandTable& table) {
   table.add("get_all_bill_schedules", {}, get_all_bill_schedules, HttpForm{"GET", "/bill_schedule/all"});
-  table.add("create_bill_schedule", {arg::json("body")}, create_bill_schedule, HttpForm{"POST", "/bill_schedule", "body"});
-  table.add("set_month_override", {arg::json("body")}, set_month_override, HttpForm{"POST", "/bill_schedule/month_override", "body"});
-  table.add("update_bill_schedule", {arg::integer("entryId"), arg::json("body")}, update_bill_schedule, HttpForm{"PATCH", "/bill_schedule/{entryId}", "body"});
+  table.add("create_bill_schedule", {arg::json("body")}, create_bill_schedule, HttpForm{"POST", "/bill_schedule", "body", {}, {BodyKey{"bill_id", BodyKind::integer, true, false}, BodyKey{"effective_month", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, true}, BodyKey{"label", BodyKind::text}}});
+  table.add("set_month_override", {arg::json("body")}, set_month_override, HttpForm{"POST", "/bill_schedule/month_override", "body", {}, {BodyKey{"bill_id", BodyKind::integer, true, false}, BodyKey{"effective_month", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, false}, BodyKey{"label", BodyKind::text}}});
+  table.add("update_bill_schedule", {arg::integer("entryId"), arg::json("body")}, update_bill_schedule, HttpForm{"PATCH", "/bill_schedule/{entryId}", "body", {}, {BodyKey{"amount", BodyKind::number}, BodyKey{"label", BodyKind::text}, BodyKey{"effective_month", BodyKind::text}}});
   add_delete_by_id(table, "delete_bill_schedule", "entryId", bill_schedule::delete_entry, HttpForm{"DELETE", "/bill_schedule/{entryId}"});
 }
 

@@ -2,6 +2,7 @@
 // computed-payment card or credit line needs now), `create_bill`,
 // `update_bill` and `delete_bill`.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/openings.h"
@@ -106,8 +107,8 @@ CommandResult update_bill(const CommandContext& ctx, const Args& args) {
 
 void register_bills_commands(CommandTable& table) {
   table.add("list_bills", {}, list_bills, HttpForm{"GET", "/bills"});
-  table.add("create_bill", {arg::json("body")}, create_bill, HttpForm{"POST", "/bills", "body"});
-  table.add("update_bill", {arg::integer("billId"), arg::json("body")}, update_bill, HttpForm{"PATCH", "/bills/{billId}", "body"});
+  table.add("create_bill", {arg::json("body")}, create_bill, HttpForm{"POST", "/bills", "body", {}, create_body_keys(bills::kBillFields, {"label", "default_amount", "start_month"})});
+  table.add("update_bill", {arg::integer("billId"), arg::json("body")}, update_bill, HttpForm{"PATCH", "/bills/{billId}", "body", {}, update_body_keys(bills::kBillFields)});
   add_delete_by_id(table, "delete_bill", "billId", bills::delete_bill, HttpForm{"DELETE", "/bills/{billId}"});
 }
 

@@ -4,6 +4,7 @@
 // scheduled amounts); `ccpif_setup` replaces a card's automatic bills by its
 // one payment bill; `toggle_bill_lock` flips a bill's lock.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -55,7 +56,7 @@ CommandResult toggle_bill_lock(const CommandContext& ctx, const Args& args) {
 
 void register_cards_commands(CommandTable& table) {
   table.add("cc_set_mode", {arg::integer("accountId"), arg::json("body")}, cc_set_mode,
-            HttpForm{"PATCH", "/accounts/{accountId}/cc_mode", "body"});
+            HttpForm{"PATCH", "/accounts/{accountId}/cc_mode", "body", {}, {BodyKey{"mode", BodyKind::text, true, false}, BodyKey{"fixed_amount", BodyKind::number}, BodyKey{"confirm_wipe_schedule", BodyKind::boolean}}});
   // The page does not reach this one over HTTP.
   table.add("ccpif_setup", {arg::integer("accountId"), arg::json("body")}, ccpif_setup);
 }

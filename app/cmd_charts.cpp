@@ -1,6 +1,7 @@
 // Saved chart commands. A chart's series are read in full before anything
 // else; the writes and their rules are the store's (db-writer/charts.h).
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -83,10 +84,10 @@ CommandResult delete_chart_series(const CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_charts_commands(CommandTable& table) {
-  table.add("create_chart", {arg::json("body")}, create_chart, HttpForm{"POST", "/charts", "body"});
-  table.add("update_chart", {arg::integer("chartId"), arg::json("body")}, update_chart, HttpForm{"PATCH", "/charts/{chartId}", "body"});
+  table.add("create_chart", {arg::json("body")}, create_chart, HttpForm{"POST", "/charts", "body", {}, {BodyKey{"series", BodyKind::list}, BodyKey{"label", BodyKind::text, true, false}, BodyKey{"chart_type", BodyKind::text}, BodyKey{"date_range_months", BodyKind::integer}, BodyKey{"is_default", BodyKind::integer}, BodyKey{"sandbox_session_id", BodyKind::integer}, BodyKey{"notes", BodyKind::text}}});
+  table.add("update_chart", {arg::integer("chartId"), arg::json("body")}, update_chart, HttpForm{"PATCH", "/charts/{chartId}", "body", {}, {BodyKey{"label", BodyKind::text}, BodyKey{"chart_type", BodyKind::text}, BodyKey{"date_range_months", BodyKind::integer}, BodyKey{"is_default", BodyKind::integer}, BodyKey{"sandbox_session_id", BodyKind::integer}, BodyKey{"notes", BodyKind::text}}});
   add_delete_by_id(table, "delete_chart", "chartId", charts::delete_chart, HttpForm{"DELETE", "/charts/{chartId}"});
-  table.add("add_chart_series", {arg::integer("chartId"), arg::json("body")}, add_chart_series, HttpForm{"POST", "/charts/{chartId}/series", "body"});
+  table.add("add_chart_series", {arg::integer("chartId"), arg::json("body")}, add_chart_series, HttpForm{"POST", "/charts/{chartId}/series", "body", {}, {BodyKey{"series_type", BodyKind::text, true, false}, BodyKey{"source_id", BodyKind::integer}, BodyKey{"label_override", BodyKind::text}, BodyKey{"color_hex", BodyKind::text}, BodyKey{"show_sandbox_overlay", BodyKind::integer}, BodyKey{"sort_order", BodyKind::integer}}});
   table.add("delete_chart_series", {arg::integer("chartId"), arg::integer("seriesId")}, delete_chart_series, HttpForm{"DELETE", "/charts/{chartId}/series/{seriesId}"});
 }
 

@@ -2,6 +2,7 @@
 // (db-writer/income.h); the lists are read here. A stream
 // never moves to another scenario and these commands never make sandbox
 // streams; of a stream only `end_month` can be emptied.
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -80,16 +81,16 @@ void register_income_commands(CommandTable& table) {
       return lists::list_scenario_income_streams(db, args.integer("scenarioId"));
     });
   }, HttpForm{"GET", "/scenarios/{scenarioId}/income_streams"});
-  table.add("create_income_stream", {arg::json("body")}, create_income_stream, HttpForm{"POST", "/income_streams", "body"});
-  table.add("update_income_stream", {arg::integer("streamId"), arg::json("body")}, update_income_stream, HttpForm{"PATCH", "/income_streams/{streamId}", "body"});
+  table.add("create_income_stream", {arg::json("body")}, create_income_stream, HttpForm{"POST", "/income_streams", "body", {}, with_keys(create_body_keys(income::kStreamFields, {"label", "amount", "start_month"}), {BodyKey{"scenario_id", BodyKind::integer, true, false}})});
+  table.add("update_income_stream", {arg::integer("streamId"), arg::json("body")}, update_income_stream, HttpForm{"PATCH", "/income_streams/{streamId}", "body", {}, update_body_keys(income::kStreamFields)});
   add_delete_by_id(table, "delete_income_stream", "streamId", income::delete_income_stream, HttpForm{"DELETE", "/income_streams/{streamId}"});
   table.add("list_adjustments", {arg::integer("streamId")}, [](const CommandContext& ctx, const Args& args) {
     return list_rows(ctx, [&](const sqlite::Connection& db) {
       return lists::list_adjustments(db, args.integer("streamId"));
     });
   }, HttpForm{"GET", "/income_streams/{streamId}/adjustments"});
-  table.add("create_income_adjustment", {arg::json("body")}, create_income_adjustment, HttpForm{"POST", "/income_adjustments", "body"});
-  table.add("update_income_adjustment", {arg::integer("adjId"), arg::json("body")}, update_income_adjustment, HttpForm{"PATCH", "/income_adjustments/{adjId}", "body"});
+  table.add("create_income_adjustment", {arg::json("body")}, create_income_adjustment, HttpForm{"POST", "/income_adjustments", "body", {}, with_keys(create_body_keys(income::kAdjustmentFields, {"effective_month", "new_amount"}), {BodyKey{"income_stream_id", BodyKind::integer, true, false}, BodyKey{"sandbox_session_id", BodyKind::integer}})});
+  table.add("update_income_adjustment", {arg::integer("adjId"), arg::json("body")}, update_income_adjustment, HttpForm{"PATCH", "/income_adjustments/{adjId}", "body", {}, update_body_keys(income::kAdjustmentFields)});
   add_delete_by_id(table, "delete_income_adjustment", "adjId", income::delete_adjustment, HttpForm{"DELETE", "/income_adjustments/{adjId}"});
 }
 

@@ -1,4 +1,5 @@
 // Milestone commands: labelled months drawn on the charts (db-writer/milestones.h).
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -38,8 +39,8 @@ void register_milestones_commands(CommandTable& table) {
   table.add("list_milestones", {}, [](const CommandContext& ctx, const Args&) {
     return list_rows(ctx, lists::list_milestones);
   }, HttpForm{"GET", "/milestones"});
-  table.add("create_milestone", {arg::json("body")}, create_milestone, HttpForm{"POST", "/milestones", "body"});
-  table.add("update_milestone", {arg::integer("milestoneId"), arg::json("body")}, update_milestone, HttpForm{"PATCH", "/milestones/{milestoneId}", "body"});
+  table.add("create_milestone", {arg::json("body")}, create_milestone, HttpForm{"POST", "/milestones", "body", {}, create_body_keys(milestones::kMilestoneFields, {"label", "planned_month"})});
+  table.add("update_milestone", {arg::integer("milestoneId"), arg::json("body")}, update_milestone, HttpForm{"PATCH", "/milestones/{milestoneId}", "body", {}, update_body_keys(milestones::kMilestoneFields)});
   add_delete_by_id(table, "delete_milestone", "milestoneId", milestones::delete_milestone, HttpForm{"DELETE", "/milestones/{milestoneId}"});
 }
 

@@ -4,6 +4,7 @@
 // `is_milestone` (db-writer/one_time.h); here they differ only in their
 // command names. An item never changes layer; an update empties an optional
 // field sent as null.
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -37,6 +38,21 @@ const std::array<Kind, 3> kKinds = {{
 
 std::string command_name(std::string_view action, const Kind& k) {
   return fmt::format("{}_one_time_{}", action, action == "list" ? k.plural : k.noun);
+}
+
+// What a create reads: the updatable fields, the item's accounts, its
+// sandbox, and (income and expenses) whether it is a milestone.
+std::vector<BodyKey> create_keys(const Kind& k) {
+  std::vector<BodyKey> keys = create_body_keys(one_time::columns_of(k.kind).fields, {"label", "amount", "planned_month"});
+  auto add = [&](std::string_view key, BodyKind kind) {
+    for (const BodyKey& have : keys)
+      if (have.key == key) return;
+    keys.push_back(BodyKey{std::string(key), kind});
+  };
+  for (auto key : one_time::columns_of(k.kind).account_columns) add(key, BodyKind::integer);
+  add("sandbox_session_id", BodyKind::integer);
+  add("is_milestone", BodyKind::integer);
+  return keys;
 }
 
 CommandResult create_item(const CommandContext& ctx, const Kind& k, const nlohmann::json& body) {
@@ -93,13 +109,13 @@ void register_one_time_commands(CommandTable& table) {
     table.add(
         command_name("create", k), {arg::json("body")},
         [&k](const CommandContext& ctx, const Args& args) { return create_item(ctx, k, args.json("body")); },
-        HttpForm{"POST", path, "body"});
+        HttpForm{"POST", path, "body", {}, create_keys(k)});
     table.add(
         command_name("update", k), {arg::integer("itemId"), arg::json("body")},
         [&k](const CommandContext& ctx, const Args& args) {
           return update_item(ctx, k, args.integer("itemId"), args.json("body"));
         },
-        HttpForm{"PATCH", item_path, "body"});
+        HttpForm{"PATCH", item_path, "body", {}, update_body_keys(one_time::columns_of(k.kind).fields)});
     table.add(
         command_name("delete", k), {arg::integer("itemId")},
         [&k](const CommandContext& ctx, const Args& args) -> CommandResult {

@@ -4,6 +4,7 @@
 // document straight to JSON text; nothing is written or migrated. A failed
 // opening reads with the prefix of the step that needed the file.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "answers/projection_json.h"
 #include "app/json_kinds.h"
@@ -142,7 +143,7 @@ WrittenResult this_month(const CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_projection_commands(CommandTable& table) {
-  table.add_written("project", {arg::json("req")}, project, HttpForm{"POST", "/projection", "req"});
+  table.add_written("project", {arg::json("req")}, project, HttpForm{"POST", "/projection", "req", {}, {BodyKey{"start_month", BodyKind::text}, BodyKey{"end_month", BodyKind::text}, BodyKey{"sandbox_id", BodyKind::integer}}});
   table.add_written("this_month", {arg::optional_text("month")}, this_month, HttpForm{"GET", "/this_month", std::nullopt, {{"month", "month", false}}});
 }
 

@@ -5,6 +5,7 @@
 // item of the named sandbox, and a cutoff or stop removal only on that
 // sandbox's marker.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -72,6 +73,7 @@ struct ItemCommands {
   const char* segment;     // the path: /sandboxes/{sandboxId}/<segment>[/{<id_arg>}]
   lists::Rows (*read_list)(const sqlite::Connection&, std::int64_t);  // the sandbox's rows
   std::expected<Input, Error> (*read)(const nlohmann::json&);
+  std::vector<BodyKey> body_keys;  // what `read` reads, for create and update alike
   WriteResult<nlohmann::json> (*insert)(const sqlite::Connection&, std::int64_t, const Input&);
   WriteResult<nlohmann::json> (*replace)(const sqlite::Connection&, std::int64_t, std::int64_t, const Input&);
   WriteResult<void> (*erase)(const sqlite::Connection&, std::int64_t, std::int64_t);  // sandbox, item
@@ -101,7 +103,7 @@ void register_items(CommandTable& table, const ItemCommands<Input>& c) {
         return write_item<Input>(ctx, args.json("body"), c.read,
                                  [&](const sqlite::Connection& db, const Input& in) { return c.insert(db, sandbox, in); });
       },
-      HttpForm{"POST", path, "body"});
+      HttpForm{"POST", path, "body", {}, c.body_keys});
   table.add(
       c.update, {arg::integer("sandboxId"), arg::integer(c.id_arg), arg::json("body")},
       [c](const CommandContext& ctx, const Args& args) {
@@ -111,7 +113,7 @@ void register_items(CommandTable& table, const ItemCommands<Input>& c) {
             ctx, args.json("body"), c.read,
             [&](const sqlite::Connection& db, const Input& in) { return c.replace(db, sandbox, item, in); });
       },
-      HttpForm{"PATCH", item_path, "body"});
+      HttpForm{"PATCH", item_path, "body", {}, c.body_keys});
   table.add(
       c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)},
       [c](const CommandContext& ctx, const Args& args) { return delete_layer_item(ctx, args, c.id_arg, c.erase); },
@@ -153,7 +155,8 @@ void register_markers(CommandTable& table, const MarkerCommands& c) {
         if (!db) return std::unexpected(db.error());
         return command_answer(c.set(*db, sandbox, *item, *month));
       },
-      HttpForm{"POST", layer_path(c.segment), "body"});
+      HttpForm{"POST", layer_path(c.segment), "body", {},
+               {BodyKey{c.id_key, BodyKind::integer, true, false}, BodyKey{c.month_key, BodyKind::text, true, false}}});
   // Removals answer null whatever they match, also for a sandbox that does not exist.
   table.add(
       c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)},
@@ -170,6 +173,10 @@ const ItemCommands<sandboxes::SandboxStreamInput> kStreams{
     "income_streams",
     lists::list_sandbox_streams,
     read_stream_input,
+    {BodyKey{"label", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, false},
+     BodyKey{"frequency", BodyKind::text}, BodyKey{"start_month", BodyKind::text, true, false},
+     BodyKey{"end_month", BodyKind::text}, BodyKey{"deposit_account_id", BodyKind::integer},
+     BodyKey{"escalation_rate", BodyKind::number}},
     sandboxes::insert_stream,
     sandboxes::update_stream,
     sandboxes::delete_stream,
@@ -184,6 +191,10 @@ const ItemCommands<sandboxes::SandboxBillInput> kBills{
     "bills",
     lists::list_sandbox_bills,
     read_bill_input,
+    {BodyKey{"label", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, false},
+     BodyKey{"frequency", BodyKind::text}, BodyKey{"start_month", BodyKind::text, true, false},
+     BodyKey{"category", BodyKind::text}, BodyKey{"end_month", BodyKind::text},
+     BodyKey{"pay_from_account_id", BodyKind::integer}},
     sandboxes::insert_bill,
     sandboxes::update_bill,
     sandboxes::delete_bill,

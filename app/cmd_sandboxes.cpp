@@ -2,6 +2,7 @@
 // what-if sandboxes themselves; every write is the record store's
 // (db-writer/sandboxes.h).
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -54,10 +55,10 @@ void register_sandboxes_commands(CommandTable& table) {
   table.add("list_sandboxes", {}, [](const CommandContext& ctx, const Args&) {
     return list_rows(ctx, lists::list_sandboxes);
   }, HttpForm{"GET", "/sandboxes"});
-  table.add("create_sandbox", {arg::json("body")}, create_sandbox, HttpForm{"POST", "/sandboxes", "body"});
-  table.add("update_sandbox", {arg::integer("sandboxId"), arg::json("body")}, update_sandbox, HttpForm{"PATCH", "/sandboxes/{sandboxId}", "body"});
+  table.add("create_sandbox", {arg::json("body")}, create_sandbox, HttpForm{"POST", "/sandboxes", "body", {}, create_body_keys(sandboxes::kSandboxFields, {"label"})});
+  table.add("update_sandbox", {arg::integer("sandboxId"), arg::json("body")}, update_sandbox, HttpForm{"PATCH", "/sandboxes/{sandboxId}", "body", {}, update_body_keys(sandboxes::kSandboxFields)});
   add_delete_by_id(table, "delete_sandbox", "sandboxId", sandboxes::delete_sandbox, HttpForm{"DELETE", "/sandboxes/{sandboxId}"});
-  table.add("duplicate_sandbox", {arg::integer("sandboxId"), arg::json("body")}, duplicate_sandbox, HttpForm{"POST", "/sandboxes/{sandboxId}/duplicate", "body"});
+  table.add("duplicate_sandbox", {arg::integer("sandboxId"), arg::json("body")}, duplicate_sandbox, HttpForm{"POST", "/sandboxes/{sandboxId}/duplicate", "body", {}, create_body_keys(sandboxes::kSandboxFields, {"label"})});
 }
 
 }  // namespace tillora

@@ -1,5 +1,6 @@
 // Scenario and switch commands: the writes, with the baseline rule, are the
 // store's (db-writer/scenarios.h); the lists are read here.
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -62,15 +63,15 @@ CommandResult update_scenario_switch(const CommandContext& ctx, const Args& args
 void register_scenarios_commands(CommandTable& table) {
   table.add("list_scenarios", {},
             [](const CommandContext& ctx, const Args&) { return list_rows(ctx, lists::list_scenarios); }, HttpForm{"GET", "/scenarios"});
-  table.add("create_scenario", {arg::json("body")}, create_scenario, HttpForm{"POST", "/scenarios", "body"});
-  table.add("update_scenario", {arg::integer("scenarioId"), arg::json("body")}, update_scenario, HttpForm{"PATCH", "/scenarios/{scenarioId}", "body"});
+  table.add("create_scenario", {arg::json("body")}, create_scenario, HttpForm{"POST", "/scenarios", "body", {}, create_body_keys(scenarios::kScenarioFields, {"name"})});
+  table.add("update_scenario", {arg::integer("scenarioId"), arg::json("body")}, update_scenario, HttpForm{"PATCH", "/scenarios/{scenarioId}", "body", {}, update_body_keys(scenarios::kScenarioFields)});
   add_delete_by_id(table, "delete_scenario", "scenarioId", scenarios::delete_scenario, HttpForm{"DELETE", "/scenarios/{scenarioId}"});
 }
 
 void register_scenario_switches_commands(CommandTable& table) {
   table.add("list_switches", {arg::optional_integer("sandboxId")}, list_switches, HttpForm{"GET", "/scenario_switches", std::nullopt, {{"sandbox_id", "sandboxId", true}}});
-  table.add("create_scenario_switch", {arg::json("body")}, create_scenario_switch, HttpForm{"POST", "/scenario_switches", "body"});
-  table.add("update_scenario_switch", {arg::integer("switchId"), arg::json("body")}, update_scenario_switch, HttpForm{"PATCH", "/scenario_switches/{switchId}", "body"});
+  table.add("create_scenario_switch", {arg::json("body")}, create_scenario_switch, HttpForm{"POST", "/scenario_switches", "body", {}, with_keys(create_body_keys(scenarios::kSwitchFields, {"to_scenario_id", "switch_month"}), {BodyKey{"sandbox_session_id", BodyKind::integer}})});
+  table.add("update_scenario_switch", {arg::integer("switchId"), arg::json("body")}, update_scenario_switch, HttpForm{"PATCH", "/scenario_switches/{switchId}", "body", {}, update_body_keys(scenarios::kSwitchFields)});
   add_delete_by_id(table, "delete_scenario_switch", "switchId", scenarios::delete_switch, HttpForm{"DELETE", "/scenario_switches/{switchId}"});
 }
 

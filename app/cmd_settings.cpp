@@ -1,5 +1,6 @@
 // `get_settings` and `update_settings`: the one `user_settings` row.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/openings.h"
 #include "app/settings_patch.h"
@@ -32,7 +33,7 @@ CommandResult update_settings(const CommandContext& ctx, const Args& args) {
 
 void register_settings_commands(CommandTable& table) {
   table.add("get_settings", {}, get_settings, HttpForm{"GET", "/settings"});
-  table.add("update_settings", {arg::json("body")}, update_settings, HttpForm{"PATCH", "/settings", "body"});
+  table.add("update_settings", {arg::json("body")}, update_settings, HttpForm{"PATCH", "/settings", "body", {}, {BodyKey{"projection_end_year", BodyKind::integer, false, false}, BodyKey{"birth_year", BodyKind::integer}, BodyKey{"default_account_id", BodyKind::integer}}});
 }
 
 }  // namespace tillora

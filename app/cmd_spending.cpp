@@ -1,5 +1,6 @@
 // Spending entries against envelope bills and the seasonal month overrides
 // of a bill (its amount for a calendar month number in every year).
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -60,11 +61,11 @@ CommandResult delete_bill_override(const CommandContext& ctx, const Args& args) 
 
 void register_spending_commands(CommandTable& table) {
   table.add("list_spending", {arg::integer("billId"), arg::text("month")}, list_spending, HttpForm{"GET", "/bills/{billId}/spending", std::nullopt, {{"month", "month", false}}});
-  table.add("create_spending", {arg::integer("billId"), arg::json("body")}, create_spending, HttpForm{"POST", "/bills/{billId}/spending", "body"});
+  table.add("create_spending", {arg::integer("billId"), arg::json("body")}, create_spending, HttpForm{"POST", "/bills/{billId}/spending", "body", {}, {BodyKey{"month", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, false}, BodyKey{"label", BodyKind::text}}});
   table.add("delete_spending", {arg::integer("billId"), arg::integer("entryId")}, delete_spending, HttpForm{"DELETE", "/bills/{billId}/spending/{entryId}"});
   table.add("list_overrides", {arg::integer("billId")}, list_overrides, HttpForm{"GET", "/bills/{billId}/overrides"});
   table.add("upsert_bill_override", {arg::integer("billId"), arg::integer("monthNumber"), arg::json("body")},
-            upsert_bill_override, HttpForm{"PUT", "/bills/{billId}/overrides/{monthNumber}", "body"});
+            upsert_bill_override, HttpForm{"PUT", "/bills/{billId}/overrides/{monthNumber}", "body", {}, {BodyKey{"amount", BodyKind::number, true, false}, BodyKey{"notes", BodyKind::text}}});
   table.add("delete_bill_override", {arg::integer("billId"), arg::integer("monthNumber")}, delete_bill_override, HttpForm{"DELETE", "/bills/{billId}/overrides/{monthNumber}"});
 }
 

@@ -2,6 +2,7 @@
 // statement_window.h): the window as stored, and its settlement. The months
 // are computed anew on every call from the context's today.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/openings.h"
@@ -48,7 +49,7 @@ CommandResult set_statement_window(const CommandContext& ctx, const Args& args) 
 
 void register_statement_commands(CommandTable& table) {
   table.add("get_statement_window", {arg::integer("accountId")}, get_statement_window, HttpForm{"GET", "/accounts/{accountId}/statement_window"});
-  table.add("set_statement_window", {arg::integer("accountId"), arg::json("body")}, set_statement_window, HttpForm{"POST", "/accounts/{accountId}/statement_window", "body"});
+  table.add("set_statement_window", {arg::integer("accountId"), arg::json("body")}, set_statement_window, HttpForm{"POST", "/accounts/{accountId}/statement_window", "body", {}, {BodyKey{"paid_this_month", BodyKind::boolean}, BodyKey{"m1_amount", BodyKind::number}, BodyKey{"m2_amount", BodyKind::number}}});
 }
 
 }  // namespace tillora

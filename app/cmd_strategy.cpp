@@ -8,6 +8,7 @@
 // rows. Body checks run before the transaction begins, so a refused body
 // writes nothing.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/openings.h"
@@ -113,8 +114,8 @@ CommandResult get_strategy_config(const CommandContext& ctx, const Args&) {
 }  // namespace
 
 void register_strategy_commands(CommandTable& table) {
-  table.add("strategy_preview", {arg::json("body")}, strategy_preview, HttpForm{"POST", "/strategy/preview", "body"});
-  table.add("strategy_apply", {arg::json("body")}, strategy_apply, HttpForm{"POST", "/strategy/apply", "body"});
+  table.add("strategy_preview", {arg::json("body")}, strategy_preview, HttpForm{"POST", "/strategy/preview", "body", {}, {BodyKey{"attack_order", BodyKind::list, true, false}, BodyKey{"monthly_budget", BodyKind::number}}});
+  table.add("strategy_apply", {arg::json("body")}, strategy_apply, HttpForm{"POST", "/strategy/apply", "body", {}, {BodyKey{"attack_order", BodyKind::list, true, false}, BodyKey{"monthly_budget", BodyKind::number}}});
   table.add("strategy_clear", {}, strategy_clear, HttpForm{"DELETE", "/strategy"});
   table.add("get_strategy_config", {}, get_strategy_config, HttpForm{"GET", "/strategy"});
 }

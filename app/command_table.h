@@ -114,14 +114,26 @@ struct QueryParam {
   bool integer;      // an identifier rather than a text
 };
 
+// The kind of a body key, as the page types it.
+enum class BodyKind { integer, number, text, boolean, list };
+
+// One key a command reads from its body.
+struct BodyKey {
+  std::string key;
+  BodyKind kind;
+  bool required = false;  // the command refuses a body without it
+  bool nullable = true;   // null is taken: as "not given", or to empty the field
+};
+
 // How the page reaches a command over HTTP: path parts in braces and query
 // parameters become named arguments, and the JSON body becomes the argument
-// `body` names (none: the request carries no body).
+// `body` names (none: the request carries no body), with the keys it reads.
 struct HttpForm {
   std::string method;                // "GET", "POST", "PATCH", "PUT", "DELETE"
   std::string path;                  // "/accounts/{accountId}/balance"
   std::optional<std::string> body = std::nullopt;  // "body", "req" for the projection, or none
   std::vector<QueryParam> query = {};
+  std::vector<BodyKey> body_keys = {};  // in the order the command reads them
 };
 
 using CommandFn = std::function<CommandResult(const CommandContext&, const Args&)>;
@@ -168,7 +180,7 @@ const CommandTable& command_table();
 
 // The HTTP operations as JSON: an array in the table's order, each entry
 // {"command", "method", "path", "body" (a text or null), "query": [{"name",
-// "key", "integer"}]}. The page's copy of it (frontend/src/operations.json)
+// "key", "integer"}], "body_keys": [{"key", "kind", "required", "nullable"}]}. The page's copy of it (frontend/src/operations.json)
 // is checked against this.
 nlohmann::json http_operations_json(const CommandTable& table);
 
