@@ -133,8 +133,8 @@ describe('outside the shell (HTTP)', () => {
       '/this_month/complete?event_type=bill&event_id=4&month=2025-03-01', undefined],
     ['listSpending puts the month in the query', (a: ModApi) => a.listSpending(2, '2025-03-01'), 'GET',
       '/bills/2/spending?month=2025-03-01', undefined],
-    ['updateBill sends its body', (a: ModApi) => a.updateBill(9, { name: 'Rent' }), 'PATCH', '/bills/9',
-      '{"name":"Rent"}'],
+    ['updateBill sends its body', (a: ModApi) => a.updateBill(9, { label: 'Rent' }), 'PATCH', '/bills/9',
+      '{"label":"Rent"}'],
   ])('%s', async (_name, callIt, method, path, body) => {
     const calls: Array<[string, RequestInit]> = [];
     const api = await loadOutsideShell(async (url, init) => {
