@@ -153,6 +153,8 @@ export interface Operation {
   path: string;
   body: string | null;
   query: readonly { name: string; key: string; integer: boolean }[];
+  // The keys the body carries (bodies.ts is their type).
+  body_keys: readonly { key: string; kind: string; required: boolean; nullable: boolean }[];
 }
 
 export const operationTable = operations as readonly Operation[];
