@@ -13,30 +13,27 @@
 //   void register_bills_commands(CommandTable& table) {
 //     table.add("delete_bill", {arg::integer("billId")},
 //               [](const CommandContext& ctx, const Args& args) -> CommandResult {
-//       auto path = command_db_path(ctx);
-//       if (!path) return std::unexpected(path.error());
-//       auto db = open_rw_db(*path, ctx.today);
+//       auto db = open_command_rw(ctx);
 //       if (!db) return std::unexpected(db.error());
-//       auto done = bills::delete_bill(*db, args.integer("billId"));
-//       if (!done) return std::unexpected(command_error("delete_bill", done.error()));
-//       return nullptr;  // answers null
-//     });
+//       return command_done(bills::delete_bill(*db, args.integer("billId")));  // answers null
+//     }, HttpForm{"DELETE", "/bills/{billId}"});
 //   }
 //
-// A body key that the command requires is read after the opening, with
-// `require_text(body, "label")` and friends (app/required_keys.h).
-//
 // Once the dispatch has read its named arguments, a command goes through the
-// same steps in a fixed order; each failure ends it with one message, and
-// that message becomes the `Error` the caller receives (app/api_error.h):
-//   1. path      `command_db_path`      -> "app_data_dir: <reason>"
-//   2. opening   `open_rw_db` / `open_readonly_db` -> "open db: <error text>"
-//   3. body      `require_*` readers    -> "<key> required" (no prefix)
-//   4. work      `command_error`        -> "<command>: <lower layer's text>"
-// The projection commands open no connection of their own and use their own
-// prefixes instead of step 2 and of the command name.
-// The path and the openings are those of app/openings.h, the body readers
-// those of app/required_keys.h.
+// same steps in a fixed order; each failure ends it with the one error value
+// (errors/error.h), to which the dispatch adds the command's name:
+//   1. path      `command_db_path`      -> no_data_dir ("app_data_dir: <reason>")
+//   2. body      `require_*` readers (app/required_keys.h) -> refused ("<key> required")
+//   3. opening   `open_rw_db` / `open_readonly_db` -> the opening's error at the step "open db"
+//   4. work      the store's error       -> "<command>: invalid: ..." / "<command>: sqlite: ..."
+// A body is read and checked before any database is opened: the read-write
+// opening brings an older file up to date (or creates one), which a refused
+// request must not do. The projection commands open no connection of their
+// own and name the step that needed the file instead of the command.
+// The path and the openings are those of app/openings.h. An HTTP form lists
+// the keys its body carries (`HttpForm::body_keys`; app/body_keys.h takes a
+// record's from its field declaration); the operations test checks them
+// against the keys the command reads.
 #pragma once
 
 #include "app/api_error.h"
