@@ -1,11 +1,11 @@
-// The error answer of a command, and what a command answers.
-//
-// A failure becomes one message where it arises, and that message becomes the
-// `ApiError` the caller receives; its code comes from the error itself.
+// What a command answers: a JSON value, or the one error value
+// (errors/error.h) of the layer where the failure arose. The command's name
+// is not written by the command: the dispatch adds it once, to every error.
 #pragma once
 
 #include "schema/load_error.h"
 #include "db-writer/write_error.h"
+#include "errors/error.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,34 +15,26 @@
 
 namespace tillora {
 
-// The error answer: `code` is "confirm_required", "budget_below_minimum" or
-// "error", taken from the error where it arose (never from the message);
-// `detail` is the whole message.
-struct ApiError {
-  std::string code;
-  std::string detail;
-
-  bool operator==(const ApiError&) const = default;
-};
+// The name the shell and the server have always used for a command's error.
+using ApiError = Error;
 
 // What every command answers: a JSON value (null for the commands that
 // answer nothing) or the error.
-using CommandResult = std::expected<nlohmann::json, ApiError>;
+using CommandResult = std::expected<nlohmann::json, Error>;
 // The answer of a command that writes its large document as JSON text itself
 // (the projection and the checklist), or the error.
-using WrittenResult = std::expected<std::string, ApiError>;
+using WrittenResult = std::expected<std::string, Error>;
 
-// A message as an error with the given code ("error" unless the failure
-// itself said otherwise).
-ApiError to_api_error(std::string message, ErrorCode code = ErrorCode::error);
-// A fixed text ("label required") as an error.
-ApiError api_error(std::string_view text);
-// The JSON object {"code", "detail"} the caller receives.
-nlohmann::json error_to_value(ApiError error);
+// A refusal of the request itself ("label required"), or a message with
+// another code.
+Error to_api_error(std::string message, ErrorCode code = ErrorCode::refused);
+Error api_error(std::string_view text);
 
-// A failure of a command's work: "<command>: <the lower layer's text>",
-// keeping the lower layer's code.
-ApiError command_error(std::string_view command, const WriteError& error);
-ApiError command_error(std::string_view command, const LoadError& error);
+// The object the caller receives: {"code", "detail"} as always ("code" is
+// "confirm_required", "budget_below_minimum" or "error"; "detail" the whole
+// text), and the parts it is built from: "reason" (the error's own code,
+// errors/error.h) and "message" (the text of the layer where it arose), so
+// the page words a refusal without reading the detail apart.
+nlohmann::json error_to_value(const Error& error);
 
 }  // namespace tillora

@@ -234,25 +234,21 @@ bool StartupOutcome::lasting() const {
   return problem != StartupProblem::none && problem != StartupProblem::passing && problem != StartupProblem::other;
 }
 
-std::string_view startup_problem_code(StartupProblem problem) {
+ErrorCode startup_error_code(StartupProblem problem) {
   switch (problem) {
-    case StartupProblem::unresolved_path:
-      return "data_path_unknown";
-    case StartupProblem::newer_file:
-      return "data_file_newer";
-    case StartupProblem::damaged_file:
-      return "data_file_damaged";
-    case StartupProblem::not_writable:
-      return "data_not_writable";
-    case StartupProblem::backup_not_writable:
-      return "backup_not_writable";
+    case StartupProblem::unresolved_path: return ErrorCode::data_path_unknown;
+    case StartupProblem::newer_file: return ErrorCode::data_file_newer;
+    case StartupProblem::damaged_file: return ErrorCode::data_file_damaged;
+    case StartupProblem::not_writable: return ErrorCode::data_not_writable;
+    case StartupProblem::backup_not_writable: return ErrorCode::backup_not_writable;
     case StartupProblem::none:
     case StartupProblem::passing:
-    case StartupProblem::other:
-      break;
+    case StartupProblem::other: break;
   }
-  return "error";
+  return ErrorCode::refused;
 }
+
+std::string_view startup_problem_code(StartupProblem problem) { return answered_code(startup_error_code(problem)); }
 
 std::string creating_path(const std::string& db_path) { return db_path + ".creating"; }
 
@@ -320,7 +316,7 @@ void StartupGate::start() {
   });
 }
 
-std::optional<ApiError> StartupGate::admit() {
+std::optional<Error> StartupGate::admit() {
   start();
   std::unique_lock lock(mutex_);
   const std::uint64_t arrived_after = runs_;
@@ -342,7 +338,7 @@ std::optional<ApiError> StartupGate::admit() {
   }
   outcome_told_ = true;
   if (!outcome_.lasting()) return std::nullopt;
-  return ApiError{std::string(startup_problem_code(outcome_.problem)), outcome_.message};
+  return Error{startup_error_code(outcome_.problem), outcome_.message};
 }
 
 void StartupGate::finish() {

@@ -17,6 +17,8 @@
 // own openings, which the page retries.
 #pragma once
 
+#include "errors/error.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <expected>
@@ -56,6 +58,7 @@ struct StartupOutcome {
 // "data_file_newer", "data_file_damaged", "data_not_writable",
 // "backup_not_writable"; "error" for the others.
 std::string_view startup_problem_code(StartupProblem problem);
+ErrorCode startup_error_code(StartupProblem problem);
 
 // Prepares the database in process_context() (the path from db_path(), today
 // from the clock); reports to std::cerr.
@@ -91,7 +94,7 @@ class StartupGate {
   void start();
   // Waits until the start-up is done; nothing when commands may run, or the
   // lasting problem's error (code and plain words) to answer with.
-  std::optional<ApiError> admit();
+  std::optional<Error> admit();
   // Waits for a bootstrap still running (before the process ends).
   void finish();
 

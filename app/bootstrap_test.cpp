@@ -370,7 +370,7 @@ TEST(StartupGate, ALastingProblemRefusesCommandsUntilABootstrapRunAgainSucceeds)
     // The first call is answered with what the start found.
     auto refusal = gate.admit();
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(*refusal, (ApiError{"data_file_damaged", "The data file x is damaged"}));
+    EXPECT_EQ(*refusal, (Error{ErrorCode::data_file_damaged, "The data file x is damaged"}));
     EXPECT_EQ(runs, 1);
     // Each later call ("Try again") looks again first.
     EXPECT_TRUE(gate.admit().has_value());

@@ -2,6 +2,7 @@
 // step), delete and the balance update. The store's rules are in
 // db-writer/accounts.h.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -14,11 +15,11 @@ namespace tillora {
 namespace {
 
 CommandResult list_accounts(const CommandContext& ctx, const Args&) {
-  return list_rows(ctx, "list_accounts", lists::list_accounts);
+  return list_rows(ctx, lists::list_accounts);
 }
 
 // The days of a card's statement are counts of the month.
-std::expected<void, ApiError> check_account_numbers(const nlohmann::json& body) {
+std::expected<void, Error> check_account_numbers(const nlohmann::json& body) {
   if (auto r = check_numbers(body); !r) return r;
   for (std::string_view key : {"cc_closing_day", "cc_payment_day"}) {
     if (auto r = check_whole(body, key); !r) return r;
@@ -28,8 +29,6 @@ std::expected<void, ApiError> check_account_numbers(const nlohmann::json& body) 
 
 CommandResult create_account(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   if (auto r = check_account_numbers(body); !r) return std::unexpected(r.error());
   auto name = require_text(body, "name");
   if (!name) return std::unexpected(name.error());
@@ -49,17 +48,19 @@ CommandResult create_account(const CommandContext& ctx, const Args& args) {
                           body_text(body, "cc_payment_type").value_or("full"),
                           body_number(body, "cc_fixed_amount"),
                           body_text(body, "loc_payment_type")};
-  return command_answer("create_account", accounts::insert_account(*db, in, month_key(ctx.current_month())));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(accounts::insert_account(*db, in, month_key(ctx.current_month())));
 }
 
 CommandResult update_account(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   if (auto r = check_account_numbers(body); !r) return std::unexpected(r.error());
   auto patch = body_patch(body, accounts::kAccountFields);
   if (!patch) return std::unexpected(patch.error());
-  return command_answer("update_account", accounts::update_account(*db, args.integer("accountId"), *patch,
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(accounts::update_account(*db, args.integer("accountId"), *patch,
                                                                    month_key(ctx.current_month())));
 }
 
@@ -67,8 +68,6 @@ CommandResult update_account(const CommandContext& ctx, const Args& args) {
 // would wipe the stored balance and leave a false history row.
 CommandResult update_balance(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   const auto posted = body_number(body, "posted_balance");
   const auto current = body_number(body, "current_balance");
@@ -76,18 +75,19 @@ CommandResult update_balance(const CommandContext& ctx, const Args& args) {
   if (posted) balance = *posted + body_number(body, "pending_amount").value_or(0);
   else if (current) balance = *current;
   else return std::unexpected(api_error("current_balance required"));
-  return command_answer("update_balance",
-                        accounts::record_balance(*db, args.integer("accountId"), balance, date_text(ctx.today)));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(accounts::record_balance(*db, args.integer("accountId"), balance, date_text(ctx.today)));
 }
 
 }  // namespace
 
 void register_accounts_commands(CommandTable& table) {
   table.add("list_accounts", {}, list_accounts, HttpForm{"GET", "/accounts"});
-  table.add("create_account", {arg::json("body")}, create_account, HttpForm{"POST", "/accounts", "body"});
-  table.add("update_account", {arg::integer("accountId"), arg::json("body")}, update_account, HttpForm{"PATCH", "/accounts/{accountId}", "body"});
+  table.add("create_account", {arg::json("body")}, create_account, HttpForm{"POST", "/accounts", "body", {}, create_body_keys(accounts::kAccountFields, {"name"})});
+  table.add("update_account", {arg::integer("accountId"), arg::json("body")}, update_account, HttpForm{"PATCH", "/accounts/{accountId}", "body", {}, update_body_keys(accounts::kAccountFields)});
   add_delete_by_id(table, "delete_account", "accountId", accounts::delete_account, HttpForm{"DELETE", "/accounts/{accountId}"});
-  table.add("update_balance", {arg::integer("accountId"), arg::json("body")}, update_balance, HttpForm{"PUT", "/accounts/{accountId}/balance", "body"});
+  table.add("update_balance", {arg::integer("accountId"), arg::json("body")}, update_balance, HttpForm{"PUT", "/accounts/{accountId}/balance", "body", {}, {BodyKey{"posted_balance", BodyKind::number}, BodyKey{"current_balance", BodyKind::number}, BodyKey{"pending_amount", BodyKind::number}}});
 }
 
 }  // namespace tillora

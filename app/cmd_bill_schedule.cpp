@@ -3,6 +3,7 @@
 // the deletion of one entry together with a terminator it leaves with
 // nothing to end.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -14,11 +15,11 @@ namespace tillora {
 namespace {
 
 CommandResult get_all_bill_schedules(const CommandContext& ctx, const Args&) {
-  return list_rows(ctx, "get_all_bill_schedules", lists::list_bill_schedules);
+  return list_rows(ctx, lists::list_bill_schedules);
 }
 
 // Reads `bill_id`, `effective_month` and `label` after the amount.
-std::expected<bill_schedule::BillScheduleInput, ApiError> schedule_input(const nlohmann::json& body,
+std::expected<bill_schedule::BillScheduleInput, Error> schedule_input(const nlohmann::json& body,
                                                                          std::optional<double> amount) {
   auto bill = require_integer(body, "bill_id");
   if (!bill) return std::unexpected(bill.error());
@@ -29,21 +30,19 @@ std::expected<bill_schedule::BillScheduleInput, ApiError> schedule_input(const n
 
 CommandResult create_bill_schedule(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   // The amount has three states: a number, null (a terminator), or a fault.
   const nlohmann::json* amount = body_value(body, "amount");
   if (amount == nullptr) return std::unexpected(api_error("amount required (null = terminator)"));
   if (!amount->is_null() && !amount->is_number()) return std::unexpected(api_error("amount must be a number or null"));
   auto in = schedule_input(body, amount->is_null() ? std::nullopt : std::optional<double>(amount->get<double>()));
   if (!in) return std::unexpected(in.error());
-  return command_answer("create_bill_schedule", bill_schedule::insert_entry(*db, *in));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(bill_schedule::insert_entry(*db, *in));
 }
 
 CommandResult set_month_override(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto bill = require_integer(body, "bill_id");
   if (!bill) return std::unexpected(bill.error());
   auto month = require_text(body, "effective_month");
@@ -51,15 +50,16 @@ CommandResult set_month_override(const CommandContext& ctx, const Args& args) {
   auto amount = body_number(body, "amount");
   if (!amount) return std::unexpected(api_error("amount must be a number"));
   const bill_schedule::BillScheduleInput in{*bill, std::move(*month), amount, body_text(body, "label")};
-  return command_answer("set_month_override", bill_schedule::set_month_override(*db, in));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(bill_schedule::set_month_override(*db, in));
 }
 
 CommandResult update_bill_schedule(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer("update_bill_schedule",
-                        bill_schedule::update_entry(*db, args.integer("entryId"),
+  return command_answer(bill_schedule::update_entry(*db, args.integer("entryId"),
                                                     {body_number(body, "amount"), body_text(body, "label"),
                                                      body_text(body, "effective_month")}));
 }
@@ -68,9 +68,9 @@ CommandResult update_bill_schedule(const CommandContext& ctx, const Args& args) 
 
 void register_bill_schedule_commands(CommandTable& table) {
   table.add("get_all_bill_schedules", {}, get_all_bill_schedules, HttpForm{"GET", "/bill_schedule/all"});
-  table.add("create_bill_schedule", {arg::json("body")}, create_bill_schedule, HttpForm{"POST", "/bill_schedule", "body"});
-  table.add("set_month_override", {arg::json("body")}, set_month_override, HttpForm{"POST", "/bill_schedule/month_override", "body"});
-  table.add("update_bill_schedule", {arg::integer("entryId"), arg::json("body")}, update_bill_schedule, HttpForm{"PATCH", "/bill_schedule/{entryId}", "body"});
+  table.add("create_bill_schedule", {arg::json("body")}, create_bill_schedule, HttpForm{"POST", "/bill_schedule", "body", {}, {BodyKey{"bill_id", BodyKind::integer, true, false}, BodyKey{"effective_month", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, true}, BodyKey{"label", BodyKind::text}}});
+  table.add("set_month_override", {arg::json("body")}, set_month_override, HttpForm{"POST", "/bill_schedule/month_override", "body", {}, {BodyKey{"bill_id", BodyKind::integer, true, false}, BodyKey{"effective_month", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, false}, BodyKey{"label", BodyKind::text}}});
+  table.add("update_bill_schedule", {arg::integer("entryId"), arg::json("body")}, update_bill_schedule, HttpForm{"PATCH", "/bill_schedule/{entryId}", "body", {}, {BodyKey{"amount", BodyKind::number}, BodyKey{"label", BodyKind::text}, BodyKey{"effective_month", BodyKind::text}}});
   add_delete_by_id(table, "delete_bill_schedule", "entryId", bill_schedule::delete_entry, HttpForm{"DELETE", "/bill_schedule/{entryId}"});
 }
 

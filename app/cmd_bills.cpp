@@ -2,6 +2,7 @@
 // computed-payment card or credit line needs now), `create_bill`,
 // `update_bill` and `delete_bill`.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/openings.h"
@@ -48,15 +49,13 @@ lists::Rows bills_with_payments(const sqlite::Connection& db) {
 }
 
 CommandResult list_bills(const CommandContext& ctx, const Args&) {
-  return list_rows(ctx, "list_bills", bills_with_payments);
+  return list_rows(ctx, bills_with_payments);
 }
 
 // ---- create_bill --------------------------------------------------------------
 
 CommandResult create_bill(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
 
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   if (auto w = check_whole(body, "loan_term_months"); !w) return std::unexpected(w.error());
@@ -86,27 +85,29 @@ CommandResult create_bill(const CommandContext& ctx, const Args& args) {
   b.escalation_rate = body_number(body, "escalation_rate");
   b.is_envelope = body_integer(body, "is_envelope").value_or(0);
   b.notes = body_text(body, "notes");
-  return command_answer("create_bill", bills::insert_bill(*db, b));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(bills::insert_bill(*db, b));
 }
 
 // ---- update_bill and delete_bill ------------------------------------------
 
 CommandResult update_bill(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   if (auto w = check_whole(body, "loan_term_months"); !w) return std::unexpected(w.error());
   auto p = body_patch(body, bills::kBillFields);
   if (!p) return std::unexpected(p.error());
-  return command_answer("update_bill", bills::update_bill(*db, args.integer("billId"), std::move(*p)));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(bills::update_bill(*db, args.integer("billId"), std::move(*p)));
 }
 
 }  // namespace
 
 void register_bills_commands(CommandTable& table) {
   table.add("list_bills", {}, list_bills, HttpForm{"GET", "/bills"});
-  table.add("create_bill", {arg::json("body")}, create_bill, HttpForm{"POST", "/bills", "body"});
-  table.add("update_bill", {arg::integer("billId"), arg::json("body")}, update_bill, HttpForm{"PATCH", "/bills/{billId}", "body"});
+  table.add("create_bill", {arg::json("body")}, create_bill, HttpForm{"POST", "/bills", "body", {}, create_body_keys(bills::kBillFields, {"label", "default_amount", "start_month"})});
+  table.add("update_bill", {arg::integer("billId"), arg::json("body")}, update_bill, HttpForm{"PATCH", "/bills/{billId}", "body", {}, update_body_keys(bills::kBillFields)});
   add_delete_by_id(table, "delete_bill", "billId", bills::delete_bill, HttpForm{"DELETE", "/bills/{billId}"});
 }
 

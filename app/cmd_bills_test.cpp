@@ -59,7 +59,7 @@ TEST_F(BillCommands, UserTextThatQuotesACodeIsAPlainError) {
   for (const char* month : {"confirm_required", "below the cards' combined minimum payments"}) {
     Answer a = call("create_bill", {{"body", {{"label", "Rent"}, {"default_amount", 5}, {"start_month", month}}}});
     ASSERT_EQ(a.kind, Answer::Kind::api_error);
-    EXPECT_EQ(a.value, (json{{"code", "error"}, {"detail", fmt::format("create_bill: invalid: bad month: {}", month)}}));
+    EXPECT_EQ(testing::code_and_detail(a.value), (json{{"code", "error"}, {"detail", fmt::format("create_bill: invalid: bad month: {}", month)}}));
   }
 }
 

@@ -4,6 +4,7 @@
 // scheduled amounts); `ccpif_setup` replaces a card's automatic bills by its
 // one payment bill; `toggle_bill_lock` flips a bill's lock.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -17,17 +18,18 @@ namespace {
 CommandResult cc_set_mode(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("accountId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto mode = body_text(body, "mode");
-  if (!mode) return std::unexpected(api_error("cc_set_mode: mode is required"));
+  // The one refusal that has always been answered under the command's name.
+  if (!mode) return std::unexpected(Error{ErrorCode::refused, "mode is required", {}, "cc_set_mode"});
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   // A negative fixed payment would turn the payment into a monthly draw.
   if (auto fixed = body_number(body, "fixed_amount"); fixed && *fixed < 0)
     return std::unexpected(api_error("fixed_amount must be non-negative"));
   cards::ModeSwitch in{std::move(*mode), body_number(body, "fixed_amount"),
                        body_bool(body, "confirm_wipe_schedule").value_or(false)};
-  return command_answer("cc_set_mode", cards::set_payment_mode(*db, id, in, month_key(ctx.current_month())));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(cards::set_payment_mode(*db, id, in, month_key(ctx.current_month())));
 }
 
 // The body is accepted but none of its content is used.
@@ -37,7 +39,7 @@ CommandResult ccpif_setup(const CommandContext& ctx, const Args& args) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto bill = cards::setup_pay_in_full(*db, id, month_key(ctx.current_month()));
-  if (!bill) return std::unexpected(command_error("ccpif_setup", bill.error()));
+  if (!bill) return std::unexpected(to_error(bill.error()));
   return nlohmann::json{{"message", cc_logic::ccpif_setup_message()}, {"bill_ids", {*bill}}};
 }
 
@@ -46,7 +48,7 @@ CommandResult toggle_bill_lock(const CommandContext& ctx, const Args& args) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto locked = cards::toggle_bill_lock(*db, id);
-  if (!locked) return std::unexpected(command_error("toggle_bill_lock", locked.error()));
+  if (!locked) return std::unexpected(to_error(locked.error()));
   return nlohmann::json{{"bill_id", id}, {"is_locked", *locked}};
 }
 
@@ -54,7 +56,7 @@ CommandResult toggle_bill_lock(const CommandContext& ctx, const Args& args) {
 
 void register_cards_commands(CommandTable& table) {
   table.add("cc_set_mode", {arg::integer("accountId"), arg::json("body")}, cc_set_mode,
-            HttpForm{"PATCH", "/accounts/{accountId}/cc_mode", "body"});
+            HttpForm{"PATCH", "/accounts/{accountId}/cc_mode", "body", {}, {BodyKey{"mode", BodyKind::text, true, false}, BodyKey{"fixed_amount", BodyKind::number}, BodyKey{"confirm_wipe_schedule", BodyKind::boolean}}});
   // The page does not reach this one over HTTP.
   table.add("ccpif_setup", {arg::integer("accountId"), arg::json("body")}, ccpif_setup);
 }

@@ -49,7 +49,7 @@ TEST_F(CardCommands, SwitchingModeAsksBeforeRemovingScheduledPayments) {
     if (!confirm.is_null()) body["confirm_wipe_schedule"] = confirm;
     Answer a = call("cc_set_mode", {{"accountId", card}, {"body", body}});
     ASSERT_EQ(a.kind, Answer::Kind::api_error) << confirm.dump();
-    EXPECT_EQ(a.value, (json{{"code", "confirm_required"}, {"detail", asked}}));
+    EXPECT_EQ(testing::code_and_detail(a.value), (json{{"code", "confirm_required"}, {"detail", asked}}));
   }
   EXPECT_EQ(schedule(), before);
   EXPECT_EQ(text(db, fmt::format("SELECT cc_payment_type FROM accounts WHERE id = {}", card)), "full");

@@ -1,6 +1,7 @@
 // Saved chart commands. A chart's series are read in full before anything
 // else; the writes and their rules are the store's (db-writer/charts.h).
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -14,7 +15,7 @@ namespace {
 
 // One series of a request; "series_type required" unless it is an object
 // with a text `series_type`.
-std::expected<charts::NewChartSeries, ApiError> parse_chart_series(const nlohmann::json& v) {
+std::expected<charts::NewChartSeries, Error> parse_chart_series(const nlohmann::json& v) {
   auto type = require_text(v, "series_type");
   if (!type) return std::unexpected(type.error());
   return charts::NewChartSeries{std::move(*type),
@@ -26,7 +27,7 @@ std::expected<charts::NewChartSeries, ApiError> parse_chart_series(const nlohman
 }
 
 // The `series` list of a create body; absent or not an array is no series.
-std::expected<std::vector<charts::NewChartSeries>, ApiError> read_series_list(const nlohmann::json& body) {
+std::expected<std::vector<charts::NewChartSeries>, Error> read_series_list(const nlohmann::json& body) {
   std::vector<charts::NewChartSeries> out;
   const nlohmann::json* list = body_value(body, "series");
   if (list == nullptr || !list->is_array()) return out;
@@ -40,14 +41,13 @@ std::expected<std::vector<charts::NewChartSeries>, ApiError> read_series_list(co
 
 CommandResult create_chart(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto series = read_series_list(body);
   if (!series) return std::unexpected(series.error());
   auto label = require_text(body, "label");
   if (!label) return std::unexpected(label.error());
-  return command_answer("create_chart",
-                        charts::insert_chart(*db, {std::move(*label), body_text(body, "chart_type").value_or("line"),
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(charts::insert_chart(*db, {std::move(*label), body_text(body, "chart_type").value_or("line"),
                                                    body_integer(body, "date_range_months"),
                                                    body_integer(body, "is_default").value_or(0),
                                                    body_integer(body, "sandbox_session_id"), body_text(body, "notes"),
@@ -58,8 +58,7 @@ CommandResult update_chart(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer("update_chart",
-                        charts::update_chart(*db, args.integer("chartId"),
+  return command_answer(charts::update_chart(*db, args.integer("chartId"),
                                              {body_text(body, "label"), body_text(body, "chart_type"),
                                               body_integer(body, "date_range_months"),
                                               body_integer(body, "is_default"),
@@ -69,27 +68,26 @@ CommandResult update_chart(const CommandContext& ctx, const Args& args) {
 CommandResult add_chart_series(const CommandContext& ctx, const Args& args) {
   const std::int64_t chart_id = args.integer("chartId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto series = parse_chart_series(body);
   if (!series) return std::unexpected(series.error());
-  return command_answer("add_chart_series", charts::insert_series(*db, chart_id, *series));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(charts::insert_series(*db, chart_id, *series));
 }
 
 CommandResult delete_chart_series(const CommandContext& ctx, const Args& args) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_done("delete_chart_series",
-                      charts::delete_series(*db, args.integer("chartId"), args.integer("seriesId")));
+  return command_done(charts::delete_series(*db, args.integer("chartId"), args.integer("seriesId")));
 }
 
 }  // namespace
 
 void register_charts_commands(CommandTable& table) {
-  table.add("create_chart", {arg::json("body")}, create_chart, HttpForm{"POST", "/charts", "body"});
-  table.add("update_chart", {arg::integer("chartId"), arg::json("body")}, update_chart, HttpForm{"PATCH", "/charts/{chartId}", "body"});
+  table.add("create_chart", {arg::json("body")}, create_chart, HttpForm{"POST", "/charts", "body", {}, {BodyKey{"series", BodyKind::list}, BodyKey{"label", BodyKind::text, true, false}, BodyKey{"chart_type", BodyKind::text}, BodyKey{"date_range_months", BodyKind::integer}, BodyKey{"is_default", BodyKind::integer}, BodyKey{"sandbox_session_id", BodyKind::integer}, BodyKey{"notes", BodyKind::text}}});
+  table.add("update_chart", {arg::integer("chartId"), arg::json("body")}, update_chart, HttpForm{"PATCH", "/charts/{chartId}", "body", {}, {BodyKey{"label", BodyKind::text}, BodyKey{"chart_type", BodyKind::text}, BodyKey{"date_range_months", BodyKind::integer}, BodyKey{"is_default", BodyKind::integer}, BodyKey{"sandbox_session_id", BodyKind::integer}, BodyKey{"notes", BodyKind::text}}});
   add_delete_by_id(table, "delete_chart", "chartId", charts::delete_chart, HttpForm{"DELETE", "/charts/{chartId}"});
-  table.add("add_chart_series", {arg::integer("chartId"), arg::json("body")}, add_chart_series, HttpForm{"POST", "/charts/{chartId}/series", "body"});
+  table.add("add_chart_series", {arg::integer("chartId"), arg::json("body")}, add_chart_series, HttpForm{"POST", "/charts/{chartId}/series", "body", {}, {BodyKey{"series_type", BodyKind::text, true, false}, BodyKey{"source_id", BodyKind::integer}, BodyKey{"label_override", BodyKind::text}, BodyKey{"color_hex", BodyKind::text}, BodyKey{"show_sandbox_overlay", BodyKind::integer}, BodyKey{"sort_order", BodyKind::integer}}});
   table.add("delete_chart_series", {arg::integer("chartId"), arg::integer("seriesId")}, delete_chart_series, HttpForm{"DELETE", "/charts/{chartId}/series/{seriesId}"});
 }
 

@@ -18,7 +18,7 @@ struct Tick {
 };
 
 // Path, then the month, then the opening.
-std::expected<Tick, ApiError> prepare_tick(const CommandContext& ctx, const Args& args) {
+std::expected<Tick, Error> prepare_tick(const CommandContext& ctx, const Args& args) {
   auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto month = resolve_month_arg(args.optional_text("month"), ctx.current_month());
@@ -38,7 +38,7 @@ void register_completions_commands(CommandTable& table) {
   table.add("mark_complete", tick_args(), [](const CommandContext& ctx, const Args& args) -> CommandResult {
     auto tick = prepare_tick(ctx, args);
     if (!tick) return std::unexpected(tick.error());
-    return command_answer("mark_complete", completions::mark_complete(tick->db, args.text("eventType"),
+    return command_answer(completions::mark_complete(tick->db, args.text("eventType"),
                                                                       args.integer("eventId"), tick->month));
   }, HttpForm{"POST", "/this_month/complete", std::nullopt, {{"event_type", "eventType", false}, {"event_id", "eventId", true}, {"month", "month", false}}});
   table.add("mark_incomplete", tick_args(), [](const CommandContext& ctx, const Args& args) -> CommandResult {
@@ -46,7 +46,7 @@ void register_completions_commands(CommandTable& table) {
     if (!tick) return std::unexpected(tick.error());
     auto done =
         completions::mark_incomplete(tick->db, args.text("eventType"), args.integer("eventId"), tick->month);
-    if (!done) return std::unexpected(command_error("mark_incomplete", done.error()));
+    if (!done) return std::unexpected(to_error(done.error()));
     return nullptr;
   }, HttpForm{"DELETE", "/this_month/complete", std::nullopt, {{"event_type", "eventType", false}, {"event_id", "eventId", true}, {"month", "month", false}}});
 }

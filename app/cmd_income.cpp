@@ -2,6 +2,7 @@
 // (db-writer/income.h); the lists are read here. A stream
 // never moves to another scenario and these commands never make sandbox
 // streams; of a stream only `end_month` can be emptied.
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -14,8 +15,6 @@ namespace {
 
 CommandResult create_income_stream(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
 
   auto scenario_id = require_integer(body, "scenario_id");
   if (!scenario_id) return std::unexpected(scenario_id.error());
@@ -30,22 +29,22 @@ CommandResult create_income_stream(const CommandContext& ctx, const Args& args) 
                              body_text(body, "end_month"),
                              body_integer(body, "deposit_account_id"),
                              body_text(body, "notes")};
-  return command_answer("create_income_stream", income::insert_income_stream(*db, in));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(income::insert_income_stream(*db, in));
 }
 
 CommandResult update_income_stream(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto patch = body_patch(body, income::kStreamFields);
   if (!patch) return std::unexpected(patch.error());
-  return command_answer("update_income_stream", income::update_income_stream(*db, args.integer("streamId"), std::move(*patch)));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(income::update_income_stream(*db, args.integer("streamId"), std::move(*patch)));
 }
 
 CommandResult create_income_adjustment(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
 
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   auto stream_id = require_integer(body, "income_stream_id");
@@ -57,39 +56,41 @@ CommandResult create_income_adjustment(const CommandContext& ctx, const Args& ar
 
   income::NewIncomeAdjustment in{*stream_id, std::move(*month), *amount, body_text(body, "label"),
                                  body_integer(body, "sandbox_session_id")};
-  return command_answer("create_income_adjustment", income::insert_adjustment(*db, in));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(income::insert_adjustment(*db, in));
 }
 
 CommandResult update_income_adjustment(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto patch = body_patch(body, income::kAdjustmentFields);
   if (!patch) return std::unexpected(patch.error());
-  return command_answer("update_income_adjustment", income::update_adjustment(*db, args.integer("adjId"), std::move(*patch)));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(income::update_adjustment(*db, args.integer("adjId"), std::move(*patch)));
 }
 
 }  // namespace
 
 void register_income_commands(CommandTable& table) {
   table.add("list_income_streams", {}, [](const CommandContext& ctx, const Args&) {
-    return list_rows(ctx, "list_income_streams", lists::list_income_streams);
+    return list_rows(ctx, lists::list_income_streams);
   }, HttpForm{"GET", "/income_streams"});
   table.add("list_scenario_income_streams", {arg::integer("scenarioId")}, [](const CommandContext& ctx, const Args& args) {
-    return list_rows(ctx, "list_scenario_income_streams", [&](const sqlite::Connection& db) {
+    return list_rows(ctx, [&](const sqlite::Connection& db) {
       return lists::list_scenario_income_streams(db, args.integer("scenarioId"));
     });
   }, HttpForm{"GET", "/scenarios/{scenarioId}/income_streams"});
-  table.add("create_income_stream", {arg::json("body")}, create_income_stream, HttpForm{"POST", "/income_streams", "body"});
-  table.add("update_income_stream", {arg::integer("streamId"), arg::json("body")}, update_income_stream, HttpForm{"PATCH", "/income_streams/{streamId}", "body"});
+  table.add("create_income_stream", {arg::json("body")}, create_income_stream, HttpForm{"POST", "/income_streams", "body", {}, with_keys(create_body_keys(income::kStreamFields, {"label", "amount", "start_month"}), {BodyKey{"scenario_id", BodyKind::integer, true, false}})});
+  table.add("update_income_stream", {arg::integer("streamId"), arg::json("body")}, update_income_stream, HttpForm{"PATCH", "/income_streams/{streamId}", "body", {}, update_body_keys(income::kStreamFields)});
   add_delete_by_id(table, "delete_income_stream", "streamId", income::delete_income_stream, HttpForm{"DELETE", "/income_streams/{streamId}"});
   table.add("list_adjustments", {arg::integer("streamId")}, [](const CommandContext& ctx, const Args& args) {
-    return list_rows(ctx, "list_adjustments", [&](const sqlite::Connection& db) {
+    return list_rows(ctx, [&](const sqlite::Connection& db) {
       return lists::list_adjustments(db, args.integer("streamId"));
     });
   }, HttpForm{"GET", "/income_streams/{streamId}/adjustments"});
-  table.add("create_income_adjustment", {arg::json("body")}, create_income_adjustment, HttpForm{"POST", "/income_adjustments", "body"});
-  table.add("update_income_adjustment", {arg::integer("adjId"), arg::json("body")}, update_income_adjustment, HttpForm{"PATCH", "/income_adjustments/{adjId}", "body"});
+  table.add("create_income_adjustment", {arg::json("body")}, create_income_adjustment, HttpForm{"POST", "/income_adjustments", "body", {}, with_keys(create_body_keys(income::kAdjustmentFields, {"effective_month", "new_amount"}), {BodyKey{"income_stream_id", BodyKind::integer, true, false}, BodyKey{"sandbox_session_id", BodyKind::integer}})});
+  table.add("update_income_adjustment", {arg::integer("adjId"), arg::json("body")}, update_income_adjustment, HttpForm{"PATCH", "/income_adjustments/{adjId}", "body", {}, update_body_keys(income::kAdjustmentFields)});
   add_delete_by_id(table, "delete_income_adjustment", "adjId", income::delete_adjustment, HttpForm{"DELETE", "/income_adjustments/{adjId}"});
 }
 

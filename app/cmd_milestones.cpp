@@ -1,4 +1,5 @@
 // Milestone commands: labelled months drawn on the charts (db-writer/milestones.h).
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -11,14 +12,13 @@ namespace {
 
 CommandResult create_milestone(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto label = require_text(body, "label");
   if (!label) return std::unexpected(label.error());
   auto month = require_text(body, "planned_month");
   if (!month) return std::unexpected(month.error());
-  return command_answer("create_milestone",
-                        milestones::insert_milestone(
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(milestones::insert_milestone(
                             *db, {std::move(*label), std::move(*month), body_text(body, "planned_date"),
                                   body_integer(body, "sandbox_session_id"), body_text(body, "emoji"),
                                   body_text(body, "notes")}));
@@ -26,22 +26,21 @@ CommandResult create_milestone(const CommandContext& ctx, const Args& args) {
 
 CommandResult update_milestone(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto patch = body_patch(body, milestones::kMilestoneFields);
   if (!patch) return std::unexpected(patch.error());
-  return command_answer("update_milestone",
-                        milestones::update_milestone(*db, args.integer("milestoneId"), std::move(*patch)));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(milestones::update_milestone(*db, args.integer("milestoneId"), std::move(*patch)));
 }
 
 }  // namespace
 
 void register_milestones_commands(CommandTable& table) {
   table.add("list_milestones", {}, [](const CommandContext& ctx, const Args&) {
-    return list_rows(ctx, "list_milestones", lists::list_milestones);
+    return list_rows(ctx, lists::list_milestones);
   }, HttpForm{"GET", "/milestones"});
-  table.add("create_milestone", {arg::json("body")}, create_milestone, HttpForm{"POST", "/milestones", "body"});
-  table.add("update_milestone", {arg::integer("milestoneId"), arg::json("body")}, update_milestone, HttpForm{"PATCH", "/milestones/{milestoneId}", "body"});
+  table.add("create_milestone", {arg::json("body")}, create_milestone, HttpForm{"POST", "/milestones", "body", {}, create_body_keys(milestones::kMilestoneFields, {"label", "planned_month"})});
+  table.add("update_milestone", {arg::integer("milestoneId"), arg::json("body")}, update_milestone, HttpForm{"PATCH", "/milestones/{milestoneId}", "body", {}, update_body_keys(milestones::kMilestoneFields)});
   add_delete_by_id(table, "delete_milestone", "milestoneId", milestones::delete_milestone, HttpForm{"DELETE", "/milestones/{milestoneId}"});
 }
 

@@ -4,6 +4,7 @@
 // `is_milestone` (db-writer/one_time.h); here they differ only in their
 // command names. An item never changes layer; an update empties an optional
 // field sent as null.
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -39,9 +40,22 @@ std::string command_name(std::string_view action, const Kind& k) {
   return fmt::format("{}_one_time_{}", action, action == "list" ? k.plural : k.noun);
 }
 
+// What a create reads: the updatable fields, the item's accounts, its
+// sandbox, and (income and expenses) whether it is a milestone.
+std::vector<BodyKey> create_keys(const Kind& k) {
+  std::vector<BodyKey> keys = create_body_keys(one_time::columns_of(k.kind).fields, {"label", "amount", "planned_month"});
+  auto add = [&](std::string_view key, BodyKind kind) {
+    for (const BodyKey& have : keys)
+      if (have.key == key) return;
+    keys.push_back(BodyKey{std::string(key), kind});
+  };
+  for (auto key : one_time::columns_of(k.kind).account_columns) add(key, BodyKind::integer);
+  add("sandbox_session_id", BodyKind::integer);
+  add("is_milestone", BodyKind::integer);
+  return keys;
+}
+
 CommandResult create_item(const CommandContext& ctx, const Kind& k, const nlohmann::json& body) {
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   auto label = require_text(body, "label");
   if (!label) return std::unexpected(label.error());
@@ -56,26 +70,27 @@ CommandResult create_item(const CommandContext& ctx, const Kind& k, const nlohma
   const std::int64_t milestone = body_integer(body, "is_milestone").value_or(0);
 
   WriteResult<nlohmann::json> row;
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
   if (k.kind == one_time::Kind::income)
     row = one_time::insert_income(*db, {*label, *amount, *month, accounts[0], sandbox, notes, milestone});
   else if (k.kind == one_time::Kind::expense)
     row = one_time::insert_expense(*db, {*label, *amount, *month, accounts[0], sandbox, notes, milestone});
   else
     row = one_time::insert_transfer(*db, {*label, *amount, *month, accounts[0], accounts[1], sandbox, notes});
-  return command_answer(command_name("create", k), std::move(row));
+  return command_answer(std::move(row));
 }
 
 CommandResult update_item(const CommandContext& ctx, const Kind& k, std::int64_t id, const nlohmann::json& body) {
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto patch = body_patch(body, one_time::columns_of(k.kind).fields);
   if (!patch) return std::unexpected(patch.error());
-  return command_answer(command_name("update", k), one_time::update_item(*db, k.kind, id, std::move(*patch)));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(one_time::update_item(*db, k.kind, id, std::move(*patch)));
 }
 
 CommandResult list_items(const CommandContext& ctx, const Kind& k, std::optional<std::int64_t> sandbox) {
-  return list_rows(ctx, command_name("list", k),
-                   [&](const sqlite::Connection& db) { return lists::list_one_time(db, k.list, sandbox); });
+  return list_rows(ctx, [&](const sqlite::Connection& db) { return lists::list_one_time(db, k.list, sandbox); });
 }
 
 }  // namespace
@@ -94,20 +109,20 @@ void register_one_time_commands(CommandTable& table) {
     table.add(
         command_name("create", k), {arg::json("body")},
         [&k](const CommandContext& ctx, const Args& args) { return create_item(ctx, k, args.json("body")); },
-        HttpForm{"POST", path, "body"});
+        HttpForm{"POST", path, "body", {}, create_keys(k)});
     table.add(
         command_name("update", k), {arg::integer("itemId"), arg::json("body")},
         [&k](const CommandContext& ctx, const Args& args) {
           return update_item(ctx, k, args.integer("itemId"), args.json("body"));
         },
-        HttpForm{"PATCH", item_path, "body"});
+        HttpForm{"PATCH", item_path, "body", {}, update_body_keys(one_time::columns_of(k.kind).fields)});
     table.add(
         command_name("delete", k), {arg::integer("itemId")},
         [&k](const CommandContext& ctx, const Args& args) -> CommandResult {
           // Completions recorded for the item stay in place.
           auto db = open_command_rw(ctx);
           if (!db) return std::unexpected(db.error());
-          return command_done(command_name("delete", k), one_time::delete_item(*db, k.kind, args.integer("itemId")));
+          return command_done(one_time::delete_item(*db, k.kind, args.integer("itemId")));
         },
         HttpForm{"DELETE", item_path});
   }

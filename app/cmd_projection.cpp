@@ -4,6 +4,7 @@
 // document straight to JSON text; nothing is written or migrated. A failed
 // opening reads with the prefix of the step that needed the file.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "answers/projection_json.h"
 #include "app/json_kinds.h"
@@ -19,7 +20,7 @@
 namespace tillora {
 namespace {
 
-std::unexpected<ApiError> fail(std::string message) { return std::unexpected(to_api_error(std::move(message))); }
+std::unexpected<Error> fail(std::string message) { return std::unexpected(to_api_error(std::move(message))); }
 
 // The command's read-only connection, opened at its first use, with one read
 // transaction over everything the command reads: one snapshot of the file,
@@ -54,14 +55,19 @@ class ReadConnection {
 };
 
 // Runs `read` on the connection; a failure, of the opening or of the read,
-// reads "<prefix>: <LoadError text>".
+// is the read's error at the step that needed the file.
 template <typename Read>
-auto read_with(ReadConnection& db, std::string_view prefix, Read read)
-    -> std::expected<typename decltype(read(std::declval<const sqlite::Connection&>()))::value_type, ApiError> {
+auto read_with(ReadConnection& db, std::string_view step, Read read)
+    -> std::expected<typename decltype(read(std::declval<const sqlite::Connection&>()))::value_type, Error> {
+  auto at_step = [step](const LoadError& e) {
+    Error out = to_error(e);
+    out.step = step;
+    return std::unexpected(std::move(out));
+  };
   auto conn = db.get();
-  if (!conn) return fail(fmt::format("{}: {}", prefix, load_error_display(conn.error())));
+  if (!conn) return at_step(conn.error());
   auto got = read(**conn);
-  if (!got) return fail(fmt::format("{}: {}", prefix, load_error_display(got.error())));
+  if (!got) return at_step(got.error());
   return std::move(*got);
 }
 
@@ -137,7 +143,7 @@ WrittenResult this_month(const CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_projection_commands(CommandTable& table) {
-  table.add_written("project", {arg::json("req")}, project, HttpForm{"POST", "/projection", "req"});
+  table.add_written("project", {arg::json("req")}, project, HttpForm{"POST", "/projection", "req", {}, {BodyKey{"start_month", BodyKind::text}, BodyKey{"end_month", BodyKind::text}, BodyKey{"sandbox_id", BodyKind::integer}}});
   table.add_written("this_month", {arg::optional_text("month")}, this_month, HttpForm{"GET", "/this_month", std::nullopt, {{"month", "month", false}}});
 }
 

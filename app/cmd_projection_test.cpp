@@ -73,7 +73,7 @@ TEST_F(ProjectCommand, StartAndEndAreCheckedAsDates) {
       EXPECT_EQ(month_keys(a.json()), c.months) << c.req;
     } else {
       EXPECT_EQ(a.kind, Answer::Kind::api_error) << c.req;
-      EXPECT_EQ(a.json(), json({{"code", "error"}, {"detail", c.error}})) << c.req;
+      EXPECT_EQ(testing::code_and_detail(a.json()), json({{"code", "error"}, {"detail", c.error}})) << c.req;
     }
   }
 }

@@ -5,6 +5,7 @@
 // item of the named sandbox, and a cutoff or stop removal only on that
 // sandbox's marker.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -17,7 +18,7 @@
 namespace tillora {
 namespace {
 
-std::expected<sandboxes::SandboxStreamInput, ApiError> read_stream_input(const nlohmann::json& body) {
+std::expected<sandboxes::SandboxStreamInput, Error> read_stream_input(const nlohmann::json& body) {
   auto f = read_recurring_fields(body);
   if (!f) return std::unexpected(f.error());
   return sandboxes::SandboxStreamInput{std::move(f->label),
@@ -29,7 +30,7 @@ std::expected<sandboxes::SandboxStreamInput, ApiError> read_stream_input(const n
                                        body_number(body, "escalation_rate")};
 }
 
-std::expected<sandboxes::SandboxBillInput, ApiError> read_bill_input(const nlohmann::json& body) {
+std::expected<sandboxes::SandboxBillInput, Error> read_bill_input(const nlohmann::json& body) {
   auto f = read_recurring_fields(body);
   if (!f) return std::unexpected(f.error());
   return sandboxes::SandboxBillInput{std::move(f->label),
@@ -41,25 +42,24 @@ std::expected<sandboxes::SandboxBillInput, ApiError> read_bill_input(const nlohm
                                      body_integer(body, "pay_from_account_id")};
 }
 
-// A create or update of a stream or bill: the arguments are read, the file
-// opened, the body read, then the store called with the input.
+// A create or update of a stream or bill: the arguments and the body are
+// read, then the file opened and the store called with the input.
 template <class Input, class Read, class Store>
-CommandResult write_item(const CommandContext& ctx, std::string_view command, const nlohmann::json& body, Read read, Store store) {
+CommandResult write_item(const CommandContext& ctx, const nlohmann::json& body, Read read, Store store) {
+  std::expected<Input, Error> in = read(body);
+  if (!in) return std::unexpected(in.error());
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  std::expected<Input, ApiError> in = read(body);
-  if (!in) return std::unexpected(in.error());
-  return command_answer(command, store(*db, *in));
+  return command_answer(store(*db, *in));
 }
 
 // A delete of one item of a sandbox's layer, by the store's `erase`
 // (sandbox, item); answers null.
-CommandResult delete_layer_item(const CommandContext& ctx, const Args& args, std::string_view command,
-                                const char* id_arg,
+CommandResult delete_layer_item(const CommandContext& ctx, const Args& args, const char* id_arg,
                                 WriteResult<void> (*erase)(const sqlite::Connection&, std::int64_t, std::int64_t)) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_done(command, erase(*db, args.integer("sandboxId"), args.integer(id_arg)));
+  return command_done(erase(*db, args.integer("sandboxId"), args.integer(id_arg)));
 }
 
 // The four commands of one item kind (income streams or bills).
@@ -72,7 +72,8 @@ struct ItemCommands {
   const char* id_arg;      // "streamId" / "billId"
   const char* segment;     // the path: /sandboxes/{sandboxId}/<segment>[/{<id_arg>}]
   lists::Rows (*read_list)(const sqlite::Connection&, std::int64_t);  // the sandbox's rows
-  std::expected<Input, ApiError> (*read)(const nlohmann::json&);
+  std::expected<Input, Error> (*read)(const nlohmann::json&);
+  std::vector<BodyKey> body_keys;  // what `read` reads, for create and update alike
   WriteResult<nlohmann::json> (*insert)(const sqlite::Connection&, std::int64_t, const Input&);
   WriteResult<nlohmann::json> (*replace)(const sqlite::Connection&, std::int64_t, std::int64_t, const Input&);
   WriteResult<void> (*erase)(const sqlite::Connection&, std::int64_t, std::int64_t);  // sandbox, item
@@ -91,7 +92,7 @@ void register_items(CommandTable& table, const ItemCommands<Input>& c) {
   table.add(
       c.list, {arg::integer("sandboxId")},
       [c](const CommandContext& ctx, const Args& args) {
-        return list_rows(ctx, c.list,
+        return list_rows(ctx,
                          [&](const sqlite::Connection& db) { return c.read_list(db, args.integer("sandboxId")); });
       },
       HttpForm{"GET", path});
@@ -99,23 +100,23 @@ void register_items(CommandTable& table, const ItemCommands<Input>& c) {
       c.create, {arg::integer("sandboxId"), arg::json("body")},
       [c](const CommandContext& ctx, const Args& args) {
         const std::int64_t sandbox = args.integer("sandboxId");
-        return write_item<Input>(ctx, c.create, args.json("body"), c.read,
+        return write_item<Input>(ctx, args.json("body"), c.read,
                                  [&](const sqlite::Connection& db, const Input& in) { return c.insert(db, sandbox, in); });
       },
-      HttpForm{"POST", path, "body"});
+      HttpForm{"POST", path, "body", {}, c.body_keys});
   table.add(
       c.update, {arg::integer("sandboxId"), arg::integer(c.id_arg), arg::json("body")},
       [c](const CommandContext& ctx, const Args& args) {
         const std::int64_t sandbox = args.integer("sandboxId");
         const std::int64_t item = args.integer(c.id_arg);
         return write_item<Input>(
-            ctx, c.update, args.json("body"), c.read,
+            ctx, args.json("body"), c.read,
             [&](const sqlite::Connection& db, const Input& in) { return c.replace(db, sandbox, item, in); });
       },
-      HttpForm{"PATCH", item_path, "body"});
+      HttpForm{"PATCH", item_path, "body", {}, c.body_keys});
   table.add(
       c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)},
-      [c](const CommandContext& ctx, const Args& args) { return delete_layer_item(ctx, args, c.remove, c.id_arg, c.erase); },
+      [c](const CommandContext& ctx, const Args& args) { return delete_layer_item(ctx, args, c.id_arg, c.erase); },
       HttpForm{"DELETE", item_path});
 }
 
@@ -137,7 +138,7 @@ void register_markers(CommandTable& table, const MarkerCommands& c) {
   table.add(
       c.list, {arg::integer("sandboxId")},
       [c](const CommandContext& ctx, const Args& args) {
-        return list_rows(ctx, c.list,
+        return list_rows(ctx,
                          [&](const sqlite::Connection& db) { return c.read_list(db, args.integer("sandboxId")); });
       },
       HttpForm{"GET", layer_path(c.segment)});
@@ -146,19 +147,20 @@ void register_markers(CommandTable& table, const MarkerCommands& c) {
       [c](const CommandContext& ctx, const Args& args) -> CommandResult {
         const std::int64_t sandbox = args.integer("sandboxId");
         const nlohmann::json& body = args.json("body");
-        auto db = open_command_rw(ctx);
-        if (!db) return std::unexpected(db.error());
         auto item = require_integer(body, c.id_key);
         if (!item) return std::unexpected(item.error());
         auto month = require_text(body, c.month_key);
         if (!month) return std::unexpected(month.error());
-        return command_answer(c.create, c.set(*db, sandbox, *item, *month));
+        auto db = open_command_rw(ctx);
+        if (!db) return std::unexpected(db.error());
+        return command_answer(c.set(*db, sandbox, *item, *month));
       },
-      HttpForm{"POST", layer_path(c.segment), "body"});
+      HttpForm{"POST", layer_path(c.segment), "body", {},
+               {BodyKey{c.id_key, BodyKind::integer, true, false}, BodyKey{c.month_key, BodyKind::text, true, false}}});
   // Removals answer null whatever they match, also for a sandbox that does not exist.
   table.add(
       c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)},
-      [c](const CommandContext& ctx, const Args& args) { return delete_layer_item(ctx, args, c.remove, c.id_arg, c.unset); },
+      [c](const CommandContext& ctx, const Args& args) { return delete_layer_item(ctx, args, c.id_arg, c.unset); },
       HttpForm{"DELETE", layer_item_path(c.segment, c.id_arg)});
 }
 
@@ -171,6 +173,10 @@ const ItemCommands<sandboxes::SandboxStreamInput> kStreams{
     "income_streams",
     lists::list_sandbox_streams,
     read_stream_input,
+    {BodyKey{"label", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, false},
+     BodyKey{"frequency", BodyKind::text}, BodyKey{"start_month", BodyKind::text, true, false},
+     BodyKey{"end_month", BodyKind::text}, BodyKey{"deposit_account_id", BodyKind::integer},
+     BodyKey{"escalation_rate", BodyKind::number}},
     sandboxes::insert_stream,
     sandboxes::update_stream,
     sandboxes::delete_stream,
@@ -185,6 +191,10 @@ const ItemCommands<sandboxes::SandboxBillInput> kBills{
     "bills",
     lists::list_sandbox_bills,
     read_bill_input,
+    {BodyKey{"label", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, false},
+     BodyKey{"frequency", BodyKind::text}, BodyKey{"start_month", BodyKind::text, true, false},
+     BodyKey{"category", BodyKind::text}, BodyKey{"end_month", BodyKind::text},
+     BodyKey{"pay_from_account_id", BodyKind::integer}},
     sandboxes::insert_bill,
     sandboxes::update_bill,
     sandboxes::delete_bill,

@@ -2,6 +2,7 @@
 // what-if sandboxes themselves; every write is the record store's
 // (db-writer/sandboxes.h).
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -13,7 +14,7 @@ namespace tillora {
 namespace {
 
 // The body of create_sandbox and duplicate_sandbox; only `label` is required.
-std::expected<sandboxes::SandboxInput, ApiError> read_sandbox_input(const nlohmann::json& body) {
+std::expected<sandboxes::SandboxInput, Error> read_sandbox_input(const nlohmann::json& body) {
   auto label = require_text(body, "label");
   if (!label) return std::unexpected(label.error());
   return sandboxes::SandboxInput{std::move(*label), body_text(body, "notes"),
@@ -22,42 +23,42 @@ std::expected<sandboxes::SandboxInput, ApiError> read_sandbox_input(const nlohma
 
 CommandResult create_sandbox(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto in = read_sandbox_input(body);
   if (!in) return std::unexpected(in.error());
-  return command_answer("create_sandbox", sandboxes::insert_sandbox(*db, *in));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(sandboxes::insert_sandbox(*db, *in));
 }
 
 CommandResult update_sandbox(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto patch = body_patch(body, sandboxes::kSandboxFields);
   if (!patch) return std::unexpected(patch.error());
-  return command_answer("update_sandbox", sandboxes::update_sandbox(*db, args.integer("sandboxId"), *patch));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(sandboxes::update_sandbox(*db, args.integer("sandboxId"), *patch));
 }
 
 CommandResult duplicate_sandbox(const CommandContext& ctx, const Args& args) {
   const std::int64_t source = args.integer("sandboxId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto in = read_sandbox_input(body);
   if (!in) return std::unexpected(in.error());
-  return command_answer("duplicate_sandbox", sandboxes::duplicate_sandbox(*db, source, *in));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(sandboxes::duplicate_sandbox(*db, source, *in));
 }
 
 }  // namespace
 
 void register_sandboxes_commands(CommandTable& table) {
   table.add("list_sandboxes", {}, [](const CommandContext& ctx, const Args&) {
-    return list_rows(ctx, "list_sandboxes", lists::list_sandboxes);
+    return list_rows(ctx, lists::list_sandboxes);
   }, HttpForm{"GET", "/sandboxes"});
-  table.add("create_sandbox", {arg::json("body")}, create_sandbox, HttpForm{"POST", "/sandboxes", "body"});
-  table.add("update_sandbox", {arg::integer("sandboxId"), arg::json("body")}, update_sandbox, HttpForm{"PATCH", "/sandboxes/{sandboxId}", "body"});
+  table.add("create_sandbox", {arg::json("body")}, create_sandbox, HttpForm{"POST", "/sandboxes", "body", {}, create_body_keys(sandboxes::kSandboxFields, {"label"})});
+  table.add("update_sandbox", {arg::integer("sandboxId"), arg::json("body")}, update_sandbox, HttpForm{"PATCH", "/sandboxes/{sandboxId}", "body", {}, update_body_keys(sandboxes::kSandboxFields)});
   add_delete_by_id(table, "delete_sandbox", "sandboxId", sandboxes::delete_sandbox, HttpForm{"DELETE", "/sandboxes/{sandboxId}"});
-  table.add("duplicate_sandbox", {arg::integer("sandboxId"), arg::json("body")}, duplicate_sandbox, HttpForm{"POST", "/sandboxes/{sandboxId}/duplicate", "body"});
+  table.add("duplicate_sandbox", {arg::integer("sandboxId"), arg::json("body")}, duplicate_sandbox, HttpForm{"POST", "/sandboxes/{sandboxId}/duplicate", "body", {}, create_body_keys(sandboxes::kSandboxFields, {"label"})});
 }
 
 }  // namespace tillora

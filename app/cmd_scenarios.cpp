@@ -1,5 +1,6 @@
 // Scenario and switch commands: the writes, with the baseline rule, are the
 // store's (db-writer/scenarios.h); the lists are read here.
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -12,33 +13,30 @@ namespace {
 
 CommandResult create_scenario(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto name = require_text(body, "name");
   if (!name) return std::unexpected(name.error());
-  return command_answer("create_scenario",
-                        scenarios::insert_scenario(*db, {std::move(*name), body_text(body, "description"),
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(scenarios::insert_scenario(*db, {std::move(*name), body_text(body, "description"),
                                                          body_integer(body, "is_baseline").value_or(0)}));
 }
 
 CommandResult update_scenario(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto patch = body_patch(body, scenarios::kScenarioFields);
   if (!patch) return std::unexpected(patch.error());
-  return command_answer("update_scenario", scenarios::update_scenario(*db, args.integer("scenarioId"), *patch));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(scenarios::update_scenario(*db, args.integer("scenarioId"), *patch));
 }
 
 CommandResult list_switches(const CommandContext& ctx, const Args& args) {
   const auto sandbox = args.optional_integer("sandboxId");
-  return list_rows(ctx, "list_switches", [&](const sqlite::Connection& db) { return lists::list_switches(db, sandbox); });
+  return list_rows(ctx, [&](const sqlite::Connection& db) { return lists::list_switches(db, sandbox); });
 }
 
 CommandResult create_scenario_switch(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto from = body_integer(body, "from_scenario_id");
   auto to = require_integer(body, "to_scenario_id");
   if (!to) return std::unexpected(to.error());
@@ -46,33 +44,34 @@ CommandResult create_scenario_switch(const CommandContext& ctx, const Args& args
   if (!month) return std::unexpected(month.error());
   scenarios::NewScenarioSwitch in{from, *to, std::move(*month), body_integer(body, "sandbox_session_id"),
                                   body_text(body, "notes")};
-  return command_answer("create_scenario_switch", scenarios::insert_switch(*db, in));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(scenarios::insert_switch(*db, in));
 }
 
 CommandResult update_scenario_switch(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto patch = body_patch(body, scenarios::kSwitchFields);
   if (!patch) return std::unexpected(patch.error());
-  return command_answer("update_scenario_switch",
-                        scenarios::update_switch(*db, args.integer("switchId"), std::move(*patch)));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(scenarios::update_switch(*db, args.integer("switchId"), std::move(*patch)));
 }
 
 }  // namespace
 
 void register_scenarios_commands(CommandTable& table) {
   table.add("list_scenarios", {},
-            [](const CommandContext& ctx, const Args&) { return list_rows(ctx, "list_scenarios", lists::list_scenarios); }, HttpForm{"GET", "/scenarios"});
-  table.add("create_scenario", {arg::json("body")}, create_scenario, HttpForm{"POST", "/scenarios", "body"});
-  table.add("update_scenario", {arg::integer("scenarioId"), arg::json("body")}, update_scenario, HttpForm{"PATCH", "/scenarios/{scenarioId}", "body"});
+            [](const CommandContext& ctx, const Args&) { return list_rows(ctx, lists::list_scenarios); }, HttpForm{"GET", "/scenarios"});
+  table.add("create_scenario", {arg::json("body")}, create_scenario, HttpForm{"POST", "/scenarios", "body", {}, create_body_keys(scenarios::kScenarioFields, {"name"})});
+  table.add("update_scenario", {arg::integer("scenarioId"), arg::json("body")}, update_scenario, HttpForm{"PATCH", "/scenarios/{scenarioId}", "body", {}, update_body_keys(scenarios::kScenarioFields)});
   add_delete_by_id(table, "delete_scenario", "scenarioId", scenarios::delete_scenario, HttpForm{"DELETE", "/scenarios/{scenarioId}"});
 }
 
 void register_scenario_switches_commands(CommandTable& table) {
   table.add("list_switches", {arg::optional_integer("sandboxId")}, list_switches, HttpForm{"GET", "/scenario_switches", std::nullopt, {{"sandbox_id", "sandboxId", true}}});
-  table.add("create_scenario_switch", {arg::json("body")}, create_scenario_switch, HttpForm{"POST", "/scenario_switches", "body"});
-  table.add("update_scenario_switch", {arg::integer("switchId"), arg::json("body")}, update_scenario_switch, HttpForm{"PATCH", "/scenario_switches/{switchId}", "body"});
+  table.add("create_scenario_switch", {arg::json("body")}, create_scenario_switch, HttpForm{"POST", "/scenario_switches", "body", {}, with_keys(create_body_keys(scenarios::kSwitchFields, {"to_scenario_id", "switch_month"}), {BodyKey{"sandbox_session_id", BodyKind::integer}})});
+  table.add("update_scenario_switch", {arg::integer("switchId"), arg::json("body")}, update_scenario_switch, HttpForm{"PATCH", "/scenario_switches/{switchId}", "body", {}, update_body_keys(scenarios::kSwitchFields)});
   add_delete_by_id(table, "delete_scenario_switch", "switchId", scenarios::delete_switch, HttpForm{"DELETE", "/scenario_switches/{switchId}"});
 }
 

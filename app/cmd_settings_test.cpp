@@ -33,7 +33,7 @@ TEST_F(SettingsCommands, GetAnswersEveryColumnOfTheFirstRow) {
   EXPECT_EQ(a.value.size(), 6u);
 
   run_sql(path_, "DELETE FROM user_settings");
-  EXPECT_EQ(dispatch("get_settings", json::object()).value,
+  EXPECT_EQ(testing::code_and_detail(dispatch("get_settings", json::object()).value),
             json({{"code", "error"}, {"detail", "get_settings: sqlite: Query returned no rows"}}));
   EXPECT_EQ(update(json::object()).message(), "update_settings: invalid: user settings not initialised");
 }
@@ -56,13 +56,13 @@ TEST_F(SettingsCommands, UpdateRefusesAHorizonThatIsNotAfterThisYear) {
       ASSERT_TRUE(a.ok()) << c.year << ": " << a.value.dump();
       EXPECT_EQ(a.value["projection_end_year"], c.year);
     } else {
-      EXPECT_EQ(a.value, json({{"code", "error"}, {"detail", c.detail}})) << c.year;
+      EXPECT_EQ(testing::code_and_detail(a.value), json({{"code", "error"}, {"detail", c.detail}})) << c.year;
       EXPECT_NE(query_int(path_, "SELECT projection_end_year FROM user_settings"), c.year);
     }
   }
   // A year written as a fraction is refused, not dropped with a success.
   Answer fraction = update(json::parse(fmt::format(R"({{"projection_end_year": {}.0}})", year_ + 5)));
-  EXPECT_EQ(fraction.value, json({{"code", "error"}, {"detail", "projection_end_year must be a whole year"}}));
+  EXPECT_EQ(testing::code_and_detail(fraction.value), json({{"code", "error"}, {"detail", "projection_end_year must be a whole year"}}));
   EXPECT_EQ(query_int(path_, "SELECT projection_end_year FROM user_settings"), year_ + 100);
 }
 
@@ -123,7 +123,7 @@ TEST_F(SettingsCommands, OpeningFailuresReadOpenDb) {
 TEST_F(SettingsCommands, TodayIsTheContextsNotTheClocks) {
   const CommandContext in_2070{path_, std::chrono::year{2070} / 6 / 15};
   Answer refused = dispatch(in_2070, "update_settings", json{{"body", {{"projection_end_year", 2070}}}});
-  EXPECT_EQ(refused.value,
+  EXPECT_EQ(testing::code_and_detail(refused.value),
             json({{"code", "error"}, {"detail", "update_settings: invalid: projection_end_year cannot be in the past"}}));
   Answer accepted = dispatch(in_2070, "update_settings", json{{"body", {{"projection_end_year", 2071}}}});
   ASSERT_TRUE(accepted.ok()) << accepted.message();
@@ -134,7 +134,7 @@ TEST_F(SettingsCommands, TodayIsTheContextsNotTheClocks) {
   EXPECT_EQ(marked.value["month"], "2070-06-01");
 
   const CommandContext no_path{std::unexpected(std::string("app_data_dir: no home")), in_2070.today};
-  EXPECT_EQ(dispatch(no_path, "get_settings", json::object()).value,
+  EXPECT_EQ(testing::code_and_detail(dispatch(no_path, "get_settings", json::object()).value),
             json({{"code", "error"}, {"detail", "app_data_dir: no home"}}));
 }
 

@@ -1,5 +1,6 @@
 // Spending entries against envelope bills and the seasonal month overrides
 // of a bill (its amount for a calendar month number in every year).
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
@@ -11,7 +12,7 @@ namespace tillora {
 namespace {
 
 CommandResult list_spending(const CommandContext& ctx, const Args& args) {
-  return list_rows(ctx, "list_spending", [&](const sqlite::Connection& db) {
+  return list_rows(ctx, [&](const sqlite::Connection& db) {
     return lists::list_spending(db, args.integer("billId"), args.text("month"));
   });
 }
@@ -19,56 +20,52 @@ CommandResult list_spending(const CommandContext& ctx, const Args& args) {
 CommandResult create_spending(const CommandContext& ctx, const Args& args) {
   const std::int64_t bill = args.integer("billId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto month = require_text(body, "month");
   if (!month) return std::unexpected(month.error());
   auto amount = require_number(body, "amount");
   if (!amount) return std::unexpected(amount.error());
-  return command_answer("create_spending",
-                        bills::insert_spending(*db, bill, *month, *amount, body_text(body, "label")));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(bills::insert_spending(*db, bill, *month, *amount, body_text(body, "label")));
 }
 
 // A delete that matches no row is no error: it answers null as well.
 CommandResult delete_spending(const CommandContext& ctx, const Args& args) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_done("delete_spending", bills::delete_spending(*db, args.integer("billId"), args.integer("entryId")));
+  return command_done(bills::delete_spending(*db, args.integer("billId"), args.integer("entryId")));
 }
 
 CommandResult list_overrides(const CommandContext& ctx, const Args& args) {
-  return list_rows(ctx, "list_overrides",
-                   [&](const sqlite::Connection& db) { return lists::list_overrides(db, args.integer("billId")); });
+  return list_rows(ctx, [&](const sqlite::Connection& db) { return lists::list_overrides(db, args.integer("billId")); });
 }
 
 CommandResult upsert_bill_override(const CommandContext& ctx, const Args& args) {
   const std::int64_t bill = args.integer("billId");
   const std::int64_t month_number = args.integer("monthNumber");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   auto amount = require_number(body, "amount");
   if (!amount) return std::unexpected(amount.error());
-  return command_answer("upsert_bill_override",
-                        bills::upsert_override(*db, bill, month_number, *amount, body_text(body, "notes")));
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_answer(bills::upsert_override(*db, bill, month_number, *amount, body_text(body, "notes")));
 }
 
 CommandResult delete_bill_override(const CommandContext& ctx, const Args& args) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_done("delete_bill_override",
-                      bills::delete_override(*db, args.integer("billId"), args.integer("monthNumber")));
+  return command_done(bills::delete_override(*db, args.integer("billId"), args.integer("monthNumber")));
 }
 
 }  // namespace
 
 void register_spending_commands(CommandTable& table) {
   table.add("list_spending", {arg::integer("billId"), arg::text("month")}, list_spending, HttpForm{"GET", "/bills/{billId}/spending", std::nullopt, {{"month", "month", false}}});
-  table.add("create_spending", {arg::integer("billId"), arg::json("body")}, create_spending, HttpForm{"POST", "/bills/{billId}/spending", "body"});
+  table.add("create_spending", {arg::integer("billId"), arg::json("body")}, create_spending, HttpForm{"POST", "/bills/{billId}/spending", "body", {}, {BodyKey{"month", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, false}, BodyKey{"label", BodyKind::text}}});
   table.add("delete_spending", {arg::integer("billId"), arg::integer("entryId")}, delete_spending, HttpForm{"DELETE", "/bills/{billId}/spending/{entryId}"});
   table.add("list_overrides", {arg::integer("billId")}, list_overrides, HttpForm{"GET", "/bills/{billId}/overrides"});
   table.add("upsert_bill_override", {arg::integer("billId"), arg::integer("monthNumber"), arg::json("body")},
-            upsert_bill_override, HttpForm{"PUT", "/bills/{billId}/overrides/{monthNumber}", "body"});
+            upsert_bill_override, HttpForm{"PUT", "/bills/{billId}/overrides/{monthNumber}", "body", {}, {BodyKey{"amount", BodyKind::number, true, false}, BodyKey{"notes", BodyKind::text}}});
   table.add("delete_bill_override", {arg::integer("billId"), arg::integer("monthNumber")}, delete_bill_override, HttpForm{"DELETE", "/bills/{billId}/overrides/{monthNumber}"});
 }
 

@@ -2,6 +2,7 @@
 // statement_window.h): the window as stored, and its settlement. The months
 // are computed anew on every call from the context's today.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/openings.h"
@@ -20,7 +21,7 @@ CommandResult get_statement_window(const CommandContext& ctx, const Args& args) 
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
   auto window = statement_window::read_window(*db, account, month_key(ctx.current_month()));
-  if (!window) return std::unexpected(command_error("get_statement_window", window.error()));
+  if (!window) return std::unexpected(to_error(window.error()));
   if (!window->bill_id)
     return nlohmann::json{{"bill_id", nullptr}, {"paid_this_month", false}, {"m1_amount", nullptr}, {"m2_amount", nullptr}};
   return nlohmann::json{{"bill_id", *window->bill_id},
@@ -32,12 +33,12 @@ CommandResult get_statement_window(const CommandContext& ctx, const Args& args) 
 CommandResult set_statement_window(const CommandContext& ctx, const Args& args) {
   const std::int64_t account = args.integer("accountId");
   const nlohmann::json& body = args.json("body");
-  auto db = open_command_rw(ctx);
-  if (!db) return std::unexpected(db.error());
   const statement_window::WindowInput in{body_bool(body, "paid_this_month").value_or(false),
                                          body_number(body, "m1_amount"), body_number(body, "m2_amount")};
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
   auto settled = statement_window::settle_window(*db, account, in, month_key(ctx.current_month()));
-  if (!settled) return std::unexpected(command_error("set_statement_window", settled.error()));
+  if (!settled) return std::unexpected(to_error(settled.error()));
   nlohmann::json entries = nlohmann::json::array();
   for (const auto& e : settled->entries) entries.push_back({{"month", e.month}, {"amount", amount_or_null(e.amount)}});
   return nlohmann::json{
@@ -48,7 +49,7 @@ CommandResult set_statement_window(const CommandContext& ctx, const Args& args) 
 
 void register_statement_commands(CommandTable& table) {
   table.add("get_statement_window", {arg::integer("accountId")}, get_statement_window, HttpForm{"GET", "/accounts/{accountId}/statement_window"});
-  table.add("set_statement_window", {arg::integer("accountId"), arg::json("body")}, set_statement_window, HttpForm{"POST", "/accounts/{accountId}/statement_window", "body"});
+  table.add("set_statement_window", {arg::integer("accountId"), arg::json("body")}, set_statement_window, HttpForm{"POST", "/accounts/{accountId}/statement_window", "body", {}, {BodyKey{"paid_this_month", BodyKind::boolean}, BodyKey{"m1_amount", BodyKind::number}, BodyKey{"m2_amount", BodyKind::number}}});
 }
 
 }  // namespace tillora

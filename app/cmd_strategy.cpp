@@ -8,6 +8,7 @@
 // rows. Body checks run before the transaction begins, so a refused body
 // writes nothing.
 #include "app/api_error.h"
+#include "app/body_keys.h"
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/openings.h"
@@ -32,7 +33,7 @@ constexpr std::string_view kNotEligible =
 
 // The card ids of `attack_order`, in order. The first element that is not a
 // signed 64-bit JSON integer refuses the whole list.
-std::expected<std::vector<std::int64_t>, ApiError> parse_attack_order(const json& body) {
+std::expected<std::vector<std::int64_t>, Error> parse_attack_order(const json& body) {
   const json* order = body_value(body, "attack_order");
   if (order == nullptr || !order->is_array()) return std::unexpected(api_error("attack_order required"));
   std::vector<std::int64_t> ids;
@@ -48,21 +49,21 @@ std::expected<std::vector<std::int64_t>, ApiError> parse_attack_order(const json
 }
 
 // The shared road of preview and apply; `apply` keeps the plan.
-CommandResult plan_command(const CommandContext& ctx, std::string_view command, const Args& args, bool apply) {
+CommandResult plan_command(const CommandContext& ctx, const Args& args, bool apply) {
   const json& body = args.json("body");
   auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
-  auto db = open_rw_db(*path, ctx.today);
-  if (!db) return std::unexpected(db.error());
   auto ids = parse_attack_order(body);
   if (!ids) return std::unexpected(ids.error());
   const std::optional<double> given_budget = body_number(body, "monthly_budget");
 
   // Rolls back on every early return, and at the end of a preview.
+  auto db = open_rw_db(*path, ctx.today);
+  if (!db) return std::unexpected(db.error());
   auto tx = Transaction::begin(*db);
-  if (!tx) return std::unexpected(command_error(command, tx.error()));
+  if (!tx) return std::unexpected(to_error(tx.error()));
   auto cards = strategy::load_cards(*db, *ids);
-  if (!cards) return std::unexpected(command_error(command, WriteError::invalid(std::string(kNotEligible))));
+  if (!cards) return std::unexpected(to_error(WriteError::invalid(std::string(kNotEligible))));
   double budget = 0.0;
   if (given_budget) {
     budget = *given_budget;
@@ -70,27 +71,27 @@ CommandResult plan_command(const CommandContext& ctx, std::string_view command, 
     for (const auto& card : *cards) budget += card.min_payment;
   }
   auto plan = strategy::run_strategy(*db, *cards, budget, ctx.current_month());
-  if (!plan) return std::unexpected(command_error(command, plan.error()));
+  if (!plan) return std::unexpected(to_error(plan.error()));
   if (!apply) return strategy::plan_to_json(*cards, *plan, budget);
 
   const std::string applied_at = date_text(ctx.today);
   const auto debt_free = strategy::debt_free_month(*cards, *plan);
   auto stored = strategy::save_plan(*db, *ids, budget, applied_at, debt_free);
-  if (!stored) return std::unexpected(command_error(command, stored.error()));
+  if (!stored) return std::unexpected(to_error(stored.error()));
   json doc = strategy::plan_to_json(*cards, *plan, budget);
-  if (auto done = tx->commit(); !done) return std::unexpected(command_error(command, done.error()));
+  if (auto done = tx->commit(); !done) return std::unexpected(to_error(done.error()));
   return doc;
 }
 
-CommandResult strategy_preview(const CommandContext& ctx, const Args& args) { return plan_command(ctx, "strategy_preview", args, false); }
-CommandResult strategy_apply(const CommandContext& ctx, const Args& args) { return plan_command(ctx, "strategy_apply", args, true); }
+CommandResult strategy_preview(const CommandContext& ctx, const Args& args) { return plan_command(ctx, args, false); }
+CommandResult strategy_apply(const CommandContext& ctx, const Args& args) { return plan_command(ctx, args, true); }
 
 CommandResult strategy_clear(const CommandContext& ctx, const Args&) {
   auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_rw_db(*path, ctx.today);
   if (!db) return std::unexpected(db.error());
-  return command_done("strategy_clear", strategy::clear_plan(*db, month_key(ctx.current_month())));
+  return command_done(strategy::clear_plan(*db, month_key(ctx.current_month())));
 }
 
 CommandResult get_strategy_config(const CommandContext& ctx, const Args&) {
@@ -99,7 +100,7 @@ CommandResult get_strategy_config(const CommandContext& ctx, const Args&) {
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
   auto saved = strategy::read_saved_plan(*db);
-  if (!saved) return std::unexpected(command_error("get_strategy_config", saved.error()));
+  if (!saved) return std::unexpected(to_error(saved.error()));
   if (!*saved) return nullptr;
   const strategy::SavedPlan& plan = **saved;
 
@@ -113,8 +114,8 @@ CommandResult get_strategy_config(const CommandContext& ctx, const Args&) {
 }  // namespace
 
 void register_strategy_commands(CommandTable& table) {
-  table.add("strategy_preview", {arg::json("body")}, strategy_preview, HttpForm{"POST", "/strategy/preview", "body"});
-  table.add("strategy_apply", {arg::json("body")}, strategy_apply, HttpForm{"POST", "/strategy/apply", "body"});
+  table.add("strategy_preview", {arg::json("body")}, strategy_preview, HttpForm{"POST", "/strategy/preview", "body", {}, {BodyKey{"attack_order", BodyKind::list, true, false}, BodyKey{"monthly_budget", BodyKind::number}}});
+  table.add("strategy_apply", {arg::json("body")}, strategy_apply, HttpForm{"POST", "/strategy/apply", "body", {}, {BodyKey{"attack_order", BodyKind::list, true, false}, BodyKey{"monthly_budget", BodyKind::number}}});
   table.add("strategy_clear", {}, strategy_clear, HttpForm{"DELETE", "/strategy"});
   table.add("get_strategy_config", {}, get_strategy_config, HttpForm{"GET", "/strategy"});
 }

@@ -138,7 +138,7 @@ TEST_F(StrategyCommands, RefusedBodiesWriteNothing) {
   for (const char* command : {"strategy_preview", "strategy_apply"}) {
     for (const auto& c : cases) {
       Answer answer = call(command, body(json::parse(c.body)));
-      EXPECT_EQ(answer.value, (json{{"code", "error"}, {"detail", fmt::format(fmt::runtime(c.detail), command)}}))
+      EXPECT_EQ(testing::code_and_detail(answer.value), (json{{"code", "error"}, {"detail", fmt::format(fmt::runtime(c.detail), command)}}))
           << command << " " << c.body;
     }
   }
@@ -150,7 +150,7 @@ TEST_F(StrategyCommands, BudgetDefaultsToTheMinimumsAndIsRefusedBelowThem) {
   add_entry(db, bravo.bill, month_from_now(0), "set", "150");
   const std::string before = schedule();
   Answer refused = call("strategy_apply", body({{"attack_order", {alpha.acct, bravo.acct}}, {"monthly_budget", 0}}));
-  EXPECT_EQ(refused.value,
+  EXPECT_EQ(testing::code_and_detail(refused.value),
             (json{{"code", "budget_below_minimum"},
                   {"detail", "strategy_apply: invalid: monthly budget $0.00 is below the cards' combined minimum "
                              "payments $150.00"}}));

@@ -100,17 +100,34 @@ void register_all_commands(CommandTable& table) {
   register_cards_commands(table);
 }
 
+namespace {
+std::string_view body_kind_name(BodyKind kind) {
+  switch (kind) {
+    case BodyKind::integer: return "integer";
+    case BodyKind::number: return "number";
+    case BodyKind::text: return "text";
+    case BodyKind::boolean: return "boolean";
+    case BodyKind::list: return "list";
+  }
+  return "text";
+}
+}  // namespace
+
 nlohmann::json http_operations_json(const CommandTable& table) {
   nlohmann::json out = nlohmann::json::array();
   for (const Command* c : table.http_operations()) {
     nlohmann::json query = nlohmann::json::array();
     for (const QueryParam& q : c->http->query)
       query.push_back({{"name", q.name}, {"key", q.key}, {"integer", q.integer}});
+    nlohmann::json keys = nlohmann::json::array();
+    for (const BodyKey& k : c->http->body_keys)
+      keys.push_back({{"key", k.key}, {"kind", body_kind_name(k.kind)}, {"required", k.required}, {"nullable", k.nullable}});
     out.push_back({{"command", c->name},
                    {"method", c->http->method},
                    {"path", c->http->path},
                    {"body", c->http->body ? nlohmann::json(*c->http->body) : nlohmann::json(nullptr)},
-                   {"query", std::move(query)}});
+                   {"query", std::move(query)},
+                   {"body_keys", std::move(keys)}});
   }
   return out;
 }

@@ -13,30 +13,27 @@
 //   void register_bills_commands(CommandTable& table) {
 //     table.add("delete_bill", {arg::integer("billId")},
 //               [](const CommandContext& ctx, const Args& args) -> CommandResult {
-//       auto path = command_db_path(ctx);
-//       if (!path) return std::unexpected(path.error());
-//       auto db = open_rw_db(*path, ctx.today);
+//       auto db = open_command_rw(ctx);
 //       if (!db) return std::unexpected(db.error());
-//       auto done = bills::delete_bill(*db, args.integer("billId"));
-//       if (!done) return std::unexpected(command_error("delete_bill", done.error()));
-//       return nullptr;  // answers null
-//     });
+//       return command_done(bills::delete_bill(*db, args.integer("billId")));  // answers null
+//     }, HttpForm{"DELETE", "/bills/{billId}"});
 //   }
 //
-// A body key that the command requires is read after the opening, with
-// `require_text(body, "label")` and friends (app/required_keys.h).
-//
 // Once the dispatch has read its named arguments, a command goes through the
-// same steps in a fixed order; each failure ends it with one message, and
-// that message becomes the `ApiError` the caller receives (app/api_error.h):
-//   1. path      `command_db_path`      -> "app_data_dir: <reason>"
-//   2. opening   `open_rw_db` / `open_readonly_db` -> "open db: <error text>"
-//   3. body      `require_*` readers    -> "<key> required" (no prefix)
-//   4. work      `command_error`        -> "<command>: <lower layer's text>"
-// The projection commands open no connection of their own and use their own
-// prefixes instead of step 2 and of the command name.
-// The path and the openings are those of app/openings.h, the body readers
-// those of app/required_keys.h.
+// same steps in a fixed order; each failure ends it with the one error value
+// (errors/error.h), to which the dispatch adds the command's name:
+//   1. path      `command_db_path`      -> no_data_dir ("app_data_dir: <reason>")
+//   2. body      `require_*` readers (app/required_keys.h) -> refused ("<key> required")
+//   3. opening   `open_rw_db` / `open_readonly_db` -> the opening's error at the step "open db"
+//   4. work      the store's error       -> "<command>: invalid: ..." / "<command>: sqlite: ..."
+// A body is read and checked before any database is opened: the read-write
+// opening brings an older file up to date (or creates one), which a refused
+// request must not do. The projection commands open no connection of their
+// own and name the step that needed the file instead of the command.
+// The path and the openings are those of app/openings.h. An HTTP form lists
+// the keys its body carries (`HttpForm::body_keys`; app/body_keys.h takes a
+// record's from its field declaration); the operations test checks them
+// against the keys the command reads.
 #pragma once
 
 #include "app/api_error.h"
@@ -114,14 +111,26 @@ struct QueryParam {
   bool integer;      // an identifier rather than a text
 };
 
+// The kind of a body key, as the page types it.
+enum class BodyKind { integer, number, text, boolean, list };
+
+// One key a command reads from its body.
+struct BodyKey {
+  std::string key;
+  BodyKind kind;
+  bool required = false;  // the command refuses a body without it
+  bool nullable = true;   // null is taken: as "not given", or to empty the field
+};
+
 // How the page reaches a command over HTTP: path parts in braces and query
 // parameters become named arguments, and the JSON body becomes the argument
-// `body` names (none: the request carries no body).
+// `body` names (none: the request carries no body), with the keys it reads.
 struct HttpForm {
   std::string method;                // "GET", "POST", "PATCH", "PUT", "DELETE"
   std::string path;                  // "/accounts/{accountId}/balance"
   std::optional<std::string> body = std::nullopt;  // "body", "req" for the projection, or none
   std::vector<QueryParam> query = {};
+  std::vector<BodyKey> body_keys = {};  // in the order the command reads them
 };
 
 using CommandFn = std::function<CommandResult(const CommandContext&, const Args&)>;
@@ -168,7 +177,7 @@ const CommandTable& command_table();
 
 // The HTTP operations as JSON: an array in the table's order, each entry
 // {"command", "method", "path", "body" (a text or null), "query": [{"name",
-// "key", "integer"}]}. The page's copy of it (frontend/src/operations.json)
+// "key", "integer"}], "body_keys": [{"key", "kind", "required", "nullable"}]}. The page's copy of it (frontend/src/operations.json)
 // is checked against this.
 nlohmann::json http_operations_json(const CommandTable& table);
 

@@ -14,6 +14,13 @@
 
 namespace tillora::testing {
 
+// The two keys of an error answer that callers have always read; the answer
+// also carries the parts they are built from ("reason", "message").
+inline nlohmann::json code_and_detail(const nlohmann::json& v) {
+  if (!v.is_object() || !v.contains("code")) return v;
+  return nlohmann::json{{"code", v["code"]}, {"detail", v.value("detail", nlohmann::json())}};
+}
+
 // Sets (or, with none, unsets) one environment variable for a scope.
 class ScopedEnv {
  public:

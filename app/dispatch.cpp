@@ -64,33 +64,44 @@ bool is_optional(ArgKind kind) {
   return kind == ArgKind::optional_integer || kind == ArgKind::optional_text;
 }
 
-Answer refusal(Answer::Kind kind, std::string text) { return Answer{kind, nlohmann::json(std::move(text))}; }
+// A refusal before any command runs travels as its text alone.
+Answer refusal(Answer::Kind kind, Error error) {
+  nlohmann::json text = error_detail(error);
+  return Answer{kind, std::move(text), std::nullopt, std::move(error)};
+}
 
 Answer invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
   return refusal(Answer::Kind::invalid_args,
-                 fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason));
+                 Error{ErrorCode::bad_argument, fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason),
+                       std::string(command)});
 }
 
 Answer not_found(std::string_view command) {
-  return refusal(Answer::Kind::command_not_found, fmt::format("Command {} not found", command));
+  return refusal(Answer::Kind::command_not_found,
+                 Error{ErrorCode::unknown_command, fmt::format("Command {} not found", command), std::string(command)});
 }
 
-Answer error_answer(ApiError error) { return Answer{Answer::Kind::api_error, error_to_value(std::move(error))}; }
+// The one place a command's name joins its error.
+Answer error_answer(const Command& command, Error error) {
+  error.command = command.name;
+  nlohmann::json value = error_to_value(error);
+  return Answer{Answer::Kind::api_error, std::move(value), std::nullopt, std::move(error)};
+}
 
 Answer run(const Command& command, const CommandContext& ctx, const Args& args) {
   try {
     if (command.run_written) {
       WrittenResult written = command.run_written(ctx, args);
-      if (!written) return error_answer(std::move(written.error()));
+      if (!written) return error_answer(command, std::move(written.error()));
       return Answer{Answer::Kind::ok, nullptr, std::move(*written)};
     }
     CommandResult result = command.run(ctx, args);
-    if (!result) return error_answer(std::move(result.error()));
+    if (!result) return error_answer(command, std::move(result.error()));
     return Answer{Answer::Kind::ok, std::move(*result)};
   } catch (const std::exception& e) {
     // Commands report failures as values; an exception that still escapes is
     // a fault of ours, answered as the command's error rather than a crash.
-    return error_answer(to_api_error(fmt::format("{}: {}", command.name, e.what())));
+    return error_answer(command, Error{ErrorCode::internal, e.what()});
   }
 }
 
@@ -142,26 +153,6 @@ Answer dispatch(const CommandContext& ctx, std::string_view name, const nlohmann
 
 Answer dispatch(std::string_view name, const nlohmann::json& args) {
   return dispatch(command_table(), process_context(), name, args);
-}
-
-Answer dispatch_bytes_payload(const CommandTable& table, const CommandContext& ctx, std::string_view name) {
-  const Command* command = table.find(name);
-  if (command == nullptr) return not_found(name);
-  if (!command->args.empty()) {
-    const auto& key = command->args.front().key;
-    return invalid_args(
-        key, name,
-        fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", name, key));
-  }
-  return run(*command, ctx, Args{});
-}
-
-Answer dispatch_bytes_payload(const CommandContext& ctx, std::string_view name) {
-  return dispatch_bytes_payload(command_table(), ctx, name);
-}
-
-Answer dispatch_bytes_payload(std::string_view name) {
-  return dispatch_bytes_payload(command_table(), process_context(), name);
 }
 
 }  // namespace tillora

@@ -2,12 +2,13 @@
 // loopback HTTP server: a command name and its JSON argument object in, one
 // answer out.
 //
-// Refusals that come before any command runs are plain texts of the shell's
-// own, not error objects:
+// Every failure is the one error value (errors/error.h), the command's name
+// added here. Refusals that come before any command runs are answered as
+// their plain text, as callers have always received them:
 //   a name that is not registered      "Command <name> not found"
 //   a missing or ill-typed argument    "invalid args `<key>` for command `<name>`: <reason>"
 // Everything after that is the command's own answer: its JSON value, or the
-// `ApiError` object {"code", "detail"}.
+// error object (app/api_error.h `error_to_value`).
 #pragma once
 
 #include "app/api_error.h"
@@ -34,6 +35,8 @@ struct Answer {
   // The answer of a command that wrote it as JSON text itself (`value` is
   // then null): carried to the caller as it is.
   std::optional<std::string> text = std::nullopt;
+  // The failure itself, for every kind but ok.
+  Error error = {};
 
   bool ok() const { return kind == Kind::ok; }
   // The text of a failure: the refusal text or the error's `detail`.
@@ -53,11 +56,5 @@ Answer dispatch(const CommandTable& table, const CommandContext& ctx, std::strin
                 const nlohmann::json& args);
 // The same in `process_context()`, for callers that hold no context (tests, tools).
 Answer dispatch(std::string_view command, const nlohmann::json& args);
-
-// A call whose arguments arrived as raw bytes rather than a JSON object: a
-// command that declares arguments refuses it; one without arguments runs.
-Answer dispatch_bytes_payload(const CommandContext& ctx, std::string_view command);
-Answer dispatch_bytes_payload(const CommandTable& table, const CommandContext& ctx, std::string_view command);
-Answer dispatch_bytes_payload(std::string_view command);
 
 }  // namespace tillora

@@ -3,6 +3,7 @@
 #include "app/dispatch.h"
 
 #include "app/api_error.h"
+#include "app/command_test_support.h"
 #include "app/month_arg.h"
 #include "app/required_keys.h"
 
@@ -69,8 +70,8 @@ TEST(Dispatch, UnknownNamesAreRefusedWithTheNameAsSent) {
     EXPECT_EQ(a.kind, Answer::Kind::command_not_found) << name;
     EXPECT_EQ(a.value, json(fmt::format("Command {} not found", name)));
   }
-  // The bytes form of a call is refused the same way for an unknown name.
-  EXPECT_EQ(dispatch_bytes_payload(t, kCtx, "nope").value, json("Command nope not found"));
+  // A call whose arguments are not an object is refused the same way for an unknown name.
+  EXPECT_EQ(dispatch(t, kCtx, "nope", json::binary({1, 2})).value, json("Command nope not found"));
 }
 
 TEST(Dispatch, ArgumentsAreCheckedByKindInDeclaredOrder) {
@@ -138,22 +139,28 @@ TEST(Dispatch, OptionalArgumentsReadAbsentAndNullAsNone) {
   EXPECT_EQ(b.value["month"], "2025-03");
 }
 
-TEST(Dispatch, BytesPayloadIsRefusedOnlyByCommandsWithArguments) {
+// Arguments that are not an object (raw bytes, a list, a text) have no keys:
+// a command that declares arguments refuses the call at its first one, one
+// without arguments runs.
+TEST(Dispatch, ArgumentsThatAreNotAnObjectAreRefusedOnlyByCommandsWithArguments) {
   const CommandTable t = probe_table();
-  Answer a = dispatch_bytes_payload(t, kCtx, "probe");
-  EXPECT_EQ(a.kind, Answer::Kind::invalid_args);
-  EXPECT_EQ(a.value, json("invalid args `accountId` for command `probe`: command probe expected a value for key "
-                          "accountId but the IPC call used a bytes payload"));
-  Answer b = dispatch_bytes_payload(t, kCtx, "no_args");
-  ASSERT_TRUE(b.ok());
-  EXPECT_EQ(b.value, "ran");
+  for (const json& args : {json::binary({0x7b, 0x7d}), json::array({1}), json("{}"), json(nullptr)}) {
+    Answer a = dispatch(t, kCtx, "probe", args);
+    EXPECT_EQ(a.kind, Answer::Kind::invalid_args) << args.dump();
+    EXPECT_EQ(a.value, json("invalid args `accountId` for command `probe`: command probe missing required key "
+                            "accountId"));
+    EXPECT_EQ(a.error.code, ErrorCode::bad_argument);
+    Answer b = dispatch(t, kCtx, "no_args", args);
+    ASSERT_TRUE(b.ok()) << args.dump();
+    EXPECT_EQ(b.value, "ran");
+  }
 }
 
 TEST(Dispatch, AnEscapingExceptionBecomesTheCommandsError) {
   const CommandTable t = probe_table();
   Answer a = dispatch(t, kCtx, "throws", json::object());
   EXPECT_EQ(a.kind, Answer::Kind::api_error);
-  EXPECT_EQ(a.value, json({{"code", "error"}, {"detail", "throws: boom"}}));
+  EXPECT_EQ(a.value, json({{"code", "error"}, {"detail", "throws: boom"}, {"reason", "internal"}, {"message", "boom"}}));
   Answer b = dispatch(t, kCtx, "undeclared", json::object());
   EXPECT_EQ(b.kind, Answer::Kind::api_error);
   EXPECT_THAT(b.message(), HasSubstr("undeclared: argument billId was not declared"));
@@ -168,28 +175,44 @@ TEST(Frame, ErrorCodeTravelsWithTheErrorAndIsNeverReadFromTheMessage) {
   struct Case {
     WriteError error;
     const char* code;
+    const char* reason;
   };
   const Case cases[] = {
-      {WriteError::refusal(ErrorCode::confirm_required, "confirm_required: 3 scheduled rows"), "confirm_required"},
+      {WriteError::refusal(ErrorCode::confirm_required, "confirm_required: 3 scheduled rows"), "confirm_required",
+       "confirm_required"},
       {WriteError::refusal(ErrorCode::budget_below_minimum, "budget 10 is below the minimums"),
-       "budget_below_minimum"},
+       "budget_below_minimum", "budget_below_minimum"},
       // User text that quotes the words of a code is still a plain error.
-      {WriteError::invalid("bad month: confirm_required"), "error"},
-      {WriteError::invalid("x below the cards' combined minimum payments y"), "error"},
-      {WriteError::sqlite("confirm_required"), "error"},
+      {WriteError::invalid("bad month: confirm_required"), "error", "invalid"},
+      {WriteError::invalid("x below the cards' combined minimum payments y"), "error", "invalid"},
+      {WriteError::sqlite("confirm_required"), "error", "database"},
   };
   for (const auto& c : cases) {
-    ApiError e = command_error("cmd", c.error);
-    EXPECT_EQ(e.code, c.code) << c.error.message;
-    EXPECT_EQ(e.detail, "cmd: " + c.error.display());
-    EXPECT_EQ(error_to_value(e), json({{"code", c.code}, {"detail", e.detail}}));
+    const CommandTable t = [&] {
+      CommandTable table;
+      table.add("cmd", {}, [&](const CommandContext&, const Args&) -> CommandResult {
+        return std::unexpected(to_error(c.error));
+      });
+      return table;
+    }();
+    // The dispatch adds the command's name, once, to the lower layer's error.
+    Answer a = dispatch(t, kCtx, "cmd", json::object());
+    ASSERT_EQ(a.kind, Answer::Kind::api_error);
+    EXPECT_EQ(a.error.command, "cmd");
+    EXPECT_EQ(a.value, json({{"code", c.code},
+                             {"detail", "cmd: " + c.error.display()},
+                             {"reason", c.reason},
+                             {"message", c.error.message}}))
+        << c.error.message;
   }
   for (const char* text : {"confirm_required", "below the cards' combined minimum payments", ""})
-    EXPECT_EQ(to_api_error(text).code, "error") << text;
-  EXPECT_EQ(command_error("delete_chart", WriteError::invalid("chart 5 not found")).detail,
-            "delete_chart: invalid: chart 5 not found");
-  EXPECT_EQ(command_error("list_accounts", LoadError::sqlite({1, "no such table: accounts"})).detail,
-            "list_accounts: sqlite: no such table: accounts");
+    EXPECT_EQ(error_to_value(to_api_error(text))["code"], "error") << text;
+  Error chart = to_error(WriteError::invalid("chart 5 not found"));
+  chart.command = "delete_chart";
+  EXPECT_EQ(error_detail(chart), "delete_chart: invalid: chart 5 not found");
+  Error table = to_error(LoadError::sqlite({1, "no such table: accounts"}));
+  table.command = "list_accounts";
+  EXPECT_EQ(error_detail(table), "list_accounts: sqlite: no such table: accounts");
 }
 
 TEST(Frame, RequestMonthsParseAsDatesAndKeepTheirDay) {
@@ -217,11 +240,11 @@ TEST(Frame, RequestMonthsParseAsDatesAndKeepTheirDay) {
   for (const auto& c : cases) {
     auto r = resolve_month_arg(c.month, march);
     if (c.ok) {
-      ASSERT_TRUE(r) << c.month.value_or("none") << ": " << r.error().detail;
+      ASSERT_TRUE(r) << c.month.value_or("none") << ": " << r.error().message;
       EXPECT_EQ(*r, c.want);
     } else {
       ASSERT_FALSE(r) << c.month.value_or("none");
-      EXPECT_EQ(r.error(), (ApiError{"error", c.want}));
+      EXPECT_EQ(r.error(), (Error{ErrorCode::refused, c.want}));
     }
   }
   // The current month of a context is the first day of its today.
@@ -254,7 +277,7 @@ TEST(Frame, RequiredBodyKeysCountOnlyInTheirKind) {
       EXPECT_TRUE(a.ok()) << c.body << " -> " << a.value.dump();
     } else {
       EXPECT_EQ(a.kind, Answer::Kind::api_error) << c.body;
-      EXPECT_EQ(a.value, json({{"code", "error"}, {"detail", c.detail}})) << c.body;
+      EXPECT_EQ(testing::code_and_detail(a.value), json({{"code", "error"}, {"detail", c.detail}})) << c.body;
     }
   }
 }

@@ -16,7 +16,15 @@ std::optional<std::int64_t> json_int64(const nlohmann::json& v) {
   return std::nullopt;
 }
 
+namespace {
+thread_local BodyKeysRead* keys_read = nullptr;
+}  // namespace
+
+BodyKeysRead::BodyKeysRead(const nlohmann::json& body) : body_(&body), outer_(keys_read) { keys_read = this; }
+BodyKeysRead::~BodyKeysRead() { keys_read = outer_; }
+
 const nlohmann::json* body_value(const nlohmann::json& body, std::string_view key) {
+  if (keys_read != nullptr && keys_read->body_ == &body) keys_read->keys_.emplace(key);
   if (!body.is_object()) return nullptr;
   auto it = body.find(key);
   if (it == body.end()) return nullptr;

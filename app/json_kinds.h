@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,24 @@ std::optional<bool> body_bool(const nlohmann::json& body, std::string_view key);
 // Key absent leaves the column, a value of the column's kind sets it, and any
 // other value (null included) empties it.
 Clearable<std::int64_t> body_clearable_integer(const nlohmann::json& body, std::string_view key);
+
+// Notes, while it lives on this thread, every key read from one body object
+// (by `body_value` and so by every reader here): the operation table's test
+// compares them with the keys the table declares for the command.
+class BodyKeysRead {
+ public:
+  explicit BodyKeysRead(const nlohmann::json& body);
+  ~BodyKeysRead();
+  BodyKeysRead(const BodyKeysRead&) = delete;
+  BodyKeysRead& operator=(const BodyKeysRead&) = delete;
+
+  const std::set<std::string, std::less<>>& keys() const { return keys_; }
+
+ private:
+  friend const nlohmann::json* body_value(const nlohmann::json& body, std::string_view key);
+  const nlohmann::json* body_;
+  BodyKeysRead* outer_;
+  std::set<std::string, std::less<>> keys_;
+};
 
 }  // namespace tillora

@@ -151,9 +151,10 @@ std::string shape_fault(const Answer& a) {
       return {};
     case Answer::Kind::api_error: {
       const json& e = a.value;
-      if (!e.is_object() || e.size() != 2 || !e.contains("code") || !e.contains("detail") || !e["code"].is_string() ||
-          !e["detail"].is_string())
-        return "an error that is not {code, detail}";
+      if (!e.is_object() || e.size() != 4 || !e.contains("code") || !e.contains("detail") || !e["code"].is_string() ||
+          !e["detail"].is_string() || !e.contains("reason") || !e["reason"].is_string() || !e.contains("message") ||
+          !e["message"].is_string())
+        return "an error that is not {code, detail, reason, message}";
       const std::string code = e["code"];
       if (code != "error" && code != "confirm_required" && code != "budget_below_minimum")
         return "an unknown code " + code;

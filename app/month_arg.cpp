@@ -4,7 +4,7 @@
 
 namespace tillora {
 
-std::expected<std::string, ApiError> resolve_month_arg(const std::optional<std::string>& month,
+std::expected<std::string, Error> resolve_month_arg(const std::optional<std::string>& month,
                                                        Date current_month) {
   Date d = current_month;
   if (month) {

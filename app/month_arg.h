@@ -12,7 +12,7 @@ namespace tillora {
 
 // A month argument as "YYYY-MM-DD": none gives `current_month`; a text goes
 // through `parse_request_month` ("bad month: <reason>").
-std::expected<std::string, ApiError> resolve_month_arg(const std::optional<std::string>& month,
+std::expected<std::string, Error> resolve_month_arg(const std::optional<std::string>& month,
                                                        Date current_month);
 
 }  // namespace tillora

@@ -4,16 +4,20 @@
 #include "schema/schema.h"
 #include "database/open_rw.h"
 
-#include <fmt/format.h>
 
 namespace tillora {
 
-std::expected<std::string, ApiError> command_db_path(const CommandContext& ctx) {
-  if (!ctx.db_path) return std::unexpected(to_api_error(ctx.db_path.error()));
+std::expected<std::string, Error> command_db_path(const CommandContext& ctx) {
+  if (!ctx.db_path) return std::unexpected(Error{ErrorCode::no_data_dir, ctx.db_path.error()});
   return *ctx.db_path;
 }
 
 namespace {
+Error at_opening(Error e) {
+  e.step = "open db";
+  return e;
+}
+
 ConnectionPool& kept_connections() {
   static ConnectionPool pool;
   return pool;
@@ -42,15 +46,15 @@ std::expected<PooledConnection, LoadError> kept_readonly_connection(const std::s
   return kept_connections().lend(std::move(*conn), path, PoolMode::read_only, before);
 }
 
-std::expected<PooledConnection, ApiError> open_rw_db(const std::string& path, const Date& today) {
+std::expected<PooledConnection, Error> open_rw_db(const std::string& path, const Date& today) {
   auto conn = kept_rw_connection(path, today);
-  if (!conn) return std::unexpected(to_api_error(fmt::format("open db: {}", write_error_display(conn.error()))));
+  if (!conn) return std::unexpected(at_opening(to_error(conn.error())));
   return std::move(*conn);
 }
 
-std::expected<PooledConnection, ApiError> open_readonly_db(const std::string& path) {
+std::expected<PooledConnection, Error> open_readonly_db(const std::string& path) {
   auto conn = kept_readonly_connection(path);
-  if (!conn) return std::unexpected(to_api_error(fmt::format("open db: {}", load_error_display(conn.error()))));
+  if (!conn) return std::unexpected(at_opening(to_error(conn.error())));
   return std::move(*conn);
 }
 

@@ -17,10 +17,10 @@
 namespace tillora {
 
 // The database path of the call's context, or "app_data_dir: <reason>".
-std::expected<std::string, ApiError> command_db_path(const CommandContext& ctx);
+std::expected<std::string, Error> command_db_path(const CommandContext& ctx);
 
-// The command's own connection; a failure reads "open db: " and the opening's
-// error text. The read-write opening brings an older file up to date first;
+// The command's own connection; a failure is the opening's error at the step
+// "open db". The read-write opening brings an older file up to date first;
 // the read-only opening never migrates.
 //
 // A connection goes back, when the command is done with it, to those kept
@@ -31,8 +31,8 @@ std::expected<std::string, ApiError> command_db_path(const CommandContext& ctx);
 // read-only). So a command opens, reads the schema and prepares its
 // statements only when no earlier command left it a connection. `today` is
 // the caller's date, which a migration of an older file counts from.
-std::expected<PooledConnection, ApiError> open_rw_db(const std::string& path, const Date& today);
-std::expected<PooledConnection, ApiError> open_readonly_db(const std::string& path);
+std::expected<PooledConnection, Error> open_rw_db(const std::string& path, const Date& today);
+std::expected<PooledConnection, Error> open_readonly_db(const std::string& path);
 // The same with the opening's own error, for callers that word it themselves.
 std::expected<PooledConnection, WriteError> kept_rw_connection(const std::string& path, const Date& today);
 std::expected<PooledConnection, LoadError> kept_readonly_connection(const std::string& path);

@@ -1,20 +1,29 @@
 #include "app/command_table.h"
+#include "app/dispatch.h"
+#include "app/json_kinds.h"
+#include "schema/testdata/fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 namespace tillora {
 namespace {
 
 // The page's copy of the operation table must be the table the commands
 // declare: the same entries in the same order (keys in any order).
-TEST(Operations, ThePagesCopyIsTheRegisteredTable) {
+std::filesystem::path page_file(const char* name) {
   const char* root = std::getenv("TILLORA_SOURCE_DIR");
-  ASSERT_NE(root, nullptr) << "TILLORA_SOURCE_DIR is set by CTest";
-  const std::filesystem::path file = std::filesystem::path(root) / "frontend" / "src" / "operations.json";
+  EXPECT_NE(root, nullptr) << "TILLORA_SOURCE_DIR is set by CTest";
+  return std::filesystem::path(root != nullptr ? root : ".") / "frontend" / "src" / name;
+}
+
+TEST(Operations, ThePagesCopyIsTheRegisteredTable) {
+  const std::filesystem::path file = page_file("operations.json");
   std::ifstream in(file);
   ASSERT_TRUE(in) << file;
   const nlohmann::json page = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
@@ -33,13 +42,120 @@ TEST(Operations, EntriesCarryTheirBodyAndQueryForms) {
     return nlohmann::json();
   };
   EXPECT_EQ(entry("project"), nlohmann::json::parse(R"({"command": "project", "method": "POST",
-      "path": "/projection", "body": "req", "query": []})"));
+      "path": "/projection", "body": "req", "query": [], "body_keys": [
+        {"key": "start_month", "kind": "text", "required": false, "nullable": true},
+        {"key": "end_month", "kind": "text", "required": false, "nullable": true},
+        {"key": "sandbox_id", "kind": "integer", "required": false, "nullable": true}]})"));
   EXPECT_EQ(entry("list_one_time_expenses"), nlohmann::json::parse(R"({"command": "list_one_time_expenses",
       "method": "GET", "path": "/one_time_expenses", "body": null,
-      "query": [{"name": "sandbox_id", "key": "sandboxId", "integer": true}]})"));
+      "query": [{"name": "sandbox_id", "key": "sandboxId", "integer": true}], "body_keys": []})"));
   EXPECT_EQ(entry("delete_sandbox_bill_stop")["path"], "/sandboxes/{sandboxId}/bill_stops/{billId}");
   // Commands without an HTTP form are not operations.
   EXPECT_TRUE(entry("ccpif_setup").is_null());
+}
+
+// A value of a declared kind that the command's own checks take (the store
+// may still refuse it: no row 1, a month out of its range).
+nlohmann::json sample(const BodyKey& k) {
+  switch (k.kind) {
+    case BodyKind::integer: return 1;
+    case BodyKind::number: return 2.5;
+    case BodyKind::boolean: return true;
+    case BodyKind::list: return k.key == "attack_order" ? nlohmann::json::array({1}) : nlohmann::json::array();
+    case BodyKind::text: break;
+  }
+  const std::string& key = k.key;
+  if (key == "end_month") return "2090-01";  // after any start month, the current one included
+  if (key == "month" || key.ends_with("_month")) return "2026-01";
+  if (key.ends_with("_date")) return "2026-01-15";
+  if (key == "frequency") return "monthly";
+  return "x";
+}
+
+bool refused(const Answer& a) {
+  return !a.ok() && (a.error.code == ErrorCode::refused || a.error.code == ErrorCode::bad_argument);
+}
+
+// Each command's declared body keys are exactly the keys it reads from its
+// body, a body of the declared kinds passes the command's own checks, each
+// key declared required is refused when absent, and null is taken exactly
+// where the table says it may be.
+TEST(Operations, BodyKeysAreWhatEachCommandReads) {
+  testdata::TempDir dir;
+  const std::string path = testdata::make_fixture(dir.path(), 6).string();
+  const CommandContext ctx = context_at(path);
+  int checked = 0;
+  for (const Command* c : command_table().http_operations()) {
+    const HttpForm& form = *c->http;
+    if (!form.body) {
+      EXPECT_TRUE(form.body_keys.empty()) << c->name;
+      continue;
+    }
+    nlohmann::json full = nlohmann::json::object();
+    std::set<std::string, std::less<>> declared;
+    for (const BodyKey& k : form.body_keys) {
+      full[k.key] = sample(k);
+      EXPECT_TRUE(declared.insert(k.key).second) << c->name << " declares " << k.key << " twice";
+    }
+    auto call = [&](const nlohmann::json& body, std::set<std::string, std::less<>>* read = nullptr) {
+      nlohmann::json args = nlohmann::json::object();
+      for (const ArgSpec& a : c->args) args[a.key] = a.key == *form.body ? body : nlohmann::json(1);
+      BodyKeysRead keys(args[*form.body]);
+      Answer answer = dispatch(ctx, c->name, args);
+      if (read != nullptr) *read = keys.keys();
+      return answer;
+    };
+    std::set<std::string, std::less<>> read;
+    Answer a = call(full, &read);
+    EXPECT_FALSE(refused(a)) << c->name << " refused a body of its declared kinds: " << a.message();
+    EXPECT_EQ(read, declared) << c->name << ": the keys it reads and the keys the table declares";
+    for (const BodyKey& k : form.body_keys) {
+      nlohmann::json without = full;
+      without.erase(k.key);
+      if (k.required) {
+        Answer r = call(without);
+        EXPECT_TRUE(refused(r)) << c->name << " took a body without " << k.key;
+        EXPECT_NE(r.message().find(k.key), std::string::npos) << c->name << ": " << r.message();
+      }
+      nlohmann::json with_null = full;
+      with_null[k.key] = nullptr;
+      EXPECT_EQ(refused(call(with_null)), !k.nullable) << c->name << " with " << k.key << " null";
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 44);
+}
+
+// The page's types of the request bodies, as the table gives them.
+std::string page_body_types(const CommandTable& table) {
+  std::ostringstream out;
+  out << "// The request body of each command that takes one: its keys, their kinds,\n"
+         "// which are required and which may be null. Generated from the operation\n"
+         "// table (operations.json); app/operations_test.cpp checks it is that table.\n"
+         "export interface Bodies {\n";
+  for (const Command* c : table.http_operations()) {
+    if (!c->http->body) continue;
+    out << "  " << c->name << ": {\n";
+    for (const BodyKey& k : c->http->body_keys) {
+      const char* type = k.kind == BodyKind::text      ? "string"
+                         : k.kind == BodyKind::boolean ? "boolean"
+                         : k.kind == BodyKind::list    ? "unknown[]"
+                                                       : "number";
+      out << "    " << k.key << (k.required ? "" : "?") << ": " << type << (k.nullable ? " | null" : "") << ";\n";
+    }
+    out << "  };\n";
+  }
+  out << "}\n";
+  return out.str();
+}
+
+TEST(Operations, ThePagesBodyTypesAreTheTables) {
+  const std::filesystem::path file = page_file("bodies.ts");
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string expected = page_body_types(command_table());
+  EXPECT_EQ(text.str(), expected) << "the registered bodies, to write to " << file << ":\n" << expected;
 }
 
 }  // namespace

@@ -7,23 +7,23 @@
 
 namespace tillora {
 
-std::expected<PooledConnection, ApiError> open_command_rw(const CommandContext& ctx) {
+std::expected<PooledConnection, Error> open_command_rw(const CommandContext& ctx) {
   auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   return open_rw_db(*path, ctx.today);
 }
 
-CommandResult list_rows(const CommandContext& ctx, std::string_view command, const ListRead& read) {
+CommandResult list_rows(const CommandContext& ctx, const ListRead& read) {
   auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
   auto rows = read(*db);
-  if (!rows) return std::unexpected(command_error(command, rows.error()));
+  if (!rows) return std::unexpected(to_error(rows.error()));
   return std::move(*rows);
 }
 
-std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::json& body) {
+std::expected<RecurringFields, Error> read_recurring_fields(const nlohmann::json& body) {
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   auto label = require_text(body, "label");
   if (!label) return std::unexpected(label.error());
@@ -35,22 +35,22 @@ std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::j
   return RecurringFields{std::move(*label), *amount, std::move(frequency), std::move(*start)};
 }
 
-CommandResult command_done(std::string_view command, WriteResult<void> result) {
-  if (!result) return std::unexpected(command_error(command, result.error()));
+CommandResult command_done(WriteResult<void> result) {
+  if (!result) return std::unexpected(to_error(result.error()));
   return nullptr;
 }
 
 void add_delete_by_id(CommandTable& table, const std::string& command, const std::string& id_arg, DeleteById erase,
                       HttpForm http) {
-  table.add(command, {arg::integer(id_arg)}, [command, id_arg, erase](const CommandContext& ctx, const Args& args) -> CommandResult {
+  table.add(command, {arg::integer(id_arg)}, [id_arg, erase](const CommandContext& ctx, const Args& args) -> CommandResult {
     auto db = open_command_rw(ctx);
     if (!db) return std::unexpected(db.error());
-    return command_done(command, erase(*db, args.integer(id_arg)));
+    return command_done(erase(*db, args.integer(id_arg)));
   }, std::move(http));
 }
 
-CommandResult command_answer(std::string_view command, WriteResult<nlohmann::json> result) {
-  if (!result) return std::unexpected(command_error(command, result.error()));
+CommandResult command_answer(WriteResult<nlohmann::json> result) {
+  if (!result) return std::unexpected(to_error(result.error()));
   return std::move(*result);
 }
 

@@ -22,14 +22,13 @@
 namespace tillora {
 
 // The path, then the read-write opening (which brings an older file up to date).
-std::expected<PooledConnection, ApiError> open_command_rw(const CommandContext& ctx);
+std::expected<PooledConnection, Error> open_command_rw(const CommandContext& ctx);
 
 // What a list command reads on its connection: its answer, or the read's error.
 using ListRead = std::function<std::expected<nlohmann::json, LoadError>(const sqlite::Connection&)>;
 
-// A list command: a read-only opening and `read` (usually one of lists.h);
-// a read failure reads "<command>: <LoadError text>".
-CommandResult list_rows(const CommandContext& ctx, std::string_view command, const ListRead& read);
+// A list command: a read-only opening and `read` (usually one of lists.h).
+CommandResult list_rows(const CommandContext& ctx, const ListRead& read);
 
 // The fields a new income stream or sandbox item shares: `label`, `amount`
 // and `start_month` are required (checked in that order), `frequency` is
@@ -40,19 +39,19 @@ struct RecurringFields {
   std::string frequency;
   std::string start_month;
 };
-std::expected<RecurringFields, ApiError> read_recurring_fields(const nlohmann::json& body);
+std::expected<RecurringFields, Error> read_recurring_fields(const nlohmann::json& body);
 
 // A delete command of one record: its one integer argument `id_arg` names
-// the record, `erase` deletes it, and the answer is null or
-// "<command>: <text>". The registration names the command and its argument
-// once, so the body cannot answer under another name or read another key.
+// the record, `erase` deletes it, and the answer is null or the error. The
+// registration names the command and its argument once, so the body cannot
+// read another key.
 using DeleteById = WriteResult<void> (*)(const sqlite::Connection&, std::int64_t);
 void add_delete_by_id(CommandTable& table, const std::string& command, const std::string& id_arg, DeleteById erase,
                       HttpForm http);
 
-// A WriteResult as the command's answer: the value, or "<command>: <text>".
-CommandResult command_answer(std::string_view command, WriteResult<nlohmann::json> result);
-// A write that answers nothing: null, or "<command>: <text>".
-CommandResult command_done(std::string_view command, WriteResult<void> result);
+// A WriteResult as the command's answer: the value, or the error.
+CommandResult command_answer(WriteResult<nlohmann::json> result);
+// A write that answers nothing: null, or the error.
+CommandResult command_done(WriteResult<void> result);
 
 }  // namespace tillora

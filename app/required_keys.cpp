@@ -11,32 +11,32 @@ namespace tillora {
 
 namespace {
 template <class T>
-std::expected<T, ApiError> required(std::optional<T> v, std::string_view key) {
+std::expected<T, Error> required(std::optional<T> v, std::string_view key) {
   if (!v) return std::unexpected(api_error(fmt::format("{} required", key)));
   return std::move(*v);
 }
 }  // namespace
 
-std::expected<std::int64_t, ApiError> require_integer(const nlohmann::json& body, std::string_view key) {
+std::expected<std::int64_t, Error> require_integer(const nlohmann::json& body, std::string_view key) {
   return required(body_integer(body, key), key);
 }
-std::expected<double, ApiError> require_number(const nlohmann::json& body, std::string_view key) {
+std::expected<double, Error> require_number(const nlohmann::json& body, std::string_view key) {
   return required(body_number(body, key), key);
 }
 namespace {
 bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 }  // namespace
 
-std::expected<std::string, ApiError> require_text(const nlohmann::json& body, std::string_view key) {
+std::expected<std::string, Error> require_text(const nlohmann::json& body, std::string_view key) {
   auto text = body_text(body, key);
   if (text && blank(*text)) text.reset();
   return required(std::move(text), key);
 }
-std::expected<bool, ApiError> require_bool(const nlohmann::json& body, std::string_view key) {
+std::expected<bool, Error> require_bool(const nlohmann::json& body, std::string_view key) {
   return required(body_bool(body, key), key);
 }
 
-std::expected<void, ApiError> check_numbers(const nlohmann::json& body) {
+std::expected<void, Error> check_numbers(const nlohmann::json& body) {
   if (!body.is_object()) return {};
   for (const auto& [key, v] : body.items()) {
     if (!v.is_number()) continue;
@@ -47,7 +47,7 @@ std::expected<void, ApiError> check_numbers(const nlohmann::json& body) {
   return {};
 }
 
-std::expected<void, ApiError> check_whole(const nlohmann::json& body, std::string_view key) {
+std::expected<void, Error> check_whole(const nlohmann::json& body, std::string_view key) {
   const auto* v = body_value(body, key);
   if (v == nullptr || !v->is_number() || json_int64(*v)) return {};
   return std::unexpected(api_error(fmt::format("{} must be a whole number", key)));
@@ -76,7 +76,7 @@ std::optional<sqlite::Value> of_kind(const nlohmann::json& v, ColumnKind kind) {
 
 }  // namespace
 
-std::expected<RowPatch, ApiError> body_patch(const nlohmann::json& body, std::span<const KeyColumn> fields) {
+std::expected<RowPatch, Error> body_patch(const nlohmann::json& body, std::span<const KeyColumn> fields) {
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   RowPatch patch;
   for (const KeyColumn& f : fields) {

@@ -18,10 +18,10 @@
 
 namespace tillora {
 
-std::expected<std::int64_t, ApiError> require_integer(const nlohmann::json& body, std::string_view key);
-std::expected<double, ApiError> require_number(const nlohmann::json& body, std::string_view key);
-std::expected<std::string, ApiError> require_text(const nlohmann::json& body, std::string_view key);
-std::expected<bool, ApiError> require_bool(const nlohmann::json& body, std::string_view key);
+std::expected<std::int64_t, Error> require_integer(const nlohmann::json& body, std::string_view key);
+std::expected<double, Error> require_number(const nlohmann::json& body, std::string_view key);
+std::expected<std::string, Error> require_text(const nlohmann::json& body, std::string_view key);
+std::expected<bool, Error> require_bool(const nlohmann::json& body, std::string_view key);
 
 // The largest size of any number a record command takes, either way: an
 // amount beyond it is a slip of the keyboard, and no double keeps cents there.
@@ -30,11 +30,11 @@ inline constexpr double kAmountLimit = 1e12;
 // Every number at the top level of `body` is finite and within kAmountLimit
 // either way; otherwise "<key> must be between -1,000,000,000,000 and
 // 1,000,000,000,000". A body that is not an object passes.
-std::expected<void, ApiError> check_numbers(const nlohmann::json& body);
+std::expected<void, Error> check_numbers(const nlohmann::json& body);
 
 // A count (`key` given as a number) must be a whole number: "<key> must be a
 // whole number". Absent or of another kind passes.
-std::expected<void, ApiError> check_whole(const nlohmann::json& body, std::string_view key);
+std::expected<void, Error> check_whole(const nlohmann::json& body, std::string_view key);
 
 // The patch of an update, read by the record's field declaration (only its
 // updatable fields count): a key left out is not given; a value of the
@@ -42,6 +42,6 @@ std::expected<void, ApiError> check_whole(const nlohmann::json& body, std::strin
 // of an optional kind is emptied by null or any other value; a required
 // field refuses null and a blank text with "<key> required", and ignores a
 // value of another kind, as every optional reader does.
-std::expected<RowPatch, ApiError> body_patch(const nlohmann::json& body, std::span<const KeyColumn> fields);
+std::expected<RowPatch, Error> body_patch(const nlohmann::json& body, std::span<const KeyColumn> fields);
 
 }  // namespace tillora

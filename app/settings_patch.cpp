@@ -4,7 +4,7 @@
 
 namespace tillora::settings {
 
-std::expected<SettingsPatch, ApiError> patch_from_json(const nlohmann::json& body) {
+std::expected<SettingsPatch, Error> patch_from_json(const nlohmann::json& body) {
   if (const auto* year = body_value(body, "projection_end_year")) {
     if (year->is_null()) return std::unexpected(api_error("projection_end_year required"));
     if (year->is_number() && !json_int64(*year))

@@ -17,6 +17,6 @@ namespace tillora::settings {
 // ("projection_end_year required"), and so is a number that is no whole year
 // ("projection_end_year must be a whole year"): read as nothing, the save
 // would report success and keep the old horizon.
-std::expected<SettingsPatch, ApiError> patch_from_json(const nlohmann::json& body);
+std::expected<SettingsPatch, Error> patch_from_json(const nlohmann::json& body);
 
 }  // namespace tillora::settings

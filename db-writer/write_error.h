@@ -6,41 +6,32 @@
 //   Invalid -- a refused request value or a missing row     -> "invalid: <message>"
 // Errors are values: build them with the named factories, never throw them.
 //
-// A refusal the caller can act on carries its code from where it arises
-// (`confirm_required`, `budget_below_minimum`); every other error has the
-// code `error`. Nothing reads a code back out of a message, so a message
-// that merely quotes those words (a user's own text) keeps the code `error`.
+// Each carries its code (errors/error.h) from where it arises: `database`
+// for Sqlite, `invalid` for Invalid, or a refusal the caller can act on
+// (`confirm_required`, `budget_below_minimum`). Nothing reads a code back out
+// of a message, so a message that merely quotes those words keeps `invalid`.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "errors/error.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora {
-
-// What a caller may do about an error.
-enum class ErrorCode {
-  error,                 // nothing but show it
-  confirm_required,      // repeat the request with its confirmation flag
-  budget_below_minimum,  // the Prune budget is below the cards' minimum payments
-};
-
-// "error", "confirm_required" or "budget_below_minimum".
-std::string_view error_code_text(ErrorCode code);
 
 struct WriteError {
   enum class Kind { Sqlite, Invalid };
 
   Kind kind = Kind::Sqlite;
   std::string message;
-  ErrorCode code = ErrorCode::error;
+  ErrorCode code = ErrorCode::database;
 
-  static WriteError sqlite(std::string message) { return {Kind::Sqlite, std::move(message)}; }
+  static WriteError sqlite(std::string message) { return {Kind::Sqlite, std::move(message), ErrorCode::database}; }
   // A database error keeps SQLite's own message (or the access layer's).
-  static WriteError sqlite(const sqlite::Error& e) { return {Kind::Sqlite, e.message}; }
-  static WriteError invalid(std::string message) { return {Kind::Invalid, std::move(message)}; }
+  static WriteError sqlite(const sqlite::Error& e) { return {Kind::Sqlite, e.message, ErrorCode::database}; }
+  static WriteError invalid(std::string message) { return {Kind::Invalid, std::move(message), ErrorCode::invalid}; }
   // An Invalid refusal that the caller can act on, with its code.
   static WriteError refusal(ErrorCode code, std::string message) {
     return {Kind::Invalid, std::move(message), code};
@@ -55,7 +46,10 @@ struct WriteError {
   bool operator==(const WriteError&) const = default;
 };
 
-// The text form of an error; the command layer and the start-up bootstrap print through it.
+// The text form of an error; the start-up bootstrap prints through it.
 std::string write_error_display(const WriteError& e);
+
+// The error as the one error value, for the layers above.
+Error to_error(const WriteError& e);
 
 }  // namespace tillora

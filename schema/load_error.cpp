@@ -34,6 +34,16 @@ LoadError LoadError::schema_too_new(std::int64_t found, std::int64_t supported) 
   return out;
 }
 
+ErrorCode LoadError::code() const {
+  switch (kind) {
+    case Kind::Sqlite: return ErrorCode::database;
+    case Kind::MonthParse: return ErrorCode::month_parse;
+    case Kind::NoBaselineScenario: return ErrorCode::no_baseline_scenario;
+    case Kind::SchemaTooNew: return ErrorCode::schema_too_new;
+  }
+  return ErrorCode::database;
+}
+
 std::string schema_too_new_text(std::int64_t found, std::int64_t supported) {
   return fmt::format(
       "this database (schema v{}) is newer than this version of Tillora supports (schema v{}) — update the app "
@@ -41,15 +51,18 @@ std::string schema_too_new_text(std::int64_t found, std::int64_t supported) {
       found, supported);
 }
 
-std::string load_error_display(const LoadError& e) {
+// The message of each kind, without the marker the detail adds.
+Error to_error(const LoadError& e) {
   switch (e.kind) {
-    case LoadError::Kind::Sqlite: return fmt::format("sqlite: {}", e.sqlite_error.message);
-    case LoadError::Kind::MonthParse: return fmt::format("month parse: {}", e.text);
+    case LoadError::Kind::Sqlite: return Error{e.code(), e.sqlite_error.message};
+    case LoadError::Kind::MonthParse: return Error{e.code(), e.text};
     case LoadError::Kind::NoBaselineScenario:
-      return "no baseline scenario found (set is_baseline = 1 on one scenario)";
-    case LoadError::Kind::SchemaTooNew: return schema_too_new_text(e.found, e.supported);
+      return Error{e.code(), "no baseline scenario found (set is_baseline = 1 on one scenario)"};
+    case LoadError::Kind::SchemaTooNew: return Error{e.code(), schema_too_new_text(e.found, e.supported)};
   }
-  return {};
+  return Error{e.code(), {}};
 }
+
+std::string load_error_display(const LoadError& e) { return error_detail(to_error(e)); }
 
 }  // namespace tillora

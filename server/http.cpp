@@ -23,10 +23,10 @@ std::string dump(const nlohmann::json& v) {
   return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-HttpReply failure(int status, std::string text) {
-  ApiError e = to_api_error(std::move(text));
-  return HttpReply{status, dump(nlohmann::json{{"code", e.code}, {"detail", e.detail}})};
-}
+HttpReply failure(int status, const Error& e) { return HttpReply{status, dump(error_to_value(e))}; }
+
+// The server's own refusal of a request, before any command.
+HttpReply failure(int status, std::string text) { return failure(status, to_api_error(std::move(text))); }
 
 void send(httplib::Response& res, const HttpReply& reply) {
   res.status = reply.status;
@@ -214,9 +214,9 @@ HttpReply to_http(const Answer& answer) {
     case Answer::Kind::api_error:
       return HttpReply{400, answer.json_text()};
     case Answer::Kind::command_not_found:
-      return failure(404, answer.message());
+      return failure(404, answer.error.message.empty() ? to_api_error(answer.message()) : answer.error);
     case Answer::Kind::invalid_args:
-      return failure(422, answer.message());
+      return failure(422, answer.error.message.empty() ? to_api_error(answer.message()) : answer.error);
   }
   return failure(500, "unknown answer");
 }
@@ -246,8 +246,7 @@ void install_routes(httplib::Server& server, int port, DbPath db_path) {
     leave_uncompressed(req);
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     const_cast<httplib::Request&>(req).ranges.clear();
-    res.set_content(dump(nlohmann::json{{"code", "error"}, {"detail", reason_phrase(res.status)}}),
-                    "application/json");
+    res.set_content(dump(error_to_value(to_api_error(std::string(reason_phrase(res.status))))), "application/json");
     return httplib::Server::HandlerResponse::Handled;
   }));
   server.new_task_queue = [] { return new ConnectionThreads; };

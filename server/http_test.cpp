@@ -35,6 +35,14 @@ namespace {
 
 using nlohmann::json;
 using ::testing::HasSubstr;
+
+// An error object's two keys that callers have always read; the reason and
+// the message it is built from must be there too.
+json shown(const json& error) {
+  EXPECT_TRUE(error.contains("reason") && error["reason"].is_string()) << error.dump();
+  EXPECT_TRUE(error.contains("message") && error["message"].is_string()) << error.dump();
+  return json{{"code", error.value("code", json())}, {"detail", error.value("detail", json())}};
+}
 using ::testing::Not;
 using ::testing::StartsWith;
 
@@ -123,12 +131,16 @@ TEST(Http, AnswersMapToStatusesAndTheErrorObject) {
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, text);
   }
-  check(Answer::Kind::api_error, error_to_value(to_api_error("x: 3", ErrorCode::confirm_required)), 400,
-        R"({"code":"confirm_required","detail":"x: 3"})");
+  check(Answer::Kind::api_error, error_to_value(Error{ErrorCode::confirm_required, "3", "x"}), 400,
+        R"({"code":"confirm_required","detail":"x: invalid: 3","message":"3","reason":"confirm_required"})");
   check(Answer::Kind::command_not_found, "Command strategy_clear not found", 404,
-        R"({"code":"error","detail":"Command strategy_clear not found"})");
+        R"({"code":"error","detail":"Command strategy_clear not found","message":"Command strategy_clear not found","reason":"refused"})");
   check(Answer::Kind::invalid_args, "invalid args `billId` for command `delete_bill`: bad", 422,
-        R"({"code":"error","detail":"invalid args `billId` for command `delete_bill`: bad"})");
+        R"({"code":"error","detail":"invalid args `billId` for command `delete_bill`: bad","message":"invalid args `billId` for command `delete_bill`: bad","reason":"refused"})");
+  // The dispatch's own refusals keep their reason.
+  HttpReply unknown = to_http(dispatch("no_such_command", json::object()));
+  EXPECT_EQ(unknown.status, 404);
+  EXPECT_EQ(json::parse(unknown.body)["reason"], "unknown_command");
 }
 
 TEST(Http, OptionsAreReadStrictly) {
@@ -262,7 +274,7 @@ TEST_F(ServerOverHttp, FailuresAreStatusesWithDetailAndCode) {
     auto r = call(c.method, c.path, c.body);
     ASSERT_TRUE(r) << c.path;
     EXPECT_EQ(r->status, c.status) << c.method << " " << c.path;
-    EXPECT_EQ(json::parse(r->body), json({{"detail", c.detail}, {"code", "error"}})) << c.path;
+    EXPECT_EQ(shown(json::parse(r->body)), json({{"detail", c.detail}, {"code", "error"}})) << c.path;
   }
 }
 
@@ -379,7 +391,7 @@ TEST_F(ServerOverHttp, TheLibrarysOwnRefusalsCarryTheErrorObject) {
     auto reply = conn.read_reply();
     EXPECT_EQ(reply.status, c.status) << c.request.substr(0, 40);
     EXPECT_THAT(reply.headers, HasSubstr("Content-Type: application/json")) << c.request.substr(0, 40);
-    EXPECT_EQ(json::parse(reply.body, nullptr, false), json({{"code", "error"}, {"detail", c.detail}}))
+    EXPECT_EQ(shown(json::parse(reply.body, nullptr, false)), json({{"code", "error"}, {"detail", c.detail}}))
         << c.request.substr(0, 40) << " answered " << reply.body;
   }
   auto still = call("GET", "/settings");
@@ -499,7 +511,7 @@ TEST_F(ServerOverHttp, BodiesNestedPastTheLimitAreRefusedAndTheServerLives) {
     auto r = call(c.method, c.path, c.body);
     ASSERT_TRUE(r) << c.path << ": the server answered";
     EXPECT_EQ(r->status, 422) << c.path;
-    EXPECT_EQ(json::parse(r->body), json({{"detail", deep_detail}, {"code", "error"}})) << c.path;
+    EXPECT_EQ(shown(json::parse(r->body)), json({{"detail", deep_detail}, {"code", "error"}})) << c.path;
   }
   // At the limit a body is read as usual (here: a birth year of the wrong kind, ignored).
   auto at_limit = call("PATCH", "/settings", nested(kMaxJsonDepth));

@@ -70,7 +70,9 @@ TEST(BridgeCall, AMessageNestedPastTheLimitIsAnsweredWithAnErrorAndNeverDispatch
   const json refused = {{"ok", false},
                         {"error",
                          {{"code", "error"},
-                          {"detail", fmt::format("command call nests JSON deeper than {} levels", kMaxJsonDepth)}}}};
+                          {"detail", fmt::format("command call nests JSON deeper than {} levels", kMaxJsonDepth)},
+                          {"reason", "refused"},
+                          {"message", fmt::format("command call nests JSON deeper than {} levels", kMaxJsonDepth)}}}};
   // The message itself is two levels around the body.
   for (int depth : {kMaxJsonDepth - 1, 100'000}) {
     auto call = read_bridge_call(message(depth), kKey);
@@ -98,7 +100,12 @@ TEST(BridgeCall, TextWithNoUnicodeFormIsAnsweredWithARefusal) {
     dispatched = true;
     return Answer{Answer::Kind::ok, args};
   };
-  const json refused = {{"ok", false}, {"error", {{"code", "error"}, {"detail", std::string(kInvalidTextRefusal)}}}};
+  const json refused = {{"ok", false},
+                        {"error",
+                         {{"code", "error"},
+                          {"detail", std::string(kInvalidTextRefusal)},
+                          {"reason", "refused"},
+                          {"message", std::string(kInvalidTextRefusal)}}}};
   const std::string cases[] = {
       R"({"body":{"name":"\ud83c"}})",              // '🌸'.slice(0, 1), as JSON.stringify writes it
       R"({"body":{"name":"x\udf38"}})",             // the other half alone

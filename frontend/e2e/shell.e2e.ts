@@ -164,7 +164,8 @@ describe('the application window', () => {
       for (let i = 0; i < 100; i++) body = [body];
       window.__TILLORA__.invoke('create_account', { body }).then(
         (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`);
-    expect(r).toEqual({ ok: false, error: { code: 'error', detail: 'command call nests JSON deeper than 64 levels' } });
+    const deep = 'command call nests JSON deeper than 64 levels';
+    expect(r).toEqual({ ok: false, error: { code: 'error', detail: deep, reason: 'refused', message: deep } });
     expect((await session.invoke('list_accounts')).value).toEqual([]);
   });
 

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { classifyError, makeApiError } from './api';
+import { makeApiError } from './api';
 
 type ApiModule = typeof import('./api');
 
@@ -21,28 +21,16 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-describe('classifyError', () => {
-  it.each([
-    ['cc_set_mode: invalid: confirm_required: 3 entries', 'confirm_required'],
-    ["strategy_preview: budget 10 is below the cards' combined minimum payments (25)", 'budget_below_minimum'],
-    ["confirm_required and below the cards' combined minimum payments", 'confirm_required'],
-    ['Confirm_Required', 'error'],
-    ['', 'error'],
-    [undefined, 'error'],
-    [null, 'error'],
-  ])('%j gives %s', (text, code) => {
-    expect(classifyError(text)).toBe(code);
-  });
-});
-
 describe('makeApiError', () => {
-  it('is an Error whose message and detail are the text, with the given or classified code', () => {
-    const classified = makeApiError('x confirm_required y');
-    expect(classified).toBeInstanceOf(Error);
-    expect(classified.message).toBe('x confirm_required y');
-    expect(classified.detail).toBe('x confirm_required y');
-    expect(classified.code).toBe('confirm_required');
-    expect(makeApiError('x confirm_required y', 'error').code).toBe('error');
+  it('is an Error whose message and detail are the text, with the given code and never one read from the text', () => {
+    const plain = makeApiError('x confirm_required y');
+    expect(plain).toBeInstanceOf(Error);
+    expect(plain.message).toBe('x confirm_required y');
+    expect(plain.detail).toBe('x confirm_required y');
+    expect(plain.code).toBe('error');
+    expect(plain.reason).toBeUndefined();
+    const coded = makeApiError('cc_set_mode: invalid: confirm_required: 2', 'confirm_required', 'confirm_required', 'confirm_required: 2');
+    expect(coded).toMatchObject({ code: 'confirm_required', reason: 'confirm_required', text: 'confirm_required: 2' });
   });
 });
 
@@ -64,9 +52,9 @@ describe('inside the shell', () => {
       { code: 'error', detail: null }, 'error', 'error'],
     ['the back end\'s code is never re-classified',
       { code: 'error', detail: 'text mentioning confirm_required' }, 'text mentioning confirm_required', 'error'],
-    ['a plain refusal text is classified',
+    ['a plain refusal text is never classified',
       "budget is below the cards' combined minimum payments", "budget is below the cards' combined minimum payments",
-      'budget_below_minimum'],
+      'error'],
     ['the shell\'s own refusal text gets the code error',
       'Command List_accounts not found', 'Command List_accounts not found', 'error'],
     ['any other value becomes its JSON text', [1, 'a'], '[1,"a"]', 'error'],
@@ -145,8 +133,8 @@ describe('outside the shell (HTTP)', () => {
       '/this_month/complete?event_type=bill&event_id=4&month=2025-03-01', undefined],
     ['listSpending puts the month in the query', (a: ModApi) => a.listSpending(2, '2025-03-01'), 'GET',
       '/bills/2/spending?month=2025-03-01', undefined],
-    ['updateBill sends its body', (a: ModApi) => a.updateBill(9, { name: 'Rent' }), 'PATCH', '/bills/9',
-      '{"name":"Rent"}'],
+    ['updateBill sends its body', (a: ModApi) => a.updateBill(9, { label: 'Rent' }), 'PATCH', '/bills/9',
+      '{"label":"Rent"}'],
   ])('%s', async (_name, callIt, method, path, body) => {
     const calls: Array<[string, RequestInit]> = [];
     const api = await loadOutsideShell(async (url, init) => {
@@ -182,9 +170,9 @@ describe('outside the shell (HTTP)', () => {
     ['a text that quotes a code keeps the body\'s code', 400,
       { code: 'error', detail: 'create_bill: invalid: bad month: confirm_required' },
       'create_bill: invalid: bad month: confirm_required', 'error'],
-    ['a detail without a code is classified', 400,
+    ['a detail without a code is a plain error', 400,
       { detail: "budget below the cards' combined minimum payments" },
-      "budget below the cards' combined minimum payments", 'budget_below_minimum'],
+      "budget below the cards' combined minimum payments", 'error'],
     ['a JSON null body gives the status', 503, null, 'HTTP 503', 'error'],
   ])('%s', async (_name, status, body, message, code) => {
     const api = await loadOutsideShell(async () => jsonResponse(status, body));

@@ -4,10 +4,12 @@
 // (`window.__TILLORA__.invoke`, injected before this script runs); in an
 // ordinary browser the same method sends an HTTP request to a server on the
 // loopback address. Either way a refusal reaches the caller as an `ApiError`:
-// an Error whose message and `detail` are the error text, with a `code`.
+// an Error whose message and `detail` are the error text, with a `code`, and,
+// when the back end sent them, the error's own `reason` and its plain `text`.
 //
 // Which HTTP request carries a command is not written here: it is the row of
-// `operations.json`, the operation table the server's routes are kept to.
+// `operations.json`, the operation table the server's routes are kept to; the
+// type of each command's body is its row too (`bodies.ts`, generated from it).
 import type {
   Account, Bill, BillLock, BillRow, Chart, ChartSeries, EventCompletion, IncomeAdjustment, IncomeStream,
   IncomeStreamWritten, Milestone, MonthlyOverride, OneTimeExpense, OneTimeIncome, OneTimeTransfer, Projection,
@@ -15,6 +17,7 @@ import type {
   Scenario, ScenarioSwitch, ScheduleEntry, ScheduleEntryWritten, Settings, SpendingEntry, StatementWindow,
   StatementWindowWritten, StrategyConfig, StrategyPlan, ThisMonth,
 } from './answers';
+import type { Bodies } from './bodies';
 import operations from './operations.json';
 
 export type ErrorCode = 'confirm_required' | 'budget_below_minimum' | 'error';
@@ -22,10 +25,21 @@ export type ErrorCode = 'confirm_required' | 'budget_below_minimum' | 'error';
 export interface ApiError extends Error {
   code: string;
   detail: string;
+  // What went wrong, as the back end names it ("refused", "invalid",
+  // "database", ...), and the message of the layer where it arose (without
+  // the command's name or the layer's marker); absent for the shell's own
+  // refusal texts and for failures that never reached the back end.
+  reason?: string;
+  text?: string;
 }
 
-export type Body = unknown;
 export type Args = Record<string, unknown>;
+
+// The body a command takes: the keys its row of the operation table declares,
+// each of its declared kind (bodies.ts). Whether a key is required, and where
+// null is taken, the forms check themselves for now: their month and label
+// helpers type a value that may still be empty as null until it is checked.
+export type Body<C extends keyof Bodies> = { [K in keyof Bodies[C]]?: Bodies[C][K] | null };
 export type HttpMethod = 'GET' | 'POST' | 'PATCH' | 'PUT' | 'DELETE';
 
 interface ShellBridge {
@@ -38,29 +52,26 @@ declare global {
   }
 }
 
-// Tried in order; the first pattern the text contains gives the code. Only a
-// plain refusal that arrives without a code (the shell's own texts) is
-// classified this way: an answer that carries a `code` keeps it, because the
-// back end sets it where the refusal arises and a text may merely quote it.
-export const errorCodePatterns: ReadonlyArray<readonly [string, ErrorCode]> = [
-  ['confirm_required', 'confirm_required'],
-  ["below the cards' combined minimum payments", 'budget_below_minimum'],
-];
-
-export function classifyError(text?: string | null): ErrorCode {
-  const t = text ?? '';
-  for (const [pattern, code] of errorCodePatterns) {
-    if (t.includes(pattern)) return code;
-  }
-  return 'error';
+// The code is the back end's, never read out of a text: a refusal that
+// arrives without one (the shell's own texts) is a plain "error".
+export function makeApiError(detail: string, code?: string, reason?: string, text?: string): ApiError {
+  const err = new Error(detail) as ApiError;
+  err.name = 'ApiError';
+  err.code = code ?? 'error';
+  err.detail = detail;
+  if (reason !== undefined) err.reason = reason;
+  if (text !== undefined) err.text = text;
+  return err;
 }
 
-export function makeApiError(text: string, code?: string): ApiError {
-  const err = new Error(text) as ApiError;
-  err.name = 'ApiError';
-  err.code = code ?? classifyError(text);
-  err.detail = text;
-  return err;
+// The error object's parts beyond code and detail, when they are texts.
+function partsOf(data: unknown): { reason?: string; text?: string } {
+  if (data === null || typeof data !== 'object') return {};
+  const { reason, message } = data as { reason?: unknown; message?: unknown };
+  return {
+    reason: typeof reason === 'string' ? reason : undefined,
+    text: typeof message === 'string' ? message : undefined,
+  };
 }
 
 function bridge(): ShellBridge | undefined {
@@ -77,7 +88,8 @@ function fromRejection(reason: unknown): Error {
   if (reason !== null && typeof reason === 'object' && 'code' in reason) {
     const { code, detail } = reason as { code: unknown; detail?: unknown };
     const text = detail === undefined || detail === null ? code : detail;
-    return makeApiError(String(text), String(code));
+    const parts = partsOf(reason);
+    return makeApiError(String(text), String(code), parts.reason, parts.text);
   }
   return makeApiError(String(JSON.stringify(reason)));
 }
@@ -111,14 +123,17 @@ function httpErrorText(data: unknown, status: number): string {
   return `HTTP ${status}`;
 }
 
-export async function httpRequest<T = unknown>(method: HttpMethod, path: string, body?: Body): Promise<T> {
+export async function httpRequest<T = unknown>(method: HttpMethod, path: string, body?: unknown): Promise<T> {
   const init: RequestInit = { method, headers: { 'Content-Type': 'application/json' } };
   if (body !== undefined) init.body = JSON.stringify(body);
   const res = await fetch(HTTP_BASE + path, init);
   if (res.status === 204) return null as T;
   // A body that is not JSON fails here with the parser's own error.
   const data: unknown = await res.json();
-  if (res.status < 200 || res.status > 299) throw makeApiError(httpErrorText(data, res.status), httpErrorCode(data));
+  if (res.status < 200 || res.status > 299) {
+    const parts = partsOf(data);
+    throw makeApiError(httpErrorText(data, res.status), httpErrorCode(data), parts.reason, parts.text);
+  }
   return data as T;
 }
 
@@ -138,6 +153,8 @@ export interface Operation {
   path: string;
   body: string | null;
   query: readonly { name: string; key: string; integer: boolean }[];
+  // The keys the body carries (bodies.ts is their type).
+  body_keys: readonly { key: string; kind: string; required: boolean; nullable: boolean }[];
 }
 
 export const operationTable = operations as readonly Operation[];
@@ -145,7 +162,7 @@ const operationOf = new Map(operationTable.map((op) => [op.command, op]));
 
 // The HTTP request of a command's argument object: path parameters filled in,
 // the query made of the arguments given (in the table's order), and the body.
-function httpRequestOf(command: string, args: Args): { method: HttpMethod; path: string; body?: Body } {
+function httpRequestOf(command: string, args: Args): { method: HttpMethod; path: string; body?: unknown } {
   const op = operationOf.get(command);
   if (!op) throw makeApiError(`no HTTP operation for command ${command}`);
   const path = op.path.replace(/\{(\w+)\}/g, (_, key: string) => encodeURIComponent(String(args[key])));
@@ -178,108 +195,108 @@ function completionArgs(eventType: string, eventId: Id, month?: string | null): 
 export const Api = {
   // Settings
   getSettings: () => call<Settings>('get_settings'),
-  updateSettings: (body: Body) => call<Settings>('update_settings', { body }),
+  updateSettings: (body: Body<'update_settings'>) => call<Settings>('update_settings', { body }),
 
   // Accounts
   listAccounts: () => call<Account[]>('list_accounts'),
-  createAccount: (body: Body) => call<Account>('create_account', { body }),
-  updateAccount: (accountId: Id, body: Body) => call<Account>('update_account', { accountId, body }),
+  createAccount: (body: Body<'create_account'>) => call<Account>('create_account', { body }),
+  updateAccount: (accountId: Id, body: Body<'update_account'>) => call<Account>('update_account', { accountId, body }),
   deleteAccount: (accountId: Id) => call<null>('delete_account', { accountId }),
-  updateBalance: (accountId: Id, body: Body) => call<Account>('update_balance', { accountId, body }),
+  updateBalance: (accountId: Id, body: Body<'update_balance'>) => call<Account>('update_balance', { accountId, body }),
 
   // Scenarios
   listScenarios: () => call<Scenario[]>('list_scenarios'),
-  createScenario: (body: Body) => call<Scenario>('create_scenario', { body }),
-  updateScenario: (scenarioId: Id, body: Body) => call<Scenario>('update_scenario', { scenarioId, body }),
+  createScenario: (body: Body<'create_scenario'>) => call<Scenario>('create_scenario', { body }),
+  updateScenario: (scenarioId: Id, body: Body<'update_scenario'>) => call<Scenario>('update_scenario', { scenarioId, body }),
   deleteScenario: (scenarioId: Id) => call<null>('delete_scenario', { scenarioId }),
 
   // Income streams and adjustments
   listAllIncomeStreams: () => call<IncomeStream[]>('list_income_streams'),
   listIncomeStreams: (scenarioId: Id) => call<IncomeStream[]>('list_scenario_income_streams', { scenarioId }),
-  createIncomeStream: (body: Body) => call<IncomeStreamWritten>('create_income_stream', { body }),
-  updateIncomeStream: (streamId: Id, body: Body) =>
+  createIncomeStream: (body: Body<'create_income_stream'>) => call<IncomeStreamWritten>('create_income_stream', { body }),
+  updateIncomeStream: (streamId: Id, body: Body<'update_income_stream'>) =>
     call<IncomeStreamWritten>('update_income_stream', { streamId, body }),
   deleteIncomeStream: (streamId: Id) => call<null>('delete_income_stream', { streamId }),
   listAdjustments: (streamId: Id) => call<IncomeAdjustment[]>('list_adjustments', { streamId }),
-  createAdjustment: (body: Body) => call<IncomeAdjustment>('create_income_adjustment', { body }),
-  updateAdjustment: (adjId: Id, body: Body) => call<IncomeAdjustment>('update_income_adjustment', { adjId, body }),
+  createAdjustment: (body: Body<'create_income_adjustment'>) => call<IncomeAdjustment>('create_income_adjustment', { body }),
+  updateAdjustment: (adjId: Id, body: Body<'update_income_adjustment'>) => call<IncomeAdjustment>('update_income_adjustment', { adjId, body }),
   deleteAdjustment: (adjId: Id) => call<null>('delete_income_adjustment', { adjId }),
 
   // Scenario switches
   listSwitches: (sandboxId?: Id | null) => call<ScenarioSwitch[]>('list_switches', sandboxArg(sandboxId)),
-  createSwitch: (body: Body) => call<ScenarioSwitch>('create_scenario_switch', { body }),
-  updateSwitch: (switchId: Id, body: Body) => call<ScenarioSwitch>('update_scenario_switch', { switchId, body }),
+  createSwitch: (body: Body<'create_scenario_switch'>) => call<ScenarioSwitch>('create_scenario_switch', { body }),
+  updateSwitch: (switchId: Id, body: Body<'update_scenario_switch'>) => call<ScenarioSwitch>('update_scenario_switch', { switchId, body }),
   deleteSwitch: (switchId: Id) => call<null>('delete_scenario_switch', { switchId }),
 
   // Bills
   listBills: () => call<Bill[]>('list_bills'),
-  createBill: (body: Body) => call<BillRow>('create_bill', { body }),
-  updateBill: (billId: Id, body: Body) => call<BillRow>('update_bill', { billId, body }),
+  createBill: (body: Body<'create_bill'>) => call<BillRow>('create_bill', { body }),
+  updateBill: (billId: Id, body: Body<'update_bill'>) => call<BillRow>('update_bill', { billId, body }),
   deleteBill: (billId: Id) => call<null>('delete_bill', { billId }),
   getStatementWindow: (accountId: Id) => call<StatementWindow>('get_statement_window', { accountId }),
-  setStatementWindow: (accountId: Id, body: Body) =>
+  setStatementWindow: (accountId: Id, body: Body<'set_statement_window'>) =>
     call<StatementWindowWritten>('set_statement_window', { accountId, body }),
   toggleBillLock: (billId: Id) => call<BillLock>('toggle_bill_lock', { billId }),
 
   // Spending and seasonal overrides
   listSpending: (billId: Id, month: string) => call<SpendingEntry[]>('list_spending', { billId, month }),
-  createSpending: (billId: Id, body: Body) => call<SpendingEntry>('create_spending', { billId, body }),
+  createSpending: (billId: Id, body: Body<'create_spending'>) => call<SpendingEntry>('create_spending', { billId, body }),
   deleteSpending: (billId: Id, entryId: Id) => call<null>('delete_spending', { billId, entryId }),
   listOverrides: (billId: Id) => call<MonthlyOverride[]>('list_overrides', { billId }),
-  upsertOverride: (billId: Id, monthNumber: number, body: Body) =>
+  upsertOverride: (billId: Id, monthNumber: number, body: Body<'upsert_bill_override'>) =>
     call<MonthlyOverride>('upsert_bill_override', { billId, monthNumber, body }),
   deleteOverride: (billId: Id, monthNumber: number) => call<null>('delete_bill_override', { billId, monthNumber }),
 
   // One-time items
   listOneTimeIncome: (sandboxId?: Id | null) => call<OneTimeIncome[]>('list_one_time_income', sandboxArg(sandboxId)),
-  createOneTimeIncome: (body: Body) => call<OneTimeIncome>('create_one_time_income', { body }),
-  updateOneTimeIncome: (itemId: Id, body: Body) => call<OneTimeIncome>('update_one_time_income', { itemId, body }),
+  createOneTimeIncome: (body: Body<'create_one_time_income'>) => call<OneTimeIncome>('create_one_time_income', { body }),
+  updateOneTimeIncome: (itemId: Id, body: Body<'update_one_time_income'>) => call<OneTimeIncome>('update_one_time_income', { itemId, body }),
   deleteOneTimeIncome: (itemId: Id) => call<null>('delete_one_time_income', { itemId }),
   listOneTimeExpenses: (sandboxId?: Id | null) =>
     call<OneTimeExpense[]>('list_one_time_expenses', sandboxArg(sandboxId)),
-  createOneTimeExpense: (body: Body) => call<OneTimeExpense>('create_one_time_expense', { body }),
-  updateOneTimeExpense: (itemId: Id, body: Body) => call<OneTimeExpense>('update_one_time_expense', { itemId, body }),
+  createOneTimeExpense: (body: Body<'create_one_time_expense'>) => call<OneTimeExpense>('create_one_time_expense', { body }),
+  updateOneTimeExpense: (itemId: Id, body: Body<'update_one_time_expense'>) => call<OneTimeExpense>('update_one_time_expense', { itemId, body }),
   deleteOneTimeExpense: (itemId: Id) => call<null>('delete_one_time_expense', { itemId }),
   listOneTimeTransfers: (sandboxId?: Id | null) =>
     call<OneTimeTransfer[]>('list_one_time_transfers', sandboxArg(sandboxId)),
-  createOneTimeTransfer: (body: Body) => call<OneTimeTransfer>('create_one_time_transfer', { body }),
-  updateOneTimeTransfer: (itemId: Id, body: Body) =>
+  createOneTimeTransfer: (body: Body<'create_one_time_transfer'>) => call<OneTimeTransfer>('create_one_time_transfer', { body }),
+  updateOneTimeTransfer: (itemId: Id, body: Body<'update_one_time_transfer'>) =>
     call<OneTimeTransfer>('update_one_time_transfer', { itemId, body }),
   deleteOneTimeTransfer: (itemId: Id) => call<null>('delete_one_time_transfer', { itemId }),
 
   // Milestones
   listMilestones: () => call<Milestone[]>('list_milestones'),
-  createMilestone: (body: Body) => call<Milestone>('create_milestone', { body }),
-  updateMilestone: (milestoneId: Id, body: Body) => call<Milestone>('update_milestone', { milestoneId, body }),
+  createMilestone: (body: Body<'create_milestone'>) => call<Milestone>('create_milestone', { body }),
+  updateMilestone: (milestoneId: Id, body: Body<'update_milestone'>) => call<Milestone>('update_milestone', { milestoneId, body }),
   deleteMilestone: (milestoneId: Id) => call<null>('delete_milestone', { milestoneId }),
 
   // What-if sandboxes
   listSandboxes: () => call<Sandbox[]>('list_sandboxes'),
-  createSandbox: (body: Body) => call<Sandbox>('create_sandbox', { body }),
-  updateSandbox: (sandboxId: Id, body: Body) => call<Sandbox>('update_sandbox', { sandboxId, body }),
+  createSandbox: (body: Body<'create_sandbox'>) => call<Sandbox>('create_sandbox', { body }),
+  updateSandbox: (sandboxId: Id, body: Body<'update_sandbox'>) => call<Sandbox>('update_sandbox', { sandboxId, body }),
   deleteSandbox: (sandboxId: Id) => call<null>('delete_sandbox', { sandboxId }),
-  duplicateSandbox: (sandboxId: Id, body: Body) => call<Sandbox>('duplicate_sandbox', { sandboxId, body }),
+  duplicateSandbox: (sandboxId: Id, body: Body<'duplicate_sandbox'>) => call<Sandbox>('duplicate_sandbox', { sandboxId, body }),
   listSandboxStreams: (sandboxId: Id) => call<SandboxStream[]>('list_sandbox_streams', { sandboxId }),
-  createSandboxStream: (sandboxId: Id, body: Body) => call<SandboxStream>('create_sandbox_stream', { sandboxId, body }),
-  updateSandboxStream: (sandboxId: Id, streamId: Id, body: Body) =>
+  createSandboxStream: (sandboxId: Id, body: Body<'create_sandbox_stream'>) => call<SandboxStream>('create_sandbox_stream', { sandboxId, body }),
+  updateSandboxStream: (sandboxId: Id, streamId: Id, body: Body<'update_sandbox_stream'>) =>
     call<SandboxStream>('update_sandbox_stream', { sandboxId, streamId, body }),
   deleteSandboxStream: (sandboxId: Id, streamId: Id) => call<null>('delete_sandbox_stream', { sandboxId, streamId }),
   listSandboxCutoffs: (sandboxId: Id) => call<SandboxCutoff[]>('list_sandbox_cutoffs', { sandboxId }),
-  createSandboxCutoff: (sandboxId: Id, body: Body) =>
+  createSandboxCutoff: (sandboxId: Id, body: Body<'create_sandbox_cutoff'>) =>
     call<SandboxCutoffWritten>('create_sandbox_cutoff', { sandboxId, body }),
   deleteSandboxCutoff: (sandboxId: Id, streamId: Id) => call<null>('delete_sandbox_cutoff', { sandboxId, streamId }),
   listSandboxBillStops: (sandboxId: Id) => call<SandboxBillStop[]>('list_sandbox_bill_stops', { sandboxId }),
-  createSandboxBillStop: (sandboxId: Id, body: Body) =>
+  createSandboxBillStop: (sandboxId: Id, body: Body<'create_sandbox_bill_stop'>) =>
     call<SandboxBillStopWritten>('create_sandbox_bill_stop', { sandboxId, body }),
   deleteSandboxBillStop: (sandboxId: Id, billId: Id) => call<null>('delete_sandbox_bill_stop', { sandboxId, billId }),
   listSandboxBills: (sandboxId: Id) => call<SandboxBill[]>('list_sandbox_bills', { sandboxId }),
-  createSandboxBill: (sandboxId: Id, body: Body) => call<SandboxBill>('create_sandbox_bill', { sandboxId, body }),
-  updateSandboxBill: (sandboxId: Id, billId: Id, body: Body) =>
+  createSandboxBill: (sandboxId: Id, body: Body<'create_sandbox_bill'>) => call<SandboxBill>('create_sandbox_bill', { sandboxId, body }),
+  updateSandboxBill: (sandboxId: Id, billId: Id, body: Body<'update_sandbox_bill'>) =>
     call<SandboxBill>('update_sandbox_bill', { sandboxId, billId, body }),
   deleteSandboxBill: (sandboxId: Id, billId: Id) => call<null>('delete_sandbox_bill', { sandboxId, billId }),
 
   // Projection and the month checklist
-  runProjection: (req?: Body | null) => call<Projection>('project', { req: req ?? {} }),
+  runProjection: (req?: Body<'project'> | null) => call<Projection>('project', { req: req ?? {} }),
   getThisMonth: (month?: string | null) => call<ThisMonth>('this_month', given(month) ? { month } : {}),
   markComplete: (eventType: string, eventId: Id, month?: string | null) =>
     call<EventCompletion>('mark_complete', completionArgs(eventType, eventId, month)),
@@ -288,25 +305,25 @@ export const Api = {
 
   // Bill amount schedules
   getAllBillSchedules: () => call<ScheduleEntry[]>('get_all_bill_schedules'),
-  createScheduleEntry: (body: Body) => call<ScheduleEntryWritten>('create_bill_schedule', { body }),
-  setMonthOverride: (body: Body) => call<ScheduleEntryWritten>('set_month_override', { body }),
-  updateScheduleEntry: (entryId: Id, body: Body) =>
+  createScheduleEntry: (body: Body<'create_bill_schedule'>) => call<ScheduleEntryWritten>('create_bill_schedule', { body }),
+  setMonthOverride: (body: Body<'set_month_override'>) => call<ScheduleEntryWritten>('set_month_override', { body }),
+  updateScheduleEntry: (entryId: Id, body: Body<'update_bill_schedule'>) =>
     call<ScheduleEntryWritten>('update_bill_schedule', { entryId, body }),
   deleteScheduleEntry: (entryId: Id) => call<null>('delete_bill_schedule', { entryId }),
 
   // Charts
-  createChart: (body: Body) => call<Chart>('create_chart', { body }),
-  updateChart: (chartId: Id, body: Body) => call<Chart>('update_chart', { chartId, body }),
+  createChart: (body: Body<'create_chart'>) => call<Chart>('create_chart', { body }),
+  updateChart: (chartId: Id, body: Body<'update_chart'>) => call<Chart>('update_chart', { chartId, body }),
   deleteChart: (chartId: Id) => call<null>('delete_chart', { chartId }),
-  addChartSeries: (chartId: Id, body: Body) => call<ChartSeries>('add_chart_series', { chartId, body }),
+  addChartSeries: (chartId: Id, body: Body<'add_chart_series'>) => call<ChartSeries>('add_chart_series', { chartId, body }),
   deleteChartSeries: (chartId: Id, seriesId: Id) => call<null>('delete_chart_series', { chartId, seriesId }),
 
   // Prune plan
-  previewStrategy: (body: Body) => call<StrategyPlan>('strategy_preview', { body }),
-  applyStrategy: (body: Body) => call<StrategyPlan>('strategy_apply', { body }),
+  previewStrategy: (body: Body<'strategy_preview'>) => call<StrategyPlan>('strategy_preview', { body }),
+  applyStrategy: (body: Body<'strategy_apply'>) => call<StrategyPlan>('strategy_apply', { body }),
   clearStrategy: () => call<null>('strategy_clear'),
   getStrategyConfig: () => call<StrategyConfig | null>('get_strategy_config'),
-  ccSetMode: (accountId: Id, body: Body) => call<Account>('cc_set_mode', { accountId, body }),
+  ccSetMode: (accountId: Id, body: Body<'cc_set_mode'>) => call<Account>('cc_set_mode', { accountId, body }),
 };
 
 export type ApiMethods = typeof Api;

@@ -13,11 +13,12 @@ export function errorMessage(error: unknown): string {
 
 // ---- A refusal in plain words ----
 //
-// The back end words a refusal for its log: "<command>: invalid: <message>"
-// or "<command>: sqlite: <the engine's message>", with field names as stored.
-// A person sees it without the command, the marker or the engine's text:
-// known refusals in words of the form, any other with its field names
-// spelled out, and a database failure as one plain sentence.
+// The back end's error carries its reason ("refused", "invalid",
+// "database", ...) and the message of the layer where it arose, with field
+// names as stored; its detail ("<command>: invalid: <message>") is for the
+// log. A person reads the message: known refusals in words of the form, any
+// other with its field names spelled out, and a database failure as one
+// plain sentence without the engine's text.
 
 // The words of the stored names a refusal may quote.
 const fieldWords: Record<string, string> = {
@@ -116,18 +117,20 @@ function plainDatabase(message: string): string {
   return 'Tillora could not read or write its data file. Nothing was changed.';
 }
 
+function hasReason(error: unknown): error is { reason: string; text?: string } {
+  return error instanceof Error && typeof (error as { reason?: unknown }).reason === 'string';
+}
+
 // The words a person sees for a failed save or load.
 export function plainError(error: unknown): string {
+  if (hasReason(error)) {
+    const message = (error.text ?? '').trim();
+    return error.reason === 'database' ? plainDatabase(message) : plainInvalid(message);
+  }
+  // A failure that never reached the back end, or a text already in words.
   const text = errorMessage(error).trim();
-  // Whatever stands before the marker is the command's name (and the
-  // layer's: "load projection: sqlite: ...").
-  const marked = text.match(/(?:^|: )(invalid|sqlite): (.*)$/s);
-  if (marked) return marked[1] === 'sqlite' ? plainDatabase(marked[2]) : plainInvalid(marked[2]);
-  // A refusal of the command layer itself: "<command>: <message>".
-  const bare = text.replace(/^[a-z]+(?:_[a-z]+)+: /, '');
-  if (/^(Failed to fetch|NetworkError|Load failed)/i.test(bare)) {
+  if (error instanceof TypeError || /^(Failed to fetch|NetworkError|Load failed)/i.test(text)) {
     return "Tillora's back end could not be reached. Nothing was saved.";
   }
-  if (/\bconstraint failed\b/i.test(bare)) return plainDatabase(bare);
-  return plainInvalid(bare);
+  return plainInvalid(text);
 }

@@ -55,7 +55,7 @@ export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
         setAmounts((a) => ({ ...a, [number]: '' }));
         notify(`${name} override removed`);
       } else {
-        const row = await Api.upsertOverride(bill.id, number, { month_number: number, amount: action.amount });
+        const row = await Api.upsertOverride(bill.id, number, { amount: action.amount });
         setAmounts((a) => ({ ...a, [number]: String(row.amount) }));
         notify(`${name} override saved`);
       }

@@ -1,0 +1,62 @@
+// Error: the one failure value of every layer, from the store and the
+// readers up to the command answer.
+//
+// It holds what went wrong as data (`code`), the plain message of the layer
+// where it arose, and where it happened: the command (filled in once, by the
+// dispatch) or a step of it that is not the command's own work ("open db",
+// "load projection"). The text a caller reads (`detail`) is built from those
+// three in one place, so no layer writes a prefix of another into a message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tillora {
+
+enum class ErrorCode : std::uint8_t {
+  refused,               // the request itself: a key missing, a value out of range, a bad month
+  invalid,               // a value the store refuses, or a record that is not there
+  database,              // SQLite or the access layer failed
+  confirm_required,      // repeat the request with its confirmation flag
+  budget_below_minimum,  // the Prune budget is below the cards' minimum payments
+  month_parse,           // a stored month that cannot be read
+  no_baseline_scenario,  // the file has no baseline scenario
+  schema_too_new,        // the file was written by a newer version
+  no_data_dir,           // the application's data folder cannot be found
+  unknown_command,       // no command of that name
+  bad_argument,          // a named argument missing or of the wrong kind
+  internal,              // a fault of ours that escaped as an exception
+  // What the start-up found, answered to every call until it is put right:
+  data_path_unknown,     // no place for the data file can be found
+  data_file_newer,       // the data file is from a newer version
+  data_file_damaged,     // the data file cannot be read as a database
+  data_not_writable,     // the data file or its folder cannot be written
+  backup_not_writable,   // the backup before a migration cannot be written
+};
+
+// The code's own name ("refused", "invalid", "database", ...).
+std::string_view error_code_name(ErrorCode code);
+
+// The code a caller acts on, as answered since the first version: a refusal
+// it can act on and a start-up problem keep their name, every other failure
+// is "error".
+std::string_view answered_code(ErrorCode code);
+
+struct Error {
+  ErrorCode code = ErrorCode::internal;
+  std::string message;
+  std::string command = {};  // set by the dispatch
+  std::string step = {};     // a step that is not the command's own work, or empty
+
+  bool operator==(const Error&) const = default;
+};
+
+// The text a caller reads: "<where>: <marker><message>", where <where> is
+// the step or else the command, and the marker names the failing layer for
+// the log ("invalid: ", "sqlite: ", "month parse: "). A refusal of the request
+// itself, a data folder that cannot be found and a start-up problem read as
+// their message (after the step, when one is named).
+std::string error_detail(const Error& e);
+
+}  // namespace tillora
