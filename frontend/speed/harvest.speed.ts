@@ -13,7 +13,9 @@
 // - the same six projections sent together from Node straight to the server,
 //   for the share of the round that the browser's request routing adds;
 // - a hover move: from a pointer move over the chart to the first frame after
-//   its read-out shows the new month.
+//   its read-out shows the new month;
+// - in the application window, open → painted, and on the way there when the
+//   view showed with its lists and when the chart's lines reached the page.
 // Prints the medians and writes them to <build>/e2e-artifacts/speed-harvest.json.
 // Nothing here asserts a time.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -96,6 +98,12 @@ afterAll(async () => {
   // after the window has closed.
   rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 });
+
+interface WindowOpening {
+  painted: number;
+  listed: number;
+  inPage: number;
+}
 
 interface Opening {
   bytes: number;
@@ -212,26 +220,45 @@ it('opens Harvest in the application window', async () => {
   const win = await AppWindow.open({ dbPath, home: path.join(home, 'window'), today: TODAY });
   try {
     await win.find("//nav[contains(@class,'sidebar')]", 60_000);
-    const times: number[] = [];
+    const times: WindowOpening[] = [];
     for (let run = 0; run <= RUNS; run++) {
       await win.exec(`
         [...document.querySelectorAll('.nav-item')].find((b) => b.textContent.includes('Bills')).click();
         requestAnimationFrame(() => done(null));`);
-      const ms = await win.exec<number>(`
+      // Besides the painted frame: when the view showed with its lists (the
+      // projections sent by then), and when the chart's lines were put on the
+      // page (every projection answered, read and drawn by React).
+      const ms = await win.exec<WindowOpening>(`
         const nav = [...document.querySelectorAll('.nav-item')].find((b) => b.textContent.includes('Harvest'));
         const drawn = () => document.querySelectorAll('.harvest-chart .chart-series').length === arguments[0];
         const start = performance.now();
+        let listed = NaN;
         const observer = new MutationObserver(() => {
+          if (Number.isNaN(listed) && document.querySelector('.harvest-header')) listed = performance.now() - start;
           if (!drawn()) return;
+          const inPage = performance.now() - start;
           observer.disconnect();
-          requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0)));
+          requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => done({
+            painted: performance.now() - start, listed, inPage,
+          }), 0)));
         });
         observer.observe(document.body, { subtree: true, childList: true });
         nav.click();`, SANDBOXES + 1);
       if (run > 0) times.push(ms);
     }
+    // The floor of the last step: two frames of the open view with nothing
+    // changed, as the opening waits for them after the chart is on the page.
+    const frames: number[] = [];
+    for (let run = 0; run < RUNS; run++) {
+      frames.push(await win.exec<number>(`
+        const start = performance.now();
+        requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0)));`));
+    }
     figures.window_runs = times.length;
-    figures.window_median_open_to_chart_painted_ms = round1(median(times));
+    figures.window_median_two_frames_unchanged_ms = round1(median(frames));
+    figures.window_median_open_to_chart_painted_ms = round1(median(times.map((t) => t.painted)));
+    figures.window_median_open_to_lists_shown_ms = round1(median(times.map((t) => t.listed)));
+    figures.window_median_open_to_chart_in_page_ms = round1(median(times.map((t) => t.inPage)));
   } finally {
     await win.close();
   }
