@@ -15,7 +15,9 @@
 // - a hover move: from a pointer move over the chart to the first frame after
 //   its read-out shows the new month;
 // - in the application window, open → painted, and on the way there when the
-//   view showed with its lists and when the chart's lines reached the page.
+//   view showed with its lists and when the chart's lines reached the page;
+//   then the same with WebKit painting on the processor instead of through
+//   the test display's emulated graphics card.
 // Prints the medians and writes them to <build>/e2e-artifacts/speed-harvest.json.
 // Nothing here asserts a time.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -213,11 +215,10 @@ it('opens Harvest with five sandboxes over 40 years', async () => {
 });
 
 // The same opening in the application window, where the page reaches the
-// back end over the command bridge (the shipped transport).
-it('opens Harvest in the application window', async () => {
-  await context.close();
-  await server.stop();
-  const win = await AppWindow.open({ dbPath, home: path.join(home, 'window'), today: TODAY });
+// back end over the command bridge (the shipped transport). Figures are named
+// `<prefix>median_...`.
+async function measureWindow(folder: string, prefix: string) {
+  const win = await AppWindow.open({ dbPath, home: path.join(home, folder), today: TODAY });
   try {
     await win.find("//nav[contains(@class,'sidebar')]", 60_000);
     const times: WindowOpening[] = [];
@@ -254,12 +255,32 @@ it('opens Harvest in the application window', async () => {
         const start = performance.now();
         requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0)));`));
     }
-    figures.window_runs = times.length;
-    figures.window_median_two_frames_unchanged_ms = round1(median(frames));
-    figures.window_median_open_to_chart_painted_ms = round1(median(times.map((t) => t.painted)));
-    figures.window_median_open_to_lists_shown_ms = round1(median(times.map((t) => t.listed)));
-    figures.window_median_open_to_chart_in_page_ms = round1(median(times.map((t) => t.inPage)));
+    figures[`${prefix}runs`] = times.length;
+    figures[`${prefix}median_two_frames_unchanged_ms`] = round1(median(frames));
+    figures[`${prefix}median_open_to_chart_painted_ms`] = round1(median(times.map((t) => t.painted)));
+    figures[`${prefix}median_open_to_lists_shown_ms`] = round1(median(times.map((t) => t.listed)));
+    figures[`${prefix}median_open_to_chart_in_page_ms`] = round1(median(times.map((t) => t.inPage)));
   } finally {
     await win.close();
+  }
+}
+
+it('opens Harvest in the application window', async () => {
+  await context.close();
+  await server.stop();
+  await measureWindow('window', 'window_');
+});
+
+// The test display has no graphics card: WebKit paints through an emulated
+// one (Mesa's software GL). Beside it, the same window painting on the
+// processor, which shows how much of the painted figure is that emulation.
+it('opens Harvest in the application window painting on the processor', async () => {
+  const before = process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING;
+  process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING = '1';
+  try {
+    await measureWindow('window-cpu', 'window_cpu_painting_');
+  } finally {
+    if (before === undefined) delete process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING;
+    else process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING = before;
   }
 });
