@@ -13,7 +13,11 @@
 // - the same six projections sent together from Node straight to the server,
 //   for the share of the round that the browser's request routing adds;
 // - a hover move: from a pointer move over the chart to the first frame after
-//   its read-out shows the new month.
+//   its read-out shows the new month;
+// - in the application window, open → painted, and on the way there when the
+//   view showed with its lists and when the chart's lines reached the page;
+//   then the same with WebKit painting on the processor instead of through
+//   the test display's emulated graphics card.
 // Prints the medians and writes them to <build>/e2e-artifacts/speed-harvest.json.
 // Nothing here asserts a time.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -96,6 +100,12 @@ afterAll(async () => {
   // after the window has closed.
   rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 });
+
+interface WindowOpening {
+  painted: number;
+  listed: number;
+  inPage: number;
+}
 
 interface Opening {
   bytes: number;
@@ -205,34 +215,72 @@ it('opens Harvest with five sandboxes over 40 years', async () => {
 });
 
 // The same opening in the application window, where the page reaches the
-// back end over the command bridge (the shipped transport).
-it('opens Harvest in the application window', async () => {
-  await context.close();
-  await server.stop();
-  const win = await AppWindow.open({ dbPath, home: path.join(home, 'window'), today: TODAY });
+// back end over the command bridge (the shipped transport). Figures are named
+// `<prefix>median_...`.
+async function measureWindow(folder: string, prefix: string) {
+  const win = await AppWindow.open({ dbPath, home: path.join(home, folder), today: TODAY });
   try {
     await win.find("//nav[contains(@class,'sidebar')]", 60_000);
-    const times: number[] = [];
+    const times: WindowOpening[] = [];
     for (let run = 0; run <= RUNS; run++) {
       await win.exec(`
         [...document.querySelectorAll('.nav-item')].find((b) => b.textContent.includes('Bills')).click();
         requestAnimationFrame(() => done(null));`);
-      const ms = await win.exec<number>(`
+      // Besides the painted frame: when the view showed with its lists (the
+      // projections sent by then), and when the chart's lines were put on the
+      // page (every projection answered, read and drawn by React).
+      const ms = await win.exec<WindowOpening>(`
         const nav = [...document.querySelectorAll('.nav-item')].find((b) => b.textContent.includes('Harvest'));
         const drawn = () => document.querySelectorAll('.harvest-chart .chart-series').length === arguments[0];
         const start = performance.now();
+        let listed = NaN;
         const observer = new MutationObserver(() => {
+          if (Number.isNaN(listed) && document.querySelector('.harvest-header')) listed = performance.now() - start;
           if (!drawn()) return;
+          const inPage = performance.now() - start;
           observer.disconnect();
-          requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0)));
+          requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => done({
+            painted: performance.now() - start, listed, inPage,
+          }), 0)));
         });
         observer.observe(document.body, { subtree: true, childList: true });
         nav.click();`, SANDBOXES + 1);
       if (run > 0) times.push(ms);
     }
-    figures.window_runs = times.length;
-    figures.window_median_open_to_chart_painted_ms = round1(median(times));
+    // The floor of the last step: two frames of the open view with nothing
+    // changed, as the opening waits for them after the chart is on the page.
+    const frames: number[] = [];
+    for (let run = 0; run < RUNS; run++) {
+      frames.push(await win.exec<number>(`
+        const start = performance.now();
+        requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0)));`));
+    }
+    figures[`${prefix}runs`] = times.length;
+    figures[`${prefix}median_two_frames_unchanged_ms`] = round1(median(frames));
+    figures[`${prefix}median_open_to_chart_painted_ms`] = round1(median(times.map((t) => t.painted)));
+    figures[`${prefix}median_open_to_lists_shown_ms`] = round1(median(times.map((t) => t.listed)));
+    figures[`${prefix}median_open_to_chart_in_page_ms`] = round1(median(times.map((t) => t.inPage)));
   } finally {
     await win.close();
+  }
+}
+
+it('opens Harvest in the application window', async () => {
+  await context.close();
+  await server.stop();
+  await measureWindow('window', 'window_');
+});
+
+// The test display has no graphics card: WebKit paints through an emulated
+// one (Mesa's software GL). Beside it, the same window painting on the
+// processor, which shows how much of the painted figure is that emulation.
+it('opens Harvest in the application window painting on the processor', async () => {
+  const before = process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING;
+  process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING = '1';
+  try {
+    await measureWindow('window-cpu', 'window_cpu_painting_');
+  } finally {
+    if (before === undefined) delete process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING;
+    else process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING = before;
   }
 });

@@ -6,7 +6,7 @@
 //
 // The view owns the range, the pan offset, the zoom window and the chosen
 // series; the preferences are kept in local storage as well.
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Api } from '../../api';
 import type { Milestone } from '../../answers';
 import { ProjectionChart, type ZoomWindow } from '../../chart/ProjectionChart';
@@ -104,11 +104,22 @@ export function DashboardView({ navigateTo }: ViewProps) {
   const currentMonth = currentMonthKey();
   const pan = { zoom, offset, range, months: referenceMonths };
   const disabled = panDisabled(pan);
-  // The table follows a new projection one render behind the chart: on "All"
-  // its rows take longer to lay out than the chart, which is what the eye
-  // looks for first. Until then React keeps the table as it was; a range, a
-  // pan or a zoom moves both at once.
-  const tableProjection = useDeferredValue(projection);
+  // The table follows a new projection once the chart showing it has been
+  // painted: on "All" its rows take longer to build and lay out than the
+  // chart, which is what the eye looks for first, and started at once their
+  // one long render would hold that frame back. Until then the table stays as
+  // it was; a range, a pan or a zoom moves both at once.
+  const [tableProjection, setTableProjection] = useState(projection);
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => startTransition(() => setTableProjection(projection)), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [projection]);
   const windowMonths = tableMonths(pan, tableProjection, currentMonth);
   // The current rows stay unless a zoom or a pan shows only later months.
   const showCurrent = !((zoom !== null || offset > 0) && windowMonths.length > 0 && windowMonths[0] > currentMonth);
