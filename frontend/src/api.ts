@@ -35,11 +35,10 @@ export interface ApiError extends Error {
 
 export type Args = Record<string, unknown>;
 
-// The body a command takes: the keys its row of the operation table declares,
-// each of its declared kind (bodies.ts). Whether a key is required, and where
-// null is taken, the forms check themselves for now: their month and label
-// helpers type a value that may still be empty as null until it is checked.
-export type Body<C extends keyof Bodies> = { [K in keyof Bodies[C]]?: Bodies[C][K] | null };
+// The body a command takes, as its row of the operation table declares it
+// (bodies.ts): which keys it knows, their kinds, which it requires and where
+// it takes null. A partial update leaves out what it does not change.
+export type Body<C extends keyof Bodies> = Bodies[C];
 export type HttpMethod = 'GET' | 'POST' | 'PATCH' | 'PUT' | 'DELETE';
 
 interface ShellBridge {

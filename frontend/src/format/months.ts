@@ -80,3 +80,12 @@ export function toMonthInput(key: string | null | undefined): string {
 export function fromMonthInput(value: string | null | undefined): string | null {
   return value ? `${value}-01` : null;
 }
+
+// A month the back end requires. The form's own check keeps its save
+// disabled while the month is empty; should a save get past that, it fails
+// here with the check's words instead of sending a body without the month.
+export function requiredMonthInput(value: string | null | undefined, reason: string): string {
+  const month = fromMonthInput(value);
+  if (month === null) throw new Error(reason);
+  return month;
+}

@@ -5,9 +5,9 @@ import { parseIntOrNull } from '../format/money';
 import { readAmount, readLabel } from '../format/inputRules';
 
 // What every one-time item sends: its label, its typed amount and its month
-// key (null, on an edit, leaves the stored month as it is). The amount is
-// sent only once `itemReasons` passes.
-export function itemFields(label: string, amountText: string, plannedMonth: string | null) {
+// key (an edit that leaves the month as it is sends no month at all). The
+// amount is sent only once `itemReasons` passes.
+export function itemFields(label: string, amountText: string, plannedMonth: string) {
   return { label, amount: readAmount(amountText).value ?? 0, planned_month: plannedMonth };
 }
 

@@ -9,26 +9,30 @@ import { useSubmit } from '../../widgets/useSubmit';
 import { shownReason } from '../../format/inputRules';
 import {
   accountBlocked, accountBody, accountFormFrom, accountReasons, accountTypeOptions, accountUpdateBody, canBeDefault,
-  newAccountForm, newCardBody, payingAccountOptions, wantsDefault, type AccountBody, type AccountFormState,
+  newAccountForm, newCardBody, payingAccountOptions, wantsDefault, type AccountFormState, type AccountPatch,
+  type NewAccountBody,
 } from './accountRules';
 import { CreditCardWizard } from './CreditCardWizard';
 import { PayingAccountField } from './PayingAccountField';
 
-export interface AccountFormProps {
-  account?: Account | null;
+// A new account is saved with a create's body, an edited one with what
+// changed; onSave rejects with the error to show in the form.
+export type AccountFormProps = {
   accounts: readonly Account[];
   defaultAccountId: Id | null | undefined;
-  // Rejects with the error to show in the form.
-  onSave: (body: AccountBody, setAsDefault: boolean) => Promise<void>;
   onCancel: () => void;
-}
+} & (
+  | { account?: null; onSave: (body: NewAccountBody, setAsDefault: boolean) => Promise<void> }
+  | { account: Account; onSave: (body: AccountPatch, setAsDefault: boolean) => Promise<void> }
+);
 
 const lineOptions = [
   { value: 'interest_only', label: 'Yes — add monthly interest bill automatically' },
   { value: '', label: "No — I'll manage payments via Bills" },
 ];
 
-export function AccountForm({ account, accounts, defaultAccountId, onSave, onCancel }: AccountFormProps) {
+export function AccountForm(props: AccountFormProps) {
+  const { account, accounts, defaultAccountId, onCancel } = props;
   const editing = account !== null && account !== undefined;
   const [initial] = useState<AccountFormState>(() =>
     editing ? accountFormFrom(account, defaultAccountId) : newAccountForm(defaultAccountId !== null && defaultAccountId !== undefined),
@@ -53,11 +57,16 @@ export function AccountForm({ account, accounts, defaultAccountId, onSave, onCan
     (newCard && (mode === null || (mode === 'full' && form.cc_payment_account_id === '')));
 
   const save = async () => {
-    let body: AccountBody;
-    if (newCard) body = newCardBody(form, mode!);
-    else if (editing) body = accountUpdateBody(form, initial);
-    else body = accountBody(form);
-    await submit(() => onSave(body, wantsDefault(form)));
+    const setAsDefault = wantsDefault(form);
+    if (props.account) {
+      const { onSave } = props;
+      const body = accountUpdateBody(form, initial);
+      await submit(() => onSave(body, setAsDefault));
+    } else {
+      const { onSave } = props;
+      const body = newCard ? newCardBody(form, mode!) : accountBody(form);
+      await submit(() => onSave(body, setAsDefault));
+    }
   };
 
   return (

@@ -19,8 +19,8 @@ import { DataTable, type DataColumn } from '../../widgets/DataTable';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import { AccountForm } from './AccountForm';
 import {
-  accountTypeLabel, afterCreate, balanceDisplay, canBeDefault, defaultAfterEdit, type AccountBody,
-  type BalanceUpdateBody,
+  accountTypeLabel, afterCreate, balanceDisplay, canBeDefault, defaultAfterEdit, type AccountPatch,
+  type BalanceUpdateBody, type NewAccountBody,
 } from './accountRules';
 import { BalanceUpdateForm } from './BalanceUpdateForm';
 import { PaymentBillSetup } from './PaymentBillSetup';
@@ -70,7 +70,7 @@ export function AccountsView(_props: ViewProps) {
   const defaultId = settings?.default_account_id ?? null;
   const close = () => setPanel(null);
 
-  const create = async (body: AccountBody, setAsDefault: boolean) => {
+  const create = async (body: NewAccountBody, setAsDefault: boolean) => {
     const created = await Api.createAccount(body);
     // The account exists from here on: a later failure closes the form, so
     // pressing Save again can never create it a second time.
@@ -88,7 +88,7 @@ export function AccountsView(_props: ViewProps) {
     setPanel(next === 'close' ? null : { kind: next, account: created });
   };
 
-  const edit = async (account: Account, body: AccountBody, setAsDefault: boolean) => {
+  const edit = async (account: Account, body: AccountPatch, setAsDefault: boolean) => {
     await Api.updateAccount(account.id, body);
     const change = defaultAfterEdit(account.id, account.id === defaultId, setAsDefault);
     if (change !== undefined) await Api.updateSettings({ default_account_id: change });

@@ -2,6 +2,7 @@
 // words, how a stored account becomes the form's texts and how those texts
 // become the body of a create or an update, rates as percentages, the
 // balance as the table shows it, and the defaults of a new card's set-up.
+import type { Body } from '../../api';
 import type { Account, AccountType, CardPaymentType, Id } from '../../answers';
 import { isDebtType } from '../../cards/debt';
 import { parseIntOrNull, toCents } from '../../format/money';
@@ -113,7 +114,8 @@ export function accountFormFrom(account: Account, defaultAccountId: Id | null | 
   };
 }
 
-export type AccountBody = Record<string, string | number | null>;
+export type NewAccountBody = Body<'create_account'>;
+export type AccountPatch = Body<'update_account'>;
 
 // Why the form cannot be saved yet, field by field (null where a field passes).
 export interface AccountReasons {
@@ -140,7 +142,7 @@ export const accountBlocked = (reasons: AccountReasons) => Object.values(reasons
 
 // The body of a new credit card from the wizard: the rate only for the
 // modes that accrue interest in the projection.
-export function newCardBody(form: AccountFormState, mode: CardPaymentType): AccountBody {
+export function newCardBody(form: AccountFormState, mode: CardPaymentType): NewAccountBody {
   return {
     name: form.name,
     type: 'credit_card',
@@ -157,8 +159,9 @@ export function newCardBody(form: AccountFormState, mode: CardPaymentType): Acco
   };
 }
 
-// The body of every other account, new or edited.
-export function accountBody(form: AccountFormState): AccountBody {
+// The body of every other account, new or edited: whole, it is a create's;
+// what differs from the untouched form is an update's.
+export function accountBody(form: AccountFormState): NewAccountBody & AccountPatch {
   const card = form.type === 'credit_card';
   const line = form.type === 'line_of_credit';
   return {
@@ -182,10 +185,10 @@ export function accountBody(form: AccountFormState): AccountBody {
 // balance is left out (so a balance recorded meanwhile is not overwritten),
 // an untouched rate is not sent back rounded, a card's fixed payment (not a
 // field of this form) is never sent, and an emptied field goes as null.
-export function accountUpdateBody(form: AccountFormState, initial: AccountFormState): AccountBody {
+export function accountUpdateBody(form: AccountFormState, initial: AccountFormState): AccountPatch {
   const patch = patchOf(accountBody(form), accountBody(initial));
   delete patch.cc_fixed_amount;
-  return patch as AccountBody;
+  return patch;
 }
 
 // Whether the saved account is to become the default for bill pay.

@@ -11,17 +11,18 @@ import { useSubmit } from '../../widgets/useSubmit';
 import { shownReason } from '../../format/inputRules';
 import {
   advancedOpenAtFirst, billBlocked, billBody, billFormFrom, billFrequencyOptions, billReasons, billUpdateBody, newBillForm,
-  type BillBody, type BillFormState,
+  type BillFormState, type BillPatch, type NewBillBody,
 } from './billRules';
 
-export interface BillFormProps {
-  bill?: Bill | null;
+// onSave rejects with the error to show in the form. An edit's body holds
+// only what changed.
+export type BillFormProps = {
   accounts: readonly Account[];
-  // Rejects with the error to show in the form. An edit's body holds only
-  // what changed.
-  onSave: (body: Partial<BillBody>) => Promise<void>;
   onCancel: () => void;
-}
+} & (
+  | { bill?: null; onSave: (body: NewBillBody) => Promise<void> }
+  | { bill: Bill; onSave: (body: BillPatch) => Promise<void> }
+);
 
 function ToggleRow({ checked, label, onChange }: { checked: 0 | 1; label: string; onChange: (v: 0 | 1) => void }) {
   return (
@@ -31,7 +32,8 @@ function ToggleRow({ checked, label, onChange }: { checked: 0 | 1; label: string
   );
 }
 
-export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
+export function BillForm(props: BillFormProps) {
+  const { bill, accounts, onCancel } = props;
   const [initial] = useState<BillFormState>(() => (bill ? billFormFrom(bill) : newBillForm(toMonthInput(currentMonthKey()))));
   const [form, setForm] = useState<BillFormState>(initial);
   const { busy, error, submit } = useSubmit();
@@ -46,7 +48,14 @@ export function BillForm({ bill, accounts, onSave, onCancel }: BillFormProps) {
     key === 'end_month' || key === 'start_month' ? reasons[key] : shownReason(reasons[key], form[key], initial[key]);
   const blocked = busy || billBlocked(reasons);
 
-  const save = () => submit(() => onSave(bill ? billUpdateBody(form, initial) : billBody(form)));
+  const save = () => {
+    if (props.bill) {
+      const { onSave } = props;
+      return submit(() => onSave(billUpdateBody(form, initial)));
+    }
+    const { onSave } = props;
+    return submit(() => onSave(billBody(form)));
+  };
 
   return (
     <form

@@ -23,7 +23,7 @@ import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import { BillForm } from './BillForm';
 import {
   BILLS_SORT_KEY, escalationBadge, listedBills, readSort, sortBills, sortMark,
-  type BillBody, type SortKey, type SortState,
+  type BillPatch, type NewBillBody, type SortKey, type SortState,
 } from './billRules';
 import { ScheduledChanges } from './ScheduledChanges';
 import { SeasonalAmountsGrid } from './SeasonalAmountsGrid';
@@ -63,7 +63,7 @@ export function BillsView(_props: ViewProps) {
     writeStorage(BILLS_SORT_KEY, JSON.stringify(next));
   };
 
-  const create = async (body: Partial<BillBody>) => {
+  const create = async (body: NewBillBody) => {
     await Api.createBill(body);
     // The bill exists from here on: a failed reload closes the form, so
     // pressing Save again can never add it a second time.
@@ -78,7 +78,7 @@ export function BillsView(_props: ViewProps) {
     close();
   };
 
-  const update = async (bill: Bill, body: Partial<BillBody>) => {
+  const update = async (bill: Bill, body: BillPatch) => {
     await Api.updateBill(bill.id, body);
     await refreshWorld();
     notify('Bill updated');

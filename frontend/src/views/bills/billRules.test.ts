@@ -154,6 +154,12 @@ describe('the bill form', () => {
       loan_original_principal: 9000, loan_annual_rate: 0.05, loan_term_months: null, loan_origination_date: null,
     });
   });
+
+  it('sends no bill without its start month, which the back end requires', () => {
+    const form = { ...newBillForm(''), label: 'Water', default_amount: '60' };
+    expect(billReasons(form).start_month).toBe('Choose a start month');
+    expect(() => billBody(form)).toThrow('Choose a start month');
+  });
 });
 
 describe('what the bill form refuses and sends', () => {

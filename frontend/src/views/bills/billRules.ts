@@ -2,11 +2,12 @@
 // in what order, the sort kept in local storage, the words of the amount
 // badges and of scheduled changes, the bill form's texts and body, and what
 // saving a seasonal month does.
+import type { Body } from '../../api';
 import { billFrequencies, type Bill, type BillFrequency, type ScheduleEntry } from '../../answers';
 import { isMonthOverride } from '../../cards/schedule';
 import { parseIntOrNull, formatMoney } from '../../format/money';
 import { frequencyLabels } from '../../format/labels';
-import { formatMonthLong, fromMonthInput, toMonthInput } from '../../format/months';
+import { formatMonthLong, fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
 import { ratePercentOneDecimal, ratePercentText } from '../../format/rates';
 import {
   monthOrderReason, optionalText, patchOf, readAmount, readLabel, readPercent, readWhole,
@@ -140,12 +141,14 @@ export interface BillReasons {
   loan_term_months: string | null;
 }
 
+const chooseStartMonth = 'Choose a start month';
+
 export function billReasons(form: BillFormState): BillReasons {
   const loan = form.loan_is_amortized === 1;
   return {
     label: readLabel(form.label).reason,
     default_amount: readAmount(form.default_amount).reason,
-    start_month: form.start_month === '' ? 'Choose a start month' : null,
+    start_month: form.start_month === '' ? chooseStartMonth : null,
     end_month: monthOrderReason(form.start_month, form.end_month),
     escalation_rate: readPercent(form.escalation_rate).reason,
     loan_original_principal: loan ? readAmount(form.loan_original_principal, { optional: true }).reason : null,
@@ -156,17 +159,18 @@ export function billReasons(form: BillFormState): BillReasons {
 
 export const billBlocked = (reasons: BillReasons) => Object.values(reasons).some((r) => r !== null);
 
-export type BillBody = ReturnType<typeof billBody>;
+export type NewBillBody = Body<'create_bill'>;
+export type BillPatch = Body<'update_bill'>;
 
 // Every field of the form, an empty optional one as null.
-export function billBody(form: BillFormState) {
+export function billBody(form: BillFormState): NewBillBody & BillPatch {
   const loan = form.loan_is_amortized === 1;
   return {
     label: form.label,
     category: optionalText(form.category),
     default_amount: readAmount(form.default_amount).value ?? 0,
     frequency: form.frequency,
-    start_month: fromMonthInput(form.start_month),
+    start_month: requiredMonthInput(form.start_month, chooseStartMonth),
     end_month: fromMonthInput(form.end_month),
     is_seasonal: form.is_seasonal,
     pay_from_account_id: parseIntOrNull(form.pay_from_account_id),
@@ -184,7 +188,7 @@ export function billBody(form: BillFormState) {
 
 // An edit sends what changed from the bill as the form first showed it, an
 // emptied field as null; an untouched save sends nothing.
-export function billUpdateBody(form: BillFormState, initial: BillFormState): Partial<BillBody> {
+export function billUpdateBody(form: BillFormState, initial: BillFormState): BillPatch {
   return patchOf(billBody(form), billBody(initial));
 }
 

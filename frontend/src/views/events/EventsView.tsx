@@ -38,25 +38,25 @@ type Lists = { [K in Kind]: Rows[K][] | null };
 const kinds = {
   income: {
     list: () => Api.listOneTimeIncome(null),
-    create: Api.createOneTimeIncome, update: Api.updateOneTimeIncome, remove: Api.deleteOneTimeIncome,
+    remove: Api.deleteOneTimeIncome,
     added: 'Income event added', updated: 'Income event updated',
     newTitle: 'New income event', editTitle: 'Edit income event', projects: true,
   },
   expense: {
     list: () => Api.listOneTimeExpenses(null),
-    create: Api.createOneTimeExpense, update: Api.updateOneTimeExpense, remove: Api.deleteOneTimeExpense,
+    remove: Api.deleteOneTimeExpense,
     added: 'Expense added', updated: 'Expense updated',
     newTitle: 'New planned expense', editTitle: 'Edit planned expense', projects: true,
   },
   transfer: {
     list: () => Api.listOneTimeTransfers(null),
-    create: Api.createOneTimeTransfer, update: Api.updateOneTimeTransfer, remove: Api.deleteOneTimeTransfer,
+    remove: Api.deleteOneTimeTransfer,
     added: 'Transfer added', updated: 'Transfer updated',
     newTitle: 'New transfer', editTitle: 'Edit transfer', projects: true,
   },
   milestone: {
     list: () => Api.listMilestones(),
-    create: Api.createMilestone, update: Api.updateMilestone, remove: Api.deleteMilestone,
+    remove: Api.deleteMilestone,
     added: 'Milestone added', updated: 'Milestone updated',
     newTitle: 'New milestone', editTitle: 'Edit milestone', projects: false,
   },
@@ -107,11 +107,12 @@ export function EventsView(_props: ViewProps) {
     notify(message);
   };
 
-  const save = async (body: object) => {
+  // The panel's save: the form's body written by its kind's create or
+  // update, then the list reloaded.
+  const save = async (write: () => Promise<unknown>) => {
     if (!panel) return;
     const k = kinds[panel.kind];
-    if (panel.item) await k.update(panel.item.id, body);
-    else await k.create(body);
+    await write();
     setPanel(null);
     await changed(panel.kind, panel.item ? k.updated : k.added);
   };
@@ -179,20 +180,47 @@ export function EventsView(_props: ViewProps) {
   let form: ReactNode = null;
   if (panel) {
     const cancel = () => setPanel(null);
+    const shared = { accounts, sandboxes, onCancel: cancel };
     switch (panel.kind) {
-      case 'income':
-      case 'expense':
-        form = (
-          <OneTimeEventForm kind={panel.kind} initial={panel.item} accounts={accounts} sandboxes={sandboxes}
-            onSave={save} onCancel={cancel} />
+      case 'income': {
+        const { item } = panel;
+        form = item ? (
+          <OneTimeEventForm kind="income" initial={item} {...shared}
+            onSave={(body) => save(() => Api.updateOneTimeIncome(item.id, body))} />
+        ) : (
+          <OneTimeEventForm kind="income" initial={null} {...shared} onSave={(body) => save(() => Api.createOneTimeIncome(body))} />
         );
         break;
-      case 'transfer':
-        form = <TransferForm initial={panel.item} accounts={accounts} sandboxes={sandboxes} onSave={save} onCancel={cancel} />;
+      }
+      case 'expense': {
+        const { item } = panel;
+        form = item ? (
+          <OneTimeEventForm kind="expense" initial={item} {...shared}
+            onSave={(body) => save(() => Api.updateOneTimeExpense(item.id, body))} />
+        ) : (
+          <OneTimeEventForm kind="expense" initial={null} {...shared} onSave={(body) => save(() => Api.createOneTimeExpense(body))} />
+        );
         break;
-      case 'milestone':
-        form = <MilestoneForm initial={panel.item} sandboxes={sandboxes} onSave={save} onCancel={cancel} />;
+      }
+      case 'transfer': {
+        const { item } = panel;
+        form = item ? (
+          <TransferForm initial={item} {...shared} onSave={(body) => save(() => Api.updateOneTimeTransfer(item.id, body))} />
+        ) : (
+          <TransferForm initial={null} {...shared} onSave={(body) => save(() => Api.createOneTimeTransfer(body))} />
+        );
         break;
+      }
+      case 'milestone': {
+        const { item } = panel;
+        form = item ? (
+          <MilestoneForm initial={item} sandboxes={sandboxes} onCancel={cancel}
+            onSave={(body) => save(() => Api.updateMilestone(item.id, body))} />
+        ) : (
+          <MilestoneForm initial={null} sandboxes={sandboxes} onCancel={cancel} onSave={(body) => save(() => Api.createMilestone(body))} />
+        );
+        break;
+      }
     }
   }
 

@@ -12,27 +12,34 @@ import {
 } from './eventsRules';
 import { limitGraphemes } from '../../format/inputRules';
 
-export interface MilestoneFormProps {
-  initial: Milestone | null;
+// An edit's body holds only what changed.
+export type MilestoneFormProps = {
   sandboxes: readonly Sandbox[];
-  // An edit's body holds only what changed.
-  onSave: (body: Partial<MilestoneBody>) => Promise<void>;
   onCancel: () => void;
-}
+} & (
+  | { initial: null; onSave: (body: MilestoneBody) => Promise<void> }
+  | { initial: Milestone; onSave: (body: Partial<MilestoneBody>) => Promise<void> }
+);
 
-export function MilestoneForm({ initial, sandboxes, onSave, onCancel }: MilestoneFormProps) {
+export function MilestoneForm(props: MilestoneFormProps) {
+  const { initial, sandboxes, onCancel } = props;
   const [first] = useState<Form>(() => (initial ? milestoneFormFrom(initial) : emptyMilestoneForm));
   const { fields: form, setFields: setForm, set } = useFields<Form>(() => first);
   const { busy, error, setError, submit } = useSubmit();
   const emojiLabel = useId();
 
   const save = () => {
-    const read = initial ? milestoneUpdateBody(form, first) : milestoneBody(form);
-    if ('error' in read) {
-      setError(read.error);
-      return;
+    if (props.initial) {
+      const { onSave } = props;
+      const read = milestoneUpdateBody(form, first);
+      if ('error' in read) setError(read.error);
+      else void submit(() => onSave(read.body));
+    } else {
+      const { onSave } = props;
+      const read = milestoneBody(form);
+      if ('error' in read) setError(read.error);
+      else void submit(() => onSave(read.body));
     }
-    void submit(() => onSave(read.body));
   };
 
   return (

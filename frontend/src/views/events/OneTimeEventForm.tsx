@@ -7,20 +7,22 @@ import { useState } from 'react';
 import { shownReason } from '../../format/inputRules';
 import {
   emptyOneTimeForm, formBlocked, itemFormReasons, oneTimeBody, oneTimeFormFrom, oneTimeUpdateBody, type EventKind,
-  type OneTimeForm,
+  type OneTimeBody, type OneTimeForm,
 } from './eventsRules';
 
-export interface OneTimeEventFormProps {
+// An edit's body holds only what changed.
+export type OneTimeEventFormProps = {
   kind: EventKind;
-  initial: OneTimeIncome | OneTimeExpense | null;
   accounts: readonly Account[];
   sandboxes: readonly Sandbox[];
-  // An edit's body holds only what changed.
-  onSave: (body: Partial<ReturnType<typeof oneTimeBody>>) => Promise<void>;
   onCancel: () => void;
-}
+} & (
+  | { initial: null; onSave: (body: OneTimeBody) => Promise<void> }
+  | { initial: OneTimeIncome | OneTimeExpense; onSave: (body: Partial<OneTimeBody>) => Promise<void> }
+);
 
-export function OneTimeEventForm({ kind, initial, accounts, sandboxes, onSave, onCancel }: OneTimeEventFormProps) {
+export function OneTimeEventForm(props: OneTimeEventFormProps) {
+  const { kind, initial, accounts, sandboxes, onCancel } = props;
   const [first] = useState<OneTimeForm>(() =>
     initial ? oneTimeFormFrom(kind, initial) : emptyOneTimeForm(toMonthInput(currentMonthKey())),
   );
@@ -33,7 +35,7 @@ export function OneTimeEventForm({ kind, initial, accounts, sandboxes, onSave, o
       form={form}
       set={set}
       sandboxes={sandboxes}
-      save={() => onSave(initial ? oneTimeUpdateBody(kind, form, first) : oneTimeBody(kind, form))}
+      save={() => (props.initial ? props.onSave(oneTimeUpdateBody(kind, form, first)) : props.onSave(oneTimeBody(kind, form)))}
       blocked={formBlocked(reasons)}
       editing={initial !== null}
       saveLabel={`Save ${kind}`}

@@ -7,19 +7,21 @@ import { useState } from 'react';
 import { shownReason } from '../../format/inputRules';
 import {
   emptyTransferForm, formBlocked, transferAccountChoices, transferBody, transferFormFrom, transferReasons,
-  transferUpdateBody, type TransferForm as Form,
+  transferUpdateBody, type TransferBody, type TransferForm as Form,
 } from './eventsRules';
 
-export interface TransferFormProps {
-  initial: OneTimeTransfer | null;
+// An edit's body holds only what changed.
+export type TransferFormProps = {
   accounts: readonly Account[];
   sandboxes: readonly Sandbox[];
-  // An edit's body holds only what changed.
-  onSave: (body: Partial<ReturnType<typeof transferBody>>) => Promise<void>;
   onCancel: () => void;
-}
+} & (
+  | { initial: null; onSave: (body: TransferBody) => Promise<void> }
+  | { initial: OneTimeTransfer; onSave: (body: Partial<TransferBody>) => Promise<void> }
+);
 
-export function TransferForm({ initial, accounts, sandboxes, onSave, onCancel }: TransferFormProps) {
+export function TransferForm(props: TransferFormProps) {
+  const { initial, accounts, sandboxes, onCancel } = props;
   const [first] = useState<Form>(() =>
     initial ? transferFormFrom(initial) : emptyTransferForm(toMonthInput(currentMonthKey())),
   );
@@ -31,7 +33,7 @@ export function TransferForm({ initial, accounts, sandboxes, onSave, onCancel }:
       form={form}
       set={set}
       sandboxes={sandboxes}
-      save={() => onSave(initial ? transferUpdateBody(form, first) : transferBody(form))}
+      save={() => (props.initial ? props.onSave(transferUpdateBody(form, first)) : props.onSave(transferBody(form)))}
       blocked={formBlocked(reasons)}
       editing={initial !== null}
       saveLabel="Save transfer"

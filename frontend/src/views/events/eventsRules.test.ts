@@ -5,7 +5,7 @@ import { makeAccount, makeMilestone, makeSandbox } from '../../testing/rows';
 import {
   emojiReason, emptyMilestoneForm, eventCount, formBlocked, itemFormReasons, milestoneUpdateBody, oneTimeUpdateBody,
   transferReasons, transferUpdateBody, groupByYear, milestoneBody, milestoneShowsOn, milestoneWhen, oneTimeBody,
-  oneTimeFormFrom, pickEmoji, shortDateText, transferAccountChoices,
+  oneTimeFormFrom, pickEmoji, shortDateText, transferAccountChoices, transferBody,
 } from './eventsRules';
 
 describe('grouping by year', () => {
@@ -94,6 +94,13 @@ describe('one-time income and expenses', () => {
       label: 'Bonus', amount: 1200.5, planned_month: '2027-04-01', notes: 'deposit paid', sandbox_session_id: null,
       pay_from_account_id: 3,
     });
+  });
+
+  it('sends no item or transfer without its month, which the back end requires', () => {
+    const form = { label: 'Bonus', amount: '1', planned_month: '', account_id: '', sandbox_session_id: '', notes: '' };
+    expect(itemFormReasons(form).planned_month).toBe('Choose a month');
+    expect(() => oneTimeBody('income', form)).toThrow('Choose a month');
+    expect(() => transferBody({ ...form, from_account_id: '1', to_account_id: '2' })).toThrow('Choose a month');
   });
 
   it('starts an edit form from the row with the month as YYYY-MM and ids as texts', () => {

@@ -7,7 +7,7 @@ import { parseIntOrNull } from '../../format/money';
 import { groupBy } from '../../lists/groupBy';
 import { itemFields, itemReasons, transferAccounts } from '../../oneTime/items';
 import { graphemeCount, optionalText, patchOf } from '../../format/inputRules';
-import { formatMonthLong, fromMonthInput, toMonthInput } from '../../format/months';
+import { formatMonthLong, requiredMonthInput, toMonthInput } from '../../format/months';
 import type { BadgeVariant } from '../../widgets/Badge';
 
 export const milestoneEmojis = ['🎓', '💍', '🏖️', '🏠', '👶', '🚗', '✈️', '💼', '🎉', '🏋️', '📚', '🌅', '🌸', '🌾'] as const;
@@ -92,10 +92,12 @@ export interface ItemFormReasons {
   accounts: string | null;
 }
 
+const chooseMonth = 'Choose a month';
+
 export function itemFormReasons(form: { label: string; amount: string; planned_month: string }, accounts: string | null = null): ItemFormReasons {
   return {
     ...itemReasons(form.label, form.amount),
-    planned_month: form.planned_month === '' ? 'Choose a month' : null,
+    planned_month: form.planned_month === '' ? chooseMonth : null,
     accounts,
   };
 }
@@ -136,13 +138,16 @@ export function oneTimeFormFrom(kind: EventKind, row: OneTimeIncome | OneTimeExp
 }
 
 export function oneTimeBody(kind: EventKind, form: OneTimeForm) {
+  const account = parseIntOrNull(form.account_id);
   return {
-    ...itemFields(form.label, form.amount, fromMonthInput(form.planned_month)),
+    ...itemFields(form.label, form.amount, requiredMonthInput(form.planned_month, chooseMonth)),
     notes: textOrNull(form.notes),
     sandbox_session_id: parseIntOrNull(form.sandbox_session_id),
-    [kind === 'income' ? 'deposit_account_id' : 'pay_from_account_id']: parseIntOrNull(form.account_id),
+    ...(kind === 'income' ? { deposit_account_id: account } : { pay_from_account_id: account }),
   };
 }
+
+export type OneTimeBody = ReturnType<typeof oneTimeBody>;
 
 // An edit sends what changed, an emptied field as null.
 export function oneTimeUpdateBody(kind: EventKind, form: OneTimeForm, initial: OneTimeForm) {
@@ -180,12 +185,14 @@ export function transferFormFrom(row: OneTimeTransfer): TransferForm {
 
 export function transferBody(form: TransferForm) {
   return {
-    ...itemFields(form.label, form.amount, fromMonthInput(form.planned_month)),
+    ...itemFields(form.label, form.amount, requiredMonthInput(form.planned_month, chooseMonth)),
     ...transferAccounts(form.from_account_id, form.to_account_id),
     sandbox_session_id: parseIntOrNull(form.sandbox_session_id),
     notes: textOrNull(form.notes),
   };
 }
+
+export type TransferBody = ReturnType<typeof transferBody>;
 
 export function transferUpdateBody(form: TransferForm, initial: TransferForm) {
   return patchOf(transferBody(form), transferBody(initial));

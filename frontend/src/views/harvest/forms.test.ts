@@ -32,6 +32,11 @@ describe('the sandbox item forms', () => {
     expect(streamBody(noCola)).toMatchObject({ end_month: null, deposit_account_id: null, escalation_rate: null });
   });
 
+  it('sends no item without its start month, which the back end requires', () => {
+    expect(() => streamBody({ ...streamFormState(stream), start: '' })).toThrow('Choose a start month');
+    expect(() => billBody({ ...billFormState(bill), start: '' })).toThrow('Choose a start month');
+  });
+
   it.each([
     ['a blank label', { label: ' ' }, 'label', 'Enter a label'],
     ['a minus alone', { amount: '-' }, 'amount', 'Enter an amount such as 120 or 45.50'],

@@ -2,7 +2,7 @@
 // values are texts ("YYYY-MM" months, numbers as typed) until they are sent.
 import type { Account, SandboxBill, SandboxStream } from '../../answers';
 import { parseIntOrNull } from '../../format/money';
-import { fromMonthInput, toMonthInput } from '../../format/months';
+import { fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
 import { frequencyLabels } from '../../format/labels';
 import { accountOptions } from '../../widgets/form';
 import { ratePercentText } from '../../format/rates';
@@ -88,11 +88,13 @@ export interface ItemReasons {
   extra: string | null;
 }
 
+const chooseStartMonth = 'Choose a start month';
+
 export function itemReasons(state: ItemFormState, kind: 'stream' | 'bill'): ItemReasons {
   return {
     label: readLabel(state.label).reason,
     amount: readAmount(state.amount).reason,
-    start: state.start === '' ? 'Choose a start month' : null,
+    start: state.start === '' ? chooseStartMonth : null,
     end: monthOrderReason(state.start, state.end),
     extra: kind === 'stream' ? readPercent(state.extra).reason : null,
   };
@@ -107,7 +109,7 @@ function itemBody(state: ItemFormState) {
     label: state.label,
     amount: readAmount(state.amount).value ?? 0,
     frequency: state.frequency,
-    start_month: fromMonthInput(state.start),
+    start_month: requiredMonthInput(state.start, chooseStartMonth),
     end_month: fromMonthInput(state.end),
   };
 }

@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import type { Body } from '../../api';
 import type { Account, IncomeFrequency, IncomeStream } from '../../answers';
 import { toMonthInput, currentMonthKey } from '../../format/months';
 import { FormFooter } from '../../widgets/FormFooter';
@@ -9,25 +10,27 @@ import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
 import { shownReason } from '../../format/inputRules';
 import {
-  emptyStreamForm, incomeFrequencyOptions, streamBlocked, streamBody, streamFormFrom, streamReasons, streamUpdateBody,
+  emptyStreamForm, incomeFrequencyOptions, newStreamBody, streamBlocked, streamFormFrom, streamReasons, streamUpdateBody,
   type StreamForm,
 } from './incomeRules';
 
-export interface IncomeStreamFormProps {
-  initial: IncomeStream | null;
+// An edit's body holds only what changed.
+export type IncomeStreamFormProps = {
   scenarioId: number | null;
   accounts: readonly Account[];
-  // An edit's body holds only what changed.
-  onSave: (body: Partial<ReturnType<typeof streamBody>>) => Promise<void>;
   onCancel: () => void;
-}
+} & (
+  | { initial: null; onSave: (body: Body<'create_income_stream'>) => Promise<void> }
+  | { initial: IncomeStream; onSave: (body: Body<'update_income_stream'>) => Promise<void> }
+);
 
-export function IncomeStreamForm({ initial, scenarioId, accounts, onSave, onCancel }: IncomeStreamFormProps) {
+export function IncomeStreamForm(props: IncomeStreamFormProps) {
+  const { initial, scenarioId, accounts, onCancel } = props;
   const [first] = useState<StreamForm>(() =>
     initial ? streamFormFrom(initial) : emptyStreamForm(toMonthInput(currentMonthKey())),
   );
   const { fields: form, set } = useFields<StreamForm>(() => first);
-  const { busy, error, submit } = useSubmit();
+  const { busy, error, setError, submit } = useSubmit();
   const reasons = streamReasons(form);
   const blocked = streamBlocked(reasons);
 
@@ -36,7 +39,15 @@ export function IncomeStreamForm({ initial, scenarioId, accounts, onSave, onCanc
       onSubmit={(e) => {
         e.preventDefault();
         if (blocked) return;
-        void submit(() => onSave(initial ? streamUpdateBody(form, first, scenarioId) : streamBody(form, scenarioId)));
+        if (props.initial) {
+          const { onSave } = props;
+          void submit(() => onSave(streamUpdateBody(form, first)));
+          return;
+        }
+        const { onSave } = props;
+        const read = newStreamBody(form, scenarioId);
+        if ('error' in read) setError(read.error);
+        else void submit(() => onSave(read.body));
       }}
     >
       <Field label="Label" required error={shownReason(reasons.label, form.label, first.label)}>

@@ -3,7 +3,7 @@
 // projects again without waiting for it.
 import { useCallback, useEffect, useState } from 'react';
 import { plainError } from '../../format/errors';
-import { Api } from '../../api';
+import { Api, type Body } from '../../api';
 import type { IncomeAdjustment, IncomeStream, Scenario } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong } from '../../format/months';
@@ -61,12 +61,20 @@ export function IncomeView(_props: ViewProps) {
     notify(message);
   };
 
-  const saveStream = async (body: object) => {
-    const editing = panel?.kind === 'stream' ? panel.stream : null;
-    if (editing) await Api.updateIncomeStream(editing.id, body);
-    else await Api.createIncomeStream(body);
+  const saveStream = async (write: () => Promise<unknown>, editing: boolean) => {
+    await write();
     setPanel(null);
     await changed(editing ? 'Income stream updated' : 'Income stream added');
+  };
+
+  const streamForm = (stream: IncomeStream | null) => {
+    const shared = { scenarioId, accounts, onCancel: () => setPanel(null) };
+    return stream ? (
+      <IncomeStreamForm initial={stream} {...shared}
+        onSave={(body) => saveStream(() => Api.updateIncomeStream(stream.id, body), true)} />
+    ) : (
+      <IncomeStreamForm initial={null} {...shared} onSave={(body) => saveStream(() => Api.createIncomeStream(body), false)} />
+    );
   };
 
   const openAdjustments = async (stream: IncomeStream) => {
@@ -80,7 +88,7 @@ export function IncomeView(_props: ViewProps) {
 
   // The panel closes after the save, so the stream's adjustments are loaded
   // afresh when it is opened again.
-  const saveAdjustment = async (body: object) => {
+  const saveAdjustment = async (body: Body<'create_income_adjustment'>) => {
     await Api.createAdjustment(body);
     setPanel(null);
     void runProjection();
@@ -154,13 +162,7 @@ export function IncomeView(_props: ViewProps) {
 
       {panel?.kind === 'stream' && (
         <SlidePanel title={panel.stream ? 'Edit income stream' : 'New income stream'} onClose={() => setPanel(null)}>
-          <IncomeStreamForm
-            initial={panel.stream}
-            scenarioId={scenarioId}
-            accounts={accounts}
-            onSave={saveStream}
-            onCancel={() => setPanel(null)}
-          />
+          {streamForm(panel.stream)}
         </SlidePanel>
       )}
       {panel?.kind === 'adjustments' && (

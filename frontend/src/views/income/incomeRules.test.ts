@@ -3,7 +3,7 @@ import type { IncomeAdjustment } from '../../answers';
 import { makeScenario, makeStream } from '../../testing/rows';
 import {
   HUGE_AMOUNT, INVALID_AMOUNT, INVALID_PERCENT, NEGATIVE_AMOUNT, streamBlocked, streamReasons, streamUpdateBody, adjustmentBody, baseAmountFor, percentPreview, readAdjustmentAmount, shownScenario,
-  streamBody, streamFormFrom, incomeFrequencyOptions,
+  streamBody, streamFormFrom, incomeFrequencyOptions, newStreamBody, NO_SCENARIO,
 } from './incomeRules';
 
 const adjustment = (id: number, effective_month: string, new_amount: number | null): IncomeAdjustment => ({
@@ -110,6 +110,14 @@ describe('bodies', () => {
     });
   });
 
+  it('sends no new stream without a scenario to add it to, nor without a start month', () => {
+    const form = { label: 'Salary', amount: '4850', frequency: 'monthly' as const, start_month: '2027-03', end_month: '', deposit_account_id: '' };
+    expect(newStreamBody(form, null)).toEqual({ error: NO_SCENARIO });
+    expect(newStreamBody(form, 7)).toEqual({ body: streamBody(form, 7) });
+    expect(() => streamBody({ ...form, start_month: '' }, 7)).toThrow('Choose a start month');
+    expect(() => streamUpdateBody({ ...form, start_month: '' }, form)).toThrow('Choose a start month');
+  });
+
   it.each([
     ['a blank label', { label: '' }, 'label', 'Enter a label'],
     ['a minus alone', { amount: '-' }, 'amount', 'Enter an amount such as 120 or 45.50'],
@@ -123,8 +131,8 @@ describe('bodies', () => {
 
   it('an edit sends what changed, an emptied deposit account or end month as null, nothing when untouched', () => {
     const initial = streamFormFrom(makeStream({ id: 3, amount: 2450, end_month: '2031-01-01', deposit_account_id: 9 }));
-    expect(streamUpdateBody(initial, initial, 1)).toEqual({});
-    expect(streamUpdateBody({ ...initial, end_month: '', deposit_account_id: '' }, initial, 1)).toEqual({
+    expect(streamUpdateBody(initial, initial)).toEqual({});
+    expect(streamUpdateBody({ ...initial, end_month: '', deposit_account_id: '' }, initial)).toEqual({
       end_month: null, deposit_account_id: null,
     });
   });
@@ -145,5 +153,6 @@ describe('bodies', () => {
     expect(adjustmentBody(5, { ...form, label: 'COLA yr 1', sandbox_session_id: '2' }, 4284)).toMatchObject({
       label: 'COLA yr 1', sandbox_session_id: 2,
     });
+    expect(() => adjustmentBody(5, { ...form, effective_month: '' }, 4284)).toThrow('Choose a month');
   });
 });

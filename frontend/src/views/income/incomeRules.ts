@@ -1,12 +1,13 @@
 // The Income view's rules: which scenario is shown, the stream and adjustment
 // bodies, and an adjustment typed as an amount or as a percentage raise on
 // the amount in force before its month.
+import type { Body } from '../../api';
 import {
   incomeFrequencies, type IncomeAdjustment, type IncomeFrequency, type IncomeStream, type Scenario,
 } from '../../answers';
 import { frequencyLabels } from '../../format/labels';
 import { formatMoney, parseIntOrNull, parseMoney, roundCents } from '../../format/money';
-import { fromMonthInput, toMonthInput } from '../../format/months';
+import { fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
 import { AMOUNT_LIMIT, monthOrderReason, optionalText, patchOf, readAmount, readLabel } from '../../format/inputRules';
 
 // What the stream form adds to a frequency's words where they leave a doubt:
@@ -61,32 +62,47 @@ export interface StreamReasons {
   end_month: string | null;
 }
 
+const chooseStartMonth = 'Choose a start month';
+
 export function streamReasons(form: StreamForm): StreamReasons {
   return {
     label: readLabel(form.label).reason,
     amount: readAmount(form.amount).reason,
-    start_month: form.start_month === '' ? 'Choose a start month' : null,
+    start_month: form.start_month === '' ? chooseStartMonth : null,
     end_month: monthOrderReason(form.start_month, form.end_month),
   };
 }
 
 export const streamBlocked = (reasons: StreamReasons) => Object.values(reasons).some((r) => r !== null);
 
-export function streamBody(form: StreamForm, scenarioId: number | null) {
+function streamFields(form: StreamForm) {
   return {
-    scenario_id: scenarioId,
     label: form.label,
     amount: readAmount(form.amount).value ?? 0,
     frequency: form.frequency,
-    start_month: fromMonthInput(form.start_month),
+    start_month: requiredMonthInput(form.start_month, chooseStartMonth),
     end_month: fromMonthInput(form.end_month),
     deposit_account_id: parseIntOrNull(form.deposit_account_id),
   };
 }
 
-// An edit sends what changed, an emptied field as null.
-export function streamUpdateBody(form: StreamForm, initial: StreamForm, scenarioId: number | null) {
-  return patchOf(streamBody(form, scenarioId), streamBody(initial, scenarioId));
+export function streamBody(form: StreamForm, scenarioId: number): Body<'create_income_stream'> {
+  return { scenario_id: scenarioId, ...streamFields(form) };
+}
+
+export const NO_SCENARIO = 'There is no scenario to add this stream to yet.';
+
+// A new stream belongs to the shown scenario: while none is known there is
+// nothing to add it to, and the form says so instead of sending.
+export function newStreamBody(form: StreamForm, scenarioId: number | null):
+  { error: string } | { body: Body<'create_income_stream'> } {
+  return scenarioId === null ? { error: NO_SCENARIO } : { body: streamBody(form, scenarioId) };
+}
+
+// An edit sends what changed, an emptied field as null; a stream stays in
+// its scenario.
+export function streamUpdateBody(form: StreamForm, initial: StreamForm): Body<'update_income_stream'> {
+  return patchOf(streamFields(form), streamFields(initial));
 }
 
 // The amount in force just before `monthInput` ("YYYY-MM"): the last of the
@@ -161,11 +177,11 @@ export interface AdjustmentForm {
   sandbox_session_id: string;
 }
 
-export function adjustmentBody(streamId: number, form: AdjustmentForm, amount: number) {
+export function adjustmentBody(streamId: number, form: AdjustmentForm, amount: number): Body<'create_income_adjustment'> {
   return {
     income_stream_id: streamId,
     new_amount: amount,
-    effective_month: fromMonthInput(form.effective_month),
+    effective_month: requiredMonthInput(form.effective_month, 'Choose a month'),
     label: optionalText(form.label),
     sandbox_session_id: parseIntOrNull(form.sandbox_session_id),
   };

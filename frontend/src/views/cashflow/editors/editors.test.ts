@@ -113,9 +113,12 @@ describe('envelope spending', () => {
 });
 
 describe('one-time items and transfers', () => {
-  it('an edit with an empty month sends null, which keeps the stored month', () => {
-    expect(oneTimeEditBody({ label: 'Roof', amount: '9800', month: '' })).toEqual({ label: 'Roof', amount: 9800, planned_month: null });
+  it('an edit with an empty month sends no month, which keeps the stored month', () => {
+    expect(oneTimeEditBody({ label: 'Roof', amount: '9800', month: '' })).toEqual({ label: 'Roof', amount: 9800 });
     expect(oneTimeEditBody({ label: 'Roof', amount: '1', month: '2027-09' }).planned_month).toBe('2027-09-01');
+    const first = { label: 'Roof', amount: '9800', month: '', from: '1', to: '3' };
+    expect(oneTimeEditPatch({ ...first, month: '2027-09' }, first)).toEqual({ planned_month: '2027-09-01' });
+    expect(transferEditPatch({ ...first, amount: '10' }, first)).toEqual({ amount: 10 });
   });
 
   it('a transfer added without a label is stored as "Transfer", with its accounts as integers', () => {

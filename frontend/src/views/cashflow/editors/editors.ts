@@ -1,6 +1,7 @@
 // The rules of the Cash Flow editors, apart from React: what a bill's editor
 // lets the user change, which payment modes a card bill offers, the envelope
 // budget's arithmetic and the bodies the forms send.
+import type { Body } from '../../../api';
 import type { Account, ChecklistBill } from '../../../answers';
 import { isComputedCardBill, isPayInFullCard } from '../../../cards/debt';
 import { itemFields, transferAccounts } from '../../../oneTime/items';
@@ -105,7 +106,7 @@ export function spendingReason(amountText: string): string | null {
 
 // The body of a new spending entry, or null when the amount is not above 0
 // (nothing is added then).
-export function spendingBody(monthKey: string, amountText: string, note: string): Record<string, unknown> | null {
+export function spendingBody(monthKey: string, amountText: string, note: string): Body<'create_spending'> | null {
   const amount = readAmount(amountText, { sign: 'positive' }).value;
   if (amount === null) return null;
   const label = note.trim();
@@ -121,9 +122,12 @@ export interface OneTimeForm {
   month: string;
 }
 
-// An empty month picker sends null, which leaves the stored month as it is.
-export function oneTimeEditBody(form: OneTimeForm) {
-  return itemFields(form.label, form.amount, fromMonthInput(form.month));
+// An empty month picker sends no month, which leaves the stored month as it
+// is (the back end takes no null month).
+export function oneTimeEditBody(form: OneTimeForm): { label: string; amount: number; planned_month?: string } {
+  const month = fromMonthInput(form.month);
+  const { label, amount } = itemFields(form.label, form.amount, month ?? '');
+  return month === null ? { label, amount } : { label, amount, planned_month: month };
 }
 
 // Why a one-time item's editor cannot save yet.
