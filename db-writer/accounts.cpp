@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 #include "db-writer/row_steps.h"
+#include "rows/row_reader.h"
 #include "db-writer/transaction.h"
 #include "engine/vocabulary.h"
 
@@ -20,14 +21,11 @@ WriteResult<nlohmann::json> get_account(const sqlite::Connection& db, std::int64
 }
 
 WriteResult<std::string> get_account_type(const sqlite::Connection& db, std::int64_t id) {
-  auto st = prepare_statement(db, "SELECT type FROM accounts WHERE id = ?1", {id});
-  if (!st) return std::unexpected(st.error());
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-  if (!*row) return std::unexpected(WriteError::sqlite("Query returned no rows"));
-  auto type = st->column_text(0);
-  if (!type) return std::unexpected(WriteError::sqlite(type.error()));
-  return std::move(*type);
+  std::string type;
+  auto found = first_row(db, "SELECT type FROM accounts WHERE id = ?1", {id}, [&](Cols& c) { type = c.text(0); });
+  if (!found) return std::unexpected(WriteError::sqlite(found.error()));
+  if (!*found) return std::unexpected(WriteError::sqlite("Query returned no rows"));
+  return type;
 }
 
 namespace {
@@ -111,14 +109,11 @@ WriteResult<void> sync_payment_bill(const sqlite::Connection& db, std::int64_t i
 }
 
 WriteResult<std::optional<std::string>> get_loc_payment_type(const sqlite::Connection& db, std::int64_t id) {
-  auto st = prepare_statement(db, "SELECT loc_payment_type FROM accounts WHERE id = ?1", {id});
-  if (!st) return std::unexpected(st.error());
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-  if (!*row) return std::optional<std::string>{};
-  auto mode = st->column_optional_text(0);
-  if (!mode) return std::unexpected(WriteError::sqlite(mode.error()));
-  return std::move(*mode);
+  std::optional<std::string> mode;
+  auto found = first_row(db, "SELECT loc_payment_type FROM accounts WHERE id = ?1", {id},
+                         [&](Cols& c) { mode = c.opt_text(0); });
+  if (!found) return std::unexpected(WriteError::sqlite(found.error()));
+  return mode;
 }
 
 // A credit line's "interest only" setting owns its payment bill: turned on,

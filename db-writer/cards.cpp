@@ -1,5 +1,6 @@
 #include "db-writer/cards.h"
 #include "db-writer/row_steps.h"
+#include "rows/row_reader.h"
 
 #include "db-writer/accounts.h"
 #include "db-writer/bill_schedule.h"
@@ -46,14 +47,11 @@ bool plan_names_account(const std::string& attack_order, std::int64_t account) {
 }
 
 WriteResult<void> drop_plan_naming(const sqlite::Connection& db, std::int64_t account) {
-  auto st = db.prepare("SELECT attack_order FROM strategy_config WHERE id = 1");
-  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-  if (!*row) return {};
-  auto order = st->column_text(0);
-  if (!order) return std::unexpected(WriteError::sqlite(order.error()));
-  if (!plan_names_account(*order, account)) return {};
+  std::string order;
+  auto found = first_row(db, "SELECT attack_order FROM strategy_config WHERE id = 1", {},
+                         [&](Cols& c) { order = c.text(0); });
+  if (!found) return std::unexpected(WriteError::sqlite(found.error()));
+  if (!*found || !plan_names_account(order, account)) return {};
   return run(db, "DELETE FROM strategy_config");
 }
 
@@ -107,21 +105,21 @@ WriteResult<std::int64_t> setup_pay_in_full(const sqlite::Connection& db, std::i
                                             const std::string& start_month) {
   auto tx = Transaction::begin(db);
   if (!tx) return std::unexpected(tx.error());
-  auto st = prepare_statement(db, "SELECT type, cc_is_autopay, cc_payment_account_id FROM accounts WHERE id = ?1", {id});
-  if (!st) return std::unexpected(st.error());
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-  if (!*row) return std::unexpected(not_found("account", id));
-  auto type = st->column_text(0);
-  if (!type) return std::unexpected(WriteError::sqlite(type.error()));
-  auto autopay = st->column_int64(1);
-  if (!autopay) return std::unexpected(WriteError::sqlite(autopay.error()));
-  auto payer = st->column_optional_int64(2);
-  if (!payer) return std::unexpected(WriteError::sqlite(payer.error()));
+  std::string type;
+  bool autopay = false;
+  std::optional<std::int64_t> payer;
+  auto found = first_row(db, "SELECT type, cc_is_autopay, cc_payment_account_id FROM accounts WHERE id = ?1", {id},
+                         [&](Cols& c) {
+                           type = c.text(0);
+                           autopay = c.flag(1);
+                           payer = c.opt_integer(2);
+                         });
+  if (!found) return std::unexpected(WriteError::sqlite(found.error()));
+  if (!*found) return std::unexpected(not_found("account", id));
 
-  if (*type != "credit_card") return std::unexpected(WriteError::invalid("Account is not a credit card"));
-  if (*autopay == 0) return std::unexpected(WriteError::invalid("CCPIF not enabled on this account"));
-  if (!*payer) return std::unexpected(WriteError::invalid("Payment account must be set before CCPIF setup"));
+  if (type != "credit_card") return std::unexpected(WriteError::invalid("Account is not a credit card"));
+  if (!autopay) return std::unexpected(WriteError::invalid("CCPIF not enabled on this account"));
+  if (!payer) return std::unexpected(WriteError::invalid("Payment account must be set before CCPIF setup"));
   auto bill = cc_logic::ensure_payment_bill(db, id, start_month);
   if (!bill) return bill;
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());

@@ -4,6 +4,7 @@
 #include "db-writer/cc_logic.h"
 #include "db-writer/completions.h"
 #include "db-writer/row_steps.h"
+#include "rows/row_reader.h"
 #include "db-writer/transaction.h"
 #include "engine/months.h"
 
@@ -35,16 +36,15 @@ namespace {
 // Whether the account is a card paid in full; a missing account is
 // "account <id> not found".
 WriteResult<bool> is_pay_in_full_card(const sqlite::Connection& db, std::int64_t account_id) {
-  auto st = prepare_statement(db, "SELECT type, cc_payment_type FROM accounts WHERE id = ?1", {account_id});
-  if (!st) return std::unexpected(st.error());
-  auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-  if (!*row) return std::unexpected(not_found("account", account_id));
-  auto type = st->column_text(0);
-  if (!type) return std::unexpected(WriteError::sqlite(type.error()));
-  auto mode = st->column_optional_text(1);
-  if (!mode) return std::unexpected(WriteError::sqlite(mode.error()));
-  return *type == "credit_card" && *mode == "full";
+  std::string type;
+  std::optional<std::string> mode;
+  auto found = first_row(db, "SELECT type, cc_payment_type FROM accounts WHERE id = ?1", {account_id}, [&](Cols& c) {
+    type = c.text(0);
+    mode = c.opt_text(1);
+  });
+  if (!found) return std::unexpected(WriteError::sqlite(found.error()));
+  if (!*found) return std::unexpected(not_found("account", account_id));
+  return type == "credit_card" && mode == "full";
 }
 
 }  // namespace
