@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { makeApiError } from './api';
+import { makeApiError, partsOf } from './api';
 
 type ApiModule = typeof import('./api');
 
@@ -29,8 +29,25 @@ describe('makeApiError', () => {
     expect(plain.detail).toBe('x confirm_required y');
     expect(plain.code).toBe('error');
     expect(plain.reason).toBeUndefined();
-    const coded = makeApiError('cc_set_mode: invalid: confirm_required: 2', 'confirm_required', 'confirm_required', 'confirm_required: 2');
+    const coded = makeApiError('cc_set_mode: invalid: confirm_required: 2', 'confirm_required', { reason: 'confirm_required', text: 'confirm_required: 2' });
     expect(coded).toMatchObject({ code: 'confirm_required', reason: 'confirm_required', text: 'confirm_required: 2' });
+    expect(Object.keys(coded)).not.toContain('rule');
+  });
+});
+
+describe('partsOf', () => {
+  it.each([
+    ['every part of its kind',
+      { code: 'error', detail: 'd', reason: 'refused', message: 'm', rule: 'out_of_range', field: 'amount', low: -5, high: 5 },
+      { reason: 'refused', text: 'm', rule: 'out_of_range', field: 'amount', low: -5, high: 5 }],
+    ['a part of another kind is left out',
+      { reason: 3, message: null, rule: 7, field: ['label'], low: '0', high: Infinity }, {}],
+    ['a rule this page does not know is none', { reason: 'invalid', rule: 'too_blue' }, { reason: 'invalid' }],
+    ['a text is no object', 'label required', {}],
+    ['null', null, {}],
+  ])('%s', (_name, data, parts) => {
+    const read = partsOf(data);
+    expect(Object.fromEntries(Object.entries(read).filter(([, v]) => v !== undefined))).toEqual(parts);
   });
 });
 
@@ -71,6 +88,17 @@ describe('inside the shell', () => {
     expect(err.message).toBe(message);
     expect(err.detail).toBe(message);
     expect(err.code).toBe(code);
+  });
+
+  it('reads the rule, the field and the bounds of a refusal', async () => {
+    const api = await loadInShell(async () => {
+      throw { code: 'error', detail: 'create_bill: default_amount must be between 0 and 9', reason: 'refused',
+        message: 'default_amount must be between 0 and 9', rule: 'out_of_range', field: 'default_amount', low: 0, high: 9 };
+    });
+    await expect(api.Api.createBill({ label: 'Gym', default_amount: 99, start_month: '2026-01-01' })).rejects.toMatchObject({
+      code: 'error', detail: 'create_bill: default_amount must be between 0 and 9', reason: 'refused',
+      text: 'default_amount must be between 0 and 9', rule: 'out_of_range', field: 'default_amount', low: 0, high: 9,
+    });
   });
 
   it('passes a JavaScript error on unchanged', async () => {
@@ -177,6 +205,23 @@ describe('outside the shell (HTTP)', () => {
   ])('%s', async (_name, status, body, message, code) => {
     const api = await loadOutsideShell(async () => jsonResponse(status, body));
     await expect(api.Api.listAccounts()).rejects.toMatchObject({ message, detail: message, code });
+  });
+
+  it('reads the rule and the field of a refused request', async () => {
+    const api = await loadOutsideShell(async () => jsonResponse(404, {
+      code: 'error', detail: 'update_bill: invalid: bill 4 not found', reason: 'invalid', message: 'bill 4 not found',
+      rule: 'not_found', field: 'bill',
+    }));
+    const refused = await api.Api.updateBill(4, { label: 'Rent' }).catch((e: unknown) => e);
+    expect(refused).toMatchObject({ code: 'error', reason: 'invalid', text: 'bill 4 not found', rule: 'not_found', field: 'bill' });
+    expect(refused).not.toHaveProperty('low');
+  });
+
+  it('names a missing bridge in words, as a person reads it', async () => {
+    const api = await loadOutsideShell(async () => jsonResponse(200, []));
+    const { plainError } = await import('./format/errors');
+    const failure = await api.invoke('list_bills', {}).catch((e: unknown) => e);
+    expect(plainError(failure)).toBe("The desktop shell's command bridge is not available (command list bills).");
   });
 
   it('passes the JSON parser\'s error on unchanged for a body that is not JSON', async () => {

@@ -5,7 +5,8 @@
 // ordinary browser the same method sends an HTTP request to a server on the
 // loopback address. Either way a refusal reaches the caller as an `ApiError`:
 // an Error whose message and `detail` are the error text, with a `code`, and,
-// when the back end sent them, the error's own `reason` and its plain `text`.
+// when the back end sent them, the error's own `reason`, its plain `text`, and
+// the rule it broke with the field and bounds that rule names.
 //
 // Which HTTP request carries a command is not written here: it is the row of
 // `operations.json`, the operation table the server's routes are kept to; the
@@ -22,15 +23,31 @@ import operations from './operations.json';
 
 export type ErrorCode = 'confirm_required' | 'budget_below_minimum' | 'error';
 
-export interface ApiError extends Error {
-  code: string;
-  detail: string;
-  // What went wrong, as the back end names it ("refused", "invalid",
-  // "database", ...), and the message of the layer where it arose (without
-  // the command's name or the layer's marker); absent for the shell's own
-  // refusal texts and for failures that never reached the back end.
+// The rules a refusal can name, as the back end's error object spells them.
+export const errorRules = [
+  'required', 'not_found', 'not_one_of', 'out_of_range', 'not_whole_number', 'not_whole_year', 'negative',
+  'not_number', 'bad_month', 'too_early', 'too_late', 'missing_reference', 'busy', 'not_allowed',
+] as const;
+export type ErrorRule = (typeof errorRules)[number];
+
+// What the back end's error object says beyond its code and its text for the
+// log: what went wrong as it names it ("refused", "invalid", "database",
+// ...), the message of the layer where it arose, the rule the request broke,
+// the stored key it is about (for `not_found`, the record's stored name) and
+// the bounds the rule names. All absent for the shell's own refusal texts and
+// for failures that never reached the back end.
+export interface ErrorParts {
   reason?: string;
   text?: string;
+  rule?: ErrorRule;
+  field?: string;
+  low?: number;
+  high?: number;
+}
+
+export interface ApiError extends Error, ErrorParts {
+  code: string;
+  detail: string;
 }
 
 export type Args = Record<string, unknown>;
@@ -53,23 +70,34 @@ declare global {
 
 // The code is the back end's, never read out of a text: a refusal that
 // arrives without one (the shell's own texts) is a plain "error".
-export function makeApiError(detail: string, code?: string, reason?: string, text?: string): ApiError {
+export function makeApiError(detail: string, code?: string, parts: ErrorParts = {}): ApiError {
   const err = new Error(detail) as ApiError;
   err.name = 'ApiError';
   err.code = code ?? 'error';
   err.detail = detail;
-  if (reason !== undefined) err.reason = reason;
-  if (text !== undefined) err.text = text;
+  for (const [key, value] of Object.entries(parts)) {
+    if (value !== undefined) Object.assign(err, { [key]: value });
+  }
   return err;
 }
 
-// The error object's parts beyond code and detail, when they are texts.
-function partsOf(data: unknown): { reason?: string; text?: string } {
+const isErrorRule = (value: unknown): value is ErrorRule =>
+  typeof value === 'string' && (errorRules as readonly string[]).includes(value);
+const textOrNothing = (value: unknown) => (typeof value === 'string' ? value : undefined);
+const numberOrNothing = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : undefined);
+
+// The error object's parts beyond code and detail, each only when it has its
+// kind; a rule this page does not know counts as none, so its message shows.
+export function partsOf(data: unknown): ErrorParts {
   if (data === null || typeof data !== 'object') return {};
-  const { reason, message } = data as { reason?: unknown; message?: unknown };
+  const { reason, message, rule, field, low, high } = data as Record<string, unknown>;
   return {
-    reason: typeof reason === 'string' ? reason : undefined,
-    text: typeof message === 'string' ? message : undefined,
+    reason: textOrNothing(reason),
+    text: textOrNothing(message),
+    rule: isErrorRule(rule) ? rule : undefined,
+    field: textOrNothing(field),
+    low: numberOrNothing(low),
+    high: numberOrNothing(high),
   };
 }
 
@@ -87,15 +115,17 @@ function fromRejection(reason: unknown): Error {
   if (reason !== null && typeof reason === 'object' && 'code' in reason) {
     const { code, detail } = reason as { code: unknown; detail?: unknown };
     const text = detail === undefined || detail === null ? code : detail;
-    const parts = partsOf(reason);
-    return makeApiError(String(text), String(code), parts.reason, parts.text);
+    return makeApiError(String(text), String(code), partsOf(reason));
   }
   return makeApiError(String(JSON.stringify(reason)));
 }
 
 export async function invoke<T = unknown>(command: string, args: Args): Promise<T> {
   const shell = bridge();
-  if (!shell) throw makeApiError(`the desktop shell's command bridge is not available (command ${command})`);
+  // Shown to a person as it is, so the command is named in words.
+  if (!shell) {
+    throw makeApiError(`the desktop shell's command bridge is not available (command ${command.replaceAll('_', ' ')})`);
+  }
   try {
     return (await shell.invoke(command, args)) as T;
   } catch (reason) {
@@ -130,8 +160,7 @@ export async function httpRequest<T = unknown>(method: HttpMethod, path: string,
   // A body that is not JSON fails here with the parser's own error.
   const data: unknown = await res.json();
   if (res.status < 200 || res.status > 299) {
-    const parts = partsOf(data);
-    throw makeApiError(httpErrorText(data, res.status), httpErrorCode(data), parts.reason, parts.text);
+    throw makeApiError(httpErrorText(data, res.status), httpErrorCode(data), partsOf(data));
   }
   return data as T;
 }

@@ -1,3 +1,5 @@
+import type { ApiError } from '../api';
+
 // The text a failure shows: an Error's message (the back end's refusals are
 // ApiErrors whose message is its text), a text as it is, anything else as its
 // JSON text.
@@ -13,14 +15,13 @@ export function errorMessage(error: unknown): string {
 
 // ---- A refusal in plain words ----
 //
-// The back end's error carries its reason ("refused", "invalid",
-// "database", ...) and the message of the layer where it arose, with field
-// names as stored; its detail ("<command>: invalid: <message>") is for the
-// log. A person reads the message: known refusals in words of the form, any
-// other with its field names spelled out, and a database failure as one
+// The back end's error carries, as data, the rule a request broke, the
+// stored key it is about and the bounds the rule names; the page words each
+// rule from those, never from the message's text. A refusal with no rule
+// shows its message as a sentence, and a database failure with no rule one
 // plain sentence without the engine's text.
 
-// The words of the stored names a refusal may quote.
+// The words of the stored keys a refusal may name.
 const fieldWords: Record<string, string> = {
   label: 'label',
   name: 'name',
@@ -57,7 +58,7 @@ const fieldWords: Record<string, string> = {
   notes: 'notes',
 };
 
-// The record names of "<record> <id> not found".
+// The words of the records a refusal may find missing.
 const recordWords: Record<string, string> = {
   account: 'account',
   bill: 'bill',
@@ -73,64 +74,90 @@ const recordWords: Record<string, string> = {
   chart: 'chart',
 };
 
-const article = (words: string) => `${/^[aeiou]/.test(words) ? 'an' : 'a'} ${words}`;
+const hasOwn = (table: Record<string, string>, key: string) => Object.hasOwn(table, key);
 
-const wordsOf = (key: string) => fieldWords[key] ?? key.replace(/_id$/, '').replace(/_/g, ' ');
+// A stored key in words: the table's, or the key itself with a trailing
+// "_id" dropped and underscores as spaces.
+function wordsOf(key: string): string {
+  if (hasOwn(fieldWords, key)) return fieldWords[key];
+  return (key.endsWith('_id') ? key.slice(0, -3) : key).replaceAll('_', ' ');
+}
 
+const recordWordsOf = (key: string) => (hasOwn(recordWords, key) ? recordWords[key] : wordsOf(key));
+
+const article = (words: string) => `${'aeiou'.includes(words.charAt(0)) ? 'an' : 'a'} ${words}`;
+
+// A bound as the refusals have always shown it: -1,000,000,000,000.
+const grouped = new Intl.NumberFormat('en-US', { maximumFractionDigits: 0 });
+
+const DATA_FILE = 'Tillora could not read or write its data file. Nothing was changed.';
+const UNREACHABLE = "Tillora's back end could not be reached. Nothing was saved.";
+
+// A message as a sentence: its first letter a capital, a full stop at the end.
 function sentence(text: string): string {
   const t = text.trim();
   if (t === '') return 'The change could not be saved.';
   const first = t.charAt(0).toUpperCase() + t.slice(1);
-  return /[.!?]$/.test(first) ? first : `${first}.`;
+  return ['.', '!', '?'].includes(first.charAt(first.length - 1)) ? first : `${first}.`;
 }
 
-// Any stored name left in a message ("projection_end_year") as words.
-const spellOutNames = (text: string) => text.replace(/\b[a-z]+(?:_[a-z]+)+\b/g, (key) => wordsOf(key));
+type Refusal = Pick<ApiError, 'rule' | 'field' | 'low' | 'high'>;
 
-const invalidRules: ReadonlyArray<readonly [RegExp, (m: RegExpMatchArray) => string]> = [
-  [/^(\w+) \d+ not found$/, (m) => `This ${recordWords[m[1]] ?? wordsOf(m[1])} no longer exists — it may have been deleted. Close this form and try again.`],
-  [/^(\w+) (?:is )?required\b/, (m) => `Enter ${article(wordsOf(m[1]))}.`],
-  [/^(?:[\w ]+ )?(\w+) must be one of/, (m) => `That ${wordsOf(m[1])} can't be used here.`],
-  [/^(\w+) must be between (\S+) and (\S+)$/, (m) => `Enter ${article(wordsOf(m[1]))} between ${m[2]} and ${m[3]}.`],
-  [/^(\w+) must be a whole (\w+)/, (m) => `Enter the ${wordsOf(m[1])} as a whole ${m[2]}.`],
-  [/^(.+?) (?:must be non-negative|cannot be negative)$/, (m) => `The ${spellOutNames(m[1])} can't be negative.`],
-  [/^bad month: /, () => "That month isn't a month the forecast can use."],
-  [/^projection_end_year cannot be in the past/, () => 'The end year must be after this year.'],
-  [/^projection_end_year cannot exceed (\d+)/, (m) => `The end year can be ${m[1]} at the latest.`],
-  [/^(\w+) must be a (?:finite )?number/, (m) => `Enter the ${wordsOf(m[1])} as a number.`],
-];
-
-function plainInvalid(message: string): string {
-  for (const [pattern, words] of invalidRules) {
-    const m = message.match(pattern);
-    if (m) return words(m);
+// The words of each rule, or null when the error lacks what the rule's
+// words need (then its message shows instead).
+function ruleWords({ rule, field, low, high }: Refusal): string | null {
+  const words = field === undefined || field === '' ? null : wordsOf(field);
+  switch (rule) {
+    case 'not_found':
+      return field ? `This ${recordWordsOf(field)} no longer exists — it may have been deleted. Close this form and try again.` : null;
+    case 'required':
+      return words && `Enter ${article(words)}.`;
+    case 'not_one_of':
+      return words && `That ${words} can't be used here.`;
+    case 'out_of_range':
+      if (words === null || low === undefined || high === undefined) return null;
+      return `Enter ${article(words)} between ${grouped.format(low)} and ${grouped.format(high)}.`;
+    case 'not_whole_number':
+      return words && `Enter the ${words} as a whole number.`;
+    case 'not_whole_year':
+      return words && `Enter the ${words} as a whole year.`;
+    case 'negative':
+      return words && `The ${words} can't be negative.`;
+    case 'not_number':
+      return words && `Enter the ${words} as a number.`;
+    case 'bad_month':
+      return "That month isn't a month the forecast can use.";
+    // Only the end year has words for a value too early: "after this year".
+    case 'too_early':
+      return field === 'projection_end_year' ? 'The end year must be after this year.' : null;
+    // A year, shown as it is typed.
+    case 'too_late':
+      return words && high !== undefined ? `The ${words} can be ${high} at the latest.` : null;
+    case 'missing_reference':
+      return 'An account or item this refers to no longer exists. Choose it again and save.';
+    case 'not_allowed':
+      return words ? `That ${words} can't be used here.` : "That value can't be used here.";
+    case 'busy':
+      return 'Tillora is busy saving something else. Try again in a moment.';
+    case undefined:
+      return null;
   }
-  return sentence(spellOutNames(message));
 }
 
-function plainDatabase(message: string): string {
-  if (/FOREIGN KEY constraint failed/i.test(message)) {
-    return 'An account or item this refers to no longer exists. Choose it again and save.';
-  }
-  if (/CHECK constraint failed: .*frequency/i.test(message)) return "That frequency can't be used here.";
-  if (/database is locked|busy/i.test(message)) return 'Tillora is busy saving something else. Try again in a moment.';
-  return 'Tillora could not read or write its data file. Nothing was changed.';
-}
-
-function hasReason(error: unknown): error is { reason: string; text?: string } {
+function fromBackEnd(error: unknown): error is ApiError & { reason: string } {
   return error instanceof Error && typeof (error as { reason?: unknown }).reason === 'string';
 }
 
 // The words a person sees for a failed save or load.
 export function plainError(error: unknown): string {
-  if (hasReason(error)) {
-    const message = (error.text ?? '').trim();
-    return error.reason === 'database' ? plainDatabase(message) : plainInvalid(message);
+  if (fromBackEnd(error)) {
+    const words = ruleWords(error);
+    if (words !== null) return words;
+    // The engine's own text never reaches a person.
+    return error.reason === 'database' ? DATA_FILE : sentence(error.text ?? '');
   }
   // A failure that never reached the back end, or a text already in words.
   const text = errorMessage(error).trim();
-  if (error instanceof TypeError || /^(Failed to fetch|NetworkError|Load failed)/i.test(text)) {
-    return "Tillora's back end could not be reached. Nothing was saved.";
-  }
-  return plainInvalid(text);
+  if (error instanceof TypeError || /^(Failed to fetch|NetworkError|Load failed)/i.test(text)) return UNREACHABLE;
+  return sentence(text);
 }

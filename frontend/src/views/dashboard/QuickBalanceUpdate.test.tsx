@@ -69,7 +69,7 @@ describe('QuickBalanceUpdate of a pay-in-full card', () => {
   });
 
   it('a failed save says so and stays open for another try', async () => {
-    vi.mocked(Api.updateBalance).mockRejectedValueOnce(makeApiError('update_balance: invalid: account 7 not found', 'error', 'invalid', 'account 7 not found'));
+    vi.mocked(Api.updateBalance).mockRejectedValueOnce(makeApiError('update_balance: invalid: account 7 not found', 'error', { reason: 'invalid', text: 'account 7 not found', rule: 'not_found', field: 'account' }));
     draw();
     await save();
     expect(notify).toHaveBeenCalledWith('Update failed: This account no longer exists — it may have been deleted. Close this form and try again.', 'error');

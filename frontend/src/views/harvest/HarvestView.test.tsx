@@ -33,7 +33,7 @@ function mount(sandboxes: Sandbox[]) {
 
 describe('Harvest failures', () => {
   it('tells of a failed projection and keeps the empty chart', async () => {
-    const project = vi.spyOn(Api, 'runProjection').mockRejectedValue(makeApiError('load projection: sqlite: disk I/O error', 'error', 'database', 'disk I/O error'));
+    const project = vi.spyOn(Api, 'runProjection').mockRejectedValue(makeApiError('load projection: sqlite: disk I/O error', 'error', { reason: 'database', text: 'disk I/O error' }));
     const notify = mount([makeSandbox({ id: 3, label: 'Retire' })]);
     await waitFor(() => expect(notify).toHaveBeenCalledWith('Projection failed: Tillora could not read or write its data file. Nothing was changed.', 'error'));
     expect(project.mock.calls.map((c) => c[0])).toEqual([{}, { sandbox_id: 3 }]);
@@ -42,7 +42,7 @@ describe('Harvest failures', () => {
 
   it('tells of a failed delete and keeps the sandbox', async () => {
     vi.spyOn(Api, 'runProjection').mockResolvedValue(makeProjection({}));
-    vi.spyOn(Api, 'deleteSandbox').mockRejectedValue(makeApiError('delete_sandbox: sqlite: database is locked', 'error', 'database', 'database is locked'));
+    vi.spyOn(Api, 'deleteSandbox').mockRejectedValue(makeApiError('delete_sandbox: sqlite: database is locked', 'error', { reason: 'database', text: 'database is locked', rule: 'busy' }));
     const notify = mount([makeSandbox({ id: 3, label: 'Retire' })]);
     fireEvent.click(await screen.findByRole('button', { name: 'Delete' }));
     expect(screen.getByRole('alertdialog').textContent).toContain('Delete "Retire"? This removes all scenario data.');
@@ -55,7 +55,7 @@ describe('Harvest failures', () => {
     for (const list of ['listSandboxStreams', 'listSandboxBills', 'listSandboxCutoffs', 'listSandboxBillStops'] as const) {
       vi.spyOn(Api, list).mockResolvedValue([]);
     }
-    const save = vi.spyOn(Api, 'createSandboxCutoff').mockRejectedValue(makeApiError('create_sandbox_cutoff: invalid: sandbox_session 3 not found', 'error', 'invalid', 'sandbox_session 3 not found'));
+    const save = vi.spyOn(Api, 'createSandboxCutoff').mockRejectedValue(makeApiError('create_sandbox_cutoff: invalid: sandbox_session 3 not found', 'error', { reason: 'invalid', text: 'sandbox_session 3 not found', rule: 'not_found', field: 'sandbox_session' }));
     const onChange = vi.fn();
     render(
       <SandboxEditor
