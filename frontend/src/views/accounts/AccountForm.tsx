@@ -9,7 +9,7 @@ import { useSubmit } from '../../widgets/useSubmit';
 import { shownReason } from '../../format/inputRules';
 import {
   accountBlocked, accountBody, accountFormFrom, accountReasons, accountTypeOptions, accountUpdateBody, canBeDefault,
-  newAccountForm, newCardBody, payingAccountOptions, wantsDefault, type AccountFormState, type AccountPatch,
+  linePaymentOptions, newAccountForm, newCardBody, payingAccountOptions, wantsDefault, type AccountFormState, type AccountPatch,
   type NewAccountBody,
 } from './accountRules';
 import { CreditCardWizard } from './CreditCardWizard';
@@ -25,11 +25,6 @@ export type AccountFormProps = {
   | { account?: null; onSave: (body: NewAccountBody, setAsDefault: boolean) => Promise<void> }
   | { account: Account; onSave: (body: AccountPatch, setAsDefault: boolean) => Promise<void> }
 );
-
-const lineOptions = [
-  { value: 'interest_only', label: 'Yes — add monthly interest bill automatically' },
-  { value: '', label: "No — I'll manage payments via Bills" },
-];
 
 export function AccountForm(props: AccountFormProps) {
   const { account, accounts, defaultAccountId, onCancel } = props;
@@ -166,7 +161,7 @@ export function AccountForm(props: AccountFormProps) {
               <Field label="Auto-generate interest bill">
                 <Select
                   value={form.loc_payment_type === 'interest_only' ? 'interest_only' : ''}
-                  options={lineOptions}
+                  options={linePaymentOptions}
                   onChange={(v) => set({ loc_payment_type: v })}
                 />
               </Field>

@@ -5,7 +5,7 @@
 // bill or its statement). Every save reloads the whole store.
 import { useState, type ReactNode } from 'react';
 import { Api } from '../../api';
-import type { Account } from '../../answers';
+import type { Account, CardPaymentType, LinePaymentType } from '../../answers';
 import { isDebtType } from '../../cards/debt';
 import type { StatementWindowBody } from '../../cards/statementForm';
 import { formatMoney } from '../../format/money';
@@ -19,7 +19,7 @@ import { DataTable, type DataColumn } from '../../widgets/DataTable';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import { AccountForm } from './AccountForm';
 import {
-  accountTypeLabel, afterCreate, balanceDisplay, canBeDefault, defaultAfterEdit, type AccountPatch,
+  accountTypeLabel, afterCreate, balanceDisplay, canBeDefault, defaultAfterEdit, paymentModeBadge, type AccountPatch,
   type BalanceUpdateBody, type NewAccountBody,
 } from './accountRules';
 import { BalanceUpdateForm } from './BalanceUpdateForm';
@@ -33,22 +33,16 @@ type Panel =
   | { kind: 'new' }
   | { kind: 'edit' | 'balance' | 'mode' | 'paymentBill' | 'statement'; account: Account };
 
+// A mode's badge colour: paid in full is the good news, the minimum a note.
+const modeVariant: Partial<Record<CardPaymentType | LinePaymentType, 'success' | 'info'>> = { full: 'success', minimum: 'info' };
+
 function TypeCell({ account }: { account: Account }) {
   const debt = isDebtType(account.type);
-  let mode = null;
-  if (account.type === 'credit_card') {
-    if (account.cc_payment_type === 'full') mode = <Badge variant="success">Pays in full</Badge>;
-    else if (account.cc_payment_type === 'minimum') mode = <Badge variant="info">Minimum</Badge>;
-    else if (account.cc_payment_type === 'fixed') {
-      mode = <Badge>{account.cc_fixed_amount === null ? 'Fixed' : `Fixed ${formatMoney(account.cc_fixed_amount)}`}</Badge>;
-    }
-  } else if (account.type === 'line_of_credit' && account.loc_payment_type === 'interest_only') {
-    mode = <Badge>Interest only</Badge>;
-  }
+  const mode = paymentModeBadge(account);
   return (
     <span className="badge-row">
       <Badge variant={debt ? 'danger' : 'neutral'}>{accountTypeLabel(account.type)}</Badge>
-      {mode}
+      {mode && <Badge variant={modeVariant[mode.mode]}>{mode.text}</Badge>}
     </span>
   );
 }

@@ -1,6 +1,7 @@
 // The first step of a new credit card: how the card is paid, its balance,
 // and the account it is paid from.
-import type { Account, CardPaymentType } from '../../answers';
+import { cardPaymentTypes, type Account, type CardPaymentType } from '../../answers';
+import { paymentModeLabels } from '../../format/labels';
 import { Field, MoneyInput } from '../../widgets/form';
 import { payingAccountOptions, type AccountFormState } from './accountRules';
 import { PayingAccountField } from './PayingAccountField';
@@ -15,11 +16,7 @@ export interface CreditCardWizardProps {
   reasons: { current_balance: string | null; interest_rate: string | null };
 }
 
-const tiles: readonly { mode: CardPaymentType; icon: string; title: string; text: string }[] = [
-  { mode: 'full', icon: '✓', title: 'Pay it off each month', text: 'Full balance autopay — no interest charges' },
-  { mode: 'fixed', icon: '📅', title: 'Fixed monthly payment', text: 'Pay a set amount each month' },
-  { mode: 'minimum', icon: '▽', title: 'Minimum payment', text: 'Engine computes the minimum each month' },
-];
+const tiles = cardPaymentTypes.map((mode) => ({ mode, ...paymentModeLabels.credit_card[mode].tile }));
 
 export function CreditCardWizard({ form, setForm, mode, setMode, accounts, reasons }: CreditCardWizardProps) {
   const payFrom = payingAccountOptions(accounts);

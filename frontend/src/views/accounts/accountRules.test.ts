@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
+import type { Account } from '../../answers';
 import { makeAccount } from '../../testing/rows';
 import {
   accountBlocked, accountBody, accountFormFrom, accountReasons, accountTypeLabel, accountUpdateBody, afterCreate,
-  balanceDisplay, balanceReasons, balanceUpdateBody, defaultAfterEdit, firstCheckingId, newAccountForm, newCardBody,
-  payingAccountOptions, paymentBillDefault, paymentBillPayFrom, rateToPercentText, wantsDefault,
+  balanceDisplay, balanceReasons, balanceUpdateBody, cardPaymentModeOptions, defaultAfterEdit, firstCheckingId,
+  linePaymentOptions, newAccountForm, newCardBody, payingAccountOptions, paymentModeBadge, paymentBillDefault, paymentBillPayFrom, rateToPercentText, wantsDefault,
 } from './accountRules';
 
 describe('rates on the account form', () => {
@@ -205,6 +206,34 @@ describe('the account table', () => {
     ['toString', 'toString'],
   ])('type %s reads %s', (type, label) => {
     expect(accountTypeLabel(type)).toBe(label);
+  });
+
+  it.each([
+    ['a card paid in full', { type: 'credit_card', cc_payment_type: 'full' }, 'Pays in full'],
+    ['a card paid the minimum', { type: 'credit_card', cc_payment_type: 'minimum' }, 'Minimum'],
+    ['a card paid a fixed amount', { type: 'credit_card', cc_payment_type: 'fixed', cc_fixed_amount: 150 }, 'Fixed $150.00'],
+    ['a fixed card without its amount', { type: 'credit_card', cc_payment_type: 'fixed', cc_fixed_amount: null }, 'Fixed'],
+    ['a card with a stored text that is no mode', { type: 'credit_card', cc_payment_type: 'toString' }, null],
+    ['a line paid interest only', { type: 'line_of_credit', loc_payment_type: 'interest_only' }, 'Interest only'],
+    ['a line paid a fixed amount', { type: 'line_of_credit', loc_payment_type: 'fixed' }, null],
+    ['a line with no payment type', { type: 'line_of_credit', loc_payment_type: null }, null],
+    // The card's columns keep their defaults on other accounts; they show nothing.
+    ['a checking account', { type: 'checking', cc_payment_type: 'full', loc_payment_type: 'interest_only' }, null],
+  ])('%s: badge %j', (_name, fields, text) => {
+    const badge = paymentModeBadge(makeAccount({ id: 1, ...(fields as Partial<Account>) }));
+    expect(badge?.text ?? null).toBe(text);
+  });
+
+  it('the payment-mode select and the line\'s yes/no offer every mode in its words', () => {
+    expect(cardPaymentModeOptions).toEqual([
+      { value: 'full', label: 'Pay in full each month' },
+      { value: 'fixed', label: 'Fixed monthly payment' },
+      { value: 'minimum', label: 'Minimum payment (computed)' },
+    ]);
+    expect(linePaymentOptions).toEqual([
+      { value: 'interest_only', label: 'Yes — add monthly interest bill automatically' },
+      { value: '', label: "No — I'll manage payments via Bills" },
+    ]);
   });
 
   it('cards are paid from checking and savings accounts, never from the account itself', () => {

@@ -3,9 +3,10 @@
 // become the body of a create or an update, rates as percentages, the
 // balance as the table shows it, and the defaults of a new card's set-up.
 import type { Body } from '../../api';
-import type { Account, AccountType, CardPaymentType, Id } from '../../answers';
+import { cardPaymentTypes, type Account, type AccountType, type CardPaymentType, type Id, type LinePaymentType } from '../../answers';
 import { isDebtType } from '../../cards/debt';
-import { parseIntOrNull, toCents } from '../../format/money';
+import { paymentModeLabels } from '../../format/labels';
+import { formatMoney, parseIntOrNull, toCents } from '../../format/money';
 import { optionalText, patchOf, readAmount, readLabel, readPercent } from '../../format/inputRules';
 import { ratePercentText } from '../../format/rates';
 import { accountOptions, type SelectOption } from '../../widgets/form';
@@ -32,11 +33,38 @@ export function accountTypeLabel(type: string): string {
   return Object.hasOwn(accountTypeLabels, type) ? accountTypeLabels[type as AccountType] : type.replace(/_/g, ' ');
 }
 
-export const cardPaymentModeOptions: readonly { value: CardPaymentType; label: string }[] = [
-  { value: 'full', label: 'Pay in full each month' },
-  { value: 'fixed', label: 'Fixed monthly payment' },
-  { value: 'minimum', label: 'Minimum payment (computed)' },
+const cardModes = paymentModeLabels.credit_card;
+const lineModes = paymentModeLabels.line_of_credit;
+
+export const cardPaymentModeOptions: readonly { value: CardPaymentType; label: string }[] = cardPaymentTypes.map(
+  (mode) => ({ value: mode, label: cardModes[mode].option }),
+);
+
+// A line of credit's "Auto-generate interest bill": yes is interest only; no
+// stores no payment type, the bill being the person's own.
+export const linePaymentOptions: readonly SelectOption[] = [
+  { value: 'interest_only', label: lineModes.interest_only.option },
+  { value: '', label: lineModes.fixed.option },
 ];
+
+// The badge beside a card or a line of credit in the list: its payment mode,
+// a fixed card's amount with it; none for a mode without one or a stored
+// text that is no mode.
+export function paymentModeBadge(
+  account: Pick<Account, 'type' | 'cc_payment_type' | 'cc_fixed_amount' | 'loc_payment_type'>,
+): { mode: CardPaymentType | LinePaymentType; text: string } | null {
+  if (account.type === 'credit_card') {
+    const mode = account.cc_payment_type;
+    if (!Object.hasOwn(cardModes, mode)) return null;
+    const { badge } = cardModes[mode];
+    const amount = mode === 'fixed' && account.cc_fixed_amount !== null ? ` ${formatMoney(account.cc_fixed_amount)}` : '';
+    return { mode, text: badge + amount };
+  }
+  const mode = account.loc_payment_type;
+  if (account.type !== 'line_of_credit' || mode === null || !Object.hasOwn(lineModes, mode)) return null;
+  const { badge } = lineModes[mode];
+  return badge === null ? null : { mode, text: badge };
+}
 
 // Only these can pay bills by default, or pay a card.
 export function canBeDefault(type: string): boolean {
