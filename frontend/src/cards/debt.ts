@@ -13,12 +13,13 @@ export function isPayInFullCard(account: Pick<Account, 'type' | 'cc_payment_type
 }
 
 // A bill whose amount the projection works out each month: it pays a card in
-// mode full or minimum, or a line of credit paid interest only.
-export function isComputedCardBill(bill: Pick<Bill, 'pay_to_account_id'>, accounts: readonly Account[]): boolean {
-  const to = accounts.find((a) => a.id === bill.pay_to_account_id);
-  if (!to) return false;
-  if (to.type === 'credit_card') return to.cc_payment_type === 'full' || to.cc_payment_type === 'minimum';
-  return to.type === 'line_of_credit' && to.loc_payment_type === 'interest_only';
+// mode full or minimum, or a line of credit paid interest only. The back end
+// decides that once, with the projection's own rule, and its list of bills
+// carries `computed_payment` on exactly those bills (null when the amount is
+// not finite), so the page reads the decision there instead of deciding again.
+export function isComputedCardBill(bill: Pick<Bill, 'id'>, bills: readonly Bill[]): boolean {
+  const listed = bills.find((b) => b.id === bill.id);
+  return listed !== undefined && listed.computed_payment !== undefined;
 }
 
 // A card's (or a line of credit's) own payment bill: the bill the account is

@@ -5,7 +5,7 @@ import { Api } from '../../api';
 import type { ThisMonth } from '../../answers';
 import { AppProvider, useApp, type StoreApi } from '../../store/AppProvider';
 import { makeChecklistBill, makeThisMonth } from '../../testing/checklist';
-import { makeAccount, makeProjection, makeSettings } from '../../testing/rows';
+import { makeAccount, makeBill, makeProjection, makeSettings } from '../../testing/rows';
 import { CashFlowView } from './CashFlowView';
 
 vi.mock('../../api', async (importOriginal) => {
@@ -48,9 +48,9 @@ function Notification() {
   return <div data-testid="note">{notification?.message ?? ''}</div>;
 }
 
-function renderView(initialMonth?: string) {
+function renderView(initialMonth?: string, lists: Partial<StoreApi> = {}) {
   render(
-    <AppProvider api={store}>
+    <AppProvider api={{ ...store, ...lists }}>
       <CashFlowView navigateTo={() => undefined} initialMonth={initialMonth} />
       <Notification />
     </AppProvider>,
@@ -105,6 +105,22 @@ describe('CashFlowView', { timeout: 20_000 }, () => {
     expect(screen.getByTestId('note').textContent).toBe('Failed to update — please try again');
     expect(screen.queryByRole('dialog')).toBeNull();
     expect((screen.getByRole('button', { name: 'Mark complete' }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('offers another payment this month only on the bills whose payment the back end computes', async () => {
+    const card = makeAccount({ id: 4, type: 'credit_card', cc_payment_type: 'minimum' });
+    const bills = [
+      makeChecklistBill({ id: 10, label: 'Visa payment', pay_to_account_id: 4 }),
+      makeChecklistBill({ id: 11, label: 'Store card payment', pay_to_account_id: 4 }),
+    ];
+    api.getThisMonth.mockResolvedValue(makeThisMonth('2027-03-01', { bills }));
+    renderView(undefined, {
+      listAccounts: async () => [makeAccount({ id: 1, name: 'Checking' }), card],
+      listBills: async () => [makeBill({ id: 10, pay_to_account_id: 4, computed_payment: 25 }), makeBill({ id: 11, pay_to_account_id: 4 })],
+    });
+    const offers = await screen.findAllByTitle('Pay a different amount this month');
+    expect(offers).toHaveLength(1);
+    expect(offers[0].closest('.cf-row')?.textContent).toContain('Visa payment');
   });
 
   it('a month the back end cannot answer offers the way back to this month', async () => {

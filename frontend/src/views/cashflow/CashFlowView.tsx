@@ -9,7 +9,7 @@ import type {
   ChecklistBill, ChecklistIncome, ChecklistOneTimeExpense, ChecklistOneTimeIncome, ChecklistTransfer, Id, ScheduleEntry,
   ThisMonth,
 } from '../../answers';
-import { cardPaymentBillIds } from '../../cards/debt';
+import { cardPaymentBillIds, isComputedCardBill } from '../../cards/debt';
 import { groupSchedules } from '../../cards/schedule';
 import { nextSort } from '../../lists/sortState';
 import { currentMonthKey, formatMonthLong, parseYearMonth } from '../../format/months';
@@ -362,6 +362,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
                         asking={asking === key}
                         accounts={accounts}
                         cardPayment={row.kind === 'bill' && isCardPaymentRow(row.item, cardBills)}
+                        computedPayment={row.kind === 'bill' && isComputedCardBill(row.item, bills)}
                         schedule={row.kind === 'bill' ? schedules.get(row.item.id) : undefined}
                         onTick={() => (isFuture(cls) ? setAsking(key) : void tick(row))}
                         onAnswer={(yes) => (yes ? void tick(row) : setAsking(null))}
@@ -385,6 +386,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
           monthKey={monthKey}
           cls={cls}
           accounts={accounts}
+          bills={bills}
           finish={(message) => void finish(message)}
           spent={() => {
             void reload();
@@ -410,6 +412,7 @@ interface PanelHostProps {
   monthKey: string;
   cls: ReturnType<typeof monthClass>;
   accounts: ReturnType<typeof useApp>['accounts'];
+  bills: ReturnType<typeof useApp>['bills'];
   // Closes the panel, shows the message, reloads the month and the store.
   finish: (message: string) => void;
   // A spending entry was added or removed: reload without closing.
@@ -419,7 +422,7 @@ interface PanelHostProps {
 }
 
 // The side panel of the open editor, with its title, width and messages.
-function PanelHost({ panel, monthKey, cls, accounts, finish, spent, close, openAdd }: PanelHostProps) {
+function PanelHost({ panel, monthKey, cls, accounts, bills, finish, spent, close, openAdd }: PanelHostProps) {
   const saved = () => finish('Changes saved');
   const deleted = () => finish('Deleted');
   let title: string;
@@ -434,7 +437,7 @@ function PanelHost({ panel, monthKey, cls, accounts, finish, spent, close, openA
     case 'bill':
       title = 'Edit bill';
       body = (
-        <BillEditForm bill={panel.bill} accounts={accounts} monthKey={monthKey} cls={cls} onSave={saved} onDelete={deleted} onClose={close} />
+        <BillEditForm bill={panel.bill} bills={bills} monthKey={monthKey} cls={cls} onSave={saved} onDelete={deleted} onClose={close} />
       );
       break;
     case 'pay':

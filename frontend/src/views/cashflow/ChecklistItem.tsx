@@ -2,7 +2,6 @@
 // on the row opens its editor; the controls inside it do not.
 import type { MouseEvent, ReactNode } from 'react';
 import type { Account, ScheduleEntry } from '../../answers';
-import { isComputedCardBill } from '../../cards/debt';
 import { ProvenanceChip } from '../../cards/ProvenanceChip';
 import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
 import { formatMoney, formatSignedMoney } from '../../format/money';
@@ -27,6 +26,8 @@ export interface ChecklistItemProps {
   accounts: readonly Account[];
   // A card's own payment bill: it carries the Auto / Locked badge.
   cardPayment: boolean;
+  // A bill whose payment the projection computes: it can be paid differently.
+  computedPayment: boolean;
   schedule: readonly ScheduleEntry[] | undefined;
   onTick: () => void;
   onAnswer: (yes: boolean) => void;
@@ -125,7 +126,7 @@ export function ChecklistItem(props: ChecklistItemProps) {
               <ProvenanceChip source={entry.source} />
             </span>
           )}
-          {bill && !bill.completed && isComputedCardBill(bill, accounts) && (
+          {bill && !bill.completed && props.computedPayment && (
             <button type="button" className="cf-icon" title="Pay a different amount this month" onClick={only(props.onPayDifferent)}>
               ⇕
             </button>

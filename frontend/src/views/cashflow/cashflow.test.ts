@@ -5,7 +5,7 @@ import type { Account, ThisMonth } from '../../answers';
 import {
   makeChecklistBill, makeChecklistIncome, makeOneTimeExpense, makeOneTimeIncome, makeThisMonth, makeTransfer,
 } from '../../testing/checklist';
-import { makeAccount, makeProjection } from '../../testing/rows';
+import { makeAccount, makeBill, makeProjection } from '../../testing/rows';
 import {
   buildSections, canToggle, monthClass, normalizeMonthKey, readSort,
   readSummaryAccounts, sortButtonText, sortRows, statusStrip, stepMonth, summarize, tickQuestion, tickTitle,
@@ -75,18 +75,21 @@ const line = makeAccount({ id: 6, type: 'line_of_credit', loc_payment_type: 'int
 const fixedLine = makeAccount({ id: 7, type: 'line_of_credit', loc_payment_type: 'fixed', current_balance: 5000 });
 const accounts: Account[] = [checking, savings, fullCard, minCard, fixedCard, line, fixedLine];
 
+// The back end's list of bills says which payments it computes; the page
+// reads that, whatever the account's columns say.
 describe('computed card bills', () => {
+  const listed = [
+    makeBill({ id: 1, pay_to_account_id: 3, computed_payment: 400 }),
+    makeBill({ id: 2, pay_to_account_id: 6, computed_payment: null }), // not finite, still computed
+    makeBill({ id: 3, pay_to_account_id: 4 }), // its account reads "minimum"; the list's answer decides
+  ];
   it.each([
-    [3, true], // card paid in full
-    [4, true], // card paid the minimum
-    [5, false], // card paid a fixed amount
-    [6, true], // line of credit paid interest only
-    [7, false], // line of credit paid a fixed amount
-    [2, false], // savings
-    [null, false],
-    [99, false], // an account that is not in the list
-  ])('a bill paying account %s is computed: %s', (to, computed) => {
-    expect(isComputedCardBill(makeChecklistBill({ id: 1, pay_to_account_id: to }), accounts)).toBe(computed);
+    [1, true],
+    [2, true],
+    [3, false],
+    [99, false], // a bill that is not in the list
+  ])('bill %s is computed: %s', (id, computed) => {
+    expect(isComputedCardBill(makeChecklistBill({ id, pay_to_account_id: 4 }), listed)).toBe(computed);
   });
 });
 

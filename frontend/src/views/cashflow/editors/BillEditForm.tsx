@@ -2,7 +2,7 @@
 // shown month only or from the shown month on.
 import { useState } from 'react';
 import { Api } from '../../../api';
-import type { Account, ChecklistBill } from '../../../answers';
+import type { Bill, ChecklistBill } from '../../../answers';
 import { readAmount, shownReason } from '../../../format/inputRules';
 import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
@@ -15,7 +15,8 @@ import { EditorActions, quoted } from './parts';
 
 export interface BillEditFormProps {
   bill: ChecklistBill;
-  accounts: readonly Account[];
+  // The store's bills: they tell which bills have a computed payment.
+  bills: readonly Bill[];
   monthKey: string;
   cls: MonthClass;
   onSave: () => void;
@@ -23,8 +24,8 @@ export interface BillEditFormProps {
   onClose: () => void;
 }
 
-export function BillEditForm({ bill, accounts, monthKey, cls, onSave, onDelete, onClose }: BillEditFormProps) {
-  const mode = billEditMode(bill, accounts, cls);
+export function BillEditForm({ bill, bills, monthKey, cls, onSave, onDelete, onClose }: BillEditFormProps) {
+  const mode = billEditMode(bill, bills, cls);
   const [label, setLabel] = useState(bill.label);
   const [amount, setAmount] = useState(mode.startAmount);
   const { busy, error, submit } = useSubmit();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { makeChecklistBill } from '../../../testing/checklist';
-import { makeAccount } from '../../../testing/rows';
+import { makeAccount, makeBill } from '../../../testing/rows';
 import {
   billEditMode, billEditReasons, canAddTransfer, envelopeTotals, modeBody, oneTimeEditBody, oneTimeEditPatch,
   oneTimeEditReasons, payAmountReason, payOptions, spendingBody, transferAddBody, transferEditBody, transferEditPatch,
@@ -27,7 +27,8 @@ describe('the bill editor', () => {
     ['a bill without a month amount starts at its usual one', makeChecklistBill({ id: 3, default_amount: 80, display_amount: null }),
       'next', { startAmount: '80', editable: true, note: 'editable' }],
   ] as const)('%s', (_, bill, cls, mode) => {
-    expect(billEditMode(bill, accounts, cls)).toEqual(mode);
+    const bills = [makeBill({ id: 1, pay_to_account_id: 4, computed_payment: 45.5 }), makeBill({ id: 2 }), makeBill({ id: 3 })];
+    expect(billEditMode(bill, bills, cls)).toEqual(mode);
   });
 });
 

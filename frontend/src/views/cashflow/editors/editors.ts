@@ -2,7 +2,7 @@
 // lets the user change, which payment modes a card bill offers, the envelope
 // budget's arithmetic and the bodies the forms send.
 import type { Body } from '../../../api';
-import type { Account, ChecklistBill } from '../../../answers';
+import type { Account, Bill, ChecklistBill } from '../../../answers';
 import { isComputedCardBill, isPayInFullCard } from '../../../cards/debt';
 import { itemFields, transferAccounts } from '../../../oneTime/items';
 import { confirmedSwitch, type ModeSwitch } from '../../../cards/modeSwitch';
@@ -26,8 +26,8 @@ export interface BillEditMode {
 // an override of that month included), so a save that only renames writes
 // no other amount. Past months keep their amounts; the current month's
 // computed payment is changed with the pay-differently dialog instead.
-export function billEditMode(bill: ChecklistBill, accounts: readonly Account[], cls: MonthClass): BillEditMode {
-  const computed = isComputedCardBill(bill, accounts);
+export function billEditMode(bill: ChecklistBill, bills: readonly Bill[], cls: MonthClass): BillEditMode {
+  const computed = isComputedCardBill(bill, bills);
   const start = bill.display_amount ?? bill.default_amount;
   const note: BillEditNote = cls === 'past' ? 'past' : cls === 'current' && computed ? 'computed' : 'editable';
   return { startAmount: String(start ?? 0), editable: note === 'editable', note };
