@@ -139,7 +139,7 @@ function ruleWords({ rule, field, low, high }: Refusal): string | null {
       return words ? `That ${words} can't be used here.` : "That value can't be used here.";
     case 'busy':
       return 'Tillora is busy saving something else. Try again in a moment.';
-    case undefined:
+    default:
       return null;
   }
 }
