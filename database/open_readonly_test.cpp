@@ -37,9 +37,7 @@ TEST(OpenReadonly, OlderFileIsReadAsItStands) {
   {
     auto conn = open_readonly(path.string());
     ASSERT_TRUE(conn) << error_detail(conn.error());
-    auto st = conn->prepare("PRAGMA user_version");
-    ASSERT_TRUE(st && st->step().value());
-    EXPECT_EQ(st->column_int64(0).value(), 3);
+    EXPECT_EQ(read_schema_version(*conn).value(), 3);
     // The connection cannot write.
     EXPECT_FALSE(conn->exec("DELETE FROM accounts"));
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rows/row_reader.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora {
@@ -23,19 +24,15 @@ sqlite::Connection fresh() {
 }
 
 std::string query_text(const sqlite::Connection& c, const std::string& sql) {
-  auto st = c.prepare(sql);
-  if (!st) return "prepare: " + st.error().message;
   std::string out;
-  while (true) {
-    auto row = st->step();
-    if (!row) return "step: " + row.error().message;
-    if (!*row) break;
+  auto ok = each_row(c, sql, {}, [&](Cols& k) {
     if (!out.empty()) out += ";";
-    for (int i = 0; i < st->column_count(); ++i) {
+    for (int i = 0; i < k.size(); ++i) {
       if (i) out += "|";
-      out += st->column_class(i) == sqlite::StorageClass::Null ? "NULL" : st->raw_text(i);
+      out += k.stored_bytes(i).value_or("NULL");
     }
-  }
+  });
+  if (!ok) return "query: " + ok.error().message;
   return out;
 }
 
