@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "database/open_readonly.h"
+#include "engine/vocabulary.h"
 #include "db-loader/stored_month.h"
 #include "db-loader/load_steps.h"
 #include "rows/row_reader.h"
@@ -189,7 +190,7 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
         "SELECT item_id, effective_month, kind, value, one_month FROM amount_changes WHERE item_type = ?1 AND "
         "(sandbox_session_id IS NULL OR sandbox_session_id = ?2) ORDER BY item_id, effective_month, id";
     params = {std::string(item_type), sandbox_param(sandbox_id)};
-  } else if (item_type == "income") {
+  } else if (item_type == tillora::item_type::income) {
     // Every older income adjustment is a lasting change to its new amount.
     sql =
         "SELECT income_stream_id, effective_month, 'set', new_amount, 0 FROM income_adjustments WHERE "
@@ -228,15 +229,15 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
     AmountChange change;
     bool needs_value = false;
     bool known = true;
-    if (r.kind == "set") {
+    if (r.kind == amount_change_kind::set) {
       change.kind = AmountChangeKind::set;
       needs_value = true;
-    } else if (r.kind == "percent") {
+    } else if (r.kind == amount_change_kind::percent) {
       change.kind = AmountChangeKind::percent;
       needs_value = true;
-    } else if (r.kind == "ends") {
+    } else if (r.kind == amount_change_kind::ends) {
       change.kind = AmountChangeKind::ends;
-    } else if (r.kind == "resume") {
+    } else if (r.kind == amount_change_kind::resume) {
       change.kind = AmountChangeKind::resume;
     } else {
       known = false;
@@ -459,11 +460,11 @@ Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month
   if (auto e = take_into(in.scenarios, load_scenarios(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.baseline_scenario_id, find_baseline_scenario(in.scenarios))) return std::unexpected(*e);
   if (auto e = take_into(in.income_streams, load_income_streams(conn, sandbox_id))) return std::unexpected(*e);
-  if (auto e = take_into(in.income_changes, load_amount_changes(conn, "income", sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.income_changes, load_amount_changes(conn, item_type::income, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.scenario_switches, load_scenario_switches(conn, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.bills, load_bills(conn, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, "bill", sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, item_type::bill, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.completions, load_event_completions(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_income, load_one_time_income(conn, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(conn, sandbox_id))) return std::unexpected(*e);

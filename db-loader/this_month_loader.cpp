@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "database/open_readonly.h"
+#include "engine/vocabulary.h"
 #include "db-loader/stored_month.h"
 #include "db-loader/readers.h"
 #include "db-loader/load_steps.h"
@@ -89,11 +90,11 @@ std::expected<ThisMonthInputs, Error> load_this_month_inputs(const sqlite::Conne
   }
   if (auto e = take_into(in.scenario_switches, load_scenario_switches(conn, live))) return std::unexpected(*e);
   if (auto e = take_into(in.income_streams, load_income_streams(conn, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.income_changes, load_amount_changes(conn, "income", live))) return std::unexpected(*e);
+  if (auto e = take_into(in.income_changes, load_amount_changes(conn, item_type::income, live))) return std::unexpected(*e);
   if (auto e = take_into(in.bills, load_bills(conn, live))) return std::unexpected(*e);
   if (auto e = take_into(in.bill_locks, load_bill_locks(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, "bill", live))) return std::unexpected(*e);
+  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, item_type::bill, live))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_income, load_one_time_income(conn, live))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(conn, live))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_transfers, load_one_time_transfers(conn, live))) return std::unexpected(*e);

@@ -62,9 +62,24 @@ TEST(Schema, CheckListsFromTheVocabulariesAreTheStoredText) {
            "                                          'line_of_credit')),\n    current_balance ",
            "\n    cc_payment_type       TEXT    NOT NULL DEFAULT 'full' CHECK (cc_payment_type IN ('full', 'fixed', "
            "'minimum')),\n    cc_fixed_amount ",
+           "\n    chart_type         TEXT    NOT NULL DEFAULT 'line' CHECK (chart_type IN ('line', 'bar', "
+           "'stacked_area')),\n    date_range_months ",
+           "\n    series_type          TEXT    NOT NULL CHECK (series_type IN ('account', 'income_stream', 'bill', "
+           "'net_worth',\n                                                                 'total_income', "
+           "'total_expenses')),\n    source_id ",
+           "\n    event_type   TEXT    NOT NULL CHECK (event_type IN ('bill', 'income', 'one_time_income', "
+           "'one_time_expense',\n                                                        'one_time_transfer')),\n"
+           "    event_id ",
        })
     EXPECT_NE(FRESH_SCHEMA_SQL.find(stored), std::string_view::npos) << stored;
   EXPECT_EQ(FRESH_SCHEMA_SQL.size(), 15702u) << "the fresh schema's text changed length";
+  for (std::string_view stored : {
+           "\n    item_type          TEXT    NOT NULL CHECK (item_type IN ('income', 'bill')),\n    item_id ",
+           "\n    kind               TEXT    NOT NULL CHECK (kind IN ('set', 'percent', 'ends', 'resume')),\n"
+           "    value ",
+       })
+    EXPECT_NE(AMOUNT_CHANGES_SQL.find(stored), std::string_view::npos) << stored;
+  EXPECT_EQ(AMOUNT_CHANGES_SQL.size(), 1317u) << "the amount changes' text changed length";
 }
 
 TEST(Schema, SeedRows) {
