@@ -124,8 +124,8 @@ inline constexpr std::string_view kEventTypes[] = {event_type::bill, event_type:
 
 inline constexpr std::string_view kChartTypes[] = {chart_type::line, chart_type::bar, chart_type::stacked_area};
 
-inline constexpr std::string_view kSeriesTypes[] = {series_type::account,    series_type::income_stream,
-                                                    series_type::bill,       series_type::net_worth,
+inline constexpr std::string_view kSeriesTypes[] = {series_type::account,      series_type::income_stream,
+                                                    series_type::bill,         series_type::net_worth,
                                                     series_type::total_income, series_type::total_expenses};
 
 inline constexpr std::string_view kItemTypes[] = {item_type::income, item_type::bill};
