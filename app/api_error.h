@@ -3,7 +3,6 @@
 // is not written by the command: the dispatch adds it once, to every error.
 #pragma once
 
-#include "schema/load_error.h"
 #include "db-writer/write_error.h"
 #include "errors/error.h"
 

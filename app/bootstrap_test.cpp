@@ -30,11 +30,7 @@ using testdata::put_bytes;
 std::string first_text(const std::string& path, const std::string& sql) {
   auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
   if (!c) throw std::runtime_error(c.error().message);
-  auto st = c->prepare(sql);
-  if (!st) throw std::runtime_error(st.error().message);
-  auto row = st->step();
-  if (!row || !*row) throw std::runtime_error("no row: " + sql);
-  return st->raw_text(0);
+  return testing::text(*c, sql);
 }
 
 std::string run_bootstrap(const std::expected<std::string, std::string>& path) {

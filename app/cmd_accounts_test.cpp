@@ -16,14 +16,13 @@ class AccountCommands : public testing::CommandDbTest {
 
   // The account's payment bill as "label amount from to parent source auto start", or "none".
   std::string payment_bill(std::int64_t account) {
-    auto st = db.prepare(
+    const std::string out = testing::lines(
+        db,
         "SELECT label || ' ' || default_amount || ' ' || IFNULL(pay_from_account_id, '-') || ' ' || "
         "pay_to_account_id || ' ' || parent_account_id || ' ' || auto_source_account_id || ' ' || "
         "is_auto_generated || ' ' || frequency || ' ' || start_month FROM bills "
-        "WHERE pay_to_account_id = ?1 AND parent_account_id = ?1 ORDER BY id");
-    (void)st->bind(1, account);
-    std::string out;
-    while (*st->step()) out += st->raw_text(0) + "\n";
+        "WHERE pay_to_account_id = ?1 AND parent_account_id = ?1 ORDER BY id",
+        {account});
     return out.empty() ? "none" : out;
   }
 };
@@ -185,7 +184,7 @@ TEST_F(AccountCommands, BalanceUpdatesNeedABalance) {
             "current_balance must be between -1,000,000,000,000 and 1,000,000,000,000");
   EXPECT_EQ(error("update_balance", {{"accountId", 999}, {"body", {{"current_balance", 1}}}}),
             "update_balance: invalid: account 999 not found");
-  EXPECT_EQ(testing::scalar(db, fmt::format("SELECT current_balance FROM accounts WHERE id = {}", id)), 10);
+  EXPECT_EQ(testing::number(db, fmt::format("SELECT current_balance FROM accounts WHERE id = {}", id)), 10.0);
   EXPECT_EQ(count("balance_history"), 4);
 }
 

@@ -97,7 +97,7 @@ TEST_F(CardCommands, ModesFollowTheAccountType) {
 
   json fixed = ok("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "fixed"}, {"fixed_amount", 150}}}});
   EXPECT_EQ(fixed["cc_fixed_amount"], 150.0);
-  EXPECT_EQ(testing::scalar(db, fmt::format("SELECT default_amount FROM bills WHERE id = {}", bill)), 150);
+  EXPECT_EQ(testing::number(db, fmt::format("SELECT default_amount FROM bills WHERE id = {}", bill)), 150.0);
   json unchanged = ok("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "fixed"}}}});
   EXPECT_EQ(unchanged["cc_fixed_amount"], 150.0);
 

@@ -9,6 +9,7 @@
 #include "answers/projection_json.h"
 #include "app/json_kinds.h"
 #include "app/openings.h"
+#include "schema/load_error.h"
 #include "db-loader/readers.h"
 #include "answers/this_month_json.h"
 #include "db-loader/this_month_loader.h"
@@ -33,11 +34,11 @@ class ReadConnection {
   ReadConnection& operator=(const ReadConnection&) = delete;
   ~ReadConnection() { done(); }
 
-  std::expected<const sqlite::Connection*, LoadError> get() {
+  std::expected<const sqlite::Connection*, Error> get() {
     if (!conn_) {
       auto opened = kept_readonly_connection(path_);
       if (!opened) return std::unexpected(opened.error());
-      if (auto begun = opened->exec("BEGIN"); !begun) return std::unexpected(LoadError::sqlite(begun.error()));
+      if (auto begun = opened->exec("BEGIN"); !begun) return std::unexpected(load_error::sqlite(begun.error()));
       conn_.emplace(std::move(*opened));
     }
     return &*conn_;
@@ -59,8 +60,8 @@ class ReadConnection {
 template <typename Read>
 auto read_with(ReadConnection& db, std::string_view step, Read read)
     -> std::expected<typename decltype(read(std::declval<const sqlite::Connection&>()))::value_type, Error> {
-  auto at_step = [step](const LoadError& e) {
-    Error out = to_error(e);
+  auto at_step = [step](const Error& e) {
+    Error out = e;
     out.step = step;
     return std::unexpected(std::move(out));
   };

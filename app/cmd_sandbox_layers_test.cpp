@@ -26,15 +26,12 @@ class SandboxLayerCommands : public testing::RecordCommandTest {
   // Every row of the item tables, so a refusal can be shown to change nothing.
   std::string items() {
     auto c = sqlite::Connection::open(path_, sqlite::OpenMode::read_only).value();
-    auto st = c.prepare("SELECT (SELECT group_concat(id || label || amount || frequency || start_month || "
-                        "ifnull(end_month, '-') || ifnull(sandbox_session_id, '-'), ';') FROM income_streams) || '|' || "
-                        "(SELECT group_concat(id || label || default_amount || frequency || start_month || "
-                        "ifnull(sandbox_session_id, '-'), ';') FROM bills) || '|' || (SELECT group_concat(id || "
-                        "item_type || item_id || effective_month || kind || ifnull(sandbox_session_id, '-'), ';') "
-                        "FROM amount_changes)")
-                  .value();
-    st.step().value();
-    return st.raw_text(0);
+    return testing::text(c, "SELECT (SELECT group_concat(id || label || amount || frequency || start_month || "
+                            "ifnull(end_month, '-') || ifnull(sandbox_session_id, '-'), ';') FROM income_streams) || "
+                            "'|' || (SELECT group_concat(id || label || default_amount || frequency || start_month || "
+                            "ifnull(sandbox_session_id, '-'), ';') FROM bills) || '|' || (SELECT group_concat(id || "
+                            "item_type || item_id || effective_month || kind || ifnull(sandbox_session_id, '-'), ';') "
+                            "FROM amount_changes)");
   }
 };
 

@@ -21,22 +21,23 @@ class SandboxCommands : public testing::RecordCommandTest {
   // The database's own date: the schema stamps rows with SQLite's UTC clock.
   std::string today() {
     auto c = sqlite::Connection::open(path_, sqlite::OpenMode::read_only).value();
-    auto st = c.prepare("SELECT date('now')").value();
-    st.step().value();
-    return st.raw_text(0);
+    return testing::text(c, "SELECT date('now')");
   }
 
   // Rows per table that carry `sandbox_session_id` = id, for every table of the file with that column.
   std::map<std::string, std::int64_t> layer_rows(std::int64_t id) {
-    std::map<std::string, std::int64_t> rows;
-    auto c = sqlite::Connection::open(path_, sqlite::OpenMode::read_only).value();
-    auto tables = c.prepare("SELECT m.name FROM sqlite_master m JOIN pragma_table_info(m.name) p "
-                            "WHERE m.type = 'table' AND p.name = 'sandbox_session_id' ORDER BY m.name")
-                      .value();
-    while (tables.step().value()) {
-      const std::string table = tables.raw_text(0);
-      rows[table] = count(fmt::format("SELECT COUNT(*) FROM {} WHERE sandbox_session_id = {}", table, id));
+    std::vector<std::string> tables;
+    {
+      auto c = sqlite::Connection::open(path_, sqlite::OpenMode::read_only).value();
+      auto ok = each_row(c,
+                         "SELECT m.name FROM sqlite_master m JOIN pragma_table_info(m.name) p "
+                         "WHERE m.type = 'table' AND p.name = 'sandbox_session_id' ORDER BY m.name",
+                         {}, [&](Cols& k) { tables.push_back(k.text(0)); });
+      if (!ok) throw std::runtime_error(ok.error().message);
     }
+    std::map<std::string, std::int64_t> rows;
+    for (const auto& table : tables)
+      rows[table] = count(fmt::format("SELECT COUNT(*) FROM {} WHERE sandbox_session_id = {}", table, id));
     return rows;
   }
   std::int64_t total(const std::map<std::string, std::int64_t>& rows) {

@@ -237,7 +237,7 @@ TEST_F(UpdateFields, CommandsRefuseWhatCannotBeStoredAsTyped) {
                                           "WHERE id = {}",
                                           stream)),
             "- Salary");
-  EXPECT_EQ(testing::scalar(db, fmt::format("SELECT amount FROM one_time_transfers WHERE id = {}", transfer)), 100);
+  EXPECT_EQ(testing::number(db, fmt::format("SELECT amount FROM one_time_transfers WHERE id = {}", transfer)), 100.0);
 
   // The bound itself, and the live frequencies, are taken.
   EXPECT_EQ(ok("update_bill", {{"billId", bill}, {"body", {{"default_amount", 1e12}}}})["default_amount"], 1e12);

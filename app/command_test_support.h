@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/dispatch.h"
+#include "db-writer/test_db.h"
 #include "schema/testdata/fixtures.h"
 
 #include <fmt/format.h>
@@ -67,11 +68,7 @@ inline void run_sql(const std::string& path, std::string_view sql) {
 inline std::int64_t query_int(const std::string& path, std::string_view sql) {
   auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
   if (!c) throw std::runtime_error("open: " + c.error().message);
-  auto st = c->prepare(sql);
-  if (!st) throw std::runtime_error("prepare: " + st.error().message);
-  auto row = st->step();
-  if (!row || !*row) throw std::runtime_error("no row");
-  return st->raw_int64(0);
+  return scalar(*c, sql);
 }
 
 // "YYYY-MM-01" of the current local month.

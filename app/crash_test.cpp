@@ -200,7 +200,7 @@ TEST_F(CrashSafety, AKilledWriterLeavesAWholeFileWithEveryAcknowledgedWrite) {
       ASSERT_EQ(testing::scalar(*db, fmt::format("SELECT COUNT(*) FROM sandbox_sessions WHERE id = {} AND label = 'copy {}'", id, op)), 1)
           << "acknowledged copy " << op << " is missing after round " << round;
     const std::string note =
-        testing::first_row(*db, fmt::format("SELECT COALESCE(notes, '') FROM accounts WHERE id = {}", noted)).raw_text(0);
+        testing::text(*db, fmt::format("SELECT COALESCE(notes, '') FROM accounts WHERE id = {}", noted));
     // The last acknowledged note, or one written later whose answer the kill cut off.
     if (acks.last_note != last_note_seen) unanswered_notes.clear();
     last_note_seen = acks.last_note;

@@ -6,6 +6,7 @@
 #include "app/command_test_support.h"
 #include "app/month_arg.h"
 #include "app/required_keys.h"
+#include "schema/load_error.h"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -210,7 +211,7 @@ TEST(Frame, ErrorCodeTravelsWithTheErrorAndIsNeverReadFromTheMessage) {
   Error chart = to_error(WriteError::invalid("chart 5 not found"));
   chart.command = "delete_chart";
   EXPECT_EQ(error_detail(chart), "delete_chart: invalid: chart 5 not found");
-  Error table = to_error(LoadError::sqlite({1, "no such table: accounts"}));
+  Error table = load_error::sqlite({1, "no such table: accounts"});
   table.command = "list_accounts";
   EXPECT_EQ(error_detail(table), "list_accounts: sqlite: no such table: accounts");
 }

@@ -35,7 +35,7 @@ std::expected<PooledConnection, WriteError> kept_rw_connection(const std::string
   return kept_connections().lend(std::move(*conn), path, PoolMode::read_write, before);
 }
 
-std::expected<PooledConnection, LoadError> kept_readonly_connection(const std::string& path) {
+std::expected<PooledConnection, Error> kept_readonly_connection(const std::string& path) {
   if (auto kept = kept_connections().take(path, PoolMode::read_only)) {
     if (check_schema_version(*kept)) return std::move(*kept);
     kept->forget();
@@ -54,7 +54,7 @@ std::expected<PooledConnection, Error> open_rw_db(const std::string& path, const
 
 std::expected<PooledConnection, Error> open_readonly_db(const std::string& path) {
   auto conn = kept_readonly_connection(path);
-  if (!conn) return std::unexpected(at_opening(to_error(conn.error())));
+  if (!conn) return std::unexpected(at_opening(conn.error()));
   return std::move(*conn);
 }
 

@@ -8,7 +8,7 @@
 #include "app/api_error.h"
 #include "app/context.h"
 #include "database/connection_pool.h"
-#include "schema/load_error.h"
+#include "errors/error.h"
 #include "db-writer/write_error.h"
 
 #include <expected>
@@ -35,6 +35,6 @@ std::expected<PooledConnection, Error> open_rw_db(const std::string& path, const
 std::expected<PooledConnection, Error> open_readonly_db(const std::string& path);
 // The same with the opening's own error, for callers that word it themselves.
 std::expected<PooledConnection, WriteError> kept_rw_connection(const std::string& path, const Date& today);
-std::expected<PooledConnection, LoadError> kept_readonly_connection(const std::string& path);
+std::expected<PooledConnection, Error> kept_readonly_connection(const std::string& path);
 
 }  // namespace tillora

@@ -19,7 +19,7 @@ CommandResult list_rows(const CommandContext& ctx, const ListRead& read) {
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
   auto rows = read(*db);
-  if (!rows) return std::unexpected(to_error(rows.error()));
+  if (!rows) return std::unexpected(rows.error());
   return std::move(*rows);
 }
 

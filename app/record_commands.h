@@ -3,7 +3,7 @@
 // a store result as the command's answer.
 #pragma once
 
-#include "schema/load_error.h"
+#include "errors/error.h"
 #include "sqlite/sqlite.h"
 #include "app/api_error.h"
 #include "app/command_table.h"
@@ -25,7 +25,7 @@ namespace tillora {
 std::expected<PooledConnection, Error> open_command_rw(const CommandContext& ctx);
 
 // What a list command reads on its connection: its answer, or the read's error.
-using ListRead = std::function<std::expected<nlohmann::json, LoadError>(const sqlite::Connection&)>;
+using ListRead = std::function<std::expected<nlohmann::json, Error>(const sqlite::Connection&)>;
 
 // A list command: a read-only opening and `read` (usually one of lists.h).
 CommandResult list_rows(const CommandContext& ctx, const ListRead& read);

@@ -33,9 +33,12 @@ TEST(Vocabularies, ThePagesCopyIsTheBackEndsSets) {
       {"account_types", list(vocabulary::kAccountTypes)},
       {"bill_frequencies", list(vocabulary::kBillFrequencies)},
       {"card_payment_types", list(vocabulary::kCardPaymentTypes)},
+      {"chart_types", list(vocabulary::kChartTypes)},
+      {"event_types", list(vocabulary::kEventTypes)},
       {"income_frequencies", list(vocabulary::kIncomeFrequencies)},
       {"line_payment_types", list(vocabulary::kLinePaymentTypes)},
       {"schedule_sources", list(vocabulary::kScheduleSources)},
+      {"series_types", list(vocabulary::kSeriesTypes)},
   };
   EXPECT_EQ(page, sets) << "the back end's sets, to compare with " << file << ":\n" << sets.dump(2);
 }

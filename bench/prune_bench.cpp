@@ -219,7 +219,7 @@ void BM_PlannerProjection(benchmark::State& state) {
   const Month end{f.current.year() + std::chrono::years{30}, std::chrono::January, std::chrono::day{1}};
   for (auto _ : state) {
     auto inputs = load_inputs(*db, f.current, std::nullopt);
-    if (!inputs) fail("load", load_error_display(inputs.error()));
+    if (!inputs) fail("load", error_detail(inputs.error()));
     benchmark::DoNotOptimize(run_projection(*inputs, f.current, end, std::nullopt));
   }
   state.SetLabel("one model load and projection");

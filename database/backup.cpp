@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "database/private_files.h"
+#include "rows/row_reader.h"
 
 namespace tillora {
 namespace {
@@ -34,14 +35,13 @@ std::unexpected<BackupFailure> not_written(const FileSystemError& e) {
   return failed(Kind::not_written, fmt::format("{}: {}", e.path, e.reason()));
 }
 
-// The one text a query answers, or its error.
+// The one text a query answers (its bytes as stored, NULL as ""), or its error.
 sqlite::Result<std::string> single_text(const sqlite::Connection& db, const char* sql) {
-  auto st = db.prepare(sql);
-  if (!st) return std::unexpected(st.error());
-  auto row = st->step();
+  std::string text;
+  auto row = first_row(db, sql, {}, [&](Cols& c) { text = c.stored_bytes(0).value_or(""); });
   if (!row) return std::unexpected(row.error());
   if (!*row) return std::unexpected(sqlite::Error{SQLITE_ERROR, fmt::format("{} gave no answer", sql)});
-  return st->raw_text(0);
+  return text;
 }
 
 // What a copy must share with its source: the stored version and the schema.
@@ -168,11 +168,10 @@ std::expected<void, BackupFailure> write_pre_migration_backup(const sqlite::Conn
   // A database in write-ahead mode keeps recent changes beside the file:
   // they go into the file first, or the copy would lack them.
   if (auto mode = single_text(db, "PRAGMA journal_mode"); mode && *mode == "wal") {
-    auto st = db.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
-    if (!st) return source_failed(st.error());
-    auto row = st->step();
+    std::int64_t blocked = 0;
+    auto row = first_row(db, "PRAGMA wal_checkpoint(TRUNCATE)", {}, [&](Cols& c) { blocked = c.integer(0); });
     if (!row) return source_failed(row.error());
-    if (!*row || st->raw_int64(0) != 0) return failed(Kind::busy, "the database is busy");
+    if (!*row || blocked != 0) return failed(Kind::busy, "the database is busy");
   }
 
   ReadTransaction read(db);

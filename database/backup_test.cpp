@@ -81,6 +81,23 @@ TEST_F(Backup, EarlierBackupsAreKeptNewestFirstAndARetryAddsNone) {
   EXPECT_TRUE(backups() == (std::vector<std::string>{files[3], files[2], files[1], "none"}));
 }
 
+// A file in write-ahead mode keeps its latest changes beside it, in the
+// -wal file, while another connection has it open: the copy must hold them.
+TEST_F(Backup, AFileInWriteAheadModeIsCopiedWithItsLatestChanges) {
+  const auto path = testdata::make_fixture(dir.path(), 4).string();
+  auto other = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->exec("PRAGMA journal_mode = WAL; CREATE TABLE late (x); INSERT INTO late VALUES ('kept');"));
+  ASSERT_GT(fs::file_size(path + "-wal"), 0u);
+
+  auto db = open_rw(path, testdata::kToday);
+  ASSERT_TRUE(db.has_value()) << db.error().display();
+  auto backup = sqlite::Connection::open(pre_migration_backup_path(path), sqlite::OpenMode::read_write);
+  ASSERT_TRUE(backup);
+  EXPECT_EQ(testing::text(*backup, "SELECT x FROM late"), "kept");
+  EXPECT_EQ(testing::scalar(*backup, "PRAGMA user_version"), 4);
+}
+
 TEST_F(Backup, AFileThatDoesNotReadAsADatabaseIsNeverBackedUp) {
   const std::string good = old_file_bytes(4);
   std::string damaged_header = good;

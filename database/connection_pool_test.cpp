@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "rows/row_reader.h"
 #include "schema/testdata/fixtures.h"
 
 namespace tillora {
@@ -40,8 +41,9 @@ PooledConnection borrow(ConnectionPool& pool, const std::string& path, PoolMode 
 }
 
 std::int64_t value_in(const sqlite::Connection& conn) {
-  auto st = conn.prepare("SELECT x FROM t");
-  return st && st->step().value_or(false) ? st->column_int64(0).value_or(-1) : -1;
+  std::int64_t x = -1;
+  if (!first_row(conn, "SELECT x FROM t", {}, [&](Cols& c) { x = c.integer(0); })) return -1;
+  return x;
 }
 
 TEST(ConnectionPool, AReleasedConnectionServesTheNextUseOfItsPathAndMode) {

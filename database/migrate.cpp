@@ -23,6 +23,8 @@
 #include <fmt/format.h>
 
 #include "schema/schema.h"
+#include "schema/sql_text.h"
+#include "engine/vocabulary.h"
 #include "db-writer/cc_logic.h"
 #include "db-writer/statements.h"
 #include "db-writer/stored_month.h"
@@ -190,11 +192,14 @@ Result step_to_v3(const sqlite::Connection& db, const std::string& this_month) {
 
 // ---------------------------------------------------------------- version 4
 
-constexpr const char* kRebuildEventCompletions = R"sql(
+// The table as a fresh file has it, its CHECK written from the vocabulary.
+constexpr std::string rebuild_event_completions() {
+  std::string sql = R"sql(
 CREATE TABLE event_completions_v4 (
     id           INTEGER PRIMARY KEY AUTOINCREMENT,
-    event_type   TEXT    NOT NULL CHECK (event_type IN ('bill', 'income', 'one_time_income', 'one_time_expense',
-                                                        'one_time_transfer')),
+    event_type   TEXT    NOT NULL CHECK (event_type IN ()sql";
+  sql += sql_text::check_values(vocabulary::kEventTypes, 4, 56);
+  sql += R"sql()),
     event_id     INTEGER NOT NULL,
     month        TEXT    NOT NULL,
     completed_at TEXT    NOT NULL DEFAULT (datetime('now')),
@@ -207,6 +212,13 @@ ALTER TABLE event_completions_v4 RENAME TO event_completions;
 CREATE INDEX idx_event_completions_month ON event_completions (month);
 CREATE INDEX idx_event_completions_lookup ON event_completions (event_type, event_id, month);
 )sql";
+  return sql;
+}
+
+constexpr auto kRebuildEventCompletionsText =
+    sql_text::fixed<rebuild_event_completions().size()>(rebuild_event_completions);
+constexpr std::string_view kRebuildEventCompletions{kRebuildEventCompletionsText.data(),
+                                                    kRebuildEventCompletionsText.size()};
 
 // Admits transfers as completed events: rebuilds an event_completions table
 // whose CHECK does not know them yet, keeping every row and id.

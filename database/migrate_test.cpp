@@ -11,6 +11,7 @@
 #include "db-writer/statements.h"
 #include "db-writer/stored_month.h"
 #include "db-writer/test_db.h"
+#include "rows/row_reader.h"
 
 namespace tillora {
 namespace {
@@ -19,17 +20,13 @@ using testing::scalar;
 using testing::text;
 
 std::vector<std::string> strings(const sqlite::Connection& db, const std::string& sql) {
-  auto st = db.prepare(sql);
-  if (!st) throw std::runtime_error(st.error().message + " in " + sql);
   std::vector<std::string> out;
-  while (true) {
-    auto row = st->step();
-    if (!row) throw std::runtime_error(row.error().message);
-    if (!*row) break;
+  auto ok = each_row(db, sql, {}, [&](Cols& c) {
     std::string line;
-    for (int i = 0; i < st->column_count(); ++i) line += (i ? "|" : "") + st->raw_text(i);
+    for (int i = 0; i < c.size(); ++i) line += (i ? "|" : "") + c.stored_bytes(i).value_or("");
     out.push_back(line);
-  }
+  });
+  if (!ok) throw std::runtime_error(ok.error().message + " in " + sql);
   return out;
 }
 

@@ -9,19 +9,19 @@
 #include <string>
 #include <string_view>
 
-#include "schema/load_error.h"
+#include "errors/error.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora {
 
 // The file's PRAGMA user_version.
-std::expected<std::int64_t, LoadError> read_schema_version(const sqlite::Connection& conn);
+std::expected<std::int64_t, Error> read_schema_version(const sqlite::Connection& conn);
 
 // Reads PRAGMA user_version and refuses a version above SCHEMA_VERSION
 // (negative and older versions pass).
-std::expected<void, LoadError> check_schema_version(const sqlite::Connection& conn);
+std::expected<void, Error> check_schema_version(const sqlite::Connection& conn);
 
 // Opens an existing file read-only (never creates it) and checks its version.
-std::expected<sqlite::Connection, LoadError> open_readonly(const std::string& path);
+std::expected<sqlite::Connection, Error> open_readonly(const std::string& path);
 
 }  // namespace tillora

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "schema/load_error.h"
 #include "schema/testdata/fixtures.h"
 
 namespace tillora {
@@ -35,10 +36,8 @@ TEST(OpenReadonly, OlderFileIsReadAsItStands) {
   auto before = file_bytes(path);
   {
     auto conn = open_readonly(path.string());
-    ASSERT_TRUE(conn) << load_error_display(conn.error());
-    auto st = conn->prepare("PRAGMA user_version");
-    ASSERT_TRUE(st && st->step().value());
-    EXPECT_EQ(st->column_int64(0).value(), 3);
+    ASSERT_TRUE(conn) << error_detail(conn.error());
+    EXPECT_EQ(read_schema_version(*conn).value(), 3);
     // The connection cannot write.
     EXPECT_FALSE(conn->exec("DELETE FROM accounts"));
   }
@@ -57,10 +56,8 @@ TEST(OpenReadonly, VersionGate) {
   auto before = file_bytes(path);
   auto conn = open_readonly(path.string());
   ASSERT_FALSE(conn);
-  EXPECT_EQ(conn.error().kind, LoadError::Kind::SchemaTooNew);
-  EXPECT_EQ(conn.error().found, 7);
-  EXPECT_EQ(conn.error().supported, 6);
-  EXPECT_EQ(load_error_display(conn.error()),
+  EXPECT_EQ(conn.error().code, ErrorCode::schema_too_new);
+  EXPECT_EQ(error_detail(conn.error()),
             "this database (schema v7) is newer than this version of Tillora supports (schema v6) — update the app "
             "before opening it");
   EXPECT_EQ(file_bytes(path), before);
@@ -70,7 +67,7 @@ TEST(OpenReadonly, VersionSevenFixtureIsRefused) {
   TempDir dir;
   auto conn = open_readonly(make_fixture(dir.path(), 7).string());
   ASSERT_FALSE(conn);
-  EXPECT_EQ(conn.error().kind, LoadError::Kind::SchemaTooNew);
+  EXPECT_EQ(conn.error().code, ErrorCode::schema_too_new);
 }
 
 TEST(OpenReadonly, MissingFileIsNotCreated) {
@@ -78,14 +75,14 @@ TEST(OpenReadonly, MissingFileIsNotCreated) {
   auto path = (dir.path() / "absent.db").string();
   auto conn = open_readonly(path);
   ASSERT_FALSE(conn);
-  EXPECT_EQ(load_error_display(conn.error()), "sqlite: unable to open database file: " + path);
+  EXPECT_EQ(error_detail(conn.error()), "sqlite: unable to open database file: " + path);
   EXPECT_FALSE(fs::exists(path));
 }
 
-TEST(LoadErrorDisplay, Texts) {
-  EXPECT_EQ(load_error_display(LoadError::sqlite({1, "no such table: x"})), "sqlite: no such table: x");
-  EXPECT_EQ(load_error_display(LoadError::month_parse("trailing input")), "month parse: trailing input");
-  EXPECT_EQ(load_error_display(LoadError::no_baseline_scenario()),
+TEST(ReadSideErrors, Texts) {
+  EXPECT_EQ(error_detail(load_error::sqlite({1, "no such table: x"})), "sqlite: no such table: x");
+  EXPECT_EQ(error_detail(load_error::month_parse("trailing input")), "month parse: trailing input");
+  EXPECT_EQ(error_detail(load_error::no_baseline_scenario()),
             "no baseline scenario found (set is_baseline = 1 on one scenario)");
 }
 

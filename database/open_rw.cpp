@@ -46,17 +46,16 @@ constexpr ColumnRepair kColumnRepairs[] = {
 
 }  // namespace
 
+// A query that cannot be prepared is an error; a failure while the columns
+// are read counts as "no such column", so the repair runs and reports what
+// went wrong itself.
 std::expected<bool, WriteError> table_has_column(const sqlite::Connection& db, std::string_view table,
                                                  std::string_view column) {
-  auto st = db.prepare("SELECT name FROM pragma_table_info(?1)");
-  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
-  if (auto b = st->bind(1, table); !b) return std::unexpected(WriteError::sqlite(b.error()));
-  while (true) {
-    auto row = st->step();
-    if (!row || !*row) return false;
-    auto name = st->column_text(0);
-    if (name && *name == column) return true;
-  }
+  constexpr std::string_view kSql = "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2";
+  // The connection keeps the statement, so the read below reuses it.
+  if (auto st = db.prepare(kSql); !st) return std::unexpected(WriteError::sqlite(st.error()));
+  auto found = first_row(db, kSql, {std::string(table), std::string(column)}, [](Cols&) {});
+  return found.value_or(false);
 }
 
 std::expected<void, WriteError> ensure_schema(const sqlite::Connection& db) {

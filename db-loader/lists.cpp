@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "rows/row_reader.h"
+#include "schema/load_error.h"
 
 namespace tillora::lists {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // A list query's rows as JSON objects (see rows_json).
 Rows list_rows(const sqlite::Connection& db, std::string_view sql, const std::vector<sqlite::Value>& params = {}) {
   auto rows = rows_json(db, sql, params);
-  if (!rows) return std::unexpected(LoadError::sqlite(rows.error()));
+  if (!rows) return std::unexpected(load_error::sqlite(rows.error()));
   return std::move(*rows);
 }
 
@@ -28,7 +29,7 @@ Rows list_bills(const sqlite::Connection& db) {
                              "ORDER BY sort_order, label");
 }
 
-std::expected<std::map<std::int64_t, OwedAccount>, LoadError> owed_accounts(const sqlite::Connection& db) {
+std::expected<std::map<std::int64_t, OwedAccount>, Error> owed_accounts(const sqlite::Connection& db) {
   std::map<std::int64_t, OwedAccount> out;
   auto ok = each_row(
       db,
@@ -44,7 +45,7 @@ std::expected<std::map<std::int64_t, OwedAccount>, LoadError> owed_accounts(cons
         const std::optional<PaymentMode> mode = payment_mode_of(type, cc, loc);
         if (mode) out[id] = {*mode, balance > 0 ? balance : 0.0, rate};
       });
-  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
   return out;
 }
 
@@ -160,10 +161,10 @@ Rows list_overrides(const sqlite::Connection& db, std::int64_t bill_id) {
   return list_rows(db, "SELECT * FROM monthly_overrides WHERE bill_id = ?1 ORDER BY month_number", {bill_id});
 }
 
-std::expected<nlohmann::json, LoadError> settings_row(const sqlite::Connection& db) {
+std::expected<nlohmann::json, Error> settings_row(const sqlite::Connection& db) {
   auto rows = list_rows(db, "SELECT * FROM user_settings ORDER BY id LIMIT 1");
   if (!rows) return std::unexpected(rows.error());
-  if (rows->empty()) return std::unexpected(LoadError::sqlite(sqlite::Error{0, "Query returned no rows"}));
+  if (rows->empty()) return std::unexpected(load_error::sqlite(sqlite::Error{0, "Query returned no rows"}));
   return std::move((*rows)[0]);
 }
 

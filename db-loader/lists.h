@@ -2,7 +2,7 @@
 // rows as RowObjects (rows_json in rows/row_reader.h) in the list's order.
 //
 // Every list reads live rows unless it names a sandbox; a failure is
-// LoadError::Sqlite and gives no partial list.
+// a database error and gives no partial list.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +13,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "schema/load_error.h"
+#include "errors/error.h"
 #include "engine/debt_payment.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora::lists {
 
 // A JSON array of RowObjects, or the query's error.
-using Rows = std::expected<nlohmann::json, LoadError>;
+using Rows = std::expected<nlohmann::json, Error>;
 
 // Active accounts by sort order, then name.
 Rows list_accounts(const sqlite::Connection& db);
@@ -35,7 +35,7 @@ struct OwedAccount {
   double owed;  // the stored balance when above 0, else 0
   double rate;  // annual fraction
 };
-std::expected<std::map<std::int64_t, OwedAccount>, LoadError> owed_accounts(const sqlite::Connection& db);
+std::expected<std::map<std::int64_t, OwedAccount>, Error> owed_accounts(const sqlite::Connection& db);
 
 // Every live bill schedule row (base entries and terminators), by bill,
 // month, then one-month flag.
@@ -75,7 +75,7 @@ Rows list_spending(const sqlite::Connection& db, std::int64_t bill_id, const std
 Rows list_overrides(const sqlite::Connection& db, std::int64_t bill_id);
 
 // The settings row with the lowest id, every column as stored; no row is the
-// Sqlite error "Query returned no rows".
-std::expected<nlohmann::json, LoadError> settings_row(const sqlite::Connection& db);
+// database error "Query returned no rows".
+std::expected<nlohmann::json, Error> settings_row(const sqlite::Connection& db);
 
 }  // namespace tillora::lists

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "schema/load_error.h"
+#include "errors/error.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora {
@@ -19,7 +19,7 @@ inline sqlite::Value sandbox_param(std::optional<std::int64_t> sandbox_id) {
 
 // Moves a reader's result into `field`, or gives back its error.
 template <class T>
-std::optional<LoadError> take_into(T& field, std::expected<T, LoadError>&& r) {
+std::optional<Error> take_into(T& field, std::expected<T, Error>&& r) {
   if (!r) return std::move(r.error());
   field = std::move(*r);
   return std::nullopt;

@@ -9,16 +9,18 @@
 #include <utility>
 
 #include "database/open_readonly.h"
+#include "engine/vocabulary.h"
 #include "db-loader/stored_month.h"
 #include "db-loader/load_steps.h"
 #include "rows/row_reader.h"
+#include "schema/load_error.h"
 
 namespace tillora {
 
 namespace {
 
 template <class T>
-std::unexpected<LoadError> fail(const Loaded<T>& r) {
+std::unexpected<Error> fail(const Loaded<T>& r) {
   return std::unexpected(r.error());
 }
 
@@ -50,7 +52,7 @@ Loaded<std::optional<Month>> parse_optional_month(const std::optional<std::strin
 
 Loaded<std::string> raise_month_column(const sqlite::Connection& conn, std::string_view table) {
   auto has = sqlite::has_column(conn, table, "raise_month");
-  if (!has) return std::unexpected(LoadError::sqlite(has.error()));
+  if (!has) return std::unexpected(load_error::sqlite(has.error()));
   return std::string(*has ? "raise_month" : "NULL");
 }
 
@@ -64,7 +66,7 @@ Loaded<std::vector<Item>> read_then_parse(const sqlite::Connection& conn, std::s
                                           std::optional<Id> sandbox_id, Read read, Parse parse) {
   std::vector<Raw> raws;
   auto ok = each_row(conn, sql, {sandbox_param(sandbox_id)}, [&](Cols& c) { raws.push_back(read(c)); });
-  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
   std::vector<Item> out;
   out.reserve(raws.size());
   for (auto& r : raws) {
@@ -119,7 +121,7 @@ Loaded<std::map<Id, Account>> load_accounts(const sqlite::Connection& conn) {
                        a.loc_payment_type = c.opt_text(13);
                        out[id] = std::move(a);
                      });
-  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
   return out;
 }
 
@@ -132,14 +134,14 @@ Loaded<std::map<Id, Scenario>> load_scenarios(const sqlite::Connection& conn) {
     s.is_baseline = c.flag(2);
     out[id] = std::move(s);
   });
-  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
   return out;
 }
 
 Loaded<Id> find_baseline_scenario(const std::map<Id, Scenario>& scenarios) {
   for (const auto& [id, s] : scenarios)
     if (s.is_baseline) return id;
-  return std::unexpected(LoadError::no_baseline_scenario());
+  return std::unexpected(load_error::no_baseline_scenario());
 }
 
 Loaded<std::vector<IncomeStream>> load_income_streams(const sqlite::Connection& conn, std::optional<Id> sandbox_id) {
@@ -179,7 +181,7 @@ Loaded<std::vector<IncomeStream>> load_income_streams(const sqlite::Connection& 
 Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::string_view item_type,
                                           std::optional<Id> sandbox_id) {
   auto current = sqlite::has_table(conn, "amount_changes");
-  if (!current) return std::unexpected(LoadError::sqlite(current.error()));
+  if (!current) return std::unexpected(load_error::sqlite(current.error()));
 
   std::string sql;
   std::vector<sqlite::Value> params;
@@ -188,7 +190,7 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
         "SELECT item_id, effective_month, kind, value, one_month FROM amount_changes WHERE item_type = ?1 AND "
         "(sandbox_session_id IS NULL OR sandbox_session_id = ?2) ORDER BY item_id, effective_month, id";
     params = {std::string(item_type), sandbox_param(sandbox_id)};
-  } else if (item_type == "income") {
+  } else if (item_type == tillora::item_type::income) {
     // Every older income adjustment is a lasting change to its new amount.
     sql =
         "SELECT income_stream_id, effective_month, 'set', new_amount, 0 FROM income_adjustments WHERE "
@@ -198,7 +200,7 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
     // An older schedule row with no amount, or a terminator, returns the bill
     // to its own amount; any other row sets the amount from its month on.
     auto terminators = sqlite::has_column(conn, "bill_amount_schedule", "is_terminator");
-    if (!terminators) return std::unexpected(LoadError::sqlite(terminators.error()));
+    if (!terminators) return std::unexpected(load_error::sqlite(terminators.error()));
     std::string amount = *terminators ? "CASE WHEN is_terminator = 1 THEN NULL ELSE amount END" : "amount";
     sql = fmt::format(
         "SELECT bill_id, effective_month, CASE WHEN ({0}) IS NULL THEN 'resume' ELSE 'set' END, {0}, 0 FROM "
@@ -220,28 +222,28 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
     Raw r{c.integer(0), c.text(1), c.text(2), c.opt_real(3), c.integer(4)};
     raws.push_back(std::move(r));
   });
-  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
 
   AmountChanges out;
   for (const auto& r : raws) {
     AmountChange change;
     bool needs_value = false;
     bool known = true;
-    if (r.kind == "set") {
+    if (r.kind == amount_change_kind::set) {
       change.kind = AmountChangeKind::set;
       needs_value = true;
-    } else if (r.kind == "percent") {
+    } else if (r.kind == amount_change_kind::percent) {
       change.kind = AmountChangeKind::percent;
       needs_value = true;
-    } else if (r.kind == "ends") {
+    } else if (r.kind == amount_change_kind::ends) {
       change.kind = AmountChangeKind::ends;
-    } else if (r.kind == "resume") {
+    } else if (r.kind == amount_change_kind::resume) {
       change.kind = AmountChangeKind::resume;
     } else {
       known = false;
     }
     if (!known || (needs_value && !r.value))
-      return std::unexpected(LoadError::month_parse(fmt::format("{} {} {}: change '{}' with value {}", item_type,
+      return std::unexpected(load_error::month_parse(fmt::format("{} {} {}: change '{}' with value {}", item_type,
                                                                 r.item_id, r.month, r.kind,
                                                                 optional_value_text(r.value))));
     if (needs_value) change.value = *r.value;
@@ -272,7 +274,7 @@ Loaded<std::vector<ScenarioSwitch>> load_scenario_switches(const sqlite::Connect
                        r.month = c.text(2);
                        raws.push_back(std::move(r));
                      });
-  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
   std::vector<ScenarioSwitch> out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);
@@ -341,7 +343,7 @@ Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn) 
     double amount = c.real(2);
     if (!c.error()) out[bill][static_cast<std::uint32_t>(month)] = amount;
   });
-  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
   return out;
 }
 
@@ -355,7 +357,7 @@ Loaded<std::set<EventCompletion>> load_event_completions(const sqlite::Connectio
   auto ok = each_row(conn, "SELECT event_type, event_id, month FROM event_completions", {}, [&](Cols& c) {
     raws.push_back({c.text(0), c.integer(1), c.text(2)});
   });
-  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
   std::set<EventCompletion> out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);
@@ -434,7 +436,7 @@ Loaded<std::optional<Id>> load_default_account_id(const sqlite::Connection& conn
     if (first) out = c.opt_integer(0);
     first = false;
   });
-  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
   return out;
 }
 
@@ -448,7 +450,7 @@ Loaded<std::map<Id, double>> load_spending_totals(const sqlite::Connection& conn
                        double sum = c.real(1);
                        out[bill] = sum;
                      });
-  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
   return out;
 }
 
@@ -458,11 +460,11 @@ Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month
   if (auto e = take_into(in.scenarios, load_scenarios(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.baseline_scenario_id, find_baseline_scenario(in.scenarios))) return std::unexpected(*e);
   if (auto e = take_into(in.income_streams, load_income_streams(conn, sandbox_id))) return std::unexpected(*e);
-  if (auto e = take_into(in.income_changes, load_amount_changes(conn, "income", sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.income_changes, load_amount_changes(conn, item_type::income, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.scenario_switches, load_scenario_switches(conn, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.bills, load_bills(conn, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, "bill", sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, item_type::bill, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.completions, load_event_completions(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_income, load_one_time_income(conn, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(conn, sandbox_id))) return std::unexpected(*e);
@@ -483,22 +485,22 @@ namespace {
 constexpr std::int32_t kDefaultEndYear = 2069;
 }  // namespace
 
-std::expected<std::int32_t, LoadError> read_projection_end_year(const std::string& path) {
+std::expected<std::int32_t, Error> read_projection_end_year(const std::string& path) {
   auto conn = open_readonly(path);
   if (!conn) return std::unexpected(conn.error());
   return read_projection_end_year(*conn);
 }
 
-std::expected<std::int32_t, LoadError> read_projection_end_year(const sqlite::Connection& conn) {
+std::expected<std::int32_t, Error> read_projection_end_year(const sqlite::Connection& conn) {
   std::optional<std::int64_t> year;
   auto ok = first_row(conn, "SELECT projection_end_year FROM user_settings ORDER BY id LIMIT 1", {},
                       [&](Cols& c) { year = c.integer(0); });
-  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
   if (!year) return kDefaultEndYear;
   // Cutting a larger value to 32 bits would turn it into some other, valid
   // looking year; it is refused instead.
   if (*year < std::numeric_limits<std::int32_t>::min() || *year > std::numeric_limits<std::int32_t>::max())
-    return std::unexpected(LoadError::sqlite(
+    return std::unexpected(load_error::sqlite(
         sqlite::Error{SQLITE_RANGE, fmt::format("projection_end_year {} is out of range", *year)}));
   return static_cast<std::int32_t>(*year);
 }

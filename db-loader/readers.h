@@ -1,7 +1,7 @@
 // The readers that fill the engine's forecast model from the stored rows.
 //
 // Each reader prepares a fresh statement on the connection it is given, reads
-// every row, and returns its result or the first LoadError; nothing is written
+// every row, and returns its result or the first error; nothing is written
 // and nothing kept between calls. Rows of layered tables are the live rows
 // (sandbox_session_id NULL) plus, when a sandbox id is given, that sandbox's
 // rows. Readers whose records hold months read all rows first and parse the
@@ -24,14 +24,14 @@
 #include <string_view>
 #include <vector>
 
-#include "schema/load_error.h"
+#include "errors/error.h"
 #include "sqlite/sqlite.h"
 #include "engine/model.h"
 
 namespace tillora {
 
 template <class T>
-using Loaded = std::expected<T, LoadError>;
+using Loaded = std::expected<T, Error>;
 
 // Opens `path` read-only, checks the schema version, runs load_inputs and closes.
 Loaded<ProjectionInputs> load_projection_inputs(const std::string& path, Month start,

@@ -61,7 +61,7 @@ spent 3 200.25
 TEST(LoadProjectionInputs, LiveRowsOfAVersion6File) {
   TempDir dir;
   auto in = load_projection_inputs(make_fixture(dir.path(), 6).string(), kMay2025, std::nullopt);
-  ASSERT_TRUE(in) << load_error_display(in.error());
+  ASSERT_TRUE(in) << error_detail(in.error());
   EXPECT_EQ(dump(*in), kLiveV6);
 }
 
@@ -140,7 +140,7 @@ TEST(LoadProjectionInputs, OlderFilesReadThroughTheirOwnShape) {
     for (int version : {5, 4, 3, 2, 1, 0}) {
       auto path = make_fixture(dir.path(), version).string();
       auto in = load_projection_inputs(path, kMay2025, layer);
-      ASSERT_TRUE(in) << version << ": " << load_error_display(in.error());
+      ASSERT_TRUE(in) << version << ": " << error_detail(in.error());
       EXPECT_EQ(dump(*in), dump(expected_at(*base, version, sandbox))) << "version " << version << " sandbox "
                                                                         << sandbox;
     }
@@ -197,7 +197,7 @@ TEST(LoadProjectionInputs, FailuresOfTheRows) {
     ASSERT_TRUE(written) << c.name << ": " << written.error().message;
     auto in = load_projection_inputs(path, kMay2025, std::nullopt);
     ASSERT_FALSE(in) << c.name;
-    EXPECT_EQ(load_error_display(in.error()), c.message) << c.name;
+    EXPECT_EQ(error_detail(in.error()), c.message) << c.name;
   }
 }
 
@@ -214,7 +214,7 @@ TEST(LoadProjectionInputs, StoredValuesReadByTheirWays) {
         "  (8, '2025-05-01', 7);"
         "DELETE FROM user_settings;");
   auto in = load_projection_inputs(path, kMay2025, std::nullopt);
-  ASSERT_TRUE(in) << load_error_display(in.error());
+  ASSERT_TRUE(in) << error_detail(in.error());
   EXPECT_FALSE(in->accounts.at(2).cc_is_autopay);
   EXPECT_TRUE(in->accounts.contains(5));
   EXPECT_EQ(in->baseline_scenario_id, 2);  // baseline 2 counts; the lowest id wins
@@ -233,11 +233,11 @@ TEST(LoadProjectionInputs, OpeningAndGate) {
   TempDir dir;
   auto missing = load_projection_inputs((dir.path() / "none.db").string(), kMay2025, std::nullopt);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().kind, LoadError::Kind::Sqlite);
+  EXPECT_EQ(missing.error().code, ErrorCode::database);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.db"));
   auto too_new = load_projection_inputs(make_fixture(dir.path(), 7).string(), kMay2025, std::nullopt);
   ASSERT_FALSE(too_new);
-  EXPECT_EQ(too_new.error().kind, LoadError::Kind::SchemaTooNew);
+  EXPECT_EQ(too_new.error().code, ErrorCode::schema_too_new);
 }
 
 // A probe of the schema that fails (here: the file is locked at that moment)
@@ -248,17 +248,17 @@ TEST(Readers, FailedSchemaProbeIsAnErrorNotAFallback) {
   auto path = make_fixture(dir.path(), 6).string();
   struct Probe {
     const char* name;
-    std::function<std::optional<LoadError>(const sqlite::Connection&)> run;
+    std::function<std::optional<Error>(const sqlite::Connection&)> run;
   };
   const Probe probes[] = {
       {"amount_changes table",
-       [](const sqlite::Connection& c) -> std::optional<LoadError> {
+       [](const sqlite::Connection& c) -> std::optional<Error> {
          auto r = load_amount_changes(c, "bill", std::nullopt);
          if (r) return std::nullopt;
          return r.error();
        }},
       {"raise_month column",
-       [](const sqlite::Connection& c) -> std::optional<LoadError> {
+       [](const sqlite::Connection& c) -> std::optional<Error> {
          auto r = load_bills(c, std::nullopt);
          if (r) return std::nullopt;
          return r.error();
@@ -281,8 +281,8 @@ TEST(Readers, FailedSchemaProbeIsAnErrorNotAFallback) {
         &*writer);
     auto error = probe.run(*reader);
     ASSERT_TRUE(error) << probe.name;
-    EXPECT_EQ(error->kind, LoadError::Kind::Sqlite) << probe.name;
-    EXPECT_EQ(error->sqlite_error.code, SQLITE_BUSY) << probe.name;
+    EXPECT_EQ(error->code, ErrorCode::database) << probe.name;
+    EXPECT_EQ(error->message, "database is locked") << probe.name;
     // Once the lock is gone the same reader reads the current table.
     auto ok = load_amount_changes(*reader, "bill", std::nullopt);
     ASSERT_TRUE(ok);
@@ -342,16 +342,16 @@ TEST(ReadProjectionEndYear, Table) {
     if (*c.sql) write(path, c.sql);
     auto y = read_projection_end_year(path);
     if (c.year) {
-      ASSERT_TRUE(y) << c.sql << ": " << load_error_display(y.error());
+      ASSERT_TRUE(y) << c.sql << ": " << error_detail(y.error());
       EXPECT_EQ(*y, *c.year) << c.sql;
     } else {
       ASSERT_FALSE(y) << c.sql;
-      EXPECT_EQ(load_error_display(y.error()), c.error);
+      EXPECT_EQ(error_detail(y.error()), c.error);
     }
   }
   auto too_new = read_projection_end_year(make_fixture(dir.path(), 7).string());
   ASSERT_FALSE(too_new);
-  EXPECT_EQ(too_new.error().kind, LoadError::Kind::SchemaTooNew);
+  EXPECT_EQ(too_new.error().code, ErrorCode::schema_too_new);
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <expected>
 #include <string_view>
 
-#include "schema/load_error.h"
+#include "errors/error.h"
 #include "engine/months.h"
 
 namespace tillora {
 
 // A stored month or date text as the full date it names (the day is kept);
-// a failure is LoadError::MonthParse carrying the failure text alone.
-std::expected<Date, LoadError> parse_stored_month(std::string_view text);
+// a failure is a month_parse error carrying the failure text alone.
+std::expected<Date, Error> parse_stored_month(std::string_view text);
 
 }  // namespace tillora

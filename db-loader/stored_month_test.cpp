@@ -57,8 +57,8 @@ TEST(ParseYmd, Table) {
   for (const auto& c : bads) {
     auto d = parse_stored_month(c.text);
     ASSERT_FALSE(d) << c.text;
-    EXPECT_EQ(d.error().kind, LoadError::Kind::MonthParse);
-    EXPECT_EQ(load_error_display(d.error()), std::string("month parse: ") + c.failure) << c.text;
+    EXPECT_EQ(d.error().code, ErrorCode::month_parse);
+    EXPECT_EQ(error_detail(d.error()), std::string("month parse: ") + c.failure) << c.text;
   }
 }
 

@@ -3,14 +3,16 @@
 #include <optional>
 
 #include "database/open_readonly.h"
+#include "engine/vocabulary.h"
 #include "db-loader/stored_month.h"
 #include "db-loader/readers.h"
 #include "db-loader/load_steps.h"
 #include "rows/row_reader.h"
+#include "schema/load_error.h"
 
 namespace tillora {
 
-std::expected<std::map<Id, bool>, LoadError> load_bill_locks(const sqlite::Connection& conn) {
+std::expected<std::map<Id, bool>, Error> load_bill_locks(const sqlite::Connection& conn) {
   std::map<Id, bool> out;
   auto ok = each_row(conn, "SELECT id, is_locked FROM bills WHERE is_active = 1 AND sandbox_session_id IS NULL", {},
                      [&](Cols& c) {
@@ -18,11 +20,11 @@ std::expected<std::map<Id, bool>, LoadError> load_bill_locks(const sqlite::Conne
                        bool locked = c.integer(1) != 0;
                        out[id] = locked;
                      });
-  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
   return out;
 }
 
-std::expected<std::map<EventCompletion, Id>, LoadError> load_completion_ids(const sqlite::Connection& conn) {
+std::expected<std::map<EventCompletion, Id>, Error> load_completion_ids(const sqlite::Connection& conn) {
   struct Raw {
     std::string type;
     Id event_id;
@@ -33,7 +35,7 @@ std::expected<std::map<EventCompletion, Id>, LoadError> load_completion_ids(cons
   auto ok = each_row(conn, "SELECT event_type, event_id, month, id FROM event_completions", {}, [&](Cols& c) {
     raws.push_back({c.text(0), c.integer(1), c.text(2), c.integer(3)});
   });
-  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
   std::map<EventCompletion, Id> out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);
@@ -43,7 +45,7 @@ std::expected<std::map<EventCompletion, Id>, LoadError> load_completion_ids(cons
   return out;
 }
 
-std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, LoadError> load_spending_entries(
+std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, Error> load_spending_entries(
     const sqlite::Connection& conn) {
   struct Raw {
     Id bill_id;
@@ -61,7 +63,7 @@ std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, LoadEr
                        r.entry.label = c.opt_text(4);
                        raws.push_back(std::move(r));
                      });
-  if (!ok) return std::unexpected(LoadError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
   std::map<std::pair<Id, Month>, std::vector<SpendingEntry>> out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);
@@ -71,13 +73,13 @@ std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, LoadEr
   return out;
 }
 
-std::expected<ThisMonthInputs, LoadError> load_this_month_inputs(const std::string& path) {
+std::expected<ThisMonthInputs, Error> load_this_month_inputs(const std::string& path) {
   auto conn = open_readonly(path);
   if (!conn) return std::unexpected(conn.error());
   return load_this_month_inputs(*conn);
 }
 
-std::expected<ThisMonthInputs, LoadError> load_this_month_inputs(const sqlite::Connection& conn) {
+std::expected<ThisMonthInputs, Error> load_this_month_inputs(const sqlite::Connection& conn) {
   const std::optional<Id> live;
   ThisMonthInputs in;
   if (auto e = take_into(in.accounts, load_accounts(conn))) return std::unexpected(*e);
@@ -88,11 +90,11 @@ std::expected<ThisMonthInputs, LoadError> load_this_month_inputs(const sqlite::C
   }
   if (auto e = take_into(in.scenario_switches, load_scenario_switches(conn, live))) return std::unexpected(*e);
   if (auto e = take_into(in.income_streams, load_income_streams(conn, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.income_changes, load_amount_changes(conn, "income", live))) return std::unexpected(*e);
+  if (auto e = take_into(in.income_changes, load_amount_changes(conn, item_type::income, live))) return std::unexpected(*e);
   if (auto e = take_into(in.bills, load_bills(conn, live))) return std::unexpected(*e);
   if (auto e = take_into(in.bill_locks, load_bill_locks(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, "bill", live))) return std::unexpected(*e);
+  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, item_type::bill, live))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_income, load_one_time_income(conn, live))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(conn, live))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_transfers, load_one_time_transfers(conn, live))) return std::unexpected(*e);

@@ -9,23 +9,23 @@
 #include <utility>
 #include <vector>
 
-#include "schema/load_error.h"
+#include "errors/error.h"
 #include "sqlite/sqlite.h"
 #include "engine/model.h"
 
 namespace tillora {
 
 // Opens `path` read-only, checks the schema version, fills ThisMonthInputs, closes.
-std::expected<ThisMonthInputs, LoadError> load_this_month_inputs(const std::string& path);
+std::expected<ThisMonthInputs, Error> load_this_month_inputs(const std::string& path);
 // Fills ThisMonthInputs from the live rows on an open connection.
-std::expected<ThisMonthInputs, LoadError> load_this_month_inputs(const sqlite::Connection& conn);
+std::expected<ThisMonthInputs, Error> load_this_month_inputs(const sqlite::Connection& conn);
 
 // Live active bills: id -> locked (is_locked not 0).
-std::expected<std::map<Id, bool>, LoadError> load_bill_locks(const sqlite::Connection& conn);
+std::expected<std::map<Id, bool>, Error> load_bill_locks(const sqlite::Connection& conn);
 // Completion key -> its event_completions row id; a repeated key keeps the later row.
-std::expected<std::map<EventCompletion, Id>, LoadError> load_completion_ids(const sqlite::Connection& conn);
+std::expected<std::map<EventCompletion, Id>, Error> load_completion_ids(const sqlite::Connection& conn);
 // (bill id, month) -> that bill's spending entries of the month, in ascending id.
-std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, LoadError> load_spending_entries(
+std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, Error> load_spending_entries(
     const sqlite::Connection& conn);
 
 }  // namespace tillora

@@ -50,7 +50,7 @@ TEST(LoadThisMonthInputs, LiveDataWithLocksCompletionsAndEntries) {
   TempDir dir;
   auto path = make_fixture(dir.path(), 6).string();
   auto in = load_this_month_inputs(path);
-  ASSERT_TRUE(in) << load_error_display(in.error());
+  ASSERT_TRUE(in) << error_detail(in.error());
   // Inactive bills and every sandbox bill have no lock; is_locked 2 counts as
   // locked; completions keep their stored day; entries stand in id order, not
   // in the order they were recorded.
@@ -68,7 +68,7 @@ TEST(LoadThisMonthInputs, LiveDataWithLocksCompletionsAndEntries) {
 TEST(LoadThisMonthInputs, OlderFileLoads) {
   TempDir dir;
   auto in = load_this_month_inputs(make_fixture(dir.path(), 3).string());
-  ASSERT_TRUE(in) << load_error_display(in.error());
+  ASSERT_TRUE(in) << error_detail(in.error());
   EXPECT_EQ(in->bill_changes.at(1).size(), 2u);  // from the older bill schedule
   EXPECT_FALSE(in->completion_ids.contains(EventCompletion{"one_time_transfer", 1, year{2025} / month{2} / day{1}}));
 }
@@ -101,7 +101,7 @@ TEST(LoadThisMonthInputs, Failures) {
     }
     auto in = load_this_month_inputs(path);
     ASSERT_FALSE(in) << c.sql;
-    EXPECT_EQ(load_error_display(in.error()), c.message) << c.sql;
+    EXPECT_EQ(error_detail(in.error()), c.message) << c.sql;
   }
 }
 

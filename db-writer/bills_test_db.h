@@ -60,20 +60,13 @@ inline std::int64_t add_entry(const sqlite::Connection& c, std::int64_t bill, st
 // The bill's live and sandbox amount changes matching `where`, one line each,
 // "month kind value source one_month" ("-" for a NULL value), by month and flag.
 inline std::string schedule_lines(const sqlite::Connection& c, std::int64_t bill, std::string_view where = "1") {
-  auto st = c.prepare(fmt::format(
-      "SELECT effective_month || ' ' || kind || ' ' || IFNULL(value, '-') || ' ' || source || ' ' || one_month "
-      "FROM amount_changes WHERE item_type = 'bill' AND item_id = ?1 AND ({}) ORDER BY effective_month, one_month",
-      where));
-  if (!st) throw std::runtime_error("prepare: " + st.error().message);
-  if (auto b = st->bind(1, bill); !b) throw std::runtime_error("bind: " + b.error().message);
-  std::string out;
-  while (true) {
-    auto row = st->step();
-    if (!row) throw std::runtime_error("step: " + row.error().message);
-    if (!*row) break;
-    out += st->raw_text(0) + "\n";
-  }
-  return out;
+  return lines(
+      c,
+      fmt::format(
+          "SELECT effective_month || ' ' || kind || ' ' || IFNULL(value, '-') || ' ' || source || ' ' || one_month "
+          "FROM amount_changes WHERE item_type = 'bill' AND item_id = ?1 AND ({}) ORDER BY effective_month, one_month",
+          where),
+      {bill});
 }
 
 }  // namespace tillora::testing

@@ -6,9 +6,9 @@
 // inserts one series into an existing chart and reads a chart back whole.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -16,13 +16,13 @@
 #include <nlohmann/json.hpp>
 
 #include "db-writer/statements.h"
+#include "engine/vocabulary.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora::charts {
 
-inline constexpr std::array<std::string_view, 3> kChartTypes = {"line", "bar", "stacked_area"};
-inline constexpr std::array<std::string_view, 6> kSeriesTypes = {
-    "account", "income_stream", "bill", "net_worth", "total_income", "total_expenses"};
+inline constexpr std::span<const std::string_view> kChartTypes = vocabulary::kChartTypes;
+inline constexpr std::span<const std::string_view> kSeriesTypes = vocabulary::kSeriesTypes;
 
 struct NewChartSeries {
   std::string series_type;

@@ -4,19 +4,19 @@
 // may name an item that no longer exists.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "db-writer/statements.h"
+#include "engine/vocabulary.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora::completions {
 
-inline constexpr std::array<std::string_view, 5> kEventTypes = {
-    "bill", "income", "one_time_income", "one_time_expense", "one_time_transfer"};
+inline constexpr std::span<const std::string_view> kEventTypes = vocabulary::kEventTypes;
 
 // "Invalid event_type: <text>" unless the text is one of kEventTypes.
 WriteResult<void> validate_event_type(std::string_view event_type);

@@ -3,9 +3,9 @@
 // CHECK constraints hold them.
 //
 // Values are compared byte for byte (case matters, nothing is trimmed). The
-// page keeps its own copy of the sets in frontend/src/answers.ts; both are
-// checked against frontend/src/vocabularies.json, so a value added here and
-// not there fails a test on each side.
+// page keeps its own copy of the sets it uses in frontend/src/answers.ts;
+// both are checked against frontend/src/vocabularies.json, so a value added
+// here and not there fails a test on each side.
 #pragma once
 
 #include <string_view>
@@ -64,6 +64,39 @@ inline constexpr const char* one_time_expense = "one_time_expense";
 inline constexpr const char* one_time_transfer = "one_time_transfer";
 }  // namespace event_type
 
+// How a saved chart is drawn (chart_configurations.chart_type).
+namespace chart_type {
+inline constexpr const char* line = "line";
+inline constexpr const char* bar = "bar";
+inline constexpr const char* stacked_area = "stacked_area";
+}  // namespace chart_type
+
+// What a chart series follows (chart_series.series_type): one record, named
+// by its source_id, or a total of the whole projection.
+namespace series_type {
+inline constexpr const char* account = "account";
+inline constexpr const char* income_stream = "income_stream";
+inline constexpr const char* bill = "bill";
+inline constexpr const char* net_worth = "net_worth";
+inline constexpr const char* total_income = "total_income";
+inline constexpr const char* total_expenses = "total_expenses";
+}  // namespace series_type
+
+// Whose amount an amount change changes (amount_changes.item_type).
+namespace item_type {
+inline constexpr const char* income = "income";
+inline constexpr const char* bill = "bill";
+}  // namespace item_type
+
+// What an amount change does (amount_changes.kind): a new amount, a raise
+// by a percentage, the item's end, or the item going on again after an end.
+namespace amount_change_kind {
+inline constexpr const char* set = "set";
+inline constexpr const char* percent = "percent";
+inline constexpr const char* ends = "ends";
+inline constexpr const char* resume = "resume";
+}  // namespace amount_change_kind
+
 namespace vocabulary {
 
 // A bill is never weekly or twice a month: its occurrences are whole months.
@@ -85,6 +118,20 @@ inline constexpr std::string_view kLinePaymentTypes[] = {loc_payment_type::fixed
 
 inline constexpr std::string_view kScheduleSources[] = {schedule_source::user, schedule_source::prune,
                                                         schedule_source::statement, schedule_source::system};
+
+inline constexpr std::string_view kEventTypes[] = {event_type::bill, event_type::income, event_type::one_time_income,
+                                                   event_type::one_time_expense, event_type::one_time_transfer};
+
+inline constexpr std::string_view kChartTypes[] = {chart_type::line, chart_type::bar, chart_type::stacked_area};
+
+inline constexpr std::string_view kSeriesTypes[] = {series_type::account,      series_type::income_stream,
+                                                    series_type::bill,         series_type::net_worth,
+                                                    series_type::total_income, series_type::total_expenses};
+
+inline constexpr std::string_view kItemTypes[] = {item_type::income, item_type::bill};
+
+inline constexpr std::string_view kAmountChangeKinds[] = {amount_change_kind::set, amount_change_kind::percent,
+                                                          amount_change_kind::ends, amount_change_kind::resume};
 
 }  // namespace vocabulary
 

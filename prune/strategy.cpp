@@ -12,6 +12,7 @@
 #include "db-writer/transaction.h"
 #include "engine/debt_payment.h"
 #include "rows/row_reader.h"
+#include "schema/load_error.h"
 
 namespace tillora::strategy {
 
@@ -72,7 +73,7 @@ WriteResult<ProjectionResult> project(const sqlite::Connection& db, Month curren
   auto inputs = load_inputs(db, current, std::nullopt);
   if (!inputs) {
     return std::unexpected(
-        WriteError::invalid(fmt::format("projection load: {}", load_error_display(inputs.error()))));
+        WriteError::invalid(fmt::format("projection load: {}", error_detail(inputs.error()))));
   }
   return run_projection(*inputs, current, horizon_end, std::nullopt);
 }
@@ -266,8 +267,8 @@ WriteResult<void> save_plan(const sqlite::Connection& db, std::span<const std::i
              {order.dump(), budget, applied_at, debt_free ? sqlite::Value(*debt_free) : sqlite::Value(nullptr)});
 }
 
-std::expected<std::optional<SavedPlan>, LoadError> read_saved_plan(const sqlite::Connection& db) {
-  auto fail = [](const sqlite::Error& e) { return std::unexpected(LoadError::sqlite(e)); };
+std::expected<std::optional<SavedPlan>, Error> read_saved_plan(const sqlite::Connection& db) {
+  auto fail = [](const sqlite::Error& e) { return std::unexpected(load_error::sqlite(e)); };
   auto exists = sqlite::has_table(db, "strategy_config");
   if (!exists) return fail(exists.error());
   if (!*exists) return std::nullopt;

@@ -30,7 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "schema/load_error.h"
+#include "errors/error.h"
 #include "db-writer/statements.h"
 #include "sqlite/sqlite.h"
 #include "engine/model.h"
@@ -113,7 +113,7 @@ struct SavedPlan {
 
 // The saved plan; none when no plan is applied or when the file (not yet
 // repaired by a write) lacks the strategy_config table.
-std::expected<std::optional<SavedPlan>, LoadError> read_saved_plan(const sqlite::Connection& db);
+std::expected<std::optional<SavedPlan>, Error> read_saved_plan(const sqlite::Connection& db);
 
 // Ends the applied plan in one transaction: its Prune entries from `month`
 // ("YYYY-MM-01") on go, and so does the strategy_config row.

@@ -33,18 +33,10 @@ inline TestCard add_card(const sqlite::Connection& c, std::int64_t payer, std::s
 // Every live schedule row as "bill month kind value source label" lines, in
 // bill and month order.
 inline std::string live_schedule(const sqlite::Connection& c) {
-  auto st = c.prepare(
-      "SELECT item_id || ' ' || effective_month || ' ' || kind || ' ' || IFNULL(value, '-') || ' ' || source || "
-      "' ' || IFNULL(label, '-') FROM amount_changes WHERE sandbox_session_id IS NULL "
-      "ORDER BY item_id, effective_month, one_month");
-  if (!st) throw std::runtime_error("prepare: " + st.error().message);
-  std::string out;
-  while (true) {
-    auto row = st->step();
-    if (!row) throw std::runtime_error("step: " + row.error().message);
-    if (!*row) return out;
-    out += st->raw_text(0) + "\n";
-  }
+  return lines(c,
+               "SELECT item_id || ' ' || effective_month || ' ' || kind || ' ' || IFNULL(value, '-') || ' ' || source "
+               "|| ' ' || IFNULL(label, '-') FROM amount_changes WHERE sandbox_session_id IS NULL "
+               "ORDER BY item_id, effective_month, one_month");
 }
 
 }  // namespace tillora::testing

@@ -77,6 +77,11 @@ nlohmann::json Cols::stored_json(int i) const {
   return nullptr;
 }
 
+std::optional<std::string> Cols::stored_bytes(int i) const {
+  if (st_.column_class(i) == sqlite::StorageClass::Null) return std::nullopt;
+  return st_.raw_text(i);
+}
+
 sqlite::Result<void> each_row(const sqlite::Connection& conn, std::string_view sql,
                               const std::vector<sqlite::Value>& params, const std::function<void(Cols&)>& on_row) {
   auto st = prepare_bound(conn, sql, params);

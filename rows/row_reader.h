@@ -57,6 +57,10 @@ class Cols {
   nlohmann::json json(int i, ColumnKind kind);
   // Column i as JSON by what is stored; never fails.
   nlohmann::json stored_json(int i) const;
+  // Column i as the bytes SQLite gives for what is stored (a number as its
+  // text), unchecked, or no value for NULL; never fails. For comparing a file
+  // with its copy and for dumps, not for a value the application works with.
+  std::optional<std::string> stored_bytes(int i) const;
 
   // The number of columns in the row.
   int size() const { return st_.column_count(); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,19 @@ TEST(FirstRow, StepsOnceAndTellsWhetherThereWasARow) {
 
   auto bad = first_row(c, "SELECT 'a'", {}, [](Cols& k) { k.integer(0); });
   EXPECT_FALSE(bad);
+}
+
+// As stored, unchecked: what a copy is compared by, so an invalid byte must
+// survive as it is and a failed read must not end the walk.
+TEST(StoredBytes, EveryClassAsSqliteGivesItAndNullAsNoValue) {
+  auto c = memory();
+  std::vector<std::optional<std::string>> seen;
+  auto ok = first_row(c, "SELECT 7, 2.5, CAST(x'41ff42' AS TEXT), x'4243', NULL", {}, [&](Cols& k) {
+    for (int i = 0; i < k.size(); ++i) seen.push_back(k.stored_bytes(i));
+    EXPECT_FALSE(k.error());
+  });
+  ASSERT_TRUE(ok) << ok.error().message;
+  EXPECT_EQ(seen, (std::vector<std::optional<std::string>>{"7", "2.5", "A\xff" "B", "BC", std::nullopt}));
 }
 
 TEST(Utf8Lossy, ReplacesEachBrokenSequenceOnce) {

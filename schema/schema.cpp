@@ -1,38 +1,23 @@
 #include "schema/schema.h"
 
-#include <array>
-#include <cstddef>
-#include <span>
 #include <string>
 
 #include "engine/vocabulary.h"
+#include "schema/sql_text.h"
 
 namespace tillora {
 
 namespace {
 
 using vocabulary::kAccountTypes;
+using vocabulary::kAmountChangeKinds;
 using vocabulary::kBillFrequencies;
 using vocabulary::kCardPaymentTypes;
+using vocabulary::kChartTypes;
+using vocabulary::kEventTypes;
 using vocabulary::kIncomeFrequencies;
-
-// The values of a CHECK (... IN (...)) as the stored schema writes them:
-// each in single quotes, ", " between them, and a line break followed by
-// `indent` blanks before value number `wrap_at`. Files already written hold
-// this text in sqlite_master, so its layout is part of the stored format.
-constexpr std::string sql_values(std::span<const std::string_view> values, std::size_t wrap_at = 0,
-                                 std::size_t indent = 0) {
-  std::string out;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += ",";
-    if (i > 0 && i == wrap_at) out += "\n" + std::string(indent, ' ');
-    else if (i > 0) out += " ";
-    out += "'";
-    out += values[i];
-    out += "'";
-  }
-  return out;
-}
+using vocabulary::kItemTypes;
+using vocabulary::kSeriesTypes;
 
 // Column order is the stored order, including columns that older versions
 // appended; migrations and getters rely on it. References to tables created
@@ -93,7 +78,7 @@ CREATE TABLE bills (
     default_amount          REAL    NOT NULL,
     frequency               TEXT    NOT NULL DEFAULT 'monthly'
                             CHECK (frequency IN ()sql";
-  sql += sql_values(kBillFrequencies);
+  sql += sql_text::check_values(kBillFrequencies);
   sql += R"sql()),
     start_month             TEXT    NOT NULL,   -- 'YYYY-MM-01'
     end_month               TEXT,               -- NULL = no end
@@ -160,7 +145,9 @@ CREATE TABLE one_time_expenses (
 CREATE TABLE chart_configurations (
     id                 INTEGER PRIMARY KEY AUTOINCREMENT,
     label              TEXT    NOT NULL,
-    chart_type         TEXT    NOT NULL DEFAULT 'line' CHECK (chart_type IN ('line', 'bar', 'stacked_area')),
+    chart_type         TEXT    NOT NULL DEFAULT 'line' CHECK (chart_type IN ()sql";
+  sql += sql_text::check_values(kChartTypes);
+  sql += R"sql()),
     date_range_months  INTEGER,            -- NULL = full horizon
     is_default         INTEGER NOT NULL DEFAULT 0,
     sandbox_session_id INTEGER REFERENCES sandbox_sessions(id) ON DELETE SET NULL,   -- NULL = live only
@@ -172,8 +159,9 @@ CREATE TABLE chart_configurations (
 CREATE TABLE chart_series (
     id                   INTEGER PRIMARY KEY AUTOINCREMENT,
     chart_id             INTEGER NOT NULL REFERENCES chart_configurations(id) ON DELETE CASCADE,
-    series_type          TEXT    NOT NULL CHECK (series_type IN ('account', 'income_stream', 'bill', 'net_worth',
-                                                                 'total_income', 'total_expenses')),
+    series_type          TEXT    NOT NULL CHECK (series_type IN ()sql";
+  sql += sql_text::check_values(kSeriesTypes, 4, 65);
+  sql += R"sql()),
     source_id            INTEGER,
     label_override       TEXT,
     color_hex            TEXT,               -- '#RRGGBB' or NULL
@@ -198,7 +186,7 @@ CREATE TABLE income_streams (
     amount                  REAL    NOT NULL,
     frequency               TEXT    NOT NULL DEFAULT 'monthly'
                             CHECK (frequency IN ()sql";
-  sql += sql_values(kIncomeFrequencies, 5, 49);
+  sql += sql_text::check_values(kIncomeFrequencies, 5, 49);
   sql += R"sql()),
     start_month             TEXT    NOT NULL,
     end_month               TEXT,
@@ -314,7 +302,7 @@ CREATE TABLE IF NOT EXISTS accounts (
     name                  TEXT    NOT NULL,
     type                  TEXT    NOT NULL DEFAULT 'checking'
                           CHECK (type IN ()sql";
-  sql += sql_values(kAccountTypes, 5, 42);
+  sql += sql_text::check_values(kAccountTypes, 5, 42);
   sql += R"sql()),
     current_balance       REAL    NOT NULL DEFAULT 0.00,
     credit_limit          REAL,
@@ -327,7 +315,7 @@ CREATE TABLE IF NOT EXISTS accounts (
     cc_payment_account_id INTEGER REFERENCES accounts(id) ON DELETE SET NULL,
     cc_is_autopay         INTEGER NOT NULL DEFAULT 0,
     cc_payment_type       TEXT    NOT NULL DEFAULT 'full' CHECK (cc_payment_type IN ()sql";
-  sql += sql_values(kCardPaymentTypes);
+  sql += sql_text::check_values(kCardPaymentTypes);
   sql += R"sql()),
     cc_fixed_amount       REAL,
     loc_payment_type      TEXT,
@@ -351,8 +339,9 @@ CREATE TABLE IF NOT EXISTS strategy_config (
 
 CREATE TABLE IF NOT EXISTS event_completions (
     id           INTEGER PRIMARY KEY AUTOINCREMENT,
-    event_type   TEXT    NOT NULL CHECK (event_type IN ('bill', 'income', 'one_time_income', 'one_time_expense',
-                                                        'one_time_transfer')),
+    event_type   TEXT    NOT NULL CHECK (event_type IN ()sql";
+  sql += sql_text::check_values(kEventTypes, 4, 56);
+  sql += R"sql()),
     event_id     INTEGER NOT NULL,
     month        TEXT    NOT NULL,
     completed_at TEXT    NOT NULL DEFAULT (datetime('now')),
@@ -373,23 +362,10 @@ INSERT INTO chart_series (chart_id, series_type, source_id, label_override, sort
   return sql;
 }
 
-// The text built at compile time, so FRESH_SCHEMA_SQL is a constant like the
-// other schema texts and no start-up order can see it empty.
-template <std::size_t N>
-constexpr std::array<char, N> fixed_text(std::string (*build)()) {
-  std::array<char, N> out{};
-  const std::string text = build();
-  for (std::size_t i = 0; i < N; ++i) out[i] = text[i];
-  return out;
-}
+constexpr auto kFreshSchema = sql_text::fixed<fresh_schema().size()>(fresh_schema);
 
-constexpr auto kFreshSchema = fixed_text<fresh_schema().size()>(fresh_schema);
-
-}  // namespace
-
-const std::string_view FRESH_SCHEMA_SQL{kFreshSchema.data(), kFreshSchema.size()};
-
-const std::string_view AMOUNT_CHANGES_SQL = R"sql(
+constexpr std::string amount_changes_schema() {
+  std::string sql = R"sql(
 CREATE TABLE IF NOT EXISTS sandbox_sessions (
     id          INTEGER PRIMARY KEY AUTOINCREMENT,
     label       TEXT    NOT NULL,
@@ -402,10 +378,14 @@ CREATE TABLE IF NOT EXISTS sandbox_sessions (
 
 CREATE TABLE amount_changes (
     id                 INTEGER PRIMARY KEY AUTOINCREMENT,
-    item_type          TEXT    NOT NULL CHECK (item_type IN ('income', 'bill')),
+    item_type          TEXT    NOT NULL CHECK (item_type IN ()sql";
+  sql += sql_text::check_values(kItemTypes);
+  sql += R"sql()),
     item_id            INTEGER NOT NULL,
     effective_month    TEXT    NOT NULL,
-    kind               TEXT    NOT NULL CHECK (kind IN ('set', 'percent', 'ends', 'resume')),
+    kind               TEXT    NOT NULL CHECK (kind IN ()sql";
+  sql += sql_text::check_values(kAmountChangeKinds);
+  sql += R"sql()),
     value              REAL,
     one_month          INTEGER NOT NULL DEFAULT 0,
     source             TEXT    NOT NULL DEFAULT 'user',
@@ -418,6 +398,15 @@ CREATE UNIQUE INDEX idx_ac_live ON amount_changes (item_type, item_id, effective
 CREATE UNIQUE INDEX idx_ac_sandbox ON amount_changes (item_type, item_id, effective_month, one_month, sandbox_session_id)
     WHERE sandbox_session_id IS NOT NULL;
 )sql";
+  return sql;
+}
+
+constexpr auto kAmountChanges = sql_text::fixed<amount_changes_schema().size()>(amount_changes_schema);
+
+}  // namespace
+
+const std::string_view FRESH_SCHEMA_SQL{kFreshSchema.data(), kFreshSchema.size()};
+const std::string_view AMOUNT_CHANGES_SQL{kAmountChanges.data(), kAmountChanges.size()};
 
 const std::string_view AMOUNT_CHANGES_TRIGGERS_SQL = R"sql(
 CREATE TRIGGER trg_ac_bill_deleted AFTER DELETE ON bills FOR EACH ROW

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rows/row_reader.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora {
@@ -23,19 +24,15 @@ sqlite::Connection fresh() {
 }
 
 std::string query_text(const sqlite::Connection& c, const std::string& sql) {
-  auto st = c.prepare(sql);
-  if (!st) return "prepare: " + st.error().message;
   std::string out;
-  while (true) {
-    auto row = st->step();
-    if (!row) return "step: " + row.error().message;
-    if (!*row) break;
+  auto ok = each_row(c, sql, {}, [&](Cols& k) {
     if (!out.empty()) out += ";";
-    for (int i = 0; i < st->column_count(); ++i) {
+    for (int i = 0; i < k.size(); ++i) {
       if (i) out += "|";
-      out += st->column_class(i) == sqlite::StorageClass::Null ? "NULL" : st->raw_text(i);
+      out += k.stored_bytes(i).value_or("NULL");
     }
-  }
+  });
+  if (!ok) return "query: " + ok.error().message;
   return out;
 }
 
@@ -65,9 +62,24 @@ TEST(Schema, CheckListsFromTheVocabulariesAreTheStoredText) {
            "                                          'line_of_credit')),\n    current_balance ",
            "\n    cc_payment_type       TEXT    NOT NULL DEFAULT 'full' CHECK (cc_payment_type IN ('full', 'fixed', "
            "'minimum')),\n    cc_fixed_amount ",
+           "\n    chart_type         TEXT    NOT NULL DEFAULT 'line' CHECK (chart_type IN ('line', 'bar', "
+           "'stacked_area')),\n    date_range_months ",
+           "\n    series_type          TEXT    NOT NULL CHECK (series_type IN ('account', 'income_stream', 'bill', "
+           "'net_worth',\n                                                                 'total_income', "
+           "'total_expenses')),\n    source_id ",
+           "\n    event_type   TEXT    NOT NULL CHECK (event_type IN ('bill', 'income', 'one_time_income', "
+           "'one_time_expense',\n                                                        'one_time_transfer')),\n"
+           "    event_id ",
        })
     EXPECT_NE(FRESH_SCHEMA_SQL.find(stored), std::string_view::npos) << stored;
   EXPECT_EQ(FRESH_SCHEMA_SQL.size(), 15702u) << "the fresh schema's text changed length";
+  for (std::string_view stored : {
+           "\n    item_type          TEXT    NOT NULL CHECK (item_type IN ('income', 'bill')),\n    item_id ",
+           "\n    kind               TEXT    NOT NULL CHECK (kind IN ('set', 'percent', 'ends', 'resume')),\n"
+           "    value ",
+       })
+    EXPECT_NE(AMOUNT_CHANGES_SQL.find(stored), std::string_view::npos) << stored;
+  EXPECT_EQ(AMOUNT_CHANGES_SQL.size(), 1317u) << "the amount changes' text changed length";
 }
 
 TEST(Schema, SeedRows) {

@@ -25,6 +25,13 @@ export const incomeFrequencies = ['weekly', 'biweekly', ...billFrequencies] as c
 // Who wrote a bill's amount change: the person, the Prune plan, the
 // statement window, or the system putting a computed payment back.
 export const scheduleSources = ['user', 'prune', 'statement', 'system'] as const;
+// What a month's checklist ticks off (a completion's event type).
+export const eventTypes = ['bill', 'income', 'one_time_income', 'one_time_expense', 'one_time_transfer'] as const;
+export const chartTypes = ['line', 'bar', 'stacked_area'] as const;
+// What a chart series follows: one record (by its source id) or a total.
+export const seriesTypes = [
+  'account', 'income_stream', 'bill', 'net_worth', 'total_income', 'total_expenses',
+] as const;
 
 export type AccountType = (typeof accountTypes)[number];
 export type CardPaymentType = (typeof cardPaymentTypes)[number];
@@ -32,7 +39,9 @@ export type LinePaymentType = (typeof linePaymentTypes)[number];
 export type BillFrequency = (typeof billFrequencies)[number];
 export type IncomeFrequency = (typeof incomeFrequencies)[number];
 export type ScheduleSource = (typeof scheduleSources)[number];
-export type EventType = 'bill' | 'income' | 'one_time_income' | 'one_time_expense' | 'one_time_transfer';
+export type EventType = (typeof eventTypes)[number];
+export type ChartType = (typeof chartTypes)[number];
+export type SeriesType = (typeof seriesTypes)[number];
 
 // `get_settings`, `update_settings`.
 export interface Settings {
@@ -410,7 +419,7 @@ export interface StrategyConfig {
 export interface ChartSeries {
   id: Id;
   chart_id: Id;
-  series_type: 'account' | 'income_stream' | 'bill' | 'net_worth' | 'total_income' | 'total_expenses';
+  series_type: SeriesType;
   source_id: Id | null;
   label_override: string | null;
   color_hex: string | null;
@@ -421,7 +430,7 @@ export interface ChartSeries {
 export interface Chart {
   id: Id;
   label: string;
-  chart_type: 'line' | 'bar' | 'stacked_area';
+  chart_type: ChartType;
   date_range_months: number | null;
   is_default: Flag;
   sandbox_session_id: Id | null;

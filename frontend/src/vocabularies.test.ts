@@ -4,7 +4,8 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import {
-  accountTypes, billFrequencies, cardPaymentTypes, incomeFrequencies, linePaymentTypes, scheduleSources,
+  accountTypes, billFrequencies, cardPaymentTypes, chartTypes, eventTypes, incomeFrequencies, linePaymentTypes,
+  scheduleSources, seriesTypes,
 } from './answers';
 import vocabularies from './vocabularies.json';
 
@@ -14,9 +15,12 @@ describe('the vocabularies', () => {
       account_types: accountTypes,
       bill_frequencies: billFrequencies,
       card_payment_types: cardPaymentTypes,
+      chart_types: chartTypes,
+      event_types: eventTypes,
       income_frequencies: incomeFrequencies,
       line_payment_types: linePaymentTypes,
       schedule_sources: scheduleSources,
+      series_types: seriesTypes,
     }).toEqual(vocabularies);
   });
 
