@@ -36,9 +36,8 @@ class ReadConnection {
 
   std::expected<const sqlite::Connection*, Error> get() {
     if (!conn_) {
-      auto opened = kept_readonly_connection(path_);
+      auto opened = kept_readonly_connection(path_);  // in its read transaction
       if (!opened) return std::unexpected(opened.error());
-      if (auto begun = opened->exec("BEGIN"); !begun) return std::unexpected(load_error::sqlite(begun.error()));
       conn_.emplace(std::move(*opened));
     }
     return &*conn_;

@@ -35,15 +35,25 @@ std::expected<PooledConnection, WriteError> kept_rw_connection(const std::string
   return kept_connections().lend(std::move(*conn), path, PoolMode::read_write, before);
 }
 
+// A read-only command reads in one transaction, begun here: the version
+// check and every statement after it see one snapshot of the file, and
+// SQLite takes the file's lock once instead of once per statement (the
+// locking and the journal check are most of what a small read costs). The
+// transaction ends when the connection goes back to the pool.
 std::expected<PooledConnection, Error> kept_readonly_connection(const std::string& path) {
   if (auto kept = kept_connections().take(path, PoolMode::read_only)) {
-    if (check_schema_version(*kept)) return std::move(*kept);
+    if (kept->exec("BEGIN") && check_schema_version(*kept)) return std::move(*kept);
     kept->forget();
   }
   const auto before = file_identity(path);
   auto conn = open_readonly(path);
   if (!conn) return std::unexpected(conn.error());
-  return kept_connections().lend(std::move(*conn), path, PoolMode::read_only, before);
+  auto lent = kept_connections().lend(std::move(*conn), path, PoolMode::read_only, before);
+  if (auto begun = lent.exec("BEGIN"); !begun) {
+    lent.forget();
+    return std::unexpected(load_error::sqlite(begun.error()));
+  }
+  return lent;
 }
 
 std::expected<PooledConnection, Error> open_rw_db(const std::string& path, const Date& today) {

@@ -31,6 +31,9 @@ std::expected<std::string, Error> command_db_path(const CommandContext& ctx);
 // read-only). So a command opens, reads the schema and prepares its
 // statements only when no earlier command left it a connection. `today` is
 // the caller's date, which a migration of an older file counts from.
+// A read-only connection comes in a read transaction of its own: everything
+// the command reads is one snapshot, and the transaction ends when the
+// connection goes back.
 std::expected<PooledConnection, Error> open_rw_db(const std::string& path, const Date& today);
 std::expected<PooledConnection, Error> open_readonly_db(const std::string& path);
 // The same with the opening's own error, for callers that word it themselves.

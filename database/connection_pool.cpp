@@ -26,8 +26,10 @@ PooledConnection::PooledConnection(PooledConnection&& other) noexcept
 
 PooledConnection::~PooledConnection() {
   if (handle() == nullptr || !file_) return;  // moved from, or not to be kept: closes as usual
-  // A transaction left open would hold its locks into the next command.
-  if (!sqlite3_get_autocommit(handle())) return;
+  // A transaction left open would hold its locks into the next command. A
+  // read-only connection's can only have read, so it is ended here; any other
+  // is closed, which rolls it back.
+  if (!sqlite3_get_autocommit(handle()) && (mode_ != PoolMode::read_only || !exec("ROLLBACK"))) return;
   pool_->give_back(sqlite::Connection(std::move(*this)), std::move(path_), mode_, *file_);
 }
 

@@ -13,7 +13,8 @@
 //   into place, a file deleted or copied over) is opened anew, so the next
 //   command sees what is on disk. What the opening itself checks (the schema
 //   version) is the caller's to check again on a kept connection.
-// - A connection comes back with no transaction open, or it is closed instead.
+// - A read-write connection comes back with no transaction open, or it is
+//   closed instead; a read-only one's read transaction is ended as it comes back.
 // - At most a few idle connections are kept, the most recently used first;
 //   the oldest are closed.
 // - One connection serves one command at a time; the pool itself may be used

@@ -116,6 +116,32 @@ TEST(ConnectionPool, AConnectionLeftInATransactionIsClosedNotKept) {
   EXPECT_EQ(value_in(writer), 2);
 }
 
+// A read-only command reads in one transaction that ends as its connection
+// goes back: the connection is kept, and its lock does not outlive the
+// command, so a writer right after it commits at once.
+TEST(ConnectionPool, AReadOnlyConnectionsReadTransactionEndsAsItIsKept) {
+  TempDir dir;
+  const auto path = make_db(dir.path() / "t.db", 1);
+  ConnectionPool pool;
+  sqlite3* reader = nullptr;
+  {
+    auto conn = borrow(pool, path, PoolMode::read_only);
+    reader = conn.handle();
+    ASSERT_TRUE(conn.exec("BEGIN"));
+    EXPECT_EQ(value_in(conn), 1);  // holds the file's shared lock from here
+  }
+  EXPECT_EQ(pool.idle_count(), 1u);
+  auto writer = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+  ASSERT_TRUE(writer);
+  ASSERT_EQ(sqlite3_busy_timeout(writer->handle(), 0), SQLITE_OK);
+  EXPECT_TRUE(writer->exec("BEGIN IMMEDIATE; UPDATE t SET x = 5; COMMIT;"));
+  auto again = pool.take(path, PoolMode::read_only);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->handle(), reader);
+  EXPECT_TRUE(sqlite3_get_autocommit(again->handle()));
+  EXPECT_EQ(value_in(*again), 5);
+}
+
 TEST(ConnectionPool, KeepsOnlyTheMostRecentlyReleased) {
   TempDir dir;
   ConnectionPool pool(2);
