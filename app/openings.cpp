@@ -24,7 +24,7 @@ ConnectionPool& kept_connections() {
 }
 }  // namespace
 
-std::expected<PooledConnection, WriteError> kept_rw_connection(const std::string& path, const Date& today) {
+std::expected<PooledConnection, Error> kept_rw_connection(const std::string& path, const Date& today) {
   if (auto kept = kept_connections().take(path, PoolMode::read_write)) {
     if (auto version = read_schema_version(*kept); version && *version == SCHEMA_VERSION) return std::move(*kept);
     kept->forget();
@@ -48,13 +48,13 @@ std::expected<PooledConnection, LoadError> kept_readonly_connection(const std::s
 
 std::expected<PooledConnection, Error> open_rw_db(const std::string& path, const Date& today) {
   auto conn = kept_rw_connection(path, today);
-  if (!conn) return std::unexpected(at_opening(to_error(conn.error())));
+  if (!conn) return std::unexpected(at_opening(conn.error()));
   return std::move(*conn);
 }
 
 std::expected<PooledConnection, Error> open_readonly_db(const std::string& path) {
   auto conn = kept_readonly_connection(path);
-  if (!conn) return std::unexpected(at_opening(to_error(conn.error())));
+  if (!conn) return std::unexpected(at_opening(conn.error()));
   return std::move(*conn);
 }
 

@@ -2,7 +2,7 @@
 // read as one integer; every failure is the database's own error.
 #pragma once
 
-#include "db-writer/write_error.h"
+#include "errors/sqlite_error.h"
 #include "sqlite/sqlite.h"
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 namespace tillora {
 
 template <class T>
-using WriteResult = std::expected<T, WriteError>;
+using WriteResult = std::expected<T, Error>;
 
 // Prepares `sql` and binds the parameters (?1, ?2, ...), ready to step.
 WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, std::string_view sql,

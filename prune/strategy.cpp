@@ -72,7 +72,7 @@ WriteResult<ProjectionResult> project(const sqlite::Connection& db, Month curren
   auto inputs = load_inputs(db, current, std::nullopt);
   if (!inputs) {
     return std::unexpected(
-        WriteError::invalid(fmt::format("projection load: {}", load_error_display(inputs.error()))));
+        invalid_error(fmt::format("projection load: {}", load_error_display(inputs.error()))));
   }
   return run_projection(*inputs, current, horizon_end, std::nullopt);
 }
@@ -143,7 +143,7 @@ std::optional<std::vector<StrategyCard>> load_cards(const sqlite::Connection& db
 WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
                                        double budget, Month current) {
   const std::vector<std::int64_t> all_ids = ids_of(cards);
-  if (auto problem = attack_order_problem(all_ids)) return std::unexpected(WriteError::invalid(*problem));
+  if (auto problem = attack_order_problem(all_ids)) return std::unexpected(invalid_error(*problem));
 
   current = first_of_month(current);
   const std::string month = month_key(current);
@@ -159,9 +159,8 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
   for (const auto& card : cards) minimums += card.min_payment;
   if (minimums > budget + 1e-9) {
     return std::unexpected(
-        WriteError::refusal(ErrorCode::budget_below_minimum,
-                            fmt::format("monthly budget ${:.2f} is below the cards' combined minimum payments ${:.2f}", budget,
-                                        minimums)));
+        Error{ErrorCode::budget_below_minimum, fmt::format("monthly budget ${:.2f} is below the cards' combined minimum payments ${:.2f}", budget,
+                                        minimums)});
   }
 
   StrategyPlan plan;
