@@ -100,7 +100,7 @@ CommandResult get_strategy_config(const CommandContext& ctx, const Args&) {
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
   auto saved = strategy::read_saved_plan(*db);
-  if (!saved) return std::unexpected(saved.error());
+  if (!saved) return std::unexpected(to_error(saved.error()));
   if (!*saved) return nullptr;
   const strategy::SavedPlan& plan = **saved;
 

@@ -244,7 +244,7 @@ TEST(Frame, RequestMonthsParseAsDatesAndKeepTheirDay) {
       EXPECT_EQ(*r, c.want);
     } else {
       ASSERT_FALSE(r) << c.month.value_or("none");
-      EXPECT_EQ(r.error(), (Error{ErrorCode::refused, c.want}));
+      EXPECT_EQ(r.error(), api_refusal(ErrorRule::bad_month, "month", c.want));
     }
   }
   // The current month of a context is the first day of its today.

@@ -54,7 +54,7 @@ std::expected<PooledConnection, Error> open_rw_db(const std::string& path, const
 
 std::expected<PooledConnection, Error> open_readonly_db(const std::string& path) {
   auto conn = kept_readonly_connection(path);
-  if (!conn) return std::unexpected(at_opening(conn.error()));
+  if (!conn) return std::unexpected(at_opening(to_error(conn.error())));
   return std::move(*conn);
 }
 
