@@ -38,8 +38,10 @@ WriteResult<void> validate_frequency(std::string_view frequency) {
   return check_one_of("bill frequency", frequency, vocabulary::kBillFrequencies, "frequency");
 }
 
-WriteResult<void> validate_amount(double amount) {
-  if (amount < 0) return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::negative, "amount", "amount must be non-negative"));
+WriteResult<void> validate_amount(double amount, std::string_view key) {
+  if (amount < 0)
+    return std::unexpected(
+        rule_error(ErrorCode::invalid, ErrorRule::negative, std::string(key), "amount must be non-negative"));
   return {};
 }
 

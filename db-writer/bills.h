@@ -83,8 +83,9 @@ struct NewBill {
 // vocabulary::kBillFrequencies exactly.
 WriteResult<void> validate_frequency(std::string_view frequency);
 
-// Invalid "amount must be non-negative" for an amount below 0.
-WriteResult<void> validate_amount(double amount);
+// Invalid "amount must be non-negative" for an amount below 0, about `key`
+// (the request's key for the amount).
+WriteResult<void> validate_amount(double amount, std::string_view key = "default_amount");
 
 // A loan origination date must be a real date written "YYYY-MM-DD";
 // otherwise Invalid "bad month: <text>".

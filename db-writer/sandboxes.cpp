@@ -19,7 +19,7 @@ namespace {
 // What the live bills refuse, a sandbox bill refuses too, before the
 // schema's own check would answer in its terms.
 WriteResult<void> check_bill(const SandboxBillInput& in) {
-  if (auto r = bills::validate_amount(in.amount); !r) return r;
+  if (auto r = bills::validate_amount(in.amount, "amount"); !r) return r;
   return bills::validate_frequency(in.frequency);
 }
 
