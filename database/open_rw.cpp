@@ -47,7 +47,7 @@ constexpr ColumnRepair kColumnRepairs[] = {
 }  // namespace
 
 std::expected<bool, Error> table_has_column(const sqlite::Connection& db, std::string_view table,
-                                                 std::string_view column) {
+                                            std::string_view column) {
   auto st = db.prepare("SELECT name FROM pragma_table_info(?1)");
   if (!st) return std::unexpected(database_error(st.error()));
   if (auto b = st->bind(1, table); !b) return std::unexpected(database_error(b.error()));

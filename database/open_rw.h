@@ -58,6 +58,6 @@ std::expected<void, Error> ensure_schema(const sqlite::Connection& db);
 // Whether `table` has a column named exactly `column` (a missing table has
 // none). `table` must be one of the program's own fixed names.
 std::expected<bool, Error> table_has_column(const sqlite::Connection& db, std::string_view table,
-                                                 std::string_view column);
+                                            std::string_view column);
 
 }  // namespace tillora

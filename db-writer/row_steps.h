@@ -56,7 +56,7 @@ sqlite::Result<nlohmann::json> read_columns(const sqlite::Statement& st, std::sp
 WriteResult<nlohmann::json> rows_by_keys(const sqlite::Connection& db, std::string_view sql,
                                          const std::vector<sqlite::Value>& params, std::span<const KeyColumn> keys);
 
-// "<entity> <id> not found" as an Invalid error.
+// "<entity> <id> not found": code invalid, rule not_found, the entity as its field.
 Error not_found(std::string_view entity, std::int64_t id);
 
 // A getter: runs `sql` (which selects the key list's columns in order and

@@ -41,7 +41,7 @@ Error late_end_year(std::int64_t limit) {
 }  // namespace
 
 std::expected<nlohmann::json, Error> update_settings(const sqlite::Connection& db, const SettingsPatch& patch,
-                                                          int current_year) {
+                                                     int current_year) {
   if (patch.projection_end_year) {
     // The default projection ends on January 1 of the horizon year and must
     // end after the current month, so the current year itself is refused too.

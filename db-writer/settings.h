@@ -29,6 +29,6 @@ struct SettingsPatch {
 // it starts. Answers the row {id, birth_year, projection_end_year,
 // default_account_id, created_at, updated_at}.
 std::expected<nlohmann::json, Error> update_settings(const sqlite::Connection& db, const SettingsPatch& patch,
-                                                          int current_year);
+                                                     int current_year);
 
 }  // namespace tillora::settings

@@ -29,7 +29,7 @@ WriteResult<void> run(const sqlite::Connection& db, std::string_view sql,
                       std::initializer_list<sqlite::Value> params = {});
 
 // Runs a query that must yield a row and returns its first column as an
-// integer; no row is the Sqlite error "Query returned no rows".
+// integer; no row is the database error "Query returned no rows".
 WriteResult<std::int64_t> query_int64(const sqlite::Connection& db, std::string_view sql,
                                       std::initializer_list<sqlite::Value> params = {});
 
