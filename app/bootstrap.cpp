@@ -86,8 +86,7 @@ struct CreationError {
   std::string cause;
 };
 
-std::unexpected<CreationError> creation_failed(bool not_writable, Error error, std::string where,
-                                               std::string cause) {
+std::unexpected<CreationError> creation_failed(bool not_writable, Error error, std::string where, std::string cause) {
   return std::unexpected(CreationError{not_writable, std::move(error), std::move(where), std::move(cause)});
 }
 
@@ -111,10 +110,10 @@ std::expected<void, CreationError> create_fresh(const std::string& path, std::op
   // gives its journal the same permissions.
   auto fd = create_private_file(temp);
   if (!fd)
-    return creation_failed(is_permission_error(fd.error().error),
-                           database_error(fmt::format("unable to open database file: {} ({})", temp,
-                                                          fd.error().reason())),
-                           folder_of(path), fd.error().reason());
+    return creation_failed(
+        is_permission_error(fd.error().error),
+        database_error(fmt::format("unable to open database file: {} ({})", temp, fd.error().reason())),
+        folder_of(path), fd.error().reason());
   ::close(*fd);
   {
     auto db = sqlite::Connection::open(temp, sqlite::OpenMode::create);
@@ -133,10 +132,10 @@ std::expected<void, CreationError> create_fresh(const std::string& path, std::op
         return {};
       }
       const int error = errno;
-      return creation_failed(is_permission_error(error),
-                             invalid_error(fmt::format("could not move the new database into {} ({})", path,
-                                                             std::strerror(error))),
-                             folder_of(path), std::strerror(error));
+      return creation_failed(
+          is_permission_error(error),
+          invalid_error(fmt::format("could not move the new database into {} ({})", path, std::strerror(error))),
+          folder_of(path), std::strerror(error));
     }
     remove_quietly(temp);  // written to meanwhile: keep what is there
     return {};
@@ -156,10 +155,10 @@ std::expected<void, CreationError> create_fresh(const std::string& path, std::op
     case MoveResult::failed:
       break;
   }
-  return creation_failed(is_permission_error(error),
-                         invalid_error(fmt::format("could not move the new database into {} ({})", path,
-                                                         std::strerror(error))),
-                         folder_of(path), std::strerror(error));
+  return creation_failed(
+      is_permission_error(error),
+      invalid_error(fmt::format("could not move the new database into {} ({})", path, std::strerror(error))),
+      folder_of(path), std::strerror(error));
 }
 
 // ---- the words a person reads ----------------------------------------------

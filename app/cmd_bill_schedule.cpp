@@ -32,8 +32,10 @@ CommandResult create_bill_schedule(const CommandContext& ctx, const Args& args) 
   const nlohmann::json& body = args.json("body");
   // The amount has three states: a number, null (a terminator), or a fault.
   const nlohmann::json* amount = body_value(body, "amount");
-  if (amount == nullptr) return std::unexpected(api_refusal(ErrorRule::required, "amount", "amount required (null = terminator)"));
-  if (!amount->is_null() && !amount->is_number()) return std::unexpected(api_refusal(ErrorRule::not_number, "amount", "amount must be a number or null"));
+  if (amount == nullptr)
+    return std::unexpected(api_refusal(ErrorRule::required, "amount", "amount required (null = terminator)"));
+  if (!amount->is_null() && !amount->is_number())
+    return std::unexpected(api_refusal(ErrorRule::not_number, "amount", "amount must be a number or null"));
   auto in = schedule_input(body, amount->is_null() ? std::nullopt : std::optional<double>(amount->get<double>()));
   if (!in) return std::unexpected(in.error());
   auto db = open_command_rw(ctx);

@@ -102,7 +102,8 @@ WrittenResult project(const CommandContext& ctx, const Args& args) {
     end = Date{std::chrono::year{int(*year)}, std::chrono::January, std::chrono::day{1}};
   }
 
-  if (std::chrono::sys_days{end} <= std::chrono::sys_days{start}) return fail(ErrorRule::too_early, "end_month", "end_month must be after start_month");
+  if (std::chrono::sys_days{end} <= std::chrono::sys_days{start})
+    return fail(ErrorRule::too_early, "end_month", "end_month must be after start_month");
 
   const std::optional<Id> sandbox = body_integer(req, "sandbox_id");
   auto inputs =

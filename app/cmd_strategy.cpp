@@ -35,7 +35,8 @@ constexpr std::string_view kNotEligible =
 // signed 64-bit JSON integer refuses the whole list.
 std::expected<std::vector<std::int64_t>, Error> parse_attack_order(const json& body) {
   const json* order = body_value(body, "attack_order");
-  if (order == nullptr || !order->is_array()) return std::unexpected(api_refusal(ErrorRule::required, "attack_order", "attack_order required"));
+  if (order == nullptr || !order->is_array())
+    return std::unexpected(api_refusal(ErrorRule::required, "attack_order", "attack_order required"));
   std::vector<std::int64_t> ids;
   ids.reserve(order->size());
   for (const json& element : *order) {

@@ -180,8 +180,8 @@ TEST(Frame, ErrorCodeTravelsWithTheErrorAndIsNeverReadFromTheMessage) {
   const Case cases[] = {
       {Error{ErrorCode::confirm_required, "confirm_required: 3 scheduled rows"}, "confirm_required",
        "confirm_required"},
-      {Error{ErrorCode::budget_below_minimum, "budget 10 is below the minimums"},
-       "budget_below_minimum", "budget_below_minimum"},
+      {Error{ErrorCode::budget_below_minimum, "budget 10 is below the minimums"}, "budget_below_minimum",
+       "budget_below_minimum"},
       // User text that quotes the words of a code is still a plain error.
       {invalid_error("bad month: confirm_required"), "error", "invalid"},
       {invalid_error("x below the cards' combined minimum payments y"), "error", "invalid"},
@@ -190,9 +190,8 @@ TEST(Frame, ErrorCodeTravelsWithTheErrorAndIsNeverReadFromTheMessage) {
   for (const auto& c : cases) {
     const CommandTable t = [&] {
       CommandTable table;
-      table.add("cmd", {}, [&](const CommandContext&, const Args&) -> CommandResult {
-        return std::unexpected(c.error);
-      });
+      table.add("cmd", {},
+                [&](const CommandContext&, const Args&) -> CommandResult { return std::unexpected(c.error); });
       return table;
     }();
     // The dispatch adds the command's name, once, to the lower layer's error.

@@ -20,7 +20,8 @@ json rule_keys(const json& answer) {
 class ErrorRules : public testing::CommandDbTest {
  protected:
   const int year = int(local_today().year());
-  std::int64_t card = ok("create_account", {{"body", {{"name", "Visa"}, {"type", "credit_card"}}}})["id"].get<std::int64_t>();
+  std::int64_t card =
+      ok("create_account", {{"body", {{"name", "Visa"}, {"type", "credit_card"}}}})["id"].get<std::int64_t>();
   std::int64_t checking = ok("create_account", {{"body", {{"name", "Checking"}}}})["id"].get<std::int64_t>();
 
   static json bill(json extra) {
@@ -39,7 +40,9 @@ TEST_F(ErrorRules, EachRefusalAnswersItsRuleAndField) {
     json want;
   };
   const Case cases[] = {
-      {"create_bill", {{"body", json::object()}}, {{"detail", "label required"}, {"rule", "required"}, {"field", "label"}}},
+      {"create_bill",
+       {{"body", json::object()}},
+       {{"detail", "label required"}, {"rule", "required"}, {"field", "label"}}},
       {"cc_set_mode",
        {{"accountId", card}, {"body", json::object()}},
        {{"detail", "cc_set_mode: mode is required"}, {"rule", "required"}, {"field", "mode"}}},
@@ -66,7 +69,9 @@ TEST_F(ErrorRules, EachRefusalAnswersItsRuleAndField) {
         {"high", 1'000'000'000'000}}},
       {"create_bill",
        bill({{"loan_term_months", 12.5}}),
-       {{"detail", "loan_term_months must be a whole number"}, {"rule", "not_whole_number"}, {"field", "loan_term_months"}}},
+       {{"detail", "loan_term_months must be a whole number"},
+        {"rule", "not_whole_number"},
+        {"field", "loan_term_months"}}},
       {"update_settings",
        {{"body", {{"projection_end_year", 2060.5}}}},
        {{"detail", "projection_end_year must be a whole year"},
@@ -74,7 +79,9 @@ TEST_F(ErrorRules, EachRefusalAnswersItsRuleAndField) {
         {"field", "projection_end_year"}}},
       {"create_bill",
        bill({{"default_amount", -5}}),
-       {{"detail", "create_bill: invalid: amount must be non-negative"}, {"rule", "negative"}, {"field", "default_amount"}}},
+       {{"detail", "create_bill: invalid: amount must be non-negative"},
+        {"rule", "negative"},
+        {"field", "default_amount"}}},
       {"set_statement_window",
        {{"accountId", card}, {"body", {{"m2_amount", -5}}}},
        {{"detail", "set_statement_window: invalid: statement amounts cannot be negative"},

@@ -52,8 +52,9 @@ std::expected<void, Error> check_numbers(const nlohmann::json& body) {
     if (!v.is_number()) continue;
     const double d = v.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > kAmountLimit)
-      return std::unexpected(out_of_range_error(ErrorCode::refused, key, -kAmountBound, kAmountBound,
-                                                fmt::format("{} must be between -1,000,000,000,000 and 1,000,000,000,000", key)));
+      return std::unexpected(
+          out_of_range_error(ErrorCode::refused, key, -kAmountBound, kAmountBound,
+                             fmt::format("{} must be between -1,000,000,000,000 and 1,000,000,000,000", key)));
   }
   return {};
 }
@@ -102,8 +103,7 @@ std::expected<RowPatch, Error> body_patch(const nlohmann::json& body, std::span<
     }
     if (v->is_null()) return std::unexpected(missing(f.key));
     if (!value) continue;
-    if (const auto* t = std::get_if<std::string>(&*value); t && blank(*t))
-      return std::unexpected(missing(f.key));
+    if (const auto* t = std::get_if<std::string>(&*value); t && blank(*t)) return std::unexpected(missing(f.key));
     patch.put(f.key, std::move(*value));
   }
   return patch;

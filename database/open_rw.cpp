@@ -106,8 +106,8 @@ std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::st
         case BackupFailure::Kind::unreadable_source:
           return fail(OpeningProblem::damaged_file,
                       invalid_error(fmt::format("the database file {} cannot be read as a database ({}); it "
-                                                      "was left as it is",
-                                                      path, saved.error().reason)),
+                                                "was left as it is",
+                                                path, saved.error().reason)),
                       saved.error().reason);
         case BackupFailure::Kind::blank_source:
           return fail(OpeningProblem::blank_file,
@@ -115,8 +115,8 @@ std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::st
                       saved.error().reason);
         case BackupFailure::Kind::busy:
           return fail(OpeningProblem::busy,
-                      database_error(fmt::format("could not back up the database before updating it: {}",
-                                                     saved.error().reason)),
+                      database_error(
+                          fmt::format("could not back up the database before updating it: {}", saved.error().reason)),
                       saved.error().reason);
         case BackupFailure::Kind::not_written:
           break;

@@ -31,22 +31,26 @@ WriteResult<std::string> get_account_type(const sqlite::Connection& db, std::int
 namespace {
 WriteResult<void> check_non_negative(std::optional<double> amount, std::string_view key, std::string_view what) {
   if (amount && *amount < 0)
-    return std::unexpected(
-        rule_error(ErrorCode::invalid, ErrorRule::negative, std::string(key), fmt::format("{} must be non-negative", what)));
+    return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::negative, std::string(key),
+                                      fmt::format("{} must be non-negative", what)));
   return {};
 }
 }  // namespace
 
 WriteResult<void> check_rate(std::optional<double> rate) {
-  if (rate && *rate < 0) return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::negative, "interest_rate", "interest rate cannot be negative"));
+  if (rate && *rate < 0)
+    return std::unexpected(
+        rule_error(ErrorCode::invalid, ErrorRule::negative, "interest_rate", "interest rate cannot be negative"));
   return {};
 }
 
 WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const NewAccount& in,
                                            const std::string& start_month) {
   if (auto r = check_rate(in.interest_rate); !r) return std::unexpected(r.error());
-  if (auto r = check_non_negative(in.cc_fixed_amount, "cc_fixed_amount", "fixed payment amount"); !r) return std::unexpected(r.error());
-  if (auto r = check_non_negative(in.cc_monthly_payment, "cc_monthly_payment", "monthly payment"); !r) return std::unexpected(r.error());
+  if (auto r = check_non_negative(in.cc_fixed_amount, "cc_fixed_amount", "fixed payment amount"); !r)
+    return std::unexpected(r.error());
+  if (auto r = check_non_negative(in.cc_monthly_payment, "cc_monthly_payment", "monthly payment"); !r)
+    return std::unexpected(r.error());
   if (auto r = check_one_of("type", in.type, vocabulary::kAccountTypes); !r) return std::unexpected(r.error());
   if (auto r = check_one_of("cc_payment_type", in.cc_payment_type, vocabulary::kCardPaymentTypes); !r)
     return std::unexpected(r.error());

@@ -65,7 +65,8 @@ WriteResult<nlohmann::json> insert_entry(const sqlite::Connection& db, const Bil
 }
 
 WriteResult<nlohmann::json> set_month_override(const sqlite::Connection& db, const BillScheduleInput& in) {
-  if (!in.amount) return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::not_number, "amount", "amount must be a number"));
+  if (!in.amount)
+    return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::not_number, "amount", "amount must be a number"));
   return write_user_entry(db, in, true);
 }
 

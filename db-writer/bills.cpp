@@ -46,7 +46,9 @@ WriteResult<void> validate_amount(double amount, std::string_view key) {
 }
 
 WriteResult<void> validate_loan_origination_date(std::string_view date) {
-  if (!is_full_date(date)) return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::bad_month, "loan_origination_date", fmt::format("bad month: {}", date)));
+  if (!is_full_date(date))
+    return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::bad_month, "loan_origination_date",
+                                      fmt::format("bad month: {}", date)));
   return {};
 }
 
@@ -102,7 +104,8 @@ WriteResult<nlohmann::json> upsert_override(const sqlite::Connection& db, std::i
                                             std::int64_t month_number, double amount,
                                             const std::optional<std::string>& notes) {
   if (month_number < 1 || month_number > 12)
-    return std::unexpected(out_of_range_error(ErrorCode::invalid, "month_number", 1, 12, "month_number must be 1\u201312"));
+    return std::unexpected(
+        out_of_range_error(ErrorCode::invalid, "month_number", 1, 12, "month_number must be 1\u201312"));
 
   return change_existing_row(
       db, bill_id, kBillExists, "bill",
@@ -165,8 +168,8 @@ WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t id) {
                                           {id});
         if (!owner) return std::unexpected(owner.error());
         if (*owner)
-          return std::unexpected(invalid_error(fmt::format(
-              "bill {} is the payment bill of account {}; it is managed from that account", id, **owner)));
+          return std::unexpected(invalid_error(
+              fmt::format("bill {} is the payment bill of account {}; it is managed from that account", id, **owner)));
         return run(db, "DELETE FROM bills WHERE id = ?1", {id});
       },
       []() -> WriteResult<nlohmann::json> { return nullptr; });

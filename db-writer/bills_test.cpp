@@ -151,8 +151,9 @@ TEST_F(BillsTest, DeleteKeepsACardsOwnPaymentBillAndDeletesOthers) {
 
   auto refused = bills::delete_bill(db, own);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(error_detail(refused.error()),
-            fmt::format("invalid: bill {} is the payment bill of account {}; it is managed from that account", own, card));
+  EXPECT_EQ(
+      error_detail(refused.error()),
+      fmt::format("invalid: bill {} is the payment bill of account {}; it is managed from that account", own, card));
   EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM bills WHERE id = {}", own)), 1);
   EXPECT_EQ(testing::schedule_lines(db, own), "2027-03-01 set 500.0 user 1\n");
 

@@ -65,11 +65,10 @@ WriteResult<nlohmann::json> set_payment_mode(const sqlite::Connection& db, std::
   if (!type) return std::unexpected(not_found("account", id));
   const auto column = mode_column(*type);
   if (!column)
-    return std::unexpected(
-        invalid_error(fmt::format("account {} is not a revolving account (type: {})", id, *type)));
+    return std::unexpected(invalid_error(fmt::format("account {} is not a revolving account (type: {})", id, *type)));
   if (std::ranges::find(column->modes, in.mode) == column->modes.end())
     return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::not_one_of, "mode",
-                                                 fmt::format("mode '{}' is not valid for a {}", in.mode, *type)));
+                                      fmt::format("mode '{}' is not valid for a {}", in.mode, *type)));
 
   auto bill = cc_logic::find_payment_bill(db, id);
   if (!bill) return std::unexpected(bill.error());
@@ -81,8 +80,10 @@ WriteResult<nlohmann::json> set_payment_mode(const sqlite::Connection& db, std::
                                  {**bill, this_month});
     if (!scheduled) return std::unexpected(scheduled.error());
     if (*scheduled > 0 && !in.confirm_wipe_schedule)
-      return std::unexpected(Error{ErrorCode::confirm_required, fmt::format("confirm_required: {} scheduled payment change(s) will be removed by this mode switch",
-                      *scheduled)});
+      return std::unexpected(
+          Error{ErrorCode::confirm_required,
+                fmt::format("confirm_required: {} scheduled payment change(s) will be removed by this mode switch",
+                            *scheduled)});
     if (auto r = bill_schedule::clear_from(db, **bill, this_month); !r) return std::unexpected(r.error());
   }
   if (auto r = run(db, column->update_sql, {in.mode, id}); !r) return std::unexpected(r.error());

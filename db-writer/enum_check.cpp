@@ -15,7 +15,7 @@ WriteResult<void> check_one_of(std::string_view field, std::string_view value,
     list += fmt::format("\"{}\"", a);
   }
   return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::not_one_of, std::string(key.empty() ? field : key),
-                                   fmt::format("{} must be one of [{}]", field, list)));
+                                    fmt::format("{} must be one of [{}]", field, list)));
 }
 
 }  // namespace tillora

@@ -51,7 +51,9 @@ constexpr KeyColumn kTransferKeys[] = {
 // A transfer moves money from one account to the other: a negative amount
 // would quietly run it backwards.
 WriteResult<void> check_transfer_amount(double amount) {
-  if (amount < 0) return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::negative, "amount", "amount must be non-negative"));
+  if (amount < 0)
+    return std::unexpected(
+        rule_error(ErrorCode::invalid, ErrorRule::negative, "amount", "amount must be non-negative"));
   return {};
 }
 

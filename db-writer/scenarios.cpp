@@ -65,8 +65,7 @@ WriteResult<nlohmann::json> update_scenario(const sqlite::Connection& db, std::i
           auto own = query_int64(db, "SELECT is_baseline FROM scenarios WHERE id = ?1", {id});
           if (!own) return std::unexpected(own.error());
           if (*own != 0 && *others == 0)
-            return std::unexpected(
-                invalid_error("Cannot unset the baseline scenario. Set another as baseline first."));
+            return std::unexpected(invalid_error("Cannot unset the baseline scenario. Set another as baseline first."));
         }
         return update_patch_fields(db, "scenarios", kScenarioFields, patch, id);
       },
@@ -80,8 +79,7 @@ WriteResult<void> delete_scenario(const sqlite::Connection& db, std::int64_t id)
         auto flag = query_int64(db, "SELECT is_baseline FROM scenarios WHERE id = ?1", {id});
         if (!flag) return std::unexpected(not_found("scenario", id));
         if (*flag != 0)
-          return std::unexpected(
-              invalid_error("Cannot delete the baseline scenario. Set another as baseline first."));
+          return std::unexpected(invalid_error("Cannot delete the baseline scenario. Set another as baseline first."));
         return run(db, "DELETE FROM scenarios WHERE id = ?1", {id});
       },
       []() -> WriteResult<nlohmann::json> { return nullptr; });

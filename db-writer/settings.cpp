@@ -46,10 +46,10 @@ std::expected<nlohmann::json, Error> update_settings(const sqlite::Connection& d
     // The default projection ends on January 1 of the horizon year and must
     // end after the current month, so the current year itself is refused too.
     if (*patch.projection_end_year <= current_year)
-      return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::too_early, "projection_end_year", "projection_end_year cannot be in the past"));
+      return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::too_early, "projection_end_year",
+                                        "projection_end_year cannot be in the past"));
     const std::int64_t limit = std::int64_t{current_year} + 100;
-    if (*patch.projection_end_year > limit)
-      return std::unexpected(late_end_year(limit));
+    if (*patch.projection_end_year > limit) return std::unexpected(late_end_year(limit));
   }
 
   auto tx = Transaction::begin(db);
@@ -72,6 +72,5 @@ std::expected<nlohmann::json, Error> update_settings(const sqlite::Connection& d
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());
   return row;
 }
-
 
 }  // namespace tillora::settings

@@ -53,11 +53,11 @@ WriteResult<Settlement> settle_window(const sqlite::Connection& db, std::int64_t
                                       const std::string& m1) {
   for (auto [key, amount] : {std::pair{"m1_amount", in.m1_amount}, std::pair{"m2_amount", in.m2_amount}})
     if (amount && *amount < 0)
-      return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::negative, key, "statement amounts cannot be negative"));
+      return std::unexpected(
+          rule_error(ErrorCode::invalid, ErrorRule::negative, key, "statement amounts cannot be negative"));
   auto kind = is_pay_in_full_card(db, account_id);
   if (!kind) return std::unexpected(kind.error());
-  if (!*kind)
-    return std::unexpected(invalid_error("statement settlement applies only to pay-in-full credit cards"));
+  if (!*kind) return std::unexpected(invalid_error("statement settlement applies only to pay-in-full credit cards"));
   auto bill = cc_logic::find_payment_bill(db, account_id);
   if (!bill) return std::unexpected(bill.error());
   if (!*bill) return std::unexpected(invalid_error(fmt::format("account {} has no payment bill", account_id)));

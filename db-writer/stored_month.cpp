@@ -6,7 +6,8 @@ namespace tillora {
 
 namespace {
 Error end_before_start() {
-  return rule_error(ErrorCode::invalid, ErrorRule::too_early, "end_month", "end month cannot be before the start month");
+  return rule_error(ErrorCode::invalid, ErrorRule::too_early, "end_month",
+                    "end month cannot be before the start month");
 }
 }  // namespace
 
@@ -23,7 +24,6 @@ WriteResult<std::optional<std::string>> normalize_optional_month(const std::opti
   if (!m) return std::unexpected(m.error());
   return std::optional<std::string>{std::move(*m)};
 }
-
 
 WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optional<std::string>& end) {
   auto s = normalize_month(start, "start_month");

@@ -29,21 +29,36 @@ std::string_view error_code_name(ErrorCode code) {
 
 std::string_view error_rule_name(ErrorRule rule) {
   switch (rule) {
-    case ErrorRule::none: return "none";
-    case ErrorRule::required: return "required";
-    case ErrorRule::not_found: return "not_found";
-    case ErrorRule::not_one_of: return "not_one_of";
-    case ErrorRule::out_of_range: return "out_of_range";
-    case ErrorRule::not_whole_number: return "not_whole_number";
-    case ErrorRule::not_whole_year: return "not_whole_year";
-    case ErrorRule::negative: return "negative";
-    case ErrorRule::not_number: return "not_number";
-    case ErrorRule::bad_month: return "bad_month";
-    case ErrorRule::too_early: return "too_early";
-    case ErrorRule::too_late: return "too_late";
-    case ErrorRule::missing_reference: return "missing_reference";
-    case ErrorRule::busy: return "busy";
-    case ErrorRule::not_allowed: return "not_allowed";
+    case ErrorRule::none:
+      return "none";
+    case ErrorRule::required:
+      return "required";
+    case ErrorRule::not_found:
+      return "not_found";
+    case ErrorRule::not_one_of:
+      return "not_one_of";
+    case ErrorRule::out_of_range:
+      return "out_of_range";
+    case ErrorRule::not_whole_number:
+      return "not_whole_number";
+    case ErrorRule::not_whole_year:
+      return "not_whole_year";
+    case ErrorRule::negative:
+      return "negative";
+    case ErrorRule::not_number:
+      return "not_number";
+    case ErrorRule::bad_month:
+      return "bad_month";
+    case ErrorRule::too_early:
+      return "too_early";
+    case ErrorRule::too_late:
+      return "too_late";
+    case ErrorRule::missing_reference:
+      return "missing_reference";
+    case ErrorRule::busy:
+      return "busy";
+    case ErrorRule::not_allowed:
+      return "not_allowed";
   }
   return "none";
 }
@@ -109,8 +124,7 @@ Error rule_error(ErrorCode code, ErrorRule rule, std::string field, std::string 
   return e;
 }
 
-Error out_of_range_error(ErrorCode code, std::string field, std::int64_t low, std::int64_t high,
-                         std::string message) {
+Error out_of_range_error(ErrorCode code, std::string field, std::int64_t low, std::int64_t high, std::string message) {
   Error e = rule_error(code, ErrorRule::out_of_range, std::move(field), std::move(message));
   e.low = low;
   e.high = high;

@@ -74,7 +74,7 @@ struct Error {
   std::string step = {};     // a step that is not the command's own work, or empty
   std::string field = {};    // the stored key (or, for not_found, the record) the rule is about
   ErrorRule rule = ErrorRule::none;
-  std::optional<std::int64_t> low = {};   // the bounds the rule names
+  std::optional<std::int64_t> low = {};  // the bounds the rule names
   std::optional<std::int64_t> high = {};
 
   bool operator==(const Error&) const = default;
@@ -88,8 +88,7 @@ Error database_error(std::string message);
 // itself and `invalid` for a value the store refuses.
 Error rule_error(ErrorCode code, ErrorRule rule, std::string field, std::string message);
 // A refusal of a value outside [low, high].
-Error out_of_range_error(ErrorCode code, std::string field, std::int64_t low, std::int64_t high,
-                         std::string message);
+Error out_of_range_error(ErrorCode code, std::string field, std::int64_t low, std::int64_t high, std::string message);
 // "<record> <id> not found", with the record's stored name as its field.
 Error not_found_error(std::string_view record, std::int64_t id);
 

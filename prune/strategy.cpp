@@ -71,8 +71,7 @@ std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t
 WriteResult<ProjectionResult> project(const sqlite::Connection& db, Month current, Month horizon_end) {
   auto inputs = load_inputs(db, current, std::nullopt);
   if (!inputs) {
-    return std::unexpected(
-        invalid_error(fmt::format("projection load: {}", load_error_display(inputs.error()))));
+    return std::unexpected(invalid_error(fmt::format("projection load: {}", load_error_display(inputs.error()))));
   }
   return run_projection(*inputs, current, horizon_end, std::nullopt);
 }
@@ -158,9 +157,9 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
   double minimums = 0.0;
   for (const auto& card : cards) minimums += card.min_payment;
   if (minimums > budget + 1e-9) {
-    return std::unexpected(
-        Error{ErrorCode::budget_below_minimum, fmt::format("monthly budget ${:.2f} is below the cards' combined minimum payments ${:.2f}", budget,
-                                        minimums)});
+    return std::unexpected(Error{
+        ErrorCode::budget_below_minimum,
+        fmt::format("monthly budget ${:.2f} is below the cards' combined minimum payments ${:.2f}", budget, minimums)});
   }
 
   StrategyPlan plan;

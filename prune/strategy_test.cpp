@@ -237,8 +237,9 @@ TEST_F(Planner, BudgetBelowTheMinimumsIsRefusedAndRolledBack) {
     ASSERT_TRUE(tx);
     auto refused = run_strategy(db, cards({small, deep}), 100, m0);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), (Error{ErrorCode::budget_below_minimum, "monthly budget $100.00 is below the cards' combined minimum "
-                                                   "payments $150.00"}));
+    EXPECT_EQ(refused.error(), (Error{ErrorCode::budget_below_minimum,
+                                      "monthly budget $100.00 is below the cards' combined minimum "
+                                      "payments $150.00"}));
   }
   EXPECT_EQ(schedule(), before);
 
@@ -274,7 +275,7 @@ TEST_F(Planner, AModelThatCannotLoadRefusesThePlan) {
   auto refused = run_strategy(db, cards({alpha, bravo}), 200, m0);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), invalid_error("projection load: no baseline scenario found (set is_baseline = 1 "
-                                                 "on one scenario)"));
+                                           "on one scenario)"));
 }
 
 }  // namespace
