@@ -6,6 +6,8 @@
 // dispatch) or a step of it that is not the command's own work ("open db",
 // "load projection"). The text a caller reads (`detail`) is built from those
 // three in one place, so no layer writes a prefix of another into a message.
+// A refusal also names the rule it broke, the stored key it is about and the
+// bounds the rule names, so the page words it without reading the message.
 #pragma once
 
 #include <cstdint>
