@@ -81,13 +81,12 @@ bool is_permission_error(int error) { return error == EACCES || error == EPERM |
 
 struct CreationError {
   bool not_writable = false;  // a folder could not be made or written
-  WriteError error;
+  Error error;
   std::string where;  // the folder
   std::string cause;
 };
 
-std::unexpected<CreationError> creation_failed(bool not_writable, WriteError error, std::string where,
-                                               std::string cause) {
+std::unexpected<CreationError> creation_failed(bool not_writable, Error error, std::string where, std::string cause) {
   return std::unexpected(CreationError{not_writable, std::move(error), std::move(where), std::move(cause)});
 }
 
@@ -101,7 +100,7 @@ std::expected<void, CreationError> create_fresh(const std::string& path, std::op
     const std::string parent = fs::path(path).parent_path().string();
     if (auto made = create_private_folders(parent); !made)
       return creation_failed(
-          true, WriteError::invalid(fmt::format("could not create the folder {} ({})", parent, made.error().reason())),
+          true, invalid_error(fmt::format("could not create the folder {} ({})", parent, made.error().reason())),
           made.error().path, made.error().reason());
   }
 
@@ -111,18 +110,18 @@ std::expected<void, CreationError> create_fresh(const std::string& path, std::op
   // gives its journal the same permissions.
   auto fd = create_private_file(temp);
   if (!fd)
-    return creation_failed(is_permission_error(fd.error().error),
-                           WriteError::sqlite(fmt::format("unable to open database file: {} ({})", temp,
-                                                          fd.error().reason())),
-                           folder_of(path), fd.error().reason());
+    return creation_failed(
+        is_permission_error(fd.error().error),
+        database_error(fmt::format("unable to open database file: {} ({})", temp, fd.error().reason())),
+        folder_of(path), fd.error().reason());
   ::close(*fd);
   {
     auto db = sqlite::Connection::open(temp, sqlite::OpenMode::create);
-    if (!db) return creation_failed(false, WriteError::sqlite(db.error()), folder_of(path), db.error().message);
+    if (!db) return creation_failed(false, database_error(db.error()), folder_of(path), db.error().message);
     // On failure the connection closes with the batch's transaction open,
     // which rolls it back; the temporary file stays for the next start.
     if (auto r = db->exec(creation_batch()); !r)
-      return creation_failed(false, WriteError::sqlite(r.error()), folder_of(path), r.error().message);
+      return creation_failed(false, database_error(r.error()), folder_of(path), r.error().message);
   }
 
   if (blank) {
@@ -133,10 +132,10 @@ std::expected<void, CreationError> create_fresh(const std::string& path, std::op
         return {};
       }
       const int error = errno;
-      return creation_failed(is_permission_error(error),
-                             WriteError::invalid(fmt::format("could not move the new database into {} ({})", path,
-                                                             std::strerror(error))),
-                             folder_of(path), std::strerror(error));
+      return creation_failed(
+          is_permission_error(error),
+          invalid_error(fmt::format("could not move the new database into {} ({})", path, std::strerror(error))),
+          folder_of(path), std::strerror(error));
     }
     remove_quietly(temp);  // written to meanwhile: keep what is there
     return {};
@@ -156,10 +155,10 @@ std::expected<void, CreationError> create_fresh(const std::string& path, std::op
     case MoveResult::failed:
       break;
   }
-  return creation_failed(is_permission_error(error),
-                         WriteError::invalid(fmt::format("could not move the new database into {} ({})", path,
-                                                         std::strerror(error))),
-                         folder_of(path), std::strerror(error));
+  return creation_failed(
+      is_permission_error(error),
+      invalid_error(fmt::format("could not move the new database into {} ({})", path, std::strerror(error))),
+      folder_of(path), std::strerror(error));
 }
 
 // ---- the words a person reads ----------------------------------------------
@@ -223,7 +222,7 @@ std::optional<StartupOutcome> unwritable(const std::string& path) {
 }
 
 StartupOutcome report_creation(const CreationError& e, std::ostream& err) {
-  err << "first-run database creation failed: " << write_error_display(e.error) << '\n';
+  err << "first-run database creation failed: " << error_detail(e.error) << '\n';
   if (e.not_writable) return not_writable("its data folder", e.where, e.cause);
   return {StartupProblem::other, {}};
 }
@@ -252,7 +251,7 @@ std::string_view startup_problem_code(StartupProblem problem) { return answered_
 
 std::string creating_path(const std::string& db_path) { return db_path + ".creating"; }
 
-std::expected<void, WriteError> create_fresh_db(const std::string& path) {
+std::expected<void, Error> create_fresh_db(const std::string& path) {
   auto r = create_fresh(path, std::nullopt);
   if (!r) return std::unexpected(std::move(r.error().error));
   return {};
@@ -289,7 +288,7 @@ StartupOutcome bootstrap_database(const CommandContext& ctx, std::ostream& err) 
     err << "the empty database file " << path << " was set up as a new one\n";
     return {};
   }
-  err << "startup migration failed (will retry on first write): " << write_error_display(db.error().error) << '\n';
+  err << "startup migration failed (will retry on first write): " << error_detail(db.error().error) << '\n';
   return outcome_of(db.error(), path);
 }
 

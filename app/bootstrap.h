@@ -32,7 +32,7 @@
 
 #include "app/api_error.h"
 #include "app/context.h"
-#include "db-writer/write_error.h"
+#include "errors/sqlite_error.h"
 
 namespace tillora {
 
@@ -70,7 +70,7 @@ StartupOutcome bootstrap_database(const CommandContext& ctx, std::ostream& err);
 
 // Creates a fresh database at schema version 6 with its seed rows at `path`
 // (folders included), unless something is already there.
-std::expected<void, WriteError> create_fresh_db(const std::string& path);
+std::expected<void, Error> create_fresh_db(const std::string& path);
 
 // "<db>.creating": where a fresh database is built.
 std::string creating_path(const std::string& db_path);

@@ -301,7 +301,7 @@ TEST_F(Bootstrap, NeverReplacesAFileThatIsAlreadyNamedThere) {
   const auto path = at("tillora.db");
   fs::create_symlink(at("elsewhere/target.db"), path);
   auto r = create_fresh_db(path);
-  ASSERT_TRUE(r.has_value()) << r.error().display();
+  ASSERT_TRUE(r.has_value()) << error_detail(r.error());
   EXPECT_TRUE(fs::is_symlink(path));
   EXPECT_EQ(fs::read_symlink(path), fs::path(at("elsewhere/target.db")));
   EXPECT_FALSE(fs::exists(creating_path(path)));

@@ -74,7 +74,7 @@ CommandResult update_balance(const CommandContext& ctx, const Args& args) {
   double balance = 0;
   if (posted) balance = *posted + body_number(body, "pending_amount").value_or(0);
   else if (current) balance = *current;
-  else return std::unexpected(api_error("current_balance required"));
+  else return std::unexpected(api_refusal(ErrorRule::required, "current_balance", "current_balance required"));
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   return command_answer(accounts::record_balance(*db, args.integer("accountId"), balance, date_text(ctx.today)));

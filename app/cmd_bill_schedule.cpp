@@ -32,8 +32,10 @@ CommandResult create_bill_schedule(const CommandContext& ctx, const Args& args) 
   const nlohmann::json& body = args.json("body");
   // The amount has three states: a number, null (a terminator), or a fault.
   const nlohmann::json* amount = body_value(body, "amount");
-  if (amount == nullptr) return std::unexpected(api_error("amount required (null = terminator)"));
-  if (!amount->is_null() && !amount->is_number()) return std::unexpected(api_error("amount must be a number or null"));
+  if (amount == nullptr)
+    return std::unexpected(api_refusal(ErrorRule::required, "amount", "amount required (null = terminator)"));
+  if (!amount->is_null() && !amount->is_number())
+    return std::unexpected(api_refusal(ErrorRule::not_number, "amount", "amount must be a number or null"));
   auto in = schedule_input(body, amount->is_null() ? std::nullopt : std::optional<double>(amount->get<double>()));
   if (!in) return std::unexpected(in.error());
   auto db = open_command_rw(ctx);
@@ -48,7 +50,7 @@ CommandResult set_month_override(const CommandContext& ctx, const Args& args) {
   auto month = require_text(body, "effective_month");
   if (!month) return std::unexpected(month.error());
   auto amount = body_number(body, "amount");
-  if (!amount) return std::unexpected(api_error("amount must be a number"));
+  if (!amount) return std::unexpected(api_refusal(ErrorRule::not_number, "amount", "amount must be a number"));
   const bill_schedule::BillScheduleInput in{*bill, std::move(*month), amount, body_text(body, "label")};
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());

@@ -20,11 +20,15 @@ CommandResult cc_set_mode(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto mode = body_text(body, "mode");
   // The one refusal that has always been answered under the command's name.
-  if (!mode) return std::unexpected(Error{ErrorCode::refused, "mode is required", {}, "cc_set_mode"});
+  if (!mode) {
+    Error missing = api_refusal(ErrorRule::required, "mode", "mode is required");
+    missing.step = "cc_set_mode";
+    return std::unexpected(std::move(missing));
+  }
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   // A negative fixed payment would turn the payment into a monthly draw.
   if (auto fixed = body_number(body, "fixed_amount"); fixed && *fixed < 0)
-    return std::unexpected(api_error("fixed_amount must be non-negative"));
+    return std::unexpected(api_refusal(ErrorRule::negative, "fixed_amount", "fixed_amount must be non-negative"));
   cards::ModeSwitch in{std::move(*mode), body_number(body, "fixed_amount"),
                        body_bool(body, "confirm_wipe_schedule").value_or(false)};
   auto db = open_command_rw(ctx);
@@ -39,7 +43,7 @@ CommandResult ccpif_setup(const CommandContext& ctx, const Args& args) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto bill = cards::setup_pay_in_full(*db, id, month_key(ctx.current_month()));
-  if (!bill) return std::unexpected(to_error(bill.error()));
+  if (!bill) return std::unexpected(bill.error());
   return nlohmann::json{{"message", cc_logic::ccpif_setup_message()}, {"bill_ids", {*bill}}};
 }
 
@@ -48,7 +52,7 @@ CommandResult toggle_bill_lock(const CommandContext& ctx, const Args& args) {
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto locked = cards::toggle_bill_lock(*db, id);
-  if (!locked) return std::unexpected(to_error(locked.error()));
+  if (!locked) return std::unexpected(locked.error());
   return nlohmann::json{{"bill_id", id}, {"is_locked", *locked}};
 }
 

@@ -46,7 +46,7 @@ void register_completions_commands(CommandTable& table) {
     if (!tick) return std::unexpected(tick.error());
     auto done =
         completions::mark_incomplete(tick->db, args.text("eventType"), args.integer("eventId"), tick->month);
-    if (!done) return std::unexpected(to_error(done.error()));
+    if (!done) return std::unexpected(done.error());
     return nullptr;
   }, HttpForm{"DELETE", "/this_month/complete", std::nullopt, {{"event_type", "eventType", false}, {"event_id", "eventId", true}, {"month", "month", false}}});
 }

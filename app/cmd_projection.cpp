@@ -22,6 +22,9 @@ namespace tillora {
 namespace {
 
 std::unexpected<Error> fail(std::string message) { return std::unexpected(to_api_error(std::move(message))); }
+std::unexpected<Error> fail(ErrorRule rule, std::string field, std::string message) {
+  return std::unexpected(api_refusal(rule, std::move(field), std::move(message)));
+}
 
 // The command's read-only connection, opened at its first use, with one read
 // transaction over everything the command reads: one snapshot of the file,
@@ -80,14 +83,14 @@ WrittenResult project(const CommandContext& ctx, const Args& args) {
   Date start = ctx.current_month();
   if (auto text = body_text(req, "start_month")) {
     auto parsed = parse_request_month(*text);
-    if (!parsed) return fail(fmt::format("bad start_month: {}", parsed.error()));
+    if (!parsed) return fail(ErrorRule::bad_month, "start_month", fmt::format("bad start_month: {}", parsed.error()));
     start = *parsed;
   }
 
   Date end;
   if (auto text = body_text(req, "end_month")) {
     auto parsed = parse_request_month(*text);
-    if (!parsed) return fail(fmt::format("bad end_month: {}", parsed.error()));
+    if (!parsed) return fail(ErrorRule::bad_month, "end_month", fmt::format("bad end_month: {}", parsed.error()));
     end = *parsed;
   } else {
     // Only a request without a usable end reads the horizon year.
@@ -99,7 +102,8 @@ WrittenResult project(const CommandContext& ctx, const Args& args) {
     end = Date{std::chrono::year{int(*year)}, std::chrono::January, std::chrono::day{1}};
   }
 
-  if (std::chrono::sys_days{end} <= std::chrono::sys_days{start}) return fail("end_month must be after start_month");
+  if (std::chrono::sys_days{end} <= std::chrono::sys_days{start})
+    return fail(ErrorRule::too_early, "end_month", "end_month must be after start_month");
 
   const std::optional<Id> sandbox = body_integer(req, "sandbox_id");
   auto inputs =
@@ -119,7 +123,7 @@ WrittenResult this_month(const CommandContext& ctx, const Args& args) {
   Date selected = current;
   if (month) {
     auto parsed = parse_request_month(*month);
-    if (!parsed) return fail(fmt::format("bad month: {}", parsed.error()));
+    if (!parsed) return fail(ErrorRule::bad_month, "month", fmt::format("bad month: {}", parsed.error()));
     selected = *parsed;
   }
 

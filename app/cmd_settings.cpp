@@ -25,7 +25,7 @@ CommandResult update_settings(const CommandContext& ctx, const Args& args) {
   auto db = open_rw_db(*path, ctx.today);
   if (!db) return std::unexpected(db.error());
   auto row = settings::update_settings(*db, *patch, int(ctx.today.year()));
-  if (!row) return std::unexpected(to_error(row.error()));
+  if (!row) return std::unexpected(row.error());
   return std::move(*row);
 }
 

@@ -21,7 +21,7 @@ CommandResult get_statement_window(const CommandContext& ctx, const Args& args) 
   auto db = open_readonly_db(*path);
   if (!db) return std::unexpected(db.error());
   auto window = statement_window::read_window(*db, account, month_key(ctx.current_month()));
-  if (!window) return std::unexpected(to_error(window.error()));
+  if (!window) return std::unexpected(window.error());
   if (!window->bill_id)
     return nlohmann::json{{"bill_id", nullptr}, {"paid_this_month", false}, {"m1_amount", nullptr}, {"m2_amount", nullptr}};
   return nlohmann::json{{"bill_id", *window->bill_id},
@@ -38,7 +38,7 @@ CommandResult set_statement_window(const CommandContext& ctx, const Args& args) 
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   auto settled = statement_window::settle_window(*db, account, in, month_key(ctx.current_month()));
-  if (!settled) return std::unexpected(to_error(settled.error()));
+  if (!settled) return std::unexpected(settled.error());
   nlohmann::json entries = nlohmann::json::array();
   for (const auto& e : settled->entries) entries.push_back({{"month", e.month}, {"amount", amount_or_null(e.amount)}});
   return nlohmann::json{

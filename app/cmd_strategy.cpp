@@ -34,7 +34,8 @@ constexpr std::string_view kNotEligible =
 // signed 64-bit JSON integer refuses the whole list.
 std::expected<std::vector<std::int64_t>, Error> parse_attack_order(const json& body) {
   const json* order = body_value(body, "attack_order");
-  if (order == nullptr || !order->is_array()) return std::unexpected(api_error("attack_order required"));
+  if (order == nullptr || !order->is_array())
+    return std::unexpected(api_refusal(ErrorRule::required, "attack_order", "attack_order required"));
   std::vector<std::int64_t> ids;
   ids.reserve(order->size());
   for (const json& element : *order) {
@@ -60,9 +61,9 @@ CommandResult plan_command(const CommandContext& ctx, const Args& args, bool app
   auto db = open_rw_db(*path, ctx.today);
   if (!db) return std::unexpected(db.error());
   auto tx = Transaction::begin(*db);
-  if (!tx) return std::unexpected(to_error(tx.error()));
+  if (!tx) return std::unexpected(tx.error());
   auto cards = strategy::load_cards(*db, *ids);
-  if (!cards) return std::unexpected(to_error(WriteError::invalid(std::string(kNotEligible))));
+  if (!cards) return std::unexpected(invalid_error(std::string(kNotEligible)));
   double budget = 0.0;
   if (given_budget) {
     budget = *given_budget;
@@ -70,15 +71,15 @@ CommandResult plan_command(const CommandContext& ctx, const Args& args, bool app
     for (const auto& card : *cards) budget += card.min_payment;
   }
   auto plan = strategy::run_strategy(*db, *cards, budget, ctx.current_month());
-  if (!plan) return std::unexpected(to_error(plan.error()));
+  if (!plan) return std::unexpected(plan.error());
   if (!apply) return strategy::plan_to_json(*cards, *plan, budget);
 
   const std::string applied_at = date_text(ctx.today);
   const auto debt_free = strategy::debt_free_month(*cards, *plan);
   auto stored = strategy::save_plan(*db, *ids, budget, applied_at, debt_free);
-  if (!stored) return std::unexpected(to_error(stored.error()));
+  if (!stored) return std::unexpected(stored.error());
   json doc = strategy::plan_to_json(*cards, *plan, budget);
-  if (auto done = tx->commit(); !done) return std::unexpected(to_error(done.error()));
+  if (auto done = tx->commit(); !done) return std::unexpected(done.error());
   return doc;
 }
 

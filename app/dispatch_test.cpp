@@ -7,6 +7,7 @@
 #include "app/month_arg.h"
 #include "app/required_keys.h"
 #include "schema/load_error.h"
+#include "errors/sqlite_error.h"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -174,26 +175,25 @@ TEST(Dispatch, ARegisteredNameCannotBeRegisteredTwice) {
 
 TEST(Frame, ErrorCodeTravelsWithTheErrorAndIsNeverReadFromTheMessage) {
   struct Case {
-    WriteError error;
+    Error error;
     const char* code;
     const char* reason;
   };
   const Case cases[] = {
-      {WriteError::refusal(ErrorCode::confirm_required, "confirm_required: 3 scheduled rows"), "confirm_required",
+      {Error{ErrorCode::confirm_required, "confirm_required: 3 scheduled rows"}, "confirm_required",
        "confirm_required"},
-      {WriteError::refusal(ErrorCode::budget_below_minimum, "budget 10 is below the minimums"),
-       "budget_below_minimum", "budget_below_minimum"},
+      {Error{ErrorCode::budget_below_minimum, "budget 10 is below the minimums"}, "budget_below_minimum",
+       "budget_below_minimum"},
       // User text that quotes the words of a code is still a plain error.
-      {WriteError::invalid("bad month: confirm_required"), "error", "invalid"},
-      {WriteError::invalid("x below the cards' combined minimum payments y"), "error", "invalid"},
-      {WriteError::sqlite("confirm_required"), "error", "database"},
+      {invalid_error("bad month: confirm_required"), "error", "invalid"},
+      {invalid_error("x below the cards' combined minimum payments y"), "error", "invalid"},
+      {database_error("confirm_required"), "error", "database"},
   };
   for (const auto& c : cases) {
     const CommandTable t = [&] {
       CommandTable table;
-      table.add("cmd", {}, [&](const CommandContext&, const Args&) -> CommandResult {
-        return std::unexpected(to_error(c.error));
-      });
+      table.add("cmd", {},
+                [&](const CommandContext&, const Args&) -> CommandResult { return std::unexpected(c.error); });
       return table;
     }();
     // The dispatch adds the command's name, once, to the lower layer's error.
@@ -201,17 +201,17 @@ TEST(Frame, ErrorCodeTravelsWithTheErrorAndIsNeverReadFromTheMessage) {
     ASSERT_EQ(a.kind, Answer::Kind::api_error);
     EXPECT_EQ(a.error.command, "cmd");
     EXPECT_EQ(a.value, json({{"code", c.code},
-                             {"detail", "cmd: " + c.error.display()},
+                             {"detail", "cmd: " + error_detail(c.error)},
                              {"reason", c.reason},
                              {"message", c.error.message}}))
         << c.error.message;
   }
   for (const char* text : {"confirm_required", "below the cards' combined minimum payments", ""})
     EXPECT_EQ(error_to_value(to_api_error(text))["code"], "error") << text;
-  Error chart = to_error(WriteError::invalid("chart 5 not found"));
+  Error chart = invalid_error("chart 5 not found");
   chart.command = "delete_chart";
   EXPECT_EQ(error_detail(chart), "delete_chart: invalid: chart 5 not found");
-  Error table = load_error::sqlite({1, "no such table: accounts"});
+  Error table = database_error({1, "no such table: accounts"});
   table.command = "list_accounts";
   EXPECT_EQ(error_detail(table), "list_accounts: sqlite: no such table: accounts");
 }
@@ -245,7 +245,7 @@ TEST(Frame, RequestMonthsParseAsDatesAndKeepTheirDay) {
       EXPECT_EQ(*r, c.want);
     } else {
       ASSERT_FALSE(r) << c.month.value_or("none");
-      EXPECT_EQ(r.error(), (Error{ErrorCode::refused, c.want}));
+      EXPECT_EQ(r.error(), api_refusal(ErrorRule::bad_month, "month", c.want));
     }
   }
   // The current month of a context is the first day of its today.

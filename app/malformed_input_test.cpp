@@ -151,10 +151,22 @@ std::string shape_fault(const Answer& a) {
       return {};
     case Answer::Kind::api_error: {
       const json& e = a.value;
-      if (!e.is_object() || e.size() != 4 || !e.contains("code") || !e.contains("detail") || !e["code"].is_string() ||
+      if (!e.is_object() || !e.contains("code") || !e.contains("detail") || !e["code"].is_string() ||
           !e["detail"].is_string() || !e.contains("reason") || !e["reason"].is_string() || !e.contains("message") ||
           !e["message"].is_string())
         return "an error that is not {code, detail, reason, message}";
+      // Beside those only the refusal's rule, its field and its bounds, each
+      // present only when it says something.
+      for (const auto& [key, v] : e.items()) {
+        if (key == "code" || key == "detail" || key == "reason" || key == "message") continue;
+        if (key == "rule" || key == "field") {
+          if (!v.is_string() || v.get<std::string>().empty() || v == "none") return "an empty " + key;
+        } else if (key == "low" || key == "high") {
+          if (!v.is_number_integer() || !e.contains("rule")) return "a bound " + key + " without its rule";
+        } else {
+          return "an error with the key " + key;
+        }
+      }
       const std::string code = e["code"];
       if (code != "error" && code != "confirm_required" && code != "budget_below_minimum")
         return "an unknown code " + code;

@@ -9,7 +9,8 @@ std::expected<std::string, Error> resolve_month_arg(const std::optional<std::str
   Date d = current_month;
   if (month) {
     auto parsed = parse_request_month(*month);
-    if (!parsed) return std::unexpected(to_api_error(fmt::format("bad month: {}", parsed.error())));
+    if (!parsed)
+      return std::unexpected(api_refusal(ErrorRule::bad_month, "month", fmt::format("bad month: {}", parsed.error())));
     d = *parsed;
   }
   return date_text(d);

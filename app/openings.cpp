@@ -3,6 +3,7 @@
 #include "database/open_readonly.h"
 #include "schema/schema.h"
 #include "database/open_rw.h"
+#include "errors/sqlite_error.h"
 
 
 namespace tillora {
@@ -24,7 +25,7 @@ ConnectionPool& kept_connections() {
 }
 }  // namespace
 
-std::expected<PooledConnection, WriteError> kept_rw_connection(const std::string& path, const Date& today) {
+std::expected<PooledConnection, Error> kept_rw_connection(const std::string& path, const Date& today) {
   if (auto kept = kept_connections().take(path, PoolMode::read_write)) {
     if (auto version = read_schema_version(*kept); version && *version == SCHEMA_VERSION) return std::move(*kept);
     kept->forget();
@@ -51,14 +52,14 @@ std::expected<PooledConnection, Error> kept_readonly_connection(const std::strin
   auto lent = kept_connections().lend(std::move(*conn), path, PoolMode::read_only, before);
   if (auto begun = lent.exec("BEGIN"); !begun) {
     lent.forget();
-    return std::unexpected(load_error::sqlite(begun.error()));
+    return std::unexpected(database_error(begun.error()));
   }
   return lent;
 }
 
 std::expected<PooledConnection, Error> open_rw_db(const std::string& path, const Date& today) {
   auto conn = kept_rw_connection(path, today);
-  if (!conn) return std::unexpected(at_opening(to_error(conn.error())));
+  if (!conn) return std::unexpected(at_opening(conn.error()));
   return std::move(*conn);
 }
 

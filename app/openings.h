@@ -9,7 +9,6 @@
 #include "app/context.h"
 #include "database/connection_pool.h"
 #include "errors/error.h"
-#include "db-writer/write_error.h"
 
 #include <expected>
 #include <string>
@@ -37,7 +36,7 @@ std::expected<std::string, Error> command_db_path(const CommandContext& ctx);
 std::expected<PooledConnection, Error> open_rw_db(const std::string& path, const Date& today);
 std::expected<PooledConnection, Error> open_readonly_db(const std::string& path);
 // The same with the opening's own error, for callers that word it themselves.
-std::expected<PooledConnection, WriteError> kept_rw_connection(const std::string& path, const Date& today);
+std::expected<PooledConnection, Error> kept_rw_connection(const std::string& path, const Date& today);
 std::expected<PooledConnection, Error> kept_readonly_connection(const std::string& path);
 
 }  // namespace tillora

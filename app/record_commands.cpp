@@ -36,7 +36,7 @@ std::expected<RecurringFields, Error> read_recurring_fields(const nlohmann::json
 }
 
 CommandResult command_done(WriteResult<void> result) {
-  if (!result) return std::unexpected(to_error(result.error()));
+  if (!result) return std::unexpected(result.error());
   return nullptr;
 }
 
@@ -50,7 +50,7 @@ void add_delete_by_id(CommandTable& table, const std::string& command, const std
 }
 
 CommandResult command_answer(WriteResult<nlohmann::json> result) {
-  if (!result) return std::unexpected(to_error(result.error()));
+  if (!result) return std::unexpected(result.error());
   return std::move(*result);
 }
 

@@ -10,9 +10,13 @@
 namespace tillora {
 
 namespace {
+Error missing(std::string_view key) {
+  return api_refusal(ErrorRule::required, std::string(key), fmt::format("{} required", key));
+}
+
 template <class T>
 std::expected<T, Error> required(std::optional<T> v, std::string_view key) {
-  if (!v) return std::unexpected(api_error(fmt::format("{} required", key)));
+  if (!v) return std::unexpected(missing(key));
   return std::move(*v);
 }
 }  // namespace
@@ -36,13 +40,21 @@ std::expected<bool, Error> require_bool(const nlohmann::json& body, std::string_
   return required(body_bool(body, key), key);
 }
 
+namespace {
+// The bound as the refusal names it.
+constexpr std::int64_t kAmountBound = 1'000'000'000'000;
+static_assert(double(kAmountBound) == kAmountLimit);
+}  // namespace
+
 std::expected<void, Error> check_numbers(const nlohmann::json& body) {
   if (!body.is_object()) return {};
   for (const auto& [key, v] : body.items()) {
     if (!v.is_number()) continue;
     const double d = v.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > kAmountLimit)
-      return std::unexpected(api_error(fmt::format("{} must be between -1,000,000,000,000 and 1,000,000,000,000", key)));
+      return std::unexpected(
+          out_of_range_error(ErrorCode::refused, key, -kAmountBound, kAmountBound,
+                             fmt::format("{} must be between -1,000,000,000,000 and 1,000,000,000,000", key)));
   }
   return {};
 }
@@ -50,7 +62,8 @@ std::expected<void, Error> check_numbers(const nlohmann::json& body) {
 std::expected<void, Error> check_whole(const nlohmann::json& body, std::string_view key) {
   const auto* v = body_value(body, key);
   if (v == nullptr || !v->is_number() || json_int64(*v)) return {};
-  return std::unexpected(api_error(fmt::format("{} must be a whole number", key)));
+  return std::unexpected(
+      api_refusal(ErrorRule::not_whole_number, std::string(key), fmt::format("{} must be a whole number", key)));
 }
 
 namespace {
@@ -88,10 +101,9 @@ std::expected<RowPatch, Error> body_patch(const nlohmann::json& body, std::span<
       patch.put(f.key, value ? std::move(*value) : sqlite::Value(nullptr));
       continue;
     }
-    if (v->is_null()) return std::unexpected(api_error(fmt::format("{} required", f.key)));
+    if (v->is_null()) return std::unexpected(missing(f.key));
     if (!value) continue;
-    if (const auto* t = std::get_if<std::string>(&*value); t && blank(*t))
-      return std::unexpected(api_error(fmt::format("{} required", f.key)));
+    if (const auto* t = std::get_if<std::string>(&*value); t && blank(*t)) return std::unexpected(missing(f.key));
     patch.put(f.key, std::move(*value));
   }
   return patch;

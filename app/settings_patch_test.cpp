@@ -15,7 +15,9 @@ TEST(SettingsPatch, ReadsEachKeyOnlyInItsKind) {
     const char* body;
     std::expected<SettingsPatch, ApiError> want;
   };
-  const auto refused = [](const char* text) { return std::unexpected(api_error(text)); };
+  const auto refused = [](ErrorRule rule, const char* text) {
+    return std::unexpected(api_refusal(rule, "projection_end_year", text));
+  };
   const Case cases[] = {
       {R"({})", SettingsPatch{}},
       {R"(null)", SettingsPatch{}},
@@ -27,11 +29,14 @@ TEST(SettingsPatch, ReadsEachKeyOnlyInItsKind) {
       // Fractions, exponents, texts, booleans and integers beyond 64 bits are
       // not integers; a horizon given as such a number is refused, not dropped.
       {R"({"birth_year": 1980.0})", SettingsPatch{}},
-      {R"({"birth_year": 1980, "projection_end_year": 2.06e3})", refused("projection_end_year must be a whole year")},
-      {R"({"projection_end_year": 20.5, "default_account_id": 3})", refused("projection_end_year must be a whole year")},
-      {R"({"projection_end_year": null})", refused("projection_end_year required")},
+      {R"({"birth_year": 1980, "projection_end_year": 2.06e3})",
+       refused(ErrorRule::not_whole_year, "projection_end_year must be a whole year")},
+      {R"({"projection_end_year": 20.5, "default_account_id": 3})",
+       refused(ErrorRule::not_whole_year, "projection_end_year must be a whole year")},
+      {R"({"projection_end_year": null})", refused(ErrorRule::required, "projection_end_year required")},
       {R"({"birth_year": "1980", "projection_end_year": true})", SettingsPatch{}},
-      {R"({"projection_end_year": 9223372036854775808})", refused("projection_end_year must be a whole year")},
+      {R"({"projection_end_year": 9223372036854775808})",
+       refused(ErrorRule::not_whole_year, "projection_end_year must be a whole year")},
       {R"({"projection_end_year": 9223372036854775807})", SettingsPatch{std::nullopt, INT64_MAX, Account::leave()}},
       {R"({"birth_year": null})", SettingsPatch{}},
       // A present default account that is not an integer clears it.

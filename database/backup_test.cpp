@@ -135,7 +135,7 @@ TEST_F(Backup, AFileThatDoesNotReadAsADatabaseIsNeverBackedUp) {
 
     auto db = open_rw_classified(path, testdata::kToday);
     ASSERT_FALSE(db.has_value());
-    EXPECT_EQ(db.error().problem, c.problem) << db.error().error.display();
+    EXPECT_EQ(db.error().problem, c.problem) << error_detail(db.error().error);
     EXPECT_TRUE(file_bytes(pre_migration_backup_path(path)) == earlier) << "the good backup was replaced";
     EXPECT_FALSE(fs::exists(older_backup_path(path, 1)));
     EXPECT_FALSE(fs::exists(pre_migration_backup_path(path) + ".partial"));

@@ -34,10 +34,10 @@
 namespace tillora::migrate {
 namespace {
 
-using Result = std::expected<void, WriteError>;
+using Result = std::expected<void, Error>;
 
 Result exec(const sqlite::Connection& db, std::string_view sql) {
-  if (auto r = db.exec(sql); !r) return std::unexpected(WriteError::sqlite(r.error()));
+  if (auto r = db.exec(sql); !r) return std::unexpected(database_error(r.error()));
   return {};
 }
 
@@ -47,7 +47,7 @@ WriteResult<std::vector<T>> read_all(const sqlite::Connection& db, std::string_v
                                      const std::vector<sqlite::Value>& params, ReadRow read) {
   std::vector<T> rows;
   auto ok = each_row(db, sql, params, [&](Cols& c) { rows.push_back(read(c)); });
-  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   return rows;
 }
 
@@ -227,7 +227,7 @@ Result migrate_event_completions_check(const sqlite::Connection& db) {
   std::optional<std::optional<std::string>> found;
   auto ok = first_row(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'event_completions'", {},
                       [&](Cols& c) { found = c.opt_text(0); });
-  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   if (!found) return {};
   const std::optional<std::string>& table_sql = *found;
   if (!table_sql || table_sql->find("one_time_transfer") != std::string::npos) return {};
@@ -425,7 +425,7 @@ Result step_to_v6(const sqlite::Connection& db) {
 
 }  // namespace
 
-std::expected<void, WriteError> run(const sqlite::Connection& db, const Date& today) {
+std::expected<void, Error> run(const sqlite::Connection& db, const Date& today) {
   auto stored = query_int64(db, "PRAGMA user_version");
   if (!stored) return std::unexpected(stored.error());
   if (*stored >= SCHEMA_VERSION) return {};

@@ -4,7 +4,7 @@
 #include <expected>
 
 #include "sqlite/sqlite.h"
-#include "db-writer/write_error.h"
+#include "errors/sqlite_error.h"
 #include "engine/months.h"
 
 namespace tillora::migrate {
@@ -13,6 +13,6 @@ namespace tillora::migrate {
 // user_version to 6; a failure rolls everything back and is returned
 // unchanged. At version 6 or above it does nothing. The steps that start or
 // end something "from this month" take the month of `today`.
-std::expected<void, WriteError> run(const sqlite::Connection& db, const Date& today);
+std::expected<void, Error> run(const sqlite::Connection& db, const Date& today);
 
 }  // namespace tillora::migrate

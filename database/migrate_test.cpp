@@ -79,7 +79,7 @@ TEST(MigrationLadder, EveryOlderVersionReachesTheFreshShapeWithItsRows) {
       events = strings(before, "SELECT id, event_type, event_id, month FROM event_completions ORDER BY id");
     }
     auto db = open_rw(path, testdata::kToday);
-    ASSERT_TRUE(db.has_value()) << db.error().display();
+    ASSERT_TRUE(db.has_value()) << error_detail(db.error());
     EXPECT_EQ(user_version(*db), 6);
 
     const auto shape = schema_shape(*db);
@@ -132,7 +132,7 @@ TEST_F(OldFile, AutomaticCardBillsBecomeThePaymentBillModel) {
        " pay_to_account_id) VALUES (10, 'Auto: Visa', 30, '2024-01-01', 1, 2, 2),"
        " (11, 'Auto: Amex', 40, '2024-01-01', 1, 3, 3);");
   auto db = open_rw(path, testdata::kToday);
-  ASSERT_TRUE(db.has_value()) << db.error().display();
+  ASSERT_TRUE(db.has_value()) << error_detail(db.error());
   // The non-autopay card keeps its bill as a user bill, tied to it.
   EXPECT_EQ(strings(*db, "SELECT label, is_auto_generated, parent_account_id FROM bills WHERE id = 10"),
             std::vector<std::string>{"Visa|0|2"});
@@ -164,7 +164,7 @@ TEST(MigrationLadder, PaymentBillsAreTiedToTheirCard) {
         " (12, 'b12', 1, '2024-01-01', 4, 3);"));
   }
   auto db = open_rw(path, testdata::kToday);
-  ASSERT_TRUE(db.has_value()) << db.error().display();
+  ASSERT_TRUE(db.has_value()) << error_detail(db.error());
   EXPECT_EQ(strings(*db, "SELECT id || ':' || coalesce(parent_account_id, '-') FROM bills ORDER BY id"),
             (std::vector<std::string>{"5:-", "7:1", "8:2", "9:-", "12:-"}));
 }
@@ -220,7 +220,7 @@ TEST(MigrationLadder, CardPruneAmountsEndThisMonth) {
       ASSERT_TRUE(db.exec(sql)) << sql;
     }
     auto db = open_rw(path, testdata::kToday);
-    ASSERT_TRUE(db.has_value()) << db.error().display();
+    ASSERT_TRUE(db.has_value()) << error_detail(db.error());
     EXPECT_EQ(strings(*db, "SELECT effective_month, amount, is_terminator, source FROM bill_amount_schedule "
                            "ORDER BY effective_month"),
               c.expected);
@@ -236,7 +236,7 @@ TEST(MigrationLadder, EventCompletionsAdmitTransfersAndKeepIds) {
                         " (4, 'bill', 1, '2025-01-01'), (9, 'income', 11, '2025-02-01');"));
   }
   auto db = open_rw(path, testdata::kToday);
-  ASSERT_TRUE(db.has_value()) << db.error().display();
+  ASSERT_TRUE(db.has_value()) << error_detail(db.error());
   EXPECT_EQ(strings(*db, "SELECT id, event_type FROM event_completions ORDER BY id"),
             (std::vector<std::string>{"4|bill", "9|income"}));
   EXPECT_TRUE(db->exec("INSERT INTO event_completions (event_type, event_id, month) "
@@ -263,7 +263,7 @@ TEST(MigrationLadder, LegacyAmountRowsAreCopiedWhereTheirOwnersStillExist) {
         " (3, 42, '2025-01-01', 1, 'deleted bill', 0, 'user');"));
   }
   auto db = open_rw(path, testdata::kToday);
-  ASSERT_TRUE(db.has_value()) << db.error().display();
+  ASSERT_TRUE(db.has_value()) << error_detail(db.error());
   EXPECT_EQ(strings(*db, "SELECT item_type, item_id, effective_month, kind, coalesce(value, '-'), "
                          "coalesce(label, '-'), source, coalesce(sandbox_session_id, '-') FROM amount_changes "
                          "ORDER BY item_type, sandbox_session_id, effective_month"),
@@ -332,7 +332,7 @@ TEST(MigrationLadder, OneMonthPass) {
       ASSERT_TRUE(db.exec(sql)) << sql;
     }
     auto db = open_rw(path, testdata::kToday);
-    ASSERT_TRUE(db.has_value()) << db.error().display();
+    ASSERT_TRUE(db.has_value()) << error_detail(db.error());
     EXPECT_EQ(strings(*db, "SELECT effective_month, kind, coalesce(value, '-'), one_month FROM amount_changes "
                            "WHERE sandbox_session_id IS NULL ORDER BY effective_month"),
               c.expected);
@@ -351,7 +351,7 @@ TEST_F(OldFile, AFailedMigrationLeavesTheOldVersionAndContent) {
        "CREATE TABLE amount_changes (x);");
   auto db = open_rw(path, testdata::kToday);
   ASSERT_FALSE(db.has_value());
-  EXPECT_TRUE(db.error().is_sqlite());
+  EXPECT_TRUE(db.error().code == ErrorCode::database);
   EXPECT_NE(db.error().message.find("already exists"), std::string::npos) << db.error().message;
 
   auto after = plain_open(path);

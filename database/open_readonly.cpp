@@ -6,14 +6,15 @@
 
 #include "rows/row_reader.h"
 #include "schema/load_error.h"
+#include "errors/sqlite_error.h"
 
 namespace tillora {
 
 std::expected<std::int64_t, Error> read_schema_version(const sqlite::Connection& conn) {
   std::optional<std::int64_t> v;
   auto ok = first_row(conn, "PRAGMA user_version", {}, [&](Cols& c) { v = c.integer(0); });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
-  if (!v) return std::unexpected(load_error::sqlite({SQLITE_ERROR, "Query returned no rows"}));
+  if (!ok) return std::unexpected(database_error(ok.error()));
+  if (!v) return std::unexpected(database_error({SQLITE_ERROR, "Query returned no rows"}));
   return *v;
 }
 
@@ -26,7 +27,7 @@ std::expected<void, Error> check_schema_version(const sqlite::Connection& conn) 
 
 std::expected<sqlite::Connection, Error> open_readonly(const std::string& path) {
   auto conn = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
-  if (!conn) return std::unexpected(load_error::sqlite(conn.error()));
+  if (!conn) return std::unexpected(database_error(conn.error()));
   if (auto ok = check_schema_version(*conn); !ok) return std::unexpected(ok.error());
   return std::move(*conn);
 }

@@ -8,6 +8,7 @@
 
 #include "schema/load_error.h"
 #include "schema/testdata/fixtures.h"
+#include "errors/sqlite_error.h"
 
 namespace tillora {
 namespace {
@@ -80,7 +81,7 @@ TEST(OpenReadonly, MissingFileIsNotCreated) {
 }
 
 TEST(ReadSideErrors, Texts) {
-  EXPECT_EQ(error_detail(load_error::sqlite({1, "no such table: x"})), "sqlite: no such table: x");
+  EXPECT_EQ(error_detail(database_error({1, "no such table: x"})), "sqlite: no such table: x");
   EXPECT_EQ(error_detail(load_error::month_parse("trailing input")), "month parse: trailing input");
   EXPECT_EQ(error_detail(load_error::no_baseline_scenario()),
             "no baseline scenario found (set is_baseline = 1 on one scenario)");

@@ -49,23 +49,23 @@ constexpr ColumnRepair kColumnRepairs[] = {
 // A query that cannot be prepared is an error; a failure while the columns
 // are read counts as "no such column", so the repair runs and reports what
 // went wrong itself.
-std::expected<bool, WriteError> table_has_column(const sqlite::Connection& db, std::string_view table,
-                                                 std::string_view column) {
+std::expected<bool, Error> table_has_column(const sqlite::Connection& db, std::string_view table,
+                                            std::string_view column) {
   constexpr std::string_view kSql = "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2";
   // The connection keeps the statement, so the read below reuses it.
-  if (auto st = db.prepare(kSql); !st) return std::unexpected(WriteError::sqlite(st.error()));
+  if (auto st = db.prepare(kSql); !st) return std::unexpected(database_error(st.error()));
   auto found = first_row(db, kSql, {std::string(table), std::string(column)}, [](Cols&) {});
   return found.value_or(false);
 }
 
-std::expected<void, WriteError> ensure_schema(const sqlite::Connection& db) {
+std::expected<void, Error> ensure_schema(const sqlite::Connection& db) {
   for (const auto& repair : kColumnRepairs) {
     auto has = table_has_column(db, repair.table, repair.column);
     if (!has) return std::unexpected(has.error());
     if (*has) continue;
-    if (auto r = db.exec(repair.statement); !r) return std::unexpected(WriteError::sqlite(r.error()));
+    if (auto r = db.exec(repair.statement); !r) return std::unexpected(database_error(r.error()));
   }
-  if (auto r = db.exec(kCreateStrategyConfig); !r) return std::unexpected(WriteError::sqlite(r.error()));
+  if (auto r = db.exec(kCreateStrategyConfig); !r) return std::unexpected(database_error(r.error()));
   return {};
 }
 
@@ -83,11 +83,11 @@ OpeningProblem opening_problem_of(const sqlite::Error& e) {
 }
 
 std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::string& path, const Date& today) {
-  auto fail = [](OpeningProblem problem, WriteError error, std::string cause = {}) {
+  auto fail = [](OpeningProblem problem, Error error, std::string cause = {}) {
     if (cause.empty()) cause = error.message;
     return std::unexpected(OpeningError{problem, std::move(error), std::move(cause)});
   };
-  auto fail_sqlite = [&](const sqlite::Error& e) { return fail(opening_problem_of(e), WriteError::sqlite(e)); };
+  auto fail_sqlite = [&](const sqlite::Error& e) { return fail(opening_problem_of(e), database_error(e)); };
 
   auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
   if (!db) return fail_sqlite(db.error());
@@ -98,30 +98,30 @@ std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::st
   if (auto read = first_row(*db, "PRAGMA user_version", {}, [&](Cols& c) { version = c.integer(0); }); !read)
     return fail_sqlite(read.error());
   if (version > SCHEMA_VERSION)
-    return fail(OpeningProblem::newer_file, WriteError::invalid(schema_too_new_text(version, SCHEMA_VERSION)));
+    return fail(OpeningProblem::newer_file, invalid_error(schema_too_new_text(version, SCHEMA_VERSION)));
   if (version < SCHEMA_VERSION) {
     if (auto saved = write_pre_migration_backup(*db, path, version); !saved) {
       switch (saved.error().kind) {
         case BackupFailure::Kind::unreadable_source:
           return fail(OpeningProblem::damaged_file,
-                      WriteError::invalid(fmt::format("the database file {} cannot be read as a database ({}); it "
-                                                      "was left as it is",
-                                                      path, saved.error().reason)),
+                      invalid_error(fmt::format("the database file {} cannot be read as a database ({}); it "
+                                                "was left as it is",
+                                                path, saved.error().reason)),
                       saved.error().reason);
         case BackupFailure::Kind::blank_source:
           return fail(OpeningProblem::blank_file,
-                      WriteError::invalid(fmt::format("the database file {} holds no tables: it is empty", path)),
+                      invalid_error(fmt::format("the database file {} holds no tables: it is empty", path)),
                       saved.error().reason);
         case BackupFailure::Kind::busy:
           return fail(OpeningProblem::busy,
-                      WriteError::sqlite(fmt::format("could not back up the database before updating it: {}",
-                                                     saved.error().reason)),
+                      database_error(
+                          fmt::format("could not back up the database before updating it: {}", saved.error().reason)),
                       saved.error().reason);
         case BackupFailure::Kind::not_written:
           break;
       }
       return fail(OpeningProblem::backup_not_writable,
-                  WriteError::invalid(fmt::format(
+                  invalid_error(fmt::format(
                       "could not write the pre-migration backup to {} ({}). Tillora needs to update this database's "
                       "format and will not do that without saving a copy first — free up disk space or fix "
                       "permissions on that folder, then reopen.",
@@ -134,7 +134,7 @@ std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::st
   return std::move(*db);
 }
 
-std::expected<sqlite::Connection, WriteError> open_rw(const std::string& path, const Date& today) {
+std::expected<sqlite::Connection, Error> open_rw(const std::string& path, const Date& today) {
   auto db = open_rw_classified(path, today);
   if (!db) return std::unexpected(std::move(db.error().error));
   return std::move(*db);

@@ -20,7 +20,7 @@
 
 #include "database/backup.h"
 #include "sqlite/sqlite.h"
-#include "db-writer/write_error.h"
+#include "errors/sqlite_error.h"
 #include "engine/months.h"
 
 namespace tillora {
@@ -38,12 +38,12 @@ enum class OpeningProblem {
 
 struct OpeningError {
   OpeningProblem problem = OpeningProblem::other;
-  WriteError error;
+  Error error;
   std::string cause;  // the short reason (the system's or SQLite's text), for a caller's own words
 };
 
 // A read-write connection at schema version 6, or the first error met.
-std::expected<sqlite::Connection, WriteError> open_rw(const std::string& path, const Date& today);
+std::expected<sqlite::Connection, Error> open_rw(const std::string& path, const Date& today);
 // The same, with the kind of the trouble.
 std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::string& path, const Date& today);
 
@@ -53,11 +53,11 @@ OpeningProblem opening_problem_of(const sqlite::Error& e);
 // Adds what older files may lack: bills.parent_account_id,
 // bills.escalation_rate, bill_amount_schedule.is_terminator and .source, and
 // the strategy_config table.
-std::expected<void, WriteError> ensure_schema(const sqlite::Connection& db);
+std::expected<void, Error> ensure_schema(const sqlite::Connection& db);
 
 // Whether `table` has a column named exactly `column` (a missing table has
 // none). `table` must be one of the program's own fixed names.
-std::expected<bool, WriteError> table_has_column(const sqlite::Connection& db, std::string_view table,
-                                                 std::string_view column);
+std::expected<bool, Error> table_has_column(const sqlite::Connection& db, std::string_view table,
+                                            std::string_view column);
 
 }  // namespace tillora

@@ -33,11 +33,11 @@ TEST_F(OpenRw, CurrentFileOpensWithoutBackupOrChange) {
   const auto path = fixture(6);
   const auto before = file_bytes(path);
   auto db = open_rw(path, testdata::kToday);
-  ASSERT_TRUE(db.has_value()) << db.error().display();
+  ASSERT_TRUE(db.has_value()) << error_detail(db.error());
   EXPECT_EQ(scalar(*db, "PRAGMA foreign_keys"), 1);
   EXPECT_EQ(scalar(*db, "PRAGMA user_version"), 6);
   EXPECT_FALSE(fs::exists(pre_migration_backup_path(path)));
-  db = std::unexpected(WriteError::invalid("closed"));
+  db = std::unexpected(invalid_error("closed"));
   EXPECT_EQ(file_bytes(path), before);
 }
 
@@ -46,7 +46,7 @@ TEST_F(OpenRw, NewerFileIsRefusedUntouched) {
   const auto before = file_bytes(path);
   auto db = open_rw(path, testdata::kToday);
   ASSERT_FALSE(db.has_value());
-  EXPECT_EQ(db.error().display(),
+  EXPECT_EQ(error_detail(db.error()),
             "invalid: this database (schema v7) is newer than this version of Tillora supports (schema v6) — "
             "update the app before opening it");
   EXPECT_FALSE(fs::exists(pre_migration_backup_path(path)));
@@ -57,7 +57,7 @@ TEST_F(OpenRw, MissingFileIsNotCreated) {
   const auto path = dir.file("nothing.db");
   auto db = open_rw(path, testdata::kToday);
   ASSERT_FALSE(db.has_value());
-  EXPECT_EQ(db.error().display(), "sqlite: unable to open database file: " + path);
+  EXPECT_EQ(error_detail(db.error()), "sqlite: unable to open database file: " + path);
   EXPECT_FALSE(fs::exists(path));
 }
 
@@ -110,7 +110,7 @@ TEST_F(OpenRw, NoBackupNoChange) {
 
     auto db = open_rw(path, testdata::kToday);
     ASSERT_FALSE(db.has_value());
-    EXPECT_TRUE(db.error().is_invalid());
+    EXPECT_TRUE(db.error().code == ErrorCode::invalid);
     EXPECT_EQ(db.error().message.rfind("could not write the pre-migration backup to " + backup + " (", 0), 0u)
         << db.error().message;
     EXPECT_NE(db.error().message.find("). Tillora needs to update this database's format and will not do that "
@@ -134,7 +134,7 @@ TEST_F(OpenRw, RepairsAddWhatOlderFilesLack) {
                         " ('bill', 1, '2024-01-01', 'set', 100), ('bill', 1, '2024-06-01', 'set', 100);"));
   }
   auto db = open_rw(path, testdata::kToday);
-  ASSERT_TRUE(db.has_value()) << db.error().display();
+  ASSERT_TRUE(db.has_value()) << error_detail(db.error());
   EXPECT_EQ(table_has_column(*db, "bills", "escalation_rate").value(), true);
   EXPECT_EQ(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'strategy_config'"), 1);
   // Without an escalation rate the repeated amount is dropped.
@@ -178,7 +178,7 @@ TEST_F(OpenRw, RepairFailuresAreDatabaseErrors) {
     }
     auto db = open_rw(path, testdata::kToday);
     ASSERT_FALSE(db.has_value());
-    EXPECT_TRUE(db.error().is_sqlite());
+    EXPECT_TRUE(db.error().code == ErrorCode::database);
     EXPECT_NE(db.error().message.find(c.message_part), std::string::npos) << db.error().message;
   }
 }
@@ -190,7 +190,7 @@ TEST_F(OpenRw, PathIsAPlainFileName) {
   testdata::make_fixture(dir.path(), 2, testdata::Rows::seed_only, "file:x.db?mode=memory");
   auto db = open_rw("file:x.db?mode=memory", testdata::kToday);
   fs::current_path(old_cwd);
-  ASSERT_TRUE(db.has_value()) << db.error().display();
+  ASSERT_TRUE(db.has_value()) << error_detail(db.error());
   EXPECT_TRUE(fs::exists(dir.path() / "file:x.db?mode=memory.pre-migration.bak"));
   EXPECT_EQ(stored_version((dir.path() / "file:x.db?mode=memory").string()), 6);
 }

@@ -7,6 +7,7 @@
 
 #include "rows/row_reader.h"
 #include "schema/load_error.h"
+#include "errors/sqlite_error.h"
 
 namespace tillora::lists {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // A list query's rows as JSON objects (see rows_json).
 Rows list_rows(const sqlite::Connection& db, std::string_view sql, const std::vector<sqlite::Value>& params = {}) {
   auto rows = rows_json(db, sql, params);
-  if (!rows) return std::unexpected(load_error::sqlite(rows.error()));
+  if (!rows) return std::unexpected(database_error(rows.error()));
   return std::move(*rows);
 }
 
@@ -45,7 +46,7 @@ std::expected<std::map<std::int64_t, OwedAccount>, Error> owed_accounts(const sq
         const std::optional<PaymentMode> mode = payment_mode_of(type, cc, loc);
         if (mode) out[id] = {*mode, balance > 0 ? balance : 0.0, rate};
       });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   return out;
 }
 
@@ -164,7 +165,7 @@ Rows list_overrides(const sqlite::Connection& db, std::int64_t bill_id) {
 std::expected<nlohmann::json, Error> settings_row(const sqlite::Connection& db) {
   auto rows = list_rows(db, "SELECT * FROM user_settings ORDER BY id LIMIT 1");
   if (!rows) return std::unexpected(rows.error());
-  if (rows->empty()) return std::unexpected(load_error::sqlite(sqlite::Error{0, "Query returned no rows"}));
+  if (rows->empty()) return std::unexpected(database_error(sqlite::Error{0, "Query returned no rows"}));
   return std::move((*rows)[0]);
 }
 

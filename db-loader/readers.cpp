@@ -14,6 +14,7 @@
 #include "db-loader/load_steps.h"
 #include "rows/row_reader.h"
 #include "schema/load_error.h"
+#include "errors/sqlite_error.h"
 
 namespace tillora {
 
@@ -52,7 +53,7 @@ Loaded<std::optional<Month>> parse_optional_month(const std::optional<std::strin
 
 Loaded<std::string> raise_month_column(const sqlite::Connection& conn, std::string_view table) {
   auto has = sqlite::has_column(conn, table, "raise_month");
-  if (!has) return std::unexpected(load_error::sqlite(has.error()));
+  if (!has) return std::unexpected(database_error(has.error()));
   return std::string(*has ? "raise_month" : "NULL");
 }
 
@@ -66,7 +67,7 @@ Loaded<std::vector<Item>> read_then_parse(const sqlite::Connection& conn, std::s
                                           std::optional<Id> sandbox_id, Read read, Parse parse) {
   std::vector<Raw> raws;
   auto ok = each_row(conn, sql, {sandbox_param(sandbox_id)}, [&](Cols& c) { raws.push_back(read(c)); });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   std::vector<Item> out;
   out.reserve(raws.size());
   for (auto& r : raws) {
@@ -121,7 +122,7 @@ Loaded<std::map<Id, Account>> load_accounts(const sqlite::Connection& conn) {
                        a.loc_payment_type = c.opt_text(13);
                        out[id] = std::move(a);
                      });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   return out;
 }
 
@@ -134,7 +135,7 @@ Loaded<std::map<Id, Scenario>> load_scenarios(const sqlite::Connection& conn) {
     s.is_baseline = c.flag(2);
     out[id] = std::move(s);
   });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   return out;
 }
 
@@ -181,7 +182,7 @@ Loaded<std::vector<IncomeStream>> load_income_streams(const sqlite::Connection& 
 Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::string_view item_type,
                                           std::optional<Id> sandbox_id) {
   auto current = sqlite::has_table(conn, "amount_changes");
-  if (!current) return std::unexpected(load_error::sqlite(current.error()));
+  if (!current) return std::unexpected(database_error(current.error()));
 
   std::string sql;
   std::vector<sqlite::Value> params;
@@ -200,7 +201,7 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
     // An older schedule row with no amount, or a terminator, returns the bill
     // to its own amount; any other row sets the amount from its month on.
     auto terminators = sqlite::has_column(conn, "bill_amount_schedule", "is_terminator");
-    if (!terminators) return std::unexpected(load_error::sqlite(terminators.error()));
+    if (!terminators) return std::unexpected(database_error(terminators.error()));
     std::string amount = *terminators ? "CASE WHEN is_terminator = 1 THEN NULL ELSE amount END" : "amount";
     sql = fmt::format(
         "SELECT bill_id, effective_month, CASE WHEN ({0}) IS NULL THEN 'resume' ELSE 'set' END, {0}, 0 FROM "
@@ -222,7 +223,7 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
     Raw r{c.integer(0), c.text(1), c.text(2), c.opt_real(3), c.integer(4)};
     raws.push_back(std::move(r));
   });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
 
   AmountChanges out;
   for (const auto& r : raws) {
@@ -274,7 +275,7 @@ Loaded<std::vector<ScenarioSwitch>> load_scenario_switches(const sqlite::Connect
                        r.month = c.text(2);
                        raws.push_back(std::move(r));
                      });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   std::vector<ScenarioSwitch> out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);
@@ -343,7 +344,7 @@ Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn) 
     double amount = c.real(2);
     if (!c.error()) out[bill][static_cast<std::uint32_t>(month)] = amount;
   });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   return out;
 }
 
@@ -357,7 +358,7 @@ Loaded<std::set<EventCompletion>> load_event_completions(const sqlite::Connectio
   auto ok = each_row(conn, "SELECT event_type, event_id, month FROM event_completions", {}, [&](Cols& c) {
     raws.push_back({c.text(0), c.integer(1), c.text(2)});
   });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   std::set<EventCompletion> out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);
@@ -436,7 +437,7 @@ Loaded<std::optional<Id>> load_default_account_id(const sqlite::Connection& conn
     if (first) out = c.opt_integer(0);
     first = false;
   });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   return out;
 }
 
@@ -450,7 +451,7 @@ Loaded<std::map<Id, double>> load_spending_totals(const sqlite::Connection& conn
                        double sum = c.real(1);
                        out[bill] = sum;
                      });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   return out;
 }
 
@@ -495,12 +496,12 @@ std::expected<std::int32_t, Error> read_projection_end_year(const sqlite::Connec
   std::optional<std::int64_t> year;
   auto ok = first_row(conn, "SELECT projection_end_year FROM user_settings ORDER BY id LIMIT 1", {},
                       [&](Cols& c) { year = c.integer(0); });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   if (!year) return kDefaultEndYear;
   // Cutting a larger value to 32 bits would turn it into some other, valid
   // looking year; it is refused instead.
   if (*year < std::numeric_limits<std::int32_t>::min() || *year > std::numeric_limits<std::int32_t>::max())
-    return std::unexpected(load_error::sqlite(
+    return std::unexpected(database_error(
         sqlite::Error{SQLITE_RANGE, fmt::format("projection_end_year {} is out of range", *year)}));
   return static_cast<std::int32_t>(*year);
 }

@@ -9,6 +9,7 @@
 #include "db-loader/load_steps.h"
 #include "rows/row_reader.h"
 #include "schema/load_error.h"
+#include "errors/sqlite_error.h"
 
 namespace tillora {
 
@@ -20,7 +21,7 @@ std::expected<std::map<Id, bool>, Error> load_bill_locks(const sqlite::Connectio
                        bool locked = c.integer(1) != 0;
                        out[id] = locked;
                      });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   return out;
 }
 
@@ -35,7 +36,7 @@ std::expected<std::map<EventCompletion, Id>, Error> load_completion_ids(const sq
   auto ok = each_row(conn, "SELECT event_type, event_id, month, id FROM event_completions", {}, [&](Cols& c) {
     raws.push_back({c.text(0), c.integer(1), c.text(2), c.integer(3)});
   });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   std::map<EventCompletion, Id> out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);
@@ -63,7 +64,7 @@ std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, Error>
                        r.entry.label = c.opt_text(4);
                        raws.push_back(std::move(r));
                      });
-  if (!ok) return std::unexpected(load_error::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   std::map<std::pair<Id, Month>, std::vector<SpendingEntry>> out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);

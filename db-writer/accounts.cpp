@@ -23,28 +23,34 @@ WriteResult<nlohmann::json> get_account(const sqlite::Connection& db, std::int64
 WriteResult<std::string> get_account_type(const sqlite::Connection& db, std::int64_t id) {
   std::string type;
   auto found = first_row(db, "SELECT type FROM accounts WHERE id = ?1", {id}, [&](Cols& c) { type = c.text(0); });
-  if (!found) return std::unexpected(WriteError::sqlite(found.error()));
-  if (!*found) return std::unexpected(WriteError::sqlite("Query returned no rows"));
+  if (!found) return std::unexpected(database_error(found.error()));
+  if (!*found) return std::unexpected(database_error("Query returned no rows"));
   return type;
 }
 
 namespace {
-WriteResult<void> check_non_negative(std::optional<double> amount, std::string_view what) {
-  if (amount && *amount < 0) return std::unexpected(WriteError::invalid(fmt::format("{} must be non-negative", what)));
+WriteResult<void> check_non_negative(std::optional<double> amount, std::string_view key, std::string_view what) {
+  if (amount && *amount < 0)
+    return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::negative, std::string(key),
+                                      fmt::format("{} must be non-negative", what)));
   return {};
 }
 }  // namespace
 
 WriteResult<void> check_rate(std::optional<double> rate) {
-  if (rate && *rate < 0) return std::unexpected(WriteError::invalid("interest rate cannot be negative"));
+  if (rate && *rate < 0)
+    return std::unexpected(
+        rule_error(ErrorCode::invalid, ErrorRule::negative, "interest_rate", "interest rate cannot be negative"));
   return {};
 }
 
 WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const NewAccount& in,
                                            const std::string& start_month) {
   if (auto r = check_rate(in.interest_rate); !r) return std::unexpected(r.error());
-  if (auto r = check_non_negative(in.cc_fixed_amount, "fixed payment amount"); !r) return std::unexpected(r.error());
-  if (auto r = check_non_negative(in.cc_monthly_payment, "monthly payment"); !r) return std::unexpected(r.error());
+  if (auto r = check_non_negative(in.cc_fixed_amount, "cc_fixed_amount", "fixed payment amount"); !r)
+    return std::unexpected(r.error());
+  if (auto r = check_non_negative(in.cc_monthly_payment, "cc_monthly_payment", "monthly payment"); !r)
+    return std::unexpected(r.error());
   if (auto r = check_one_of("type", in.type, vocabulary::kAccountTypes); !r) return std::unexpected(r.error());
   if (auto r = check_one_of("cc_payment_type", in.cc_payment_type, vocabulary::kCardPaymentTypes); !r)
     return std::unexpected(r.error());
@@ -112,7 +118,7 @@ WriteResult<std::optional<std::string>> get_loc_payment_type(const sqlite::Conne
   std::optional<std::string> mode;
   auto found = first_row(db, "SELECT loc_payment_type FROM accounts WHERE id = ?1", {id},
                          [&](Cols& c) { mode = c.opt_text(0); });
-  if (!found) return std::unexpected(WriteError::sqlite(found.error()));
+  if (!found) return std::unexpected(database_error(found.error()));
   return mode;
 }
 
@@ -144,9 +150,9 @@ WriteResult<void> sync_interest_bill(const sqlite::Connection& db, std::int64_t 
 WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch,
                                            const std::string& start_month) {
   if (auto r = check_rate(patch.real("interest_rate")); !r) return std::unexpected(r.error());
-  if (auto r = check_non_negative(patch.real("cc_fixed_amount"), "fixed payment amount"); !r)
+  if (auto r = check_non_negative(patch.real("cc_fixed_amount"), "cc_fixed_amount", "fixed payment amount"); !r)
     return std::unexpected(r.error());
-  if (auto r = check_non_negative(patch.real("cc_monthly_payment"), "monthly payment"); !r)
+  if (auto r = check_non_negative(patch.real("cc_monthly_payment"), "cc_monthly_payment", "monthly payment"); !r)
     return std::unexpected(r.error());
   auto tx = Transaction::begin(db);
   if (!tx) return std::unexpected(tx.error());
@@ -154,7 +160,7 @@ WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::in
   if (!stored_type) return std::unexpected(not_found("account", id));
   const auto type = patch.text("type");
   if (type && *type != *stored_type)
-    return std::unexpected(WriteError::invalid(fmt::format(
+    return std::unexpected(invalid_error(fmt::format(
         "an account's type can't be changed after it's created ({} \u2192 {}); create a new account instead",
         *stored_type, *type)));
   auto stored_mode = get_loc_payment_type(db, id);

@@ -33,7 +33,7 @@ constexpr std::string_view kSelectEntry = R"(
 // The user's write of one entry, base or one-month, in its own transaction.
 WriteResult<nlohmann::json> write_user_entry(const sqlite::Connection& db, const BillScheduleInput& in,
                                              bool one_month) {
-  auto month = normalize_month(in.effective_month);
+  auto month = normalize_month(in.effective_month, "effective_month");
   if (!month) return std::unexpected(month.error());
   // A terminator carries no label, whatever was sent with it.
   const std::optional<std::string> label = in.amount ? in.label : std::nullopt;
@@ -65,7 +65,8 @@ WriteResult<nlohmann::json> insert_entry(const sqlite::Connection& db, const Bil
 }
 
 WriteResult<nlohmann::json> set_month_override(const sqlite::Connection& db, const BillScheduleInput& in) {
-  if (!in.amount) return std::unexpected(WriteError::invalid("amount must be a number"));
+  if (!in.amount)
+    return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::not_number, "amount", "amount must be a number"));
   return write_user_entry(db, in, true);
 }
 
@@ -108,7 +109,7 @@ WriteResult<std::optional<BaseEntry>> base_entry_at(const sqlite::Connection& db
                         if (!e.is_resume) e.value = c.opt_real(2);
                         entry = std::move(e);
                       });
-  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   return entry;
 }
 
@@ -151,7 +152,7 @@ WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::st
         SELECT DISTINCT item_id FROM amount_changes
         WHERE item_type = 'bill' AND source = ?1 AND sandbox_session_id IS NULL)",
                      {prune}, [&](Cols& c) { bill_ids.push_back(c.integer(0)); });
-  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   for (std::int64_t bill_id : bill_ids) {
     if (auto r = run(db, R"(
           DELETE FROM amount_changes
@@ -173,7 +174,7 @@ WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::st
 // ---- the user's changes to one entry -------------------------------------
 
 WriteResult<nlohmann::json> update_entry(const sqlite::Connection& db, std::int64_t id, const EntryPatch& patch) {
-  auto month = normalize_optional_month(patch.effective_month);
+  auto month = normalize_optional_month(patch.effective_month, "effective_month");
   if (!month) return std::unexpected(month.error());
   return update_existing_row(db, id,
                              "SELECT id FROM amount_changes WHERE id = ?1 AND item_type = 'bill' AND "
@@ -211,7 +212,7 @@ WriteResult<void> delete_entry_rows(const sqlite::Connection& db, std::int64_t i
                            const bool one_month = c.flag(4);
                            deleted = Deleted{bill, std::move(month), !resume && !sandbox && !one_month};
                          });
-  if (!found) return std::unexpected(WriteError::sqlite(found.error()));
+  if (!found) return std::unexpected(database_error(found.error()));
   if (auto r = run(db, "DELETE FROM amount_changes WHERE id = ?1 AND item_type = 'bill'", {id}); !r) return r;
   if (!deleted || !deleted->removes_amount) return {};
 
@@ -225,7 +226,7 @@ WriteResult<void> delete_entry_rows(const sqlite::Connection& db, std::int64_t i
                           const std::int64_t next_id = c.integer(0);
                           if (c.flag(1)) terminator = next_id;
                         });
-  if (!next) return std::unexpected(WriteError::sqlite(next.error()));
+  if (!next) return std::unexpected(database_error(next.error()));
   if (!terminator) return {};
   auto governing = base_entry_at(db, deleted->bill, deleted->month);
   if (!governing) return std::unexpected(governing.error());

@@ -58,13 +58,13 @@ WriteResult<void> upsert_entry(const sqlite::Connection& db, std::int64_t bill_i
                                std::optional<double> amount, const std::optional<std::string>& label,
                                ScheduleSource source, bool one_month);
 
-// The live entry's id; no row is the Sqlite error "Query returned no rows".
+// The live entry's id; no row is the database error "Query returned no rows".
 WriteResult<std::int64_t> find_entry_id(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month,
                                         bool one_month);
 
 // The entry (any layer, either flag) as {id, bill_id, effective_month,
 // amount (null for a 'resume'), label, created_at, one_month}; any failure is
-// Invalid "bill schedule entry <id> not found".
+// The invalid error "bill schedule entry <id> not found" (rule not_found).
 WriteResult<nlohmann::json> get_entry(const sqlite::Connection& db, std::int64_t entry_id);
 
 // The latest live base 'set' or 'resume' at or before the month, if any.

@@ -24,7 +24,7 @@ class ScheduleTest : public testing::FreshDbTest {
 
 TEST_F(ScheduleTest, InsertEntryUpsertsTheUsersBaseEntry) {
   auto first = insert_entry(db, {bill, "2025-03", 120.0, "Rate rise"});
-  ASSERT_TRUE(first) << first.error().display();
+  ASSERT_TRUE(first) << error_detail(first.error());
   EXPECT_EQ(*first, (nlohmann::json{{"id", (*first)["id"]},
                                     {"bill_id", bill},
                                     {"effective_month", "2025-03-01"},
@@ -36,7 +36,7 @@ TEST_F(ScheduleTest, InsertEntryUpsertsTheUsersBaseEntry) {
   // The same bill and month replaces the row, a Prune row included.
   testing::exec(db, "UPDATE amount_changes SET source = 'prune', created_at = '2020-01-01'");
   auto second = insert_entry(db, {bill, "2025-03-15", 130.0, std::nullopt});
-  ASSERT_TRUE(second) << second.error().display();
+  ASSERT_TRUE(second) << error_detail(second.error());
   EXPECT_EQ((*second)["id"], (*first)["id"]);
   EXPECT_EQ((*second)["created_at"], "2020-01-01");
   EXPECT_EQ((*second)["amount"], 130.0);
@@ -45,7 +45,7 @@ TEST_F(ScheduleTest, InsertEntryUpsertsTheUsersBaseEntry) {
 
   // No amount: a terminator, and the label that came with it is dropped.
   auto stop = insert_entry(db, {bill, "2025-07", std::nullopt, "ignored"});
-  ASSERT_TRUE(stop) << stop.error().display();
+  ASSERT_TRUE(stop) << error_detail(stop.error());
   EXPECT_TRUE((*stop)["amount"].is_null());
   EXPECT_TRUE((*stop)["label"].is_null());
   EXPECT_EQ(schedule(), "2025-03-01 set 130.0 user 0\n2025-07-01 resume - user 0\n");
@@ -54,22 +54,22 @@ TEST_F(ScheduleTest, InsertEntryUpsertsTheUsersBaseEntry) {
 TEST_F(ScheduleTest, WritersRefuseBadMonthsAndMissingBills) {
   auto bad = insert_entry(db, {bill, "2025-7", 1.0, std::nullopt});
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().display(), "invalid: bad month: 2025-7");
+  EXPECT_EQ(error_detail(bad.error()), "invalid: bad month: 2025-7");
 
   // An orphan entry would attach itself to the next bill created.
   auto orphan = insert_entry(db, {bill + 1, "2025-07", 1.0, std::nullopt});
   ASSERT_FALSE(orphan);
-  EXPECT_EQ(orphan.error().display(), fmt::format("invalid: bill {} not found", bill + 1));
+  EXPECT_EQ(error_detail(orphan.error()), fmt::format("invalid: bill {} not found", bill + 1));
   auto orphan_override = set_month_override(db, {bill + 1, "2025-07", 1.0, std::nullopt});
   ASSERT_FALSE(orphan_override);
-  EXPECT_EQ(orphan_override.error().display(), fmt::format("invalid: bill {} not found", bill + 1));
+  EXPECT_EQ(error_detail(orphan_override.error()), fmt::format("invalid: bill {} not found", bill + 1));
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM amount_changes"), 0);
 }
 
 TEST_F(ScheduleTest, MonthOverrideStandsBesideTheBaseEntry) {
   ASSERT_TRUE(insert_entry(db, {bill, "2025-03", 120.0, std::nullopt}));
   auto o = set_month_override(db, {bill, "2025-03", 80.0, "March only"});
-  ASSERT_TRUE(o) << o.error().display();
+  ASSERT_TRUE(o) << error_detail(o.error());
   EXPECT_EQ((*o)["one_month"], 1);
   EXPECT_EQ((*o)["label"], "March only");
   EXPECT_EQ(schedule(0), "2025-03-01 set 120.0 user 0\n");
@@ -152,7 +152,7 @@ TEST_F(ScheduleTest, GetEntryFindsOnlyBillEntries) {
                                        fmt::format("'income', {}, '2025-01-01', 'set', 1", stream));
   auto e = get_entry(db, income_change);
   ASSERT_FALSE(e);
-  EXPECT_EQ(e.error().display(), fmt::format("invalid: bill schedule entry {} not found", income_change));
+  EXPECT_EQ(error_detail(e.error()), fmt::format("invalid: bill schedule entry {} not found", income_change));
 }
 
 }  // namespace

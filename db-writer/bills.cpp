@@ -35,16 +35,20 @@ constexpr KeyColumn kOverrideKeys[] = {
 }  // namespace
 
 WriteResult<void> validate_frequency(std::string_view frequency) {
-  return check_one_of("bill frequency", frequency, vocabulary::kBillFrequencies);
+  return check_one_of("bill frequency", frequency, vocabulary::kBillFrequencies, "frequency");
 }
 
-WriteResult<void> validate_amount(double amount) {
-  if (amount < 0) return std::unexpected(WriteError::invalid("amount must be non-negative"));
+WriteResult<void> validate_amount(double amount, std::string_view key) {
+  if (amount < 0)
+    return std::unexpected(
+        rule_error(ErrorCode::invalid, ErrorRule::negative, std::string(key), "amount must be non-negative"));
   return {};
 }
 
 WriteResult<void> validate_loan_origination_date(std::string_view date) {
-  if (!is_full_date(date)) return std::unexpected(WriteError::invalid(fmt::format("bad month: {}", date)));
+  if (!is_full_date(date))
+    return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::bad_month, "loan_origination_date",
+                                      fmt::format("bad month: {}", date)));
   return {};
 }
 
@@ -80,7 +84,7 @@ WriteResult<nlohmann::json> insert_spending(const sqlite::Connection& db, std::i
                                             const std::optional<std::string>& label) {
   // A month stored in any other form would never match a checklist month,
   // and the list that finds entries to delete asks by "YYYY-MM-01".
-  auto stored_month = normalize_month(month);
+  auto stored_month = normalize_month(month, "month");
   if (!stored_month) return std::unexpected(stored_month.error());
 
   return change_existing_row(
@@ -100,7 +104,8 @@ WriteResult<nlohmann::json> upsert_override(const sqlite::Connection& db, std::i
                                             std::int64_t month_number, double amount,
                                             const std::optional<std::string>& notes) {
   if (month_number < 1 || month_number > 12)
-    return std::unexpected(WriteError::invalid("month_number must be 1\u201312"));
+    return std::unexpected(
+        out_of_range_error(ErrorCode::invalid, "month_number", 1, 12, "month_number must be 1\u201312"));
 
   return change_existing_row(
       db, bill_id, kBillExists, "bill",
@@ -163,8 +168,8 @@ WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t id) {
                                           {id});
         if (!owner) return std::unexpected(owner.error());
         if (*owner)
-          return std::unexpected(WriteError::invalid(fmt::format(
-              "bill {} is the payment bill of account {}; it is managed from that account", id, **owner)));
+          return std::unexpected(invalid_error(
+              fmt::format("bill {} is the payment bill of account {}; it is managed from that account", id, **owner)));
         return run(db, "DELETE FROM bills WHERE id = ?1", {id});
       },
       []() -> WriteResult<nlohmann::json> { return nullptr; });

@@ -79,21 +79,22 @@ struct NewBill {
   std::optional<std::string> notes;
 };
 
-// Invalid "bill frequency must be one of [...]" unless the text is one of
+// The invalid error "bill frequency must be one of [...]" unless the text is one of
 // vocabulary::kBillFrequencies exactly.
 WriteResult<void> validate_frequency(std::string_view frequency);
 
-// Invalid "amount must be non-negative" for an amount below 0.
-WriteResult<void> validate_amount(double amount);
+// The invalid error "amount must be non-negative" for an amount below 0, about `key`
+// (the request's key for the amount).
+WriteResult<void> validate_amount(double amount, std::string_view key = "default_amount");
 
 // A loan origination date must be a real date written "YYYY-MM-DD";
-// otherwise Invalid "bad month: <text>".
+// otherwise the invalid error "bad month: <text>".
 WriteResult<void> validate_loan_origination_date(std::string_view date);
 
 WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, const NewBill& bill);
 
 // The bill's 26-key RowObject (live or sandbox); any failure is
-// Invalid "bill <id> not found".
+// the invalid error "bill <id> not found".
 WriteResult<nlohmann::json> get_bill(const sqlite::Connection& db, std::int64_t id);
 
 // Existence check of any bill row (live or sandbox): "bill <id> not found".

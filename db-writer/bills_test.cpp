@@ -29,7 +29,7 @@ TEST_F(BillsTest, InsertNormalisesMonthsAndAnswersTheFullRow) {
   b.frequency = "annual";
   b.loan_origination_date = "2024-02-29";
   auto row = bills::insert_bill(db, b);
-  ASSERT_TRUE(row) << row.error().display();
+  ASSERT_TRUE(row) << error_detail(row.error());
   EXPECT_EQ(row->size(), 26u);
   EXPECT_EQ((*row)["start_month"], "2025-03-01");
   EXPECT_EQ((*row)["end_month"], "2025-12-01");
@@ -69,7 +69,7 @@ TEST_F(BillsTest, InsertRefusesBadRequestsAndWritesNothing) {
     c.change(b);
     auto row = bills::insert_bill(db, b);
     ASSERT_FALSE(row) << c.what;
-    EXPECT_EQ(row.error().display(), c.error) << c.what;
+    EXPECT_EQ(error_detail(row.error()), c.error) << c.what;
   }
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM bills"), 0);
 }
@@ -79,7 +79,7 @@ TEST_F(BillsTest, UnknownAccountIsAForeignKeyErrorAndRollsBack) {
   b.pay_from_account_id = 99;
   auto row = bills::insert_bill(db, b);
   ASSERT_FALSE(row);
-  EXPECT_EQ(row.error().display(), "sqlite: FOREIGN KEY constraint failed");
+  EXPECT_EQ(error_detail(row.error()), "sqlite: FOREIGN KEY constraint failed");
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM bills"), 0);
   EXPECT_EQ(scalar(db, "SELECT 1 FROM pragma_foreign_keys"), 1);
 }
@@ -87,20 +87,20 @@ TEST_F(BillsTest, UnknownAccountIsAForeignKeyErrorAndRollsBack) {
 TEST_F(BillsTest, GetBillReadsEveryLayerAndReportsMissingAsNotFound) {
   auto missing = bills::get_bill(db, 42);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().display(), "invalid: bill 42 not found");
+  EXPECT_EQ(error_detail(missing.error()), "invalid: bill 42 not found");
 
   auto sandbox = testing::insert(db, "sandbox_sessions", "label", "'What if'");
   auto id = testing::insert(db, "bills", "label, default_amount, start_month, sandbox_session_id",
                             fmt::format("'Gym', 30, '2025-01-01', {}", sandbox));
   auto row = bills::get_bill(db, id);
-  ASSERT_TRUE(row) << row.error().display();
+  ASSERT_TRUE(row) << error_detail(row.error());
   EXPECT_EQ((*row)["label"], "Gym");
 }
 
 TEST_F(BillsTest, SpendingStoresTheMonthAsItsFirstDay) {
   auto bill = testing::add_bill(db);
   auto e = bills::insert_spending(db, bill, "2025-03", 42.5, std::nullopt);
-  ASSERT_TRUE(e) << e.error().display();
+  ASSERT_TRUE(e) << error_detail(e.error());
   EXPECT_EQ((*e)["month"], "2025-03-01");
   EXPECT_EQ((*e)["amount"], 42.5);
   EXPECT_TRUE((*e)["label"].is_null());
@@ -109,11 +109,11 @@ TEST_F(BillsTest, SpendingStoresTheMonthAsItsFirstDay) {
 
   auto bad = bills::insert_spending(db, bill, "March", 1, std::nullopt);
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().display(), "invalid: bad month: March");
+  EXPECT_EQ(error_detail(bad.error()), "invalid: bad month: March");
 
   auto missing = bills::insert_spending(db, 77, "2025-03-01", 1, std::string("x"));
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().display(), "invalid: bill 77 not found");
+  EXPECT_EQ(error_detail(missing.error()), "invalid: bill 77 not found");
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM spending_entries"), 1);
 }
 
@@ -122,17 +122,17 @@ TEST_F(BillsTest, OverrideChecksTheMonthNumberAndReplacesInPlace) {
   for (std::int64_t n : {0, 13}) {
     auto r = bills::upsert_override(db, bill, n, 10, std::nullopt);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().display(), "invalid: month_number must be 1\u201312");
+    EXPECT_EQ(error_detail(r.error()), "invalid: month_number must be 1\u201312");
   }
   auto missing = bills::upsert_override(db, 99, 12, 10, std::nullopt);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().display(), "invalid: bill 99 not found");
+  EXPECT_EQ(error_detail(missing.error()), "invalid: bill 99 not found");
 
   auto first = bills::upsert_override(db, bill, 12, 80, std::string("Holidays"));
-  ASSERT_TRUE(first) << first.error().display();
+  ASSERT_TRUE(first) << error_detail(first.error());
   EXPECT_EQ((*first)["notes"], "Holidays");
   auto second = bills::upsert_override(db, bill, 12, 95.5, std::nullopt);
-  ASSERT_TRUE(second) << second.error().display();
+  ASSERT_TRUE(second) << error_detail(second.error());
   EXPECT_EQ((*second)["id"], (*first)["id"]);
   EXPECT_EQ((*second)["amount"], 95.5);
   EXPECT_EQ((*second)["month_number"], 12);
@@ -151,8 +151,9 @@ TEST_F(BillsTest, DeleteKeepsACardsOwnPaymentBillAndDeletesOthers) {
 
   auto refused = bills::delete_bill(db, own);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().display(),
-            fmt::format("invalid: bill {} is the payment bill of account {}; it is managed from that account", own, card));
+  EXPECT_EQ(
+      error_detail(refused.error()),
+      fmt::format("invalid: bill {} is the payment bill of account {}; it is managed from that account", own, card));
   EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM bills WHERE id = {}", own)), 1);
   EXPECT_EQ(testing::schedule_lines(db, own), "2027-03-01 set 500.0 user 1\n");
 

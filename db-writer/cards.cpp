@@ -50,7 +50,7 @@ WriteResult<void> drop_plan_naming(const sqlite::Connection& db, std::int64_t ac
   std::string order;
   auto found = first_row(db, "SELECT attack_order FROM strategy_config WHERE id = 1", {},
                          [&](Cols& c) { order = c.text(0); });
-  if (!found) return std::unexpected(WriteError::sqlite(found.error()));
+  if (!found) return std::unexpected(database_error(found.error()));
   if (!*found || !plan_names_account(order, account)) return {};
   return run(db, "DELETE FROM strategy_config");
 }
@@ -65,10 +65,10 @@ WriteResult<nlohmann::json> set_payment_mode(const sqlite::Connection& db, std::
   if (!type) return std::unexpected(not_found("account", id));
   const auto column = mode_column(*type);
   if (!column)
-    return std::unexpected(
-        WriteError::invalid(fmt::format("account {} is not a revolving account (type: {})", id, *type)));
+    return std::unexpected(invalid_error(fmt::format("account {} is not a revolving account (type: {})", id, *type)));
   if (std::ranges::find(column->modes, in.mode) == column->modes.end())
-    return std::unexpected(WriteError::invalid(fmt::format("mode '{}' is not valid for a {}", in.mode, *type)));
+    return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::not_one_of, "mode",
+                                      fmt::format("mode '{}' is not valid for a {}", in.mode, *type)));
 
   auto bill = cc_logic::find_payment_bill(db, id);
   if (!bill) return std::unexpected(bill.error());
@@ -80,10 +80,10 @@ WriteResult<nlohmann::json> set_payment_mode(const sqlite::Connection& db, std::
                                  {**bill, this_month});
     if (!scheduled) return std::unexpected(scheduled.error());
     if (*scheduled > 0 && !in.confirm_wipe_schedule)
-      return std::unexpected(WriteError::refusal(
-          ErrorCode::confirm_required,
-          fmt::format("confirm_required: {} scheduled payment change(s) will be removed by this mode switch",
-                      *scheduled)));
+      return std::unexpected(
+          Error{ErrorCode::confirm_required,
+                fmt::format("confirm_required: {} scheduled payment change(s) will be removed by this mode switch",
+                            *scheduled)});
     if (auto r = bill_schedule::clear_from(db, **bill, this_month); !r) return std::unexpected(r.error());
   }
   if (auto r = run(db, column->update_sql, {in.mode, id}); !r) return std::unexpected(r.error());
@@ -114,12 +114,12 @@ WriteResult<std::int64_t> setup_pay_in_full(const sqlite::Connection& db, std::i
                            autopay = c.flag(1);
                            payer = c.opt_integer(2);
                          });
-  if (!found) return std::unexpected(WriteError::sqlite(found.error()));
+  if (!found) return std::unexpected(database_error(found.error()));
   if (!*found) return std::unexpected(not_found("account", id));
 
-  if (type != "credit_card") return std::unexpected(WriteError::invalid("Account is not a credit card"));
-  if (!autopay) return std::unexpected(WriteError::invalid("CCPIF not enabled on this account"));
-  if (!payer) return std::unexpected(WriteError::invalid("Payment account must be set before CCPIF setup"));
+  if (type != "credit_card") return std::unexpected(invalid_error("Account is not a credit card"));
+  if (!autopay) return std::unexpected(invalid_error("CCPIF not enabled on this account"));
+  if (!payer) return std::unexpected(invalid_error("Payment account must be set before CCPIF setup"));
   auto bill = cc_logic::ensure_payment_bill(db, id, start_month);
   if (!bill) return bill;
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());

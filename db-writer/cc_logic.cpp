@@ -22,18 +22,18 @@ WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std:
                            name = c.text(0);
                            payer = c.opt_integer(1);
                          });
-  if (!found) return std::unexpected(WriteError::sqlite(found.error()));
-  if (!*found) return std::unexpected(WriteError::sqlite("Query returned no rows"));
+  if (!found) return std::unexpected(database_error(found.error()));
+  if (!*found) return std::unexpected(database_error("Query returned no rows"));
 
   auto ins = db.prepare(
       "INSERT INTO bills (label, default_amount, frequency, start_month, pay_from_account_id, pay_to_account_id, "
       "is_auto_generated, auto_source_account_id, parent_account_id, is_active) "
       "VALUES (?1, ?2, 'monthly', ?3, ?4, ?5, 0, ?5, ?5, 1)");
-  if (!ins) return std::unexpected(WriteError::sqlite(ins.error()));
+  if (!ins) return std::unexpected(database_error(ins.error()));
   for (auto b : {ins->bind(1, fmt::format("{} payment", name)), ins->bind(2, amount),
                  ins->bind(3, start_month), ins->bind(4, payer), ins->bind(5, account_id)})
-    if (!b) return std::unexpected(WriteError::sqlite(b.error()));
-  if (auto r = ins->run(); !r) return std::unexpected(WriteError::sqlite(r.error()));
+    if (!b) return std::unexpected(database_error(b.error()));
+  if (auto r = ins->run(); !r) return std::unexpected(database_error(r.error()));
   return db.last_insert_rowid();
 }
 
@@ -68,7 +68,7 @@ WriteResult<std::optional<double>> statement_amount_at(const sqlite::Connection&
                       "SELECT value FROM amount_changes WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2 "
                       "AND sandbox_session_id IS NULL AND kind = 'set' ORDER BY one_month DESC LIMIT 1",
                       {bill_id, month}, [&](Cols& c) { amount = c.real(0); });
-  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   return amount;
 }
 

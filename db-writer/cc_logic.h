@@ -24,7 +24,7 @@ WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connect
 
 // Writes a new payment bill of `amount` for the account, starting in
 // `start_month` ("YYYY-MM-01", the caller's current month), and returns its
-// id. A missing account is the Sqlite error "Query returned no rows".
+// id. A missing account is the database error "Query returned no rows".
 WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std::int64_t account_id, double amount,
                                               const std::string& start_month);
 

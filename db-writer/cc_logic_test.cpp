@@ -32,7 +32,7 @@ class CardDb : public ::testing::Test {
 
 TEST_F(CardDb, GetAccountReadsEveryKeyAndRefusesUnknownIds) {
   auto row = accounts::get_account(db, 2);
-  ASSERT_TRUE(row.has_value()) << row.error().display();
+  ASSERT_TRUE(row.has_value()) << error_detail(row.error());
   EXPECT_EQ(row->size(), 20u);
   EXPECT_EQ((*row)["name"], "Visa");
   EXPECT_EQ((*row)["current_balance"], 50.0);
@@ -44,15 +44,15 @@ TEST_F(CardDb, GetAccountReadsEveryKeyAndRefusesUnknownIds) {
 
   auto missing = accounts::get_account(db, 999);
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().display(), "invalid: account 999 not found");
+  EXPECT_EQ(error_detail(missing.error()), "invalid: account 999 not found");
 
   EXPECT_EQ(accounts::get_account_type(db, 4).value(), "line_of_credit");
-  EXPECT_EQ(accounts::get_account_type(db, 999).error().display(), "sqlite: Query returned no rows");
+  EXPECT_EQ(error_detail(accounts::get_account_type(db, 999).error()), "sqlite: Query returned no rows");
 }
 
 TEST_F(CardDb, InsertPaymentBillWritesTheModelRow) {
   auto id = cc_logic::insert_payment_bill(db, 2, 0.0, month);
-  ASSERT_TRUE(id.has_value()) << id.error().display();
+  ASSERT_TRUE(id.has_value()) << error_detail(id.error());
   const std::string where = "id = " + std::to_string(*id);
   EXPECT_EQ(count(where +
                   " AND label = 'Visa payment' AND default_amount = 0 AND frequency = 'monthly'"
@@ -68,7 +68,7 @@ TEST_F(CardDb, InsertPaymentBillWritesTheModelRow) {
 
   auto missing = cc_logic::insert_payment_bill(db, 999, 0.0, month);
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().display(), "sqlite: Query returned no rows");
+  EXPECT_EQ(error_detail(missing.error()), "sqlite: Query returned no rows");
   EXPECT_EQ(count("1"), 2);
 }
 
@@ -81,7 +81,7 @@ TEST_F(CardDb, EnsurePaymentBillReplacesAutomaticBillsOnce) {
       "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) VALUES"
       " ('bill', 10, '2024-02-01', 'set', 30);"));
   auto id = cc_logic::ensure_payment_bill(db, 2, month);
-  ASSERT_TRUE(id.has_value()) << id.error().display();
+  ASSERT_TRUE(id.has_value()) << error_detail(id.error());
   EXPECT_EQ(count("id = 10"), 0);
   EXPECT_EQ(scalar(db, "SELECT count(*) FROM amount_changes"), 0);
   EXPECT_EQ(count("id = 11"), 1);

@@ -70,7 +70,7 @@ WriteResult<nlohmann::json> insert_series(const sqlite::Connection& db, std::int
       [&]() -> WriteResult<nlohmann::json> {
         auto rows = query_series(db, "WHERE id = ?1", db.last_insert_rowid());
         if (!rows) return rows;
-        if (rows->empty()) return std::unexpected(WriteError::sqlite("Query returned no rows"));
+        if (rows->empty()) return std::unexpected(database_error("Query returned no rows"));
         return std::move((*rows)[0]);
       });
 }

@@ -16,17 +16,17 @@ TEST(ChartTypes, AreComparedExactlyAndListedInFull) {
   EXPECT_TRUE(charts::validate_series_type("net_worth"));
   EXPECT_TRUE(charts::validate_chart_type("stacked_area"));
   for (const char* bad : {"NET_WORTH", " net_worth", "pie"}) {
-    EXPECT_EQ(charts::validate_series_type(bad).error().display(),
+    EXPECT_EQ(error_detail(charts::validate_series_type(bad).error()),
               "invalid: series_type must be one of [\"account\", \"income_stream\", \"bill\", \"net_worth\", "
               "\"total_income\", \"total_expenses\"]");
-    EXPECT_EQ(charts::validate_chart_type(bad).error().display(),
+    EXPECT_EQ(error_detail(charts::validate_chart_type(bad).error()),
               "invalid: chart_type must be one of [\"line\", \"bar\", \"stacked_area\"]");
   }
 }
 
 TEST_F(ChartStore, GetChartReadsTheSeededChart) {
   auto chart = charts::get_chart(db, 1);
-  ASSERT_TRUE(chart) << chart.error().display();
+  ASSERT_TRUE(chart) << error_detail(chart.error());
   EXPECT_EQ((*chart)["label"], "Net worth overview");
   EXPECT_EQ((*chart)["chart_type"], "line");
   EXPECT_TRUE((*chart)["date_range_months"].is_null());
@@ -38,7 +38,7 @@ TEST_F(ChartStore, GetChartReadsTheSeededChart) {
             (nlohmann::json{{"id", 1}, {"chart_id", 1}, {"series_type", "net_worth"}, {"source_id", nullptr},
                             {"label_override", "Net worth"}, {"color_hex", nullptr}, {"show_sandbox_overlay", 0},
                             {"sort_order", 1}}));
-  EXPECT_EQ(charts::get_chart(db, 5).error().display(), "invalid: chart 5 not found");
+  EXPECT_EQ(error_detail(charts::get_chart(db, 5).error()), "invalid: chart 5 not found");
 }
 
 TEST_F(ChartStore, SeriesComeBySortOrderThenId) {
@@ -55,7 +55,7 @@ TEST_F(ChartStore, SeriesComeBySortOrderThenId) {
 
 TEST_F(ChartStore, InsertSeriesStoresDefaultsAndChecksTypeBeforeChart) {
   auto row = charts::insert_series(db, 1, {"bill", {}, {}, {}, 0, 0});
-  ASSERT_TRUE(row) << row.error().display();
+  ASSERT_TRUE(row) << error_detail(row.error());
   EXPECT_EQ(*row, (nlohmann::json{{"id", 2}, {"chart_id", 1}, {"series_type", "bill"}, {"source_id", nullptr},
                                   {"label_override", nullptr}, {"color_hex", nullptr}, {"show_sandbox_overlay", 0},
                                   {"sort_order", 0}}));
@@ -64,9 +64,9 @@ TEST_F(ChartStore, InsertSeriesStoresDefaultsAndChecksTypeBeforeChart) {
   ASSERT_TRUE(any_source);
   EXPECT_EQ((*any_source)["source_id"], 9999);
 
-  EXPECT_EQ(charts::insert_series(db, 999, {"bill", {}, {}, {}, 0, 0}).error().display(),
+  EXPECT_EQ(error_detail(charts::insert_series(db, 999, {"bill", {}, {}, {}, 0, 0}).error()),
             "invalid: chart 999 not found");
-  EXPECT_EQ(charts::insert_series(db, 999, {"Bill", {}, {}, {}, 0, 0}).error().display(),
+  EXPECT_EQ(error_detail(charts::insert_series(db, 999, {"Bill", {}, {}, {}, 0, 0}).error()),
             "invalid: series_type must be one of [\"account\", \"income_stream\", \"bill\", \"net_worth\", "
             "\"total_income\", \"total_expenses\"]");
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM chart_series"), 3);

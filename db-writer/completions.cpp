@@ -13,7 +13,8 @@ namespace tillora::completions {
 
 WriteResult<void> validate_event_type(std::string_view event_type) {
   if (std::ranges::find(kEventTypes, event_type) != kEventTypes.end()) return {};
-  return std::unexpected(WriteError::invalid(fmt::format("Invalid event_type: {}", event_type)));
+  return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::not_one_of, "event_type",
+                                    fmt::format("Invalid event_type: {}", event_type)));
 }
 
 namespace {

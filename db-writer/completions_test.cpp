@@ -17,7 +17,7 @@ class CompletionStore : public testing::FreshDbTest {
 
 TEST_F(CompletionStore, MarkingTwiceAnswersTheFirstRow) {
   auto first = completions::mark_complete(db, "bill", 7, "2025-03-01");
-  ASSERT_TRUE(first) << first.error().display();
+  ASSERT_TRUE(first) << error_detail(first.error());
   EXPECT_EQ((*first)["event_type"], "bill");
   EXPECT_EQ((*first)["event_id"], 7);
   EXPECT_EQ((*first)["month"], "2025-03-01");
@@ -48,10 +48,10 @@ TEST_F(CompletionStore, UnknownEventTypesAreRefusedBeforeAnyWrite) {
   for (const char* bad : {"Bill", " bill", "loan", ""}) {
     auto marked = completions::mark_complete(db, bad, 1, "2025-03-01");
     ASSERT_FALSE(marked);
-    EXPECT_EQ(marked.error().display(), std::string("invalid: Invalid event_type: ") + bad);
+    EXPECT_EQ(error_detail(marked.error()), std::string("invalid: Invalid event_type: ") + bad);
     auto unmarked = completions::mark_incomplete(db, bad, 1, "2025-03-01");
     ASSERT_FALSE(unmarked);
-    EXPECT_EQ(unmarked.error().display(), std::string("invalid: Invalid event_type: ") + bad);
+    EXPECT_EQ(error_detail(unmarked.error()), std::string("invalid: Invalid event_type: ") + bad);
   }
   EXPECT_EQ(count(), 0);
   for (auto type : completions::kEventTypes) EXPECT_TRUE(completions::mark_complete(db, type, 1, "2025-03-01"));

@@ -16,8 +16,10 @@
 
 namespace tillora {
 
+// `key` is the stored key the refusal is about when `field` names it in
+// words ("bill frequency"); by default `field` is that key.
 WriteResult<void> check_one_of(std::string_view field, std::string_view value,
-                               std::span<const std::string_view> allowed);
+                               std::span<const std::string_view> allowed, std::string_view key = {});
 
 // An optional request value as a bound parameter: absent binds NULL.
 template <class T>

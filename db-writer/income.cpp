@@ -46,7 +46,7 @@ WriteResult<nlohmann::json> insert_income_stream(const sqlite::Connection& db, c
 }
 
 WriteResult<nlohmann::json> insert_adjustment(const sqlite::Connection& db, const NewIncomeAdjustment& in) {
-  auto month = normalize_month(in.effective_month);
+  auto month = normalize_month(in.effective_month, "effective_month");
   if (!month) return std::unexpected(month.error());
 
   std::int64_t id = 0;
@@ -62,8 +62,7 @@ WriteResult<nlohmann::json> insert_adjustment(const sqlite::Connection& db, cons
                                  {in.income_stream_id, *month, sandbox});
         if (!ended) return std::unexpected(ended.error());
         if (*ended != 0)
-          return std::unexpected(
-              WriteError::invalid("this scenario ends the income that month; remove the end first"));
+          return std::unexpected(invalid_error("this scenario ends the income that month; remove the end first"));
 
         auto existing = query_optional_int64(db,
                                              "SELECT id FROM amount_changes WHERE item_type = 'income' "

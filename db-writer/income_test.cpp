@@ -41,7 +41,7 @@ TEST_F(IncomeStore, FrequencyIsComparedExactly) {
   for (const char* bad : {"Monthly", " monthly", "", "fortnightly"}) {
     auto r = income::validate_frequency(bad);
     ASSERT_FALSE(r) << bad;
-    EXPECT_EQ(r.error().display(), std::string("invalid: ") + kFrequencyList) << bad;
+    EXPECT_EQ(error_detail(r.error()), std::string("invalid: ") + kFrequencyList) << bad;
   }
 }
 
@@ -49,7 +49,7 @@ TEST_F(IncomeStore, InsertStreamNormalisesMonthsAndAnswersTheRow) {
   auto s = stream("2031-07-15");
   s.notes = "day job";
   auto row = income::insert_income_stream(db, s);
-  ASSERT_TRUE(row) << row.error().display();
+  ASSERT_TRUE(row) << error_detail(row.error());
   EXPECT_EQ((*row)["start_month"], "2031-07-01");
   EXPECT_TRUE((*row)["end_month"].is_null());
   EXPECT_TRUE((*row)["deposit_account_id"].is_null());
@@ -78,7 +78,7 @@ TEST_F(IncomeStore, InsertStreamRefusalsLeaveNoRow) {
     c.change(s);
     auto r = income::insert_income_stream(db, s);
     ASSERT_FALSE(r) << c.message;
-    EXPECT_EQ(r.error().display(), c.message);
+    EXPECT_EQ(error_detail(r.error()), c.message);
   }
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM income_streams"), 0);
 }
@@ -86,7 +86,7 @@ TEST_F(IncomeStore, InsertStreamRefusalsLeaveNoRow) {
 TEST_F(IncomeStore, SecondAdjustmentOfAMonthOverwritesTheFirst) {
   auto id = add_stream();
   auto first = income::insert_adjustment(db, adjustment(id, 2600, "Raise"));
-  ASSERT_TRUE(first) << first.error().display();
+  ASSERT_TRUE(first) << error_detail(first.error());
   EXPECT_EQ((*first)["effective_month"], "2032-01-01");
   EXPECT_EQ((*first)["income_stream_id"], id);
 
@@ -130,7 +130,7 @@ TEST_F(IncomeStore, CutoffOfALayerRefusesAdjustmentsOfThatLayerAndMonthOnly) {
 
   auto refused = income::insert_adjustment(db, adjustment(id, 1, {}, 1));
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().display(), "invalid: this scenario ends the income that month; remove the end first");
+  EXPECT_EQ(error_detail(refused.error()), "invalid: this scenario ends the income that month; remove the end first");
   EXPECT_TRUE(income::insert_adjustment(db, adjustment(id, 1)));  // live layer
   auto other_month = adjustment(id, 1, {}, 1);
   other_month.effective_month = "2032-03";
@@ -139,7 +139,7 @@ TEST_F(IncomeStore, CutoffOfALayerRefusesAdjustmentsOfThatLayerAndMonthOnly) {
   // The cut-off's row has no value: it is not an adjustment.
   auto got = income::get_adjustment(db, cutoff);
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error().display(), fmt::format("invalid: income_adjustment {} not found", cutoff));
+  EXPECT_EQ(error_detail(got.error()), fmt::format("invalid: income_adjustment {} not found", cutoff));
 }
 
 TEST_F(IncomeStore, AdjustmentRefusals) {
@@ -151,17 +151,17 @@ TEST_F(IncomeStore, AdjustmentRefusals) {
 
   auto missing = income::insert_adjustment(db, adjustment(77, 1));
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().display(), "invalid: income_stream 77 not found");
+  EXPECT_EQ(error_detail(missing.error()), "invalid: income_stream 77 not found");
 
   auto bad_month = adjustment(id, 1);
   bad_month.effective_month = "2032/01";
-  EXPECT_EQ(income::insert_adjustment(db, bad_month).error().display(), "invalid: bad month: 2032/01");
+  EXPECT_EQ(error_detail(income::insert_adjustment(db, bad_month).error()), "invalid: bad month: 2032/01");
 
   auto no_sandbox = income::insert_adjustment(db, adjustment(id, 1, {}, 9));
   ASSERT_FALSE(no_sandbox);
-  EXPECT_EQ(no_sandbox.error().display(), "sqlite: FOREIGN KEY constraint failed");
+  EXPECT_EQ(error_detail(no_sandbox.error()), "sqlite: FOREIGN KEY constraint failed");
 
-  EXPECT_EQ(income::get_adjustment(db, bill_change).error().display(),
+  EXPECT_EQ(error_detail(income::get_adjustment(db, bill_change).error()),
             fmt::format("invalid: income_adjustment {} not found", bill_change));
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM amount_changes"), before);
 }

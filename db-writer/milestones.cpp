@@ -19,7 +19,7 @@ WriteResult<nlohmann::json> get_milestone(const sqlite::Connection& db, std::int
 }
 
 WriteResult<nlohmann::json> insert_milestone(const sqlite::Connection& db, const NewMilestone& in) {
-  auto month = normalize_month(in.planned_month);
+  auto month = normalize_month(in.planned_month, "planned_month");
   if (!month) return std::unexpected(month.error());
   return insert_row(db,
                     "INSERT INTO milestones (label, planned_month, planned_date, sandbox_session_id, emoji, notes) "

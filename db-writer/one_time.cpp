@@ -51,7 +51,9 @@ constexpr KeyColumn kTransferKeys[] = {
 // A transfer moves money from one account to the other: a negative amount
 // would quietly run it backwards.
 WriteResult<void> check_transfer_amount(double amount) {
-  if (amount < 0) return std::unexpected(WriteError::invalid("amount must be non-negative"));
+  if (amount < 0)
+    return std::unexpected(
+        rule_error(ErrorCode::invalid, ErrorRule::negative, "amount", "amount must be non-negative"));
   return {};
 }
 
@@ -61,7 +63,7 @@ WriteResult<void> check_transfer_amount(double amount) {
 WriteResult<nlohmann::json> insert_item(const sqlite::Connection& db, const std::string& planned_month,
                                         const std::function<WriteResult<void>(const std::string&)>& insert,
                                         RowGetter get) {
-  auto month = normalize_month(planned_month);
+  auto month = normalize_month(planned_month, "planned_month");
   if (!month) return std::unexpected(month.error());
   return insert_row(db, [&] { return insert(*month); }, get);
 }

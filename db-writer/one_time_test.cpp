@@ -50,7 +50,7 @@ TEST_F(OneTimeStore, InsertNormalisesTheMonthAndStoresValuesAsGiven) {
     // A transfer's direction is in its accounts: its amount has no sign.
     const double amount = k.table == std::string_view("one_time_transfers") ? 12.5 : -12.5;
     auto plain = k.insert(db, "Trip", amount, "2030-06", {}, {});
-    ASSERT_TRUE(plain) << k.table << ": " << plain.error().display();
+    ASSERT_TRUE(plain) << k.table << ": " << error_detail(plain.error());
     EXPECT_EQ((*plain)["planned_month"], "2030-06-01") << k.table;
     EXPECT_EQ((*plain)["amount"], amount) << k.table;
     EXPECT_TRUE((*plain)[k.account_key].is_null()) << k.table;
@@ -71,13 +71,13 @@ TEST_F(OneTimeStore, RefusalsLeaveNoRow) {
   for (const auto& k : kKinds) {
     auto bad_month = k.insert(db, "x", 1, "2030-6", {}, {});
     ASSERT_FALSE(bad_month);
-    EXPECT_EQ(bad_month.error().display(), "invalid: bad month: 2030-6") << k.table;
+    EXPECT_EQ(error_detail(bad_month.error()), "invalid: bad month: 2030-6") << k.table;
     auto no_sandbox = k.insert(db, "x", 1, "2030-06", 5, {});
     ASSERT_FALSE(no_sandbox);
-    EXPECT_EQ(no_sandbox.error().display(), "sqlite: FOREIGN KEY constraint failed") << k.table;
+    EXPECT_EQ(error_detail(no_sandbox.error()), "sqlite: FOREIGN KEY constraint failed") << k.table;
     auto no_account = k.insert(db, "x", 1, "2030-06", {}, 8);
     ASSERT_FALSE(no_account);
-    EXPECT_EQ(no_account.error().display(), "sqlite: FOREIGN KEY constraint failed") << k.table;
+    EXPECT_EQ(error_detail(no_account.error()), "sqlite: FOREIGN KEY constraint failed") << k.table;
     EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM {}", k.table)), 0) << k.table;
   }
 }
@@ -87,9 +87,9 @@ TEST_F(OneTimeStore, GettersNameTheirTable) {
   ASSERT_TRUE(expense);
   EXPECT_EQ((*expense)["is_milestone"], 5);
   // Expense 1 exists, but no income or transfer has that id.
-  EXPECT_EQ(one_time::get_income(db, 1).error().display(), "invalid: one_time_income 1 not found");
-  EXPECT_EQ(one_time::get_transfer(db, 1).error().display(), "invalid: one_time_transfers 1 not found");
-  EXPECT_EQ(one_time::get_expense(db, 2).error().display(), "invalid: one_time_expenses 2 not found");
+  EXPECT_EQ(error_detail(one_time::get_income(db, 1).error()), "invalid: one_time_income 1 not found");
+  EXPECT_EQ(error_detail(one_time::get_transfer(db, 1).error()), "invalid: one_time_transfers 1 not found");
+  EXPECT_EQ(error_detail(one_time::get_expense(db, 2).error()), "invalid: one_time_expenses 2 not found");
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(UpdatePresentFields, SetsPresentFieldsLeavesAbsentOnesAndClearsOnlyWhenGive
     TempDir dir;
     auto db = make_db(dir.file("t.db"), kTable);
     auto r = update_present_fields(db, "t", c.columns, 1);
-    ASSERT_TRUE(r.has_value()) << c.what << ": " << r.error().display();
+    ASSERT_TRUE(r.has_value()) << c.what << ": " << error_detail(r.error());
     EXPECT_EQ(text(db, "SELECT name || '|' || printf('%.1f', amount) || '|' || ifnull(ends, '-') FROM t WHERE id = 1"),
               c.row)
         << c.what;
@@ -72,7 +72,7 @@ TEST(UpdatePatchFields, SetsEmptiesOrKeepsEachDeclaredField) {
     RowPatch patch;
     for (const auto& [key, value] : c.given) patch.put(key, value);
     auto r = update_patch_fields(db, "t", fields, patch, 1);
-    ASSERT_TRUE(r.has_value()) << c.what << ": " << r.error().display();
+    ASSERT_TRUE(r.has_value()) << c.what << ": " << error_detail(r.error());
     EXPECT_EQ(text(db, "SELECT id || '|' || name || '|' || printf('%.1f', amount) || '|' || ifnull(ends, '-') "
                        "FROM t WHERE id = 1"),
               std::string("1|") + c.row)
@@ -94,13 +94,13 @@ TEST(UpdatePatchRow, AnswersNotFoundAndWritesNothingForAMissingRow) {
   x.put("name", "x");
   auto missing = update_patch_row(db, 9, "SELECT id FROM t WHERE id = ?1", "thing", "t", fields, x, get);
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error(), WriteError::invalid("thing 9 not found"));
+  EXPECT_EQ(missing.error(), not_found_error("thing", 9));
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM t WHERE name = 'x'"), 0);
 
   RowPatch y;
   y.put("name", "y");
   auto row = update_patch_row(db, 2, "SELECT id FROM t WHERE id = ?1", "thing", "t", fields, y, get);
-  ASSERT_TRUE(row.has_value()) << row.error().display();
+  ASSERT_TRUE(row.has_value()) << error_detail(row.error());
   EXPECT_EQ(*row, (nlohmann::json{{"id", 2}, {"name", "y"}}));
 }
 

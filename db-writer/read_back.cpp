@@ -7,10 +7,10 @@ WriteResult<nlohmann::json> read_back(const sqlite::Connection& db, std::string_
   auto st = prepare_statement(db, sql, params);
   if (!st) return std::unexpected(st.error());
   auto row = st->step();
-  if (!row) return std::unexpected(WriteError::sqlite(row.error()));
-  if (!*row) return std::unexpected(WriteError::sqlite("Query returned no rows"));
+  if (!row) return std::unexpected(database_error(row.error()));
+  if (!*row) return std::unexpected(database_error("Query returned no rows"));
   auto obj = read_columns(*st, keys);
-  if (!obj) return std::unexpected(WriteError::sqlite(obj.error()));
+  if (!obj) return std::unexpected(database_error(obj.error()));
   return std::move(*obj);
 }
 

@@ -6,9 +6,7 @@
 
 namespace tillora {
 
-WriteError not_found(std::string_view entity, std::int64_t id) {
-  return WriteError::invalid(fmt::format("{} {} not found", entity, id));
-}
+Error not_found(std::string_view entity, std::int64_t id) { return not_found_error(entity, id); }
 
 std::string select_by_id(std::string_view table, std::span<const KeyColumn> keys, std::string_view and_where) {
   std::string columns;
@@ -42,7 +40,7 @@ WriteResult<nlohmann::json> rows_by_keys(const sqlite::Connection& db, std::stri
                                          const std::vector<sqlite::Value>& params, std::span<const KeyColumn> keys) {
   nlohmann::json rows = nlohmann::json::array();
   auto ok = each_row(db, sql, params, [&](Cols& c) { rows.push_back(object_by_keys(c, keys)); });
-  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   return rows;
 }
 

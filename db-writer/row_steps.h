@@ -4,7 +4,7 @@
 //
 // Getters read one row by id into a RowObject (a JSON object) from a fixed
 // key list; every failure of a getter or of an existence check reads as
-// "<entity> <id> not found" (WriteError::Invalid), never as a database error.
+// "<entity> <id> not found" (code invalid, rule not_found), never as a database error.
 #pragma once
 
 #include "db-writer/statements.h"
@@ -56,8 +56,8 @@ sqlite::Result<nlohmann::json> read_columns(const sqlite::Statement& st, std::sp
 WriteResult<nlohmann::json> rows_by_keys(const sqlite::Connection& db, std::string_view sql,
                                          const std::vector<sqlite::Value>& params, std::span<const KeyColumn> keys);
 
-// "<entity> <id> not found" as an Invalid error.
-WriteError not_found(std::string_view entity, std::int64_t id);
+// "<entity> <id> not found": code invalid, rule not_found, the entity as its field.
+Error not_found(std::string_view entity, std::int64_t id);
 
 // A getter: runs `sql` (which selects the key list's columns in order and
 // takes the id as ?1), reads the first row by the key list and returns it as

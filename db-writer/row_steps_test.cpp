@@ -22,7 +22,7 @@ constexpr const char* kSelect = "SELECT id, name, amount, note FROM t WHERE id =
 
 TEST_F(FrameDb, GetterReadsTheKeyListInOrderOfNames) {
   auto row = get_row(db, kSelect, 1, kKeys, "thing");
-  ASSERT_TRUE(row.has_value()) << row.error().display();
+  ASSERT_TRUE(row.has_value()) << error_detail(row.error());
   EXPECT_EQ(row->dump(), R"({"amount":1.5,"id":1,"name":"one","note":null})");
 
   ASSERT_TRUE(run(db, "UPDATE t SET amount = ?1 WHERE id = 1", {std::numeric_limits<double>::infinity()}));
@@ -44,9 +44,9 @@ TEST_F(FrameDb, EveryGetterFailureReadsNotFound) {
   for (const auto& c : cases) {
     auto row = get_row(db, c.sql, c.id, kKeys, "bill");
     ASSERT_FALSE(row.has_value());
-    EXPECT_EQ(row.error(), WriteError::invalid("bill " + std::to_string(c.id) + " not found"));
+    EXPECT_EQ(row.error(), not_found_error("bill", c.id));
   }
-  EXPECT_EQ(require_row(db, "SELECT id FROM t WHERE id = ?1", 7, "account").error().display(),
+  EXPECT_EQ(error_detail(require_row(db, "SELECT id FROM t WHERE id = ?1", 7, "account").error()),
             "invalid: account 7 not found");
   EXPECT_TRUE(require_row(db, "SELECT id FROM t WHERE id = ?1", 1, "account").has_value());
 }

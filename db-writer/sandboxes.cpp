@@ -19,7 +19,7 @@ namespace {
 // What the live bills refuse, a sandbox bill refuses too, before the
 // schema's own check would answer in its terms.
 WriteResult<void> check_bill(const SandboxBillInput& in) {
-  if (auto r = bills::validate_amount(in.amount); !r) return r;
+  if (auto r = bills::validate_amount(in.amount, "amount"); !r) return r;
   return bills::validate_frequency(in.frequency);
 }
 
@@ -135,7 +135,7 @@ WriteResult<std::vector<std::vector<std::int64_t>>> integer_rows(const sqlite::C
     for (int i = 0; i < c.size() && !c.error(); ++i) values.push_back(c.integer(i));
     rows.push_back(std::move(values));
   });
-  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   return rows;
 }
 

@@ -62,9 +62,9 @@ class SandboxStore : public testing::FreshDbTest {
 };
 
 TEST_F(SandboxStore, GettersAnswerTheirNotFoundText) {
-  EXPECT_EQ(sandboxes::get_sandbox(db, 77).error().display(), "invalid: sandbox_session 77 not found");
-  EXPECT_EQ(sandboxes::get_bill(db, 77).error().display(), "invalid: bill 77 not found");
-  EXPECT_EQ(sandboxes::get_stream(db, 77).error().display(), "invalid: income_stream 77 not found");
+  EXPECT_EQ(error_detail(sandboxes::get_sandbox(db, 77).error()), "invalid: sandbox_session 77 not found");
+  EXPECT_EQ(error_detail(sandboxes::get_bill(db, 77).error()), "invalid: bill 77 not found");
+  EXPECT_EQ(error_detail(sandboxes::get_stream(db, 77).error()), "invalid: income_stream 77 not found");
 
   json sandbox = sandboxes::get_sandbox(db, box).value();
   EXPECT_EQ(sandbox["label"], "Move");
@@ -138,12 +138,12 @@ TEST_F(SandboxStore, InsertRefusalsLeaveNothingBehind) {
   for (const auto& c : cases) {
     auto r = c.call();
     ASSERT_FALSE(r) << c.message;
-    EXPECT_EQ(r.error().display(), c.message);
+    EXPECT_EQ(error_detail(r.error()), c.message);
   }
   EXPECT_EQ(snapshot(), before);
   // No baseline and no scenario 1: the foreign key refuses the stream.
   exec(db, "DELETE FROM scenarios");
-  EXPECT_EQ(sandboxes::insert_stream(db, box, stream_input()).error().display(),
+  EXPECT_EQ(error_detail(sandboxes::insert_stream(db, box, stream_input()).error()),
             "sqlite: FOREIGN KEY constraint failed");
   EXPECT_EQ(count("income_streams"), 0);
 }
@@ -199,7 +199,7 @@ TEST_F(SandboxStore, UpdateOfAnItemOutsideTheSandboxIsNotFoundAndChangesNothing)
   for (const auto& c : cases) {
     auto r = c.call();
     ASSERT_FALSE(r) << c.message;
-    EXPECT_EQ(r.error().display(), c.message);
+    EXPECT_EQ(error_detail(r.error()), c.message);
   }
   EXPECT_EQ(snapshot(), before);
 }
@@ -257,7 +257,7 @@ TEST_F(SandboxStore, StopsNeedALiveItemOrOneOfTheSameSandbox) {
   for (const auto& c : cases) {
     auto r = c.call();
     ASSERT_FALSE(r) << c.message;
-    EXPECT_EQ(r.error().display(), c.message);
+    EXPECT_EQ(error_detail(r.error()), c.message);
   }
   EXPECT_EQ(snapshot(), before);
 }
@@ -274,7 +274,7 @@ TEST_F(SandboxStore, DuplicateOfAnEmptySandboxIsJustTheNewRow) {
   EXPECT_EQ(count("bills"), 1);
   EXPECT_EQ(count("amount_changes"), 0);
 
-  EXPECT_EQ(sandboxes::duplicate_sandbox(db, 99, in).error().display(), "invalid: sandbox_session 99 not found");
+  EXPECT_EQ(error_detail(sandboxes::duplicate_sandbox(db, 99, in).error()), "invalid: sandbox_session 99 not found");
   EXPECT_EQ(count("sandbox_sessions"), 3);
 }
 

@@ -22,7 +22,7 @@ WriteResult<nlohmann::json> get_scenario(const sqlite::Connection& db, std::int6
 }
 
 WriteResult<nlohmann::json> insert_switch(const sqlite::Connection& db, const NewScenarioSwitch& in) {
-  auto month = normalize_month(in.switch_month);
+  auto month = normalize_month(in.switch_month, "switch_month");
   if (!month) return std::unexpected(month.error());
   return insert_row(db,
                     "INSERT INTO scenario_switches (from_scenario_id, to_scenario_id, switch_month, "
@@ -65,8 +65,7 @@ WriteResult<nlohmann::json> update_scenario(const sqlite::Connection& db, std::i
           auto own = query_int64(db, "SELECT is_baseline FROM scenarios WHERE id = ?1", {id});
           if (!own) return std::unexpected(own.error());
           if (*own != 0 && *others == 0)
-            return std::unexpected(
-                WriteError::invalid("Cannot unset the baseline scenario. Set another as baseline first."));
+            return std::unexpected(invalid_error("Cannot unset the baseline scenario. Set another as baseline first."));
         }
         return update_patch_fields(db, "scenarios", kScenarioFields, patch, id);
       },
@@ -80,8 +79,7 @@ WriteResult<void> delete_scenario(const sqlite::Connection& db, std::int64_t id)
         auto flag = query_int64(db, "SELECT is_baseline FROM scenarios WHERE id = ?1", {id});
         if (!flag) return std::unexpected(not_found("scenario", id));
         if (*flag != 0)
-          return std::unexpected(
-              WriteError::invalid("Cannot delete the baseline scenario. Set another as baseline first."));
+          return std::unexpected(invalid_error("Cannot delete the baseline scenario. Set another as baseline first."));
         return run(db, "DELETE FROM scenarios WHERE id = ?1", {id});
       },
       []() -> WriteResult<nlohmann::json> { return nullptr; });

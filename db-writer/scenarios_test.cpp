@@ -16,7 +16,7 @@ TEST_F(ScenarioStore, SwitchMonthIsNormalisedAndAbsentFieldsAreNull) {
   auto other = insert(db, "scenarios", "name", "'Retired'");
   for (const char* month : {"2032-01", "2032-01-31"}) {
     auto row = scenarios::insert_switch(db, {{}, other, month, {}, {}});
-    ASSERT_TRUE(row) << row.error().display();
+    ASSERT_TRUE(row) << error_detail(row.error());
     EXPECT_EQ((*row)["switch_month"], "2032-01-01");
     EXPECT_TRUE((*row)["from_scenario_id"].is_null());
     EXPECT_TRUE((*row)["sandbox_session_id"].is_null());
@@ -43,10 +43,10 @@ TEST_F(ScenarioStore, RefusedSwitchesLeaveNoRow) {
   for (const auto& c : cases) {
     auto r = scenarios::insert_switch(db, c.in);
     ASSERT_FALSE(r) << c.message;
-    EXPECT_EQ(r.error().display(), c.message);
+    EXPECT_EQ(error_detail(r.error()), c.message);
   }
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM scenario_switches"), 0);
-  EXPECT_EQ(scenarios::get_switch(db, 1).error().display(), "invalid: scenario_switch 1 not found");
+  EXPECT_EQ(error_detail(scenarios::get_switch(db, 1).error()), "invalid: scenario_switch 1 not found");
 }
 
 TEST_F(ScenarioStore, GetScenarioReadsTheSeededBaseline) {
@@ -58,7 +58,7 @@ TEST_F(ScenarioStore, GetScenarioReadsTheSeededBaseline) {
   auto bare = scenarios::get_scenario(db, insert(db, "scenarios", "name", "'Bare'"));
   ASSERT_TRUE(bare);
   EXPECT_TRUE((*bare)["description"].is_null());
-  EXPECT_EQ(scenarios::get_scenario(db, 9).error().display(), "invalid: scenario 9 not found");
+  EXPECT_EQ(error_detail(scenarios::get_scenario(db, 9).error()), "invalid: scenario 9 not found");
 }
 
 }  // namespace

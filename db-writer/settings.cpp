@@ -31,23 +31,32 @@ constexpr KeyColumn kReadBackKeys[] = {
 
 }  // namespace
 
-std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connection& db, const SettingsPatch& patch,
-                                                          int current_year) {
+namespace {
+Error late_end_year(std::int64_t limit) {
+  Error e = rule_error(ErrorCode::invalid, ErrorRule::too_late, "projection_end_year",
+                       fmt::format("projection_end_year cannot exceed {}", limit));
+  e.high = limit;
+  return e;
+}
+}  // namespace
+
+std::expected<nlohmann::json, Error> update_settings(const sqlite::Connection& db, const SettingsPatch& patch,
+                                                     int current_year) {
   if (patch.projection_end_year) {
     // The default projection ends on January 1 of the horizon year and must
     // end after the current month, so the current year itself is refused too.
     if (*patch.projection_end_year <= current_year)
-      return std::unexpected(WriteError::invalid("projection_end_year cannot be in the past"));
+      return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::too_early, "projection_end_year",
+                                        "projection_end_year cannot be in the past"));
     const std::int64_t limit = std::int64_t{current_year} + 100;
-    if (*patch.projection_end_year > limit)
-      return std::unexpected(WriteError::invalid(fmt::format("projection_end_year cannot exceed {}", limit)));
+    if (*patch.projection_end_year > limit) return std::unexpected(late_end_year(limit));
   }
 
   auto tx = Transaction::begin(db);
   if (!tx) return std::unexpected(tx.error());
 
   auto id = query_int64(db, "SELECT id FROM user_settings ORDER BY id LIMIT 1");
-  if (!id) return std::unexpected(WriteError::invalid("user settings not initialised"));
+  if (!id) return std::unexpected(invalid_error("user settings not initialised"));
 
   const auto& account = patch.default_account_id;
   if (auto r = update_present_fields(db, "user_settings",
@@ -63,6 +72,5 @@ std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connecti
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());
   return row;
 }
-
 
 }  // namespace tillora::settings

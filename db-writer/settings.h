@@ -6,7 +6,7 @@
 
 #include "sqlite/sqlite.h"
 #include "db-writer/clearable.h"
-#include "db-writer/write_error.h"
+#include "errors/sqlite_error.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +28,7 @@ struct SettingsPatch {
 // horizon of the current year would make the default projection end before
 // it starts. Answers the row {id, birth_year, projection_end_year,
 // default_account_id, created_at, updated_at}.
-std::expected<nlohmann::json, WriteError> update_settings(const sqlite::Connection& db, const SettingsPatch& patch,
-                                                          int current_year);
+std::expected<nlohmann::json, Error> update_settings(const sqlite::Connection& db, const SettingsPatch& patch,
+                                                     int current_year);
 
 }  // namespace tillora::settings

@@ -60,12 +60,12 @@ TEST_F(UpdateSettings, HorizonMustFallAfterThisYearAndWithinAHundredYears) {
     const std::string before = row_text();
     auto r = update_settings(db(), SettingsPatch{std::nullopt, c.year, Account::leave()}, kYear);
     if (c.error == nullptr) {
-      ASSERT_TRUE(r) << c.year << ": " << r.error().display();
+      ASSERT_TRUE(r) << c.year << ": " << error_detail(r.error());
       EXPECT_EQ((*r)["projection_end_year"], c.year);
       EXPECT_EQ(scalar(db(), "SELECT projection_end_year FROM user_settings"), c.year);
     } else {
       ASSERT_FALSE(r) << c.year;
-      EXPECT_EQ(r.error(), WriteError::invalid(c.error)) << c.year;
+      EXPECT_EQ(error_detail(r.error()), std::string("invalid: ") + c.error) << c.year;
       EXPECT_EQ(row_text(), before) << "a refused horizon changes nothing";
     }
   }
@@ -73,7 +73,7 @@ TEST_F(UpdateSettings, HorizonMustFallAfterThisYearAndWithinAHundredYears) {
 
 TEST_F(UpdateSettings, AnswersTheRowAndRefreshesUpdatedAtEvenForAnEmptyPatch) {
   auto r = update_settings(db(), SettingsPatch{}, kYear);
-  ASSERT_TRUE(r) << r.error().display();
+  ASSERT_TRUE(r) << error_detail(r.error());
   const std::string today = text(db(), "SELECT date('now')");
   EXPECT_EQ(*r, json({{"id", 1},
                       {"birth_year", 1970},
@@ -96,7 +96,7 @@ TEST_F(UpdateSettings, DefaultAccountIsSetKeptClearedAndCheckedAgainstAccounts) 
   const std::string before = row_text();
   auto missing = update_settings(db(), SettingsPatch{std::nullopt, std::nullopt, Account::set(99)}, kYear);
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().is_sqlite());
+  EXPECT_TRUE(missing.error().code == ErrorCode::database);
   EXPECT_THAT(missing.error().message, ::testing::HasSubstr("FOREIGN KEY constraint failed"));
   EXPECT_EQ(row_text(), before);
 
@@ -113,7 +113,7 @@ TEST_F(UpdateSettings, HorizonIsCheckedBeforeTheRowIsLookedFor) {
 
   auto no_row = update_settings(db(), SettingsPatch{std::nullopt, kYear + 5, Account::leave()}, kYear);
   ASSERT_FALSE(no_row);
-  EXPECT_EQ(no_row.error(), WriteError::invalid("user settings not initialised"));
+  EXPECT_EQ(no_row.error(), invalid_error("user settings not initialised"));
   EXPECT_EQ(scalar(db(), "SELECT count(*) FROM user_settings"), 0);
 }
 

@@ -42,7 +42,7 @@ WriteResult<bool> is_pay_in_full_card(const sqlite::Connection& db, std::int64_t
     type = c.text(0);
     mode = c.opt_text(1);
   });
-  if (!found) return std::unexpected(WriteError::sqlite(found.error()));
+  if (!found) return std::unexpected(database_error(found.error()));
   if (!*found) return std::unexpected(not_found("account", account_id));
   return type == "credit_card" && mode == "full";
 }
@@ -51,15 +51,16 @@ WriteResult<bool> is_pay_in_full_card(const sqlite::Connection& db, std::int64_t
 
 WriteResult<Settlement> settle_window(const sqlite::Connection& db, std::int64_t account_id, const WindowInput& in,
                                       const std::string& m1) {
-  if ((in.m1_amount && *in.m1_amount < 0) || (in.m2_amount && *in.m2_amount < 0))
-    return std::unexpected(WriteError::invalid("statement amounts cannot be negative"));
+  for (auto [key, amount] : {std::pair{"m1_amount", in.m1_amount}, std::pair{"m2_amount", in.m2_amount}})
+    if (amount && *amount < 0)
+      return std::unexpected(
+          rule_error(ErrorCode::invalid, ErrorRule::negative, key, "statement amounts cannot be negative"));
   auto kind = is_pay_in_full_card(db, account_id);
   if (!kind) return std::unexpected(kind.error());
-  if (!*kind)
-    return std::unexpected(WriteError::invalid("statement settlement applies only to pay-in-full credit cards"));
+  if (!*kind) return std::unexpected(invalid_error("statement settlement applies only to pay-in-full credit cards"));
   auto bill = cc_logic::find_payment_bill(db, account_id);
   if (!bill) return std::unexpected(bill.error());
-  if (!*bill) return std::unexpected(WriteError::invalid(fmt::format("account {} has no payment bill", account_id)));
+  if (!*bill) return std::unexpected(invalid_error(fmt::format("account {} has no payment bill", account_id)));
   const std::int64_t bill_id = **bill;
 
   const std::string m2 = next_month_key(m1);

@@ -9,10 +9,10 @@ namespace tillora {
 WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, std::string_view sql,
                                                  std::span<const sqlite::Value> params) {
   auto st = db.prepare(sql);
-  if (!st) return std::unexpected(WriteError::sqlite(st.error()));
+  if (!st) return std::unexpected(database_error(st.error()));
   int index = 1;
   for (const auto& p : params) {
-    if (auto b = st->bind(index++, p); !b) return std::unexpected(WriteError::sqlite(b.error()));
+    if (auto b = st->bind(index++, p); !b) return std::unexpected(database_error(b.error()));
   }
   return std::move(*st);
 }
@@ -25,7 +25,7 @@ WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, s
 WriteResult<void> run(const sqlite::Connection& db, std::string_view sql, std::span<const sqlite::Value> params) {
   auto st = prepare_statement(db, sql, params);
   if (!st) return std::unexpected(st.error());
-  if (auto r = st->run(); !r) return std::unexpected(WriteError::sqlite(r.error()));
+  if (auto r = st->run(); !r) return std::unexpected(database_error(r.error()));
   return {};
 }
 
@@ -37,7 +37,7 @@ WriteResult<std::optional<std::int64_t>> query_optional_int64(const sqlite::Conn
                                                               std::initializer_list<sqlite::Value> params) {
   std::optional<std::int64_t> v;
   auto ok = first_row(db, sql, std::vector<sqlite::Value>(params), [&](Cols& c) { v = c.integer(0); });
-  if (!ok) return std::unexpected(WriteError::sqlite(ok.error()));
+  if (!ok) return std::unexpected(database_error(ok.error()));
   return v;
 }
 
@@ -45,7 +45,7 @@ WriteResult<std::int64_t> query_int64(const sqlite::Connection& db, std::string_
                                       std::initializer_list<sqlite::Value> params) {
   auto v = query_optional_int64(db, sql, params);
   if (!v) return std::unexpected(v.error());
-  if (!*v) return std::unexpected(WriteError::sqlite("Query returned no rows"));
+  if (!*v) return std::unexpected(database_error("Query returned no rows"));
   return **v;
 }
 

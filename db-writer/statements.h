@@ -2,7 +2,7 @@
 // read as one integer; every failure is the database's own error.
 #pragma once
 
-#include "db-writer/write_error.h"
+#include "errors/sqlite_error.h"
 #include "sqlite/sqlite.h"
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 namespace tillora {
 
 template <class T>
-using WriteResult = std::expected<T, WriteError>;
+using WriteResult = std::expected<T, Error>;
 
 // Prepares `sql` and binds the parameters (?1, ?2, ...), ready to step.
 WriteResult<sqlite::Statement> prepare_statement(const sqlite::Connection& db, std::string_view sql,
@@ -29,7 +29,7 @@ WriteResult<void> run(const sqlite::Connection& db, std::string_view sql,
                       std::initializer_list<sqlite::Value> params = {});
 
 // Runs a query that must yield a row and returns its first column as an
-// integer; no row is the Sqlite error "Query returned no rows".
+// integer; no row is the database error "Query returned no rows".
 WriteResult<std::int64_t> query_int64(const sqlite::Connection& db, std::string_view sql,
                                       std::initializer_list<sqlite::Value> params = {});
 

@@ -12,7 +12,7 @@ using testing::FrameDb;
 TEST_F(FrameDb, ScalarQueries) {
   auto none = query_int64(db, "SELECT id FROM t WHERE id = ?1", {std::int64_t{9}});
   ASSERT_FALSE(none.has_value());
-  EXPECT_EQ(none.error().display(), "sqlite: Query returned no rows");
+  EXPECT_EQ(error_detail(none.error()), "sqlite: Query returned no rows");
   auto opt = query_optional_int64(db, "SELECT id FROM t WHERE id = ?1", {std::int64_t{9}});
   ASSERT_TRUE(opt.has_value());
   EXPECT_FALSE(opt->has_value());

@@ -5,27 +5,30 @@
 namespace tillora {
 
 namespace {
-WriteError end_before_start() { return WriteError::invalid("end month cannot be before the start month"); }
+Error end_before_start() {
+  return rule_error(ErrorCode::invalid, ErrorRule::too_early, "end_month",
+                    "end month cannot be before the start month");
+}
 }  // namespace
 
-WriteResult<std::string> normalize_month(std::string_view text) {
+WriteResult<std::string> normalize_month(std::string_view text, std::string_view key) {
   auto m = normalize_month_text(text);
-  if (!m) return std::unexpected(WriteError::invalid(m.error()));
+  if (!m) return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::bad_month, std::string(key), m.error()));
   return std::move(*m);
 }
 
-WriteResult<std::optional<std::string>> normalize_optional_month(const std::optional<std::string>& text) {
+WriteResult<std::optional<std::string>> normalize_optional_month(const std::optional<std::string>& text,
+                                                                 std::string_view key) {
   if (!text) return std::optional<std::string>{};
-  auto m = normalize_month(*text);
+  auto m = normalize_month(*text, key);
   if (!m) return std::unexpected(m.error());
   return std::optional<std::string>{std::move(*m)};
 }
 
-
 WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optional<std::string>& end) {
-  auto s = normalize_month(start);
+  auto s = normalize_month(start, "start_month");
   if (!s) return std::unexpected(s.error());
-  auto e = normalize_optional_month(end);
+  auto e = normalize_optional_month(end, "end_month");
   if (!e) return std::unexpected(e.error());
   if (*e && **e < *s) return std::unexpected(end_before_start());
   return MonthSpan{std::move(*s), std::move(*e)};
@@ -34,7 +37,7 @@ WriteResult<MonthSpan> normalize_span(const std::string& start, const std::optio
 WriteResult<void> normalize_patch_month(RowPatch& patch, std::string_view key) {
   auto text = patch.text(key);
   if (!text) return {};
-  auto m = normalize_month(*text);
+  auto m = normalize_month(*text, key);
   if (!m) return std::unexpected(m.error());
   patch.put(key, std::move(*m));
   return {};

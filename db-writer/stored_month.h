@@ -14,10 +14,12 @@ namespace tillora {
 
 // The stored month text of a request month: trimmed, four digits, "-", a month
 // 01..12, and anything after a second "-" dropped; the result is "YYYY-MM-01".
-// Anything else is Invalid "bad month: <trimmed text>".
-WriteResult<std::string> normalize_month(std::string_view text);
+// Anything else is the invalid error "bad month: <trimmed text>", rule bad_month about
+// `key` (the stored key, when the caller knows it).
+WriteResult<std::string> normalize_month(std::string_view text, std::string_view key = {});
 // Absent stays absent; a present text goes through normalize_month.
-WriteResult<std::optional<std::string>> normalize_optional_month(const std::optional<std::string>& text);
+WriteResult<std::optional<std::string>> normalize_optional_month(const std::optional<std::string>& text,
+                                                                 std::string_view key = {});
 
 // The stored months of a start month and an optional end month, the start
 // checked first.

@@ -19,7 +19,7 @@ TEST(NormalizeMonth, AcceptsAndCutsToTheMonth) {
   };
   for (const auto& c : cases) {
     auto r = normalize_month(c.in);
-    ASSERT_TRUE(r.has_value()) << c.in << ": " << r.error().display();
+    ASSERT_TRUE(r.has_value()) << c.in << ": " << error_detail(r.error());
     EXPECT_EQ(*r, c.out) << c.in;
   }
 }
@@ -46,8 +46,8 @@ TEST(NormalizeMonth, RefusesWithTheTrimmedText) {
   for (const auto& c : cases) {
     auto r = normalize_month(c.in);
     ASSERT_FALSE(r.has_value()) << c.in;
-    EXPECT_TRUE(r.error().is_invalid()) << c.in;
-    EXPECT_EQ(r.error().display(), std::string("invalid: ") + c.message) << c.in;
+    EXPECT_TRUE(r.error().code == ErrorCode::invalid) << c.in;
+    EXPECT_EQ(error_detail(r.error()), std::string("invalid: ") + c.message) << c.in;
   }
 }
 
@@ -62,7 +62,7 @@ TEST(NormalizeMonth, OptionalForm) {
 
   auto empty = normalize_optional_month(std::string(""));
   ASSERT_FALSE(empty.has_value());
-  EXPECT_EQ(empty.error().display(), "invalid: bad month: ");
+  EXPECT_EQ(error_detail(empty.error()), "invalid: bad month: ");
 }
 
 TEST(NextMonth, Table) {

@@ -5,7 +5,7 @@
 namespace tillora {
 
 WriteResult<Transaction> Transaction::begin(const sqlite::Connection& db) {
-  if (auto r = db.exec("BEGIN IMMEDIATE"); !r) return std::unexpected(WriteError::sqlite(r.error()));
+  if (auto r = db.exec("BEGIN IMMEDIATE"); !r) return std::unexpected(database_error(r.error()));
   return Transaction(&db);
 }
 
@@ -14,7 +14,7 @@ Transaction::~Transaction() {
 }
 
 WriteResult<void> Transaction::commit() {
-  if (auto r = db_->exec("COMMIT"); !r) return std::unexpected(WriteError::sqlite(r.error()));
+  if (auto r = db_->exec("COMMIT"); !r) return std::unexpected(database_error(r.error()));
   return {};
 }
 

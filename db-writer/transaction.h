@@ -28,7 +28,7 @@ namespace tillora {
 
 class Transaction {
  public:
-  // Runs "BEGIN IMMEDIATE"; its failure (after the busy timeout) is a Sqlite error.
+  // Runs "BEGIN IMMEDIATE"; its failure (after the busy timeout) is a database error.
   static WriteResult<Transaction> begin(const sqlite::Connection& db);
 
   Transaction(Transaction&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }

@@ -17,7 +17,7 @@ TEST_F(FrameDb, TransactionCommitsOrLeavesNoTrace) {
     ASSERT_TRUE(run(db, "INSERT INTO t (id, name) VALUES (?1, ?2)", {std::int64_t{2}, std::string("two")}));
     auto bad = run(db, "INSERT INTO t (id, parent) VALUES (3, 99)");
     ASSERT_FALSE(bad.has_value());
-    EXPECT_EQ(bad.error().display(), "sqlite: FOREIGN KEY constraint failed");
+    EXPECT_EQ(error_detail(bad.error()), "sqlite: FOREIGN KEY constraint failed");
   }  // guard rolls back
   EXPECT_EQ(scalar(db, "SELECT count(*) FROM t"), 1);
 
@@ -34,7 +34,7 @@ TEST_F(FrameDb, FailingBeginIsADatabaseError) {
   ASSERT_TRUE(db.exec("BEGIN"));
   auto tx = Transaction::begin(db);
   ASSERT_FALSE(tx.has_value());
-  EXPECT_TRUE(tx.error().is_sqlite());
+  EXPECT_TRUE(tx.error().code == ErrorCode::database);
   EXPECT_NE(tx.error().message.find("within a transaction"), std::string::npos) << tx.error().message;
   ASSERT_TRUE(db.exec("ROLLBACK"));
 }

@@ -1,5 +1,7 @@
 #include "errors/error.h"
 
+#include <fmt/format.h>
+
 namespace tillora {
 
 std::string_view error_code_name(ErrorCode code) {
@@ -23,6 +25,42 @@ std::string_view error_code_name(ErrorCode code) {
     case ErrorCode::backup_not_writable: return "backup_not_writable";
   }
   return "internal";
+}
+
+std::string_view error_rule_name(ErrorRule rule) {
+  switch (rule) {
+    case ErrorRule::none:
+      return "none";
+    case ErrorRule::required:
+      return "required";
+    case ErrorRule::not_found:
+      return "not_found";
+    case ErrorRule::not_one_of:
+      return "not_one_of";
+    case ErrorRule::out_of_range:
+      return "out_of_range";
+    case ErrorRule::not_whole_number:
+      return "not_whole_number";
+    case ErrorRule::not_whole_year:
+      return "not_whole_year";
+    case ErrorRule::negative:
+      return "negative";
+    case ErrorRule::not_number:
+      return "not_number";
+    case ErrorRule::bad_month:
+      return "bad_month";
+    case ErrorRule::too_early:
+      return "too_early";
+    case ErrorRule::too_late:
+      return "too_late";
+    case ErrorRule::missing_reference:
+      return "missing_reference";
+    case ErrorRule::busy:
+      return "busy";
+    case ErrorRule::not_allowed:
+      return "not_allowed";
+  }
+  return "none";
 }
 
 std::string_view answered_code(ErrorCode code) {
@@ -73,6 +111,34 @@ std::string error_detail(const Error& e) {
   if (!where.empty()) out.append(where).append(": ");
   out.append(marker(e.code)).append(e.message);
   return out;
+}
+
+Error invalid_error(std::string message) { return Error{ErrorCode::invalid, std::move(message)}; }
+
+Error database_error(std::string message) { return Error{ErrorCode::database, std::move(message)}; }
+
+Error rule_error(ErrorCode code, ErrorRule rule, std::string field, std::string message) {
+  Error e{code, std::move(message)};
+  e.field = std::move(field);
+  e.rule = rule;
+  return e;
+}
+
+Error out_of_range_error(ErrorCode code, std::string field, std::int64_t low, std::int64_t high, std::string message) {
+  Error e = rule_error(code, ErrorRule::out_of_range, std::move(field), std::move(message));
+  e.low = low;
+  e.high = high;
+  return e;
+}
+
+Error not_found_error(std::string_view record, std::int64_t id) {
+  // A record named in words in its message ("bill schedule entry") is named
+  // by its stored form in the field.
+  std::string field(record);
+  for (char& c : field)
+    if (c == ' ') c = '_';
+  return rule_error(ErrorCode::invalid, ErrorRule::not_found, std::move(field),
+                    fmt::format("{} {} not found", record, id));
 }
 
 }  // namespace tillora

@@ -6,9 +6,12 @@
 // dispatch) or a step of it that is not the command's own work ("open db",
 // "load projection"). The text a caller reads (`detail`) is built from those
 // three in one place, so no layer writes a prefix of another into a message.
+// A refusal also names the rule it broke, the stored key it is about and the
+// bounds the rule names, so the page words it without reading the message.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +38,29 @@ enum class ErrorCode : std::uint8_t {
   backup_not_writable,   // the backup before a migration cannot be written
 };
 
+// Which rule a refusal broke, so the page can word it from data: the field
+// it is about and the bounds it names travel beside it in the error.
+enum class ErrorRule : std::uint8_t {
+  none,
+  required,           // the field is missing, null or blank
+  not_found,          // the record (field = its stored name) is not there
+  not_one_of,         // the field holds a value outside its fixed set
+  out_of_range,       // the field lies outside [low, high]
+  not_whole_number,   // the field must be an integer
+  not_whole_year,     // the field must be a whole year
+  negative,           // the field cannot be below zero
+  not_number,         // the field must be a number
+  bad_month,          // a month that cannot be read (field when known)
+  too_early,          // the field lies before what is allowed (the end year in the past)
+  too_late,           // the field lies past `high`
+  missing_reference,  // SQLite refused a FOREIGN KEY
+  busy,               // SQLite was busy or the table locked
+  not_allowed,        // SQLite refused a CHECK (field when the column is known)
+};
+
+// The rule's own name as the page reads it ("required", "not_found", ...).
+std::string_view error_rule_name(ErrorRule rule);
+
 // The code's own name ("refused", "invalid", "database", ...).
 std::string_view error_code_name(ErrorCode code);
 
@@ -48,9 +74,25 @@ struct Error {
   std::string message;
   std::string command = {};  // set by the dispatch
   std::string step = {};     // a step that is not the command's own work, or empty
+  std::string field = {};    // the stored key (or, for not_found, the record) the rule is about
+  ErrorRule rule = ErrorRule::none;
+  std::optional<std::int64_t> low = {};  // the bounds the rule names
+  std::optional<std::int64_t> high = {};
 
   bool operator==(const Error&) const = default;
 };
+
+// A value the store refuses (code `invalid`) without a rule of its own.
+Error invalid_error(std::string message);
+// A failure of the database or its access layer with no SQLite code.
+Error database_error(std::string message);
+// A refusal with its rule and field; `code` is `refused` for the request
+// itself and `invalid` for a value the store refuses.
+Error rule_error(ErrorCode code, ErrorRule rule, std::string field, std::string message);
+// A refusal of a value outside [low, high].
+Error out_of_range_error(ErrorCode code, std::string field, std::int64_t low, std::int64_t high, std::string message);
+// "<record> <id> not found", with the record's stored name as its field.
+Error not_found_error(std::string_view record, std::int64_t id);
 
 // The text a caller reads: "<where>: <marker><message>", where <where> is
 // the step or else the command, and the marker names the failing layer for

@@ -1,6 +1,8 @@
 #include "errors/error.h"
+#include "errors/sqlite_error.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace tillora {
 namespace {
@@ -37,6 +39,60 @@ TEST(ErrorDetail, IsBuiltFromWhereCodeAndMessage) {
     EXPECT_EQ(error_detail(c.error), c.detail);
     EXPECT_EQ(answered_code(c.error.code), c.answered) << c.detail;
   }
+}
+
+// SQLite's refusals are told apart by their extended code, never by their
+// text; the message stays SQLite's own.
+TEST(SqliteError, RuleComesFromTheExtendedCode) {
+  auto db = sqlite::Connection::open(":memory:", sqlite::OpenMode::create);
+  ASSERT_TRUE(db) << db.error().message;
+  ASSERT_TRUE(db->exec("CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                       "CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent(id),"
+                       " kind TEXT CHECK (kind IN ('a', 'b')));"
+                       "INSERT INTO parent VALUES (1); INSERT INTO child VALUES (1, 1, 'a');"));
+  struct Case {
+    const char* sql;
+    ErrorRule rule;
+  };
+  const Case cases[] = {
+      {"INSERT INTO child VALUES (2, 99, 'a')", ErrorRule::missing_reference},
+      {"INSERT INTO child VALUES (2, 1, 'c')", ErrorRule::not_allowed},
+      {"INSERT INTO child VALUES (1, 1, 'a')", ErrorRule::none},  // a UNIQUE refusal has no rule of its own
+      {"SELECT nothing FROM nowhere", ErrorRule::none},
+  };
+  for (const Case& c : cases) {
+    auto r = db->exec(c.sql);
+    ASSERT_FALSE(r) << c.sql;
+    const Error e = database_error(r.error());
+    EXPECT_EQ(e.code, ErrorCode::database) << c.sql;
+    EXPECT_EQ(e.rule, c.rule) << c.sql << ": " << r.error().message;
+    EXPECT_EQ(e.message, r.error().message);
+    EXPECT_TRUE(e.field.empty());
+  }
+
+  // A table in use by an unfinished read on the same connection is locked.
+  auto reading = db->prepare("SELECT id FROM child");
+  ASSERT_TRUE(reading && reading->step().value());
+  auto drop = db->exec("DROP TABLE child");
+  ASSERT_FALSE(drop);
+  EXPECT_EQ(database_error(drop.error()).rule, ErrorRule::busy) << drop.error().message;
+
+  // Every busy or locked variant is busy.
+  for (int code : {SQLITE_BUSY, SQLITE_BUSY_SNAPSHOT, SQLITE_BUSY_TIMEOUT, SQLITE_LOCKED, SQLITE_LOCKED_SHAREDCACHE})
+    EXPECT_EQ(sqlite_rule(code), ErrorRule::busy) << code;
+  EXPECT_EQ(sqlite_rule(SQLITE_CONSTRAINT), ErrorRule::none);
+}
+
+// The rule travels beside the message: the detail a log reads is unchanged.
+TEST(ErrorDetail, ARuleLeavesTheTextAsItWas) {
+  Error e = out_of_range_error(ErrorCode::refused, "amount", -5, 5, "amount must be between -5 and 5");
+  e.command = "create_bill";
+  EXPECT_EQ(error_detail(e), "amount must be between -5 and 5");
+  Error gone = not_found_error("bill schedule entry", 4);
+  gone.command = "delete_bill_schedule";
+  EXPECT_EQ(error_detail(gone), "delete_bill_schedule: invalid: bill schedule entry 4 not found");
+  EXPECT_EQ(gone.field, "bill_schedule_entry");
+  EXPECT_EQ(gone.rule, ErrorRule::not_found);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/debt_payment.h"
 #include "rows/row_reader.h"
 #include "schema/load_error.h"
+#include "errors/sqlite_error.h"
 
 namespace tillora::strategy {
 
@@ -72,8 +73,7 @@ std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t
 WriteResult<ProjectionResult> project(const sqlite::Connection& db, Month current, Month horizon_end) {
   auto inputs = load_inputs(db, current, std::nullopt);
   if (!inputs) {
-    return std::unexpected(
-        WriteError::invalid(fmt::format("projection load: {}", error_detail(inputs.error()))));
+    return std::unexpected(invalid_error(fmt::format("projection load: {}", error_detail(inputs.error()))));
   }
   return run_projection(*inputs, current, horizon_end, std::nullopt);
 }
@@ -144,7 +144,7 @@ std::optional<std::vector<StrategyCard>> load_cards(const sqlite::Connection& db
 WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
                                        double budget, Month current) {
   const std::vector<std::int64_t> all_ids = ids_of(cards);
-  if (auto problem = attack_order_problem(all_ids)) return std::unexpected(WriteError::invalid(*problem));
+  if (auto problem = attack_order_problem(all_ids)) return std::unexpected(invalid_error(*problem));
 
   current = first_of_month(current);
   const std::string month = month_key(current);
@@ -159,10 +159,9 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
   double minimums = 0.0;
   for (const auto& card : cards) minimums += card.min_payment;
   if (minimums > budget + 1e-9) {
-    return std::unexpected(
-        WriteError::refusal(ErrorCode::budget_below_minimum,
-                            fmt::format("monthly budget ${:.2f} is below the cards' combined minimum payments ${:.2f}", budget,
-                                        minimums)));
+    return std::unexpected(Error{
+        ErrorCode::budget_below_minimum,
+        fmt::format("monthly budget ${:.2f} is below the cards' combined minimum payments ${:.2f}", budget, minimums)});
   }
 
   StrategyPlan plan;
@@ -268,7 +267,7 @@ WriteResult<void> save_plan(const sqlite::Connection& db, std::span<const std::i
 }
 
 std::expected<std::optional<SavedPlan>, Error> read_saved_plan(const sqlite::Connection& db) {
-  auto fail = [](const sqlite::Error& e) { return std::unexpected(load_error::sqlite(e)); };
+  auto fail = [](const sqlite::Error& e) { return std::unexpected(database_error(e)); };
   auto exists = sqlite::has_table(db, "strategy_config");
   if (!exists) return fail(exists.error());
   if (!*exists) return std::nullopt;

@@ -141,7 +141,7 @@ TEST_F(Planner, TwoCardPlanCascadesTheFreedMinimum) {
   ASSERT_TRUE(tx);
   auto order = cards({alpha, bravo});
   auto plan = run_strategy(db, order, 400, m0);
-  ASSERT_TRUE(plan) << plan.error().display();
+  ASSERT_TRUE(plan) << error_detail(plan.error());
 
   EXPECT_EQ(plan_to_json(order, *plan, 400),
             (json{{"attack_order",
@@ -182,7 +182,7 @@ TEST_F(Planner, ThreeCardPlanBreaksATieByAttackOrder) {
   ASSERT_TRUE(tx);
   auto order = cards({alpha, bravo, charlie});
   auto plan = run_strategy(db, order, 505, m0);
-  ASSERT_TRUE(plan) << plan.error().display();
+  ASSERT_TRUE(plan) << error_detail(plan.error());
 
   json doc = plan_to_json(order, *plan, 505);
   EXPECT_EQ(doc["schedule_entries"], (json{entry(alpha.bill, month(0), 340, "Prune: attack payment"),
@@ -208,7 +208,7 @@ TEST_F(Planner, DebtFreeOnlyWhenEveryCardIsPaidOff) {
   ASSERT_TRUE(tx);
   auto order = cards({small, deep});
   auto plan = run_strategy(db, order, 150, m0);
-  ASSERT_TRUE(plan) << plan.error().display();
+  ASSERT_TRUE(plan) << error_detail(plan.error());
   json doc = plan_to_json(order, *plan, 150);
   EXPECT_EQ(doc["attack_order"][0]["payoff_month"], month(1));
   EXPECT_TRUE(doc["attack_order"][1]["payoff_month"].is_null());
@@ -220,7 +220,7 @@ TEST_F(Planner, DebtFreeOnlyWhenEveryCardIsPaidOff) {
   // No card pays off: the loop stops after one projection and keeps the attack entry.
   auto hopeless = cards({deep, deeper});
   auto stuck = run_strategy(db, hopeless, 150, m0);
-  ASSERT_TRUE(stuck) << stuck.error().display();
+  ASSERT_TRUE(stuck) << error_detail(stuck.error());
   EXPECT_TRUE(stuck->payoff_months.empty());
   EXPECT_EQ(plan_to_json(hopeless, *stuck, 150)["schedule_entries"],
             json{entry(deep.bill, month(0), 100, "Prune: attack payment")});
@@ -237,9 +237,9 @@ TEST_F(Planner, BudgetBelowTheMinimumsIsRefusedAndRolledBack) {
     ASSERT_TRUE(tx);
     auto refused = run_strategy(db, cards({small, deep}), 100, m0);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), WriteError::refusal(ErrorCode::budget_below_minimum,
-                                                   "monthly budget $100.00 is below the cards' combined minimum "
-                                                   "payments $150.00"));
+    EXPECT_EQ(refused.error(), (Error{ErrorCode::budget_below_minimum,
+                                      "monthly budget $100.00 is below the cards' combined minimum "
+                                      "payments $150.00"}));
   }
   EXPECT_EQ(schedule(), before);
 
@@ -248,7 +248,7 @@ TEST_F(Planner, BudgetBelowTheMinimumsIsRefusedAndRolledBack) {
     auto tx = Transaction::begin(db);
     ASSERT_TRUE(tx);
     auto plan = run_strategy(db, cards({small, deep}), budget, m0);
-    ASSERT_TRUE(plan) << budget << ": " << plan.error().display();
+    ASSERT_TRUE(plan) << budget << ": " << error_detail(plan.error());
     EXPECT_EQ(plan->schedule_entries.front().amount, 50.0);
   }
 }
@@ -259,10 +259,10 @@ TEST_F(Planner, RepeatedOrEmptyOrderIsRefusedBeforeAnyWrite) {
   const std::string before = schedule();
   auto twice = run_strategy(db, cards({small, small}), 500, m0);
   ASSERT_FALSE(twice);
-  EXPECT_EQ(twice.error(), WriteError::invalid(fmt::format("attack_order lists account {} twice", small.acct)));
+  EXPECT_EQ(twice.error(), invalid_error(fmt::format("attack_order lists account {} twice", small.acct)));
   auto none = run_strategy(db, {}, 500, m0);
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error(), WriteError::invalid("attack_order must list at least one card"));
+  EXPECT_EQ(none.error(), invalid_error("attack_order must list at least one card"));
   EXPECT_EQ(schedule(), before);
 }
 
@@ -274,8 +274,8 @@ TEST_F(Planner, AModelThatCannotLoadRefusesThePlan) {
   ASSERT_TRUE(tx);
   auto refused = run_strategy(db, cards({alpha, bravo}), 200, m0);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), WriteError::invalid("projection load: no baseline scenario found (set is_baseline = 1 "
-                                                 "on one scenario)"));
+  EXPECT_EQ(refused.error(), invalid_error("projection load: no baseline scenario found (set is_baseline = 1 "
+                                           "on one scenario)"));
 }
 
 }  // namespace

@@ -16,8 +16,6 @@ std::string schema_too_new_text(std::int64_t found, std::int64_t supported) {
 namespace load_error {
 
 // Each message without the marker of its kind: error_detail adds it.
-Error sqlite(const sqlite::Error& e) { return Error{ErrorCode::database, e.message}; }
-
 Error month_parse(std::string text) { return Error{ErrorCode::month_parse, std::move(text)}; }
 
 Error no_baseline_scenario() {

@@ -1,7 +1,8 @@
 // The read side's failures (openings for reading, the version gate, the
 // readers, loaders and list queries), built as the one error value
-// (errors/error.h) with the code of each: a database failure, a stored month
-// that cannot be read, no baseline scenario, a file newer than this version.
+// (errors/error.h) with the code of each: a stored month that cannot be read,
+// no baseline scenario, a file newer than this version. A database failure is
+// errors/sqlite_error.h's `database_error`, as on the write side.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,6 @@ namespace tillora {
 
 namespace load_error {
 
-// SQLite's own message (or the access layer's); reads "sqlite: <message>".
-Error sqlite(const sqlite::Error& e);
 // The month parser's failure text alone; reads "month parse: <text>".
 Error month_parse(std::string text);
 Error no_baseline_scenario();

@@ -2,7 +2,7 @@
 //
 // Usage:
 //   auto conn = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
-//   if (!conn) return std::unexpected(load_error::sqlite(conn.error()));
+//   if (!conn) return std::unexpected(conn.error());
 //   auto st = conn->prepare("SELECT id, label FROM bills WHERE id = ?1");
 //   if (!st) ...;
 //   if (auto b = st->bind(1, bill_id); !b) ...;
