@@ -56,7 +56,7 @@ struct ModeFile {
   std::vector<std::int64_t> accounts;
 
   explicit ModeFile(const char* mode) {
-    if (auto made = create_fresh_db(path); !made) fail("create", made.error().display());
+    if (auto made = create_fresh_db(path); !made) fail("create", error_detail(made.error()));
     {
       auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
       if (!db) fail("open", db.error().message);

@@ -37,7 +37,7 @@ using namespace tillora;
 }
 
 void check(const WriteResult<void>& r, std::string_view what) {
-  if (!r) fail(what, r.error().display());
+  if (!r) fail(what, error_detail(r.error()));
 }
 
 template <class T>
@@ -164,11 +164,11 @@ struct PlanFile {
   double budget = 0.0;
 
   PlanFile() {
-    if (auto made = create_fresh_db(path); !made) fail("create", made.error().display());
+    if (auto made = create_fresh_db(path); !made) fail("create", error_detail(made.error()));
     auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
     if (!db) fail("open", db.error().message);
     auto tx = Transaction::begin(*db);
-    if (!tx) fail("begin", tx.error().display());
+    if (!tx) fail("begin", error_detail(tx.error()));
 
     const ProjectionInputs model = bench::build_model(1, 500);
     store_model(*db, model, current);
@@ -198,7 +198,7 @@ struct PlanFile {
                 {card}),
             "payment bill");
     }
-    if (auto done = tx->commit(); !done) fail("commit", done.error().display());
+    if (auto done = tx->commit(); !done) fail("commit", error_detail(done.error()));
 
     auto cards = strategy::load_cards(*db, attack_order);
     if (!cards || cards->size() != 5) fail("cards", "five eligible cards expected");

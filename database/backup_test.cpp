@@ -91,7 +91,7 @@ TEST_F(Backup, AFileInWriteAheadModeIsCopiedWithItsLatestChanges) {
   ASSERT_GT(fs::file_size(path + "-wal"), 0u);
 
   auto db = open_rw(path, testdata::kToday);
-  ASSERT_TRUE(db.has_value()) << db.error().display();
+  ASSERT_TRUE(db.has_value()) << error_detail(db.error());
   auto backup = sqlite::Connection::open(pre_migration_backup_path(path), sqlite::OpenMode::read_write);
   ASSERT_TRUE(backup);
   EXPECT_EQ(testing::text(*backup, "SELECT x FROM late"), "kept");
