@@ -36,6 +36,9 @@ const fieldWords: Record<string, string> = {
   escalation_rate: 'yearly increase',
   cc_fixed_amount: 'fixed payment',
   fixed_amount: 'fixed payment',
+  cc_monthly_payment: 'monthly payment',
+  m1_amount: 'statement amount',
+  m2_amount: 'statement amount',
   cc_payment_account_id: 'paying account',
   pay_from_account_id: 'paying account',
   pay_to_account_id: 'account the payment goes to',
@@ -56,6 +59,11 @@ const fieldWords: Record<string, string> = {
   frequency: 'frequency',
   emoji: 'emoji',
   notes: 'notes',
+  month_number: 'month',
+  switch_month: 'month',
+  loan_origination_date: 'loan start date',
+  event_type: 'kind of item',
+  mode: 'payment mode',
 };
 
 // The words of the records a refusal may find missing.
@@ -72,6 +80,9 @@ const recordWords: Record<string, string> = {
   sandbox_session: 'sandbox',
   scenario: 'scenario',
   chart: 'chart',
+  one_time_expenses: 'expense',
+  one_time_transfers: 'transfer',
+  scenario_switch: 'scenario change',
 };
 
 const hasOwn = (table: Record<string, string>, key: string) => Object.hasOwn(table, key);
@@ -127,9 +138,10 @@ function ruleWords({ rule, field, low, high }: Refusal): string | null {
       return words && `Enter the ${words} as a number.`;
     case 'bad_month':
       return "That month isn't a month the forecast can use.";
-    // Only the end year has words for a value too early: "after this year".
+    // Only the end year and the end month have words for a value too early.
     case 'too_early':
-      return field === 'projection_end_year' ? 'The end year must be after this year.' : null;
+      if (field === 'projection_end_year') return 'The end year must be after this year.';
+      return field === 'end_month' ? "The end month can't be before the start month." : null;
     // A year, shown as it is typed.
     case 'too_late':
       return words && high !== undefined ? `The ${words} can be ${high} at the latest.` : null;
