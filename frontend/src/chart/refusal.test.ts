@@ -28,8 +28,8 @@ describe('a refused projection', () => {
       });
   });
 
-  it('any other refusal is shown without the command\'s name', () => {
-    expect(projectionRefusal('project: invalid: end year out of range', makeSettings({ projection_end_year: 2060 }), '2027-03-01'))
+  it('any other refusal is shown in its own words', () => {
+    expect(projectionRefusal('end year out of range', makeSettings({ projection_end_year: 2060 }), '2027-03-01'))
       .toEqual({ reason: 'The forecast could not be made: end year out of range', fix: null });
   });
 });

@@ -1,7 +1,8 @@
 // Why the back end made no forecast, in words a person can act on. The
 // reason is worked out from what the page knows (the stored end year against
 // this month), never read out of the refusal's text; any other refusal is
-// shown as the back end gave it.
+// shown in the back end's own message (the store keeps it without the
+// command's name in front).
 import type { Settings } from '../answers';
 import { parseYearMonth } from '../format/months';
 
@@ -31,7 +32,5 @@ export function projectionRefusal(
       fix: 'settings',
     };
   }
-  const colon = error.indexOf(': ');
-  const plain = colon < 0 ? error : error.slice(colon + 2).replace(/^invalid: /, '');
-  return { reason: `The forecast could not be made: ${plain}`, fix: null };
+  return { reason: `The forecast could not be made: ${error}`, fix: null };
 }

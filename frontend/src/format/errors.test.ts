@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { makeApiError, partsOf } from '../api';
-import { plainError } from './errors';
+import { ownMessage, plainError } from './errors';
 
 // An error as the back end sends it: the object's keys beside code and
 // detail. The detail and the message quote words of other rules on purpose:
@@ -94,5 +94,17 @@ describe('a failure that never reached the back end', () => {
     ['a text with no reason is not read for rules', makeApiError('label required'), 'Label required.'],
   ])('%s', (_name, error, plain) => {
     expect(plainError(error)).toBe(plain);
+  });
+});
+
+describe("a failure's own message", () => {
+  it.each([
+    ['the back end\'s, without the command and layer in front',
+      makeApiError('project: invalid: end year out of range', 'error', { reason: 'invalid', text: 'end year out of range' }),
+      'end year out of range'],
+    ['a failure with no message of its own keeps its text', makeApiError('Failed to fetch'), 'Failed to fetch'],
+    ['a text as it is', 'boom', 'boom'],
+  ])('%s', (_name, error, own) => {
+    expect(ownMessage(error)).toBe(own);
   });
 });

@@ -13,6 +13,14 @@ export function errorMessage(error: unknown): string {
   }
 }
 
+// The message of the layer where a back-end failure arose, without the
+// command and layer its detail puts in front ("project: invalid: ..."); any
+// other failure's text as errorMessage gives it.
+export function ownMessage(error: unknown): string {
+  const text = (error as Partial<ApiError> | null)?.text;
+  return error instanceof Error && typeof text === 'string' ? text : errorMessage(error);
+}
+
 // ---- A refusal in plain words ----
 //
 // The back end's error carries, as data, the rule a request broke, the

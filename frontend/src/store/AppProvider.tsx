@@ -6,7 +6,7 @@ import { asList } from '../answers';
 import {
   appReducer, initialState, type Account, type AppState, type InitialData, type NotificationKind, type Settings,
 } from './appState';
-import { errorMessage } from '../format/errors';
+import { errorMessage, ownMessage } from '../format/errors';
 import { bootErrorCode, bootWithRetries, isLastingBootError } from './boot';
 
 // The back-end calls the store makes; the `Api` object in the application.
@@ -110,7 +110,7 @@ export function AppProvider({ children, api = Api }: AppProviderProps) {
         const projection = await api.runProjection(req);
         if (run === projectionRun.current) dispatch({ type: 'SET_PROJECTION', projection });
       } catch (error) {
-        if (run === projectionRun.current) dispatch({ type: 'SET_PROJECTION_ERROR', message: errorMessage(error) });
+        if (run === projectionRun.current) dispatch({ type: 'SET_PROJECTION_ERROR', message: ownMessage(error) });
       }
     },
     [api],
