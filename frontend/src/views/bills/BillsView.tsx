@@ -8,7 +8,7 @@ import type { Bill, ScheduleEntry } from '../../answers';
 import { isCardPaymentBill, isPayInFullCard } from '../../cards/debt';
 import { groupSchedules } from '../../cards/schedule';
 import { nextSort } from '../../lists/sortState';
-import { frequencyLabels } from '../../format/labels';
+import { frequencyLabels, paymentModeLabels } from '../../format/labels';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong } from '../../format/months';
 import { HelpBlock } from '../../shell/HelpBlock';
@@ -218,7 +218,7 @@ export function BillsView(_props: ViewProps) {
           {payInFullCards.map((a) => (
             <li key={a.id}>
               <span className="pay-in-full-name">{a.name}</span>
-              <Badge variant="success">Pays in full</Badge>
+              <Badge variant="success">{paymentModeLabels.credit_card.full.badge}</Badge>
               <span className="muted">Calculated monthly · see Cash Flow for details</span>
             </li>
           ))}

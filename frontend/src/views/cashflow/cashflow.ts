@@ -163,7 +163,8 @@ export function sortRows<R extends Row>(rows: readonly R[], sort: SortState): R[
   return sortInDirection(rows, compare, sort.dir);
 }
 
-export type SectionId = 'income' | 'one_time_income' | 'one_time_expense' | 'one_time_transfer' | 'bill';
+// A section per kind of item of the month's checklist.
+export type SectionId = EventType;
 
 export interface Section {
   id: SectionId;
