@@ -1,4 +1,5 @@
 #include "engine/vocabulary.h"
+#include "errors/error.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,8 +19,18 @@ nlohmann::json list(std::span<const std::string_view> values) {
   return out;
 }
 
-// The page's sets (frontend/src/answers.ts, checked against the same file by
-// vocabularies.test.ts) must be these, value for value and in this order.
+// Every rule a refusal can name, in the enum's order: the names from the
+// first rule on, up to the first value that has none.
+nlohmann::json error_rules() {
+  nlohmann::json out = nlohmann::json::array();
+  for (int i = int(ErrorRule::none) + 1; error_rule_name(ErrorRule(i)) != "none"; ++i)
+    out.push_back(std::string(error_rule_name(ErrorRule(i))));
+  return out;
+}
+
+// The page's sets (frontend/src/answers.ts and the error rules of api.ts,
+// checked against the same file by vocabularies.test.ts) must be these, value
+// for value and in this order.
 TEST(Vocabularies, ThePagesCopyIsTheBackEndsSets) {
   const char* root = std::getenv("TILLORA_SOURCE_DIR");
   ASSERT_NE(root, nullptr) << "TILLORA_SOURCE_DIR is set by CTest";
@@ -34,6 +45,7 @@ TEST(Vocabularies, ThePagesCopyIsTheBackEndsSets) {
       {"bill_frequencies", list(vocabulary::kBillFrequencies)},
       {"card_payment_types", list(vocabulary::kCardPaymentTypes)},
       {"chart_types", list(vocabulary::kChartTypes)},
+      {"error_rules", error_rules()},
       {"event_types", list(vocabulary::kEventTypes)},
       {"income_frequencies", list(vocabulary::kIncomeFrequencies)},
       {"line_payment_types", list(vocabulary::kLinePaymentTypes)},

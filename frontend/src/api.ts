@@ -23,7 +23,8 @@ import operations from './operations.json';
 
 export type ErrorCode = 'confirm_required' | 'budget_below_minimum' | 'error';
 
-// The rules a refusal can name, as the back end's error object spells them.
+// The rules a refusal can name, as the back end's error object spells them
+// (held to vocabularies.json, as the stored sets are).
 export const errorRules = [
   'required', 'not_found', 'not_one_of', 'out_of_range', 'not_whole_number', 'not_whole_year', 'negative',
   'not_number', 'bad_month', 'too_early', 'too_late', 'missing_reference', 'busy', 'not_allowed',

@@ -7,6 +7,7 @@ import {
   accountTypes, billFrequencies, cardPaymentTypes, chartTypes, eventTypes, incomeFrequencies, linePaymentTypes,
   scheduleSources, seriesTypes,
 } from './answers';
+import { errorRules } from './api';
 import vocabularies from './vocabularies.json';
 
 describe('the vocabularies', () => {
@@ -16,6 +17,7 @@ describe('the vocabularies', () => {
       bill_frequencies: billFrequencies,
       card_payment_types: cardPaymentTypes,
       chart_types: chartTypes,
+      error_rules: errorRules,
       event_types: eventTypes,
       income_frequencies: incomeFrequencies,
       line_payment_types: linePaymentTypes,
