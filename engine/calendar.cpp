@@ -96,20 +96,22 @@ bool stream_occurs_in_month(const IncomeStream& stream, const Month& month) {
 
 int fridays_in_month(int y, unsigned m) {
   year_month_day first{year{y}, month{m}, day{1}};
-  int wd = int(weekday{sys_days{first}}.iso_encoding()) - 1;  // Monday 0 .. Sunday 6
-  int first_friday = 1 + ((4 - wd) % 7 + 7) % 7;
+  int first_weekday = int(weekday{sys_days{first}}.iso_encoding()) - 1;  // Monday 0 .. Sunday 6
+  int first_friday = 1 + ((4 - first_weekday) % 7 + 7) % 7;
   int days = int(unsigned(year_month_day_last{year{y}, month_day_last{month{m}}}.day()));
   return (days - first_friday) / 7 + 1;
 }
 
 int anniversaries_between(const Month& base, const Month& month, std::uint32_t raise_month) {
-  int e = months_between(base, month);
-  if (e <= 0) return 0;
-  int r = raise_month == 0 ? 1 : raise_month > 12 ? 12 : int(raise_month);
-  int l = ((r - int(unsigned(base.month()))) % 12 + 12) % 12;
-  if (l == 0) l = 12;
-  if (e < l) return 0;
-  return (e - l) / 12 + 1;
+  const int elapsed = months_between(base, month);
+  if (elapsed <= 0) return 0;
+  const int raise = raise_month == 0 ? 1 : raise_month > 12 ? 12 : int(raise_month);
+  // Months from `base` to the first raise month strictly after it (12 when
+  // `base` is itself a raise month).
+  int to_first_raise = ((raise - int(unsigned(base.month()))) % 12 + 12) % 12;
+  if (to_first_raise == 0) to_first_raise = 12;
+  if (elapsed < to_first_raise) return 0;
+  return (elapsed - to_first_raise) / 12 + 1;
 }
 
 namespace {
@@ -122,48 +124,48 @@ struct ChangeFold {
   bool stopped = false;
 };
 
-void fold_change(ChangeFold& s, const AmountChange& c, bool esc, std::uint32_t raise, double rate) {
-  switch (c.kind) {
+void fold_change(ChangeFold& fold, const AmountChange& change, bool escalate, std::uint32_t raise, double rate) {
+  switch (change.kind) {
     case AmountChangeKind::set:
-      s.factor = c.value;
-      s.absolute = true;
-      s.base = c.effective_month;
+      fold.factor = change.value;
+      fold.absolute = true;
+      fold.base = change.effective_month;
       break;
     case AmountChangeKind::percent:
-      if (s.absolute) {
-        if (esc) s.factor = escalate_absolute(s.factor, s.base, c.effective_month, raise, rate);
-        s.factor = round_cents(percent_factor(c.value) * s.factor);
-        s.base = c.effective_month;
+      if (fold.absolute) {
+        if (escalate) fold.factor = escalate_absolute(fold.factor, fold.base, change.effective_month, raise, rate);
+        fold.factor = round_cents(percent_factor(change.value) * fold.factor);
+        fold.base = change.effective_month;
       } else {
-        s.factor = s.factor * percent_factor(c.value);
+        fold.factor = fold.factor * percent_factor(change.value);
       }
       break;
     case AmountChangeKind::ends:
-      s.stopped = true;
+      fold.stopped = true;
       break;
     case AmountChangeKind::resume:
-      s.factor = 1.0;
-      s.absolute = false;
+      fold.factor = 1.0;
+      fold.absolute = false;
       break;
   }
 }
 
 // The month's amount from the lasting changes' state (not stopped) and the
 // month's own one-month change, if any.
-ResolvedAmount month_amount(const ChangeFold& s, const AmountChange* this_month_only, const Month& month, bool esc,
-                            std::uint32_t raise, double rate) {
-  double f = s.factor;
+ResolvedAmount month_amount(const ChangeFold& fold, const AmountChange* this_month_only, const Month& month,
+                            bool escalate, std::uint32_t raise, double rate) {
+  double lasting = fold.factor;
   if (this_month_only != nullptr) {
-    const AmountChange& c = *this_month_only;
-    switch (c.kind) {
+    const AmountChange& change = *this_month_only;
+    switch (change.kind) {
       case AmountChangeKind::set:
-        return ResolvedAmount::absolute(c.value);
+        return ResolvedAmount::absolute(change.value);
       case AmountChangeKind::percent:
-        if (s.absolute) {
-          if (esc) f = escalate_absolute(f, s.base, month, raise, rate);
-          return ResolvedAmount::absolute(round_cents(percent_factor(c.value) * f));
+        if (fold.absolute) {
+          if (escalate) lasting = escalate_absolute(lasting, fold.base, month, raise, rate);
+          return ResolvedAmount::absolute(round_cents(percent_factor(change.value) * lasting));
         }
-        return ResolvedAmount::relative(f * percent_factor(c.value));
+        return ResolvedAmount::relative(lasting * percent_factor(change.value));
       case AmountChangeKind::resume:
         return ResolvedAmount::relative(1.0);
       case AmountChangeKind::ends:
@@ -171,8 +173,9 @@ ResolvedAmount month_amount(const ChangeFold& s, const AmountChange* this_month_
     }
   }
 
-  if (s.absolute) return ResolvedAmount::absolute(esc ? escalate_absolute(f, s.base, month, raise, rate) : f);
-  return ResolvedAmount::relative(f);
+  if (fold.absolute)
+    return ResolvedAmount::absolute(escalate ? escalate_absolute(lasting, fold.base, month, raise, rate) : lasting);
+  return ResolvedAmount::relative(lasting);
 }
 
 }  // namespace
@@ -180,20 +183,20 @@ ResolvedAmount month_amount(const ChangeFold& s, const AmountChange* this_month_
 ResolvedAmount resolve_amount_changes(const std::vector<AmountChange>* changes, const Month& month, bool escalate,
                                       std::uint32_t raise, double rate) {
   if (changes == nullptr) return ResolvedAmount::relative(1.0);
-  const bool esc = escalate && rate != 0.0;
+  const bool escalates = escalate && rate != 0.0;
 
-  ChangeFold s;
-  for (const AmountChange& c : *changes) {
-    if (c.effective_month > month) break;
-    if (c.one_month) continue;
-    fold_change(s, c, esc, raise, rate);
-    if (s.stopped) return ResolvedAmount::stopped();
+  ChangeFold fold;
+  for (const AmountChange& change : *changes) {
+    if (change.effective_month > month) break;
+    if (change.one_month) continue;
+    fold_change(fold, change, escalates, raise, rate);
+    if (fold.stopped) return ResolvedAmount::stopped();
   }
 
   const AmountChange* this_month_only = nullptr;
-  for (const AmountChange& c : *changes)
-    if (c.one_month && c.effective_month == month) this_month_only = &c;
-  return month_amount(s, this_month_only, month, esc, raise, rate);
+  for (const AmountChange& change : *changes)
+    if (change.one_month && change.effective_month == month) this_month_only = &change;
+  return month_amount(fold, this_month_only, month, escalates, raise, rate);
 }
 
 AmountChangeCursor::AmountChangeCursor(const std::vector<AmountChange>* changes, bool escalate,
@@ -208,25 +211,25 @@ ResolvedAmount AmountChangeCursor::at(const Month& month) {
   if (changes_ == nullptr) return ResolvedAmount::relative(1.0);
   if (!ascending_) return resolve_amount_changes(changes_, month, escalate_, raise_, rate_);
   const std::vector<AmountChange>& changes = *changes_;
-  const bool esc = escalate_ && rate_ != 0.0;
+  const bool escalates = escalate_ && rate_ != 0.0;
 
-  ChangeFold s{factor_, absolute_, base_, stopped_};
-  while (!s.stopped && folded_ < changes.size() && !(changes[folded_].effective_month > month)) {
-    const AmountChange& c = changes[folded_++];
-    if (!c.one_month) fold_change(s, c, esc, raise_, rate_);
+  ChangeFold fold{factor_, absolute_, base_, stopped_};
+  while (!fold.stopped && folded_ < changes.size() && !(changes[folded_].effective_month > month)) {
+    const AmountChange& change = changes[folded_++];
+    if (!change.one_month) fold_change(fold, change, escalates, raise_, rate_);
   }
-  factor_ = s.factor;
-  absolute_ = s.absolute;
-  base_ = s.base;
-  stopped_ = s.stopped;
-  if (s.stopped) return ResolvedAmount::stopped();
+  factor_ = fold.factor;
+  absolute_ = fold.absolute;
+  base_ = fold.base;
+  stopped_ = fold.stopped;
+  if (fold.stopped) return ResolvedAmount::stopped();
 
   // The list ascends, so this month's own changes follow those of the months before.
   while (passed_ < changes.size() && changes[passed_].effective_month < month) ++passed_;
   const AmountChange* this_month_only = nullptr;
   for (std::size_t i = passed_; i < changes.size() && changes[i].effective_month == month; ++i)
     if (changes[i].one_month) this_month_only = &changes[i];
-  return month_amount(s, this_month_only, month, esc, raise_, rate_);
+  return month_amount(fold, this_month_only, month, escalates, raise_, rate_);
 }
 
 BillAmount bill_amount_from(const Bill& bill, const Month& month, const std::map<std::uint32_t, double>* overrides,
@@ -237,23 +240,23 @@ BillAmount bill_amount_from(const Bill& bill, const Month& month, const std::map
 }
 
 BillAmount bill_amount_resolved(const Bill& bill, const Month& month, const std::map<std::uint32_t, double>* overrides,
-                                const ResolvedAmount& r) {
+                                const ResolvedAmount& resolved) {
   const std::uint32_t raise = bill.raise_month.value_or(1);
-  switch (r.kind) {
+  switch (resolved.kind) {
     case ResolvedAmount::Kind::Stopped:
       return {BillAmountStatus::Stopped, 0.0};
     case ResolvedAmount::Kind::Absolute:
-      return {BillAmountStatus::Set, r.value};
+      return {BillAmountStatus::Set, resolved.value};
     case ResolvedAmount::Kind::Relative:
       break;
   }
 
   double base = bill.default_amount;
   if (bill.is_seasonal && overrides != nullptr) {
-    if (auto m = overrides->find(month_number(month)); m != overrides->end()) base = m->second;
+    if (auto seasonal = overrides->find(month_number(month)); seasonal != overrides->end()) base = seasonal->second;
   }
   return {BillAmountStatus::Normal,
-          relative_amount(base, r.value, bill.escalation_rate, bill.start_month, month, raise)};
+          relative_amount(base, resolved.value, bill.escalation_rate, bill.start_month, month, raise)};
 }
 
 BillAmount bill_amount_for_month(const Bill& bill, const Month& month, const MonthlyOverrides& monthly_overrides,
@@ -270,17 +273,18 @@ std::optional<double> stream_amount_from(const IncomeStream& stream, const Month
                                                        stream.escalation_rate.value_or(0.0)));
 }
 
-std::optional<double> stream_amount_resolved(const IncomeStream& stream, const Month& month, const ResolvedAmount& r) {
+std::optional<double> stream_amount_resolved(const IncomeStream& stream, const Month& month,
+                                             const ResolvedAmount& resolved) {
   const std::uint32_t raise = stream.raise_month.value_or(1);
-  switch (r.kind) {
+  switch (resolved.kind) {
     case ResolvedAmount::Kind::Stopped:
       return std::nullopt;
     case ResolvedAmount::Kind::Absolute:
-      return r.value;
+      return resolved.value;
     case ResolvedAmount::Kind::Relative:
       break;
   }
-  return relative_amount(stream.amount, r.value, stream.escalation_rate, stream.start_month, month, raise);
+  return relative_amount(stream.amount, resolved.value, stream.escalation_rate, stream.start_month, month, raise);
 }
 
 AmountChangeCursor bill_change_cursor(const Bill& bill, const std::vector<AmountChange>* changes) {

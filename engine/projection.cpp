@@ -11,8 +11,9 @@ namespace tillora {
 
 namespace {
 
-// min(a, b) that gives `a` when the comparison is undecided (a NaN operand).
-double min_or_first(double a, double b) { return b < a ? b : a; }
+// min(a, b) that gives `a` on a tie and when the comparison is undecided (a
+// NaN operand), so a NaN amount or balance flows through unchanged.
+double min_favouring_first(double a, double b) { return b < a ? b : a; }
 
 // What a debt account owes: max(-balance, 0), with a NaN balance owing nothing.
 double owed_of(double balance) {
@@ -22,13 +23,17 @@ double owed_of(double balance) {
 
 bool has_type(const Account& a, std::string_view type) { return a.type == type; }
 
-enum class Kind { Growth, Card, Line, Other };  // savings/investment, credit card, line of credit, the rest
+// How an account's balance moves besides what is paid in or out:
+// Growth (savings, investment) earns its rate each month; Card and Line (credit
+// card, line of credit) charge interest on what is owed and take payments only
+// up to it; NoInterest (checking, other) takes every amount as it comes.
+enum class Kind { Growth, Card, Line, NoInterest };
 
 Kind kind_of(const Account& a) {
   if (has_type(a, account_type::savings) || has_type(a, account_type::investment)) return Kind::Growth;
   if (has_type(a, account_type::credit_card)) return Kind::Card;
   if (has_type(a, account_type::line_of_credit)) return Kind::Line;
-  return Kind::Other;
+  return Kind::NoInterest;
 }
 
 // The working state of one projection call.
@@ -60,9 +65,10 @@ class Projector {
     std::map<Id, std::vector<Id>> bills_paying_into;
     bills_.reserve(in.bills.size());
     for (const Bill& bill : in.bills) {
-      BillPlan plan{&bill, bill_change_cursor(bill, amount_changes_of(in.bill_changes, bill.id)),
-                    monthly_overrides_of(in.monthly_overrides, bill.id), nullptr, nullptr, nullptr, std::nullopt,
-                    Kind::Other, bill_due(bill)};
+      BillPlan plan{.bill = &bill,
+                    .changes = bill_change_cursor(bill, amount_changes_of(in.bill_changes, bill.id)),
+                    .overrides = monthly_overrides_of(in.monthly_overrides, bill.id),
+                    .due = bill_due(bill)};
       // A card never pays a bill itself: the fallback account pays instead.
       std::optional<Id> source = account_for(bill.pay_from_account_id);
       if (source) {
@@ -129,14 +135,14 @@ class Projector {
   };
 
   struct BillPlan {
-    const Bill* bill;
+    const Bill* bill = nullptr;
     AmountChangeCursor changes;  // asked month by month, in order
-    const std::map<std::uint32_t, double>* overrides;
-    double* from;                     // the paying balance; null when none is present
-    const Account* to;                // the pay-to account when set and present
-    double* to_balance;               // its balance
-    std::optional<PaymentMode> mode;  // its payment mode
-    Kind to_kind;                     // its kind
+    const std::map<std::uint32_t, double>* overrides = nullptr;
+    double* from = nullptr;            // the paying balance; null when none is present
+    const Account* to = nullptr;       // the pay-to account when set and present
+    double* to_balance = nullptr;      // its balance
+    std::optional<PaymentMode> mode;   // its payment mode
+    Kind to_kind = Kind::NoInterest;   // its kind
     BillDue due;
   };
 
@@ -243,61 +249,87 @@ class Projector {
 
   void apply_bills(const Month& month, bool first_month) {
     for (BillPlan& plan : bills_) {
-      const Bill& bill = *plan.bill;
-      if (bill.start_month > month || (bill.end_month && *bill.end_month < month)) continue;
-      if (!bill_due_in_month(plan.due, bill.start_month, month) || completed(event_type::bill, bill.id, month)) continue;
-      const BillAmount resolved = bill_amount_resolved(bill, month, plan.overrides, plan.changes.at(month));
-      if (resolved.status == BillAmountStatus::Stopped) continue;
-      double amount = resolved.amount;
-
-      // Spending recorded in the start month comes off an envelope's budget there only.
-      if (bill.is_envelope && first_month) {
-        auto spent = in_.spending_totals.find(bill.id);
-        double left = amount - (spent == in_.spending_totals.end() ? 0.0 : spent->second);
-        amount = round_cents(left > 0.0 ? left : 0.0);
-        if (amount == 0.0) continue;
-      }
-
-      if (plan.mode && resolved.status != BillAmountStatus::Set)
-        amount = payment_amount(*plan.mode, *plan.to, *plan.to_balance);
-
-      double* from = plan.from;
-      if (from != nullptr) {
-        *from -= amount;
-        bills_applied_.insert_or_assign(bill.id, amount);
-        expenses_ += amount;
-      }
-
-      if (plan.to_balance == nullptr) continue;
-      double& b = *plan.to_balance;
-      const Kind kind = plan.to_kind;
-      if (kind == Kind::Card || kind == Kind::Line) {
-        if (b >= 0.0) {
-          // Nothing owed: the whole amount goes back.
-          if (from != nullptr) {
-            *from += amount;
-            bills_applied_.erase(bill.id);
-            expenses_ -= amount;
-          }
-          continue;
-        }
-        double cap = std::fabs(b);
-        // A card takes at most what it owes plus one month's interest.
-        if (kind == Kind::Card) {
-          const std::optional<double>& rate = plan.to->interest_rate;
-          cap = round_cents(rate ? cap * (*rate / 12.0 + 1.0) : cap);
-        }
-        const double pay = min_or_first(amount, cap);
-        if (from != nullptr && amount > pay) {
-          *from += amount - pay;
-          bills_applied_[bill.id] = pay;
-          expenses_ -= amount - pay;
-        }
-        b = min_or_first(b + pay, 0.0);
-      } else {
-        b += amount;
-      }
+      const std::optional<double> amount = bill_charge(plan, month, first_month);
+      if (!amount) continue;
+      charge(plan, *amount);
+      if (plan.to_balance != nullptr) pay_into(plan, *amount);
     }
+  }
+
+  // What the bill charges this month, or nothing when it does not run, is not
+  // due, is ticked off, is stopped, or is an envelope already spent.
+  std::optional<double> bill_charge(BillPlan& plan, const Month& month, bool first_month) {
+    const Bill& bill = *plan.bill;
+    if (bill.start_month > month || (bill.end_month && *bill.end_month < month)) return std::nullopt;
+    if (!bill_due_in_month(plan.due, bill.start_month, month) || completed(event_type::bill, bill.id, month))
+      return std::nullopt;
+    const BillAmount resolved = bill_amount_resolved(bill, month, plan.overrides, plan.changes.at(month));
+    if (resolved.status == BillAmountStatus::Stopped) return std::nullopt;
+    double amount = resolved.amount;
+
+    // Spending recorded in the start month comes off an envelope's budget there only.
+    if (bill.is_envelope && first_month) {
+      auto spent = in_.spending_totals.find(bill.id);
+      double left = amount - (spent == in_.spending_totals.end() ? 0.0 : spent->second);
+      amount = round_cents(left > 0.0 ? left : 0.0);
+      if (amount == 0.0) return std::nullopt;
+    }
+
+    // A set amount for the month stands; otherwise the pay-to account's mode decides.
+    if (plan.mode && resolved.status != BillAmountStatus::Set)
+      amount = payment_amount(*plan.mode, *plan.to, *plan.to_balance);
+    return amount;
+  }
+
+  // Takes the amount from the paying balance and books it as the bill's payment.
+  void charge(const BillPlan& plan, double amount) {
+    if (plan.from == nullptr) return;
+    *plan.from -= amount;
+    bills_applied_.insert_or_assign(plan.bill->id, amount);
+    expenses_ += amount;
+  }
+
+  // Credits the pay-to account. A card or line of credit takes at most what it
+  // owes (a card also one month's interest) and nothing when it owes nothing;
+  // what it does not take goes back to the paying balance.
+  void pay_into(const BillPlan& plan, double amount) {
+    double& balance = *plan.to_balance;
+    if (plan.to_kind != Kind::Card && plan.to_kind != Kind::Line) {
+      balance += amount;
+      return;
+    }
+    if (balance >= 0.0) {
+      undo_charge(plan, amount);
+      return;
+    }
+    const double paid = min_favouring_first(amount, payment_cap(plan, balance));
+    if (amount > paid) give_back(plan, amount - paid, paid);
+    balance = min_favouring_first(balance + paid, 0.0);
+  }
+
+  // What a debt account can take this month: what it owes, and for a card one
+  // month's interest on it as well.
+  static double payment_cap(const BillPlan& plan, double balance) {
+    const double owed = std::fabs(balance);
+    if (plan.to_kind != Kind::Card) return owed;
+    const std::optional<double>& rate = plan.to->interest_rate;
+    return round_cents(rate ? owed * (*rate / 12.0 + 1.0) : owed);
+  }
+
+  // Nothing was owed: the whole charge goes back and the bill paid nothing.
+  void undo_charge(const BillPlan& plan, double amount) {
+    if (plan.from == nullptr) return;
+    *plan.from += amount;
+    bills_applied_.erase(plan.bill->id);
+    expenses_ -= amount;
+  }
+
+  // Part of the charge was not taken: it goes back, and the bill paid `paid`.
+  void give_back(const BillPlan& plan, double excess, double paid) {
+    if (plan.from == nullptr) return;
+    *plan.from += excess;
+    bills_applied_[plan.bill->id] = paid;
+    expenses_ -= excess;
   }
 
   void apply_one_time_expenses(const Month& month, MonthProjection& out) {
@@ -330,8 +362,8 @@ class Projector {
           double& b = *to;
           double pay = 0.0;
           if (b < 0.0) {
-            pay = min_or_first(amount, std::fabs(b));
-            b = min_or_first(b + pay, 0.0);
+            pay = min_favouring_first(amount, std::fabs(b));
+            b = min_favouring_first(b + pay, 0.0);
           }
           if (amount > pay && from != nullptr) *from += amount - pay;
         } else {
@@ -368,7 +400,7 @@ class Projector {
       // Interest accrues on the balance before this month's payment, then the
       // payment counts in full.
       const double paid = largest_payment_into(plan);
-      balance = round_cents(min_or_first((rate / 12.0 + 1.0) * (balance - paid) + paid, 0.0));
+      balance = round_cents(min_favouring_first((rate / 12.0 + 1.0) * (balance - paid) + paid, 0.0));
     }
   }
 
