@@ -17,8 +17,11 @@
 //   closed instead; a read-only one's read transaction is ended as it comes back.
 // - At most a few idle connections are kept, the most recently used first;
 //   the oldest are closed.
-// - One connection serves one command at a time; the pool itself may be used
-//   from any thread.
+// - One connection serves one command at a time: `take` removes it from the
+//   idle list under the pool's lock, so no second command can be handed it
+//   before it is given back. This is the rule a connection's transaction and
+//   statements rely on (sqlite/sqlite.h); the pool itself may be used from
+//   any thread.
 // - A connection never crosses a fork: a child process that finds connections
 //   its parent kept leaves them alone (neither used nor closed, as SQLite
 //   requires) and opens its own.

@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <limits>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -111,13 +113,17 @@ bool is_valid_utf8(std::string_view s) {
 
 // ---- Statement cache ----
 
-// The idle statements of one connection, by SQL text.
+// The idle statements of one connection, by SQL text. `prepare` is const and
+// a statement may be released on another thread than the one that prepared
+// it, so the cache guards itself rather than trusting every caller to keep a
+// connection on one thread.
 class StatementCache {
  public:
   ~StatementCache() { clear(); }
 
   // An idle statement of this text, or null.
   sqlite3_stmt* take(std::string_view sql) {
+    std::lock_guard lock(mutex_);
     auto found = idle_.find(sql);
     if (found == idle_.end() || found->second.empty()) return nullptr;
     sqlite3_stmt* stmt = found->second.back();
@@ -131,6 +137,7 @@ class StatementCache {
   void give_back(std::string sql, sqlite3_stmt* stmt) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    std::lock_guard lock(mutex_);
     if (closed_ || count_ >= kMaxKept) {
       sqlite3_finalize(stmt);
       return;
@@ -141,6 +148,7 @@ class StatementCache {
 
   // Finalizes every idle statement; later ones are finalized when released.
   void clear() {
+    std::lock_guard lock(mutex_);
     for (auto& [sql, stmts] : idle_)
       for (sqlite3_stmt* stmt : stmts) sqlite3_finalize(stmt);
     idle_.clear();
@@ -150,6 +158,7 @@ class StatementCache {
 
  private:
   static constexpr std::size_t kMaxKept = 256;
+  std::mutex mutex_;
   std::map<std::string, std::vector<sqlite3_stmt*>, std::less<>> idle_;
   std::size_t count_ = 0;
   bool closed_ = false;
@@ -208,10 +217,25 @@ void Connection::close() {
   db_ = nullptr;
 }
 
+namespace {
+// A connection moved from or closed has no handle left to work on.
+Error closed_connection() { return Error{SQLITE_MISUSE, "the database connection is closed"}; }
+
+// SQLite takes a statement's length as an int; a longer text would be cut.
+Result<int> sql_length(std::size_t size) {
+  if (size > std::size_t(std::numeric_limits<int>::max()))
+    return std::unexpected(Error{SQLITE_TOOBIG, fmt::format("SQL text of {} bytes is too long", size)});
+  return int(size);
+}
+}  // namespace
+
 Result<Statement> Connection::prepare(std::string_view sql) const {
+  if (db_ == nullptr) return std::unexpected(closed_connection());
+  auto length = sql_length(sql.size());
+  if (!length) return std::unexpected(length.error());
   if (sqlite3_stmt* kept = cache_->take(sql)) return Statement(db_, kept, cache_, std::string(sql));
   sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+  int rc = sqlite3_prepare_v3(db_, sql.data(), *length, SQLITE_PREPARE_PERSISTENT, &stmt,
                               nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
@@ -222,12 +246,14 @@ Result<Statement> Connection::prepare(std::string_view sql) const {
 }
 
 Result<void> Connection::exec(std::string_view sql) const {
+  if (db_ == nullptr) return std::unexpected(closed_connection());
+  if (auto length = sql_length(sql.size()); !length) return std::unexpected(length.error());
   const char* tail = sql.data();
   const char* end = sql.data() + sql.size();
   while (tail < end) {
     sqlite3_stmt* raw = nullptr;
     const char* next = nullptr;
-    int rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &raw, &next);
+    int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &raw, &next);
     if (rc != SQLITE_OK) {
       sqlite3_finalize(raw);
       return std::unexpected(error_of(db_));

@@ -32,7 +32,18 @@
 //   prepared before hands out that statement again once its last user has
 //   released it (which rewinds it and clears its bindings), so a connection
 //   that lives on parses each statement once. Statements are still prepared
-//   anew when the schema changes (SQLite does that by itself).
+//   anew when the schema changes (SQLite does that by itself). The kept
+//   statements are guarded by their own lock, so `prepare` (const, as every
+//   reader holds a const connection) and a statement released on another
+//   thread never race on them.
+// - A connection and the statements it handed out serve one command at a
+//   time: SQLite keeps one transaction per connection, so two threads on one
+//   connection would share it. The connection pool is what holds this (it
+//   lends a connection to one command and takes it back only when that
+//   command is done); nothing here shares a connection otherwise.
+// - A connection that was moved from answers `prepare` and `exec` with an
+//   error (SQLITE_MISUSE), and SQL text longer than SQLite's int length is
+//   refused (SQLITE_TOOBIG) rather than cut.
 #pragma once
 
 #include <cstdint>

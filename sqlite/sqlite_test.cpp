@@ -7,7 +7,11 @@
 #include <thread>
 #include <sqlite3.h>
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <limits>
+#include <vector>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -93,6 +97,66 @@ TEST(Connection, KeepsReleasedStatementsForTheSameText) {
   }
   outliving.reset();
   EXPECT_TRUE(conn->prepare(query));
+}
+
+// A moved-from connection has no handle: it answers with an error instead of
+// reaching SQLite (or its statement cache) through a null pointer.
+TEST(Connection, AMovedFromConnectionAnswersAnError) {
+  TempDir dir;
+  auto conn = Connection::open((dir.path() / "moved.db").string(), OpenMode::create);
+  ASSERT_TRUE(conn) << conn.error().message;
+  Connection taken = std::move(*conn);
+  auto st = conn->prepare("SELECT 1");
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().code, SQLITE_MISUSE);
+  auto ran = conn->exec("SELECT 1");
+  ASSERT_FALSE(ran);
+  EXPECT_EQ(ran.error().code, SQLITE_MISUSE);
+  EXPECT_TRUE(taken.prepare("SELECT 1"));
+}
+
+// SQLite takes a statement's length as an int: a text past it is refused
+// whole, never cut to what an int keeps. The text is reserved address space
+// that is never touched, so the test costs no memory.
+TEST(Connection, SqlLongerThanSqliteTakesIsRefused) {
+  TempDir dir;
+  auto conn = Connection::open((dir.path() / "long.db").string(), OpenMode::create);
+  ASSERT_TRUE(conn) << conn.error().message;
+  const std::size_t size = std::size_t(std::numeric_limits<int>::max()) + 2;
+  void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(text, MAP_FAILED);
+  const std::string_view sql(static_cast<const char*>(text), size);
+  auto st = conn->prepare(sql);
+  auto ran = conn->exec(sql);
+  munmap(text, size);
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().code, SQLITE_TOOBIG);
+  ASSERT_FALSE(ran);
+  EXPECT_EQ(ran.error().code, SQLITE_TOOBIG);
+}
+
+// Statements of one connection prepared and released on several threads at
+// once (a const connection shared by readers) leave its kept statements whole.
+TEST(Connection, KeptStatementsSurviveThreadsPreparingAndReleasing) {
+  TempDir dir;
+  auto conn = Connection::open((dir.path() / "threads.db").string(), OpenMode::create);
+  ASSERT_TRUE(conn) << conn.error().message;
+  const Connection& shared = *conn;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&shared, &failures, t] {
+      for (int i = 0; i < 100000; ++i) {
+        auto st = shared.prepare(i % 2 == 0 ? "SELECT 1" : (t % 2 == 0 ? "SELECT 2" : "SELECT 3"));
+        if (!st) ++failures;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  auto st = shared.prepare("SELECT 2");
+  ASSERT_TRUE(st);
+  ASSERT_TRUE(st->step().value());
+  EXPECT_EQ(st->column_int64(0).value(), 2);
 }
 
 TEST(Connection, PathWithZeroByteIsRefused) {
