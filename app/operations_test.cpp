@@ -17,9 +17,7 @@ namespace {
 // The page's copy of the operation table must be the table the commands
 // declare: the same entries in the same order (keys in any order).
 std::filesystem::path page_file(const char* name) {
-  const char* root = std::getenv("TILLORA_SOURCE_DIR");
-  EXPECT_NE(root, nullptr) << "TILLORA_SOURCE_DIR is set by CTest";
-  return std::filesystem::path(root != nullptr ? root : ".") / "frontend" / "src" / name;
+  return std::filesystem::path(TILLORA_SOURCE_DIR) / "frontend" / "src" / name;
 }
 
 TEST(Operations, ThePagesCopyIsTheRegisteredTable) {

@@ -32,9 +32,7 @@ nlohmann::json error_rules() {
 // checked against the same file by vocabularies.test.ts) must be these, value
 // for value and in this order.
 TEST(Vocabularies, ThePagesCopyIsTheBackEndsSets) {
-  const char* root = std::getenv("TILLORA_SOURCE_DIR");
-  ASSERT_NE(root, nullptr) << "TILLORA_SOURCE_DIR is set by CTest";
-  const std::filesystem::path file = std::filesystem::path(root) / "frontend" / "src" / "vocabularies.json";
+  const std::filesystem::path file = std::filesystem::path(TILLORA_SOURCE_DIR) / "frontend" / "src" / "vocabularies.json";
   std::ifstream in(file);
   ASSERT_TRUE(in) << file;
   const nlohmann::json page = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);

@@ -14,8 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path dist_dir() {
-  const char* root = std::getenv("TILLORA_SOURCE_DIR");
-  return fs::path(root ? root : "..") / "frontend" / "dist";
+  return fs::path(TILLORA_SOURCE_DIR) / "frontend" / "dist";
 }
 
 std::string read_file(const fs::path& p) {

@@ -46,7 +46,7 @@ std::string js_string(std::string_view text) {
   return nlohmann::json(std::string(text)).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
-void fill(std::string& script, std::string_view placeholder, const std::string& value) {
+void replace_placeholder(std::string& script, std::string_view placeholder, const std::string& value) {
   for (auto at = script.find(placeholder); at != std::string::npos; at = script.find(placeholder, at + value.size()))
     script.replace(at, placeholder.size(), value);
 }
@@ -71,7 +71,7 @@ std::optional<std::string> replace_invalid_text(std::string_view text) {
     return at < text.size() && (unsigned char)text[at] >= lo && (unsigned char)text[at] <= hi;
   };
   // The length of the UTF-8 sequence at `i`, or 0 when it is not one.
-  auto sequence = [&](std::size_t i) -> std::size_t {
+  auto utf8_sequence_length = [&](std::size_t i) -> std::size_t {
     const unsigned char c = (unsigned char)text[i];
     if (c < 0x80) return 1;
     if (c >= 0xC2 && c <= 0xDF) return continuation(i + 1) ? 2 : 0;
@@ -105,7 +105,7 @@ std::optional<std::string> replace_invalid_text(std::string_view text) {
       }
       continue;
     }
-    if (const std::size_t n = sequence(i); n > 0) {
+    if (const std::size_t n = utf8_sequence_length(i); n > 0) {
       out.append(text.substr(i, n));
       i += n;
     } else {
@@ -122,9 +122,9 @@ std::optional<std::string> replace_invalid_text(std::string_view text) {
 
 std::string bridge_script(std::string_view invoke_key, std::string_view os_name) {
   std::string script(kBridgeTemplate);
-  fill(script, "@HANDLER@", js_string(kMessageHandlerName));
-  fill(script, "@OS_NAME@", js_string(os_name));
-  fill(script, "@INVOKE_KEY@", js_string(invoke_key));
+  replace_placeholder(script, "@HANDLER@", js_string(kMessageHandlerName));
+  replace_placeholder(script, "@OS_NAME@", js_string(os_name));
+  replace_placeholder(script, "@INVOKE_KEY@", js_string(invoke_key));
   return script;
 }
 
