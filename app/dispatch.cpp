@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <exception>
+#include <utility>
 
 namespace tillora {
 namespace {
@@ -107,9 +108,14 @@ Answer run(const Command& command, const CommandContext& ctx, const Args& args) 
 
 }  // namespace
 
-std::string Answer::json_text() const {
+std::string Answer::json_text() const& {
   if (text) return *text;
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string Answer::json_text() && {
+  if (text) return std::move(*text);
+  return std::as_const(*this).json_text();
 }
 
 nlohmann::json Answer::json() const { return text ? nlohmann::json::parse(*text) : value; }

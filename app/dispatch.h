@@ -43,7 +43,10 @@ struct Answer {
   std::string message() const;
   // The answer as JSON text: `text`, or `value` written (invalid UTF-8
   // replaced, so a stored text that is not UTF-8 cannot make it unsendable).
-  std::string json_text() const;
+  std::string json_text() const&;
+  // The same, moving a written text out instead of copying it (a projection
+  // is hundreds of kilobytes).
+  std::string json_text() &&;
   // The answer as a value: `value`, or `text` read back (for checks).
   nlohmann::json json() const;
 };

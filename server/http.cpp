@@ -28,9 +28,12 @@ HttpReply failure(int status, const Error& e) { return HttpReply{status, dump(er
 // The server's own refusal of a request, before any command.
 HttpReply failure(int status, std::string text) { return failure(status, to_api_error(std::move(text))); }
 
-void send(httplib::Response& res, const HttpReply& reply) {
+// The body is moved into the response: the library's set_content would copy it.
+void send(httplib::Response& res, HttpReply reply) {
   res.status = reply.status;
-  if (reply.status != 204) res.set_content(reply.body, "application/json");
+  if (reply.status == 204) return;
+  res.body = std::move(reply.body);
+  res.set_header("Content-Type", "application/json");
 }
 
 bool loopback_host(const std::string& host, int port) {
@@ -206,13 +209,13 @@ std::expected<Options, std::string> parse_options(const std::vector<std::string>
   return o;
 }
 
-HttpReply to_http(const Answer& answer) {
+HttpReply to_http(Answer answer) {
   switch (answer.kind) {
     case Answer::Kind::ok:
       if (!answer.text && answer.value.is_null()) return HttpReply{204, {}};
-      return HttpReply{200, answer.json_text()};
+      return HttpReply{200, std::move(answer).json_text()};
     case Answer::Kind::api_error:
-      return HttpReply{400, answer.json_text()};
+      return HttpReply{400, std::move(answer).json_text()};
     case Answer::Kind::command_not_found:
       return failure(404, answer.error.message.empty() ? to_api_error(answer.message()) : answer.error);
     case Answer::Kind::invalid_args:

@@ -53,7 +53,7 @@ struct HttpReply {
 };
 
 // The HTTP form of a dispatch answer.
-HttpReply to_http(const Answer& answer);
+HttpReply to_http(Answer answer);
 
 // The database path every request's commands use, resolved once at start,
 // or the reason it could not be ("app_data_dir: ...").
