@@ -108,7 +108,7 @@ describe('Cash Flow editors', () => {
     await monthSelect(page).selectOption({ label: 'April' });
     await page.locator('.cf-loading').waitFor({ state: 'detached' });
     expect(await panel(page).getByRole('button', { name: /forward/ }).textContent()).toBe('From March 2027 forward →');
-    expect(await panel(page).getByLabel('Amount').inputValue()).toBe('$1,750.00');
+    expect(await panel(page).getByLabel('Amount').inputValue()).toBe('1750');
     await panel(page).getByRole('button', { name: 'This month only' }).click();
     await toast(page).filter({ hasText: 'Changes saved' }).waitFor();
     expect(await schedule(api, rent)).toEqual([[MARCH, 1800, 0], [MARCH, 1750, 1]]);
@@ -174,22 +174,26 @@ describe('deleting accounts', () => {
     const { page, api } = s;
     await accountRow(page, 'Checking').getByRole('button', { name: 'Delete' }).click();
     const dialog = page.getByRole('alertdialog');
-    expect(await dialog.locator('.dialog-message').innerText()).toBe([
-      'Delete "Checking"?',
-      'This cannot be undone. Its balance history will be deleted.',
+    expect(await dialog.locator('.dialog-message').innerText()).toMatch(
+      /^Delete "Checking"\?\nThis cannot be undone\. Its balance history will be deleted\.\n/,
+    );
+    expect(await dialog.locator('.delete-fallback').innerText()).toBe(
       '"Checking" is your default account. Afterwards there is no default account, and bills and income without an account of their own will use "Savings" instead.',
-      'Bills paid from it: "Rent", "Gym" — will be paid from Savings.',
+    );
+    expect(await dialog.locator('.delete-effects li').allInnerTexts()).toEqual([
+      'Bills paid from it: "Gym", "Rent" — will be paid from Savings.',
       'Income deposited into it: "Salary" — will be deposited into Savings.',
       'Transfers out of it: "Save" — will come from Savings.',
       'Transfers into it: "Move back" — will be deleted.',
-    ].join('\n'));
+    ]);
+    expect(await dialog.getByRole('note').count()).toBe(0);
     await dialog.getByRole('button', { name: 'Confirm' }).click();
     await expectToast(page, 'Account deleted — bills and income without an account of their own now use Savings');
 
     expect((await api.get<Settings>('/settings')).default_account_id).toBeNull();
     const transfers = await api.get<OneTimeTransfer[]>('/one_time_transfers');
     expect(transfers.map((t) => [t.label, t.from_account_id, t.to_account_id])).toEqual([['Save', null, savings.id]]);
-    expect((await api.bills()).map((b) => [b.label, b.pay_from_account_id])).toEqual([['Rent', null], ['Gym', null]]);
+    expect((await api.bills()).map((b) => [b.label, b.pay_from_account_id])).toEqual([['Gym', null], ['Rent', null]]);
     // Everything now runs through Savings: 1,000 + 2,000 salary − 1,000 rent
     // − 50 gym; the transfer left comes from and goes to Savings.
     const march = (await projection(api)).months[MARCH];
@@ -203,9 +207,14 @@ describe('deleting accounts', () => {
     await openView(page, 'Accounts');
     await accountRow(page, 'Savings').getByRole('button', { name: 'Delete' }).click();
     const dialog = page.getByRole('alertdialog');
-    const text = await dialog.locator('.dialog-message').innerText();
-    expect(text).toContain('Bills and income without an account of their own use "Savings" today; afterwards they will use "HELOC" instead.');
-    expect(text).toContain('Bills paid from it: "Rent", "Gym" — will be paid from HELOC.');
+    expect(await dialog.locator('.delete-fallback').innerText()).toBe(
+      'Bills and income without an account of their own use "Savings" today; afterwards they will use "HELOC" instead.',
+    );
+    expect(await dialog.locator('.delete-effects li').allInnerTexts()).toEqual([
+      'Bills paid from it: "Gym", "Rent" — will be paid from HELOC.',
+      'Income deposited into it: "Salary" — will be deposited into HELOC.',
+      'Transfers into it: "Save" — will be deleted.',
+    ]);
     expect(await dialog.getByRole('note').innerText()).toBe(
       '⚠ HELOC is a line of credit: bills and income moved to it will be booked on its balance in your forecast.',
     );
