@@ -125,6 +125,7 @@ inline json bill_object(const ThisMonthBill& b) {
     o["spending_entries"] = std::move(entries);
     o["spent_amount"] = money_to_json(b.envelope->spent_amount);
     o["remaining_amount"] = money_to_json(b.envelope->remaining_amount);
+    o["budget_amount"] = money_to_json(b.envelope->budget_amount);
   }
   return o;
 }

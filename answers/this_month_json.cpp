@@ -28,6 +28,9 @@ void write_spending_entry(JsonText& w, const SpendingEntry& e, Id bill_id) {
 
 void write_bill(JsonText& w, const ThisMonthBill& b) {
   w.begin_object();
+  if (b.envelope) {
+    w.key("budget_amount"); w.money(b.envelope->budget_amount);
+  }
   w.key("category"); w.text_or_null(b.category);
   write_completion(w, b.completed, b.completion_id);
   w.key("default_amount"); w.money(b.default_amount);

@@ -59,13 +59,13 @@ TEST(ThisMonthJsonTest, WholeDocument) {
   empty_envelope.is_envelope = true;
   empty_envelope.is_auto_generated = true;
   empty_envelope.display_amount = 300;
-  empty_envelope.envelope = ThisMonthEnvelope{{}, 0.0, 300.0};
+  empty_envelope.envelope = ThisMonthEnvelope{{}, 0.0, 300.0, 300.0};
 
   ThisMonthBill envelope = bill(6);
   envelope.is_envelope = true;
   envelope.display_amount = 240;
   envelope.envelope = ThisMonthEnvelope{{SpendingEntry{11, 40.25, "Market"}, SpendingEntry{12, 19.75, std::nullopt}},
-                                        60.0, 240.0};
+                                        60.0, 240.0, 300.0};
   v.bills = {ticked, empty_envelope, envelope};
 
   ThisMonthIncome monthly;
@@ -97,12 +97,12 @@ TEST(ThisMonthJsonTest, WholeDocument) {
        "display_amount": 0.13, "end_month": "2026-12-01", "escalation_rate": 0.035, "frequency": "monthly",
        "id": 3, "is_auto_generated": 0, "is_envelope": 0, "is_locked": 1, "is_seasonal": 1, "label": "Rent",
        "pay_from_account_id": 1, "pay_to_account_id": 4, "start_month": "2024-01-01"},
-      {"category": null, "completed": false, "completion_id": null, "default_amount": 1200.0,
+      {"budget_amount": 300.0, "category": null, "completed": false, "completion_id": null, "default_amount": 1200.0,
        "display_amount": 300.0, "end_month": null, "escalation_rate": null, "frequency": "monthly",
        "id": 5, "is_auto_generated": 1, "is_envelope": 1, "is_locked": 0, "is_seasonal": 0, "label": "Rent",
        "pay_from_account_id": null, "pay_to_account_id": null, "remaining_amount": 300.0,
        "spending_entries": [], "spent_amount": 0.0, "start_month": "2024-01-01"},
-      {"category": null, "completed": false, "completion_id": null, "default_amount": 1200.0,
+      {"budget_amount": 300.0, "category": null, "completed": false, "completion_id": null, "default_amount": 1200.0,
        "display_amount": 240.0, "end_month": null, "escalation_rate": null, "frequency": "monthly",
        "id": 6, "is_auto_generated": 0, "is_envelope": 1, "is_locked": 0, "is_seasonal": 0, "label": "Rent",
        "pay_from_account_id": null, "pay_to_account_id": null, "remaining_amount": 240.0,
@@ -139,7 +139,7 @@ TEST(ThisMonthJsonTest, NonFiniteValuesBecomeNull) {
   b.display_amount = std::nan("");
   b.default_amount = -0.125;
   b.escalation_rate = inf;
-  b.envelope = ThisMonthEnvelope{{SpendingEntry{1, inf, std::nullopt}}, inf, -inf};
+  b.envelope = ThisMonthEnvelope{{SpendingEntry{1, inf, std::nullopt}}, inf, -inf, inf};
   v.bills = {b};
   ThisMonthIncome i;
   i.amount = inf;
@@ -153,6 +153,7 @@ TEST(ThisMonthJsonTest, NonFiniteValuesBecomeNull) {
   EXPECT_TRUE(out["escalation_rate"].is_null());
   EXPECT_TRUE(out["spent_amount"].is_null());
   EXPECT_TRUE(out["remaining_amount"].is_null());
+  EXPECT_TRUE(out["budget_amount"].is_null());
   EXPECT_TRUE(out["spending_entries"][0]["amount"].is_null());
   EXPECT_TRUE(doc["income_streams"][0]["amount"].is_null());
   EXPECT_TRUE(doc["income_streams"][0]["monthly_amount"].is_null());

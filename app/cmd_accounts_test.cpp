@@ -201,8 +201,15 @@ TEST_F(AccountCommands, DeleteTakesWhatHangsOnTheAccount) {
   testing::insert(db, "bills", "label, default_amount, start_month, pay_to_account_id, is_auto_generated",
                   fmt::format("'Auto', 30, '2025-01-01', {}, 1", card));
   testing::insert(db, "balance_history", "account_id, balance", fmt::format("{}, 5", card));
+  // Transfers into the card go with it; one out of it keeps its destination
+  // and takes the fallback account as its source.
+  testing::insert(db, "one_time_transfers", "label, amount, planned_month, from_account_id, to_account_id",
+                  fmt::format("'Pay down', 250, '2025-06-01', {}, {}", checking, card));
+  testing::insert(db, "one_time_transfers", "label, amount, planned_month, from_account_id, to_account_id",
+                  fmt::format("'Cash advance', 40, '2025-06-01', {}, {}", card, checking));
 
   EXPECT_EQ(error("delete_account", {{"accountId", 999}}), "delete_account: invalid: account 999 not found");
+  EXPECT_EQ(count("one_time_transfers"), 2);
   EXPECT_TRUE(ok("delete_account", {{"accountId", card}}).is_null());
   EXPECT_EQ(count("accounts", fmt::format("id = {}", card)), 0);
   EXPECT_EQ(count("bills", fmt::format("id = {} OR label = 'Auto'", payment)), 0);
@@ -211,6 +218,10 @@ TEST_F(AccountCommands, DeleteTakesWhatHangsOnTheAccount) {
             2);
   EXPECT_EQ(count("accounts", fmt::format("id = {} AND cc_payment_account_id IS NULL", other_card)), 1);
   EXPECT_EQ(count("balance_history"), 0);
+  EXPECT_EQ(count("one_time_transfers", "label = 'Pay down'"), 0);
+  EXPECT_EQ(count("one_time_transfers",
+                  fmt::format("label = 'Cash advance' AND from_account_id IS NULL AND to_account_id = {}", checking)),
+            1);
   EXPECT_EQ(payment_bill(other_card).substr(0, 13), "Amex payment ");
 }
 

@@ -38,6 +38,7 @@ CommandResult create_bill_schedule(const CommandContext& ctx, const Args& args) 
     return std::unexpected(api_refusal(ErrorRule::not_number, "amount", "amount must be a number or null"));
   auto in = schedule_input(body, amount->is_null() ? std::nullopt : std::optional<double>(amount->get<double>()));
   if (!in) return std::unexpected(in.error());
+  in->replace_month_override = body_bool(body, "replace_month_override").value_or(false);
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   return command_answer(bill_schedule::insert_entry(*db, *in));
@@ -70,7 +71,7 @@ CommandResult update_bill_schedule(const CommandContext& ctx, const Args& args) 
 
 void register_bill_schedule_commands(CommandTable& table) {
   table.add("get_all_bill_schedules", {}, get_all_bill_schedules, HttpForm{"GET", "/bill_schedule/all"});
-  table.add("create_bill_schedule", {arg::json("body")}, create_bill_schedule, HttpForm{"POST", "/bill_schedule", "body", {}, {BodyKey{"bill_id", BodyKind::integer, true, false}, BodyKey{"effective_month", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, true}, BodyKey{"label", BodyKind::text}}});
+  table.add("create_bill_schedule", {arg::json("body")}, create_bill_schedule, HttpForm{"POST", "/bill_schedule", "body", {}, {BodyKey{"bill_id", BodyKind::integer, true, false}, BodyKey{"effective_month", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, true}, BodyKey{"label", BodyKind::text}, BodyKey{"replace_month_override", BodyKind::boolean}}});
   table.add("set_month_override", {arg::json("body")}, set_month_override, HttpForm{"POST", "/bill_schedule/month_override", "body", {}, {BodyKey{"bill_id", BodyKind::integer, true, false}, BodyKey{"effective_month", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, false}, BodyKey{"label", BodyKind::text}}});
   table.add("update_bill_schedule", {arg::integer("entryId"), arg::json("body")}, update_bill_schedule, HttpForm{"PATCH", "/bill_schedule/{entryId}", "body", {}, {BodyKey{"amount", BodyKind::number}, BodyKey{"label", BodyKind::text}, BodyKey{"effective_month", BodyKind::text}}});
   add_delete_by_id(table, "delete_bill_schedule", "entryId", bill_schedule::delete_entry, HttpForm{"DELETE", "/bill_schedule/{entryId}"});

@@ -63,6 +63,22 @@ TEST_F(ScheduleCommands, CreateAndOverrideWriteTheUsersEntries) {
   EXPECT_EQ(count("amount_changes"), 3);
 }
 
+// "From this month on" over a month with its own one-month amount: with the
+// flag the month takes the new amount too; without it the one-month entry
+// keeps the month, as before.
+TEST_F(ScheduleCommands, CreateCanReplaceTheMonthsOneMonthEntry) {
+  for (const char* month : {"2027-03", "2027-05"})
+    ok("set_month_override", {{"body", {{"bill_id", bill}, {"effective_month", month}, {"amount", 1700}}}});
+  ok("create_bill_schedule", {{"body", {{"bill_id", bill}, {"effective_month", "2027-05"}, {"amount", 1800}}}});
+  EXPECT_EQ(count("amount_changes", "one_month = 1"), 2);
+  json set = ok("create_bill_schedule", {{"body", {{"bill_id", bill}, {"effective_month", "2027-03"}, {"amount", 1800},
+                                                   {"replace_month_override", true}}}});
+  EXPECT_EQ(set["one_month"], 0);
+  EXPECT_EQ(set["amount"], 1800.0);
+  EXPECT_EQ(count("amount_changes", "one_month = 1 AND effective_month = '2027-03-01'"), 0);
+  EXPECT_EQ(count("amount_changes", "one_month = 1 AND effective_month = '2027-05-01'"), 1);
+}
+
 TEST_F(ScheduleCommands, ListShowsLiveEntriesInOrder) {
   auto sandbox = testing::insert(db, "sandbox_sessions", "label", "'S'");
   add_entry(db, bill, "2025-06-01", "resume", "NULL", "system");

@@ -37,7 +37,7 @@ const char* const kBodyKeys[] = {
     "loan_is_amortized", "loan_original_principal", "loan_origination_date", "loan_term_months",
     "loc_payment_type", "m1_amount", "m2_amount", "mode", "month", "monthly_budget", "name", "new_amount", "notes",
     "paid_this_month", "pay_from_account_id", "pay_to_account_id", "pending_amount", "planned_date",
-    "planned_month", "posted_balance", "projection_end_year", "sandbox_id", "sandbox_session_id", "scenario_id",
+    "planned_month", "posted_balance", "projection_end_year", "replace_month_override", "sandbox_id", "sandbox_session_id", "scenario_id",
     "series", "series_type", "show_sandbox_overlay", "sort_order", "source_id", "start_month", "switch_month",
     "to_scenario_id", "type", "id", "__proto__", ""};
 

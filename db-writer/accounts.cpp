@@ -190,6 +190,9 @@ WriteResult<void> delete_account(const sqlite::Connection& db, std::int64_t id) 
                  "UPDATE bills SET pay_to_account_id = NULL WHERE pay_to_account_id = ?1",
                  "UPDATE bills SET auto_source_account_id = NULL WHERE auto_source_account_id = ?1",
                  "UPDATE accounts SET cc_payment_account_id = NULL WHERE cc_payment_account_id = ?1",
+                 // A transfer into the account would otherwise lose its destination and
+                 // take its amount out of the source with nothing to receive it.
+                 "DELETE FROM one_time_transfers WHERE to_account_id = ?1",
                  "DELETE FROM accounts WHERE id = ?1",
              }) {
           if (auto r = run(db, sql, {id}); !r) return r;

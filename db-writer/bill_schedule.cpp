@@ -40,7 +40,11 @@ WriteResult<nlohmann::json> write_user_entry(const sqlite::Connection& db, const
 
   return change_existing_row(
       db, in.bill_id, bills::kBillExists, "bill",
-      [&] { return upsert_entry(db, in.bill_id, *month, in.amount, label, ScheduleSource::User, one_month); },
+      [&]() -> WriteResult<void> {
+        if (!one_month && in.replace_month_override)
+          if (auto r = delete_month_override(db, in.bill_id, *month); !r) return r;
+        return upsert_entry(db, in.bill_id, *month, in.amount, label, ScheduleSource::User, one_month);
+      },
       [&]() -> WriteResult<nlohmann::json> {
         auto id = find_entry_id(db, in.bill_id, *month, one_month);
         if (!id) return std::unexpected(id.error());

@@ -34,6 +34,9 @@ struct BillScheduleInput {
   std::string effective_month;    // any form normalize_month accepts
   std::optional<double> amount;   // none asks insert_entry for a terminator
   std::optional<std::string> label;
+  // A base entry only: the one-month entry of the same month goes in the same
+  // transaction, so "from this month on" holds for the month itself too.
+  bool replace_month_override = false;
 };
 
 // The base entry that governs a month.
@@ -44,8 +47,9 @@ struct BaseEntry {
 };
 
 // The user's base entry ('set' with amount and label, or a 'resume' with
-// neither). The bill must exist ("bill <id> not found"): ids are handed out
-// in sequence, so an orphan entry would attach itself to a later bill.
+// neither), and with `replace_month_override` the removal of that month's
+// one-month entry. The bill must exist ("bill <id> not found"): ids are
+// handed out in sequence, so an orphan entry would attach itself to a later bill.
 WriteResult<nlohmann::json> insert_entry(const sqlite::Connection& db, const BillScheduleInput& in);
 
 // The user's one-month 'set' (the input must carry an amount); base entries

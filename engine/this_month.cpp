@@ -138,6 +138,9 @@ std::optional<ThisMonthBill> month_bill(const BillContext& cx, const Bill& bill)
   // already the whole budget.
   const bool applied_net_of_spending = cx.projection && !completed && month == cx.current_month;
   const double budget = applied_net_of_spending ? round_cents(d + sum) : d;
+  // The applied amount there is already net of spending (and 0 once it is all
+  // spent), so the month's own amount is the one the projection started from.
+  env.budget_amount = applied_net_of_spending ? round_cents(amount.amount) : budget;
   env.spent_amount = round_cents(sum);
   env.remaining_amount = round_cents(std::max(budget - env.spent_amount, 0.0));
   out.display_amount = env.remaining_amount;

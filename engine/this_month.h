@@ -24,6 +24,9 @@ struct ThisMonthEnvelope {
   std::vector<SpendingEntry> spending_entries;  // ascending entry id
   double spent_amount = 0.0;
   double remaining_amount = 0.0;
+  // The bill's own amount for the month, which the spending is measured
+  // against; unlike remaining + spent it survives overspending.
+  double budget_amount = 0.0;
 };
 
 struct ThisMonthBill {

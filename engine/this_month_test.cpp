@@ -232,19 +232,19 @@ TEST(ThisMonthBillsTest, EnvelopeRemainingBudget) {
     std::optional<double> applied;
     std::vector<double> spent;
     std::optional<Id> pay_to;
-    double want_spent, want_remaining;
+    double want_spent, want_remaining, want_budget;
   };
   const Case cases[] = {
       // The projection's first month applies the budget less that month's spending.
-      {"current month", kCurrent, false, 240, {40.25, 19.75}, {}, 60, 240},
-      {"current month, ticked", kCurrent, true, {}, {40.25, 19.75}, {}, 60, 240},
-      {"current month, overspent", kCurrent, false, {}, {250, 100}, {}, 350, 0},
-      {"current month, no entries", kCurrent, false, 300, {}, {}, 0, 300},
+      {"current month", kCurrent, false, 240, {40.25, 19.75}, {}, 60, 240, 300},
+      {"current month, ticked", kCurrent, true, {}, {40.25, 19.75}, {}, 60, 240, 300},
+      {"current month, overspent", kCurrent, false, {}, {250, 100}, {}, 350, 0, 300},
+      {"current month, no entries", kCurrent, false, 300, {}, {}, 0, 300, 300},
       // Later months apply the full amount, so spending must still count.
-      {"future month", kFuture, false, 300, {100}, {}, 100, 200},
-      {"past month", kPast, false, 999, {50.125}, {}, 50.13, 249.87},
+      {"future month", kFuture, false, 300, {100}, {}, 100, 200, 300},
+      {"past month", kPast, false, 999, {50.125}, {}, 50.13, 249.87, 300},
       // Completion into a payment mode does not zero an envelope.
-      {"ticked into a mode", kPast, true, {}, {20}, kMinimumCard, 20, 280},
+      {"ticked into a mode", kPast, true, {}, {20}, kMinimumCard, 20, 280, 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,6 +269,33 @@ TEST(ThisMonthBillsTest, EnvelopeRemainingBudget) {
     EXPECT_DOUBLE_EQ(out.envelope->spent_amount, c.want_spent);
     EXPECT_DOUBLE_EQ(out.envelope->remaining_amount, c.want_remaining);
     EXPECT_DOUBLE_EQ(out.display_amount, c.want_remaining);
+    EXPECT_DOUBLE_EQ(out.envelope->budget_amount, c.want_budget);
+  }
+}
+
+// A scheduled change makes the month's budget 800 while the bill's usual
+// amount is 600: spending is measured against the 800, overspent or not.
+TEST(ThisMonthBillsTest, EnvelopeBudgetIsTheMonthsOwnAmount) {
+  struct Case {
+    double spent;
+    std::optional<double> applied;  // the projection's amount, net of spending
+    double want_remaining;
+  };
+  for (const Case& c : {Case{45.5, 754.5, 754.5}, Case{790, 10, 10}, Case{900, std::nullopt, 0}}) {
+    SCOPED_TRACE(c.spent);
+    ThisMonthInputs in = base_inputs();
+    Bill b = bill(10, 600);
+    b.is_envelope = true;
+    in.bills.push_back(b);
+    in.bill_changes[10] = {AmountChange{kCurrent, AmountChangeKind::set, 800.0, false}};
+    in.spending_entries[{10, kCurrent}].push_back(SpendingEntry{1, c.spent, std::nullopt});
+    MonthProjection proj;
+    if (c.applied) proj.bills_applied[10] = *c.applied;
+    ThisMonthView v = build_this_month(in, kCurrent, kCurrent, &proj);
+    ASSERT_EQ(v.bills.size(), 1u);
+    EXPECT_DOUBLE_EQ(v.bills[0].envelope->budget_amount, 800);
+    EXPECT_DOUBLE_EQ(v.bills[0].envelope->remaining_amount, c.want_remaining);
+    EXPECT_DOUBLE_EQ(v.bills[0].default_amount, 600);
   }
 }
 

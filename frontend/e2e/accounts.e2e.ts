@@ -374,9 +374,14 @@ describe('accounts of every type', () => {
     const { page } = j;
     await row(page, 'Zero Card').getByRole('button', { name: 'Delete' }).click();
     const dialog = page.getByRole('alertdialog');
-    expect(await dialog.locator('.dialog-message').innerText()).toBe(
-      'Delete "Zero Card"?\nThis cannot be undone. Its balance history will be deleted, and any bills or income that use this account will switch to your default account.',
+    expect(await dialog.locator('.dialog-message').innerText()).toMatch(
+      /^Delete "Zero Card"\?\nThis cannot be undone\. Its balance history will be deleted\.\n/,
     );
+    // The card is no one's fallback: only what is its own goes with it.
+    expect(await dialog.locator('.delete-effects li').allInnerTexts()).toEqual([
+      'Its own payment bills: "Zero Card payment" — will be deleted.',
+    ]);
+    expect(await dialog.locator('.delete-fallback').count()).toBe(0);
     await dialog.getByRole('button', { name: 'Cancel' }).click();
     expect((await j.api.accounts()).some((a) => a.name === 'Zero Card')).toBe(true);
 

@@ -568,7 +568,7 @@ describe('Cash Flow of a realistic household', () => {
       .find((t) => t.id === stored!.id);
     expect([after?.amount, after?.to_account_id, after?.planned_month]).toEqual([450, seed.accounts['Emergency Savings'].id, '2027-03-01']);
 
-    // Saved untouched, it sends nothing; its to-account emptied is stored empty.
+    // Saved untouched, it sends nothing; its to-account cannot be emptied.
     const storedTransfer = async () => {
       const { updated_at: _u, ...t } = (await s.api.get<{ id: number; updated_at?: string; to_account_id: number | null }[]>('/one_time_transfers'))
         .find((t) => t.id === stored!.id)!;
@@ -587,9 +587,11 @@ describe('Cash Flow of a realistic household', () => {
     expect(await panel(page).getByRole('button', { name: 'Save changes' }).isDisabled()).toBe(true);
     await panel(page).getByLabel('Amount').fill('450');
     await panel(page).getByLabel('To account').selectOption('');
-    await panel(page).getByRole('button', { name: 'Save changes' }).click();
+    expect(await panel(page).locator('.field-error').textContent()).toBe('Choose both accounts');
+    expect(await panel(page).getByRole('button', { name: 'Save changes' }).isDisabled()).toBe(true);
+    await panel(page).getByRole('button', { name: 'Cancel' }).click();
     await panel(page).waitFor({ state: 'detached' });
-    await expect.poll(async () => (await storedTransfer()).to_account_id).toBeNull();
+    expect(await storedTransfer()).toEqual(before);
 
     await moved.locator('.cf-label').click();
     await panel(page).getByRole('button', { name: 'Delete' }).click();

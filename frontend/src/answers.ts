@@ -538,6 +538,9 @@ export interface ChecklistBill {
   spending_entries?: ChecklistSpendingEntry[];
   spent_amount?: number | null;
   remaining_amount?: number | null;
+  // The bill's own amount for the month (a scheduled change or a one-month
+  // amount included), which the spending is measured against.
+  budget_amount?: number | null;
 }
 
 export interface ChecklistIncome {

@@ -298,6 +298,7 @@ export interface Bodies {
     effective_month: string;
     amount: number | null;
     label?: string | null;
+    replace_month_override?: boolean | null;
   };
   set_month_override: {
     bill_id: number;

@@ -26,6 +26,7 @@ import { BalanceUpdateForm } from './BalanceUpdateForm';
 import { PaymentBillSetup } from './PaymentBillSetup';
 import { PaymentModeForm, type ModeSwitch } from './PaymentModeForm';
 import { StatementSetup } from './StatementSetup';
+import { deletedMessage, deletionQuestion, fallbackSentence, labelList, type DeletionQuestion } from './deletion';
 import '../view.css';
 import './accounts.css';
 
@@ -60,7 +61,7 @@ function BalanceCell({ account }: { account: Account }) {
 export function AccountsView(_props: ViewProps) {
   const { accounts, settings, refreshWorld, savedSettings, savedBalance, notify } = useApp();
   const [panel, setPanel] = useState<Panel | null>(null);
-  const [deleting, setDeleting] = useState<Account | null>(null);
+  const [deleting, setDeleting] = useState<{ account: Account; question: DeletionQuestion } | null>(null);
   const defaultId = settings?.default_account_id ?? null;
   const close = () => setPanel(null);
 
@@ -128,15 +129,32 @@ export function AccountsView(_props: ViewProps) {
     }
   };
 
-  const remove = async (account: Account) => {
-    setDeleting(null);
+  // The question lists what uses the account, so everything it uses is read
+  // fresh first; without that list nothing is asked or deleted.
+  const askDelete = async (account: Account) => {
     try {
-      await Api.deleteAccount(account.id);
-      await refreshWorld();
-      notify('Account deleted');
+      const [bills, incomeStreams, oneTimeIncome, oneTimeExpenses, transfers] = await Promise.all([
+        Api.listBills(), Api.listAllIncomeStreams(), Api.listOneTimeIncome(), Api.listOneTimeExpenses(), Api.listOneTimeTransfers(),
+      ]);
+      const question = deletionQuestion(account, {
+        accounts, defaultAccountId: defaultId, bills, incomeStreams, oneTimeIncome, oneTimeExpenses, transfers,
+      });
+      setDeleting({ account, question });
     } catch (e) {
       notify(plainError(e), 'error');
     }
+  };
+
+  const remove = async (account: Account, question: DeletionQuestion) => {
+    setDeleting(null);
+    try {
+      await Api.deleteAccount(account.id);
+    } catch (e) {
+      notify(plainError(e), 'error');
+      return;
+    }
+    await refreshWorld().catch(() => undefined);
+    notify(deletedMessage(question));
   };
 
   const columns: DataColumn<Account>[] = [
@@ -171,7 +189,7 @@ export function AccountsView(_props: ViewProps) {
             <Button size="sm" variant="secondary" onClick={() => setPanel({ kind: 'mode', account: a })}>Change mode</Button>
           )}
           <Button size="sm" variant="ghost" onClick={() => setPanel({ kind: 'edit', account: a })}>Edit</Button>
-          <Button size="sm" variant="danger" onClick={() => setDeleting(a)}>Delete</Button>
+          <Button size="sm" variant="danger" onClick={() => void askDelete(a)}>Delete</Button>
         </Stop>
       ),
     },
@@ -252,19 +270,38 @@ export function AccountsView(_props: ViewProps) {
 
       {deleting && (
         <ConfirmDialog
-          message={
-            <>
-              Delete "{deleting.name}"?
-              <br />
-              This cannot be undone. Its balance history will be deleted, and any bills or income that use this account will
-              switch to your default account.
-            </>
-          }
-          onConfirm={() => void remove(deleting)}
+          message={<DeletionMessage account={deleting.account} question={deleting.question} />}
+          onConfirm={() => void remove(deleting.account, deleting.question)}
           onCancel={() => setDeleting(null)}
         />
       )}
     </div>
+  );
+}
+
+// The delete question: what goes, and where everything that used the account
+// goes from then on.
+function DeletionMessage({ account, question }: { account: Account; question: DeletionQuestion }) {
+  const fallback = fallbackSentence(account, question);
+  return (
+    <>
+      Delete "{account.name}"?
+      <br />
+      This cannot be undone. Its balance history will be deleted.
+      {fallback && <p className="delete-fallback">{fallback}</p>}
+      {question.groups.length === 0 ? (
+        <p>Nothing else uses this account.</p>
+      ) : (
+        <ul className="delete-effects">
+          {question.groups.map((g) => (
+            <li key={g.what}>
+              {g.what}: {labelList(g.labels)} — {g.outcome}.
+            </li>
+          ))}
+        </ul>
+      )}
+      {question.warning && <p className="delete-warning" role="note">⚠ {question.warning}</p>}
+    </>
   );
 }
 

@@ -44,7 +44,10 @@ const ACCOUNTS_KEY = 'cashflow_summary_accounts';
 const FIRST_YEAR = 2000;
 const TICK_FAILED = 'Failed to update — please try again';
 
-type Panel =
+// An open editor keeps the month it was opened from: a month chosen while it
+// is open changes the list behind it, never what the editor saves.
+type Panel = { monthKey: string } & PanelKind;
+type PanelKind =
   | { type: 'bill'; bill: ChecklistBill }
   | { type: 'envelope'; bill: ChecklistBill }
   | { type: 'pay'; bill: ChecklistBill }
@@ -67,7 +70,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
   const [pinned, setPinned] = useState(() => readStorage(PINNED_KEY) === 'true');
   const [sort, setSort] = useState<SortState>(() => readSort(readStorage(SORT_KEY)));
   const [storedAccounts, setStoredAccounts] = useState(() => readStorage(ACCOUNTS_KEY));
-  const [panel, setPanel] = useState<Panel | null>(null);
+  const [panel, setPanelState] = useState<Panel | null>(null);
   const [busyRows, setBusyRows] = useState<ReadonlySet<string>>(() => new Set());
   const [asking, setAsking] = useState<string | null>(null);
   const [deleting, setDeleting] = useState<Row | null>(null);
@@ -119,6 +122,8 @@ export function CashFlowView({ initialMonth }: ViewProps) {
   useEffect(() => {
     void load(monthKey, false);
   }, [load, monthKey]);
+
+  const setPanel = (kind: PanelKind | null, key = monthKey) => setPanelState(kind && { ...kind, monthKey: key });
 
   const changeMonth = (key: string) => {
     if (key === monthKey) return;
@@ -383,8 +388,8 @@ export function CashFlowView({ initialMonth }: ViewProps) {
       {panel && (
         <PanelHost
           panel={panel}
-          monthKey={monthKey}
-          cls={cls}
+          monthKey={panel.monthKey}
+          cls={monthClass(panel.monthKey, todayKey)}
           accounts={accounts}
           bills={bills}
           finish={(message) => void finish(message)}
@@ -393,7 +398,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
             refreshStore();
           }}
           close={() => setPanel(null)}
-          openAdd={(kind) => setPanel({ type: 'add', kind })}
+          openAdd={(kind) => setPanel({ type: 'add', kind }, panel.monthKey)}
         />
       )}
       {deleting && (

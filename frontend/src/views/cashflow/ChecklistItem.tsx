@@ -10,6 +10,7 @@ import { routeText } from '../../oneTime/items';
 import { Badge } from '../../widgets/Badge';
 import { Spinner } from '../../widgets/Spinner';
 import { Button } from '../../widgets/Button';
+import { envelopeRowFigures } from './editors/editors';
 import {
   isFuture, isIncomeKind, isOneTimeKind, shownAmount, tickQuestion, tickTitle, type MonthClass,
   type Row,
@@ -84,6 +85,7 @@ export function ChecklistItem(props: ChecklistItemProps) {
     tick = <span className={`cf-dot${item.completed ? ' is-done' : ''}`} aria-hidden="true">{item.completed ? '✓' : null}</span>;
   }
 
+  const envelope = bill ? envelopeRowFigures(bill, cls === 'current') : null;
   let detail: ReactNode = null;
   if (row.kind === 'one_time_transfer') {
     detail = routeText(row.item, accounts);
@@ -113,9 +115,9 @@ export function ChecklistItem(props: ChecklistItemProps) {
             {isOneTimeKind(row.kind) && <span className="cf-tag">one-time</span>}
             {bill?.is_envelope ? <Badge variant="warning">Spending</Badge> : null}
           </div>
-          {bill?.is_envelope && cls === 'current' && (bill.default_amount ?? 0) > 0 ? (
+          {envelope ? (
             <div className="cf-row-sub mono">
-              {formatMoney(bill.remaining_amount ?? bill.default_amount)} of {formatMoney(bill.default_amount)} remaining
+              {formatMoney(envelope.remaining)} of {formatMoney(envelope.budget)} remaining
             </div>
           ) : null}
           {detail !== null && <div className="cf-row-sub">{detail}</div>}

@@ -13,6 +13,7 @@ import { isDebtType } from '../../cards/debt';
 import { formatSignedMoney, roundCents } from '../../format/money';
 import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth, shiftMonthKey } from '../../format/months';
 import { idListText, readJsonList } from '../../storage';
+import { fallbackAccount } from '../../fallback';
 import { compareLabels, readSortState, sortInDirection, type SortState as ListSort } from '../../lists/sortState';
 
 // ---- Months ----
@@ -320,16 +321,6 @@ export interface SummaryContext {
   cardBills?: ReadonlySet<Id>;
   // The settings' default account: items without an account of their own use it.
   defaultAccountId?: Id | null;
-}
-
-// The account an item without one of its own moves money in, as the
-// projection picks it: the default account when active, else the lowest-id
-// checking account, else the lowest-id account.
-export function fallbackAccount(accounts: readonly Account[], defaultAccountId: Id | null | undefined): Id | null {
-  const active = accounts.filter((a) => a.is_active !== 0);
-  if (defaultAccountId != null && active.some((a) => a.id === defaultAccountId)) return defaultAccountId;
-  const byId = active.slice().sort((a, b) => a.id - b.id);
-  return (byId.find((a) => a.type === 'checking') ?? byId[0])?.id ?? null;
 }
 
 export function isCardPaymentRow(bill: Pick<ChecklistBill, 'id' | 'is_auto_generated'>, cardBills?: ReadonlySet<Id>): boolean {

@@ -40,6 +40,8 @@ export function BillEditForm({ bill, bills, monthKey, cls, onSave, onDelete, onC
       if (amountCall) await amountCall();
     }, { done: onSave });
   const body = () => ({ bill_id: bill.id, effective_month: monthKey, amount: readAmount(amount).value ?? 0 });
+  // "From … forward" holds for the shown month too: a one-month amount set
+  // there earlier is replaced in the same write, not left to outrank it.
 
   return (
     <div className="cf-form">
@@ -69,7 +71,7 @@ export function BillEditForm({ bill, bills, monthKey, cls, onSave, onDelete, onC
           <Button
             variant="secondary"
             disabled={blocked}
-            onClick={() => void save(() => Api.createScheduleEntry({ ...body(), label: null }))}
+            onClick={() => void save(() => Api.createScheduleEntry({ ...body(), label: null, replace_month_override: true }))}
           >
             {busy ? '…' : `From ${month} forward →`}
           </Button>

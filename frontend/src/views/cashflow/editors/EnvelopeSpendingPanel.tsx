@@ -9,7 +9,7 @@ import { Button } from '../../../widgets/Button';
 import { FlowerBurst } from '../../../widgets/FlowerBurst';
 import { MoneyInput, TextInput } from '../../../widgets/form';
 import { useSubmit } from '../../../widgets/useSubmit';
-import { envelopeTotals, spendingBody, spendingReason } from './editors';
+import { envelopeBudget, envelopeTotals, spendingBody, spendingReason } from './editors';
 import { EditorActions } from './parts';
 
 export interface EnvelopeSpendingPanelProps {
@@ -42,7 +42,7 @@ export function EnvelopeSpendingPanel({ bill, monthKey, onSave, onClose }: Envel
     };
   }, [reload]);
 
-  const totals = envelopeTotals(bill.default_amount, entries.map((e) => e.amount));
+  const totals = envelopeTotals(envelopeBudget(bill), entries.map((e) => e.amount));
 
   // The entry is added, then the list reloaded, while the form is busy.
   const add = () => {

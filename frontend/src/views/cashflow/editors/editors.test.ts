@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { makeChecklistBill } from '../../../testing/checklist';
 import { makeAccount, makeBill } from '../../../testing/rows';
+import { toCents } from '../../../format/money';
 import {
-  billEditMode, billEditReasons, canAddTransfer, envelopeTotals, modeBody, oneTimeEditBody, oneTimeEditPatch,
+  billEditMode, billEditReasons, canAddTransfer, envelopeBudget, envelopeRowFigures, envelopeTotals, modeBody, oneTimeEditBody, oneTimeEditPatch,
   oneTimeEditReasons, payAmountReason, payOptions, spendingBody, transferAddBody, transferEditBody, transferEditPatch,
   transferReasons,
 } from './editors';
@@ -87,16 +88,48 @@ describe('what the editors refuse', () => {
     const form = { label: 'Move', amount: '75', month: '', from: '1', to: '4' };
     expect(transferEditPatch({ ...form, to: '' }, form)).toEqual({ to_account_id: null });
     expect(transferReasons({ ...form, label: '' }, false).label).toBe('Enter a label');
+    // Either side emptied is refused, as when adding: the projection would
+    // take the amount out of one account and credit none.
+    expect(transferReasons({ ...form, to: '' }, false).accounts).toBe('Choose both accounts');
+    expect(transferReasons({ ...form, from: '' }, false).accounts).toBe('Choose both accounts');
+    expect(transferReasons(form, false).accounts).toBeNull();
     expect(transferReasons({ ...form, amount: '-500' }, false).amount).toBe('Enter an amount of 0 or more, without a minus sign');
   });
 });
 
 describe('envelope spending', () => {
+  // An envelope bill whose usual amount is $600 and whose amount this month
+  // comes from a scheduled change of $800; the back end's remaining for each
+  // total spent is the month's amount less it, never below 0.
+  const bill = { is_envelope: 1 as const, default_amount: 600, budget_amount: 800 };
   it.each([
-    [400, [100, 50], { budget: 400, spent: 150, remaining: 250, percent: 37.5 }],
-    [400, [300, 250], { budget: 400, spent: 550, remaining: 0, percent: 100 }],
+    [[], { budget: 800, spent: 0, remaining: 800, percent: 0 }, 800],
+    [[45.5], { budget: 800, spent: 45.5, remaining: 754.5, percent: 5.6875 }, 754.5],
+    [[790], { budget: 800, spent: 790, remaining: 10, percent: 98.75 }, 10],
+    [[500, 400], { budget: 800, spent: 900, remaining: 0, percent: 100 }, 0],
+    [[0.1, 0.2, null], { budget: 800, spent: 0.3, remaining: 799.7, percent: 0.0375 }, 799.7],
+  ])('spent %j against the month\'s own amount', (amounts, totals, backEndRemaining) => {
+    const panel = envelopeTotals(envelopeBudget(bill), amounts);
+    expect(panel).toEqual(totals);
+    expect(toCents(panel.remaining)).toBe(toCents(backEndRemaining));
+    const spent = amounts.reduce<number>((a, v) => a + (v ?? 0), 0);
+    expect(envelopeRowFigures({ ...bill, remaining_amount: backEndRemaining, spent_amount: spent }, true)).toEqual({
+      remaining: backEndRemaining, budget: 800,
+    });
+  });
+
+  it.each([
+    ['no budget of its own: the usual amount', { default_amount: 400, budget_amount: undefined }, true, { remaining: 250, budget: 400 }],
+    ['a budget of 0', { default_amount: 400, budget_amount: 0 }, true, null],
+    ['another month', { default_amount: 400, budget_amount: 400 }, false, null],
+    ['not an envelope', { default_amount: 400, budget_amount: 400, is_envelope: 0 as const }, true, null],
+  ])('the row line with %s', (_name, over, current, want) => {
+    expect(envelopeRowFigures({ is_envelope: 1, remaining_amount: 250, spent_amount: 150, ...over }, current)).toEqual(want);
+  });
+
+  it.each([
+    [400, [0], { budget: 400, spent: 0, remaining: 400, percent: 0 }],
     [0, [20], { budget: 0, spent: 20, remaining: 0, percent: 0 }],
-    [null, [], { budget: 0, spent: 0, remaining: 0, percent: 0 }],
   ])('a budget of %s with entries %j', (budget, amounts, totals) => {
     expect(envelopeTotals(budget, amounts)).toEqual(totals);
   });

@@ -7,6 +7,7 @@ import { isComputedCardBill, isPayInFullCard } from '../../../cards/debt';
 import { itemFields, transferAccounts } from '../../../oneTime/items';
 import { confirmedSwitch, type ModeSwitch } from '../../../cards/modeSwitch';
 import { patchOf, readAmount, readLabel } from '../../../format/inputRules';
+import { toCents } from '../../../format/money';
 import { fromMonthInput, parseYearMonth } from '../../../format/months';
 import type { MonthClass } from '../cashflow';
 
@@ -88,15 +89,35 @@ export interface EnvelopeTotals {
   percent: number;
 }
 
-export function envelopeTotals(budget: number | null | undefined, amounts: readonly (number | null)[]): EnvelopeTotals {
-  const b = budget ?? 0;
-  const spent = amounts.reduce<number>((a, v) => a + (v ?? 0), 0);
+// What an envelope bill's spending is measured against in the month: the
+// month's own amount as the checklist gives it (a scheduled change or a
+// one-month amount included), not the bill's usual amount.
+export function envelopeBudget(bill: Pick<ChecklistBill, 'budget_amount' | 'default_amount'>): number {
+  return bill.budget_amount ?? bill.default_amount ?? 0;
+}
+
+// Worked in whole cents, as the back end rounds its spent and remaining
+// amounts, so the two agree to the cent.
+export function envelopeTotals(budget: number, amounts: readonly (number | null)[]): EnvelopeTotals {
+  const budgetCents = toCents(budget);
+  const spentCents = toCents(amounts.reduce<number>((a, v) => a + (v ?? 0), 0));
   return {
-    budget: b,
-    spent,
-    remaining: Math.max(0, b - spent),
-    percent: b > 0 ? Math.min(100, (spent / b) * 100) : 0,
+    budget: budgetCents / 100,
+    spent: spentCents / 100,
+    remaining: Math.max(0, budgetCents - spentCents) / 100,
+    percent: budgetCents > 0 ? Math.min(100, (spentCents / budgetCents) * 100) : 0,
   };
+}
+
+// The checklist row's "remaining of" line, in the current month only and for
+// a budget above 0: the back end's remaining and the month's budget.
+export function envelopeRowFigures(
+  bill: Pick<ChecklistBill, 'is_envelope' | 'budget_amount' | 'default_amount' | 'remaining_amount' | 'spent_amount'>,
+  current: boolean,
+): { remaining: number; budget: number } | null {
+  const budget = envelopeBudget(bill);
+  if (!bill.is_envelope || !current || !(budget > 0)) return null;
+  return { remaining: bill.remaining_amount ?? envelopeTotals(budget, [bill.spent_amount ?? 0]).remaining, budget };
 }
 
 // Why a spending entry cannot be added: its amount must be above 0.
@@ -147,9 +168,10 @@ export interface TransferForm extends OneTimeForm {
 }
 
 // Why a transfer cannot be saved yet: an amount of 0 or more, two different
-// accounts (both required when adding), and a label when editing one.
+// accounts, and a label when editing one. A transfer with one side empty
+// would take its amount out of one account and credit none.
 export function transferReasons(form: TransferForm, adding: boolean) {
-  const missing = adding && (form.from === '' || form.to === '');
+  const missing = form.from === '' || form.to === '';
   return {
     label: adding ? null : readLabel(form.label).reason,
     amount: readAmount(form.amount).reason,
