@@ -8,6 +8,12 @@
 // month after the payoff). Payoff months come from projecting the stored data,
 // plan entries included.
 //
+// A card may be paid by several bills: its payment bill, which carries the
+// plan, and any other bill paying into it, which keeps running. A card's
+// minimum is what all of them pay in the current month with no plan, and the
+// payment bill's entry is its share of the budget less what the other bills
+// pay, so the budget is what the plan pays into the cards.
+//
 // Invariants:
 // - The planner owns no transaction. It runs inside the caller's open
 //   transaction and on the caller's connection, so every projection reads the
@@ -44,8 +50,12 @@ struct StrategyCard {
   std::int64_t acct_id = 0;
   double balance = 0.0;      // stored current_balance; positive is owed
   double rate = 0.0;         // annual fraction
-  double min_payment = 0.0;  // by the card's payment mode
-  std::int64_t bill_id = 0;  // the card's payment bill
+  // load_cards: the payment bill's by the card's payment mode. run_strategy
+  // replaces it by what every bill paying into the card pays in the current
+  // month with no plan.
+  double min_payment = 0.0;
+  double other_payments = 0.0;  // the part of min_payment paid by bills other than bill_id
+  std::int64_t bill_id = 0;     // the card's payment bill
 };
 
 // One schedule entry the planner wrote, kept in writing order.
@@ -57,6 +67,8 @@ struct PlanEntry {
 };
 
 struct StrategyPlan {
+  std::vector<StrategyCard> cards;                     // in attack order, minimums as counted
+  double monthly_budget = 0.0;                         // the budget planned with
   std::vector<PlanEntry> schedule_entries;            // attack entry first, then cascades
   std::map<std::int64_t, std::string> payoff_months;  // account id -> "YYYY-MM-01"; unpaid cards absent
   double total_interest = 0.0;
@@ -76,14 +88,13 @@ std::optional<std::string> attack_order_problem(std::span<const std::int64_t> id
 std::optional<std::vector<StrategyCard>> load_cards(const sqlite::Connection& db,
                                                     std::span<const std::int64_t> ids);
 
-// Plans `cards` with `budget` from `current` (the first day of the current
-// month, the caller's). Writes inside the
-// caller's transaction; refuses a budget below the cards' minimums
+// Plans `cards` with `budget` (none: the sum of the cards' minimums) from
+// `current` (the first day of the current month, the caller's). Writes inside
+// the caller's transaction; refuses a budget below the cards' minimums
 // ("... below the cards' combined minimum payments ...", with the code
-// budget_below_minimum) and an attack order
-// that attack_order_problem refuses.
+// budget_below_minimum) and an attack order that attack_order_problem refuses.
 WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
-                                       double budget, Month current);
+                                       std::optional<double> budget, Month current);
 
 // For each id, the first projected month whose month-end balance of the
 // account is 0 or above; ids never there are absent.
@@ -92,10 +103,10 @@ std::map<std::int64_t, std::string> payoff_months(std::span<const std::int64_t> 
 // The month the last card of the plan is paid off, or none when any card of
 // the plan has no payoff month within the horizon (a user is not debt free
 // while a card is still owed).
-std::optional<std::string> debt_free_month(const std::vector<StrategyCard>& cards, const StrategyPlan& plan);
+std::optional<std::string> debt_free_month(const StrategyPlan& plan);
 
 // The plan document answered by the preview and apply commands.
-nlohmann::json plan_to_json(const std::vector<StrategyCard>& cards, const StrategyPlan& plan, double budget);
+nlohmann::json plan_to_json(const StrategyPlan& plan);
 
 // Keeps an applied plan as the one strategy_config row (the attack order as
 // JSON text, the budget, the day it was applied as "YYYY-MM-DD" and the
