@@ -64,7 +64,8 @@ std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t
                     .balance = account->balance,
                     .rate = account->rate,
                     .min_payment = default_amount,
-                    .bill_id = bill_id};
+                    .bill_id = bill_id,
+                    .payment_computed = account->payment_type == cc_payment_type::minimum};
   if (account->payment_type == cc_payment_type::minimum) {
     const double b = account->balance;
     const double interest = (card.rate / 12.0) * b;
@@ -83,13 +84,7 @@ WriteResult<ProjectionInputs> load_model(const sqlite::Connection& db, Month cur
   return std::move(*inputs);
 }
 
-// A projection over the planner's horizon, with the bills paying into each
-// account of the model it ran on.
-struct Projected {
-  ProjectionResult result;
-  std::map<std::int64_t, std::vector<Id>> bills_into;
-};
-
+// The bills paying into each account of the model.
 std::map<std::int64_t, std::vector<Id>> bills_paying_into(const ProjectionInputs& inputs) {
   std::map<std::int64_t, std::vector<Id>> into;
   for (const Bill& bill : inputs.bills) {
@@ -98,21 +93,17 @@ std::map<std::int64_t, std::vector<Id>> bills_paying_into(const ProjectionInputs
   return into;
 }
 
+// A projection over the planner's horizon, with the bills paying into each
+// account of the model it ran on.
+struct Projected {
+  ProjectionResult result;
+  std::map<std::int64_t, std::vector<Id>> bills_into;
+};
+
 WriteResult<Projected> project(const sqlite::Connection& db, Month current, Month horizon_end) {
   auto inputs = load_model(db, current);
   if (!inputs) return std::unexpected(inputs.error());
   return Projected{run_projection(*inputs, current, horizon_end, std::nullopt), bills_paying_into(*inputs)};
-}
-
-// What the bills paying into `acct` paid in `month`.
-double paid_into(std::int64_t acct, const Projected& p, const MonthProjection& month) {
-  double paid = 0.0;
-  auto bills = p.bills_into.find(acct);
-  if (bills == p.bills_into.end()) return paid;
-  for (Id bill : bills->second) {
-    if (auto it = month.bills_applied.find(bill); it != month.bills_applied.end()) paid += it->second;
-  }
-  return paid;
 }
 
 // Each card's minimum: what every bill paying into it pays in the current
@@ -125,19 +116,26 @@ WriteResult<std::vector<StrategyCard>> count_minimums(const sqlite::Connection& 
   if (!inputs) return std::unexpected(inputs.error());
   inputs->completions.clear();
   const ProjectionResult result = run_projection(*inputs, current, current, std::nullopt);
-  const Projected month_only{result, bills_paying_into(*inputs)};
+  const auto into = bills_paying_into(*inputs);
   std::vector<StrategyCard> counted = cards;
   if (result.months.empty()) return counted;
-  const MonthProjection& first = result.months.begin()->second;
+  const IdAmounts& paid = result.months.begin()->second.bills_applied;
+  auto paid_by = [&](Id bill) { return paid.contains(bill) ? paid.at(bill) : 0.0; };
   for (StrategyCard& card : counted) {
-    const double all = paid_into(card.acct_id, month_only, first);
-    double own = 0.0;
-    if (auto it = first.bills_applied.find(card.bill_id); it != first.bills_applied.end()) own = it->second;
+    double all = 0.0;
+    card.held.clear();
+    if (auto bills = into.find(card.acct_id); bills != into.end()) {
+      for (Id bill : bills->second) {
+        all += paid_by(bill);
+        if (card.payment_computed && paid.contains(bill)) card.held.emplace_back(bill, round_cents_even(paid_by(bill)));
+      }
+    }
     card.min_payment = round_cents_even(all);
-    card.other_payments = round_cents_even(all - own);
+    card.other_payments = round_cents_even(all - paid_by(card.bill_id));
   }
   return counted;
 }
+
 WriteResult<void> write_entry(const sqlite::Connection& db, StrategyPlan& plan, PlanEntry entry) {
   auto done = bill_schedule::upsert_entry(db, entry.bill_id, entry.effective_month, entry.amount, entry.label,
                                           bill_schedule::ScheduleSource::Prune, false);
@@ -153,19 +151,30 @@ std::vector<std::int64_t> ids_of(const std::vector<StrategyCard>& cards) {
   return ids;
 }
 
-// Interest paid over the horizon: what every bill paying into the card paid
-// plus what is still owed at the end, less what was owed at the start.
+// Interest paid on the cards over the horizon, as the projection charges it:
+// what it adds to a balance at a month's end, and, in the month a card is
+// cleared, what its bills pay beyond the balance (a card takes what it owes
+// plus a month's interest, and then owes nothing, so no interest is added).
+// Whatever else pays into or draws on a card (transfers, charges) is not
+// interest.
 double total_interest(const std::vector<StrategyCard>& cards, const Projected& p) {
   double total = 0.0;
   for (const auto& card : cards) {
-    double payments = 0.0;
-    for (const auto& [month, mp] : p.result.months) payments += paid_into(card.acct_id, p, mp);
-    double owed_at_end = 0.0;
-    if (!p.result.months.empty()) {
-      const auto& last = p.result.months.rbegin()->second.account_balances;
-      if (auto it = last.find(card.acct_id); it != last.end()) owed_at_end = larger(0.0, -it->second);
+    const auto bills = p.bills_into.find(card.acct_id);
+    double owed = std::fabs(card.balance);
+    double interest = 0.0;
+    for (const auto& [month, mp] : p.result.months) {
+      if (auto it = mp.interest_charged.find(card.acct_id); it != mp.interest_charged.end()) interest -= it->second;
+      double paid = 0.0;
+      if (bills != p.bills_into.end()) {
+        for (Id bill : bills->second) {
+          if (auto it = mp.bills_applied.find(bill); it != mp.bills_applied.end()) paid += it->second;
+        }
+      }
+      if (owed > 0.0 && paid > owed) interest += paid - owed;
+      if (auto it = mp.account_balances.find(card.acct_id); it != mp.account_balances.end()) owed = larger(0.0, -it->second);
     }
-    total += larger(0.0, payments + owed_at_end - card.balance);
+    total += larger(0.0, interest);
   }
   return round_cents_even(total);
 }
@@ -234,6 +243,15 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
   PlanEntry attack{month, "Prune: attack payment", cards.front().bill_id,
                    round_cents_even(budget - (minimums - cards.front().min_payment) - cards.front().other_payments)};
   if (auto r = write_entry(db, plan, std::move(attack)); !r) return std::unexpected(r.error());
+  // Computed payments would fall with the balances and leave part of the budget unpaid.
+  for (const auto& card : cards) {
+    for (const auto& [bill, amount] : card.held) {
+      if (bill == cards.front().bill_id) continue;
+      if (auto r = write_entry(db, plan, PlanEntry{month, "Prune: minimum payment held", bill, amount}); !r) {
+        return std::unexpected(r.error());
+      }
+    }
+  }
 
   std::vector<StrategyCard> remaining = cards;
   while (remaining.size() >= 2) {

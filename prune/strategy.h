@@ -12,7 +12,7 @@
 // plan, and any other bill paying into it, which keeps running. A card's
 // minimum is what all of them pay in the current month with no plan, and the
 // payment bill's entry is its share of the budget less what the other bills
-// pay, so the budget is what the plan pays into the cards.
+// pay, so the budget is what the plan pays into the cards each month.
 //
 // Invariants:
 // - The planner owns no transaction. It runs inside the caller's open
@@ -32,6 +32,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -56,6 +57,12 @@ struct StrategyCard {
   double min_payment = 0.0;
   double other_payments = 0.0;  // the part of min_payment paid by bills other than bill_id
   std::int64_t bill_id = 0;     // the card's payment bill
+  // Minimum mode: the projection works out each bill's payment from the
+  // balance, so it falls as the balance does. run_strategy holds each such
+  // bill at what it pays in the current month (`held`: bill id, amount), so
+  // the plan keeps paying the whole budget.
+  bool payment_computed = false;
+  std::vector<std::pair<std::int64_t, double>> held;
 };
 
 // One schedule entry the planner wrote, kept in writing order.

@@ -171,9 +171,11 @@ TEST_F(Planner, TwoCardPlanCascadesTheFreedMinimum) {
 //   505 - 100 = 405 from July.
 // Pass 2: Charlie still clears in June, before Bravo: Bravo gets 505 from July,
 //   the same bill and month, so that row is replaced while the plan lists both.
-// Final: Bravo pays its computed minimum 65, 64.5, 64, 63.5 (balances -1975,
-//   -1950, -1925, -1900), then 505: -1433, -956.66, -470.79, and the cap
-//   480.21 clears it in October. Interest 257 + 3 * 505 + 480.21 - 2000 = 252.21.
+// Bravo's minimum is computed from its balance, so the plan holds it at
+// March's 65 (it would fall to 64.5, 64, ... and leave the budget unspent).
+// Final: Bravo pays 65 four times (balances -1975, -1949.5, -1923.49,
+//   -1896.96), then 505: -1429.90, -953.50, -467.57, and the cap 476.92
+//   clears it in October. Interest 4 * 65 + 3 * 505 + 476.92 - 2000 = 251.92.
 TEST_F(Planner, ThreeCardPlanBreaksATieByAttackOrder) {
   Card alpha = card("Alpha", 1200, 0, "fixed", 40);
   Card bravo = card("Bravo", 2000, 0.24, "minimum", 0);
@@ -187,15 +189,17 @@ TEST_F(Planner, ThreeCardPlanBreaksATieByAttackOrder) {
 
   json doc = plan_to_json(*plan);
   EXPECT_EQ(doc["schedule_entries"], (json{entry(alpha.bill, month(0), 340, "Prune: attack payment"),
+                                           entry(bravo.bill, month(0), 65, "Prune: minimum payment held"),
                                            entry(bravo.bill, month(4), 405, "Cascade: Alpha paid off"),
                                            entry(bravo.bill, month(4), 505, "Cascade: Charlie paid off")}));
   EXPECT_EQ(plan->payoff_months, (std::map<std::int64_t, std::string>{
                                      {alpha.acct, month(3)}, {bravo.acct, month(7)}, {charlie.acct, month(3)}}));
   EXPECT_EQ(doc["attack_order"][1]["min_payment"], 65.0);
   EXPECT_EQ(doc["debt_free_month"], month(7));
-  EXPECT_EQ(doc["total_interest"], 252.21);
-  EXPECT_EQ(schedule(), fmt::format("{} 2027-03-01 set 340.0 prune Prune: attack payment\n"
-                                    "{} 2027-07-01 set 505.0 prune Cascade: Charlie paid off\n",
+  EXPECT_EQ(doc["total_interest"], 251.92);
+  EXPECT_EQ(schedule(), fmt::format("{0} 2027-03-01 set 340.0 prune Prune: attack payment\n"
+                                    "{1} 2027-03-01 set 65.0 prune Prune: minimum payment held\n"
+                                    "{1} 2027-07-01 set 505.0 prune Cascade: Charlie paid off\n",
                                     alpha.bill, bravo.bill));
 }
 
