@@ -326,6 +326,31 @@ TEST_F(Planner, EveryBillPayingIntoACardCountsInTheMinimumsAndThePlan) {
   EXPECT_EQ(plan->payoff_months, payoff_months(std::vector<std::int64_t>{alpha.acct, bravo.acct}, after));
 }
 
+// A card takes at most what it owes plus a month's interest and then owes
+// nothing: that month's interest is in the payment, whichever of its bills
+// makes it. Solo owes 100 at 12 %; its older bill of 150 pays first and is
+// cut to 101; the payment bill (200, the larger) then has nothing to pay.
+TEST_F(Planner, InterestInTheLastPaymentCountsWhicheverBillMakesIt) {
+  const std::int64_t solo = insert(db, "accounts", "name, type, current_balance, interest_rate, cc_payment_type",
+                                   "'Solo', 'credit_card', 100, 0.12, 'fixed'");
+  auto pay_in = [&](double amount) {
+    return insert(db, "bills", "label, default_amount, start_month, pay_from_account_id, pay_to_account_id",
+                  fmt::format("'Into Solo', {}, '2020-01-01', {}, {}", amount, checking, solo));
+  };
+  pay_in(150);
+  const std::int64_t payment = pay_in(200);
+  auto tx = Transaction::begin(db);
+  ASSERT_TRUE(tx);
+  auto loaded = load_cards(db, std::vector<std::int64_t>{solo});
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->front().bill_id, payment);
+  auto plan = run_strategy(db, *loaded, std::nullopt, m0);
+  ASSERT_TRUE(plan) << error_detail(plan.error());
+  EXPECT_EQ(plan->cards.front().min_payment, 101.0);
+  EXPECT_EQ(plan->payoff_months.at(solo), month(0));
+  EXPECT_EQ(plan->total_interest, 1.0);
+}
+
 TEST_F(Planner, RepeatedOrEmptyOrderIsRefusedBeforeAnyWrite) {
   Card small = card("Small", 100, 0, "fixed", 50);
   add_entry(db, small.bill, "2027-04-01", "set", "80", "prune");
