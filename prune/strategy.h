@@ -19,7 +19,8 @@
 //   transaction and on the caller's connection, so every projection reads the
 //   plan rows written before it; the caller commits (apply) or rolls back
 //   (preview, or any failure) everything together.
-// - At most one projection per card: one per cascade step plus the final one.
+// - At most one projection per card (one per cascade step plus the final
+//   one), and one of the current month alone for the minimums.
 // - Amounts are rounded to cents with halves to even, not the engine's
 //   halves-away-from-zero rounding.
 // - The attack order names at least one card and no card twice; otherwise the
@@ -76,7 +77,9 @@ struct PlanEntry {
 struct StrategyPlan {
   std::vector<StrategyCard> cards;                     // in attack order, minimums as counted
   double monthly_budget = 0.0;                         // the budget planned with
-  std::vector<PlanEntry> schedule_entries;            // attack entry first, then cascades
+  // The attack entry first, then the held minimums ("Prune: minimum payment
+  // held"), then one cascade entry per card paid off.
+  std::vector<PlanEntry> schedule_entries;
   std::map<std::int64_t, std::string> payoff_months;  // account id -> "YYYY-MM-01"; unpaid cards absent
   double total_interest = 0.0;
 };

@@ -351,6 +351,18 @@ TEST_F(Planner, InterestInTheLastPaymentCountsWhicheverBillMakesIt) {
   EXPECT_EQ(plan->total_interest, 1.0);
 }
 
+// A payment ticked off this month is still what the card is paid each month.
+TEST_F(Planner, ATickedPaymentStillCountsInTheMinimum) {
+  Card alpha = card("Alpha", 1000, 0.12, "fixed", 50);
+  insert(db, "event_completions", "event_type, event_id, month", fmt::format("'bill', {}, '{}'", alpha.bill, month(0)));
+  auto tx = Transaction::begin(db);
+  ASSERT_TRUE(tx);
+  auto plan = run_strategy(db, cards({alpha}), std::nullopt, m0);
+  ASSERT_TRUE(plan) << error_detail(plan.error());
+  EXPECT_EQ(plan->monthly_budget, 50.0);
+  EXPECT_EQ(plan->schedule_entries.front().amount, 50.0);
+}
+
 TEST_F(Planner, RepeatedOrEmptyOrderIsRefusedBeforeAnyWrite) {
   Card small = card("Small", 100, 0, "fixed", 50);
   add_entry(db, small.bill, "2027-04-01", "set", "80", "prune");
