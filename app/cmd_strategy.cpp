@@ -64,21 +64,15 @@ CommandResult plan_command(const CommandContext& ctx, const Args& args, bool app
   if (!tx) return std::unexpected(tx.error());
   auto cards = strategy::load_cards(*db, *ids);
   if (!cards) return std::unexpected(invalid_error(std::string(kNotEligible)));
-  double budget = 0.0;
-  if (given_budget) {
-    budget = *given_budget;
-  } else {
-    for (const auto& card : *cards) budget += card.min_payment;
-  }
-  auto plan = strategy::run_strategy(*db, *cards, budget, ctx.current_month());
+  // Without a budget the plan pays the cards' minimums.
+  auto plan = strategy::run_strategy(*db, *cards, given_budget, ctx.current_month());
   if (!plan) return std::unexpected(plan.error());
-  if (!apply) return strategy::plan_to_json(*cards, *plan, budget);
+  if (!apply) return strategy::plan_to_json(*plan);
 
   const std::string applied_at = date_text(ctx.today);
-  const auto debt_free = strategy::debt_free_month(*cards, *plan);
-  auto stored = strategy::save_plan(*db, *ids, budget, applied_at, debt_free);
+  auto stored = strategy::save_plan(*db, *ids, plan->monthly_budget, applied_at, strategy::debt_free_month(*plan));
   if (!stored) return std::unexpected(stored.error());
-  json doc = strategy::plan_to_json(*cards, *plan, budget);
+  json doc = strategy::plan_to_json(*plan);
   if (auto done = tx->commit(); !done) return std::unexpected(done.error());
   return doc;
 }

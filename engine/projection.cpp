@@ -93,7 +93,7 @@ class Projector {
     bills_applied_.reserve(in.bills.size());
     for (auto& [id, balance] : balances_) {
       const Account& a = in.accounts.at(id);
-      AccountPlan plan{&balance, &a, kind_of(a), {}};
+      AccountPlan plan{id, &balance, &a, kind_of(a), {}};
       if (auto it = bills_paying_into.find(id); it != bills_paying_into.end()) plan.bills_paying_into = it->second;
       accounts_.push_back(std::move(plan));
     }
@@ -106,6 +106,7 @@ class Projector {
     expenses_ = 0.0;
     income_applied_.clear();
     bills_applied_.clear();
+    interest_charged_.clear();
     // Most months of a long horizon have nothing ticked off: skip the key lookups there.
     any_completions_ = months_with_completions_.contains(month);
     choose_scenario(month, out);
@@ -119,6 +120,7 @@ class Projector {
     out.account_balances = balances_;
     out.income_applied = income_applied_;
     out.bills_applied = bills_applied_;
+    out.interest_charged = interest_charged_;
     out.total_income = round_cents(income_);
     out.total_expenses = round_cents(expenses_);
     double net = 0.0;
@@ -147,6 +149,7 @@ class Projector {
   };
 
   struct AccountPlan {
+    Id id;
     double* balance;
     const Account* account;
     Kind kind;
@@ -400,7 +403,9 @@ class Projector {
       // Interest accrues on the balance before this month's payment, then the
       // payment counts in full.
       const double paid = largest_payment_into(plan);
+      const double before = balance;
       balance = round_cents(min_favouring_first((rate / 12.0 + 1.0) * (balance - paid) + paid, 0.0));
+      interest_charged_.insert_or_assign(plan.id, balance - before);
     }
   }
 
@@ -408,6 +413,7 @@ class Projector {
   IdAmounts balances_;
   IdAmounts income_applied_;  // this month's, copied out at its end
   IdAmounts bills_applied_;
+  IdAmounts interest_charged_;
   std::optional<Id> fallback_;
   std::vector<StreamPlan> streams_;
   std::vector<BillPlan> bills_;

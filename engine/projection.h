@@ -128,6 +128,7 @@ struct MonthProjection {
   IdAmounts account_balances;  // month-end balances, after interest
   IdAmounts income_applied;    // stream id -> amount deposited
   IdAmounts bills_applied;     // bill id -> amount taken, after any refund
+  IdAmounts interest_charged;  // debt account id -> interest added at month end (negative: more owed)
   std::vector<OneTimeIncome> one_time_income;
   std::vector<OneTimeExpense> one_time_expenses;
   std::vector<OneTimeTransfer> one_time_transfers;

@@ -364,6 +364,9 @@ TEST(ProjectionTest, MonthEndInterestAndGrowth) {
   EXPECT_DOUBLE_EQ(mp.account_balances.at(6), -400);
   EXPECT_DOUBLE_EQ(mp.account_balances.at(7), 100);
   EXPECT_DOUBLE_EQ(mp.net_worth, 4800 - 809 - 1000 + 903.75 - 101 - 400 + 100);
+  // The interest each debt account was charged: a card in mode full and a line
+  // without a rate are charged none; growth accounts are not debts.
+  EXPECT_EQ(mp.interest_charged, (std::map<Id, double>{{2, -9.0}, {3, 0.0}}));
 }
 
 TEST(ProjectionTest, OneTimeTransfers) {

@@ -59,7 +59,13 @@ std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t
   if (!read_bill || !bill) return std::nullopt;
   const auto& [bill_id, default_amount] = *bill;
 
-  StrategyCard card{account->name, id, account->balance, account->rate, default_amount, bill_id};
+  StrategyCard card{.name = account->name,
+                    .acct_id = id,
+                    .balance = account->balance,
+                    .rate = account->rate,
+                    .min_payment = default_amount,
+                    .bill_id = bill_id,
+                    .payment_computed = account->payment_type == cc_payment_type::minimum};
   if (account->payment_type == cc_payment_type::minimum) {
     const double b = account->balance;
     const double interest = (card.rate / 12.0) * b;
@@ -68,14 +74,66 @@ std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t
   return card;
 }
 
-// Loads the live model on the planner's connection (so it sees the plan rows
-// written so far) and projects it over the planner's horizon.
-WriteResult<ProjectionResult> project(const sqlite::Connection& db, Month current, Month horizon_end) {
+// The live model on the planner's connection, so it sees the plan rows
+// written so far.
+WriteResult<ProjectionInputs> load_model(const sqlite::Connection& db, Month current) {
   auto inputs = load_inputs(db, current, std::nullopt);
   if (!inputs) {
     return std::unexpected(invalid_error(fmt::format("projection load: {}", error_detail(inputs.error()))));
   }
-  return run_projection(*inputs, current, horizon_end, std::nullopt);
+  return std::move(*inputs);
+}
+
+// The bills paying into each account of the model.
+std::map<std::int64_t, std::vector<Id>> bills_paying_into(const ProjectionInputs& inputs) {
+  std::map<std::int64_t, std::vector<Id>> into;
+  for (const Bill& bill : inputs.bills) {
+    if (account_ref_set(bill.pay_to_account_id)) into[*bill.pay_to_account_id].push_back(bill.id);
+  }
+  return into;
+}
+
+// A projection over the planner's horizon, with the bills paying into each
+// account of the model it ran on.
+struct Projected {
+  ProjectionResult result;
+  std::map<std::int64_t, std::vector<Id>> bills_into;
+};
+
+WriteResult<Projected> project(const sqlite::Connection& db, Month current, Month horizon_end) {
+  auto inputs = load_model(db, current);
+  if (!inputs) return std::unexpected(inputs.error());
+  return Projected{run_projection(*inputs, current, horizon_end, std::nullopt), bills_paying_into(*inputs)};
+}
+
+// Each card's minimum: what every bill paying into it pays in the current
+// month as things stand once earlier plans are cleared. Ticks are set aside:
+// a payment already made this month is still part of what the card is paid
+// each month.
+WriteResult<std::vector<StrategyCard>> count_minimums(const sqlite::Connection& db,
+                                                     const std::vector<StrategyCard>& cards, Month current) {
+  auto inputs = load_model(db, current);
+  if (!inputs) return std::unexpected(inputs.error());
+  inputs->completions.clear();
+  const ProjectionResult result = run_projection(*inputs, current, current, std::nullopt);
+  const auto into = bills_paying_into(*inputs);
+  std::vector<StrategyCard> counted = cards;
+  if (result.months.empty()) return counted;
+  const IdAmounts& paid = result.months.begin()->second.bills_applied;
+  auto paid_by = [&](Id bill) { return paid.contains(bill) ? paid.at(bill) : 0.0; };
+  for (StrategyCard& card : counted) {
+    double all = 0.0;
+    card.held.clear();
+    if (auto bills = into.find(card.acct_id); bills != into.end()) {
+      for (Id bill : bills->second) {
+        all += paid_by(bill);
+        if (card.payment_computed && paid.contains(bill)) card.held.emplace_back(bill, round_cents_even(paid_by(bill)));
+      }
+    }
+    card.min_payment = round_cents_even(all);
+    card.other_payments = round_cents_even(all - paid_by(card.bill_id));
+  }
+  return counted;
 }
 
 WriteResult<void> write_entry(const sqlite::Connection& db, StrategyPlan& plan, PlanEntry entry) {
@@ -93,21 +151,30 @@ std::vector<std::int64_t> ids_of(const std::vector<StrategyCard>& cards) {
   return ids;
 }
 
-// Interest paid over the horizon: what the card's bill paid plus what is still
-// owed at the end, less what was owed at the start.
-double total_interest(const std::vector<StrategyCard>& cards, const ProjectionResult& result) {
+// Interest paid on the cards over the horizon, as the projection charges it:
+// what it adds to a balance at a month's end, and, in the month a card is
+// cleared, what its bills pay beyond the balance (a card takes what it owes
+// plus a month's interest, and then owes nothing, so no interest is added).
+// Whatever else pays into or draws on a card (transfers, charges) is not
+// interest.
+double total_interest(const std::vector<StrategyCard>& cards, const Projected& p) {
   double total = 0.0;
   for (const auto& card : cards) {
-    double payments = 0.0;
-    for (const auto& [month, mp] : result.months) {
-      if (auto it = mp.bills_applied.find(card.bill_id); it != mp.bills_applied.end()) payments += it->second;
+    const auto bills = p.bills_into.find(card.acct_id);
+    double owed = std::fabs(card.balance);
+    double interest = 0.0;
+    for (const auto& [month, mp] : p.result.months) {
+      if (auto it = mp.interest_charged.find(card.acct_id); it != mp.interest_charged.end()) interest -= it->second;
+      double paid = 0.0;
+      if (bills != p.bills_into.end()) {
+        for (Id bill : bills->second) {
+          if (auto it = mp.bills_applied.find(bill); it != mp.bills_applied.end()) paid += it->second;
+        }
+      }
+      if (owed > 0.0 && paid > owed) interest += paid - owed;
+      if (auto it = mp.account_balances.find(card.acct_id); it != mp.account_balances.end()) owed = larger(0.0, -it->second);
     }
-    double owed_at_end = 0.0;
-    if (!result.months.empty()) {
-      const auto& last = result.months.rbegin()->second.account_balances;
-      if (auto it = last.find(card.acct_id); it != last.end()) owed_at_end = larger(0.0, -it->second);
-    }
-    total += larger(0.0, payments + owed_at_end - card.balance);
+    total += larger(0.0, interest);
   }
   return round_cents_even(total);
 }
@@ -141,9 +208,9 @@ std::optional<std::vector<StrategyCard>> load_cards(const sqlite::Connection& db
   return cards;
 }
 
-WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
-                                       double budget, Month current) {
-  const std::vector<std::int64_t> all_ids = ids_of(cards);
+WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::vector<StrategyCard>& loaded,
+                                       std::optional<double> given_budget, Month current) {
+  const std::vector<std::int64_t> all_ids = ids_of(loaded);
   if (auto problem = attack_order_problem(all_ids)) return std::unexpected(invalid_error(*problem));
 
   current = first_of_month(current);
@@ -152,28 +219,45 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
 
   // Earlier plans and the cards' own schedules give way from this month on.
   if (auto r = bill_schedule::clear_prune_entries_from(db, month); !r) return std::unexpected(r.error());
-  for (const auto& card : cards) {
+  for (const auto& card : loaded) {
     if (auto r = bill_schedule::clear_from(db, card.bill_id, month); !r) return std::unexpected(r.error());
   }
 
+  StrategyPlan plan;
+  auto counted = count_minimums(db, loaded, current);
+  if (!counted) return std::unexpected(counted.error());
+  plan.cards = std::move(*counted);
+  const std::vector<StrategyCard>& cards = plan.cards;
+
   double minimums = 0.0;
   for (const auto& card : cards) minimums += card.min_payment;
+  const double budget = given_budget.value_or(minimums);
+  plan.monthly_budget = budget;
   if (minimums > budget + 1e-9) {
     return std::unexpected(Error{
         ErrorCode::budget_below_minimum,
         fmt::format("monthly budget ${:.2f} is below the cards' combined minimum payments ${:.2f}", budget, minimums)});
   }
 
-  StrategyPlan plan;
+  // The payment bill carries the card's share less what its other bills pay.
   PlanEntry attack{month, "Prune: attack payment", cards.front().bill_id,
-                   round_cents_even(budget - (minimums - cards.front().min_payment))};
+                   round_cents_even(budget - (minimums - cards.front().min_payment) - cards.front().other_payments)};
   if (auto r = write_entry(db, plan, std::move(attack)); !r) return std::unexpected(r.error());
+  // Computed payments would fall with the balances and leave part of the budget unpaid.
+  for (const auto& card : cards) {
+    for (const auto& [bill, amount] : card.held) {
+      if (bill == cards.front().bill_id) continue;
+      if (auto r = write_entry(db, plan, PlanEntry{month, "Prune: minimum payment held", bill, amount}); !r) {
+        return std::unexpected(r.error());
+      }
+    }
+  }
 
   std::vector<StrategyCard> remaining = cards;
   while (remaining.size() >= 2) {
-    auto result = project(db, current, horizon_end);
-    if (!result) return std::unexpected(result.error());
-    const auto paid_months = payoff_months(ids_of(remaining), *result);
+    auto projected = project(db, current, horizon_end);
+    if (!projected) return std::unexpected(projected.error());
+    const auto paid_months = payoff_months(ids_of(remaining), projected->result);
 
     std::vector<const StrategyCard*> paid;
     for (const auto& card : remaining) {
@@ -187,17 +271,17 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
     const StrategyCard done = *paid.front();
     std::erase_if(remaining, [&](const StrategyCard& c) { return c.acct_id == done.acct_id; });
 
-    double others = 0.0;
+    double others = remaining.front().other_payments;
     for (std::size_t i = 1; i < remaining.size(); ++i) others += remaining[i].min_payment;
     PlanEntry cascade{next_month_key(paid_months.at(done.acct_id)), fmt::format("Cascade: {} paid off", done.name),
                       remaining.front().bill_id, round_cents_even(budget - others)};
     if (auto r = write_entry(db, plan, std::move(cascade)); !r) return std::unexpected(r.error());
   }
 
-  auto final_result = project(db, current, horizon_end);
-  if (!final_result) return std::unexpected(final_result.error());
-  plan.payoff_months = payoff_months(all_ids, *final_result);
-  plan.total_interest = total_interest(cards, *final_result);
+  auto final_projection = project(db, current, horizon_end);
+  if (!final_projection) return std::unexpected(final_projection.error());
+  plan.payoff_months = payoff_months(all_ids, final_projection->result);
+  plan.total_interest = total_interest(cards, *final_projection);
   return plan;
 }
 
@@ -220,9 +304,9 @@ std::map<std::int64_t, std::string> payoff_months(std::span<const std::int64_t> 
   return out;
 }
 
-std::optional<std::string> debt_free_month(const std::vector<StrategyCard>& cards, const StrategyPlan& plan) {
+std::optional<std::string> debt_free_month(const StrategyPlan& plan) {
   std::optional<std::string> latest;
-  for (const auto& card : cards) {
+  for (const auto& card : plan.cards) {
     auto it = plan.payoff_months.find(card.acct_id);
     if (it == plan.payoff_months.end()) return std::nullopt;
     if (!latest || it->second > *latest) latest = it->second;
@@ -230,9 +314,9 @@ std::optional<std::string> debt_free_month(const std::vector<StrategyCard>& card
   return latest;
 }
 
-nlohmann::json plan_to_json(const std::vector<StrategyCard>& cards, const StrategyPlan& plan, double budget) {
+nlohmann::json plan_to_json(const StrategyPlan& plan) {
   nlohmann::json order = nlohmann::json::array();
-  for (const auto& card : cards) {
+  for (const auto& card : plan.cards) {
     auto payoff = plan.payoff_months.find(card.acct_id);
     order.push_back({{"acct_id", card.acct_id},
                      {"apr", number_or_null(card.rate)},
@@ -249,10 +333,10 @@ nlohmann::json plan_to_json(const std::vector<StrategyCard>& cards, const Strate
                        {"effective_month", e.effective_month},
                        {"label", e.label}});
   }
-  auto last = debt_free_month(cards, plan);
+  auto last = debt_free_month(plan);
   return {{"attack_order", std::move(order)},
           {"debt_free_month", last ? nlohmann::json(*last) : nlohmann::json(nullptr)},
-          {"monthly_budget", number_or_null(budget)},
+          {"monthly_budget", number_or_null(plan.monthly_budget)},
           {"schedule_entries", std::move(entries)},
           {"total_interest", number_or_null(plan.total_interest)}};
 }

@@ -8,12 +8,19 @@
 // month after the payoff). Payoff months come from projecting the stored data,
 // plan entries included.
 //
+// A card may be paid by several bills: its payment bill, which carries the
+// plan, and any other bill paying into it, which keeps running. A card's
+// minimum is what all of them pay in the current month with no plan, and the
+// payment bill's entry is its share of the budget less what the other bills
+// pay, so the budget is what the plan pays into the cards each month.
+//
 // Invariants:
 // - The planner owns no transaction. It runs inside the caller's open
 //   transaction and on the caller's connection, so every projection reads the
 //   plan rows written before it; the caller commits (apply) or rolls back
 //   (preview, or any failure) everything together.
-// - At most one projection per card: one per cascade step plus the final one.
+// - At most one projection per card (one per cascade step plus the final
+//   one), and one of the current month alone for the minimums.
 // - Amounts are rounded to cents with halves to even, not the engine's
 //   halves-away-from-zero rounding.
 // - The attack order names at least one card and no card twice; otherwise the
@@ -26,6 +33,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -44,8 +52,18 @@ struct StrategyCard {
   std::int64_t acct_id = 0;
   double balance = 0.0;      // stored current_balance; positive is owed
   double rate = 0.0;         // annual fraction
-  double min_payment = 0.0;  // by the card's payment mode
-  std::int64_t bill_id = 0;  // the card's payment bill
+  // load_cards: the payment bill's by the card's payment mode. run_strategy
+  // replaces it by what every bill paying into the card pays in the current
+  // month with no plan.
+  double min_payment = 0.0;
+  double other_payments = 0.0;  // the part of min_payment paid by bills other than bill_id
+  std::int64_t bill_id = 0;     // the card's payment bill
+  // Minimum mode: the projection works out each bill's payment from the
+  // balance, so it falls as the balance does. run_strategy holds each such
+  // bill at what it pays in the current month (`held`: bill id, amount), so
+  // the plan keeps paying the whole budget.
+  bool payment_computed = false;
+  std::vector<std::pair<std::int64_t, double>> held;
 };
 
 // One schedule entry the planner wrote, kept in writing order.
@@ -57,7 +75,11 @@ struct PlanEntry {
 };
 
 struct StrategyPlan {
-  std::vector<PlanEntry> schedule_entries;            // attack entry first, then cascades
+  std::vector<StrategyCard> cards;                     // in attack order, minimums as counted
+  double monthly_budget = 0.0;                         // the budget planned with
+  // The attack entry first, then the held minimums ("Prune: minimum payment
+  // held"), then one cascade entry per card paid off.
+  std::vector<PlanEntry> schedule_entries;
   std::map<std::int64_t, std::string> payoff_months;  // account id -> "YYYY-MM-01"; unpaid cards absent
   double total_interest = 0.0;
 };
@@ -76,14 +98,13 @@ std::optional<std::string> attack_order_problem(std::span<const std::int64_t> id
 std::optional<std::vector<StrategyCard>> load_cards(const sqlite::Connection& db,
                                                     std::span<const std::int64_t> ids);
 
-// Plans `cards` with `budget` from `current` (the first day of the current
-// month, the caller's). Writes inside the
-// caller's transaction; refuses a budget below the cards' minimums
+// Plans `cards` with `budget` (none: the sum of the cards' minimums) from
+// `current` (the first day of the current month, the caller's). Writes inside
+// the caller's transaction; refuses a budget below the cards' minimums
 // ("... below the cards' combined minimum payments ...", with the code
-// budget_below_minimum) and an attack order
-// that attack_order_problem refuses.
+// budget_below_minimum) and an attack order that attack_order_problem refuses.
 WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
-                                       double budget, Month current);
+                                       std::optional<double> budget, Month current);
 
 // For each id, the first projected month whose month-end balance of the
 // account is 0 or above; ids never there are absent.
@@ -92,10 +113,10 @@ std::map<std::int64_t, std::string> payoff_months(std::span<const std::int64_t> 
 // The month the last card of the plan is paid off, or none when any card of
 // the plan has no payoff month within the horizon (a user is not debt free
 // while a card is still owed).
-std::optional<std::string> debt_free_month(const std::vector<StrategyCard>& cards, const StrategyPlan& plan);
+std::optional<std::string> debt_free_month(const StrategyPlan& plan);
 
 // The plan document answered by the preview and apply commands.
-nlohmann::json plan_to_json(const std::vector<StrategyCard>& cards, const StrategyPlan& plan, double budget);
+nlohmann::json plan_to_json(const StrategyPlan& plan);
 
 // Keeps an applied plan as the one strategy_config row (the attack order as
 // JSON text, the budget, the day it was applied as "YYYY-MM-DD" and the

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "db-loader/readers.h"
 #include "db-writer/transaction.h"
 #include "prune/strategy_test_db.h"
 
@@ -140,10 +141,10 @@ TEST_F(Planner, TwoCardPlanCascadesTheFreedMinimum) {
   auto tx = Transaction::begin(db);
   ASSERT_TRUE(tx);
   auto order = cards({alpha, bravo});
-  auto plan = run_strategy(db, order, 400, m0);
+  auto plan = run_strategy(db, order, 400.0, m0);
   ASSERT_TRUE(plan) << error_detail(plan.error());
 
-  EXPECT_EQ(plan_to_json(order, *plan, 400),
+  EXPECT_EQ(plan_to_json(*plan),
             (json{{"attack_order",
                    {{{"acct_id", alpha.acct}, {"apr", 0.12}, {"balance", 2000.0}, {"min_payment", 50.0},
                      {"name", "Alpha"}, {"payoff_month", month(5)}},
@@ -170,9 +171,11 @@ TEST_F(Planner, TwoCardPlanCascadesTheFreedMinimum) {
 //   505 - 100 = 405 from July.
 // Pass 2: Charlie still clears in June, before Bravo: Bravo gets 505 from July,
 //   the same bill and month, so that row is replaced while the plan lists both.
-// Final: Bravo pays its computed minimum 65, 64.5, 64, 63.5 (balances -1975,
-//   -1950, -1925, -1900), then 505: -1433, -956.66, -470.79, and the cap
-//   480.21 clears it in October. Interest 257 + 3 * 505 + 480.21 - 2000 = 252.21.
+// Bravo's minimum is computed from its balance, so the plan holds it at
+// March's 65 (it would fall to 64.5, 64, ... and leave the budget unspent).
+// Final: Bravo pays 65 four times (balances -1975, -1949.5, -1923.49,
+//   -1896.96), then 505: -1429.90, -953.50, -467.57, and the cap 476.92
+//   clears it in October. Interest 4 * 65 + 3 * 505 + 476.92 - 2000 = 251.92.
 TEST_F(Planner, ThreeCardPlanBreaksATieByAttackOrder) {
   Card alpha = card("Alpha", 1200, 0, "fixed", 40);
   Card bravo = card("Bravo", 2000, 0.24, "minimum", 0);
@@ -184,17 +187,19 @@ TEST_F(Planner, ThreeCardPlanBreaksATieByAttackOrder) {
   auto plan = run_strategy(db, order, 505, m0);
   ASSERT_TRUE(plan) << error_detail(plan.error());
 
-  json doc = plan_to_json(order, *plan, 505);
+  json doc = plan_to_json(*plan);
   EXPECT_EQ(doc["schedule_entries"], (json{entry(alpha.bill, month(0), 340, "Prune: attack payment"),
+                                           entry(bravo.bill, month(0), 65, "Prune: minimum payment held"),
                                            entry(bravo.bill, month(4), 405, "Cascade: Alpha paid off"),
                                            entry(bravo.bill, month(4), 505, "Cascade: Charlie paid off")}));
   EXPECT_EQ(plan->payoff_months, (std::map<std::int64_t, std::string>{
                                      {alpha.acct, month(3)}, {bravo.acct, month(7)}, {charlie.acct, month(3)}}));
   EXPECT_EQ(doc["attack_order"][1]["min_payment"], 65.0);
   EXPECT_EQ(doc["debt_free_month"], month(7));
-  EXPECT_EQ(doc["total_interest"], 252.21);
-  EXPECT_EQ(schedule(), fmt::format("{} 2027-03-01 set 340.0 prune Prune: attack payment\n"
-                                    "{} 2027-07-01 set 505.0 prune Cascade: Charlie paid off\n",
+  EXPECT_EQ(doc["total_interest"], 251.92);
+  EXPECT_EQ(schedule(), fmt::format("{0} 2027-03-01 set 340.0 prune Prune: attack payment\n"
+                                    "{1} 2027-03-01 set 65.0 prune Prune: minimum payment held\n"
+                                    "{1} 2027-07-01 set 505.0 prune Cascade: Charlie paid off\n",
                                     alpha.bill, bravo.bill));
 }
 
@@ -209,7 +214,7 @@ TEST_F(Planner, DebtFreeOnlyWhenEveryCardIsPaidOff) {
   auto order = cards({small, deep});
   auto plan = run_strategy(db, order, 150, m0);
   ASSERT_TRUE(plan) << error_detail(plan.error());
-  json doc = plan_to_json(order, *plan, 150);
+  json doc = plan_to_json(*plan);
   EXPECT_EQ(doc["attack_order"][0]["payoff_month"], month(1));
   EXPECT_TRUE(doc["attack_order"][1]["payoff_month"].is_null());
   EXPECT_TRUE(doc["debt_free_month"].is_null());
@@ -222,9 +227,9 @@ TEST_F(Planner, DebtFreeOnlyWhenEveryCardIsPaidOff) {
   auto stuck = run_strategy(db, hopeless, 150, m0);
   ASSERT_TRUE(stuck) << error_detail(stuck.error());
   EXPECT_TRUE(stuck->payoff_months.empty());
-  EXPECT_EQ(plan_to_json(hopeless, *stuck, 150)["schedule_entries"],
+  EXPECT_EQ(plan_to_json(*stuck)["schedule_entries"],
             json{entry(deep.bill, month(0), 100, "Prune: attack payment")});
-  EXPECT_EQ(debt_free_month(hopeless, *stuck), std::nullopt);
+  EXPECT_EQ(debt_free_month(*stuck), std::nullopt);
 }
 
 TEST_F(Planner, BudgetBelowTheMinimumsIsRefusedAndRolledBack) {
@@ -242,6 +247,14 @@ TEST_F(Planner, BudgetBelowTheMinimumsIsRefusedAndRolledBack) {
                                       "payments $150.00"}));
   }
   EXPECT_EQ(schedule(), before);
+  // A dollar or a cent short is short.
+  for (double budget : {149.0, 149.99}) {
+    auto tx = Transaction::begin(db);
+    ASSERT_TRUE(tx);
+    auto refused = run_strategy(db, cards({small, deep}), budget, m0);
+    ASSERT_FALSE(refused) << budget;
+    EXPECT_EQ(refused.error().code, ErrorCode::budget_below_minimum) << budget;
+  }
 
   // Equal to the minimums (or short by less than 1e-9): the attack card pays its own minimum.
   for (double budget : {150.0, 150.0 - 5e-10}) {
@@ -251,6 +264,103 @@ TEST_F(Planner, BudgetBelowTheMinimumsIsRefusedAndRolledBack) {
     ASSERT_TRUE(plan) << budget << ": " << error_detail(plan.error());
     EXPECT_EQ(plan->schedule_entries.front().amount, 50.0);
   }
+}
+
+// Alpha (3000 owed at 12 %) is paid by its payment bill (fixed 50) and two
+// more bills (30 and 20 a month), Bravo (300, no interest) by its own (fixed
+// 100). Alpha's minimum is all three, 100; the payment bill carries the rest
+// of the budget after the other bills: 500 - 100 - 50 = 350, and 450 once
+// Bravo is paid off in May.
+TEST_F(Planner, EveryBillPayingIntoACardCountsInTheMinimumsAndThePlan) {
+  Card alpha = card("Alpha", 3000, 0.12, "fixed", 50);
+  Card bravo = card("Bravo", 300, 0, "fixed", 100);
+  auto extra = [&](double amount) {
+    return insert(db, "bills", "label, default_amount, start_month, pay_from_account_id, pay_to_account_id",
+                  fmt::format("'Extra', {}, '2020-01-01', {}, {}", amount, checking, alpha.acct));
+  };
+  const std::map<std::int64_t, std::vector<std::int64_t>> paying{{alpha.acct, {alpha.bill, extra(30), extra(20)}},
+                                                                  {bravo.acct, {bravo.bill}}};
+  auto tx = Transaction::begin(db);
+  ASSERT_TRUE(tx);
+
+  // Without a budget the plan pays what the cards are paid now.
+  auto by_default = run_strategy(db, cards({alpha, bravo}), std::nullopt, m0);
+  ASSERT_TRUE(by_default) << error_detail(by_default.error());
+  EXPECT_EQ(by_default->monthly_budget, 200.0);
+  EXPECT_EQ(by_default->schedule_entries.front().amount, 50.0);
+
+  auto plan = run_strategy(db, cards({alpha, bravo}), 500, m0);
+  ASSERT_TRUE(plan) << error_detail(plan.error());
+  json doc = plan_to_json(*plan);
+  EXPECT_EQ(doc["attack_order"][0]["min_payment"], 100.0);
+  EXPECT_EQ(doc["attack_order"][1]["min_payment"], 100.0);
+  EXPECT_EQ(doc["schedule_entries"], (json{entry(alpha.bill, month(0), 350, "Prune: attack payment"),
+                                           entry(alpha.bill, month(3), 450, "Cascade: Bravo paid off")}));
+
+  // The projection of what was stored, as every view reads it after Apply.
+  auto inputs = load_inputs(db, m0, std::nullopt);
+  ASSERT_TRUE(inputs);
+  const ProjectionResult after = run_projection(*inputs, m0, Month{2057y, January, 1d}, std::nullopt);
+  const std::string last_payoff = *debt_free_month(*plan);
+  std::map<std::int64_t, double> owed{{alpha.acct, 3000.0}, {bravo.acct, 300.0}};
+  double interest = 0.0;
+  int months_at_budget = 0;
+  for (const auto& [month, mp] : after.months) {
+    double paid_this_month = 0.0;
+    for (const auto& [acct, bills] : paying) {
+      double paid = 0.0;
+      for (std::int64_t bill : bills) paid += mp.bills_applied.contains(bill) ? mp.bills_applied.at(bill) : 0.0;
+      const double now = std::max(0.0, -mp.account_balances.at(acct));
+      interest += now - (owed[acct] - paid);
+      owed[acct] = now;
+      paid_this_month += paid;
+    }
+    // Until the last card's final (capped) payment the plan pays the budget, no more.
+    if (month_key(month) < last_payoff) {
+      EXPECT_NEAR(paid_this_month, 500.0, 1e-9) << month_key(month);
+      ++months_at_budget;
+    }
+  }
+  EXPECT_GT(months_at_budget, 4);
+  EXPECT_EQ(plan->total_interest, round_cents_even(interest));
+  EXPECT_EQ(plan->payoff_months, payoff_months(std::vector<std::int64_t>{alpha.acct, bravo.acct}, after));
+}
+
+// A card takes at most what it owes plus a month's interest and then owes
+// nothing: that month's interest is in the payment, whichever of its bills
+// makes it. Solo owes 100 at 12 %; its older bill of 150 pays first and is
+// cut to 101; the payment bill (200, the larger) then has nothing to pay.
+TEST_F(Planner, InterestInTheLastPaymentCountsWhicheverBillMakesIt) {
+  const std::int64_t solo = insert(db, "accounts", "name, type, current_balance, interest_rate, cc_payment_type",
+                                   "'Solo', 'credit_card', 100, 0.12, 'fixed'");
+  auto pay_in = [&](double amount) {
+    return insert(db, "bills", "label, default_amount, start_month, pay_from_account_id, pay_to_account_id",
+                  fmt::format("'Into Solo', {}, '2020-01-01', {}, {}", amount, checking, solo));
+  };
+  pay_in(150);
+  const std::int64_t payment = pay_in(200);
+  auto tx = Transaction::begin(db);
+  ASSERT_TRUE(tx);
+  auto loaded = load_cards(db, std::vector<std::int64_t>{solo});
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->front().bill_id, payment);
+  auto plan = run_strategy(db, *loaded, std::nullopt, m0);
+  ASSERT_TRUE(plan) << error_detail(plan.error());
+  EXPECT_EQ(plan->cards.front().min_payment, 101.0);
+  EXPECT_EQ(plan->payoff_months.at(solo), month(0));
+  EXPECT_EQ(plan->total_interest, 1.0);
+}
+
+// A payment ticked off this month is still what the card is paid each month.
+TEST_F(Planner, ATickedPaymentStillCountsInTheMinimum) {
+  Card alpha = card("Alpha", 1000, 0.12, "fixed", 50);
+  insert(db, "event_completions", "event_type, event_id, month", fmt::format("'bill', {}, '{}'", alpha.bill, month(0)));
+  auto tx = Transaction::begin(db);
+  ASSERT_TRUE(tx);
+  auto plan = run_strategy(db, cards({alpha}), std::nullopt, m0);
+  ASSERT_TRUE(plan) << error_detail(plan.error());
+  EXPECT_EQ(plan->monthly_budget, 50.0);
+  EXPECT_EQ(plan->schedule_entries.front().amount, 50.0);
 }
 
 TEST_F(Planner, RepeatedOrEmptyOrderIsRefusedBeforeAnyWrite) {

@@ -126,17 +126,18 @@ describe('Prune on a realistic household', () => {
     expect((await request).postDataJSON()).toEqual({ attack_order: [storeCard.id, mastercard.id], monthly_budget: null });
 
     const shown = page.locator('.prune-timeline');
-    expect(await shown.locator('.badge').innerText()).toBe('Debt-free January 2030');
+    expect(await shown.locator('.badge').innerText()).toBe('Debt-free December 2029');
     const rows = await shown.locator('.prune-timeline-card').allInnerTexts();
     expect(rows.map((r) => r.replace(/\s+/g, ' '))).toEqual([
       '1 Store Card $860.25 · $75.00/mo min April 2028 (13 mo)',
-      '2 Mastercard $3,480.00 · $107.01/mo min January 2030 (34 mo)',
+      '2 Mastercard $3,480.00 · $107.01/mo min December 2029 (33 mo)',
     ]);
-    // The back end budgets the cards' minimum payments.
+    // The back end budgets the cards' minimum payments, and holds Mastercard's
+    // at this month's 107.01 so the budget is paid each month.
     expect((await shown.locator('.prune-totals').innerText()).replace(/\s+/g, ' ')).toMatch(
-      /^Monthly budget \$182\.01 Total interest \$[\d,]+\.\d\d Debt-free January 2030$/,
+      /^Monthly budget \$182\.01 Total interest \$[\d,]+\.\d\d Debt-free December 2029$/,
     );
-    await shown.getByText('Payment schedule changes (2)').click();
+    await shown.getByText('Payment schedule changes (3)').click();
     expect(await shown.locator('.prune-changes li').first().innerText()).toMatch(/^Starting March 2027\s+\$75\.00\s+Prune: attack payment$/);
 
     expect(await button('Apply strategy').isDisabled()).toBe(false);
@@ -278,9 +279,9 @@ describe('Prune on a realistic household', () => {
         `the cascade. Projected debt-free: ${monthLong(config.debt_free_month!)}.`,
     );
     expect(await button('Re-apply strategy').isDisabled()).toBe(true);
-    // The stored order is not brought back: the page starts from the
-    // smallest balance.
-    expect(await attackOrder()).toEqual(['Store Card', 'Mastercard']);
+    // The stored plan's order and budget are shown, not the starting ones.
+    await expect.poll(() => budget().inputValue()).toBe('500');
+    expect(await attackOrder()).toEqual(['Mastercard', 'Store Card']);
 
     await page.evaluate(() => localStorage.setItem('tillora_theme', 'night'));
     await openPrune();

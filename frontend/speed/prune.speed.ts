@@ -171,9 +171,11 @@ describe('the recommendation in Node', () => {
       const interest = (balance * rate) / 12;
       const payment = slow ? Math.round((interest + 1 + next()) * 100) / 100 : Math.round(Math.max(25, balance * 0.01) + interest);
       const id = i + 1;
+      const paymentBill = makeBill({ id: 100 + id, pay_to_account_id: id, default_amount: payment, display_amount: payment });
       return {
         ...makeAccount({ id, type: 'credit_card', cc_payment_type: 'minimum', current_balance: balance, interest_rate: rate }),
-        paymentBill: makeBill({ id: 100 + id, pay_to_account_id: id, default_amount: payment, display_amount: payment }),
+        paymentBill,
+        payingBills: [paymentBill],
       };
     }).sort((a, b) => b.current_balance - a.current_balance);
     const minimums = list.reduce((sum, c) => sum + c.paymentBill.default_amount, 0);

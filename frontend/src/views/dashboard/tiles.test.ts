@@ -43,7 +43,9 @@ describe('estimatePayoffMonth', () => {
     ['no payment', 500, 0.1, null, null],
     ['a payment of 0', 500, 0.1, 0, null],
     ['just under 600 months still counts', 599, 0, 1, local(2077, 2)],
-    ['600 months is none', 600, 0, 1, null],
+    ['600 months, the horizon\'s last month, counts', 600, 0, 1, local(2077, 3)],
+    ['beyond 600 months is none', 600.01, 0, 1, null],
+    ['a remainder under half a cent is paid off, as the projection reads it', 100.004, 0, 50, local(2027, 5)],
   ])('%s', (_, balance, rate, payment, expected) => {
     expect(estimatePayoffMonth(balance, rate, payment, today)).toBe(expected);
   });

@@ -4,7 +4,7 @@
 // is), and the amounts of the update pop-up.
 import type { Account, AccountType, Bill, Projection, ScheduleEntry } from '../../answers';
 import { isDebtType, isPayInFullCard } from '../../cards/debt';
-import { projectionPayoffMonth } from '../../cards/payoff';
+import { monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
 import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
 import { formatMoney, parseMoney, sumAmounts, toCents } from '../../format/money';
@@ -77,30 +77,19 @@ export function isStale(text: string | null | undefined, today: Date): boolean {
   return days === null || days > STALE_AFTER_DAYS;
 }
 
-export const PAYOFF_MONTH_LIMIT = 600;
-
 function shortMonth(date: Date): string {
   return date.toLocaleDateString(undefined, { month: 'short', year: 'numeric' });
 }
 
-// The month a balance is paid off at a monthly payment with interest at
-// the annual rate / 12 each month, counted from the month of `from`, written
-// as the short month and year in the system's locale; null without a
-// positive payment, or when it takes 600 months or more (a payment that does
-// not cover the interest never pays it off).
+// The month a balance is paid off at a monthly payment (the payoff rule of
+// cards/payoff), counted from the month of `from`, written as the short month
+// and year in the system's locale; null when it is not paid off within the
+// horizon or without a positive payment.
 export function estimatePayoffMonth(
   balance: number, annualRate: number | null | undefined, payment: number | null | undefined, from: Date,
 ): string | null {
-  if (payment === null || payment === undefined || !(payment > 0)) return null;
-  const rate = (annualRate ?? 0) / 12;
-  let left = Math.abs(balance);
-  let months = 0;
-  do {
-    left = left * (1 + rate) - payment;
-    months++;
-  } while (toCents(left) > 0 && months < PAYOFF_MONTH_LIMIT);
-  if (months >= PAYOFF_MONTH_LIMIT) return null;
-  return shortMonth(new Date(from.getFullYear(), from.getMonth() + months, 1));
+  const months = monthsToPayOff(Math.abs(balance), annualRate, payment);
+  return months === null ? null : shortMonth(new Date(from.getFullYear(), from.getMonth() + months, 1));
 }
 
 // A debt account's payoff as the projection the page holds shows it: the

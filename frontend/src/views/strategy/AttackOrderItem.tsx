@@ -2,7 +2,7 @@
 // handle with the pointer or the keyboard.
 import { formatMoney } from '../../format/money';
 import { SortableList, type DragHandle } from '../../widgets/SortableList';
-import type { PruneCandidate } from './prune';
+import { monthlyPayment, type PruneCandidate } from './prune';
 
 export function AttackOrderItem({ card, position, handle }: { card: PruneCandidate; position: number; handle: DragHandle }) {
   return (
@@ -10,7 +10,7 @@ export function AttackOrderItem({ card, position, handle }: { card: PruneCandida
       <span className="prune-position mono">{position + 1}</span>
       <span className="prune-card-name">{card.name}</span>
       <span className="prune-figures mono">
-        {formatMoney(card.current_balance)}{' · '}{formatMoney(card.paymentBill.display_amount)}/mo
+        {formatMoney(card.current_balance)}{' · '}{formatMoney(monthlyPayment(card))}/mo
       </span>
       {handle}
     </div>

@@ -5,9 +5,15 @@
 // The attack order and the budget text are set once per showing, when
 // candidates first exist; later changes to the store's accounts and bills do
 // not reset them, but cards that stop being candidates drop out of the shown
-// order. The recommendation follows the budget as typed. A shown preview
-// stays until the order or the budget changes, a reset, or a clear, and Apply
-// sends exactly the request that preview answered.
+// order. A page that opens on an applied plan shows that plan's order and
+// budget instead. The recommendation follows the budget as typed. A shown
+// preview stays until the order or the budget changes, a reset, or a clear,
+// and Apply sends exactly the request that preview answered; it is offered
+// only when that would change what is stored.
+//
+// Every payoff date shown (at current pace, the debt-free month, an applied
+// plan's timeline) is read from the projection the page holds, once one that
+// includes the applied plan has arrived.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Api, type ApiError } from '../../api';
 import type { Id, Projection, ScheduleEntry, StrategyPlan } from '../../answers';
@@ -25,8 +31,9 @@ import { moveItem } from '../../widgets/SortableList';
 import { AttackOrderList } from './AttackOrderItem';
 import { PayoffTimeline } from './PayoffTimeline';
 import {
-  attackReason, firstChangeMonth, formatApr, initialSetup, monthsFrom, paceMonth, planWithProjectedPayoffs, pruneCandidates, recommendationFor, strategyRequest,
-  type AttackSetup, type PruneCandidate, type StrategyRequest,
+  attackReason, changesNothing, firstChangeMonth, formatApr, initialSetup, monthlyPayment, monthsFrom, paceMonth, planEntriesKey,
+  planWithProjectedPayoffs, projectedDebtFreeMonth, pruneCandidates, recommendationFor, setupFromStored, storedPlanEntries,
+  storedPlanOf, strategyRequest, type AttackSetup, type PruneCandidate, type StoredPlan, type StrategyRequest,
 } from './prune';
 import './strategy.css';
 
@@ -45,8 +52,7 @@ interface Previewed {
 
 // The note of a stored plan reopened: its payment changes as stored.
 function storedPlanNote(debtFreeMonth: string | null, entries: readonly ScheduleEntry[], month: string): AppliedNote {
-  const plan = entries.filter((e) => e.source === 'prune' && e.effective_month >= month
-    && (e.sandbox_session_id === null || e.sandbox_session_id === undefined));
+  const plan = storedPlanEntries(entries, month);
   return { debtFreeMonth, firstChangeMonth: firstChangeMonth(plan), changes: plan.length };
 }
 
@@ -84,7 +90,12 @@ export function PruneView() {
   const [appliedPlan, setAppliedPlan] = useState<StrategyPlan | null>(null);
   const [asking, setAsking] = useState<string[] | null>(null);
   // The projection held when the plan was applied: it predates the plan.
-  const projectionBeforeApply = useRef(projection);
+  const projectionBeforeApply = useRef<Projection | null>(null);
+  // The plan applied and stored, as far as this page knows it.
+  const [stored, setStored] = useState<StoredPlan | null>(null);
+  // Set once the user changes the order or the budget, or a stored plan's
+  // have been shown: a stored plan arriving later then leaves them be.
+  const settled = useRef(false);
   const [previewing, setPreviewing] = useState(false);
   const [applying, setApplying] = useState(false);
   const [applied, setApplied] = useState(false);
@@ -101,14 +112,24 @@ export function PruneView() {
     Promise.all([Api.getStrategyConfig(), Api.getAllBillSchedules()]).then(
       ([config, entries]) => {
         if (config === null) return;
+        const list = Array.isArray(entries) ? entries : [];
         setApplied(true);
-        const stored = storedPlanNote(config.debt_free_month, Array.isArray(entries) ? entries : [], monthKeyOf(current));
-        // A plan applied meanwhile in this showing has its own note.
-        setNote((shown) => shown ?? stored);
+        const storedNote = storedPlanNote(config.debt_free_month, list, monthKeyOf(current));
+        // A plan applied meanwhile in this showing has its own note and record.
+        setNote((shown) => shown ?? storedNote);
+        const plan = storedPlanOf(config, list, monthKeyOf(current));
+        setStored((known) => known ?? plan);
       },
       () => undefined,
     );
   }, [current]);
+
+  // The stored plan's order and budget, once both it and the cards are known.
+  useEffect(() => {
+    if (settled.current || stored === null || setup === null) return;
+    settled.current = true;
+    setSetup(setupFromStored(setup, stored, candidates));
+  }, [stored, setup, candidates]);
 
   const byId = useMemo(() => new Map(candidates.map((c) => [c.id, c])), [candidates]);
   const shownOrder = useMemo(
@@ -139,6 +160,7 @@ export function PruneView() {
   const busy = previewing || applying;
 
   const setOrder = (order: Id[]) => {
+    settled.current = true;
     orderVersion.current++;
     setSetup({ ...setup, order });
     setResult(null);
@@ -146,6 +168,7 @@ export function PruneView() {
 
   // A changed budget drops the shown preview: it no longer describes what Apply would store.
   const setBudget = (budgetText: string) => {
+    settled.current = true;
     orderVersion.current++;
     setSetup({ ...setup, budgetText });
     setResult(null);
@@ -204,6 +227,7 @@ export function PruneView() {
     if (version === orderVersion.current) setResult({ plan, request: result.request });
     setAppliedPlan(plan);
     setApplied(true);
+    setStored({ order: result.request.attack_order, budget: plan.monthly_budget, entries: planEntriesKey(plan.schedule_entries) });
     setNote({
       debtFreeMonth: plan.debt_free_month,
       firstChangeMonth: firstChangeMonth(plan.schedule_entries),
@@ -229,17 +253,26 @@ export function PruneView() {
     setResult(null);
     setAppliedPlan(null);
     setApplied(false);
+    setStored(null);
     setNote(null);
     refreshWorld().catch((error: unknown) => notify(plainError(error), 'error'));
     notify('Strategy cleared');
   };
 
-  // An applied plan's dates come from the projection made after it, once
-  // that has arrived; a preview shows the planner's own.
+  // The projection made after the last apply of this showing, once it has arrived.
+  const fresh = projection !== null && projection !== projectionBeforeApply.current && !projecting;
+
+  // An applied plan's dates come from that projection; a preview shows the planner's own.
   function timeline(plan: StrategyPlan): { plan: StrategyPlan; beyond?: Set<Id> } {
-    const fresh = projection !== null && projection !== projectionBeforeApply.current && !projecting;
     return plan === appliedPlan && fresh ? planWithProjectedPayoffs(plan, projection.months) : { plan };
   }
+
+  // The debt-free month of the applied plan's cards as the forecast shows it;
+  // the plan's own until a projection that includes it has arrived.
+  const planIds = appliedPlan?.attack_order.map((c) => c.acct_id) ?? stored?.order ?? [];
+  const projectedDebtFree = fresh ? projectedDebtFreeMonth(planIds, accounts, projection.months) : undefined;
+  const shownNote = note && projectedDebtFree !== undefined ? { ...note, debtFreeMonth: projectedDebtFree } : note;
+  const nothingToApply = result !== null && applied && changesNothing(result.plan, result.request, stored);
 
   function notifyPlanFailure(error: unknown, fallback: string) {
     const e = error as Partial<ApiError>;
@@ -270,14 +303,13 @@ export function PruneView() {
               key={card.id}
               card={card}
               current={current}
-              // With a plan applied the forecast holds the plan's payments, not the current pace.
-              months={applied ? null : projection?.months ?? null}
+              months={projection?.months ?? null}
             />
           ))}
         </div>
       </section>
 
-      {note && <AppliedStrategyNote note={note} />}
+      {shownNote && <AppliedStrategyNote note={shownNote} />}
 
       <section className="prune-section prune-panel">
         <div className="prune-panel-head">
@@ -326,11 +358,16 @@ export function PruneView() {
           >
             Preview
           </Button>
-          <Button onClick={() => void askBeforeApply()} disabled={result === null || busy || shownIds.length === 0}>
+          <Button
+            onClick={() => void askBeforeApply()}
+            disabled={result === null || busy || shownIds.length === 0 || nothingToApply}
+            title={nothingToApply ? 'This plan is the one applied: change the order or the budget first.' : undefined}
+          >
             {applying ? 'Applying…' : applied ? 'Re-apply strategy' : 'Apply strategy'}
           </Button>
         </div>
         {result === null && <p className="muted prune-hint">Click Preview first to see your payoff timeline.</p>}
+        {nothingToApply && <p className="muted prune-hint">This preview is the plan already applied.</p>}
       </section>
 
       {result && <PayoffTimeline {...timeline(result.plan)} current={current} />}
@@ -354,7 +391,7 @@ export function PruneView() {
 function DebtCard({ card, current, months }: {
   card: PruneCandidate; current: YearMonth; months: Projection['months'] | null;
 }) {
-  const display = card.paymentBill.display_amount;
+  const display = monthlyPayment(card);
   const { month: payoff, estimate } = paceMonth(card, months, current);
   return (
     <div className="prune-debt-card">

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import type { Account, Bill } from '../../answers';
 import { addMonths, monthKeyOf, type YearMonth } from '../../format/months';
-import { makeAccount, makeBill, makeProjection } from '../../testing/rows';
+import { makeAccount, makeBill, makeProjection, makeScheduleEntry } from '../../testing/rows';
 import {
-  attackReason, EXHAUSTIVE_LIMIT, firstChangeMonth, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
+  attackReason, changesNothing, EXHAUSTIVE_LIMIT, firstChangeMonth, monthlyPayment, projectedDebtFreeMonth, setupFromStored, storedPlanOf, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
   paceMonth, permutations, planWithProjectedPayoffs, pruneCandidates, recommendAttackOrder, recommendationFor, simulateCascade,
   strategyRequest, type PruneCandidate,
 } from './prune';
@@ -15,9 +15,11 @@ const ahead = (months: number) => monthKeyOf(addMonths(now, months));
 let nextId = 1;
 function card(balance: number, rate: number | null, payment: number, name?: string): PruneCandidate {
   const id = nextId++;
+  const paymentBill = makeBill({ id: 1000 + id, pay_to_account_id: id, default_amount: payment, display_amount: payment });
   return {
     ...makeAccount({ id, name: name ?? `Card ${id}`, type: 'credit_card', cc_payment_type: 'minimum', current_balance: balance, interest_rate: rate }),
-    paymentBill: makeBill({ id: 1000 + id, pay_to_account_id: id, default_amount: payment, display_amount: payment }),
+    paymentBill,
+    payingBills: [paymentBill],
   };
 }
 
@@ -81,6 +83,15 @@ describe('simulateCascade', () => {
   it('never lets the attacked card pay less than its own payment', () => {
     // The budget (10) is below both payments (50 + 50): each pays its own.
     expect(simulateCascade([card(100, 0, 50), card(100, 0, 50)], 10, now).debtFreeMonth).toBe(ahead(2));
+  });
+
+  it.each([
+    ['a card paid off in the horizon\'s last month finishes', [600, 300], ahead(600)],
+    ['one still owing a cent after it does not', [600.01, 300], null],
+  ] as const)('%s', (_, balances, expected) => {
+    // Each pays 1 a month; the second's payment then adds nothing to the first's.
+    const cards = balances.map((b) => card(b, 0, 1));
+    expect(simulateCascade(cards, 1, now).debtFreeMonth).toBe(expected);
   });
 
   it('has no debt-free month when the cascade does not finish, and counts the interest of every month', () => {
@@ -239,7 +250,7 @@ describe('pruneCandidates', () => {
 describe('the recommendation\'s reasons', () => {
   const small = card(300, 0.1, 40, 'Small');
   const dear = card(2000, 0.29, 60, 'Dear');
-  const plain = card(1500, 0.15, 200, 'Plain');
+  const plain = card(1500, 0.15, 250, 'Plain');
   const all = [dear, plain, small];
   it.each([
     ['smallest balance first', small, 0, 3, 'smallest balance — clears fastest, freeing payment for the next card'],
@@ -252,8 +263,23 @@ describe('the recommendation\'s reasons', () => {
   });
 
   it('a first card that is neither smallest, dearest nor best by ratio is not said to be', () => {
-    const odd = card(1600, 0.2, 50, 'Odd'); // ratio 32, worse than Plain's 7.5
+    const odd = card(1600, 0.2, 50, 'Odd'); // ratio 32, worse than Plain's 6
     expect(attackReason(odd, 0, 3, [odd, plain, card(1700, 0.25, 400)])).toBe('first in the order that gets you debt-free soonest');
+  });
+
+  // Equal figures do not set a card apart: the reason says it is tied.
+  it.each([
+    ['equal smallest balances', card(300, 0.1, 40, 'Twin'), 'smallest balance, tied with Twin — first of the cards that clear fastest'],
+    ['equal highest rates', card(2500, 0.29, 60, 'Twin'), 'highest APR, tied with Twin — no card costs more per dollar owed'],
+  ] as const)('%s', (_, twin, reason) => {
+    const first = twin.current_balance === 300 ? small : dear;
+    expect(attackReason(first, 0, 4, [...all, twin])).toBe(reason);
+  });
+
+  it('equal best ratios are tied', () => {
+    const twin = card(3000, 0.1, 500, 'Twin'); // ratio 6, as Plain's
+    expect(attackReason(plain, 0, 3, [plain, twin, card(1000, 0.2, 50)]))
+      .toBe('best balance-to-payment ratio, tied with Twin — first of the cards paid off soonest relative to their cost');
   });
 
   it('gives a single candidate the first card\'s reason', () => {
@@ -361,5 +387,76 @@ describe('the pace shown on each card', () => {
 
   it('without a projection: the estimate', () => {
     expect(paceMonth(c, null, now)).toEqual({ month: ahead(3), estimate: true });
+  });
+});
+
+describe('the plan applied and stored', () => {
+  const config = { attack_order: [2, 1], monthly_budget: 400, applied_at: '2027-03-02', debt_free_month: '2028-01-01' };
+  const entries = [
+    makeScheduleEntry({ id: 1, bill_id: 20, effective_month: '2027-03-01', amount: 300, source: 'prune' }),
+    makeScheduleEntry({ id: 2, bill_id: 10, effective_month: '2027-09-01', amount: 400, source: 'prune' }),
+    makeScheduleEntry({ id: 3, bill_id: 20, effective_month: '2027-01-01', amount: 250, source: 'prune' }), // before this month
+    makeScheduleEntry({ id: 4, bill_id: 10, effective_month: '2027-05-01', amount: 90, source: 'user' }),
+  ];
+  const stored = storedPlanOf(config, entries, '2027-03-01')!;
+  // The preview of the same plan lists a replaced entry as well: the schedule keeps the last.
+  const plan = {
+    attack_order: [], debt_free_month: '2028-01-01', total_interest: 50, monthly_budget: 400,
+    schedule_entries: [
+      { bill_id: 20, effective_month: '2027-03-01', amount: 300, label: 'Prune: attack payment' },
+      { bill_id: 10, effective_month: '2027-09-01', amount: 350, label: 'Cascade: A paid off' },
+      { bill_id: 10, effective_month: '2027-09-01', amount: 400, label: 'Cascade: B paid off' },
+    ],
+  };
+  const request = { attack_order: [2, 1], monthly_budget: 400 };
+
+  it.each([
+    ['the same order, budget and payments change nothing', plan, request, true],
+    ['another order', plan, { ...request, attack_order: [1, 2] }, false],
+    ['another budget', { ...plan, monthly_budget: 450 }, { ...request, monthly_budget: 450 }, false],
+    ['the default budget that comes to the stored one', plan, { ...request, monthly_budget: null }, true],
+    ['other payments (balances moved since)', { ...plan, schedule_entries: plan.schedule_entries.slice(0, 2) }, request, false],
+  ] as const)('%s', (_, preview, req, same) => {
+    expect(changesNothing(preview, req as typeof request, stored)).toBe(same);
+  });
+
+  it('no stored plan, or one whose order is not a list of ids: applying changes something', () => {
+    expect(changesNothing(plan, request, null)).toBe(false);
+    expect(storedPlanOf({ ...config, attack_order: 'x' }, entries, '2027-03-01')).toBeNull();
+  });
+
+  it('a page opening on it shows its order and budget; cards that left drop out, new ones follow', () => {
+    const a = card(500, 0.2, 40, 'A');
+    const b = card(800, 0.2, 40, 'B');
+    const c = card(900, 0.2, 40, 'C');
+    const shown = setupFromStored({ budgetText: '120', order: [a.id, b.id, c.id], recommended: [] },
+      { order: [b.id, 999, a.id], budget: 400, entries: '' }, [a, b, c]);
+    expect(shown.order).toEqual([b.id, a.id, c.id]);
+    expect(shown.budgetText).toBe('400');
+  });
+});
+
+describe('every bill paying into a card counts', () => {
+  it('in what the card is paid a month and in the starting budget', () => {
+    const a = card(900, 0.2, 50, 'A');
+    a.payingBills = [a.paymentBill, makeBill({ id: 7, pay_to_account_id: a.id, default_amount: 30, display_amount: 30.1 }), makeBill({ id: 8, pay_to_account_id: a.id, default_amount: 20, display_amount: null })];
+    const b = card(400, 0, 100, 'B');
+    expect(monthlyPayment(a)).toBe(100.1);
+    expect(initialSetup([a, b]).budgetText).toBe('200.1');
+  });
+});
+
+describe('the debt-free month the projection shows', () => {
+  const accounts = [makeAccount({ id: 1, current_balance: 300 }), makeAccount({ id: 2, current_balance: 500 }), makeAccount({ id: 3, current_balance: 0 })];
+  it.each([
+    ['the last card\'s payoff', { '2027-03-01': { account_balances: { 1: 0, 2: -200 } }, '2027-04-01': { account_balances: { 1: 0, 2: 0 } } }, '2027-04-01'],
+    ['a card still owing at the end: none', { '2027-03-01': { account_balances: { 1: 0, 2: -200 } } }, null],
+  ])('%s', (_, months, expected) => {
+    // Card 3 owes nothing today: it is paid already and holds nothing back.
+    expect(projectedDebtFreeMonth([1, 2, 3], accounts, makeProjection(months).months)).toBe(expected);
+  });
+
+  it('no projection to read: not known', () => {
+    expect(projectedDebtFreeMonth([1, 2], accounts, null)).toBeUndefined();
   });
 });

@@ -5,21 +5,24 @@
 //
 // Months are counted from the current month, which every caller passes in,
 // so nothing here reads the clock. Balances are what is owed (positive).
-import type { Account, Bill, Id, MonthKey, ProjectionMonth, StrategyPlan } from '../../answers';
+import type { Account, Bill, Id, MonthKey, ProjectionMonth, ScheduleEntry, StrategyConfig, StrategyPlan } from '../../answers';
 import { isPayInFullCard } from '../../cards/debt';
 import { addMonths, monthKeyOf, parseYearMonth, type YearMonth } from '../../format/months';
-import { projectionPayoffMonth } from '../../cards/payoff';
-import { parseMoney, roundCents } from '../../format/money';
+import { monthsToPayOff, PAYOFF_HORIZON_MONTHS, projectionPayoffMonth } from '../../cards/payoff';
+import { parseMoney, roundCents, sumAmounts, toCents } from '../../format/money';
 import { ratePercentOneDecimal } from '../../format/rates';
 import { moveItem } from '../../widgets/SortableList';
 
-// No estimate looks further ahead than this many months.
-export const HORIZON_MONTHS = 600;
+// No estimate looks further ahead than the payoff rule does.
+export const HORIZON_MONTHS = PAYOFF_HORIZON_MONTHS;
 
 // A card the user can put in an attack order: an active credit card that is
 // not paid in full each month, owes something, and has a payment bill.
+// `payingBills` are every active bill paying into it, the payment bill among
+// them: the plan counts them all.
 export interface PruneCandidate extends Account {
   paymentBill: Bill;
+  payingBills: Bill[];
 }
 
 export interface CascadeResult {
@@ -47,14 +50,15 @@ export function pruneCandidates(accounts: readonly Account[], bills: readonly Bi
     if (account.type !== 'credit_card' || !account.is_active || isPayInFullCard(account)) continue;
     if (!(account.current_balance > 0)) continue;
     const paymentBill = paymentBillOf(account, bills);
-    if (paymentBill) out.push({ ...account, paymentBill });
+    const payingBills = bills.filter((b) => b.is_active && b.pay_to_account_id === account.id && b.sandbox_session_id == null);
+    if (paymentBill) out.push({ ...account, paymentBill, payingBills });
   }
   return out.sort((a, b) => b.current_balance - a.current_balance);
 }
 
-// What the card pays each month as things stand.
-export function monthlyPayment(card: PruneCandidate): number {
-  return card.paymentBill.display_amount ?? card.paymentBill.default_amount;
+// What the card is paid each month as things stand: every bill paying into it.
+export function monthlyPayment(card: Pick<PruneCandidate, 'payingBills'>): number {
+  return sumAmounts(card.payingBills.map((b) => b.display_amount ?? b.default_amount));
 }
 
 export function annualRate(card: Account): number {
@@ -67,23 +71,17 @@ export function monthsFrom(from: YearMonth, key: MonthKey): number | null {
   return to ? (to.year - from.year) * 12 + (to.month - from.month) : null;
 }
 
-// The month the balance reaches 0 when it grows by a month's interest and
-// then shrinks by the payment every month; none when it never does within the
-// horizon or there is nothing to pay or no payment.
+// The month the card is paid off at its current payment (the payoff rule of
+// cards/payoff); none when it is not within the horizon or there is nothing
+// to pay or no payment.
 export function payoffMonthAtCurrentPace(
   balance: number | null | undefined,
   rate: number | null | undefined,
   payment: number | null | undefined,
   current: YearMonth,
 ): MonthKey | null {
-  if (payment == null || !(payment > 0) || balance == null || !(balance > 0)) return null;
-  const monthly = (rate ?? 0) / 12;
-  let owed = balance;
-  for (let m = 1; m <= HORIZON_MONTHS; m++) {
-    owed = owed * (1 + monthly) - payment;
-    if (owed <= 0) return monthKeyOf(addMonths(current, m));
-  }
-  return null;
+  const months = monthsToPayOff(balance, rate, payment);
+  return months === null ? null : monthKeyOf(addMonths(current, months));
 }
 
 // When the card is paid off at its current payment: the forecast's own month
@@ -94,7 +92,7 @@ export function paceMonth(
 ): { month: MonthKey | null; estimate: boolean } {
   const projected = projectionPayoffMonth(card.id, card.current_balance, months);
   if (projected !== null) return { month: projected, estimate: false };
-  const month = payoffMonthAtCurrentPace(card.current_balance, annualRate(card), card.paymentBill.display_amount, current);
+  const month = payoffMonthAtCurrentPace(card.current_balance, annualRate(card), monthlyPayment(card), current);
   return { month, estimate: month !== null };
 }
 
@@ -314,17 +312,34 @@ export function initialSetup(candidates: readonly PruneCandidate[]): AttackSetup
   return { budgetText: String(budget), order: snowball, recommended: recommended ? recommended.map((c) => c.id) : snowball };
 }
 
+// The other cards that share the card's value of `key`, by name.
+function tiedWith(card: PruneCandidate, candidates: readonly PruneCandidate[], key: (c: PruneCandidate) => number): string {
+  return candidates.filter((c) => c.id !== card.id && key(c) === key(card)).map((c) => c.name).join(', ');
+}
+
 // Why a card holds its place in the recommended order (`position` from 0).
+// A first card that shares the deciding figure with others is said to be
+// tied, since the figure does not set it apart.
 export function attackReason(card: PruneCandidate, position: number, count: number, candidates: readonly PruneCandidate[]): string {
   if (position === 0) {
-    if (candidates.every((c) => card.current_balance <= c.current_balance)) {
-      return 'smallest balance — clears fastest, freeing payment for the next card';
+    const balance = (c: PruneCandidate) => toCents(c.current_balance);
+    if (candidates.every((c) => balance(card) <= balance(c))) {
+      const ties = tiedWith(card, candidates, balance);
+      return ties
+        ? `smallest balance, tied with ${ties} — first of the cards that clear fastest`
+        : 'smallest balance — clears fastest, freeing payment for the next card';
     }
     if (candidates.every((c) => annualRate(card) >= annualRate(c))) {
-      return 'highest APR — costs the most per month, eliminate first';
+      const ties = tiedWith(card, candidates, annualRate);
+      return ties
+        ? `highest APR, tied with ${ties} — no card costs more per dollar owed`
+        : 'highest APR — costs the most per month, eliminate first';
     }
     if (candidates.every((c) => balanceToPayment(card) <= balanceToPayment(c))) {
-      return 'best balance-to-payment ratio — paid off soonest relative to its cost';
+      const ties = tiedWith(card, candidates, balanceToPayment);
+      return ties
+        ? `best balance-to-payment ratio, tied with ${ties} — first of the cards paid off soonest relative to their cost`
+        : 'best balance-to-payment ratio — paid off soonest relative to its cost';
     }
     return 'first in the order that gets you debt-free soonest';
   }
@@ -387,4 +402,72 @@ export function firstChangeMonth(entries: readonly { effective_month: MonthKey }
   let first: MonthKey | null = null;
   for (const e of entries) if (first === null || e.effective_month < first) first = e.effective_month;
   return first;
+}
+
+// The plan applied and stored: its order, its budget, and its payment changes
+// from this month on (as `planEntriesKey` writes them).
+export interface StoredPlan {
+  order: Id[];
+  budget: number | null;
+  entries: string;
+}
+
+// A plan's payment changes as the schedule keeps them: a later entry for the
+// same bill and month replaces the earlier one.
+export function planEntriesKey(
+  entries: readonly { bill_id: Id; effective_month: MonthKey; amount: number | null }[],
+): string {
+  const kept = new Map<string, number | null>();
+  for (const e of entries) kept.set(`${e.bill_id} ${e.effective_month}`, e.amount === null ? null : toCents(e.amount));
+  return [...kept].map(([at, cents]) => `${at} ${cents}`).sort().join('\n');
+}
+
+// The live Prune entries of the schedules from `month` on.
+export function storedPlanEntries(entries: readonly ScheduleEntry[], month: MonthKey): ScheduleEntry[] {
+  return entries.filter((e) => e.source === 'prune' && e.effective_month >= month && e.sandbox_session_id == null);
+}
+
+// The stored plan of the configuration; null when its order is not a list of ids.
+export function storedPlanOf(config: StrategyConfig, entries: readonly ScheduleEntry[], month: MonthKey): StoredPlan | null {
+  const order = config.attack_order;
+  if (!Array.isArray(order) || !order.every((id) => typeof id === 'number')) return null;
+  return { order: order as Id[], budget: config.monthly_budget, entries: planEntriesKey(storedPlanEntries(entries, month)) };
+}
+
+// The shown order and budget of a stored plan, for a page that opens on it:
+// its cards that are still candidates in its order, then any other candidate.
+export function setupFromStored(setup: AttackSetup, stored: StoredPlan, candidates: readonly PruneCandidate[]): AttackSetup {
+  const ids = new Set(candidates.map((c) => c.id));
+  const kept = stored.order.filter((id) => ids.has(id));
+  const order = [...kept, ...setup.order.filter((id) => !kept.includes(id))];
+  return { ...setup, order, budgetText: stored.budget === null ? setup.budgetText : String(stored.budget) };
+}
+
+// True when applying the previewed plan would store exactly what is stored:
+// the same order, the same budget and the same payment changes.
+export function changesNothing(plan: StrategyPlan, request: StrategyRequest, stored: StoredPlan | null): boolean {
+  if (stored === null || stored.budget === null || plan.monthly_budget === null) return false;
+  const sameOrder = request.attack_order.length === stored.order.length
+    && request.attack_order.every((id, i) => id === stored.order[i]);
+  return sameOrder && toCents(plan.monthly_budget) === toCents(stored.budget)
+    && planEntriesKey(plan.schedule_entries) === stored.entries;
+}
+
+// The month the projection shows the last of the cards paid off, or null when
+// one of them still owes at its end. A card that owes nothing today is paid
+// already. Undefined without a projection to read.
+export function projectedDebtFreeMonth(
+  ids: readonly Id[], accounts: readonly Pick<Account, 'id' | 'current_balance'>[],
+  months: Readonly<Record<MonthKey, ProjectionMonth>> | null | undefined,
+): MonthKey | null | undefined {
+  if (!months || Object.keys(months).length === 0) return undefined;
+  let last: MonthKey | null = null;
+  for (const id of ids) {
+    const owedNow = accounts.find((a) => a.id === id)?.current_balance ?? 0;
+    if (toCents(Math.abs(owedNow)) === 0) continue;
+    const paid = projectionPayoffMonth(id, owedNow, months);
+    if (paid === null) return null;
+    if (last === null || paid > last) last = paid;
+  }
+  return last;
 }

@@ -1,0 +1,40 @@
+import { describe, expect, it } from 'vitest';
+import { payoffMonthAtCurrentPace } from '../views/strategy/prune';
+import { estimatePayoffMonth } from '../views/dashboard/tiles';
+import { monthsToPayOff, PAYOFF_HORIZON_MONTHS } from './payoff';
+
+// One payoff rule for every view: the months a balance takes at a payment,
+// stopping where the projection would show the card paid off.
+describe('monthsToPayOff', () => {
+  it.each([
+    ['no interest: ten even payments', 1000, 0, 100, 10],
+    ['paid by the first payment', 100, 0.2, 150, 1],
+    // 1,000 at 1 %/mo paying 340: 670, 336.70, 0.07, then paid.
+    ['interest compounds before each payment', 1000, 0.12, 340, 4],
+    ['a remainder under half a cent owes nothing', 100.004, 0, 50, 2],
+    ['half a cent is still owed', 100.005, 0, 50, 3],
+    // Rounded to cents each month as the projection rounds: 0.004 of interest never builds up.
+    ['a month\'s interest under half a cent is not charged', 100.2, 0.0005, 50.1, 2],
+    ['the horizon\'s last month counts', PAYOFF_HORIZON_MONTHS, 0, 1, PAYOFF_HORIZON_MONTHS],
+    ['beyond the horizon is none', PAYOFF_HORIZON_MONTHS + 0.01, 0, 1, null],
+    ['a payment that only covers the interest never pays off', 1000, 0.24, 20, null],
+    ['nothing owed', 0, 0.2, 50, null],
+    ['under half a cent owed is nothing owed', 0.004, 0.2, 50, null],
+    ['no payment', 500, 0.2, 0, null],
+    ['a missing payment', 500, 0.2, null, null],
+  ] as const)('%s', (_, balance, rate, payment, months) => {
+    expect(monthsToPayOff(balance, rate, payment)).toBe(months);
+  });
+
+  it('gives the Dashboard tiles and Prune the same month', () => {
+    const from = { year: 2027, month: 3 };
+    const today = new Date(2027, 2, 15, 12);
+    for (const [balance, rate, payment] of [[1000, 0.12, 340], [100.004, 0, 50], [600, 0, 1], [600.01, 0, 1], [5000, 0.2499, 129.47]]) {
+      const prune = payoffMonthAtCurrentPace(balance, rate, payment, from);
+      const tile = estimatePayoffMonth(balance, rate, payment, today);
+      const asTile = prune === null ? null
+        : new Date(Number(prune.slice(0, 4)), Number(prune.slice(5, 7)) - 1, 1).toLocaleDateString(undefined, { month: 'short', year: 'numeric' });
+      expect(tile).toBe(asTile);
+    }
+  });
+});
