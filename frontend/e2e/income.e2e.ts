@@ -164,7 +164,7 @@ describe('the Income view', () => {
     expect(await june.locator('.adjustment-row').first().textContent()).toBe('AdjustmentJune 2027 → $4,850.00/paycheck · $9,700.00 that monthDelete');
     await june.getByRole('button', { name: 'Close' }).click();
     // The forecast pays that month what the row says.
-    const forecast = await s.api.post<Projection>('/projection', { start_month: '2027-06-01', end_month: '2027-06-01' });
+    const forecast = await s.api.post<Projection>('/projection', { start_month: '2027-06-01', end_month: '2027-07-01' });
     expect(forecast.months['2027-06-01'].income_applied[String(salary.id)]).toBe(9700);
   });
 
