@@ -128,14 +128,6 @@ export function BillsView(_props: ViewProps) {
         return (
           <span className="bill-amount">
             <span className="mono">{formatMoney(computed ? computed.amount : b.display_amount)}</span>
-            {computed && (
-              <span
-                className="muted bill-computed"
-                title={`Worked out each month from ${computed.follows}'s balance; Cash Flow shows each month's payment.`}
-              >
-                this month · follows {computed.follows}
-              </span>
-            )}
             {rise && <Badge>{rise}</Badge>}
             {scheduled && (
               <button
@@ -146,6 +138,14 @@ export function BillsView(_props: ViewProps) {
               >
                 ↑ scheduled
               </button>
+            )}
+            {computed && (
+              <span
+                className="muted bill-computed"
+                title={`Worked out each month from ${computed.follows}'s balance; Cash Flow shows each month's payment.`}
+              >
+                this month · follows {computed.follows}
+              </span>
             )}
           </span>
         );
