@@ -105,6 +105,7 @@ describe('the bill table', () => {
     await row(page, 'Visa Rewards payment').waitFor();
     // (The statement's amounts are schedule entries of the bill.)
     expect((await cells(page, 'Visa Rewards payment'))[2]).toBe('$400.00 ↑ scheduled this month · follows Visa Rewards');
+    writeFileSync(path.join(artifacts, 'bills-computed-payment.png'), await row(page, 'Visa Rewards payment').screenshot());
     const months = await thisMonth();
     expect([months['2027-03-01'], months['2027-04-01']].map((m) => m.bills_applied[String(full.id)])).toEqual([400, 240]);
     await j.api.post(`/accounts/${visa.id}/statement_window`, { paid_this_month: false, m1_amount: null, m2_amount: null });

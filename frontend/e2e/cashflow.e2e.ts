@@ -827,6 +827,8 @@ describe('Cash Flow of a household with fractions of a cent and a deleted accoun
     );
     const totals = await summaryTotals(page);
     expect(Math.round((totals.rows + await roundingNote(page)) * 100)).toBe(Math.round(totals.closing * 100));
+    mkdirSync(artifacts, { recursive: true });
+    writeFileSync(path.join(artifacts, 'cashflow-summary-rounding.png'), await page.locator('.cf-summary').screenshot());
     expect(s.pageErrors).toEqual([]);
   });
 });
