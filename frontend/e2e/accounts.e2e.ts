@@ -93,7 +93,7 @@ describe('accounts of every type', () => {
     await form.getByLabel('Current balance').fill('10000');
     expect(await form.getByLabel('Annual interest rate (%)').count()).toBe(0);
     await form.getByRole('button', { name: 'Advanced options ▸' }).click();
-    await form.getByText('e.g. enter 4.25 for 4.25% APY. Compounds monthly in the projection.').waitFor();
+    await form.getByText('e.g. enter 4.25 for 4.25% a year. The projection adds a twelfth of it each month, compounding: a yearly rate, not an APY.').waitFor();
     await form.getByLabel('Annual interest rate (%)').fill('4.25');
     await form.getByRole('button', { name: 'Save account' }).click();
     await form.waitFor({ state: 'detached' });

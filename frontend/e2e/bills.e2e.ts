@@ -8,7 +8,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Bill, MonthlyOverride, ScheduleEntry } from '../src/answers';
+import type { Bill, MonthlyOverride, Projection, ScheduleEntry } from '../src/answers';
 import { seedRealistic, type RealisticData } from './backend';
 import { expectToast, openView, panel } from './journey';
 import { startSession, type Session } from './session';
@@ -83,15 +83,34 @@ describe('the bill table', () => {
     expect(await row(page, 'Dental Plan').getByRole('button', { name: '↑ scheduled' }).count()).toBe(0);
   });
 
+  // A computed payment is listed as the forecast makes it this month, with
+  // the card it follows, never as the bill's stored amount.
   it('shows the computed payment of card bills, and names the cards paid in full', async () => {
     const { page } = j;
+    const thisMonth = async () =>
+      (await j.api.post<Projection>('/projection', { start_month: '2027-03-01', end_month: '2027-05-01' })).months;
     const minimum = await billNamed('Mastercard payment');
     expect(minimum.computed_payment).toBeGreaterThan(0);
     expect(minimum.display_amount).not.toBe(minimum.default_amount);
-    expect((await cells(page, 'Mastercard payment'))[2]).toBe(usd(minimum.display_amount!));
-    const full = await billNamed('Visa Rewards payment');
-    expect((await cells(page, 'Visa Rewards payment'))[2]).toBe(usd(full.display_amount!));
+    const march = (await thisMonth())['2027-03-01'];
+    expect((await cells(page, 'Mastercard payment'))[2])
+      .toBe(`${usd(march.bills_applied[String(minimum.id)]!)} this month · follows Mastercard`);
     expect((await cells(page, 'Store Card payment'))[2]).toBe('$75.00');
+
+    // The pay-in-full card's statement: $400 due now, $240 next month.
+    const full = await billNamed('Visa Rewards payment');
+    const visa = (await j.api.accounts()).find((a) => a.name === 'Visa Rewards')!;
+    await j.api.post(`/accounts/${visa.id}/statement_window`, { paid_this_month: false, m1_amount: 400, m2_amount: 240 });
+    await openView(page, 'Bills');
+    await row(page, 'Visa Rewards payment').waitFor();
+    // (The statement's amounts are schedule entries of the bill.)
+    expect((await cells(page, 'Visa Rewards payment'))[2]).toBe('$400.00 ↑ scheduled this month · follows Visa Rewards');
+    writeFileSync(path.join(artifacts, 'bills-computed-payment.png'), await row(page, 'Visa Rewards payment').screenshot());
+    const months = await thisMonth();
+    expect([months['2027-03-01'], months['2027-04-01']].map((m) => m.bills_applied[String(full.id)])).toEqual([400, 240]);
+    await j.api.post(`/accounts/${visa.id}/statement_window`, { paid_this_month: false, m1_amount: null, m2_amount: null });
+    await openView(page, 'Bills');
+    await row(page, 'Visa Rewards payment').waitFor();
     // A card's own payment bill is managed from the card: no Delete that would leave the card unpaid.
     expect((await cells(page, 'Visa Rewards payment')).at(-1)).toBe('Edit Managed from the card');
     expect(await page.locator('.pay-in-full-cards li').allInnerTexts())

@@ -8,7 +8,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { IncomeStream, ScheduleEntry, ThisMonth } from '../src/answers';
+import type { IncomeStream, Projection, ScheduleEntry, ThisMonth } from '../src/answers';
 import { seedRealistic, type RealisticData } from './backend';
 import { buildDir, PAGE_ORIGIN } from './server';
 import { startSession, type Session } from './session';
@@ -62,7 +62,7 @@ async function shownMonthIs(page: Page, monthName: string, year: string) {
 // The summary's rows, signed by their marks, from the starting balance; and
 // the closing they must add up to.
 async function summaryTotals(page: Page): Promise<{ rows: number; closing: number }> {
-  const read = (text: string) => Number(text.replace(/[$,]/g, ''));
+  const read = (text: string) => Number(text.replace('−', '-').replace(/[$,]/g, ''));
   let rows = 0;
   let closing = Number.NaN;
   for (const r of await page.locator('.cf-sum-row').all()) {
@@ -75,6 +75,18 @@ async function summaryTotals(page: Page): Promise<{ rows: number; closing: numbe
   }
   return { rows: Math.round(rows * 100) / 100, closing };
 }
+
+// What the note under the closing says the rounded rows leave: positive
+// when they come to less than the closing.
+async function roundingNote(page: Page): Promise<number> {
+  const note = page.locator('.cf-sum-note', { hasText: 'fractions of a cent' });
+  if ((await note.count()) === 0) return 0;
+  const m = /come to \$([\d,.]+) (less|more) than this closing/.exec((await note.textContent()) ?? '');
+  if (!m) throw new Error('unreadable rounding note');
+  return (m[2] === 'less' ? 1 : -1) * Number(m[1].replace(/,/g, ''));
+}
+
+const usd = (n: number) => new Intl.NumberFormat('en-US', { style: 'currency', currency: 'USD' }).format(n).replace('-', '−');
 
 async function labels(list: Locator): Promise<string[]> {
   return list.locator('.cf-label').allTextContents();
@@ -264,6 +276,23 @@ describe('Cash Flow of a realistic household', () => {
     expect(await page.locator('.cf-sum-accounts-button').textContent()).toBe('Everyday Checking ▾');
     await page.locator('.cf-title').click();
     expect(await page.locator('.cf-sum-accounts-pop').count()).toBe(0);
+  });
+
+  it('closes every cash account where the forecast does, to the cent', async () => {
+    const { page } = s;
+    const cash = (await s.api.accounts()).filter((a) => a.type !== 'credit_card' && a.type !== 'line_of_credit');
+    expect(cash).toHaveLength(8);
+    await page.locator('.cf-sum-accounts-button').click();
+    for (const a of cash.slice(1)) await page.locator('.cf-sum-account').filter({ hasText: a.name }).locator('input').click();
+    await page.locator('.cf-title').click();
+    const march = (await s.api.post<Projection>('/projection', { end_month: '2027-04' })).months['2027-03-01'];
+    const closing = cash.reduce((sum, a) => sum + march.account_balances[String(a.id)]!, 0);
+    await expect.poll(() => summaryValue(page, 'Projected closing').textContent()).toBe(usd(closing));
+    const totals = await summaryTotals(page);
+    expect(Math.round((totals.rows + await roundingNote(page)) * 100)).toBe(Math.round(totals.closing * 100));
+    await page.locator('.cf-sum-accounts-button').click();
+    for (const a of cash.slice(1)) await page.locator('.cf-sum-account').filter({ hasText: a.name }).locator('input').click();
+    await page.locator('.cf-title').click();
   });
 
   it('pins the summary card in the current month', async () => {
@@ -752,6 +781,56 @@ describe('Cash Flow of a small household with two cards being paid off', () => {
     expect(await page.locator('.cf-row').count()).toBe(1);
     expect(await labels(page.locator('.cf-list'))).toEqual(['Pay']);
     expect(await section(page, 'Bills').count()).toBe(0);
+    expect(s.pageErrors).toEqual([]);
+  });
+});
+
+// Amounts kept to fractions of a cent, and a transfer whose paying account
+// was deleted: the forecast draws it from the fallback account (here the
+// only checking account left).
+describe('Cash Flow of a household with fractions of a cent and a deleted account', () => {
+  let s: Session;
+  let checking: number;
+
+  beforeAll(async () => {
+    s = await session('cents');
+    const add = (body: Record<string, unknown>) => s.api.createAccount(body);
+    checking = (await add({ name: 'Checking', type: 'checking', current_balance: 1000 })).id;
+    const old = await add({ name: 'Old Checking', type: 'checking', current_balance: 300 });
+    const savings = await add({ name: 'Savings', type: 'savings', current_balance: 500 });
+    for (const label of ['Music', 'Video', 'News']) {
+      await s.api.createBill({ label, default_amount: 12.3456, frequency: 'monthly', start_month: '2027-01', pay_from_account_id: checking });
+    }
+    await s.api.post('/one_time_transfers', {
+      label: 'Top up savings', amount: 250, planned_month: '2027-03', from_account_id: old.id, to_account_id: savings.id,
+    });
+    await s.api.del(`/accounts/${old.id}`);
+    await openCashFlow(s.page);
+  });
+
+  afterAll(async () => {
+    await s?.close();
+  });
+
+  it('counts the transfer from the fallback account, shows no interest row where nothing earns, and says what rounding leaves', async () => {
+    const { page } = s;
+    expect(await page.locator('.cf-sum-accounts-button').textContent()).toBe('Checking ▾');
+    const march = (await s.api.post<Projection>('/projection', { end_month: '2027-04' })).months['2027-03-01'];
+    // 1000 − 3 × 12.3456 − 250, charged unrounded by the forecast.
+    expect(march.account_balances[String(checking)]).toBe(712.96);
+    await expect.poll(() => page.locator('.cf-sum-label').allTextContents()).toEqual([
+      'Starting balance', '+ Regular income', '− Regular bills', '− Top up savings', 'Projected closing',
+    ]);
+    expect(await summaryValue(page, '− Regular bills').textContent()).toBe('$37.05');
+    expect(await summaryValue(page, '− Top up savings').textContent()).toBe('$250.00');
+    expect(await summaryValue(page, 'Projected closing').textContent()).toBe('$712.96');
+    expect(await page.locator('.cf-sum-note').textContent()).toBe(
+      'Some amounts are kept to fractions of a cent, and each row above is rounded: together they come to $0.01 less than this closing.',
+    );
+    const totals = await summaryTotals(page);
+    expect(Math.round((totals.rows + await roundingNote(page)) * 100)).toBe(Math.round(totals.closing * 100));
+    mkdirSync(artifacts, { recursive: true });
+    writeFileSync(path.join(artifacts, 'cashflow-summary-rounding.png'), await page.locator('.cf-summary').screenshot());
     expect(s.pageErrors).toEqual([]);
   });
 });

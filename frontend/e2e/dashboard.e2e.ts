@@ -163,7 +163,7 @@ describe('the Dashboard on a realistic household', () => {
     const tiles = await page.locator('.account-tile').allInnerTexts();
     expect(tiles.map((t) => t.split('\n'))).toEqual([
       ['Everyday Checking', '$4,218.37', 'Tended to today'],
-      ['Joint Checking', '-$200.00', 'Tended to today'],
+      ['Joint Checking', '−$200.00', 'Tended to today'],
       ['Visa Rewards', '$1,240.18', 'Paid in full ✓'],
       ['Mastercard', '$3,480.00', 'Your override · $150.00/mo'],
       ['Store Card', '$860.25', expect.stringMatching(/^Paid off \w{3} \d{4}$/)],
@@ -201,8 +201,8 @@ describe('the Dashboard on a realistic household', () => {
     ]);
     expect((await headers(page, 'forecast'))[6]).toBe('Visa Rewards\npayment due');
     const actual = await page.locator('.balance-current .balance-row').first().locator('td').allInnerTexts();
-    expect(actual.slice(0, 3)).toEqual(['Actual Today', '$4,218.37', '-$200.00']);
-    expect(actual.slice(7, 11)).toEqual(['-$1,240.18', '-$3,480.00', '-$860.25', '-$12,000.00']);
+    expect(actual.slice(0, 3)).toEqual(['Actual Today', '$4,218.37', '−$200.00']);
+    expect(actual.slice(7, 11)).toEqual(['−$1,240.18', '−$3,480.00', '−$860.25', '−$12,000.00']);
     expect(await page.locator('.balance-current .balance-row').nth(1).locator('td').first().innerText())
       .toBe('Projected March 2027 closing');
     const months = await firstCells(page);
@@ -218,9 +218,9 @@ describe('the Dashboard on a realistic household', () => {
     const amount = dialog.getByLabel('Current balance');
     expect(await amount.inputValue()).toBe('-200');
     expect(await amount.evaluate((e) => e === document.activeElement)).toBe(true);
-    expect(await dialog.getByRole('button', { name: 'Update to -$200.00' }).count()).toBe(1);
+    expect(await dialog.getByRole('button', { name: 'Update to −$200.00' }).count()).toBe(1);
     await amount.press('Enter');
-    await expect.poll(() => page.getByRole('status').innerText()).toMatch(/Joint Checking updated to -\$200\.00$/);
+    await expect.poll(() => page.getByRole('status').innerText()).toMatch(/Joint Checking updated to −\$200\.00$/);
     expect(await dialog.count()).toBe(0);
     expect(await page.locator('.flower-burst').count()).toBe(1);
     expect((await stored('Joint Checking')).current_balance).toBe(-200);

@@ -77,7 +77,7 @@ describe('the Dashboard in the application window', () => {
     );
     expect(await count('.balance-forecast .balance-row')).toBe(12);
     expect(await win.elementText(await win.find("//*[@title='Click to update Joint Checking']//*[contains(@class, 'account-tile-balance')]")))
-      .toBe('-$200.00');
+      .toBe('−$200.00');
     mkdirSync(path.join(buildDir(), 'e2e-artifacts'), { recursive: true });
     writeFileSync(path.join(buildDir(), 'e2e-artifacts', 'dashboard-window.png'), await win.screenshot());
   });
@@ -87,8 +87,8 @@ describe('the Dashboard in the application window', () => {
     const input = await win.input('Current balance');
     expect(await win.exec<string>('done(document.activeElement.value);')).toBe('-200');
     await win.type(input, '-250.5');
-    await win.clickButton('Update to -$250.50');
-    await win.text('Joint Checking updated to -$250.50');
+    await win.clickButton('Update to −$250.50');
+    await win.text('Joint Checking updated to −$250.50');
     const answer = await win.session.invoke('list_accounts');
     const joint = (answer.value as Account[]).find((a) => a.name === 'Joint Checking')!;
     expect(joint.current_balance).toBe(-250.5);

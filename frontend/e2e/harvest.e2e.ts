@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import type { Locator, Page, Request } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Sandbox, SandboxBill, SandboxBillStop, SandboxCutoff, SandboxStream } from '../src/answers';
+import type { Projection, Sandbox, SandboxBill, SandboxBillStop, SandboxCutoff, SandboxStream } from '../src/answers';
 import { seedRealistic, type Backend, type RealisticData } from './backend';
 import { buildDir, PAGE_ORIGIN } from './server';
 import { startSession, type Session } from './session';
@@ -268,16 +268,20 @@ describe('Harvest', () => {
     expect(await select.locator('option').count()).toBe(data.streams.length + 1);
     await select.selectOption({ label: 'Salary' });
     expect(await add.isDisabled()).toBe(true);
-    expect(await field(panel(), 'Stop from month').textContent()).toContain('Income is zeroed from this month onward in this scenario');
+    expect(await field(panel(), 'Stop from month').textContent()).toContain('Income stops from this month onward in this scenario');
     await pickMonth(panel(), 'Stop from month', 2030, 'Jun');
     let since = mark();
     await add.click();
     await panel().waitFor({ state: 'detached' });
     const row = section.locator('.harvest-row');
-    await poll(() => row.textContent()).toBe('Salaryends June 2030✎×');
+    await poll(() => row.textContent()).toBe('Salarystops from June 2030✎×');
     const salary = data.streams.find((s) => s.label === 'Salary')!;
     expect(since('POST', /cutoffs$/).map((s) => s.body)).toEqual([{ income_stream_id: salary.id, cutoff_month: '2030-06-01' }]);
     await projectionsAnswered(since, 5);
+    // The month the row names is the first one the scenario's forecast goes without the salary.
+    const what = await api.post<Projection>('/projection', { sandbox_id: sandbox.id, start_month: '2030-05-01', end_month: '2030-06-01' });
+    expect(what.months['2030-05-01'].income_applied[String(salary.id)]).toBeGreaterThan(0);
+    expect(what.months['2030-06-01'].income_applied[String(salary.id)]).toBeUndefined();
 
     await row.getByRole('button', { name: '✎' }).click();
     expect(await panel().getByRole('heading').textContent()).toBe('Edit income stop');
@@ -285,7 +289,7 @@ describe('Harvest', () => {
     await pickMonth(panel(), 'Stop from month', 2031, 'Jan');
     since = mark();
     await panel().getByRole('button', { name: 'Save changes' }).click();
-    await poll(() => row.textContent()).toBe('Salaryends January 2031✎×');
+    await poll(() => row.textContent()).toBe('Salarystops from January 2031✎×');
     expect(since('POST', /cutoffs$/).map((s) => s.body)).toEqual([{ income_stream_id: salary.id, cutoff_month: '2031-01-01' }]);
     expect((await api.get<SandboxCutoff[]>(`/sandboxes/${sandbox.id}/cutoffs`)).map((c) => [c.income_stream_id, c.effective_month]))
       .toEqual([[salary.id, '2031-01-01']]);
@@ -310,12 +314,12 @@ describe('Harvest', () => {
     await pickMonth(panel(), 'Stop from month', 2044, 'Jul');
     await panel().getByRole('button', { name: 'Add stop' }).click();
     const row = section.locator('.harvest-row');
-    await poll(() => row.textContent()).toBe('Mortgageends July 2044✎×');
+    await poll(() => row.textContent()).toBe('Mortgagestops from July 2044✎×');
     await row.getByRole('button', { name: '✎' }).click();
     expect(await panel().getByRole('heading').textContent()).toBe('Edit expense stop');
     await pickMonth(panel(), 'Stop from month', 2045, 'Jul');
     await panel().getByRole('button', { name: 'Save changes' }).click();
-    await poll(() => row.textContent()).toBe('Mortgageends July 2045✎×');
+    await poll(() => row.textContent()).toBe('Mortgagestops from July 2045✎×');
     const mortgage = data.bills.find((b) => b.label === 'Mortgage')!;
     expect((await api.get<SandboxBillStop[]>(`/sandboxes/${sandbox.id}/bill_stops`)).map((s) => [s.bill_id, s.effective_month]))
       .toEqual([[mortgage.id, '2045-07-01']]);

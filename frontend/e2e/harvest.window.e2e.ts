@@ -64,7 +64,7 @@ describe('Harvest in the application window', () => {
     expect(await pageTexts('.harvest-pill')).toEqual(['Live', 'Retire 2030']);
     expect(await pageTexts('.projection-chart .chart-series')).toHaveLength(2);
     expect(await pageTexts('.harvest-section .harvest-row-label')).toEqual(['Salary']);
-    expect(await pageTexts('.harvest-section .harvest-row-detail')).toEqual(['ends January 2030']);
+    expect(await pageTexts('.harvest-section .harvest-row-detail')).toEqual(['stops from January 2030']);
     writeFileSync(path.join(artifacts, 'harvest-window.png'), await win.screenshot());
   });
 

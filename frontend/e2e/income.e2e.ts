@@ -4,7 +4,7 @@
 // deletes, and what reached the database.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { IncomeAdjustment, IncomeStream } from '../src/answers';
+import type { IncomeAdjustment, IncomeStream, Projection } from '../src/answers';
 import type { RealisticData } from './backend';
 import { ViewSession } from './viewSession';
 
@@ -146,18 +146,26 @@ describe('the Income view', () => {
     await streamRow('Salary').getByRole('button', { name: 'Adjustments' }).click();
     const list = s.panel('Adjustments — Salary');
     await list.getByText('Raise').waitFor();
-    expect(await list.locator('.adjustment-row').first().textContent()).toBe('RaiseDecember 2027 → $2,575.00/moDelete');
+    expect(await list.locator('.adjustment-row').first().textContent()).toBe('RaiseDecember 2027 → $2,575.00/paycheck · $5,150.00 that monthDelete');
 
     await list.getByRole('button', { name: '+ Add adjustment' }).click();
     const form = s.panel('New adjustment');
     expect(await s.panel('Adjustments — Salary').count()).toBe(0);
     await s.pickMonth(form, 'Effective month', 2027, 'Jun');
-    await form.getByPlaceholder('e.g. 4850 or 2%').fill('4,850');
+    // A twice-a-month salary is adjusted per paycheck: the amount typed is what each paycheck pays.
+    await form.getByLabel('New amount per paycheck').fill('4,850');
     await form.getByRole('button', { name: 'Save adjustment' }).click();
     await s.toast('Adjustment saved');
     expect(await page.getByRole('dialog').count()).toBe(0);
     const rows = await adjustments(salary.id);
     expect(rows.map((a) => [a.effective_month, a.new_amount])).toEqual([['2027-06-01', 4850], ['2027-12-01', 2575]]);
+    const june = s.panel('Adjustments — Salary');
+    await streamRow('Salary').getByRole('button', { name: 'Adjustments' }).click();
+    expect(await june.locator('.adjustment-row').first().textContent()).toBe('AdjustmentJune 2027 → $4,850.00/paycheck · $9,700.00 that monthDelete');
+    await june.getByRole('button', { name: 'Close' }).click();
+    // The forecast pays that month what the row says.
+    const forecast = await s.api.post<Projection>('/projection', { start_month: '2027-06-01', end_month: '2027-07-01' });
+    expect(forecast.months['2027-06-01'].income_applied[String(salary.id)]).toBe(9700);
   });
 
   it('raises by a percentage of the amount in force before the month, refusing unreadable texts', async () => {
@@ -179,10 +187,10 @@ describe('the Income view', () => {
     // January 2028: the December raise to 2,575 is the amount before it.
     await s.pickMonth(form, 'Effective month', 2028, 'Jan');
     await amount.fill('2 %');
-    expect(await form.locator('.adjustment-preview').textContent()).toBe('2% of $2,575.00 → $2,626.50/mo');
+    expect(await form.locator('.adjustment-preview').textContent()).toBe('2% of $2,575.00 → $2,626.50/paycheck · $5,253.00 that month');
     // July 2027: the June adjustment (4,850) is the amount before it.
     await s.pickMonth(form, 'Effective month', 2027, 'Jul');
-    expect(await form.locator('.adjustment-preview').textContent()).toBe('2% of $4,850.00 → $4,947.00/mo');
+    expect(await form.locator('.adjustment-preview').textContent()).toBe('2% of $4,850.00 → $4,947.00/paycheck · $9,894.00 that month');
     await s.shot('income-adjustment-form');
     await form.getByLabel('Label').fill('COLA yr 1');
     await form.getByRole('button', { name: 'Save adjustment' }).click();

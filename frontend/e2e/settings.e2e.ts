@@ -31,7 +31,7 @@ describe('the Settings view', () => {
     await page.getByRole('heading', { name: 'Settings' }).waitFor();
     expect(await page.getByText('Configure your projection horizon, display preferences, and default account.').count()).toBe(1);
     expect(await horizon().inputValue()).toBe('40');
-    expect(await callout()).toBe('🌸 Projecting 40 years into the future — through 2067.');
+    expect(await callout()).toBe('🌸 Projecting 40 years into the future — through January 2067.');
     expect(await horizon().locator('option').allTextContents()).toEqual([
       '20 years', '25 years', '30 years', '35 years', '40 years', '45 years', '50 years', 'Custom year…',
     ]);
@@ -49,17 +49,23 @@ describe('the Settings view', () => {
     expect(await horizon().inputValue()).toBe('custom');
     const custom = page.getByLabel('Calculate until…');
     expect(await custom.inputValue()).toBe('2064');
-    expect(await callout()).toBe('🌸 Projecting 37 years into the future — through 2064.');
+    expect(await callout()).toBe('🌸 Projecting 37 years into the future — through January 2064.');
+    // An empty field is no year: the saved horizon stays, and the callout says so.
     await custom.fill('');
-    expect(await callout()).toBe('🌸 Projecting 37 years into the future — through 2064.');
+    expect(await callout()).toBe('🌸 Still projecting 37 years into the future — through January 2064, until a year that can be used is entered.');
     await custom.fill('2070');
-    expect(await callout()).toBe('🌸 Projecting 43 years into the future — through 2070.');
+    expect(await callout()).toBe('🌸 Projecting 43 years into the future — through January 2070.');
+    await custom.fill('2028');
+    expect(await callout()).toBe('🌸 Projecting 1 year into the future — through January 2028.');
+    // A refused year after a valid one does not leave that one in the callout.
+    await custom.fill('20280');
+    expect(await callout()).toBe('🌸 Still projecting 37 years into the future — through January 2064, until a year that can be used is entered.');
   });
 
   it('saves a chosen number of years and the table months', async () => {
     await horizon().selectOption({ label: '25 years' });
     expect(await page.getByLabel('Calculate until…').count()).toBe(0);
-    expect(await callout()).toBe('🌸 Projecting 25 years into the future — through 2052.');
+    expect(await callout()).toBe('🌸 Projecting 25 years into the future — through January 2052.');
     await page.getByLabel('Account forecast table — months to show').selectOption({ label: '60 months (5 years)' });
     expect(await page.evaluate(() => localStorage.getItem('forecast_months_display'))).toBeNull();
     const answer = saved();
@@ -67,6 +73,8 @@ describe('the Settings view', () => {
     expect((await answer).request().postDataJSON()).toEqual({ projection_end_year: 2052 });
     await s.toast('Settings saved');
     expect((await settings()).projection_end_year).toBe(2052);
+    // The month the callout names is the forecast's last month.
+    expect((await s.api.post<{ end_month: string }>('/projection', {})).end_month).toBe('2052-01-01');
     expect(await page.evaluate(() => localStorage.getItem('forecast_months_display'))).toBe('60');
   });
 
@@ -85,7 +93,7 @@ describe('the Settings view', () => {
     await custom.fill(typed);
     expect(await custom.inputValue()).toBe(typed);
     expect(await page.locator('.field-error').textContent()).toBe(reason);
-    expect(await callout()).toBe('🌸 Projecting 25 years into the future — through 2052.');
+    expect(await callout()).toBe('🌸 Still projecting 25 years into the future — through January 2052, until a year that can be used is entered.');
     const months = typed === '1999' ? '120 months (10 years)' : '36 months (3 years)';
     await page.getByLabel('Account forecast table — months to show').selectOption({ label: months });
     let patched = false;
@@ -99,6 +107,8 @@ describe('the Settings view', () => {
     );
     expect(await page.evaluate(() => localStorage.getItem('forecast_months_display'))).toBe(typed === '1999' ? '120' : '36');
     expect((await settings()).projection_end_year).toBe(2052);
+    // The month the callout names is the forecast's last month.
+    expect((await s.api.post<{ end_month: string }>('/projection', {})).end_month).toBe('2052-01-01');
     page.off('request', watch);
     expect(patched).toBe(false);
     expect(await page.getByRole('status').count()).toBe(0);

@@ -1,25 +1,36 @@
-// The account an item without one of its own moves money in, as the
-// projection picks it: the default account when it is active, else the
-// lowest-id checking account, else the lowest-id account of any type. A bill
-// whose own account is a credit card is paid from this account too (a card
-// never pays a bill itself).
-import type { Account, Id } from './answers';
+// The account an item moves money in, as the projection picks it, written
+// once for the page: an item's own account reference when it is set (present
+// and not 0), else the fallback account — the default account when it is
+// active, else the lowest-id checking account, else the lowest-id account of
+// any type. A set reference to an account that is gone (deleted or inactive)
+// moves no money and never falls back; a bill whose own account is a credit
+// card is paid from the fallback account (a card never pays a bill itself);
+// a transfer's destination never falls back. A transfer whose paying account
+// was deleted has no reference any more, so it is drawn from the fallback.
+import type { Account, ChecklistTransfer, Id } from './answers';
+
+export const isAccountRefSet = (ref: Id | null | undefined): ref is Id => ref !== null && ref !== undefined && ref !== 0;
 
 export function fallbackAccount(accounts: readonly Account[], defaultAccountId: Id | null | undefined): Id | null {
   const active = accounts.filter((a) => a.is_active !== 0);
-  if (defaultAccountId != null && active.some((a) => a.id === defaultAccountId)) return defaultAccountId;
+  if (isAccountRefSet(defaultAccountId) && active.some((a) => a.id === defaultAccountId)) return defaultAccountId;
   const byId = active.slice().sort((a, b) => a.id - b.id);
   return (byId.find((a) => a.type === 'checking') ?? byId[0])?.id ?? null;
 }
 
 // The account an item's reference stands for: its own when set, else the fallback.
-export function accountFor(ref: Id | null | undefined, fallback: Id | null): Id | null {
-  return ref !== null && ref !== undefined && ref !== 0 ? ref : fallback;
+export function itemAccount(ref: Id | null | undefined, fallback: Id | null): Id | null {
+  return isAccountRefSet(ref) ? ref : fallback;
 }
 
 // The account a bill is paid from.
-export function billSource(ref: Id | null | undefined, accounts: readonly Account[], fallback: Id | null): Id | null {
-  const own = accountFor(ref, fallback);
-  const account = accounts.find((a) => a.id === own);
-  return account?.type === 'credit_card' ? fallback : own;
+export function billSourceAccount(ref: Id | null | undefined, accounts: readonly Account[], fallback: Id | null): Id | null {
+  const source = itemAccount(ref, fallback);
+  return accounts.some((a) => a.id === source && a.type === 'credit_card') ? fallback : source;
+}
+
+export function transferAccounts(
+  t: Pick<ChecklistTransfer, 'from_account_id' | 'to_account_id'>, fallback: Id | null,
+): { from: Id | null; to: Id | null } {
+  return { from: itemAccount(t.from_account_id, fallback), to: isAccountRefSet(t.to_account_id) ? t.to_account_id : null };
 }

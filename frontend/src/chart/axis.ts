@@ -3,6 +3,8 @@
 // largest label, with as many decimals (up to two) as the labels need to
 // stay distinct and close to their values. "$627,831.67" beside "$1.3M" made one axis read in two units.
 
+import { MINUS } from '../format/money';
+
 const units = [
   { from: 1e12, div: 1e12, suffix: 'T' },
   { from: 1e9, div: 1e9, suffix: 'B' },
@@ -16,7 +18,7 @@ function label(value: number, div: number, suffix: string, decimals: number): st
   const rounded = Number(scaled.toFixed(decimals));
   if (rounded === 0) return '$0';
   const text = rounded.toLocaleString('en-US', { minimumFractionDigits: decimals, maximumFractionDigits: decimals });
-  return `${value < 0 ? '-' : ''}$${text}${suffix}`;
+  return `${value < 0 ? MINUS : ''}$${text}${suffix}`;
 }
 
 export function axisLabels(values: readonly number[]): string[] {

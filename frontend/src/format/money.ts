@@ -16,14 +16,20 @@ const compactCurrency = new Intl.NumberFormat('en-US', {
   maximumFractionDigits: 1,
 });
 
+// The one minus sign of every amount the page writes, in money texts and
+// beside them ("−$300.00", "− Regular bills"); a typed hyphen-minus still reads.
+export const MINUS = '\u2212';
+
 // "—" for a missing amount; a value under half a cent is written as $0.00, so
-// a tiny negative remainder never shows as "-$0.00". A non-finite value (which
-// the back end never sends as a number) also counts as missing.
+// a tiny negative remainder never shows as "−$0.00". A non-finite value (which
+// the back end never sends as a number) also counts as missing. A negative
+// amount is its magnitude behind MINUS, never the locale's hyphen.
 export function formatMoney(value: number | null | undefined, compact = false): string {
   if (value === null || value === undefined || !Number.isFinite(value)) return '—';
   const v = Math.abs(value) < 0.005 ? 0 : value;
-  if (compact && Math.abs(v) >= 1_000_000) return compactCurrency.format(v);
-  return currency.format(v);
+  const magnitude = Math.abs(v);
+  const text = compact && magnitude >= 1_000_000 ? compactCurrency.format(magnitude) : currency.format(magnitude);
+  return v < 0 ? MINUS + text : text;
 }
 
 // An amount as whole cents, so comparisons ignore binary fractions
@@ -35,7 +41,7 @@ export function toCents(value: number): number {
 
 // A signed amount with its sign written apart ("−$12.50", "+$3.00"); an
 // amount that rounds to no cents is written without a sign.
-export function formatSignedMoney(value: number | null | undefined, sign: '−' | '+'): string {
+export function formatSignedMoney(value: number | null | undefined, sign: typeof MINUS | '+'): string {
   if (value === null || value === undefined || !Number.isFinite(value)) return formatMoney(value);
   const text = formatMoney(Math.abs(value));
   return toCents(value) === 0 ? text : `${sign}${text}`;
@@ -62,7 +68,7 @@ export function formatMoneyCompact(value: number | null | undefined): string {
 export function parseMoney(value: unknown): number {
   if (typeof value === 'number') return Number.isFinite(value) ? value : 0;
   if (typeof value !== 'string') return 0;
-  const n = parseFloat(value.replace(/[^0-9.-]/g, ''));
+  const n = parseFloat(value.replaceAll(MINUS, '-').replace(/[^0-9.-]/g, ''));
   return Number.isFinite(n) ? n : 0;
 }
 

@@ -22,7 +22,10 @@ export function ratePercent(rate: number): number {
   return Math.round(rate * 100 * 100) / 100;
 }
 
-// The fraction as a percentage text with one decimal (0.025 is "2.5").
-export function ratePercentOneDecimal(rate: number): string {
-  return (rate * 100).toFixed(1);
+// The fraction as a percentage text in words, to the precision it was typed
+// with and never fewer than one decimal: 0.2499 is "24.99" (not "25.0"),
+// 0.199 is "19.9", 0.03 is "3.0".
+export function ratePercentShown(rate: number): string {
+  const percent = clean(rate * 100);
+  return Number.isInteger(percent * 10) ? percent.toFixed(1) : String(percent);
 }

@@ -17,6 +17,11 @@ import { PayingAccountField } from './PayingAccountField';
 
 // A new account is saved with a create's body, an edited one with what
 // changed; onSave rejects with the error to show in the form.
+// What the projection does with a growth rate: a twelfth of it each month,
+// on the month's balance, so the rate typed is a nominal annual rate (a
+// bank's APY of 4.25 % is a rate of about 4.17 % here).
+const monthlyRateWords = 'The projection adds a twelfth of it each month, compounding: a yearly rate, not an APY.';
+
 export type AccountFormProps = {
   accounts: readonly Account[];
   defaultAccountId: Id | null | undefined;
@@ -137,8 +142,8 @@ export function AccountForm(props: AccountFormProps) {
                 error={why('interest_rate')}
                 hint={
                   form.type === 'investment'
-                    ? 'e.g. enter 7.0 for 7% projected annual growth. Compounds monthly in the projection.'
-                    : 'e.g. enter 4.25 for 4.25% APY. Compounds monthly in the projection.'
+                    ? `e.g. enter 7.0 for 7% projected annual growth. ${monthlyRateWords}`
+                    : `e.g. enter 4.25 for 4.25% a year. ${monthlyRateWords}`
                 }
               >
                 <MoneyInput kind="percent" value={form.interest_rate} placeholder="0.00" onChange={(v) => set({ interest_rate: v })} />

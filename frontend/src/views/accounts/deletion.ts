@@ -7,7 +7,7 @@
 // remain. Items that already had no account of their own move with it when
 // the deleted account was that fallback.
 import type { Account, Bill, Id, IncomeStream, OneTimeExpense, OneTimeIncome, OneTimeTransfer } from '../../answers';
-import { accountFor, billSource, fallbackAccount } from '../../fallback';
+import { billSourceAccount, fallbackAccount, itemAccount } from '../../fallback';
 
 export interface DeletionWorld {
   accounts: readonly Account[];
@@ -59,10 +59,10 @@ export function deletionQuestion(account: Account, world: DeletionWorld): Deleti
   const goesWith = (b: Bill) =>
     b.parent_account_id === id || (b.is_auto_generated === 1 && (b.pay_to_account_id === id || b.pay_from_account_id === id));
   const kept = bills.filter((b) => !goesWith(b));
-  const paidFromIt = kept.filter((b) => billSource(b.pay_from_account_id, world.accounts, before) === id);
+  const paidFromIt = kept.filter((b) => billSourceAccount(b.pay_from_account_id, world.accounts, before) === id);
   // A card's own payment bill, or an automatic bill made for a card.
   const cardPayment = (b: Bill) => b.parent_account_id !== null || b.is_auto_generated === 1;
-  const uses = (ref: Id | null) => accountFor(ref, before) === id;
+  const uses = (ref: Id | null) => itemAccount(ref, before) === id;
   const labels = (rows: readonly { label: string | null }[]) => rows.map((r) => r.label ?? '');
 
   const moved = (what: string, rows: readonly { label: string | null }[], verb: string): DeletionGroup => ({

@@ -10,7 +10,7 @@ import { groupSchedules } from '../../cards/schedule';
 import { nextSort } from '../../lists/sortState';
 import { frequencyLabels, paymentModeLabels } from '../../format/labels';
 import { formatMoney } from '../../format/money';
-import { formatMonthLong } from '../../format/months';
+import { currentMonthKey, formatMonthLong } from '../../format/months';
 import { HelpBlock } from '../../shell/HelpBlock';
 import type { ViewProps } from '../../shell/viewProps';
 import { readStorage, writeStorage } from '../../storage';
@@ -22,7 +22,7 @@ import { DataTable, type DataColumn } from '../../widgets/DataTable';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import { BillForm } from './BillForm';
 import {
-  BILLS_SORT_KEY, escalationBadge, listedBills, readSort, sortBills, sortMark,
+  BILLS_SORT_KEY, computedPayment, escalationBadge, listedBills, readSort, sortBills, sortMark,
   type BillPatch, type NewBillBody, type SortKey, type SortState,
 } from './billRules';
 import { ScheduledChanges } from './ScheduledChanges';
@@ -33,7 +33,7 @@ import './bills.css';
 type Panel = { kind: 'new' } | { kind: 'edit' | 'schedule' | 'seasonal'; bill: Bill };
 
 export function BillsView(_props: ViewProps) {
-  const { bills, accounts, refreshWorld, notify } = useApp();
+  const { bills, accounts, projection, refreshWorld, notify } = useApp();
   const [panel, setPanel] = useState<Panel | null>(null);
   const [deleting, setDeleting] = useState<Bill | null>(null);
   const [sort, setSort] = useState<SortState>(() => readSort(readStorage(BILLS_SORT_KEY)));
@@ -124,9 +124,10 @@ export function BillsView(_props: ViewProps) {
       render: (b) => {
         const rise = escalationBadge(b.escalation_rate);
         const scheduled = (schedules.get(b.id)?.length ?? 0) > 0;
+        const computed = computedPayment(b, accounts, projection, currentMonthKey());
         return (
           <span className="bill-amount">
-            <span className="mono">{formatMoney(b.display_amount)}</span>
+            <span className="mono">{formatMoney(computed ? computed.amount : b.display_amount)}</span>
             {rise && <Badge>{rise}</Badge>}
             {scheduled && (
               <button
@@ -137,6 +138,14 @@ export function BillsView(_props: ViewProps) {
               >
                 ↑ scheduled
               </button>
+            )}
+            {computed && (
+              <span
+                className="muted bill-computed"
+                title={`Worked out each month from ${computed.follows}'s balance; Cash Flow shows each month's payment.`}
+              >
+                this month · follows {computed.follows}
+              </span>
             )}
           </span>
         );

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { nextSort } from '../../lists/sortState';
 import { groupSchedules } from '../../cards/schedule';
-import { makeBill, makeScheduleEntry } from '../../testing/rows';
+import { makeAccount, makeBill, makeProjection, makeScheduleEntry } from '../../testing/rows';
 import {
-  advancedOpenAtFirst, billBlocked, billBody, billFormFrom, billReasons, billUpdateBody, escalationBadge, listedBills, newBillForm,
+  advancedOpenAtFirst, billBlocked, computedPayment, billBody, billFormFrom, billReasons, billUpdateBody, escalationBadge, listedBills, newBillForm,
   readSort, scheduleAmountText, scheduleMonthText, seasonalSave, sortBills, sortMark, type SortState,
   billFrequencyOptions,
 } from './billRules';
@@ -76,7 +76,7 @@ describe('the bill table', () => {
   it.each([
     [0.03, '+3.0%/yr'],
     [0.025, '+2.5%/yr'],
-    [0.0333, '+3.3%/yr'],
+    [0.0333, '+3.33%/yr'], // to the precision typed
     [0, null],
     [null, null],
     [-0.02, null],
@@ -216,5 +216,30 @@ describe('saving a seasonal month', () => {
     ['210.5', { kind: 'upsert', amount: 210.5 }],
   ])('%j: %j', (text, outcome) => {
     expect(seasonalSave(text)).toEqual(outcome);
+  });
+});
+
+// A pay-in-full card owing $640 whose statement says $400 now and $240 next
+// month: the list shows the forecast's payment, not the stored default.
+describe('a computed payment in the list', () => {
+  const visa = makeAccount({ id: 4, name: 'Visa', type: 'credit_card', cc_payment_type: 'full' });
+  const payment = makeBill({ id: 9, label: 'Visa payment', default_amount: 640, display_amount: 640, computed_payment: 640, pay_to_account_id: 4 });
+  const projection = makeProjection({
+    '2027-03-01': { bills_applied: { 9: 400 } },
+    '2027-04-01': { bills_applied: { 9: 240 } },
+    '2027-05-01': { bills_applied: {} },
+  });
+
+  it.each([
+    ['this month\'s payment as the forecast makes it', '2027-03-01', projection, { amount: 400, follows: 'Visa' }],
+    ['the next month\'s', '2027-04-01', projection, { amount: 240, follows: 'Visa' }],
+    ['$0 in a month the forecast charges nothing', '2027-05-01', projection, { amount: 0, follows: 'Visa' }],
+    ['the back end\'s figure before a forecast is held', '2027-03-01', null, { amount: 640, follows: 'Visa' }],
+  ] as const)('%s', (_, month, held, shown) => {
+    expect(computedPayment(payment, [visa], held, month)).toEqual(shown);
+  });
+
+  it('leaves a bill with an amount of its own alone', () => {
+    expect(computedPayment(makeBill({ id: 3, default_amount: 80 }), [visa], projection, '2027-03-01')).toBeNull();
   });
 });

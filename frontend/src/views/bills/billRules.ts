@@ -3,12 +3,12 @@
 // badges and of scheduled changes, the bill form's texts and body, and what
 // saving a seasonal month does.
 import type { Body } from '../../api';
-import { billFrequencies, type Bill, type BillFrequency, type ScheduleEntry } from '../../answers';
+import { billFrequencies, type Account, type Bill, type BillFrequency, type Projection, type ScheduleEntry } from '../../answers';
 import { isMonthOverride } from '../../cards/schedule';
 import { parseIntOrNull, formatMoney } from '../../format/money';
 import { frequencyLabels } from '../../format/labels';
 import { formatMonthLong, fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
-import { ratePercentOneDecimal, ratePercentText } from '../../format/rates';
+import { ratePercentShown, ratePercentText } from '../../format/rates';
 import {
   monthOrderReason, optionalText, patchOf, readAmount, readLabel, readPercent, readWhole,
 } from '../../format/inputRules';
@@ -48,10 +48,34 @@ export function sortBills(bills: readonly Bill[], state: SortState): Bill[] {
   return sortInDirection(bills, compare, state.dir);
 }
 
+// A bill whose payment the forecast works out each month from the account it
+// pays (a card paid in full or at its minimum, a line of credit paid interest
+// only): its stored amount is no payment at all. The list shows this month's
+// payment as the forecast makes it, and which account it follows; before a
+// forecast is held, the back end's figure from that account's balance today.
+export interface ComputedPayment {
+  amount: number | null;
+  follows: string;
+}
+
+export function computedPayment(
+  bill: Pick<Bill, 'id' | 'computed_payment' | 'pay_to_account_id'>,
+  accounts: readonly Pick<Account, 'id' | 'name'>[],
+  projection: Pick<Projection, 'months'> | null,
+  monthKey: string,
+): ComputedPayment | null {
+  if (bill.computed_payment === undefined) return null;
+  const follows = accounts.find((a) => a.id === bill.pay_to_account_id)?.name ?? 'its account';
+  const month = projection?.months[monthKey];
+  // The forecast's month lists only the bills it charged: none is $0.
+  const amount = month ? month.bills_applied[String(bill.id)] ?? 0 : bill.computed_payment;
+  return { amount, follows };
+}
+
 // "+3.0%/yr" for a bill whose amount rises every year.
 export function escalationBadge(rate: number | null | undefined): string | null {
   if (rate === null || rate === undefined || !(rate > 0)) return null;
-  return `+${ratePercentOneDecimal(rate)}%/yr`;
+  return `+${ratePercentShown(rate)}%/yr`;
 }
 
 export function scheduleMonthText(entry: Pick<ScheduleEntry, 'effective_month' | 'one_month'>): string {

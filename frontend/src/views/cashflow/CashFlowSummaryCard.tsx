@@ -125,6 +125,12 @@ export function CashFlowSummaryCard(props: CashFlowSummaryCardProps) {
       )}
       <Divider thick />
       <Closing summary={s} />
+      {s.rounding !== 0 && s.projectedClosing !== null && (
+        <p className="cf-sum-note">
+          Some amounts are kept to fractions of a cent, and each row above is rounded: together they come to{' '}
+          {formatMoney(Math.abs(s.rounding))} {s.rounding > 0 ? 'less' : 'more'} than this closing.
+        </p>
+      )}
     </section>
   );
 }

@@ -6,13 +6,20 @@ import {
   makeChecklistBill, makeChecklistIncome, makeOneTimeExpense, makeOneTimeIncome, makeThisMonth, makeTransfer,
 } from '../../testing/checklist';
 import { makeAccount, makeBill, makeProjection } from '../../testing/rows';
+import { billSourceAccount, fallbackAccount, itemAccount, transferAccounts } from '../../fallback';
 import {
-  buildSections, canToggle, monthClass, normalizeMonthKey, readSort,
-  readSummaryAccounts, sortButtonText, sortRows, statusStrip, stepMonth, summarize, tickQuestion, tickTitle,
-  toggleSummaryAccount, withoutPaidOffCardBills, type MonthClass, type Row,
+  buildSections, canToggle, monthClass, normalizeMonthKey, readSort, readSummaryAccounts, sortButtonText, sortRows,
+  statusStrip, stepMonth, summarize, tickQuestion, tickTitle, toggleSummaryAccount, withoutPaidOffCardBills,
+  type MonthClass, type Row,
 } from './cashflow';
 
 const TODAY = '2027-03-01';
+const toCentsOf = (v: number) => Math.round(v * 100);
+// The rows shown, signed, from the starting balance: they must reach the closing.
+// (The rounding note makes up the fractions of a cent the rounded rows leave.)
+const rowsTotal = (s: ReturnType<typeof summarize>) => (s.startingBalance ?? 0) + s.regularIncome + s.oneTimeIncome
+  - s.regularBills - s.cardPayments - s.oneTimeExpenses + s.transfers.reduce((a, t) => a + t.effect, 0) + s.otherChanges
+  + s.rounding;
 
 describe('months', () => {
   it.each([
@@ -310,14 +317,12 @@ describe('the summary card', () => {
         { id: 2, label: 'From card', amount: 70, effect: 70 },
       ],
       otherChanges: 0,
+      rounding: 0,
       // 1000 + 2000 + 250 − 980 − 45 − 80 − 500 + 70
       projectedClosing: 1715,
     });
   });
 
-  // The rows shown, signed, from the starting balance: they must reach the closing.
-  const rowsTotal = (s: ReturnType<typeof summarize>) => (s.startingBalance ?? 0) + s.regularIncome + s.oneTimeIncome
-    - s.regularBills - s.cardPayments - s.oneTimeExpenses + s.transfers.reduce((a, t) => a + t.effect, 0) + s.otherChanges;
 
   it('takes the closing from the projection and shows what it adds beyond the items, so the rows add up', () => {
     const projection = makeProjection({ '2027-03-01': { account_balances: { 1: 1234.56, 2: 6100 } } });
@@ -400,6 +405,80 @@ describe('the summary card', () => {
     expect([s.regularBills, s.cardPayments]).toEqual([900, 200]);
     const bills = buildSections(month, { key: 'label', dir: 'asc' }, false, new Set([15])).find((x) => x.id === 'bill')!;
     expect(bills.rows.map((r) => r.item.label)).toEqual(['Visa payment', 'Rent']);
+  });
+});
+
+// The projection's rule for the account an item moves money in.
+describe('the account an item moves money in', () => {
+  const check2 = makeAccount({ id: 8, type: 'checking' });
+  const closed = makeAccount({ id: 9, type: 'savings', is_active: 0 });
+  it.each([
+    ['the default account when it is active', [checking, savings, check2], 2, 2],
+    ['not an inactive default: the lowest-id checking account', [savings, check2, closed, checking], 9, 1],
+    ['not a default of 0, which is no reference', [savings, check2, checking], 0, 1],
+    ['no default: the lowest-id checking account', [check2, savings, checking], null, 1],
+    ['no checking account: the lowest-id account', [fullCard, savings], null, 2],
+    ['no active account: none', [closed], 9, null],
+  ] as const)('%s', (_, list, defaultId, fallback) => {
+    expect(fallbackAccount(list, defaultId)).toBe(fallback);
+  });
+
+  it.each([
+    ['its own account', 2, 2],
+    ['a reference of 0 is unset: the fallback', 0, 1],
+    ['no reference: the fallback', null, 1],
+    ['a reference to an account that is gone stays (and moves nothing)', 99, 99],
+  ] as const)('an item uses %s', (_, ref, account) => {
+    expect(itemAccount(ref, 1)).toBe(account);
+  });
+
+  it('a card never pays a bill: the fallback does; a transfer\'s destination never falls back', () => {
+    expect(billSourceAccount(3, accounts, 1)).toBe(1);
+    expect(billSourceAccount(2, accounts, 1)).toBe(2);
+    expect(transferAccounts({ from_account_id: null, to_account_id: 0 }, 1)).toEqual({ from: 1, to: null });
+    expect(transferAccounts({ from_account_id: 3, to_account_id: 2 }, 1)).toEqual({ from: 3, to: 2 });
+  });
+});
+
+describe('the summary against the forecast, to the cent', () => {
+  // Checking earns nothing; savings earns 5 % a year.
+  const month = makeThisMonth(TODAY, {
+    income_streams: [makeChecklistIncome({ id: 1, amount: 2000, deposit_account_id: 1 })],
+    bills: [
+      // Charged as $12.3456 three times; each row reads $12.35.
+      makeChecklistBill({ id: 1, default_amount: 12.35, display_amount: 12.35, pay_from_account_id: 1 }),
+      makeChecklistBill({ id: 2, default_amount: 12.35, display_amount: 12.35, pay_from_account_id: 1 }),
+      makeChecklistBill({ id: 3, default_amount: 12.35, display_amount: 12.35, pay_from_account_id: 1 }),
+      // A card never pays a bill: the fallback account (checking) does.
+      makeChecklistBill({ id: 4, default_amount: 100, pay_from_account_id: 3 }),
+    ],
+    one_time_transfers: [
+      // Its paying account was deleted: the fallback account pays it.
+      makeTransfer({ id: 1, label: 'Top up savings', amount: 500, from_account_id: null, to_account_id: 2 }),
+    ],
+  });
+  // 1000 + 2000 − 3 × 12.3456 − 100 − 500 = 2362.9632 → 2362.96; savings (6000 + 500) × (1 + 0.05 / 12) = 6527.08.
+  const projection = makeProjection({ [TODAY]: { account_balances: { 1: 2362.96, 2: 6527.08 } } });
+
+  it.each([
+    ['checking alone: no interest row, a cent of rounding', [1], { otherChanges: 0, rounding: 0.01, projectedClosing: 2362.96 }],
+    ['savings alone: its interest', [2], { otherChanges: 27.08, rounding: 0, projectedClosing: 6527.08 }],
+    ['both', [1, 2], { otherChanges: 27.08, rounding: 0.01, projectedClosing: 8890.04 }],
+  ] as const)('%s', (_, chosen, expected) => {
+    const s = summarize(month, 'current', chosen, accounts, projection);
+    expect(s).toMatchObject(expected);
+    expect(toCentsOf(rowsTotal(s))).toBe(toCentsOf(s.projectedClosing ?? NaN));
+  });
+
+  it('counts the transfer drawn from the fallback account and the bill the fallback pays for a card', () => {
+    const s = summarize(month, 'current', [1], accounts, projection);
+    expect(s.transfers).toEqual([{ id: 1, label: 'Top up savings', amount: 500, effect: -500 }]);
+    expect(s.regularBills).toBeCloseTo(3 * 12.35 + 100, 9);
+  });
+
+  it('a month whose rows miss the closing by more than rounding shows it as a change', () => {
+    const off = makeProjection({ [TODAY]: { account_balances: { 1: 2300 } } });
+    expect(summarize(month, 'current', [1], accounts, off)).toMatchObject({ otherChanges: -62.95, rounding: 0 });
   });
 });
 

@@ -10,10 +10,10 @@ import type {
   EventType, Id, Projection, ProjectionMonth, ThisMonth,
 } from '../../answers';
 import { isDebtType } from '../../cards/debt';
-import { formatSignedMoney, roundCents } from '../../format/money';
+import { formatSignedMoney, toCents } from '../../format/money';
 import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth, shiftMonthKey } from '../../format/months';
 import { idListText, readJsonList } from '../../storage';
-import { fallbackAccount } from '../../fallback';
+import { billSourceAccount, fallbackAccount, isAccountRefSet, itemAccount, transferAccounts } from '../../fallback';
 import { compareLabels, readSortState, sortInDirection, type SortState as ListSort } from '../../lists/sortState';
 
 // ---- Months ----
@@ -294,8 +294,8 @@ export interface SummaryTransfer {
 
 // What the summary card can say of the month:
 // - forecast: the projection holds the month; the closing is its closing,
-//   and what it changes beyond the listed items (interest, growth, payments
-//   into these accounts) is a row of its own, so the rows add up;
+//   and what it changes beyond the listed items in accounts that earn or are
+//   paid into (interest, growth, payments into them) is a row of its own;
 // - items: the current month before a projection is held; the closing is the
 //   starting balance and the listed items;
 // - recorded: a past month; only what was ticked, with no balances, since
@@ -312,7 +312,13 @@ export interface Summary {
   cardPayments: number;
   oneTimeExpenses: number;
   transfers: SummaryTransfer[];
+  // Interest and other changes the forecast makes beyond the listed items.
   otherChanges: number;
+  // The cents by which the rows, each rounded, miss the closing in accounts
+  // where nothing but the listed items moves money: amounts kept to fractions
+  // of a cent (a bill of $12.3456 is charged as such and listed as $12.35).
+  // Not a change of its own, so no row; the card says it in a note.
+  rounding: number;
   projectedClosing: number | null;
 }
 
@@ -327,6 +333,8 @@ export function isCardPaymentRow(bill: Pick<ChecklistBill, 'id' | 'is_auto_gener
   return bill.is_auto_generated === 1 || (cardBills?.has(bill.id) ?? false);
 }
 
+const cents = (value: number) => toCents(value) / 100;
+
 export function summarize(
   data: ThisMonth,
   cls: MonthClass,
@@ -338,56 +346,87 @@ export function summarize(
   const picked = accounts.filter((a) => chosen.includes(a.id));
   const fallback = fallbackAccount(accounts, context.defaultAccountId);
   const inChosen = (id: Id | null) => id !== null && chosen.includes(id);
-  // Only the items that move money in or out of the chosen accounts count.
-  const touches = (ref: Id | null) => inChosen(ref !== null && ref !== 0 ? ref : fallback);
 
   // The past shows what was ticked; elsewhere ticked items already happened.
   const counts = <T extends { completed: boolean }>(items: readonly T[]) =>
     items.filter((i) => (cls === 'past' ? i.completed : !i.completed));
-  const amounts = (items: readonly ChecklistEntry[]) => sum(items.map(shownAmount));
-  const bills = counts(data.bills).filter((b) => touches(b.pay_from_account_id));
-  const transfers = counts(data.one_time_transfers)
-    .filter((t) => inChosen(t.from_account_id) || inChosen(t.to_account_id))
-    .map((t) => {
-      const amount = t.amount ?? 0;
-      return {
-        id: t.id,
-        label: t.label ?? '',
-        amount,
-        effect: (inChosen(t.to_account_id) ? amount : 0) - (inChosen(t.from_account_id) ? amount : 0),
-      };
+  const amount = (item: ChecklistEntry) => shownAmount(item);
+  // Each counted item with the account it moves money in (for a transfer,
+  // its effect on the chosen accounts), so the rows and each account's own
+  // share come from one list.
+  type Flow = { row: 'regularIncome' | 'oneTimeIncome' | 'regularBills' | 'cardPayments' | 'oneTimeExpenses'; account: Id | null; amount: number };
+  const flows: Flow[] = [
+    ...counts(data.income_streams).map((i): Flow => ({ row: 'regularIncome', account: itemAccount(i.deposit_account_id, fallback), amount: amount(i) })),
+    ...counts(data.one_time_income).map((i): Flow => ({ row: 'oneTimeIncome', account: itemAccount(i.deposit_account_id, fallback), amount: amount(i) })),
+    ...counts(data.bills).map((b): Flow => ({
+      row: isCardPaymentRow(b, context.cardBills) ? 'cardPayments' : 'regularBills',
+      account: billSourceAccount(b.pay_from_account_id, accounts, fallback),
+      amount: amount(b),
+    })),
+    ...counts(data.one_time_expenses).map((e): Flow => ({ row: 'oneTimeExpenses', account: itemAccount(e.pay_from_account_id, fallback), amount: amount(e) })),
+  ].filter((f) => inChosen(f.account));
+  const routed = counts(data.one_time_transfers).map((t) => ({ t, ...transferAccounts(t, fallback) }));
+  const transfers = routed
+    .filter(({ from, to }) => inChosen(from) || inChosen(to))
+    .map(({ t, from, to }) => {
+      const value = t.amount ?? 0;
+      return { id: t.id, label: t.label ?? '', amount: value, effect: (inChosen(to) ? value : 0) - (inChosen(from) ? value : 0) };
     });
-  const flows = {
-    regularIncome: amounts(counts(data.income_streams).filter((i) => touches(i.deposit_account_id))),
-    oneTimeIncome: amounts(counts(data.one_time_income).filter((i) => touches(i.deposit_account_id))),
-    regularBills: amounts(bills.filter((b) => !isCardPaymentRow(b, context.cardBills))),
-    cardPayments: amounts(bills.filter((b) => isCardPaymentRow(b, context.cardBills))),
-    oneTimeExpenses: amounts(counts(data.one_time_expenses).filter((e) => touches(e.pay_from_account_id))),
+  const total = (row: Flow['row']) => flows.filter((f) => f.row === row).reduce((a, f) => a + f.amount, 0);
+  const rows = {
+    regularIncome: total('regularIncome'),
+    oneTimeIncome: total('oneTimeIncome'),
+    regularBills: total('regularBills'),
+    cardPayments: total('cardPayments'),
+    oneTimeExpenses: total('oneTimeExpenses'),
     transfers,
   };
-  const net = flows.regularIncome + flows.oneTimeIncome - flows.regularBills - flows.cardPayments
-    - flows.oneTimeExpenses + sum(transfers.map((t) => t.effect));
+  const signed = (f: Flow) => (f.row === 'regularIncome' || f.row === 'oneTimeIncome' ? f.amount : -f.amount);
+  // What the listed items do to one account.
+  const netOf = (id: Id) =>
+    sum(flows.filter((f) => f.account === id).map(signed)) +
+    sum(routed.map(({ t, from, to }) => ((to === id ? t.amount ?? 0 : 0) - (from === id ? t.amount ?? 0 : 0))));
+  const net = sum(picked.map((a) => netOf(a.id)));
 
   if (cls === 'past') {
-    return { kind: 'recorded', startingBalance: null, ...flows, otherChanges: 0, projectedClosing: null };
+    return { kind: 'recorded', startingBalance: null, ...rows, otherChanges: 0, rounding: 0, projectedClosing: null };
   }
   const shown = projection?.months[data.month];
   const previous = cls === 'current' ? undefined : projection?.months[shiftMonthKey(data.month, -1)];
   // Outside the current month an account starts where the projection closed
-  // it the month before, when the projection holds that month.
-  const base = (a: Account) => (previous ? balanceIn(previous, a.id) ?? a.current_balance : a.current_balance);
+  // it the month before, when the projection holds that month. Each start is
+  // taken to the cent, as every row is.
+  const base = (a: Account) => cents(previous ? balanceIn(previous, a.id) ?? a.current_balance : a.current_balance);
   if (!shown) {
     if (cls !== 'current') {
       const startingBalance = previous ? sum(picked.map(base)) : null;
-      return { kind: 'outside', startingBalance, ...flows, otherChanges: 0, projectedClosing: null };
+      return { kind: 'outside', startingBalance, ...rows, otherChanges: 0, rounding: 0, projectedClosing: null };
     }
     const startingBalance = sum(picked.map(base));
-    return { kind: 'items', startingBalance, ...flows, otherChanges: 0, projectedClosing: startingBalance + net };
+    return { kind: 'items', startingBalance, ...rows, otherChanges: 0, rounding: 0, projectedClosing: startingBalance + net };
+  }
+  // Per account, what the forecast did beyond the listed items. An account
+  // that earns, or that a bill pays into, or whose transfer goes to a debt
+  // (which takes at most what it owes and sends the rest back), changes
+  // beyond them; in any other account only fractions of a cent can be left,
+  // at most half a cent for each amount, the start included.
+  const paidInto = new Set(counts(data.bills).map((b) => b.pay_to_account_id).filter(isAccountRefSet));
+  const debtIds = new Set(accounts.filter((a) => isDebtType(a.type)).map((a) => a.id));
+  const toDebtFrom = new Set(routed.filter(({ to }) => to !== null && debtIds.has(to)).map(({ from }) => from));
+  const changesBeyond = (a: Account) =>
+    ((a.type === 'savings' || a.type === 'investment') && (a.interest_rate ?? 0) > 0) || paidInto.has(a.id) || toDebtFrom.has(a.id);
+  let otherChanges = 0;
+  let rounding = 0;
+  for (const a of picked) {
+    const closing = cents(balanceIn(shown, a.id) ?? a.current_balance);
+    const rest = cents(closing - base(a) - netOf(a.id));
+    const amounts = flows.filter((f) => f.account === a.id).length + routed.filter(({ from, to }) => from === a.id || to === a.id).length + 1;
+    if (changesBeyond(a) || Math.abs(toCents(rest)) > Math.ceil(amounts / 2)) otherChanges += rest;
+    else rounding += rest;
   }
   const startingBalance = sum(picked.map(base));
   const projectedClosing = sum(picked.map((a) => balanceIn(shown, a.id) ?? a.current_balance));
-  const other = roundCents(projectedClosing - startingBalance - net);
-  return { kind: 'forecast', startingBalance, ...flows, otherChanges: other === 0 ? 0 : other, projectedClosing };
+  return { kind: 'forecast', startingBalance, ...rows, otherChanges: cents(otherChanges), rounding: cents(rounding), projectedClosing };
 }
 
 // The sign mark of a transfer row in the summary.

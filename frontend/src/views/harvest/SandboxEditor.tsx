@@ -8,9 +8,9 @@ import {
   asList, type Account, type Bill, type IncomeStream, type Sandbox, type SandboxBill, type SandboxBillStop,
   type SandboxCutoff, type SandboxStream,
 } from '../../answers';
-import { formatMonthLong, toMonthInput } from '../../format/months';
+import { toMonthInput } from '../../format/months';
 import { SlidePanel } from '../../widgets/overlays';
-import { itemSummary, liveLabel, type HarvestItem } from './harvest';
+import { itemSummary, liveLabel, stopText, type HarvestItem } from './harvest';
 import { BillStopForm, IncomeCutoffForm, SandboxExpenseForm, SandboxIncomeForm } from './SandboxForms';
 
 export function HarvestSection({ title, hint, onAdd, children }: {
@@ -54,7 +54,7 @@ function StopRow({ label, month, onEdit, onRemove }: { label: string; month: str
     <div className="harvest-row">
       <div className="harvest-row-main">
         <div className="harvest-row-label">{label}</div>
-        <div className="harvest-row-detail">ends {formatMonthLong(month)}</div>
+        <div className="harvest-row-detail">{stopText(month)}</div>
       </div>
       <RowActions onEdit={onEdit} onRemove={onRemove} />
     </div>

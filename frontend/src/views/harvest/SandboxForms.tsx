@@ -16,6 +16,7 @@ import {
   advancedInUse, billBody, billFormState, frequencyChoices, itemAccountOptions, itemBlocked, itemReasons, streamBody,
   streamFormState, type ItemFormState,
 } from './forms';
+import { stopHints } from './harvest';
 
 interface ItemFormProps {
   initial: ItemFormState;
@@ -225,7 +226,7 @@ export function IncomeCutoffForm({ sandboxId, ...rest }: StopFormPublicProps) {
       {...rest}
       itemLabel="Income stream"
       placeholder="Select income stream…"
-      hint="Income is zeroed from this month onward in this scenario"
+      hint={stopHints.income}
       addLabel="Add cutoff"
       save={(id, month) => Api.createSandboxCutoff(sandboxId, { income_stream_id: id, cutoff_month: month })}
     />
@@ -238,7 +239,7 @@ export function BillStopForm({ sandboxId, ...rest }: StopFormPublicProps) {
       {...rest}
       itemLabel="Expense"
       placeholder="Select expense…"
-      hint="Expense is zeroed from this month onward in this scenario"
+      hint={stopHints.expense}
       addLabel="Add stop"
       save={(id, month) => Api.createSandboxBillStop(sandboxId, { bill_id: id, stop_month: month })}
     />

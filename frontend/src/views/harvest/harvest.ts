@@ -11,7 +11,7 @@ import type { ChartPoint, ZoomWindow } from '../../chart/geometry';
 import type { ChartColors, ChartLook } from '../../chart/look';
 import type { Range } from '../../chart/range';
 import type { LineStyle } from '../../chart/ProjectionChart';
-import { formatMoney, formatMoneyCompact } from '../../format/money';
+import { MINUS, formatMoney, formatMoneyCompact } from '../../format/money';
 import { formatMonthLong } from '../../format/months';
 import { ratePercent } from '../../format/rates';
 
@@ -195,7 +195,7 @@ export const seriesKey = (id: Id) => `sandbox-${id}`;
 // money text.
 export function formatAxisMoney(value: number): string {
   const abs = Math.abs(value);
-  const sign = value < 0 ? '-' : '';
+  const sign = value < 0 ? MINUS : '';
   if (abs >= 1_000_000) return `${sign}$${(abs / 1_000_000).toFixed(1).replace(/\.0$/, '')}M`;
   if (abs >= 1_000) return `${sign}$${Math.round(abs / 1_000)}K`;
   return formatMoneyCompact(value);
@@ -215,6 +215,18 @@ export function itemSummary(entry: HarvestItem): string {
   text += item.end_month ? ` – ${formatMonthLong(item.end_month)}` : ' →';
   if (entry.kind === 'stream' && entry.item.escalation_rate) text += ` · ${ratePercent(entry.item.escalation_rate)}% COLA`;
   return text;
+}
+
+// A stop's month is the first month without the item (the forecast leaves it
+// out from that month on), and the row and the form's hint say it in the same
+// words: "stops from June 2028" for a phone bill last charged in May 2028.
+export const stopHints = {
+  income: 'Income stops from this month onward in this scenario',
+  expense: 'Expense stops from this month onward in this scenario',
+} as const;
+
+export function stopText(month: string): string {
+  return `stops from ${formatMonthLong(month)}`;
 }
 
 // "Stream 7" / "Bill 7" when the live item is gone.

@@ -1,4 +1,4 @@
-import type { IncomeAdjustment, Sandbox } from '../../answers';
+import type { IncomeAdjustment, IncomeFrequency, Sandbox } from '../../answers';
 import { currentMonthKey, toMonthInput } from '../../format/months';
 import { FormFooter } from '../../widgets/FormFooter';
 import { Field, TextInput } from '../../widgets/form';
@@ -7,19 +7,24 @@ import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
 import { WorkspaceSelect } from '../../widgets/WorkspaceSelect';
 import {
-  adjustmentBody, baseAmountFor, percentPreview, readAdjustmentAmount, type AdjustmentForm as Form,
+  adjustmentBody, adjustmentFieldLabels, baseAmountFor, payUnitOf, percentPreview, readAdjustmentAmount,
+  type AdjustmentForm as Form,
 } from './incomeRules';
 
 export interface AdjustmentFormProps {
   streamId: number;
   streamAmount: number;
+  // The stream's frequency: a weekly or twice-a-month stream is adjusted per paycheck.
+  frequency: IncomeFrequency;
   adjustments: readonly IncomeAdjustment[];
   sandboxes: readonly Sandbox[];
   onSave: (body: ReturnType<typeof adjustmentBody>) => Promise<void>;
   onCancel: () => void;
 }
 
-export function AdjustmentForm({ streamId, streamAmount, adjustments, sandboxes, onSave, onCancel }: AdjustmentFormProps) {
+export function AdjustmentForm({
+  streamId, streamAmount, frequency, adjustments, sandboxes, onSave, onCancel,
+}: AdjustmentFormProps) {
   const { fields: form, set } = useFields<Form>(() => ({
     new_amount: '', effective_month: toMonthInput(currentMonthKey()), label: '', sandbox_session_id: '',
   }));
@@ -27,7 +32,8 @@ export function AdjustmentForm({ streamId, streamAmount, adjustments, sandboxes,
 
   const base = baseAmountFor(streamAmount, adjustments, form.effective_month);
   const read = readAdjustmentAmount(form.new_amount, base);
-  const preview = percentPreview(read);
+  const preview = percentPreview(read, frequency, form.effective_month);
+  const unit = payUnitOf(frequency);
 
   const save = () => {
     if (read.kind === 'error') {
@@ -48,11 +54,14 @@ export function AdjustmentForm({ streamId, streamAmount, adjustments, sandboxes,
         <MonthPicker value={form.effective_month} onChange={set('effective_month')} />
       </Field>
       <Field
-        label="New monthly amount"
+        label={adjustmentFieldLabels[unit]}
         required
         error={read.kind === 'error' && form.new_amount.trim() !== '' ? read.message : null}
         hint={
-          'Enter a dollar amount (e.g. 4850) or a percentage raise ending with % (e.g. 2%). ' +
+          (unit === 'paycheck'
+            ? 'Enter the amount of one paycheck (e.g. 2450) or a percentage raise ending with % (e.g. 2%); ' +
+              'every paycheck of the month pays it. '
+            : 'Enter a dollar amount (e.g. 4850) or a percentage raise ending with % (e.g. 2%). ') +
           'Percentages compound off the previous adjustment.'
         }
       >

@@ -1,17 +1,19 @@
-import type { IncomeAdjustment } from '../../answers';
-import { formatMoney } from '../../format/money';
+import type { IncomeAdjustment, IncomeFrequency } from '../../answers';
 import { formatMonthLong } from '../../format/months';
 import { Button } from '../../widgets/Button';
 import { Badge } from '../../widgets/Badge';
+import { payWords } from './incomeRules';
 
 export interface AdjustmentsListProps {
   adjustments: readonly IncomeAdjustment[];
+  // The adjusted stream's frequency, which says what one amount pays.
+  frequency: IncomeFrequency;
   onAdd: () => void;
   onDelete: (adjustment: IncomeAdjustment) => void;
 }
 
 // The adjustments panel: one row per dated amount change of a stream.
-export function AdjustmentsList({ adjustments, onAdd, onDelete }: AdjustmentsListProps) {
+export function AdjustmentsList({ adjustments, frequency, onAdd, onDelete }: AdjustmentsListProps) {
   return (
     <div className="adjustments">
       {adjustments.length === 0 ? (
@@ -27,7 +29,7 @@ export function AdjustmentsList({ adjustments, onAdd, onDelete }: AdjustmentsLis
                 <span className="adjustment-change">
                   {formatMonthLong(a.effective_month)}
                   {' → '}
-                  <span className="mono">{formatMoney(a.new_amount)}</span>/mo
+                  <span className="mono">{payWords(a.new_amount, frequency, a.effective_month)}</span>
                 </span>
                 {a.sandbox_session_id !== null && <Badge variant="warning">Sandbox</Badge>}
               </div>

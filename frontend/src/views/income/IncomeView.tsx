@@ -169,6 +169,7 @@ export function IncomeView(_props: ViewProps) {
         <SlidePanel title={`Adjustments — ${panel.stream.label}`} width={520} onClose={() => setPanel(null)}>
           <AdjustmentsList
             adjustments={panel.adjustments}
+            frequency={panel.stream.frequency}
             onAdd={() => setPanel({ ...panel, kind: 'new-adjustment' })}
             onDelete={(adjustment) => setPending({ kind: 'adjustment', stream: panel.stream, adjustment })}
           />
@@ -179,6 +180,7 @@ export function IncomeView(_props: ViewProps) {
           <AdjustmentForm
             streamId={panel.stream.id}
             streamAmount={panel.stream.amount}
+            frequency={panel.stream.frequency}
             adjustments={panel.adjustments}
             sandboxes={sandboxes}
             onSave={saveAdjustment}

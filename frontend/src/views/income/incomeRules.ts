@@ -7,7 +7,7 @@ import {
 } from '../../answers';
 import { frequencyLabels } from '../../format/labels';
 import { formatMoney, parseIntOrNull, parseMoney, roundCents } from '../../format/money';
-import { fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
+import { fromMonthInput, parseYearMonth, requiredMonthInput, toMonthInput } from '../../format/months';
 import { AMOUNT_LIMIT, monthOrderReason, optionalText, patchOf, readAmount, readLabel } from '../../format/inputRules';
 
 // What the stream form adds to a frequency's words where they leave a doubt:
@@ -164,10 +164,52 @@ function readAdjustmentText(text: string, base: number): AdjustmentAmount {
   return amount === null ? { kind: 'error', message: INVALID_AMOUNT } : { kind: 'amount', amount };
 }
 
+// A stream's amount, and so an adjustment's, is what one payment brings: a
+// weekly or twice-a-month stream pays it on every paycheck of the month, any
+// other stream once in each month it pays. The words say which, so the amount
+// typed is the one the forecast uses.
+export type PayUnit = 'month' | 'paycheck' | 'payment';
+
+export function payUnitOf(frequency: IncomeFrequency): PayUnit {
+  if (frequency === 'weekly' || frequency === 'biweekly') return 'paycheck';
+  return frequency === 'monthly' ? 'month' : 'payment';
+}
+
+// The paychecks of a month as the forecast counts them: a weekly stream pays
+// every Friday of the month (4 or 5), a twice-a-month stream twice.
+export function paychecksInMonth(frequency: IncomeFrequency, monthKey: string): number | null {
+  if (frequency === 'biweekly') return 2;
+  if (frequency !== 'weekly') return null;
+  const ym = parseYearMonth(monthKey);
+  if (!ym) return null;
+  const firstWeekday = new Date(ym.year, ym.month - 1, 1).getDay(); // Sunday 0 .. Saturday 6
+  const firstFriday = 1 + ((5 - firstWeekday + 7) % 7);
+  const days = new Date(ym.year, ym.month, 0).getDate();
+  return Math.floor((days - firstFriday) / 7) + 1;
+}
+
+export const adjustmentFieldLabels: Record<PayUnit, string> = {
+  month: 'New monthly amount',
+  paycheck: 'New amount per paycheck',
+  payment: 'New amount per payment',
+};
+
+// An amount in words with its unit: "$2,450.00/mo", "$2,450.00/payment", or
+// for paychecks, with the month's total beside it when the month is known:
+// "$2,548.00/paycheck · $5,096.00 that month".
+export function payWords(amount: number | null, frequency: IncomeFrequency, monthKey: string | null): string {
+  const unit = payUnitOf(frequency);
+  if (unit === 'month') return `${formatMoney(amount)}/mo`;
+  if (unit === 'payment') return `${formatMoney(amount)}/payment`;
+  const count = monthKey === null ? null : paychecksInMonth(frequency, monthKey);
+  const each = `${formatMoney(amount)}/paycheck`;
+  return count === null || amount === null ? each : `${each} · ${formatMoney(roundCents(amount * count))} that month`;
+}
+
 // The line under the field while a valid percentage is typed.
-export function percentPreview(read: AdjustmentAmount): string | null {
+export function percentPreview(read: AdjustmentAmount, frequency: IncomeFrequency, monthInput: string): string | null {
   if (read.kind !== 'percent') return null;
-  return `${read.percent}% of ${formatMoney(read.base)} → ${formatMoney(read.amount)}/mo`;
+  return `${read.percent}% of ${formatMoney(read.base)} → ${payWords(read.amount, frequency, fromMonthInput(monthInput))}`;
 }
 
 export interface AdjustmentForm {

@@ -14,8 +14,8 @@ import { useSubmit } from '../../widgets/useSubmit';
 import { plainError } from '../../format/errors';
 import { readEndYear } from '../../format/inputRules';
 import {
-  DEFAULT_HORIZON_YEARS, endYearForChoice, horizonChoiceFor, horizonOptions, readTableMonths,
-  tableMonthOptions, writeTableMonths, type HorizonChoice,
+  DEFAULT_HORIZON_YEARS, endYearForChoice, horizonCallout, horizonChoiceFor, horizonOptions, readTableMonths,
+  tableMonthOptions, writeTableMonths, type HorizonCallout, type HorizonChoice,
 } from './settingsRules';
 import '../../widgets/page.css';
 import './settings.css';
@@ -40,6 +40,25 @@ function horizonOf(endYear: number, thisYear: number): Horizon {
 
 const storedEndYear = (settings: Settings, thisYear: number) =>
   settings.projection_end_year ?? thisYear + DEFAULT_HORIZON_YEARS;
+
+function Callout({ callout }: { callout: HorizonCallout }) {
+  if (callout.kind === 'passed') {
+    return (
+      <div className="settings-callout" role="alert">
+        Your forecast was set to end in <strong>{callout.endYear}</strong>, which has passed, so no forecast can
+        be made. Choose a later year above.
+      </div>
+    );
+  }
+  return (
+    <div className="settings-callout">
+      <span aria-hidden="true">🌸</span>{' '}
+      {callout.kept ? 'Still projecting ' : 'Projecting '}
+      <strong>{callout.years}</strong> into the future — through <strong>{callout.through}</strong>
+      {callout.kept ? ', until a year that can be used is entered.' : '.'}
+    </div>
+  );
+}
 
 export function SettingsView(_props: ViewProps) {
   const { settings, savedSettings, notify } = useApp();
@@ -130,18 +149,11 @@ export function SettingsView(_props: ViewProps) {
             <MoneyInput kind="integer" value={horizon.customText} onChange={typeCustom} />
           </Field>
         )}
-        {horizon.endYear > thisYear ? (
-          <div className="settings-callout">
-            <span aria-hidden="true">🌸</span>{' '}
-            Projecting <strong>{horizon.endYear - thisYear} years</strong> into the future — through{' '}
-            <strong>{horizon.endYear}</strong>.
-          </div>
-        ) : (
-          <div className="settings-callout" role="alert">
-            Your forecast was set to end in <strong>{horizon.endYear}</strong>, which has passed, so no forecast can
-            be made. Choose a later year above.
-          </div>
-        )}
+        <Callout callout={horizonCallout({
+          endYear: horizon.endYear,
+          savedEndYear: settings ? storedEndYear(settings, thisYear) : horizon.endYear,
+          refused: horizonRefused,
+        }, thisYear)} />
         {error && <div className="form-error" role="alert">{error}</div>}
       </section>
 

@@ -1,6 +1,7 @@
 // The Settings view's rules: the horizon as a number of years from this year
 // or a custom end year, and the dashboard table's month count kept in local
 // storage.
+import { formatMonthLong, monthKeyOf } from '../../format/months';
 import { readStorage, writeStorage } from '../../storage';
 
 export type HorizonChoice = number | 'custom';
@@ -32,6 +33,30 @@ export function horizonChoiceFor(endYear: number, thisYear: number): HorizonChoi
 // The end year once a choice is made; custom keeps the current end year.
 export function endYearForChoice(choice: HorizonChoice, thisYear: number, endYear: number): number {
   return choice === 'custom' ? endYear : thisYear + choice;
+}
+
+// What the callout under the horizon says. The forecast runs through
+// January of its end year (its last month), so that month is named. The year
+// shown is the one Save would send; while the custom field holds a year it
+// refuses, nothing new would be sent, so the callout speaks of the saved
+// horizon instead, and says that it is kept.
+export type HorizonCallout =
+  | { kind: 'ahead'; years: string; through: string; kept: boolean }
+  | { kind: 'passed'; endYear: number };
+
+export function horizonCallout(
+  { endYear, savedEndYear, refused }: { endYear: number; savedEndYear: number; refused: boolean },
+  thisYear: number,
+): HorizonCallout {
+  const year = refused ? savedEndYear : endYear;
+  const years = year - thisYear;
+  if (years <= 0) return { kind: 'passed', endYear: year };
+  return {
+    kind: 'ahead',
+    years: `${years} ${years === 1 ? 'year' : 'years'}`,
+    through: formatMonthLong(monthKeyOf({ year, month: 1 })),
+    kept: refused,
+  };
 }
 
 export const TABLE_MONTHS_KEY = 'forecast_months_display';

@@ -10,7 +10,7 @@ import { isPayInFullCard } from '../../cards/debt';
 import { addMonths, monthKeyOf, parseYearMonth, type YearMonth } from '../../format/months';
 import { monthsToPayOff, PAYOFF_HORIZON_MONTHS, projectionPayoffMonth } from '../../cards/payoff';
 import { parseMoney, roundCents, sumAmounts, toCents } from '../../format/money';
-import { ratePercentOneDecimal } from '../../format/rates';
+import { ratePercentShown } from '../../format/rates';
 import { moveItem } from '../../widgets/SortableList';
 
 // No estimate looks further ahead than the payoff rule does.
@@ -350,7 +350,7 @@ export function attackReason(card: PruneCandidate, position: number, count: numb
 // "19.9% APR" for an annual rate of 0.199; a card without a rate says so
 // wherever it is shown.
 export function formatApr(rate: number | null | undefined): string {
-  return rate === null || rate === undefined ? 'No APR set' : `${ratePercentOneDecimal(rate)}% APR`;
+  return rate === null || rate === undefined ? 'No APR set' : `${ratePercentShown(rate)}% APR`;
 }
 
 // The recommendation for the budget as typed: it follows every change of
