@@ -1,9 +1,10 @@
-// Form controls. Values travel as texts (numeric inputs included) so that a
-// half-typed amount survives until the form's rule (format/inputRules) reads
-// it or says why it cannot be read.
+// Form controls. Values travel as texts (numeric inputs included), exactly
+// as typed: a half-typed amount survives until the form's rule
+// (format/inputRules) reads it or says why it cannot be read, and nothing
+// typed is dropped on the way, so "4,85" is refused instead of read as 485.
 import { createContext, useId, type ReactNode } from 'react';
 import type { Account } from '../answers';
-import { filterNumericInput, type NumericKind } from '../format/money';
+import type { NumericKind } from '../format/money';
 
 export interface FieldProps {
   label: ReactNode;
@@ -75,7 +76,7 @@ export function MoneyInput({ value, onChange, kind = 'money', placeholder, disab
       disabled={disabled}
       autoFocus={autoFocus}
       onKeyDown={onKeyDown}
-      onChange={(e) => onChange(filterNumericInput(e.target.value, kind))}
+      onChange={(e) => onChange(e.target.value)}
     />
   );
 }

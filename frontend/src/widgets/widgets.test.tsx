@@ -11,13 +11,14 @@ import { useState } from 'react';
 afterEach(cleanup);
 
 describe('form controls', () => {
-  // Letters and separators go; a point or a minus stays where it was typed,
-  // for the field's rule to refuse rather than read as another number.
+  // Nothing typed is dropped: the field's rule refuses what it cannot read
+  // rather than a filter making another number of it ("1e3" was once 13).
   it.each([
-    ['money', '$1,234.50', '1234.50', 'decimal'],
-    ['percent', '-4.5%', '-4.5', 'decimal'],
-    ['integer', '12.5', '12.5', 'numeric'],
-  ] as const)('MoneyInput of kind %s filters every change', (kind, typed, value, inputMode) => {
+    ['money', '4,85', '4,85', 'decimal'],
+    ['money', '1e3', '1e3', 'decimal'],
+    ['percent', '1,5%', '1,5%', 'decimal'],
+    ['integer', '１２', '１２', 'numeric'],
+  ] as const)('MoneyInput of kind %s passes %j as typed', (kind, typed, value, inputMode) => {
     const onChange = vi.fn();
     render(<MoneyInput kind={kind} value="" onChange={onChange} />);
     const input = screen.getByRole('textbox');
