@@ -2,6 +2,7 @@
 import { useContext, useId, useState } from 'react';
 import { currentYearMonth, parseYearMonth, shortMonthNames, type YearMonth } from '../format/months';
 import { FieldLabelId } from './form';
+import { EditScopeContext, FieldsLocked } from './unsaved';
 import { useOutsideClose } from './useOutsideClose';
 
 export interface MonthPickerProps {
@@ -13,8 +14,17 @@ export interface MonthPickerProps {
 
 const monthValue = ({ year, month }: YearMonth) => `${String(year).padStart(4, '0')}-${String(month).padStart(2, '0')}`;
 
-export function MonthPicker({ value, onChange, placeholder, disabled }: MonthPickerProps) {
+export function MonthPicker({ value, onChange: change, placeholder, disabled: off }: MonthPickerProps) {
   const [open, setOpen] = useState(false);
+  // Read-only while its form's save runs; a pick counts as typing for the
+  // enclosing panel's question on closing.
+  const locked = useContext(FieldsLocked);
+  const disabled = off || locked;
+  const scope = useContext(EditScopeContext);
+  const onChange = (v: string) => {
+    scope?.typed();
+    change(v);
+  };
   const chosen = parseYearMonth(value);
   const today = currentYearMonth();
   const shownYear = chosen?.year ?? today.year;
