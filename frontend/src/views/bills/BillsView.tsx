@@ -25,7 +25,7 @@ import {
   BILLS_SORT_KEY, escalationBadge, listedBills, readSort, sortBills, sortMark,
   type BillPatch, type NewBillBody, type SortKey, type SortState,
 } from './billRules';
-import { ScheduledChanges } from './ScheduledChanges';
+import { ScheduledChanges, scheduleEntryText } from './ScheduledChanges';
 import { SeasonalAmountsGrid } from './SeasonalAmountsGrid';
 import '../view.css';
 import './bills.css';
@@ -102,9 +102,9 @@ export function BillsView(_props: ViewProps) {
       await Api.deleteScheduleEntry(entry.id);
       await loadEntries();
       refreshWorld().catch(() => undefined);
-      notify('Scheduled change removed');
+      notify(`Removed the scheduled change "${scheduleEntryText(entry)}"`);
     } catch (e) {
-      notify(plainError(e), 'error');
+      notify(`Could not remove the scheduled change "${scheduleEntryText(entry)}": ${plainError(e)}`, 'error');
     }
   };
 

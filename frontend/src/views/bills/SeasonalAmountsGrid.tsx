@@ -85,16 +85,12 @@ export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
 
   return (
     <div className="seasonal-grid">
-      <p className="panel-hint">
-        Set the expected amount for each calendar month, then press Enter or Save on its row. Leave blank to use the
-        default amount.
-      </p>
+      <p className="panel-hint">Set the expected amount for each calendar month. Leave blank to use the default amount.</p>
       {months.map(({ name, number }) => (
         // Each month is its own form, so Enter in its field saves that month.
         <form
           key={number}
           className="seasonal-row"
-          aria-label={name}
           onSubmit={(e) => {
             e.preventDefault();
             void save(number, name);
