@@ -473,3 +473,17 @@ describe('seasonal amounts', () => {
     expect(j.pageErrors).toEqual([]);
   });
 });
+
+describe('a line of credit\'s payment bill', () => {
+  it('says it is managed from the line of credit, not from a card', async () => {
+    const { page, api } = j;
+    await api.createAccount({
+      name: 'HELOC', type: 'line_of_credit', current_balance: 9000, interest_rate: 0.08, loc_payment_type: 'interest_only',
+      cc_payment_account_id: seeded.accounts['Everyday Checking'].id,
+    });
+    await openView(page, 'Bills');
+    await row(page, 'HELOC payment').waitFor();
+    expect((await cells(page, 'HELOC payment')).at(-1)).toBe('Edit Managed from the line of credit');
+    expect((await cells(page, 'Visa Rewards payment')).at(-1)).toBe('Edit Managed from the card');
+  });
+});

@@ -39,6 +39,12 @@ describe('the Income view', () => {
     expect(tutoring.slice(0, 5)).toEqual(['Tutoring', '$120.00', 'Weekly', 'January 2026', 'June 2028']);
     expect(await streamRow('Salary').locator('td').nth(2).textContent()).toBe('Twice a month');
     expect(await streamRow('Rental Income').locator('td').nth(4).textContent()).toBe('Ongoing');
+    // The help names the form that models a raise, not a field the stream form lacks.
+    await page.getByRole('button', { name: '? How this works' }).click();
+    expect(await page.locator('.help-body p').nth(1).innerText()).toBe(
+      'Set the frequency (monthly, twice a month, weekly) and which account the money lands in. To model a raise or a COLA increase, add an adjustment to the stream: a new monthly amount from a chosen month, or a percentage raise typed with % (2.5%).',
+    );
+    await page.getByTitle('Dismiss help').click();
     expect(s.pageErrors).toEqual([]);
   });
 

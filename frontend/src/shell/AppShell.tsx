@@ -99,6 +99,7 @@ export function AppShell({ views }: { views: ViewTable }) {
             key={viewId === 'cashflow' ? `cashflow-${cashflowVisits}` : viewId}
             navigateTo={navigateTo}
             initialMonth={initialMonth}
+            openAdd={navParams[viewId]?.add === true}
           />
         )}
       </main>

@@ -61,7 +61,8 @@ function PruneHelp() {
         payment amount rolls into the next card, and so on.
       </p>
       <p>
-        Set an <strong>extra monthly budget</strong> to accelerate payoff. Drag cards into your preferred order —
+        Set your <strong>monthly debt budget</strong> — the total for all cards, starting at their minimums; anything
+        above the minimums speeds up payoff. Drag cards into your preferred order —
         snowball (smallest balance first) is the default, but you can rearrange to target by interest rate or any
         other priority.
       </p>
