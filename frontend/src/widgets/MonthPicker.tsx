@@ -43,6 +43,24 @@ export function MonthPicker({ value, onChange: change, placeholder, disabled: of
 
   const shown = chosen ? `${shortMonthNames[chosen.month - 1]} ${chosen.year}` : placeholder || 'Select month';
 
+  // The month the grid's Tab stop is on: the chosen one, else this month,
+  // else January.
+  const anchor =
+    chosen !== null && chosen.year === shownYear ? chosen.month : today.year === shownYear ? today.month : 1;
+  const moveInGrid = (e: React.KeyboardEvent<HTMLDivElement>) => {
+    const from = Number((e.target as HTMLElement).dataset.month);
+    if (!from) return;
+    const steps: Record<string, number> = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -4, ArrowDown: 4 };
+    let to: number;
+    if (e.key in steps) to = from + steps[e.key];
+    else if (e.key === 'Home') to = 1;
+    else if (e.key === 'End') to = 12;
+    else return;
+    e.preventDefault();
+    if (to < 1 || to > 12) return;
+    e.currentTarget.querySelector<HTMLButtonElement>(`[data-month="${to}"]`)?.focus();
+  };
+
   return (
     <div className="month-picker" ref={root}>
       <button
@@ -64,7 +82,9 @@ export function MonthPicker({ value, onChange: change, placeholder, disabled: of
             <span className="month-picker-year">{shownYear}</span>
             <button type="button" className="month-picker-arrow" aria-label="Next year" onClick={() => stepYear(1)}>›</button>
           </div>
-          <div className="month-picker-grid">
+          {/* One month is in the Tab order; the arrow keys move among the
+              twelve (four to a row), Home and End go to January and December. */}
+          <div className="month-picker-grid" onKeyDown={moveInGrid}>
             {shortMonthNames.map((name, i) => {
               const month = i + 1;
               const isChosen = chosen !== null && chosen.year === shownYear && chosen.month === month;
@@ -73,6 +93,9 @@ export function MonthPicker({ value, onChange: change, placeholder, disabled: of
                 <button
                   type="button"
                   key={name}
+                  tabIndex={month === anchor ? 0 : -1}
+                  data-month={month}
+                  aria-current={isChosen ? 'date' : undefined}
                   className={`month-picker-month${isChosen ? ' is-chosen' : ''}${isCurrent ? ' is-current' : ''}`}
                   onClick={() => pick({ year: shownYear, month })}
                 >
