@@ -176,10 +176,21 @@ describe('the Income view', () => {
     for (const [text, message] of [
       ['abc%', 'Invalid percentage — try something like 2%'],
       ['4850abc', 'Enter a dollar amount or a percentage (e.g. 2%)'],
+      // Read exactly or refused with the reason, never stored as another number.
+      ['4,85', 'Use a point for a fraction (4.85); a comma only separates thousands (1,250)'],
+      ['1,5%', 'Use a point for a fraction (4.85); a comma only separates thousands (1,250)'],
+      ['1e3', 'Enter a dollar amount or a percentage (e.g. 2%)'],
+      ['1e13', 'Enter a dollar amount or a percentage (e.g. 2%)'],
+      ['0x10', 'Enter a dollar amount or a percentage (e.g. 2%)'],
+      ['Infinity', 'Enter a dollar amount or a percentage (e.g. 2%)'],
+      ['４８５０', 'Type the digits 0 to 9'],
+      ['٤٨٥٠', 'Type the digits 0 to 9'],
+      ['5000%', 'Enter a raise no higher than 1000%'],
     ]) {
       await amount.fill(text);
       expect(await form.getByRole('button', { name: 'Save adjustment' }).isDisabled()).toBe(true);
       expect(await form.locator('.field-error').textContent()).toBe(message);
+      expect(await amount.inputValue()).toBe(text);
     }
 
     // January 2028: the December raise to 2,575 is the amount before it.

@@ -91,7 +91,7 @@ describe('MonthPicker', () => {
   it('moves among the months with the arrow keys, Home and End; one month is in the Tab order', () => {
     render(<Harness initial="2026-03" />);
     fireEvent.click(field());
-    const month = (name: string) => screen.getByRole('button', { name, exact: true }) as HTMLButtonElement;
+    const month = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
     expect(['Jan', 'Mar', 'Dec'].map((m) => month(m).tabIndex)).toEqual([-1, 0, -1]);
     month('Mar').focus();
     const key = (k: string) => fireEvent.keyDown(document.activeElement!, { key: k });

@@ -8,6 +8,7 @@ import { readableOn } from '../../chart/colors';
 import { useDocumentTheme } from '../../chart/useDocumentTheme';
 import { plainError } from '../../format/errors';
 import { isBlankText, readLabel } from '../../format/inputRules';
+import { useDirty } from '../../widgets/unsaved';
 import { sandboxColor, titleColor } from './harvest';
 
 // A one-field form: a name, a submit button disabled while the trimmed name
@@ -22,6 +23,7 @@ function NameForm({ label, initial, placeholder, submitLabel, onSubmit, onCancel
 }) {
   const [name, setName] = useState(initial);
   const { busy, error, submit } = useSubmit();
+  useDirty(name !== initial);
   const trimmed = name.trim();
   const blank = isBlankText(trimmed);
   const send = (e: FormEvent) => {
@@ -105,6 +107,10 @@ export function RenameField({ initial, onRename, onCancel }: {
 }) {
   const [text, setText] = useState(initial);
   const [error, setError] = useState<string | null>(null);
+  // Sent names are not unsaved: a click on a sidebar entry blurs the
+  // field (which saves) before it leaves the view.
+  const [sent, setSent] = useState<string | null>(null);
+  useDirty(text.trim() !== initial.trim() && text.trim() !== sent);
   const saving = useRef(false);
   // A blank name is refused in words; the field stays open to correct it.
   const commit = () => {
@@ -116,9 +122,11 @@ export function RenameField({ initial, onRename, onCancel }: {
       return;
     }
     saving.current = true;
+    setSent(label);
     setError(null);
     onRename(label).catch((e: unknown) => {
       saving.current = false;
+      setSent(null);
       setError(plainError(e));
     });
   };
