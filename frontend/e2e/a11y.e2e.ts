@@ -266,6 +266,13 @@ describe('every view, at both window sizes and in both themes', () => {
     expect(card).toBeGreaterThanOrEqual(0);
     expect(card).toBeLessThan(40);
     await page.getByTitle('Unpin — let card scroll normally').click();
+    // Another view opens at its top, not where this one was scrolled to.
+    expect(await page.locator('main').evaluate((m) => m.scrollTop)).toBeGreaterThan(100);
+    await page.locator('.nav-item', { hasText: 'Bills' }).click();
+    await expect.poll(() => page.locator('main').getAttribute('data-view')).toBe('bills');
+    expect(await page.locator('main').evaluate((m) => m.scrollTop)).toBe(0);
+    await page.locator('.nav-item', { hasText: 'Cash Flow' }).click();
+    await settle(page);
     await page.locator('main').evaluate((m) => m.scrollTo(0, 0));
 
     // A question over an editor: Escape answers the question only, and what

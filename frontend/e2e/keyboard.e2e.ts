@@ -71,8 +71,9 @@ describe('keyboard only', () => {
     await page.keyboard.type('0x10');
     await page.keyboard.press('Enter');
     expect(await amount.inputValue()).toBe('0x10');
-    expect(await form.locator('.field', { has: amount }).locator('.field-error').textContent())
-      .toBe('Enter an amount such as 120 or 45.50');
+    // The one reason in the form stands under the amount.
+    expect(await form.locator('.field-error').allTextContents()).toEqual(['Enter an amount such as 120 or 45.50']);
+    expect(await form.locator('.field-has-error').getByRole('textbox').inputValue()).toBe('0x10');
     expect((await s.api.bills()).some((b) => b.label === 'Gym')).toBe(false);
 
     await page.keyboard.press('Control+A');
