@@ -310,6 +310,10 @@ describe('the Events view', () => {
       await expect.poll(async () => (await row(section('Milestones'), 'Move to Austin').locator('td').allInnerTexts())[0]).toBe(typed);
       await row(section('Milestones'), 'Move to Austin').getByRole('button', { name: 'Edit' }).click();
     }
+    // Eleven seen characters stay as typed, refused with the reason.
+    await emoji.fill('🎓'.repeat(11));
+    expect(await emoji.inputValue()).toBe('🎓'.repeat(11));
+    expect(await form.locator('.field-error').textContent()).toBe('Use at most 10 characters');
     await form.getByRole('button', { name: 'Cancel' }).click();
   });
 
