@@ -183,6 +183,13 @@ const views: ViewCase[] = [
       { name: 'new bill', open: press('+ Add bill') },
       { name: 'seasonal amounts', open: press('Seasonal amounts') },
       { name: 'edit bill', open: press('Edit') },
+      {
+        name: 'scheduled change question',
+        open: async (page) => {
+          await press('↑ scheduled')(page);
+          await page.getByRole('dialog').getByRole('button', { name: /^Remove / }).first().click();
+        },
+      },
     ],
   },
   {
@@ -198,9 +205,21 @@ const views: ViewCase[] = [
       { name: 'add to sandbox', open: press('+ Add') },
       { name: 'add sandbox income', open: press('+ Add', 2) },
       { name: 'delete sandbox', open: press('Delete') },
+      { name: 'remove from sandbox', open: (page) => page.locator('main .harvest-remove').first().click() },
     ],
   },
-  { nav: 'Settings', id: 'settings', layers: [] },
+  {
+    // Last: the view is left with its change kept, and the next walk loads the page afresh.
+    nav: 'Settings', id: 'settings', layers: [
+      {
+        name: 'unsaved changes question',
+        open: async (page) => {
+          await page.getByLabel('Calculate into the future for…').selectOption({ label: '30 years' });
+          await page.locator('.nav-item', { hasText: 'Income' }).click();
+        },
+      },
+    ],
+  },
 ];
 
 const sizes = [
@@ -247,11 +266,18 @@ describe('every view, at both window sizes and in both themes', () => {
     expect(card).toBeGreaterThanOrEqual(0);
     expect(card).toBeLessThan(40);
     await page.getByTitle('Unpin — let card scroll normally').click();
+    // Another view opens at its top, not where this one was scrolled to.
+    expect(await page.locator('main').evaluate((m) => m.scrollTop)).toBeGreaterThan(100);
+    await page.locator('.nav-item', { hasText: 'Bills' }).click();
+    await expect.poll(() => page.locator('main').getAttribute('data-view')).toBe('bills');
+    expect(await page.locator('main').evaluate((m) => m.scrollTop)).toBe(0);
+    await page.locator('.nav-item', { hasText: 'Cash Flow' }).click();
+    await settle(page);
     await page.locator('main').evaluate((m) => m.scrollTo(0, 0));
 
     // A question over an editor: Escape answers the question only, and what
-    // was typed stays; the next Escape closes the editor and the focus goes
-    // back to the row that opened it.
+    // was typed stays; the next Escape asks before the typed change goes,
+    // and once it is discarded the focus goes back to the row that opened it.
     const row = page.locator('.cf-row-main', { hasText: 'Mortgage' }).first();
     await row.locator('.cf-label').click();
     const editor = page.getByRole('dialog', { name: 'Edit bill' });
@@ -262,6 +288,8 @@ describe('every view, at both window sizes and in both themes', () => {
     await expect.poll(() => page.getByRole('alertdialog').count()).toBe(0);
     expect(await editor.getByLabel('Label').inputValue()).toBe('Mortgage (fixed)');
     await page.keyboard.press('Escape');
+    const unsaved = page.getByRole('alertdialog', { name: 'You have changes that are not saved. Discard them?' });
+    await unsaved.getByRole('button', { name: 'Discard changes' }).click();
     await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
     expect(await row.evaluate((r) => r === document.activeElement)).toBe(true);
 
@@ -301,13 +329,15 @@ describe('every view, at both window sizes and in both themes', () => {
           if (faults.length > 0) found[`${where} layout`] = faults;
           const violations = await axeViolations(page);
           if (violations.length > 0) found[where] = violations;
+          const coversView = await toastCovers(page);
+          if (coversView) found[`${where} toast`] = coversView;
           if (shots) await photograph(page, path.join(shots, `${size.width}-${theme}-${view.id}`));
           for (const layer of view.layers) {
             await layer.open(page);
             await expect.poll(() => layerOpen(page)).toBeGreaterThan(0);
             await page.evaluate(() => document.fonts.ready);
             const inLayer = await axeViolations(page, 'layer');
-            const covered = await toastCoversPanel(page);
+            const covered = await toastCovers(page);
             if (covered) found[`${where} / ${layer.name} toast`] = covered;
             if (inLayer.length > 0) found[`${where} / ${layer.name}`] = inLayer;
             if (shots) writeFileSync(`${path.join(shots, `${size.width}-${theme}-${view.id}-${layer.name.replace(/ /g, '-')}`)}.png`, await page.screenshot());
@@ -325,21 +355,34 @@ describe('every view, at both window sizes and in both themes', () => {
   }
 });
 
-// Whether a notification shown now would lie over the open side panel: a
-// notification line is put in the frame for the measure and taken out.
-async function toastCoversPanel(page: Page): Promise<string | null> {
+// Whether a notification shown now would lie over a control (of the view,
+// of an open panel or dialog, or of the sidebar): a notification line is put
+// in the frame for the measure and taken out.
+async function toastCovers(page: Page): Promise<string | null> {
   return page.evaluate(() => {
-    const panel = document.querySelector('.slide-panel');
     const app = document.querySelector('.app');
-    if (!panel || !app) return null;
+    if (!app) return null;
     const probe = document.createElement('div');
     probe.className = 'toast toast-success';
-    probe.textContent = '✓ Payment mode updated for the account you chose';
+    for (const [cls, text] of [['toast-mark', '✓'], ['toast-message', 'Payment mode updated for the account you chose']]) {
+      const span = document.createElement('span');
+      span.className = cls;
+      span.textContent = text;
+      probe.appendChild(span);
+    }
     app.appendChild(probe);
-    const [t, p] = [probe.getBoundingClientRect(), panel.getBoundingClientRect()];
+    const t = probe.getBoundingClientRect();
+    const covered: string[] = [];
+    for (const el of document.querySelectorAll('button, a[href], input, select, textarea, [role="radio"], [tabindex="0"]')) {
+      if (probe.contains(el)) continue;
+      const r = el.getBoundingClientRect();
+      if (r.width === 0 || r.height === 0) continue;
+      if (t.left < r.right && t.right > r.left && t.top < r.bottom && t.bottom > r.top) {
+        covered.push(`${el.tagName.toLowerCase()} "${(el.textContent ?? el.getAttribute('aria-label') ?? '').trim().slice(0, 30)}"`);
+      }
+    }
     probe.remove();
-    const overlaps = t.left < p.right && t.right > p.left && t.top < p.bottom && t.bottom > p.top;
-    return overlaps ? `a notification (${Math.round(t.left)}–${Math.round(t.right)}) lies over the panel (${Math.round(p.left)}–${Math.round(p.right)})` : null;
+    return covered.length > 0 ? `a notification (${Math.round(t.left)}–${Math.round(t.right)}, ${Math.round(t.top)}–${Math.round(t.bottom)}) covers ${covered.slice(0, 4).join(', ')}` : null;
   });
 }
 

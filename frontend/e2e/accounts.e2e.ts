@@ -157,6 +157,11 @@ describe('accounts of every type', () => {
     await form.getByRole('radio', { name: /Pay it off each month/ }).click();
     await form.getByLabel('Current balance').fill('1200');
     expect(await form.getByRole('button', { name: 'Add card →' }).isDisabled()).toBe(true);
+    // What holds the button back is marked as required.
+    expect(await form.locator('.field-label-text', { hasText: 'Autopay from' }).textContent()).toBe('Autopay from *');
+    expect(await form.locator('.card-wizard-note li').nth(1).textContent()).toBe(
+      'How you pay it — in full each month, a fixed amount, or the minimum — and which account pays it.',
+    );
     await form.getByLabel('Autopay from').selectOption({ label: 'Everyday Checking' });
     await form.getByRole('button', { name: 'Add card →' }).click();
     await form.waitFor({ state: 'detached' });

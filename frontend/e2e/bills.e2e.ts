@@ -384,8 +384,18 @@ describe('scheduled payment changes', () => {
   it('removes an entry, and with it the terminator that no longer ends anything', async () => {
     const { page } = j;
     const sheet = panel(page, 'Scheduled payment changes — Childcare');
-    await sheet.locator('.schedule-row').first().getByRole('button', { name: 'Remove' }).click();
-    await expectToast(page, 'Scheduled change removed');
+    // The question names the entry; Cancel keeps it.
+    const remove = sheet.getByRole('button', { name: 'Remove Starting September 2027: $1,250.00' });
+    await remove.click();
+    const question = page.getByRole('alertdialog');
+    expect(await question.textContent()).toContain(
+      'Remove the scheduled change "Starting September 2027: $1,250.00" of "Childcare"?',
+    );
+    await question.getByRole('button', { name: 'Cancel' }).click();
+    expect(await sheet.locator('.schedule-row').count()).toBe(2);
+    await remove.click();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Remove' }).click();
+    await expectToast(page, 'Removed the scheduled change "Starting September 2027: $1,250.00"');
     await sheet.getByText('No scheduled changes.').waitFor();
     expect(await scheduleOf((await billNamed('Childcare')).id)).toEqual([]);
     await sheet.getByRole('button', { name: 'Close' }).click();
@@ -447,5 +457,52 @@ describe('seasonal amounts', () => {
     expect(await again.getByLabel('August').inputValue()).toBe('0');
     expect(await again.getByLabel('June').inputValue()).toBe('');
     expect(j.pageErrors).toEqual([]);
+  });
+
+  it('saves a month on Enter, asks before closing over a typed month, and removes nothing that was not there', async () => {
+    const { page } = j;
+    const sheet = panel(page, 'Seasonal amounts — Electric');
+    const save = (name: string) => sheet.locator('.seasonal-row', { hasText: name }).getByRole('button', { name: 'Save' });
+    await sheet.getByLabel('August').fill('220');
+    await sheet.getByLabel('August').press('Enter');
+    await expectToast(page, 'August override saved');
+    await expect.poll(overrides).toEqual({ 7: 250, 8: 220 });
+
+    // March has no amount of its own: emptied it is unchanged, and text
+    // that is no amount is refused beside it, never saved as "removed".
+    expect(await save('March').isDisabled()).toBe(true);
+    await sheet.getByLabel('March').fill('abc');
+    await sheet.getByLabel('March').press('Enter');
+    expect(await sheet.locator('.seasonal-row', { hasText: 'March' }).locator('.field-error').textContent())
+      .toBe('Enter an amount such as 120 or 45.50');
+    await sheet.getByLabel('March').fill('');
+    expect(await save('March').isDisabled()).toBe(true);
+
+    // A typed month not saved: Escape asks, keeping is the default.
+    await sheet.getByLabel('September').fill('199');
+    await page.keyboard.press('Escape');
+    const question = page.getByRole('alertdialog', { name: 'You have changes that are not saved. Discard them?' });
+    await question.waitFor();
+    await page.keyboard.press('Enter'); // the focused "Keep editing"
+    expect(await sheet.getByLabel('September').inputValue()).toBe('199');
+    await sheet.getByRole('button', { name: 'Close' }).click();
+    await question.getByRole('button', { name: 'Discard changes' }).click();
+    await sheet.waitFor({ state: 'detached' });
+    expect(await overrides()).toEqual({ 7: 250, 8: 220 });
+    expect(j.pageErrors).toEqual([]);
+  });
+});
+
+describe('a line of credit\'s payment bill', () => {
+  it('says it is managed from the line of credit, not from a card', async () => {
+    const { page, api } = j;
+    await api.createAccount({
+      name: 'HELOC', type: 'line_of_credit', current_balance: 9000, interest_rate: 0.08, loc_payment_type: 'interest_only',
+      cc_payment_account_id: seeded.accounts['Everyday Checking'].id,
+    });
+    await openView(page, 'Bills');
+    await row(page, 'HELOC payment').waitFor();
+    expect((await cells(page, 'HELOC payment')).at(-1)).toBe('Edit Managed from the line of credit');
+    expect((await cells(page, 'Visa Rewards payment')).at(-1)).toBe('Edit Managed from the card');
   });
 });

@@ -156,7 +156,8 @@ describe('Cash Flow of a realistic household', () => {
     const { page } = s;
     const before = await strip(page).textContent();
     const mortgage = row(page, 'Mortgage');
-    await mortgage.getByRole('button', { name: 'Mark complete' }).click();
+    // Each tick is named with its item, so a list of buttons tells them apart.
+    await mortgage.getByRole('button', { name: 'Mark complete: Mortgage', exact: true }).click();
     await mortgage.getByRole('button', { name: 'Mark incomplete' }).waitFor();
     expect(await strip(page).textContent()).toMatch(/^1 of \d+ settled/);
     expect(await section(page, 'Bills').locator('.cf-section-progress').textContent()).toMatch(/^\d+ of \d+ pending$/);

@@ -84,6 +84,7 @@ describe('the Dashboard from the welcome screen', () => {
     expect(await page.evaluate(() => (window as unknown as { dashboardSeen?: boolean }).dashboardSeen ?? false)).toBe(false);
     await page.getByRole('button', { name: 'Add your first account' }).click();
     await expect.poll(() => main(page).getAttribute('data-view')).toBe('accounts');
+    await page.getByRole('dialog', { name: 'New account', exact: true }).waitFor();
   });
 
   it('with a first account shows its tile, a chart and the table', async () => {

@@ -151,9 +151,18 @@ describe('the Events view', () => {
     await form.getByPlaceholder('Retire, Graduate, Move to Austin…').fill('   ');
     await save.click();
     expect(await form.getByRole('alert').textContent()).toBe('Label is required.');
+    // Zero-width spaces show nothing: no label either.
+    await form.getByPlaceholder('Retire, Graduate, Move to Austin…').fill('\u200B\u200B');
+    await save.click();
+    expect(await form.getByRole('alert').textContent()).toBe('Label is required.');
     await form.getByPlaceholder('Retire, Graduate, Move to Austin…').fill('Move to Austin');
     await save.click();
     expect(await form.getByRole('alert').textContent()).toBe('Date is required.');
+    // A year below 1000 is refused (it was once listed as 1950).
+    await form.getByLabel('Date').fill('0050-06-05');
+    await save.click();
+    expect(await form.getByRole('alert').textContent()).toBe('Enter a date with a four-digit year, from 1000 on');
+    expect((await milestones()).some((m) => m.label === 'Move to Austin')).toBe(false);
     await form.getByLabel('Date').fill('2030-06-15');
     // A second click on the chosen emoji clears it; a typed one takes its place.
     const house = form.getByRole('button', { name: '🏠' });
@@ -301,6 +310,10 @@ describe('the Events view', () => {
       await expect.poll(async () => (await row(section('Milestones'), 'Move to Austin').locator('td').allInnerTexts())[0]).toBe(typed);
       await row(section('Milestones'), 'Move to Austin').getByRole('button', { name: 'Edit' }).click();
     }
+    // Eleven seen characters stay as typed, refused with the reason.
+    await emoji.fill('🎓'.repeat(11));
+    expect(await emoji.inputValue()).toBe('🎓'.repeat(11));
+    expect(await form.locator('.field-error').textContent()).toBe('Use at most 10 characters');
     await form.getByRole('button', { name: 'Cancel' }).click();
   });
 

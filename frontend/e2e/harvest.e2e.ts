@@ -243,10 +243,15 @@ describe('Harvest', () => {
     expect((await sandboxes()).find((s) => s.id === target.id)?.label).toBe('Half pay at 61');
     expect(await sidebar().locator('.harvest-sandbox.is-selected').textContent()).toContain('Half pay at 61');
 
-    // Cancel leaves the name as it was and sends nothing.
-    await main().getByTitle('Rename scenario').click();
-    await main().getByRole('textbox', { name: 'Scenario name' }).fill('Never saved');
+    // A blank name is refused in words, and nothing is sent.
     const since = mark();
+    await main().getByTitle('Rename scenario').click();
+    await main().getByRole('textbox', { name: 'Scenario name' }).fill('   ');
+    await main().getByRole('textbox', { name: 'Scenario name' }).press('Enter');
+    expect(await main().locator('.harvest-rename').getByRole('alert').textContent()).toBe('Enter a scenario name');
+
+    // Cancel leaves the name as it was and sends nothing.
+    await main().getByRole('textbox', { name: 'Scenario name' }).fill('Never saved');
     await main().getByRole('button', { name: 'Cancel' }).click();
     await poll(() => selectedName().textContent()).toBe('Half pay at 61');
     await settle();
@@ -283,7 +288,7 @@ describe('Harvest', () => {
     expect(what.months['2030-05-01'].income_applied[String(salary.id)]).toBeGreaterThan(0);
     expect(what.months['2030-06-01'].income_applied[String(salary.id)]).toBeUndefined();
 
-    await row.getByRole('button', { name: '✎' }).click();
+    await row.getByRole('button', { name: /^Edit / }).click();
     expect(await panel().getByRole('heading').textContent()).toBe('Edit income stop');
     expect(await field(panel(), 'Income stream').locator('.harvest-readonly').textContent()).toBe('Salary');
     await pickMonth(panel(), 'Stop from month', 2031, 'Jan');
@@ -294,9 +299,19 @@ describe('Harvest', () => {
     expect((await api.get<SandboxCutoff[]>(`/sandboxes/${sandbox.id}/cutoffs`)).map((c) => [c.income_stream_id, c.effective_month]))
       .toEqual([[salary.id, '2031-01-01']]);
 
+    // The removal asks first, naming what goes, and says what went.
+    await row.getByRole('button', { name: 'Remove the stop of Salary', exact: true }).click();
+    const question = page.getByRole('alertdialog');
+    expect(await question.textContent()).toContain(
+      'Remove the stop of "Salary" from this scenario? The income then runs on here as in your live forecast.',
+    );
+    await question.getByRole('button', { name: 'Cancel' }).click();
+    expect(await row.count()).toBe(1);
     since = mark();
-    await row.getByRole('button', { name: '×' }).click();
+    await row.getByRole('button', { name: 'Remove the stop of Salary', exact: true }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Remove' }).click();
     await poll(() => row.count()).toBe(0);
+    await poll(() => page.getByRole('status').textContent()).toBe('✓Removed the stop of "Salary" from this scenario');
     expect(since('DELETE').map((s) => s.path)).toEqual([`/sandboxes/${sandbox.id}/cutoffs/${salary.id}`]);
     expect(await api.get(`/sandboxes/${sandbox.id}/cutoffs`)).toEqual([]);
   });
@@ -315,7 +330,7 @@ describe('Harvest', () => {
     await panel().getByRole('button', { name: 'Add stop' }).click();
     const row = section.locator('.harvest-row');
     await poll(() => row.textContent()).toBe('Mortgagestops from July 2044✎×');
-    await row.getByRole('button', { name: '✎' }).click();
+    await row.getByRole('button', { name: /^Edit / }).click();
     expect(await panel().getByRole('heading').textContent()).toBe('Edit expense stop');
     await pickMonth(panel(), 'Stop from month', 2045, 'Jul');
     await panel().getByRole('button', { name: 'Save changes' }).click();
@@ -351,7 +366,7 @@ describe('Harvest', () => {
       deposit_account_id: null, escalation_rate: expect.closeTo(0.018, 12),
     }]);
 
-    await row.getByRole('button', { name: '✎' }).click();
+    await row.getByRole('button', { name: /^Edit / }).click();
     expect(await panel().getByRole('heading').textContent()).toBe('Edit income stream');
     // The advanced options start open: the stream has a COLA.
     expect(await field(panel(), 'Annual COLA %').locator('input').inputValue()).toBe('1.8');
@@ -364,7 +379,11 @@ describe('Harvest', () => {
     expect([stored.amount, stored.frequency, stored.end_month, stored.escalation_rate])
       .toEqual([990, 'biweekly', '2050-12-01', expect.closeTo(0.018, 12)]);
 
-    await row.getByRole('button', { name: '×' }).click();
+    // A removal that fails says so; the lists are read again.
+    await api.del(`/sandboxes/${sandbox.id}/income_streams/${stored.id}`).catch(() => undefined);
+    await row.getByRole('button', { name: 'Remove Pension', exact: true }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Remove' }).click();
+    await poll(() => page.locator('.toast-error .toast-message').textContent()).toMatch(/^Could not remove "Pension": /);
     await poll(() => row.count()).toBe(0);
     expect(await api.get(`/sandboxes/${sandbox.id}/income_streams`)).toEqual([]);
   });
@@ -392,12 +411,12 @@ describe('Harvest', () => {
       .toEqual([310, 'monthly', data.accounts['Joint Checking'].id, 'Health']);
 
     // Saved untouched, the stored expense stays as it is.
-    await row.getByRole('button', { name: '✎' }).click();
+    await row.getByRole('button', { name: /^Edit / }).click();
     await panel().getByRole('button', { name: 'Save changes' }).click();
     await panel().waitFor({ state: 'detached' });
     expect(await api.get<SandboxBill[]>(`/sandboxes/${sandbox.id}/bills`)).toEqual([stored]);
 
-    await row.getByRole('button', { name: '✎' }).click();
+    await row.getByRole('button', { name: /^Edit / }).click();
     expect(await panel().getByRole('heading').textContent()).toBe('Edit expense');
     expect(await panel().getByPlaceholder('Optional').inputValue()).toBe('Health');
     await field(panel(), 'Frequency').locator('select').selectOption({ label: 'Annual' });
@@ -406,7 +425,7 @@ describe('Harvest', () => {
     await poll(() => row.textContent()).toBe('Long-term care$310.00/annual · January 2040 – December 2045✎×');
 
     // Every optional field emptied is stored empty.
-    await row.getByRole('button', { name: '✎' }).click();
+    await row.getByRole('button', { name: /^Edit / }).click();
     const clears: [keyof SandboxBill, () => Promise<unknown>][] = [
       ['category', () => panel().getByPlaceholder('Optional').fill('')],
       ['pay_from_account_id', () => field(panel(), 'Pay from account').locator('select').selectOption('')],

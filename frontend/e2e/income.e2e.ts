@@ -39,6 +39,12 @@ describe('the Income view', () => {
     expect(tutoring.slice(0, 5)).toEqual(['Tutoring', '$120.00', 'Weekly', 'January 2026', 'June 2028']);
     expect(await streamRow('Salary').locator('td').nth(2).textContent()).toBe('Twice a month');
     expect(await streamRow('Rental Income').locator('td').nth(4).textContent()).toBe('Ongoing');
+    // The help names the form that models a raise, not a field the stream form lacks.
+    await page.getByRole('button', { name: '? How this works' }).click();
+    expect(await page.locator('.help-body p').nth(1).innerText()).toBe(
+      'Set the frequency (monthly, twice a month, weekly) and which account the money lands in. To model a raise or a COLA increase, add an adjustment to the stream: a new monthly amount from a chosen month, or a percentage raise typed with % (2.5%).',
+    );
+    await page.getByTitle('Dismiss help').click();
     expect(s.pageErrors).toEqual([]);
   });
 
@@ -178,10 +184,21 @@ describe('the Income view', () => {
     for (const [text, message] of [
       ['abc%', 'Invalid percentage — try something like 2%'],
       ['4850abc', 'Enter a dollar amount or a percentage (e.g. 2%)'],
+      // Read exactly or refused with the reason, never stored as another number.
+      ['4,85', 'Use a point for a fraction (4.85); a comma only separates thousands (1,250)'],
+      ['1,5%', 'Use a point for a fraction (4.85); a comma only separates thousands (1,250)'],
+      ['1e3', 'Enter a dollar amount or a percentage (e.g. 2%)'],
+      ['1e13', 'Enter a dollar amount or a percentage (e.g. 2%)'],
+      ['0x10', 'Enter a dollar amount or a percentage (e.g. 2%)'],
+      ['Infinity', 'Enter a dollar amount or a percentage (e.g. 2%)'],
+      ['４８５０', 'Type the digits 0 to 9'],
+      ['٤٨٥٠', 'Type the digits 0 to 9'],
+      ['5000%', 'Enter a raise no higher than 1000%'],
     ]) {
       await amount.fill(text);
       expect(await form.getByRole('button', { name: 'Save adjustment' }).isDisabled()).toBe(true);
       expect(await form.locator('.field-error').textContent()).toBe(message);
+      expect(await amount.inputValue()).toBe(text);
     }
 
     // January 2028: the December raise to 2,575 is the amount before it.

@@ -15,7 +15,15 @@ export async function openView(page: Page, navLabel: string): Promise<void> {
   const welcome = page.getByRole('button', { name: 'Add your first account' });
   const settled = page.locator('main button:not([disabled])', { hasText: 'Refresh' });
   await welcome.or(settled).first().waitFor();
-  if ((await welcome.count()) > 0) await welcome.click();
+  if ((await welcome.count()) > 0) {
+    await welcome.click();
+    // The welcome button opens the new-account form; closed untouched, it
+    // asks nothing.
+    const form = page.getByRole('dialog', { name: 'New account', exact: true });
+    await form.waitFor();
+    await page.keyboard.press('Escape');
+    await form.waitFor({ state: 'detached' });
+  }
   await page.locator('.nav-item', { hasText: navLabel }).click();
 }
 

@@ -115,7 +115,7 @@ describe('Prune on a realistic household', () => {
     const help = await page.locator('.help-body p').allTextContents();
     expect(help).toHaveLength(3);
     expect(help[0]).toMatch(/^Prune builds a debt payoff cascade — each month/);
-    expect(help[1]).toMatch(/^Set an extra monthly budget to accelerate payoff\./);
+    expect(help[1]).toMatch(/^Set your monthly debt budget — the total for all cards, starting at their minimums; anything\s+above the minimums speeds up payoff\./);
     expect(help[2]).toBe('Click Apply strategy to write the cascade into your forecast. The projection will update immediately to show new payoff dates.');
   });
 

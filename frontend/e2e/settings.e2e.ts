@@ -29,7 +29,7 @@ describe('the Settings view', () => {
 
   it('shows the stored horizon of a new database as 40 years, and the fixed About box', async () => {
     await page.getByRole('heading', { name: 'Settings' }).waitFor();
-    expect(await page.getByText('Configure your projection horizon, display preferences, and default account.').count()).toBe(1);
+    expect(await page.getByText('Configure your projection horizon and display preferences.').count()).toBe(1);
     expect(await horizon().inputValue()).toBe('40');
     expect(await callout()).toBe('🌸 Projecting 40 years into the future — through January 2067.');
     expect(await horizon().locator('option').allTextContents()).toEqual([
@@ -38,6 +38,9 @@ describe('the Settings view', () => {
     expect(await page.getByLabel('Account forecast table — months to show').inputValue()).toBe('24');
     expect(await page.locator('.about-rows').innerText()).toBe(
       'App\n🌸 Tillora\nVersion\n1.0.0-beta.1\nAPI endpoint\n127.0.0.1:8000\nDatabase\nSQLite',
+    );
+    expect(await page.getByText('Account forecast table — months to show').locator('xpath=../..').locator('.field-hint').textContent()).toBe(
+      "Kept with your settings. The Dashboard's account table shows the months of the chart's range (1Y to All), so this choice does not change it.",
     );
     expect(s.pageErrors).toEqual([]);
   });
@@ -144,6 +147,35 @@ describe('the Settings view', () => {
     await s.navigate('Income');
     await page.getByRole('button', { name: '? How this works' }).waitFor();
     expect(s.pageErrors).toEqual([]);
+  });
+
+  it('asks before leaving with unsaved changes: keeping them stays, discarding leaves them unsaved', async () => {
+    await s.open('Settings');
+    const stored = (await settings()).projection_end_year;
+    const question = page.getByRole('alertdialog', { name: 'You have changes that are not saved. Discard them?' });
+    await horizon().selectOption({ label: '30 years' });
+    await s.navigate('Income');
+    await question.waitFor();
+    await question.getByRole('button', { name: 'Keep editing' }).click();
+    expect(await horizon().inputValue()).toBe('30');
+    await page.getByLabel('Account forecast table — months to show').selectOption({ label: '12 months (1 year)' });
+    await s.navigate('Income');
+    await question.getByRole('button', { name: 'Discard changes' }).click();
+    await page.getByRole('heading', { name: 'Income' }).waitFor();
+    await s.navigate('Settings');
+    expect(await horizon().inputValue()).not.toBe('30');
+    expect((await settings()).projection_end_year).toBe(stored);
+
+    // Saved changes leave without a question.
+    await horizon().selectOption({ label: '30 years' });
+    const patched = saved();
+    await page.getByRole('button', { name: 'Save settings' }).click();
+    await patched;
+    await s.toast('Settings saved');
+    await s.navigate('Income');
+    await page.getByRole('heading', { name: 'Income' }).waitFor();
+    expect(await question.count()).toBe(0);
+    expect((await settings()).projection_end_year).toBe(2057);
   });
 
   it('screenshots in both themes', async () => {

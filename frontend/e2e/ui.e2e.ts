@@ -38,9 +38,13 @@ describe('the interface on a fresh database', () => {
     expect(pageErrors).toEqual([]);
   });
 
-  it('leads from the welcome screen to Accounts', async () => {
+  it('leads from the welcome screen to the new-account form in Accounts', async () => {
     await page.getByRole('button', { name: 'Add your first account' }).click();
     await expect.poll(() => page.locator('main').getAttribute('data-view')).toBe('accounts');
+    const form = page.getByRole('dialog', { name: 'New account', exact: true });
+    await form.waitFor();
+    await page.keyboard.press('Escape');
+    await form.waitFor({ state: 'detached' });
     expect(await page.getByText('Welcome to Tillora').count()).toBe(0);
     expect(await navEntry(page, 'Accounts').getAttribute('aria-current')).toBe('page');
   });

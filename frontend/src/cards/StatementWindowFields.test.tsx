@@ -42,10 +42,10 @@ describe('StatementWindowFields', () => {
       .toBe("$0 carries forward — you've entered more than this card's balance.");
   });
 
-  it('reports each change as a whole form', () => {
+  it('reports each change as a whole form, the text as typed', () => {
     const { onChange } = draw(500, { paid: false, m1: '', m2: '' });
     fireEvent.click(screen.getByLabelText('Already paid'));
     fireEvent.change(screen.getByPlaceholderText('Not posted yet'), { target: { value: '$12.5x' } });
-    expect(onChange.mock.calls).toEqual([[{ paid: true, m1: '', m2: '' }], [{ paid: false, m1: '', m2: '12.5' }]]);
+    expect(onChange.mock.calls).toEqual([[{ paid: true, m1: '', m2: '' }], [{ paid: false, m1: '', m2: '$12.5x' }]]);
   });
 });

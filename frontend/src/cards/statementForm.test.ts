@@ -18,7 +18,7 @@ describe('statement form', () => {
 
   it.each<[string, StatementForm, ReturnType<typeof statementFormBody>]>([
     ['empty', { paid: false, m1: '', m2: '' }, { paid_this_month: false, m1_amount: null, m2_amount: null }],
-    ['amounts', { paid: false, m1: '$1,200.50', m2: '300' }, { paid_this_month: false, m1_amount: 1200.5, m2_amount: 300 }],
+    ['amounts', { paid: false, m1: '1,200.50', m2: '300' }, { paid_this_month: false, m1_amount: 1200.5, m2_amount: 300 }],
     ['paid drops this month\'s amount', { paid: true, m1: '420', m2: '' }, { paid_this_month: true, m1_amount: null, m2_amount: null }],
     ['a text with no digit is blank', { paid: false, m1: ' $. ', m2: '-' }, { paid_this_month: false, m1_amount: null, m2_amount: null }],
     ['zero is an amount', { paid: false, m1: '0', m2: '' }, { paid_this_month: false, m1_amount: 0, m2_amount: null }],

@@ -4,8 +4,8 @@
 
 import type { StatementWindow } from '../answers';
 import { addMonths, currentYearMonth, type YearMonth } from '../format/months';
-import { parseMoney, toCents } from '../format/money';
-import { readAmount } from '../format/inputRules';
+import { toCents } from '../format/money';
+import { readAmount, typedAmount } from '../format/inputRules';
 
 export interface StatementForm {
   paid: boolean;
@@ -37,8 +37,8 @@ export function statementFormFromWindow(window: StatementWindow | null | undefin
 export function statementFormBody(form: StatementForm): StatementWindowBody {
   return {
     paid_this_month: form.paid,
-    m1_amount: form.paid || isBlankAmount(form.m1) ? null : parseMoney(form.m1),
-    m2_amount: isBlankAmount(form.m2) ? null : parseMoney(form.m2),
+    m1_amount: form.paid || isBlankAmount(form.m1) ? null : typedAmount(form.m1),
+    m2_amount: isBlankAmount(form.m2) ? null : typedAmount(form.m2),
   };
 }
 
@@ -73,8 +73,8 @@ export function statementCarryOver(balance: number, form: StatementForm, today: 
   const m1Blank = isBlankAmount(form.m1);
   const m2Blank = isBlankAmount(form.m2);
   if (!form.paid && m1Blank && m2Blank) return { kind: 'none' };
-  const m1 = form.paid || m1Blank ? 0 : parseMoney(form.m1);
-  const m2 = m2Blank ? 0 : parseMoney(form.m2);
+  const m1 = form.paid || m1Blank ? 0 : typedAmount(form.m1);
+  const m2 = m2Blank ? 0 : typedAmount(form.m2);
   const remainder = balance - m1 - m2;
   if (toCents(remainder) > 0) return { kind: 'carries', month: addMonths(today, m2Blank ? 1 : 2), amount: remainder };
   return { kind: 'covered' };

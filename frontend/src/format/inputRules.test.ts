@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  graphemeCount, limitGraphemes, monthOrderReason, patchOf, readAmount, readEndYear, readLabel, readPercent, readWhole,
+  COMMA_REASON, DIGITS_REASON, graphemeCount, limitGraphemes, typedAmount, monthOrderReason, optionalText, patchOf, readAmount, readEndYear, readLabel, readPercent, readWhole,
   shownReason,
 } from './inputRules';
 
@@ -23,6 +23,30 @@ describe('amounts as typed', () => {
     ['1000000000000', {}, 1e12, null],
     ['1000000000000.01', {}, null, 'Enter an amount no larger than $1,000,000,000,000'],
     ['-12345678901234567890', { sign: 'any' }, null, 'Enter an amount no larger than $1,000,000,000,000'],
+    // Written as people write amounts: thousands commas in groups of three,
+    // a leading sign; anything else is refused with a reason, never read as
+    // some other number.
+    ['1,250', {}, 1250, null],
+    ['12,345,678.90', {}, 12345678.9, null],
+    ['+45', {}, 45, null],
+    [' 45.50 ', {}, 45.5, null],
+    ['4,85', {}, null, COMMA_REASON],
+    ['1,25,000', {}, null, COMMA_REASON],
+    ['1250,', {}, null, COMMA_REASON],
+    [',250', {}, null, COMMA_REASON],
+    ['4 850', {}, null, 'Enter an amount such as 120 or 45.50'],
+    ['1e3', {}, null, 'Enter an amount such as 120 or 45.50'],
+    ['1e13', {}, null, 'Enter an amount such as 120 or 45.50'],
+    ['0x10', {}, null, 'Enter an amount such as 120 or 45.50'],
+    ['Infinity', {}, null, 'Enter an amount such as 120 or 45.50'],
+    ['-Infinity', { sign: 'any' }, null, 'Enter an amount such as 120 or 45.50'],
+    ['NaN', {}, null, 'Enter an amount such as 120 or 45.50'],
+    ['$45', {}, null, 'Enter an amount such as 120 or 45.50'],
+    ['45%', {}, null, 'Enter an amount such as 120 or 45.50'],
+    ['--5', { sign: 'any' }, null, 'Enter an amount such as 120 or 45.50'],
+    ['１２３', {}, null, DIGITS_REASON],
+    ['١٢٣', {}, null, DIGITS_REASON],
+    ['12٣', {}, null, DIGITS_REASON],
   ] as const)('%j with %j reads %s (%s)', (text, rule, value, reason) => {
     expect(readAmount(text, rule)).toEqual({ value, reason });
   });
@@ -37,7 +61,20 @@ describe('percentages as typed', () => {
     ['', null, null],
     ['-3', null, 'Enter a rate of 0 or more, without a minus sign'],
     ['-', null, 'Enter a percentage such as 4.25'],
+    ['1000', 10, null],
+    ['1000.01', null, 'Enter a rate no higher than 1000%'],
     ['1001', null, 'Enter a rate no higher than 1000%'],
+    ['0', 0, null],
+    ['-0', 0, null],
+    ['-0.01', null, 'Enter a rate of 0 or more, without a minus sign'],
+    ['4.25%', 0.0425, null],
+    [' 7 % ', 0.07, null],
+    ['1,5%', null, COMMA_REASON],
+    ['1,5', null, COMMA_REASON],
+    ['5%%', null, 'Enter a percentage such as 4.25'],
+    ['1e3', null, 'Enter a percentage such as 4.25'],
+    ['Infinity', null, 'Enter a percentage such as 4.25'],
+    ['４.２５', null, DIGITS_REASON],
   ] as const)('%j reads %s', (text, value, reason) => {
     expect(readPercent(text)).toEqual({ value, reason });
   });
@@ -50,6 +87,8 @@ describe('whole numbers', () => {
     ['0', { noun: 'number of months', min: 1 }, null, 'Enter a whole number of months, at least 1'],
     ['', { optional: true }, null, null],
     ['', {}, null, 'Enter a whole number'],
+    ['0x10', {}, null, 'Enter a whole number, without a point'],
+    ['１２', {}, null, DIGITS_REASON],
   ] as const)('%j with %j', (text, rule, value, reason) => {
     expect(readWhole(text, rule)).toEqual({ value, reason });
   });
@@ -75,6 +114,23 @@ describe('labels, months and shown reasons', () => {
     expect(readLabel(' Rent ')).toEqual({ value: ' Rent ', reason: null });
     expect(readLabel('   ').reason).toBe('Enter a label');
     expect(readLabel('', 'name').reason).toBe('Enter a name');
+  });
+
+  it.each([
+    ['zero-width spaces', '\u200B\u200B'],
+    ['a word joiner and a byte-order mark', ' \u2060\uFEFF '],
+    ['a zero-width joiner between blanks', ' \u200D '],
+  ])('a label of %s only is blank', (_name, text) => {
+    expect(readLabel(text).reason).toBe('Enter a label');
+    expect(optionalText(text)).toBeNull();
+  });
+
+  it('a label with a visible character among invisible ones is kept as typed', () => {
+    expect(readLabel('\u200BRent')).toEqual({ value: '\u200BRent', reason: null });
+  });
+
+  it('a running total counts what reads as an amount, and 0 for what does not', () => {
+    expect([typedAmount('1,250.5'), typedAmount('-20'), typedAmount('4,85'), typedAmount('')]).toEqual([1250.5, -20, 0, 0]);
   });
 
   it.each([

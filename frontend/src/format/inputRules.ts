@@ -12,11 +12,49 @@ export type Reading<T> = { value: T; reason: null } | { value: null; reason: str
 const ok = <T>(value: T): Reading<T> => ({ value, reason: null });
 const refused = <T>(reason: string): Reading<T> => ({ value: null, reason });
 
-const blank = (text: string | null | undefined) => (text ?? '').trim() === '';
+// Characters that show nothing: a label made only of them (and blanks) is
+// as empty as a blank one.
+const INVISIBLE = /[\s\u00AD\u034F\u061C\u115F\u1160\u180E\u200B-\u200F\u202A-\u202E\u2060-\u2064\u3164\uFEFF]/gu;
+export const isBlankText = (text: string | null | undefined) => (text ?? '').replace(INVISIBLE, '') === '';
+const blank = isBlankText;
 
-// A plain decimal: an optional minus, digits with at most one point.
-const DECIMAL = /^-?(\d+\.?\d*|\.\d+)$/;
+// A number as a person writes it: digits, with commas only between groups
+// of three ("1,250"), and at most one point. Exponents, hexadecimal,
+// "Infinity" and digits of other scripts are not read, so nothing typed is
+// taken for another number.
+const NUMBER = /^(?:\d+|\d{1,3}(?:,\d{3})+)(?:\.\d*)?$|^\.\d+$/;
 const WHOLE = /^-?\d+$/;
+
+export const COMMA_REASON = 'Use a point for a fraction (4.85); a comma only separates thousands (1,250)';
+export const DIGITS_REASON = 'Type the digits 0 to 9';
+
+export interface NumberRead {
+  value: number;
+  // Whether the text ended in "%".
+  percent: boolean;
+}
+
+// The number a field's text holds, with an optional leading sign ("-" or
+// "+") and, when `percentSign` allows it, a trailing "%"; otherwise the
+// reason, `example` when nothing more precise can be said.
+export function readNumber(text: string | null | undefined, example: string, percentSign = false): Reading<NumberRead> {
+  let t = (text ?? '').trim();
+  const percent = percentSign && t.endsWith('%');
+  if (percent) t = t.slice(0, -1).trimEnd();
+  let negative = false;
+  if (t.startsWith('-') || t.startsWith('+')) {
+    negative = t.startsWith('-');
+    t = t.slice(1);
+  }
+  if (!NUMBER.test(t)) {
+    if (/[^\d]/u.test(t) && /\p{Nd}/u.test(t.replace(/\d/g, ''))) return refused(DIGITS_REASON);
+    if (/^[\d.,]+$/.test(t) && t.includes(',') && (t.match(/\./g) ?? []).length <= 1) return refused(COMMA_REASON);
+    return refused(example);
+  }
+  const n = Number(t.replace(/,/g, ''));
+  const value = negative && n !== 0 ? -n : n;
+  return ok({ value, percent });
+}
 
 export type Sign = 'any' | 'nonnegative' | 'positive';
 
@@ -32,13 +70,20 @@ const limitText = '$1,000,000,000,000';
 export function readAmount(text: string | null | undefined, rule: AmountRule = {}): Reading<number | null> {
   const t = (text ?? '').trim();
   if (t === '') return rule.optional ? ok(null) : refused('Enter an amount');
-  if (!DECIMAL.test(t)) return refused('Enter an amount such as 120 or 45.50');
-  const n = Number(t);
+  const read = readNumber(t, 'Enter an amount such as 120 or 45.50');
+  if (read.reason !== null) return refused(read.reason);
+  const n = read.value.value;
   if (!Number.isFinite(n) || Math.abs(n) > AMOUNT_LIMIT) return refused(`Enter an amount no larger than ${limitText}`);
   const sign = rule.sign ?? 'nonnegative';
   if (sign === 'nonnegative' && n < 0) return refused('Enter an amount of 0 or more, without a minus sign');
   if (sign === 'positive' && !(n > 0)) return refused('Enter an amount above 0, without a minus sign');
   return ok(n === 0 ? 0 : n);
+}
+
+// What a field's amount counts in a running total beside the form: 0 while
+// the text is blank or reads as no amount (its reason holds the save back).
+export function typedAmount(text: string | null | undefined): number {
+  return readAmount(text, { optional: true, sign: 'any' }).value ?? 0;
 }
 
 // A required amount: the number, or the reason.
@@ -56,8 +101,9 @@ const cleanFraction = (n: number) => Number((n / 100).toPrecision(12));
 export function readPercent(text: string | null | undefined, required = false): Reading<number | null> {
   const t = (text ?? '').trim();
   if (t === '') return required ? refused('Enter a rate') : ok(null);
-  if (!DECIMAL.test(t)) return refused('Enter a percentage such as 4.25');
-  const n = Number(t);
+  const read = readNumber(t, 'Enter a percentage such as 4.25', true);
+  if (read.reason !== null) return refused(read.reason);
+  const n = read.value.value;
   if (n < 0) return refused('Enter a rate of 0 or more, without a minus sign');
   if (!(n <= PERCENT_LIMIT)) return refused(`Enter a rate no higher than ${PERCENT_LIMIT}%`);
   return ok(cleanFraction(n));
@@ -76,7 +122,7 @@ export function readWhole(text: string | null | undefined, rule: WholeRule = {})
   const t = (text ?? '').trim();
   const noun = rule.noun ?? 'number';
   if (t === '') return rule.optional ? ok(null) : refused(`Enter a whole ${noun}`);
-  if (!WHOLE.test(t)) return refused(`Enter a whole ${noun}, without a point`);
+  if (!WHOLE.test(t)) return refused(/\p{Nd}/u.test(t.replace(/\d/g, '')) ? DIGITS_REASON : `Enter a whole ${noun}, without a point`);
   const n = Number(t);
   const min = rule.min ?? 0;
   const max = rule.max ?? Number.MAX_SAFE_INTEGER;
@@ -86,7 +132,8 @@ export function readWhole(text: string | null | undefined, rule: WholeRule = {})
   return ok(n);
 }
 
-// A required label: the text as typed (its spaces kept), or the reason.
+// A required label: the text as typed (its spaces kept), or the reason; a
+// label of blanks and invisible characters only is no label.
 export function readLabel(text: string | null | undefined, noun = 'label'): Reading<string> {
   return blank(text) ? refused(`Enter a ${noun}`) : ok(text as string);
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { filterNumericInput, formatMoney, formatMoneyCompact, formatSignedMoney, parseIntOrNull, parseMoney, toCents } from './money';
+import { formatMoney, formatMoneyCompact, formatSignedMoney, parseIntOrNull, parseMoney, toCents } from './money';
 
 describe('formatMoney', () => {
   it.each([
@@ -68,21 +68,6 @@ describe('parseIntOrNull', () => {
     [undefined, null],
   ])('%j reads %s', (value, expected) => {
     expect(parseIntOrNull(value)).toBe(expected);
-  });
-});
-
-describe('filterNumericInput', () => {
-  // Points and minus signs are kept wherever they are typed: the field's
-  // rule refuses a misplaced one with a reason instead of a changed number.
-  it.each([
-    ['-12-3.4.5', 'money', '-12-3.4.5'],
-    ['12.5', 'integer', '12.5'],
-    ['-5', 'integer', '-5'],
-    ['-4.5', 'percent', '-4.5'],
-    ['$1,234.50', 'money', '1234.50'],
-    ['abc', 'integer', ''],
-  ] as const)('%s as %s gives %s', (text, kind, expected) => {
-    expect(filterNumericInput(text, kind)).toBe(expected);
   });
 });
 

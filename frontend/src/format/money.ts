@@ -83,13 +83,5 @@ export function parseIntOrNull(value: unknown): number | null {
   return Number.isNaN(n) ? null : n;
 }
 
+// What a numeric field holds, for the keyboard it asks for.
 export type NumericKind = 'money' | 'percent' | 'integer';
-
-// Applied to every keystroke of a numeric input: only digits, points and
-// minus signs stay (a pasted "$1,234.50" becomes "1234.50"). A point or a
-// minus in the wrong place is kept, not dropped, so "12.5" typed as a count
-// or "-5" typed as a year is refused where it is typed instead of being read
-// as 125 or 5.
-export function filterNumericInput(text: string, _kind: NumericKind = 'money'): string {
-  return text.replace(/[^0-9.-]/g, '');
-}

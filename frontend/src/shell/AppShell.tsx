@@ -6,9 +6,11 @@
 // when shown. Each navigation to Cash Flow raises a counter that is part of
 // the view's key, so it is rebuilt on the month it is given even when it is
 // already shown.
-import { useCallback, useState, type ComponentType } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type ComponentType } from 'react';
 import { useApp } from '../store/AppProvider';
+import { DiscardDialog } from '../widgets/overlays';
 import { Toast } from '../widgets/Toast';
+import { hasUnsavedChanges } from '../widgets/unsaved';
 import { BootErrorScreen, BootScreen } from './BootScreens';
 import { Logo } from './Logo';
 import { navItems, settingsNavItem, shownView, type NavItem, type ViewId } from './navItems';
@@ -39,14 +41,31 @@ export function AppShell({ views }: { views: ViewTable }) {
   const [navParams, setNavParams] = useState<Record<string, NavParams>>({});
   const [cashflowVisits, setCashflowVisits] = useState(0);
 
-  const navigateTo = useCallback<NavigateTo>(
-    (view, params = {}) => {
+  const go = useCallback(
+    (view: string, params: NavParams) => {
       setNavParams((p) => ({ ...p, [view]: params }));
       if (view === 'cashflow') setCashflowVisits((n) => n + 1);
       setView(view);
     },
     [setView],
   );
+  // Leaving a view unmounts it with whatever was typed in it: while anything
+  // typed is unsaved, the navigation waits for the person's answer.
+  const [pending, setPending] = useState<{ view: string; params: NavParams } | null>(null);
+  const navigateTo = useCallback<NavigateTo>(
+    (view, params = {}) => {
+      if (hasUnsavedChanges()) setPending({ view, params });
+      else go(view, params);
+    },
+    [go],
+  );
+
+  // A view opens at its top, not at the scroll position of the one before.
+  const main = useRef<HTMLElement>(null);
+  const shownKey = `${activeView}-${cashflowVisits}`;
+  useLayoutEffect(() => {
+    if (main.current) main.current.scrollTop = 0;
+  }, [shownKey]);
 
   if (loading) return <BootScreen />;
   if (bootError !== null) return <BootErrorScreen error={bootError} onRetry={retryBoot} />;
@@ -74,16 +93,26 @@ export function AppShell({ views }: { views: ViewTable }) {
           />
         </div>
       </nav>
-      <main className="main" data-view={viewId} data-month={initialMonth}>
+      <main ref={main} className="main" data-view={viewId} data-month={initialMonth}>
         {View && (
           <View
             key={viewId === 'cashflow' ? `cashflow-${cashflowVisits}` : viewId}
             navigateTo={navigateTo}
             initialMonth={initialMonth}
+            openAdd={navParams[viewId]?.add === true}
           />
         )}
       </main>
       {notification && <Toast message={notification.message} kind={notification.kind} />}
+      {pending && (
+        <DiscardDialog
+          onKeep={() => setPending(null)}
+          onDiscard={() => {
+            setPending(null);
+            go(pending.view, pending.params);
+          }}
+        />
+      )}
     </div>
   );
 }

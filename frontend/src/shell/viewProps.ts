@@ -8,4 +8,6 @@ export interface ViewProps {
   navigateTo: NavigateTo;
   // Cash Flow's month to open on; undefined for the current month.
   initialMonth?: string;
+  // Accounts opens its new-account form at once ("Add your first account").
+  openAdd?: boolean;
 }

@@ -12,10 +12,13 @@ export interface ButtonProps {
   autoFocus?: boolean;
   submit?: boolean;
   title?: string;
+  // The name for assistive technology when the label alone does not say
+  // which item the button acts on ("Remove" in a list).
+  ariaLabel?: string;
 }
 
 export function Button({
-  children, onClick, variant = 'primary', size = 'md', disabled, icon, autoFocus, submit, title,
+  children, onClick, variant = 'primary', size = 'md', disabled, icon, autoFocus, submit, title, ariaLabel,
 }: ButtonProps) {
   return (
     <button
@@ -25,6 +28,7 @@ export function Button({
       disabled={disabled}
       autoFocus={autoFocus}
       title={title}
+      aria-label={ariaLabel}
     >
       {icon !== undefined && icon !== null && <span className="btn-icon" aria-hidden="true">{icon}</span>}
       {children}

@@ -87,4 +87,28 @@ describe('MonthPicker', () => {
     fireEvent.click(field());
     expect(popup()).toBeNull();
   });
+
+  it('moves among the months with the arrow keys, Home and End; one month is in the Tab order', () => {
+    render(<Harness initial="2026-03" />);
+    fireEvent.click(field());
+    const month = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+    expect(['Jan', 'Mar', 'Dec'].map((m) => month(m).tabIndex)).toEqual([-1, 0, -1]);
+    month('Mar').focus();
+    const key = (k: string) => fireEvent.keyDown(document.activeElement!, { key: k });
+    key('ArrowRight');
+    expect(document.activeElement).toBe(month('Apr'));
+    key('ArrowDown');
+    expect(document.activeElement).toBe(month('Aug'));
+    key('ArrowDown');
+    expect(document.activeElement).toBe(month('Dec'));
+    key('ArrowDown'); // no thirteenth month: it stays
+    expect(document.activeElement).toBe(month('Dec'));
+    key('Home');
+    expect(document.activeElement).toBe(month('Jan'));
+    key('ArrowLeft');
+    expect(document.activeElement).toBe(month('Jan'));
+    key('End');
+    fireEvent.click(document.activeElement!);
+    expect(changes).toEqual(['2026-12']);
+  });
 });

@@ -1,9 +1,11 @@
-// Form controls. Values travel as texts (numeric inputs included) so that a
-// half-typed amount survives until the form's rule (format/inputRules) reads
-// it or says why it cannot be read.
-import { createContext, useId, type ReactNode } from 'react';
+// Form controls. Values travel as texts (numeric inputs included), exactly
+// as typed: a half-typed amount survives until the form's rule
+// (format/inputRules) reads it or says why it cannot be read, and nothing
+// typed is dropped on the way, so "4,85" is refused instead of read as 485.
+import { createContext, useContext, useId, type ReactNode } from 'react';
 import type { Account } from '../answers';
-import { filterNumericInput, type NumericKind } from '../format/money';
+import type { NumericKind } from '../format/money';
+import { FieldsLocked } from './unsaved';
 
 export interface FieldProps {
   label: ReactNode;
@@ -45,11 +47,15 @@ export interface TextInputProps {
   onKeyDown?: (event: React.KeyboardEvent<HTMLInputElement>) => void;
 }
 
+// While its form's save runs a field is read-only (FieldsLocked): what would
+// be typed meanwhile could not be sent with it.
 export function TextInput({ value, onChange, placeholder, type = 'text', disabled, autoFocus, onKeyDown }: TextInputProps) {
+  const locked = useContext(FieldsLocked);
   return (
     <input
       className="input"
       type={type}
+      readOnly={locked}
       value={value ?? ''}
       placeholder={placeholder}
       disabled={disabled}
@@ -65,17 +71,19 @@ export interface MoneyInputProps extends Omit<TextInputProps, 'type'> {
 }
 
 export function MoneyInput({ value, onChange, kind = 'money', placeholder, disabled, autoFocus, onKeyDown }: MoneyInputProps) {
+  const locked = useContext(FieldsLocked);
   return (
     <input
       className="input mono"
       type="text"
+      readOnly={locked}
       inputMode={kind === 'integer' ? 'numeric' : 'decimal'}
       value={value ?? ''}
       placeholder={placeholder}
       disabled={disabled}
       autoFocus={autoFocus}
       onKeyDown={onKeyDown}
-      onChange={(e) => onChange(filterNumericInput(e.target.value, kind))}
+      onChange={(e) => onChange(e.target.value)}
     />
   );
 }
@@ -93,9 +101,20 @@ export interface SelectProps {
   disabled?: boolean;
 }
 
+// A locked select or switch keeps its focus and its value: the change is
+// not passed on, so the controlled control shows the value again.
 export function Select({ value, onChange, options, placeholder, disabled }: SelectProps) {
+  const locked = useContext(FieldsLocked);
   return (
-    <select className="input select" value={value ?? ''} disabled={disabled} onChange={(e) => onChange(e.target.value)}>
+    <select
+      className="input select"
+      value={value ?? ''}
+      disabled={disabled}
+      aria-readonly={locked || undefined}
+      onChange={(e) => {
+        if (!locked) onChange(e.target.value);
+      }}
+    >
       {placeholder !== undefined && <option value="">{placeholder}</option>}
       {options.map((o) => (
         <option key={o.value} value={o.value}>{o.label}</option>
@@ -114,6 +133,7 @@ export interface ToggleProps {
 // A check box drawn as a switch; it reports 1 or 0, as the stored flags are.
 export function Toggle({ checked, onChange, label, disabled }: ToggleProps) {
   const id = useId();
+  const locked = useContext(FieldsLocked);
   return (
     <span className="toggle">
       <input
@@ -122,7 +142,10 @@ export function Toggle({ checked, onChange, label, disabled }: ToggleProps) {
         className="toggle-input"
         checked={checked === true || checked === 1}
         disabled={disabled}
-        onChange={(e) => onChange(e.target.checked ? 1 : 0)}
+        aria-readonly={locked || undefined}
+        onChange={(e) => {
+          if (!locked) onChange(e.target.checked ? 1 : 0);
+        }}
       />
       <label htmlFor={id} className="toggle-track" aria-hidden="true"><span className="toggle-thumb" /></label>
       {label !== undefined && <label htmlFor={id} className="toggle-label">{label}</label>}

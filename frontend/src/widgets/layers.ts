@@ -7,6 +7,9 @@ import { useEffect, useRef, useState } from 'react';
 
 interface Layer {
   close: () => void;
+  // A panel or dialog keeps the focus inside its element until it closes.
+  trap: boolean;
+  element: () => HTMLElement | null;
 }
 
 const stack: Layer[] = [];
@@ -17,7 +20,67 @@ let topAtPress: Layer | undefined | null = null;
 
 const top = (): Layer | undefined => stack[stack.length - 1];
 
+// The controls Tab can reach inside an element, in page order.
+// (A page without layout, as in a test's document, counts every one.)
+function tabbable(el: HTMLElement): HTMLElement[] {
+  const laidOut = document.body.getClientRects().length > 0;
+  return [...el.querySelectorAll<HTMLElement>(focusable)].filter(
+    (n) => n.tabIndex >= 0 && !n.closest('[hidden], [inert]') && (!laidOut || n.getClientRects().length > 0),
+  );
+}
+
+function topTrap(): HTMLElement | null {
+  for (let i = stack.length - 1; i >= 0; i--) {
+    const el = stack[i].trap ? stack[i].element() : null;
+    if (el) return el;
+  }
+  return null;
+}
+
+// Tab and Shift+Tab wrap inside the topmost panel or dialog, so the focus
+// never reaches the page behind it (where Enter on a sidebar entry would
+// leave the view and its typed form).
+function keepTabInside(e: KeyboardEvent) {
+  const el = topTrap();
+  if (!el) return;
+  const items = tabbable(el);
+  const active = document.activeElement;
+  if (items.length === 0) {
+    e.preventDefault();
+    el.focus({ preventScroll: true });
+    return;
+  }
+  const first = items[0];
+  const last = items[items.length - 1];
+  const inside = active instanceof Node && el.contains(active);
+  if (e.shiftKey && (!inside || active === first || active === el)) {
+    e.preventDefault();
+    last.focus();
+  } else if (!e.shiftKey && (!inside || active === last)) {
+    e.preventDefault();
+    first.focus();
+  }
+}
+
+// A focus that lands behind the topmost panel or dialog (a script, a
+// screen reader's move) is taken back into it.
+function onFocusIn(e: FocusEvent) {
+  const el = topTrap();
+  const target = e.target;
+  if (!el || !(target instanceof Node) || el.contains(target)) return;
+  // A layer opened above the trap (a pop-up of its own, or a dialog whose
+  // button takes the focus before the dialog joins the stack) is not
+  // behind it.
+  if (stack.some((l) => l.element()?.contains(target))) return;
+  if (target instanceof Element && target.closest('[aria-modal="true"]')) return;
+  el.focus({ preventScroll: true });
+}
+
 function onKeyDown(e: KeyboardEvent) {
+  if (e.key === 'Tab' && !e.defaultPrevented && !e.altKey && !e.ctrlKey && !e.metaKey) {
+    keepTabInside(e);
+    return;
+  }
   if (e.key !== 'Escape' || e.defaultPrevented) return;
   const layer = top();
   if (!layer) return;
@@ -38,6 +101,7 @@ function push(layer: Layer) {
     document.addEventListener('keydown', onKeyDown);
     document.addEventListener('mousedown', onPress, true);
     document.addEventListener('click', onClickDone);
+    document.addEventListener('focusin', onFocusIn);
   }
   stack.push(layer);
 }
@@ -49,6 +113,7 @@ function remove(layer: Layer) {
     document.removeEventListener('keydown', onKeyDown);
     document.removeEventListener('mousedown', onPress, true);
     document.removeEventListener('click', onClickDone);
+    document.removeEventListener('focusin', onFocusIn);
     topAtPress = null;
   }
 }
@@ -70,6 +135,8 @@ export interface LayerOptions {
   // Whether a press anywhere outside the layer's element closes it (pop-ups
   // without a backdrop).
   outsidePress?: boolean;
+  // Whether Tab stays inside the layer's element (panels and dialogs).
+  trap?: boolean;
 }
 
 export interface LayerHandle<T extends HTMLElement> {
@@ -81,12 +148,12 @@ export interface LayerHandle<T extends HTMLElement> {
 export function useLayer<T extends HTMLElement>(
   open: boolean,
   close: () => void,
-  { focus = 'self', outsidePress = false }: LayerOptions = {},
+  { focus = 'self', outsidePress = false, trap = false }: LayerOptions = {},
 ): LayerHandle<T> {
   const ref = useRef<T>(null);
   const latestClose = useRef(close);
   latestClose.current = close;
-  const [layer] = useState<Layer>(() => ({ close: () => latestClose.current() }));
+  const [layer] = useState<Layer>(() => ({ close: () => latestClose.current(), trap, element: () => ref.current }));
   // What had the focus before the layer opened, read while drawing: an
   // autofocused control inside the layer takes the focus before any effect.
   const opener = useRef<Element | null>(null);

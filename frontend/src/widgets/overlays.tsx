@@ -1,9 +1,37 @@
 // The side panel and the confirmation dialog: both close (or cancel) on a
 // click on their backdrop or on the Escape key, while they are the topmost
-// layer.
-import { useId, type ReactNode } from 'react';
+// layer, and keep the focus inside until they close. A panel holding typed
+// changes asks before it closes that way (its form's own Cancel does not
+// ask: it is the way to drop them).
+import { useCallback, useId, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Button } from './Button';
 import { useLayer } from './layers';
+import { EditScopeContext, FieldsLocked, useUnsavedCheck, type EditScope } from './unsaved';
+
+// The typed changes of a panel: its forms' own accounts when they give one,
+// else whether anything was typed since the panel opened or its last save.
+function usePanelEdits() {
+  const reports = useRef(new Map<string, boolean>());
+  const typed = useRef(false);
+  const [busy, setBusy] = useState(false);
+  const scope = useMemo<EditScope>(() => ({
+    report: (id, dirty) => {
+      reports.current.set(id, dirty);
+    },
+    typed: () => {
+      typed.current = true;
+    },
+    saving: (running, succeeded) => {
+      setBusy(running);
+      if (succeeded) typed.current = false;
+    },
+  }), []);
+  const dirty = useCallback(() => {
+    if (reports.current.size > 0) return [...reports.current.values()].some(Boolean);
+    return typed.current;
+  }, []);
+  return { scope, dirty, busy };
+}
 
 export interface SlidePanelProps {
   title: ReactNode;
@@ -13,7 +41,14 @@ export interface SlidePanelProps {
 }
 
 export function SlidePanel({ title, onClose, children, width = 480 }: SlidePanelProps) {
-  const layer = useLayer<HTMLElement>(true, onClose);
+  const { scope, dirty, busy } = usePanelEdits();
+  const [asking, setAsking] = useState(false);
+  const requestClose = () => {
+    if (dirty()) setAsking(true);
+    else onClose();
+  };
+  const layer = useLayer<HTMLElement>(true, requestClose, { trap: true });
+  useUnsavedCheck(dirty);
   return (
     <div className="overlay">
       <div className="backdrop" data-testid="panel-backdrop" onClick={layer.onBackdropClick} />
@@ -25,13 +60,28 @@ export function SlidePanel({ title, onClose, children, width = 480 }: SlidePanel
         aria-modal="true"
         aria-label={typeof title === 'string' ? title : undefined}
         tabIndex={-1}
+        onInput={scope.typed}
+        onChange={scope.typed}
       >
         <header className="slide-panel-head">
           <h2 className="slide-panel-title">{title}</h2>
-          <button type="button" className="icon-button" aria-label="Close" onClick={onClose}>✕</button>
+          <button type="button" className="icon-button" aria-label="Close" onClick={requestClose}>✕</button>
         </header>
-        <div className="slide-panel-body">{children}</div>
+        <EditScopeContext.Provider value={scope}>
+          <FieldsLocked.Provider value={busy}>
+            <div className="slide-panel-body">{children}</div>
+          </FieldsLocked.Provider>
+        </EditScopeContext.Provider>
       </aside>
+      {asking && (
+        <DiscardDialog
+          onKeep={() => setAsking(false)}
+          onDiscard={() => {
+            setAsking(false);
+            onClose();
+          }}
+        />
+      )}
     </div>
   );
 }
@@ -41,10 +91,14 @@ export interface ConfirmDialogProps {
   onConfirm: () => void;
   onCancel: () => void;
   danger?: boolean;
+  confirmLabel?: string;
+  cancelLabel?: string;
 }
 
-export function ConfirmDialog({ message, onConfirm, onCancel, danger = true }: ConfirmDialogProps) {
-  const layer = useLayer<HTMLDivElement>(true, onCancel);
+export function ConfirmDialog({
+  message, onConfirm, onCancel, danger = true, confirmLabel = 'Confirm', cancelLabel = 'Cancel',
+}: ConfirmDialogProps) {
+  const layer = useLayer<HTMLDivElement>(true, onCancel, { trap: true });
   const messageId = useId();
   return (
     <div className="overlay overlay-center">
@@ -52,10 +106,29 @@ export function ConfirmDialog({ message, onConfirm, onCancel, danger = true }: C
       <div ref={layer.ref} className="dialog" role="alertdialog" aria-modal="true" aria-labelledby={messageId} tabIndex={-1}>
         <div className="dialog-message" id={messageId}>{message}</div>
         <div className="dialog-actions">
-          <Button variant="secondary" onClick={onCancel} autoFocus>Cancel</Button>
-          <Button variant={danger ? 'danger' : 'primary'} onClick={onConfirm}>Confirm</Button>
+          <Button variant="secondary" onClick={onCancel} autoFocus>{cancelLabel}</Button>
+          <Button variant={danger ? 'danger' : 'primary'} onClick={onConfirm}>{confirmLabel}</Button>
         </div>
       </div>
     </div>
+  );
+}
+
+export interface DiscardDialogProps {
+  onKeep: () => void;
+  onDiscard: () => void;
+}
+
+// The question before typed changes go: keeping them is the default (the
+// focused button, Escape and a click beside the dialog).
+export function DiscardDialog({ onKeep, onDiscard }: DiscardDialogProps) {
+  return (
+    <ConfirmDialog
+      message="You have changes that are not saved. Discard them?"
+      cancelLabel="Keep editing"
+      confirmLabel="Discard changes"
+      onCancel={onKeep}
+      onConfirm={onDiscard}
+    />
   );
 }

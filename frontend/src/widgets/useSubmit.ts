@@ -1,7 +1,8 @@
 // A form's save: busy while the save runs, a second save asked for meanwhile
 // dropped, and the failure in plain words for the form's error line.
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useContext, useRef, useState } from 'react';
 import { plainError } from '../format/errors';
+import { EditScopeContext } from './unsaved';
 
 export interface SubmitActions {
   done?: () => void;
@@ -12,6 +13,9 @@ export function useSubmit() {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const running = useRef(false);
+  // The enclosing panel locks its fields while the save runs, and forgets
+  // what was typed once it is stored.
+  const scope = useContext(EditScopeContext);
   // After a successful save `done` runs, once the form is no longer busy. A
   // failure leaves the form open and usable again; its message becomes
   // `error`, unless `failed` takes the failure.
@@ -19,6 +23,7 @@ export function useSubmit() {
     if (running.current) return;
     running.current = true;
     setBusy(true);
+    scope?.saving(true, false);
     setError(null);
     let ok = false;
     try {
@@ -30,8 +35,9 @@ export function useSubmit() {
     } finally {
       running.current = false;
       setBusy(false);
+      scope?.saving(false, ok);
     }
     if (ok) after.done?.();
-  }, []);
+  }, [scope]);
   return { busy, error, setError, submit };
 }

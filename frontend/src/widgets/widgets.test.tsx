@@ -1,7 +1,9 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { Field, MoneyInput, Toggle } from './form';
+import { Field, MoneyInput, TextInput, Toggle } from './form';
+import { FormFooter } from './FormFooter';
+import { useSubmit } from './useSubmit';
 import { AdvancedOptions } from './AdvancedOptions';
 import { DataTable } from './DataTable';
 import { ConfirmDialog, SlidePanel } from './overlays';
@@ -11,13 +13,14 @@ import { useState } from 'react';
 afterEach(cleanup);
 
 describe('form controls', () => {
-  // Letters and separators go; a point or a minus stays where it was typed,
-  // for the field's rule to refuse rather than read as another number.
+  // Nothing typed is dropped: the field's rule refuses what it cannot read
+  // rather than a filter making another number of it ("1e3" was once 13).
   it.each([
-    ['money', '$1,234.50', '1234.50', 'decimal'],
-    ['percent', '-4.5%', '-4.5', 'decimal'],
-    ['integer', '12.5', '12.5', 'numeric'],
-  ] as const)('MoneyInput of kind %s filters every change', (kind, typed, value, inputMode) => {
+    ['money', '4,85', '4,85', 'decimal'],
+    ['money', '1e3', '1e3', 'decimal'],
+    ['percent', '1,5%', '1,5%', 'decimal'],
+    ['integer', '１２', '１２', 'numeric'],
+  ] as const)('MoneyInput of kind %s passes %j as typed', (kind, typed, value, inputMode) => {
     const onChange = vi.fn();
     render(<MoneyInput kind={kind} value="" onChange={onChange} />);
     const input = screen.getByRole('textbox');
@@ -129,9 +132,52 @@ describe('layers close from the top', () => {
     expect(screen.queryByRole('dialog', { name: 'Choose a month' })).toBeNull();
     expect(screen.getByRole('dialog', { name: 'Edit bill' })).toBeTruthy();
 
+    // The typed name is not lost without a word: Escape on the panel asks,
+    // keeping it is the default, and discarding closes the panel.
     fireEvent.keyDown(document, { key: 'Escape' });
+    screen.getByRole('alertdialog', { name: 'You have changes that are not saved. Discard them?' });
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Keep editing' }));
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect((screen.getByLabelText('Name') as HTMLInputElement).value).toBe('Rent');
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Discard changes' }));
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(document.activeElement).toBe(opener);
+  });
+
+  it('an untouched panel closes without asking; a picked month counts as typed', () => {
+    render(<Page />);
+    fireEvent.click(screen.getByRole('button', { name: 'Open editor' }));
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Open editor' }));
+    fireEvent.click(screen.getByRole('button', { name: /Start month/ }));
+    fireEvent.click(screen.getByRole('button', { name: 'This month' }));
+    fireEvent.click(screen.getByTestId('panel-backdrop'));
+    expect(screen.getByRole('alertdialog')).toBeTruthy();
+  });
+
+  it('Tab and Shift+Tab stay inside the panel, then inside a dialog over it', () => {
+    render(<><button type="button">Sidebar</button><Page /></>);
+    fireEvent.click(screen.getByRole('button', { name: 'Open editor' }));
+    const close = screen.getByRole('button', { name: 'Close' });
+    const del = screen.getByRole('button', { name: 'Delete' });
+    del.focus();
+    fireEvent.keyDown(document.activeElement!, { key: 'Tab' });
+    expect(document.activeElement).toBe(close);
+    fireEvent.keyDown(document.activeElement!, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(del);
+    // A focus sent behind the panel comes back into it.
+    screen.getByRole('button', { name: 'Sidebar' }).focus();
+    expect(screen.getByRole('dialog', { name: 'Edit bill' }).contains(document.activeElement)).toBe(true);
+    fireEvent.click(del);
+    const cancel = screen.getByRole('button', { name: 'Cancel' });
+    expect(document.activeElement).toBe(cancel);
+    fireEvent.keyDown(cancel, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Confirm' }));
+    fireEvent.keyDown(document.activeElement!, { key: 'Tab' });
+    expect(document.activeElement).toBe(cancel);
   });
 
   it('a month picker in a field is named by the field label and its value, not by the pop-up', () => {
@@ -142,6 +188,35 @@ describe('layers close from the top', () => {
     // A press on the pop-up's year text does not reach the label and close it.
     fireEvent.click(screen.getByText('2027'));
     expect(screen.getByRole('dialog', { name: 'Choose a month' })).toBeTruthy();
+  });
+});
+
+describe('a panel while its save runs', () => {
+  it('keeps its fields read-only until the save ends, then forgets what was stored', async () => {
+    let finish: () => void = () => {};
+    const saved = new Promise<void>((resolve) => { finish = resolve; });
+    const onClose = vi.fn();
+    function Form() {
+      const [amount, setAmount] = useState('');
+      const { busy, submit } = useSubmit();
+      return (
+        <form onSubmit={(e) => { e.preventDefault(); void submit(() => saved); }}>
+          <Field label="Amount"><MoneyInput value={amount} onChange={setAmount} /></Field>
+          <Field label="Notes"><TextInput value="" onChange={() => {}} /></Field>
+          <FormFooter error={null} busy={busy} saveLabel="Save" onCancel={() => {}} />
+        </form>
+      );
+    }
+    render(<SlidePanel title="Edit" onClose={onClose}><Form /></SlidePanel>);
+    fireEvent.change(screen.getByLabelText('Amount'), { target: { value: '220' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    expect((screen.getByLabelText('Amount') as HTMLInputElement).readOnly).toBe(true);
+    expect((screen.getByLabelText('Notes') as HTMLInputElement).readOnly).toBe(true);
+    await act(async () => { finish(); await saved; });
+    expect((screen.getByLabelText('Amount') as HTMLInputElement).readOnly).toBe(false);
+    // Stored: closing asks nothing.
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    expect(onClose).toHaveBeenCalledTimes(1);
   });
 });
 

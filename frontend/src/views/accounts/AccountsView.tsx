@@ -58,9 +58,9 @@ function BalanceCell({ account }: { account: Account }) {
   );
 }
 
-export function AccountsView(_props: ViewProps) {
+export function AccountsView({ openAdd }: ViewProps) {
   const { accounts, settings, refreshWorld, savedSettings, savedBalance, notify } = useApp();
-  const [panel, setPanel] = useState<Panel | null>(null);
+  const [panel, setPanel] = useState<Panel | null>(openAdd ? { kind: 'new' } : null);
   const [deleting, setDeleting] = useState<{ account: Account; question: DeletionQuestion } | null>(null);
   const defaultId = settings?.default_account_id ?? null;
   const close = () => setPanel(null);

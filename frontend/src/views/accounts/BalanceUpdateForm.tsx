@@ -2,7 +2,8 @@
 // charges still pending.
 import { useState } from 'react';
 import type { Account } from '../../answers';
-import { formatMoney, parseMoney, sumAmounts } from '../../format/money';
+import { formatMoney, sumAmounts } from '../../format/money';
+import { typedAmount } from '../../format/inputRules';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput } from '../../widgets/form';
 import { useSubmit } from '../../widgets/useSubmit';
@@ -24,8 +25,8 @@ export function BalanceUpdateForm({ account, onSave, onCancel }: BalanceUpdateFo
   const [pendingShown, setPendingShown] = useState(false);
   const { busy, error, submit } = useSubmit();
 
-  const posted = parseMoney(amount);
-  const pendingAmount = parseMoney(pending);
+  const posted = typedAmount(amount);
+  const pendingAmount = typedAmount(pending);
   const total = sumAmounts([posted, pendingAmount]);
   const showSummary = isCard && (pendingShown || pendingAmount > 0);
 

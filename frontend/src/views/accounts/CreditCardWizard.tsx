@@ -32,7 +32,7 @@ export function CreditCardWizard({ form, setForm, mode, setMode, accounts, reaso
         <p>You'll need two things:</p>
         <ul>
           <li><strong>Your current balance</strong> — open your card's app and grab the number. An estimate is completely fine.</li>
-          <li><strong>When your next payment is due</strong> — just the month, no exact dates needed.</li>
+          <li><strong>How you pay it</strong> — in full each month, a fixed amount, or the minimum — and which account pays it.</li>
         </ul>
         <p>
           Not sure of the exact numbers? Guess. You can update your balance any time and the forecast adjusts
@@ -65,6 +65,7 @@ export function CreditCardWizard({ form, setForm, mode, setMode, accounts, reaso
         (payFrom.length > 0 ? (
           <PayingAccountField
             label="Autopay from"
+            required
             hint="Which account pays this card each month"
             value={form.cc_payment_account_id}
             options={payFrom}

@@ -25,7 +25,7 @@ import {
   BILLS_SORT_KEY, computedPayment, escalationBadge, listedBills, readSort, sortBills, sortMark,
   type BillPatch, type NewBillBody, type SortKey, type SortState,
 } from './billRules';
-import { ScheduledChanges } from './ScheduledChanges';
+import { ScheduledChanges, scheduleEntryText } from './ScheduledChanges';
 import { SeasonalAmountsGrid } from './SeasonalAmountsGrid';
 import '../view.css';
 import './bills.css';
@@ -56,6 +56,9 @@ export function BillsView(_props: ViewProps) {
   const schedules = useMemo(() => groupSchedules(entries), [entries]);
   const rows = useMemo(() => sortBills(listedBills(bills), sort), [bills, sort]);
   const payInFullCards = accounts.filter(isPayInFullCard);
+  // What a card-payment bill pays: a line of credit is no card.
+  const managedBy = (b: Bill) =>
+    accounts.find((a) => a.id === b.pay_to_account_id)?.type === 'line_of_credit' ? 'line of credit' : 'card';
 
   const sortBy = (key: SortKey) => {
     const next = nextSort(sort, key);
@@ -102,9 +105,9 @@ export function BillsView(_props: ViewProps) {
       await Api.deleteScheduleEntry(entry.id);
       await loadEntries();
       refreshWorld().catch(() => undefined);
-      notify('Scheduled change removed');
+      notify(`Removed the scheduled change "${scheduleEntryText(entry)}"`);
     } catch (e) {
-      notify(plainError(e), 'error');
+      notify(`Could not remove the scheduled change "${scheduleEntryText(entry)}": ${plainError(e)}`, 'error');
     }
   };
 
@@ -179,8 +182,8 @@ export function BillsView(_props: ViewProps) {
           ) : null}
           <Button size="sm" variant="ghost" onClick={() => setPanel({ kind: 'edit', bill: b })}>Edit</Button>
           {isCardPaymentBill(b) ? (
-            <span className="muted row-note" title="This bill pays a card from its own settings: it changes or goes with the card in Accounts.">
-              Managed from the card
+            <span className="muted row-note" title={`This bill pays ${managedBy(b)} from its own settings: it changes or goes with it in Accounts.`}>
+              {`Managed from the ${managedBy(b)}`}
             </span>
           ) : (
             <Button size="sm" variant="danger" onClick={() => setDeleting(b)}>Delete</Button>

@@ -1,9 +1,11 @@
 // A bill's scheduled payment changes: the entries of its amount schedule,
-// each removable.
+// each removable after a question that names it.
+import { useState } from 'react';
 import type { Bill, ScheduleEntry } from '../../answers';
 import { ProvenanceChip } from '../../cards/ProvenanceChip';
 import { formatMoney } from '../../format/money';
 import { Button } from '../../widgets/Button';
+import { ConfirmDialog } from '../../widgets/overlays';
 import { scheduleAmountText, scheduleMonthText } from './billRules';
 
 export interface ScheduledChangesProps {
@@ -12,7 +14,11 @@ export interface ScheduledChangesProps {
   onRemove: (entry: ScheduleEntry) => void;
 }
 
+// "Starting March 2027: $120.00", the entry as the list shows it.
+export const scheduleEntryText = (e: ScheduleEntry) => `${scheduleMonthText(e)}: ${scheduleAmountText(e)}`;
+
 export function ScheduledChanges({ bill, entries, onRemove }: ScheduledChangesProps) {
+  const [asking, setAsking] = useState<ScheduleEntry | null>(null);
   return (
     <div className="scheduled-changes">
       <p className="panel-hint">
@@ -31,11 +37,24 @@ export function ScheduledChanges({ bill, entries, onRemove }: ScheduledChangesPr
               <ProvenanceChip source={e.source} />
               {e.label && <span className="schedule-label muted">{e.label}</span>}
               <span className="schedule-remove">
-                <Button size="sm" variant="danger" onClick={() => onRemove(e)}>Remove</Button>
+                <Button size="sm" variant="danger" ariaLabel={`Remove ${scheduleEntryText(e)}`} onClick={() => setAsking(e)}>
+                  Remove
+                </Button>
               </span>
             </li>
           ))}
         </ul>
+      )}
+      {asking && (
+        <ConfirmDialog
+          message={`Remove the scheduled change "${scheduleEntryText(asking)}" of "${bill.label}"?`}
+          confirmLabel="Remove"
+          onCancel={() => setAsking(null)}
+          onConfirm={() => {
+            setAsking(null);
+            onRemove(asking);
+          }}
+        />
       )}
     </div>
   );

@@ -1,6 +1,7 @@
 // A seasonal bill's amount for each calendar month. A month left empty uses
 // the bill's default amount, so emptying a month and saving it removes that
-// month's amount; 0 is an amount like any other.
+// month's amount; 0 is an amount like any other. Enter in a month's field
+// saves that month, as its Save button does.
 import { useEffect, useState } from 'react';
 import { Api } from '../../api';
 import type { Bill } from '../../answers';
@@ -11,6 +12,7 @@ import { useApp } from '../../store/AppProvider';
 import { MoneyInput } from '../../widgets/form';
 import { Button } from '../../widgets/Button';
 import { seasonalSave } from './billRules';
+import { FieldsLocked, useDirty } from '../../widgets/unsaved';
 
 export interface SeasonalAmountsGridProps {
   bill: Bill;
@@ -21,7 +23,11 @@ const months = monthNames.map((name, i) => ({ name, number: i + 1 }));
 
 export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
   const { notify } = useApp();
+  // The field texts, and the stored amounts they are compared with: a row
+  // whose text differs is unsaved (asked about on closing), and a month
+  // without a stored amount has nothing to remove.
   const [amounts, setAmounts] = useState<Record<number, string>>({});
+  const [stored, setStored] = useState<Record<number, string>>({});
   const [saving, setSaving] = useState<number | null>(null);
 
   useEffect(() => {
@@ -31,7 +37,8 @@ export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
         if (!live) return;
         const byMonth: Record<number, string> = {};
         for (const r of rows) byMonth[r.month_number] = String(r.amount);
-        setAmounts(byMonth);
+        setAmounts((typed) => ({ ...byMonth, ...typed }));
+        setStored(byMonth);
       })
       .catch(() => undefined);
     return () => {
@@ -39,24 +46,34 @@ export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
     };
   }, [bill.id]);
 
+  const changed = (number: number) => (amounts[number] ?? '') !== (stored[number] ?? '');
+  useDirty(months.some(({ number }) => changed(number)));
+
   // A refused amount says why beside the month; a failed save says so.
   const [reasons, setReasons] = useState<Record<number, string | null>>({});
   const save = async (number: number, name: string) => {
-    const action = seasonalSave(amounts[number] ?? '');
+    if (saving !== null || !changed(number)) return;
+    const action = seasonalSave(amounts[number] ?? '', stored[number] !== undefined);
     if (action.kind === 'refused') {
       setReasons((r) => ({ ...r, [number]: action.reason }));
       return;
     }
     setReasons((r) => ({ ...r, [number]: null }));
+    if (action.kind === 'none') {
+      setAmounts((a) => ({ ...a, [number]: '' }));
+      return;
+    }
     setSaving(number);
     try {
       if (action.kind === 'remove') {
         await Api.deleteOverride(bill.id, number);
         setAmounts((a) => ({ ...a, [number]: '' }));
+        setStored(({ [number]: _gone, ...rest }) => rest);
         notify(`${name} override removed`);
       } else {
         const row = await Api.upsertOverride(bill.id, number, { amount: action.amount });
         setAmounts((a) => ({ ...a, [number]: String(row.amount) }));
+        setStored((st) => ({ ...st, [number]: String(row.amount) }));
         notify(`${name} override saved`);
       }
     } catch (e) {
@@ -70,20 +87,33 @@ export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
     <div className="seasonal-grid">
       <p className="panel-hint">Set the expected amount for each calendar month. Leave blank to use the default amount.</p>
       {months.map(({ name, number }) => (
-        <div key={number} className="seasonal-row">
+        // Each month is its own form, so Enter in its field saves that month.
+        <form
+          key={number}
+          className="seasonal-row"
+          onSubmit={(e) => {
+            e.preventDefault();
+            void save(number, name);
+          }}
+        >
           <label className="seasonal-label">
             <span className="seasonal-month">{name}</span>
-            <MoneyInput
-              value={amounts[number] ?? ''}
-              placeholder={formatMoney(bill.default_amount)}
-              onChange={(v) => setAmounts((a) => ({ ...a, [number]: v }))}
-            />
+            <FieldsLocked.Provider value={saving === number}>
+              <MoneyInput
+                value={amounts[number] ?? ''}
+                placeholder={formatMoney(bill.default_amount)}
+                onChange={(v) => {
+                  setAmounts((a) => ({ ...a, [number]: v }));
+                  setReasons((r) => ({ ...r, [number]: null }));
+                }}
+              />
+            </FieldsLocked.Provider>
           </label>
           {reasons[number] && <div className="field-error" role="alert">{reasons[number]}</div>}
-          <Button size="sm" variant="secondary" disabled={saving === number} onClick={() => void save(number, name)}>
-            {saving === number ? '…' : 'Save'}
+          <Button submit size="sm" variant="secondary" disabled={saving === number || !changed(number)}>
+            {saving === number ? '…' : `Save`}
           </Button>
-        </div>
+        </form>
       ))}
     </div>
   );

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { nextSort } from '../../lists/sortState';
 import { groupSchedules } from '../../cards/schedule';
 import { makeAccount, makeBill, makeProjection, makeScheduleEntry } from '../../testing/rows';
+import { COMMA_REASON } from '../../format/inputRules';
 import {
   advancedOpenAtFirst, billBlocked, computedPayment, billBody, billFormFrom, billReasons, billUpdateBody, escalationBadge, listedBills, newBillForm,
   readSort, scheduleAmountText, scheduleMonthText, seasonalSave, sortBills, sortMark, type SortState,
@@ -208,14 +209,20 @@ describe('what the bill form refuses and sends', () => {
 
 describe('saving a seasonal month', () => {
   it.each([
-    ['', { kind: 'remove' }],
-    ['  ', { kind: 'remove' }],
-    ['.', { kind: 'refused', reason: 'Enter an amount such as 120 or 45.50' }],
-    ['-40', { kind: 'refused', reason: 'Enter an amount of 0 or more, without a minus sign' }],
-    ['0', { kind: 'upsert', amount: 0 }],
-    ['210.5', { kind: 'upsert', amount: 210.5 }],
-  ])('%j: %j', (text, outcome) => {
-    expect(seasonalSave(text)).toEqual(outcome);
+    ['', true, { kind: 'remove' }],
+    ['  ', true, { kind: 'remove' }],
+    // A month without an amount of its own has nothing to remove, and says
+    // nothing was removed.
+    ['', false, { kind: 'none' }],
+    ['.', true, { kind: 'refused', reason: 'Enter an amount such as 120 or 45.50' }],
+    ['abc', false, { kind: 'refused', reason: 'Enter an amount such as 120 or 45.50' }],
+    ['2,20', false, { kind: 'refused', reason: COMMA_REASON }],
+    ['-40', true, { kind: 'refused', reason: 'Enter an amount of 0 or more, without a minus sign' }],
+    ['0', false, { kind: 'upsert', amount: 0 }],
+    ['210.5', true, { kind: 'upsert', amount: 210.5 }],
+    ['1,210.5', false, { kind: 'upsert', amount: 1210.5 }],
+  ] as const)('%j (an override stored: %s): %j', (text, stored, outcome) => {
+    expect(seasonalSave(text, stored)).toEqual(outcome);
   });
 });
 

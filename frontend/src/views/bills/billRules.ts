@@ -217,12 +217,14 @@ export function billUpdateBody(form: BillFormState, initial: BillFormState): Bil
 }
 
 // Saving one month of the seasonal grid: an emptied field removes the
-// month's override (back to the default amount); any amount, 0 included, is
-// stored; anything else ("-", ".") is refused with its reason.
-export type SeasonalSave = { kind: 'remove' } | { kind: 'upsert'; amount: number } | { kind: 'refused'; reason: string };
+// month's override (back to the default amount), or does nothing when the
+// month has none; any amount, 0 included, is stored; anything else ("-",
+// ".", "abc") is refused with its reason.
+export type SeasonalSave =
+  | { kind: 'remove' } | { kind: 'none' } | { kind: 'upsert'; amount: number } | { kind: 'refused'; reason: string };
 
-export function seasonalSave(fieldText: string): SeasonalSave {
-  if (fieldText.trim() === '') return { kind: 'remove' };
+export function seasonalSave(fieldText: string, hasOverride: boolean): SeasonalSave {
+  if (fieldText.trim() === '') return hasOverride ? { kind: 'remove' } : { kind: 'none' };
   const read = readAmount(fieldText);
   return read.reason === null ? { kind: 'upsert', amount: read.value ?? 0 } : { kind: 'refused', reason: read.reason };
 }

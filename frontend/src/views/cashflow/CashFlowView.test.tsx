@@ -99,12 +99,12 @@ describe('CashFlowView', { timeout: 20_000 }, () => {
     api.getThisMonth.mockResolvedValue(makeThisMonth('2027-03-01', { bills: [makeChecklistBill({ id: 7, label: 'Rent' })] }));
     api.markComplete.mockRejectedValue(new Error('mark_complete: sqlite: disk I/O error'));
     renderView();
-    const tick = await screen.findByRole('button', { name: 'Mark complete' });
+    const tick = await screen.findByRole('button', { name: /^Mark complete: / });
     await act(async () => fireEvent.click(tick));
     expect(api.markComplete).toHaveBeenCalledWith('bill', 7, '2027-03-01');
     expect(screen.getByTestId('note').textContent).toBe('Failed to update — please try again');
     expect(screen.queryByRole('dialog')).toBeNull();
-    expect((screen.getByRole('button', { name: 'Mark complete' }) as HTMLButtonElement).disabled).toBe(false);
+    expect((screen.getByRole('button', { name: /^Mark complete: / }) as HTMLButtonElement).disabled).toBe(false);
   });
 
   it('offers another payment this month only on the bills whose payment the back end computes', async () => {

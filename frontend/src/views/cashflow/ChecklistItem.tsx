@@ -72,7 +72,7 @@ export function ChecklistItem(props: ChecklistItemProps) {
         type="button"
         className={`cf-tick${item.completed ? ' is-done' : ''}${item.completed && future ? ' is-early' : ''}`}
         title={tickTitle(row, cls)}
-        aria-label={tickTitle(row, cls)}
+        aria-label={`${tickTitle(row, cls)}: ${item.label}`}
         aria-pressed={item.completed}
         disabled={busy}
         onClick={only(props.onTick)}
@@ -146,7 +146,7 @@ export function ChecklistItem(props: ChecklistItemProps) {
           ) : null}
           <span className="cf-edit" aria-hidden="true">✎</span>
           {isOneTimeKind(row.kind) && (
-            <button type="button" className="cf-icon cf-delete" title="Delete" aria-label="Delete" onClick={only(props.onDelete)}>
+            <button type="button" className="cf-icon cf-delete" title="Delete" aria-label={`Delete ${item.label}`} onClick={only(props.onDelete)}>
               ✕
             </button>
           )}

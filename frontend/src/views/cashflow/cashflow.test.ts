@@ -178,13 +178,13 @@ describe('sorting and sections', () => {
     expect(sortRows(mixed, { key: 'label', dir: 'asc' }).map((r) => r.item.id)).toEqual([3, 2, 1, 4]);
   });
 
-  it('lists automatic bills first in the answer order, and the one-time filter keeps two sections', () => {
+  it('lists automatic bills first, each group in the sort order, and the one-time filter keeps two sections', () => {
     const data = makeThisMonth(TODAY, {
       bills: [
         makeChecklistBill({ id: 1, label: 'Water', default_amount: 20 }),
-        makeChecklistBill({ id: 2, label: 'Zeta auto', is_auto_generated: 1 }),
+        makeChecklistBill({ id: 2, label: 'Zeta auto', is_auto_generated: 1, default_amount: 300 }),
         makeChecklistBill({ id: 3, label: 'Alpha', default_amount: 90 }),
-        makeChecklistBill({ id: 4, label: 'Beta auto', is_auto_generated: 1 }),
+        makeChecklistBill({ id: 4, label: 'Beta auto', is_auto_generated: 1, default_amount: 40 }),
       ],
       income_streams: income,
       one_time_income: [makeOneTimeIncome({ id: 1 })],
@@ -194,8 +194,10 @@ describe('sorting and sections', () => {
       ['income', 4, false], ['one_time_income', 1, true], ['one_time_expense', 0, true], ['one_time_transfer', 0, true],
       ['bill', 4, false],
     ]);
-    expect(rowsOf(sections[4].rows)).toEqual(['Zeta auto', 'Beta auto', 'Alpha', 'Water']);
+    expect(rowsOf(sections[4].rows)).toEqual(['Beta auto', 'Zeta auto', 'Alpha', 'Water']);
+    expect(rowsOf(buildSections(data, { key: 'label', dir: 'desc' }, false)[4].rows)).toEqual(['Zeta auto', 'Beta auto', 'Water', 'Alpha']);
     expect(rowsOf(buildSections(data, { key: 'amount', dir: 'desc' }, false)[4].rows)).toEqual(['Zeta auto', 'Beta auto', 'Alpha', 'Water']);
+    expect(rowsOf(buildSections(data, { key: 'amount', dir: 'asc' }, false)[4].rows)).toEqual(['Beta auto', 'Zeta auto', 'Water', 'Alpha']);
     expect(buildSections(data, { key: 'label', dir: 'asc' }, true).map((s) => s.id)).toEqual(['one_time_income', 'one_time_expense']);
   });
 

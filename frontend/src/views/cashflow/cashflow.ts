@@ -183,9 +183,10 @@ const sectionTitles: Record<SectionId, string> = {
   bill: 'Bills',
 };
 
-// The sections in page order. Bills list the cards' payment bills first, in
-// the answer's order, and sort only the others after them. The one-time filter
-// keeps only the one-time income and expense sections.
+// The sections in page order. Bills list the cards' payment bills first, as
+// their own group, then the others; the sort orders every row within its
+// group, so no row stays in a fixed order whatever the sort says. The
+// one-time filter keeps only the one-time income and expense sections.
 export function buildSections(
   data: ThisMonth, sort: SortState, oneTimeOnly: boolean, cardBills?: ReadonlySet<Id>,
 ): Section[] {
@@ -200,7 +201,7 @@ export function buildSections(
   return ids.map((id) => ({
     id,
     title: sectionTitles[id],
-    rows: id === 'bill' ? [...auto, ...sortRows(others, sort)] : sortRows(of(id), sort),
+    rows: id === 'bill' ? [...sortRows(auto, sort), ...sortRows(others, sort)] : sortRows(of(id), sort),
     addable: id === 'one_time_income' || id === 'one_time_expense' || id === 'one_time_transfer',
   }));
 }

@@ -153,7 +153,7 @@ export function DashboardView({ navigateTo }: ViewProps) {
 
   // No accounts means the welcome whether or not a projection is running, so
   // an empty file never flashes the dashboard's skeleton.
-  if (accounts.length === 0) return <WelcomeOverlay onGetStarted={() => navigateTo('accounts')} />;
+  if (accounts.length === 0) return <WelcomeOverlay onGetStarted={() => navigateTo('accounts', { add: true })} />;
 
   const firstMonth = projection ? Object.values(projection.months)[0] : undefined;
   const scenario = firstMonth?.active_scenario_name;

@@ -9,9 +9,9 @@ import { StatementWindowFields } from '../../cards/StatementWindowFields';
 import {
   emptyStatementForm, sameStatementForm, statementFormBody, statementFormFromWindow, statementRefused, type StatementForm,
 } from '../../cards/statementForm';
-import { formatMoney, parseMoney } from '../../format/money';
+import { formatMoney } from '../../format/money';
 import { plainError } from '../../format/errors';
-import { readAmount } from '../../format/inputRules';
+import { readAmount, typedAmount } from '../../format/inputRules';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../widgets/form';
@@ -127,7 +127,7 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
             </Button>
             {charges.length > 0 && (
               <div className="quick-update-total mono">
-                <span>{`${formatMoney(parseMoney(amount))} + ${formatMoney(pendingSum(charges))} pending`}</span>
+                <span>{`${formatMoney(typedAmount(amount))} + ${formatMoney(pendingSum(charges))} pending`}</span>
                 <strong>{`= ${formatMoney(total)}`}</strong>
               </div>
             )}

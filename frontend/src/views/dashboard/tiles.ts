@@ -7,7 +7,8 @@ import { isDebtType, isPayInFullCard } from '../../cards/debt';
 import { monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
 import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
-import { formatMoney, parseMoney, sumAmounts, toCents } from '../../format/money';
+import { formatMoney, sumAmounts, toCents } from '../../format/money';
+import { typedAmount } from '../../format/inputRules';
 import { parseYearMonth, toMonthInput } from '../../format/months';
 import { readJsonList } from '../../storage';
 import { groupAccounts } from './series';
@@ -203,9 +204,9 @@ export interface PendingCharge {
 
 // Amounts arrive as typed texts; one that does not read as a number counts 0.
 export function pendingSum(charges: readonly PendingCharge[]): number {
-  return sumAmounts(charges.map((c) => parseMoney(c.amount)));
+  return sumAmounts(charges.map((c) => typedAmount(c.amount)));
 }
 
 export function quickUpdateTotal(entered: string, charges: readonly PendingCharge[]): number {
-  return sumAmounts([parseMoney(entered), pendingSum(charges)]);
+  return sumAmounts([typedAmount(entered), pendingSum(charges)]);
 }

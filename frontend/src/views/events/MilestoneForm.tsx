@@ -1,4 +1,4 @@
-import { useId, useState } from 'react';
+import { useContext, useId, useState } from 'react';
 import type { Milestone, Sandbox } from '../../answers';
 import { FormFooter } from '../../widgets/FormFooter';
 import { Field, TextInput } from '../../widgets/form';
@@ -7,10 +7,10 @@ import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
 import { WorkspaceSelect } from '../../widgets/WorkspaceSelect';
 import {
-  EMOJI_MAX, emojiReason, emptyMilestoneForm, milestoneBody, milestoneEmojis, milestoneFormFrom, milestoneUpdateBody,
+  emojiReason, emptyMilestoneForm, milestoneBody, milestoneEmojis, milestoneFormFrom, milestoneUpdateBody,
   pickEmoji, type MilestoneBody, type MilestoneForm as Form,
 } from './eventsRules';
-import { limitGraphemes } from '../../format/inputRules';
+import { FieldsLocked } from '../../widgets/unsaved';
 
 // An edit's body holds only what changed.
 export type MilestoneFormProps = {
@@ -26,6 +26,9 @@ export function MilestoneForm(props: MilestoneFormProps) {
   const [first] = useState<Form>(() => (initial ? milestoneFormFrom(initial) : emptyMilestoneForm));
   const { fields: form, setFields: setForm, set } = useFields<Form>(() => first);
   const { busy, error, setError, submit } = useSubmit();
+  // The emoji is kept as typed: one over the limit is refused with its reason,
+  // never cut.
+  const locked = useContext(FieldsLocked);
   const emojiLabel = useId();
 
   const save = () => {
@@ -82,7 +85,8 @@ export function MilestoneForm(props: MilestoneFormProps) {
             aria-labelledby={emojiLabel}
             value={form.emoji}
             placeholder="Or type any emoji…"
-            onChange={(ev) => set('emoji')(limitGraphemes(ev.target.value, EMOJI_MAX))}
+            readOnly={locked}
+            onChange={(ev) => set('emoji')(ev.target.value)}
           />
         </div>
         {emojiReason(form.emoji) ? (

@@ -5,7 +5,7 @@ import { makeAccount, makeMilestone, makeSandbox } from '../../testing/rows';
 import {
   emojiReason, emptyMilestoneForm, eventCount, formBlocked, itemFormReasons, milestoneUpdateBody, oneTimeUpdateBody,
   transferReasons, transferUpdateBody, groupByYear, milestoneBody, milestoneShowsOn, milestoneWhen, oneTimeBody,
-  oneTimeFormFrom, pickEmoji, shortDateText, transferAccountChoices, transferBody,
+  oneTimeFormFrom, pickEmoji, shortDateText, YEAR_REASON, transferAccountChoices, transferBody,
 } from './eventsRules';
 
 describe('grouping by year', () => {
@@ -47,6 +47,8 @@ describe.each([
     ['2030-12-31', 'Dec 31, 2030'],
     ['2031-03-09', 'Mar 9, 2031'], // a daylight-saving change in the US
     ['2028-02-29', 'Feb 29, 2028'],
+    ['0050-06-05', 'Jun 5, 0050'], // once listed as 1950
+    ['0999-12-31', 'Dec 31, 0999'],
   ])('%s shows as %s', (date, shown) => {
     process.env.TZ = zone;
     expect(new Date(2031, 5, 5, 12).getTimezoneOffset()).toBe(juneOffset);
@@ -170,6 +172,10 @@ describe('milestones', () => {
     [{ label: '   ', date: '2030-06-15' }, 'Label is required.'],
     [{ label: 'Retire', date: '' }, 'Date is required.'],
     [{ label: '', date: '' }, 'Label is required.'],
+    [{ label: '\u200B\u200B', date: '2030-06-15' }, 'Label is required.'],
+    [{ label: 'Ancient', date: '0050-06-05' }, YEAR_REASON],
+    [{ label: 'Ancient', date: '0999-12-31' }, YEAR_REASON],
+    [{ label: 'Far', date: '12345-06-05' }, YEAR_REASON],
   ])('refuses %j with its message', (over, error) => {
     expect(milestoneBody({ ...emptyMilestoneForm, ...over })).toEqual({ error });
   });

@@ -6,7 +6,7 @@ import type {
 import { parseIntOrNull } from '../../format/money';
 import { groupBy } from '../../lists/groupBy';
 import { itemFields, itemReasons, transferAccounts } from '../../oneTime/items';
-import { graphemeCount, optionalText, patchOf } from '../../format/inputRules';
+import { graphemeCount, isBlankText, optionalText, patchOf } from '../../format/inputRules';
 import { formatMonthLong, requiredMonthInput, toMonthInput } from '../../format/months';
 import type { BadgeVariant } from '../../widgets/Badge';
 
@@ -49,9 +49,12 @@ export function shortDateText(date: string | null | undefined): string | null {
   const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(date ?? '');
   if (!m) return null;
   const [year, month, day] = [Number(m[1]), Number(m[2]), Number(m[3])];
-  const noon = new Date(year, month - 1, day, 12);
+  // setFullYear, since the Date constructor reads a year below 100 as 19xx.
+  const noon = new Date(2000, 0, 1, 12);
+  noon.setFullYear(year, month - 1, day);
   if (noon.getMonth() !== month - 1 || noon.getDate() !== day) return null;
-  return noon.toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric' });
+  // The year as stored, all four digits ("0050" is no "50").
+  return `${noon.toLocaleDateString('en-US', { month: 'short', day: 'numeric' })}, ${m[1]}`;
 }
 
 export function milestoneWhen(m: Pick<Milestone, 'planned_date' | 'planned_month'>): string {
@@ -249,10 +252,13 @@ export function milestoneUpdateBody(form: MilestoneForm, initial: MilestoneForm)
   return { body: 'error' in before ? read.body : patchOf(read.body, before.body) };
 }
 
+export const YEAR_REASON = 'Enter a date with a four-digit year, from 1000 on';
+
 export function milestoneBody(form: MilestoneForm): { error: string } | { body: MilestoneBody } {
   const label = form.label.trim();
-  if (label === '') return { error: 'Label is required.' };
+  if (isBlankText(label)) return { error: 'Label is required.' };
   if (form.date === '') return { error: 'Date is required.' };
+  if (!/^\d{4}-/.test(form.date) || form.date < '1000') return { error: YEAR_REASON };
   const emoji = emojiReason(form.emoji);
   if (emoji !== null) return { error: emoji };
   return {

@@ -31,6 +31,57 @@ function mount(sandboxes: Sandbox[]) {
   return notify;
 }
 
+function editor(onChange: () => void, notify: () => void = vi.fn()) {
+  render(
+    <AppContext.Provider value={{ accounts: [], notify } as unknown as AppContextValue}>
+      <SandboxEditor
+        sandbox={makeSandbox({ id: 3 })}
+        accounts={[]}
+        liveStreams={[makeStream({ id: 8, label: 'Salary' })]}
+        liveBills={[]}
+        onChange={onChange}
+      />
+    </AppContext.Provider>,
+  );
+}
+
+describe('removing an item of a scenario', () => {
+  const pension = { id: 21, label: 'Pension' };
+  it('asks first, naming the item; Cancel keeps it, Remove removes it and says what went', async () => {
+    vi.spyOn(Api, 'listSandboxStreams').mockResolvedValue([pension] as never);
+    for (const list of ['listSandboxBills', 'listSandboxCutoffs', 'listSandboxBillStops'] as const) {
+      vi.spyOn(Api, list).mockResolvedValue([]);
+    }
+    const del = vi.spyOn(Api, 'deleteSandboxStream').mockResolvedValue(undefined as never);
+    const notify = vi.fn();
+    editor(vi.fn(), notify);
+    fireEvent.click(await screen.findByRole('button', { name: 'Remove Pension' }));
+    expect(screen.getByRole('alertdialog').textContent).toContain('Remove "Pension" from this scenario?');
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(del).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: 'Remove Pension' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Remove' }));
+    await waitFor(() => expect(notify).toHaveBeenCalledWith('Removed "Pension" from this scenario'));
+    expect(del).toHaveBeenCalledWith(3, 21);
+  });
+
+  it('says when a removal fails, and reads the lists again', async () => {
+    const streams = vi.spyOn(Api, 'listSandboxStreams').mockResolvedValue([pension] as never);
+    for (const list of ['listSandboxBills', 'listSandboxBillStops'] as const) vi.spyOn(Api, list).mockResolvedValue([]);
+    vi.spyOn(Api, 'listSandboxCutoffs').mockResolvedValue([{ id: 5, income_stream_id: 8, effective_month: '2030-03-01' }] as never);
+    vi.spyOn(Api, 'deleteSandboxCutoff').mockRejectedValue(
+      makeApiError('x', 'error', { reason: 'invalid', text: 'not found', rule: 'not_found', field: 'sandbox_income_cutoff' }),
+    );
+    const notify = vi.fn();
+    editor(vi.fn(), notify);
+    fireEvent.click(await screen.findByRole('button', { name: 'Remove the stop of Salary' }));
+    expect(screen.getByRole('alertdialog').textContent).toContain('Remove the stop of "Salary" from this scenario?');
+    fireEvent.click(screen.getByRole('button', { name: 'Remove' }));
+    await waitFor(() => expect(notify).toHaveBeenCalledWith(expect.stringMatching(/^Could not remove the stop of "Salary": /), 'error'));
+    await waitFor(() => expect(streams).toHaveBeenCalledTimes(2));
+  });
+});
+
 describe('Harvest failures', () => {
   it('tells of a failed projection and keeps the empty chart', async () => {
     const project = vi.spyOn(Api, 'runProjection').mockRejectedValue(makeApiError('load projection: sqlite: disk I/O error', 'error', { reason: 'database', text: 'disk I/O error' }));
@@ -57,15 +108,7 @@ describe('Harvest failures', () => {
     }
     const save = vi.spyOn(Api, 'createSandboxCutoff').mockRejectedValue(makeApiError('create_sandbox_cutoff: invalid: sandbox_session 3 not found', 'error', { reason: 'invalid', text: 'sandbox_session 3 not found', rule: 'not_found', field: 'sandbox_session' }));
     const onChange = vi.fn();
-    render(
-      <SandboxEditor
-        sandbox={makeSandbox({ id: 3 })}
-        accounts={[]}
-        liveStreams={[makeStream({ id: 8, label: 'Salary' })]}
-        liveBills={[]}
-        onChange={onChange}
-      />,
-    );
+    editor(onChange);
     const section = (await screen.findByText('Stop existing income')).closest('section')!;
     fireEvent.click(section.querySelector('button')!);
     const add = screen.getByRole('button', { name: 'Add cutoff' });

@@ -9,7 +9,9 @@ import {
   type SandboxCutoff, type SandboxStream,
 } from '../../answers';
 import { toMonthInput } from '../../format/months';
-import { SlidePanel } from '../../widgets/overlays';
+import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
+import { plainError } from '../../format/errors';
+import { useApp } from '../../store/AppProvider';
 import { itemSummary, liveLabel, stopText, type HarvestItem } from './harvest';
 import { BillStopForm, IncomeCutoffForm, SandboxExpenseForm, SandboxIncomeForm } from './SandboxForms';
 
@@ -28,11 +30,15 @@ export function HarvestSection({ title, hint, onAdd, children }: {
   );
 }
 
-function RowActions({ onEdit, onRemove }: { onEdit: () => void; onRemove: () => void }) {
+// Each button is named with its row's item, for a screen reader's list of
+// buttons.
+function RowActions({ name, onEdit, onRemove }: { name: string; onEdit: () => void; onRemove: () => void }) {
   return (
     <span className="harvest-row-actions">
-      <button type="button" className="icon-button" onClick={onEdit}>✎</button>
-      <button type="button" className="icon-button harvest-remove" onClick={onRemove}>×</button>
+      <button type="button" className="icon-button" aria-label={`Edit ${name}`} title="Edit" onClick={onEdit}>✎</button>
+      <button type="button" className="icon-button harvest-remove" aria-label={`Remove ${name}`} title="Remove" onClick={onRemove}>
+        ×
+      </button>
     </span>
   );
 }
@@ -44,7 +50,7 @@ export function HarvestItemRow({ entry, onEdit, onRemove }: { entry: HarvestItem
         <div className="harvest-row-label">{entry.item.label}</div>
         <div className="harvest-row-detail mono">{itemSummary(entry)}</div>
       </div>
-      <RowActions onEdit={onEdit} onRemove={onRemove} />
+      <RowActions name={entry.item.label} onEdit={onEdit} onRemove={onRemove} />
     </div>
   );
 }
@@ -56,7 +62,7 @@ function StopRow({ label, month, onEdit, onRemove }: { label: string; month: str
         <div className="harvest-row-label">{label}</div>
         <div className="harvest-row-detail">{stopText(month)}</div>
       </div>
-      <RowActions onEdit={onEdit} onRemove={onRemove} />
+      <RowActions name={`the stop of ${label}`} onEdit={onEdit} onRemove={onRemove} />
     </div>
   );
 }
@@ -79,6 +85,14 @@ interface Layer {
   bills: SandboxBill[];
   cutoffs: SandboxCutoff[];
   stops: SandboxBillStop[];
+}
+
+interface Removal {
+  // The item, as the question and the notification name it.
+  what: string;
+  // What follows from removing it, when that needs saying.
+  after?: string;
+  call: () => Promise<unknown>;
 }
 
 const emptyLayer: Layer = { streams: [], bills: [], cutoffs: [], stops: [] };
@@ -122,9 +136,23 @@ export function SandboxEditor({ sandbox, accounts, liveStreams, liveBills, onCha
     onChange();
   }, [load, onChange]);
 
-  // Removals show nothing when they fail; the lists stay as they were.
-  const remove = (call: () => Promise<unknown>) => {
-    call().then(changed, () => undefined);
+  // A removal is asked about first, naming what goes; afterwards the
+  // notification says what went, or why it did not (the lists are read
+  // again either way, so a row already gone elsewhere leaves too).
+  const { notify } = useApp();
+  const [removing, setRemoving] = useState<Removal | null>(null);
+  const remove = (removal: Removal) => {
+    setRemoving(null);
+    removal.call().then(
+      () => {
+        notify(`Removed ${removal.what} from this scenario`);
+        return changed();
+      },
+      (e: unknown) => {
+        notify(`Could not remove ${removal.what}: ${plainError(e)}`, 'error');
+        return changed();
+      },
+    );
   };
 
   const streamLabels = useMemo(() => new Map(liveStreams.map((s) => [s.id, s.label])), [liveStreams]);
@@ -150,7 +178,11 @@ export function SandboxEditor({ sandbox, accounts, liveStreams, liveBills, onCha
             label={liveLabel(streamLabels, c.income_stream_id, 'Stream')}
             month={c.effective_month}
             onEdit={() => setPanel({ kind: 'cutoff', edit: c })}
-            onRemove={() => remove(() => Api.deleteSandboxCutoff(id, c.income_stream_id))}
+            onRemove={() => setRemoving({
+              what: `the stop of "${liveLabel(streamLabels, c.income_stream_id, 'Stream')}"`,
+              after: 'The income then runs on here as in your live forecast.',
+              call: () => Api.deleteSandboxCutoff(id, c.income_stream_id),
+            })}
           />
         ))}
       </HarvestSection>
@@ -165,7 +197,11 @@ export function SandboxEditor({ sandbox, accounts, liveStreams, liveBills, onCha
             label={liveLabel(billLabels, s.bill_id, 'Bill')}
             month={s.effective_month}
             onEdit={() => setPanel({ kind: 'stop', edit: s })}
-            onRemove={() => remove(() => Api.deleteSandboxBillStop(id, s.bill_id))}
+            onRemove={() => setRemoving({
+              what: `the stop of "${liveLabel(billLabels, s.bill_id, 'Bill')}"`,
+              after: 'The expense then runs on here as in your live forecast.',
+              call: () => Api.deleteSandboxBillStop(id, s.bill_id),
+            })}
           />
         ))}
       </HarvestSection>
@@ -179,7 +215,7 @@ export function SandboxEditor({ sandbox, accounts, liveStreams, liveBills, onCha
             key={s.id}
             entry={{ kind: 'stream', item: s }}
             onEdit={() => setPanel({ kind: 'stream', edit: s })}
-            onRemove={() => remove(() => Api.deleteSandboxStream(id, s.id))}
+            onRemove={() => setRemoving({ what: `"${s.label}"`, call: () => Api.deleteSandboxStream(id, s.id) })}
           />
         ))}
       </HarvestSection>
@@ -193,11 +229,19 @@ export function SandboxEditor({ sandbox, accounts, liveStreams, liveBills, onCha
             key={b.id}
             entry={{ kind: 'bill', item: b }}
             onEdit={() => setPanel({ kind: 'bill', edit: b })}
-            onRemove={() => remove(() => Api.deleteSandboxBill(id, b.id))}
+            onRemove={() => setRemoving({ what: `"${b.label}"`, call: () => Api.deleteSandboxBill(id, b.id) })}
           />
         ))}
       </HarvestSection>
 
+      {removing && (
+        <ConfirmDialog
+          message={`Remove ${removing.what} from this scenario?${removing.after ? ` ${removing.after}` : ''}`}
+          confirmLabel="Remove"
+          onCancel={() => setRemoving(null)}
+          onConfirm={() => remove(removing)}
+        />
+      )}
       {panel && (
         <SlidePanel title={panelTitles[panel.kind][panel.edit ? 1 : 0]} onClose={close}>
           {panel.kind === 'cutoff' && (

@@ -7,6 +7,8 @@ import { useSubmit } from '../../widgets/useSubmit';
 import { readableOn } from '../../chart/colors';
 import { useDocumentTheme } from '../../chart/useDocumentTheme';
 import { plainError } from '../../format/errors';
+import { isBlankText, readLabel } from '../../format/inputRules';
+import { useDirty } from '../../widgets/unsaved';
 import { sandboxColor, titleColor } from './harvest';
 
 // A one-field form: a name, a submit button disabled while the trimmed name
@@ -21,10 +23,12 @@ function NameForm({ label, initial, placeholder, submitLabel, onSubmit, onCancel
 }) {
   const [name, setName] = useState(initial);
   const { busy, error, submit } = useSubmit();
+  useDirty(name !== initial);
   const trimmed = name.trim();
+  const blank = isBlankText(trimmed);
   const send = (e: FormEvent) => {
     e.preventDefault();
-    if (trimmed !== '') void submit(() => onSubmit(trimmed));
+    if (!blank) void submit(() => onSubmit(trimmed));
   };
   return (
     <form className="harvest-name-form" onSubmit={send}>
@@ -39,7 +43,7 @@ function NameForm({ label, initial, placeholder, submitLabel, onSubmit, onCancel
         onChange={(e) => setName(e.target.value)}
       />
       <div className="harvest-name-actions">
-        <Button submit size="sm" disabled={busy || trimmed === ''}>{submitLabel}</Button>
+        <Button submit size="sm" disabled={busy || blank}>{submitLabel}</Button>
         {onCancel && <Button variant="ghost" size="sm" onClick={onCancel}>Cancel</Button>}
       </div>
       {error && <div className="form-error" role="alert">{error}</div>}
@@ -103,14 +107,26 @@ export function RenameField({ initial, onRename, onCancel }: {
 }) {
   const [text, setText] = useState(initial);
   const [error, setError] = useState<string | null>(null);
+  // Sent names are not unsaved: a click on a sidebar entry blurs the
+  // field (which saves) before it leaves the view.
+  const [sent, setSent] = useState<string | null>(null);
+  useDirty(text.trim() !== initial.trim() && text.trim() !== sent);
   const saving = useRef(false);
+  // A blank name is refused in words; the field stays open to correct it.
   const commit = () => {
     const label = text.trim();
-    if (saving.current || label === '') return;
+    if (saving.current) return;
+    const reason = readLabel(label, 'scenario name').reason;
+    if (reason !== null) {
+      setError(reason);
+      return;
+    }
     saving.current = true;
+    setSent(label);
     setError(null);
     onRename(label).catch((e: unknown) => {
       saving.current = false;
+      setSent(null);
       setError(plainError(e));
     });
   };
@@ -127,7 +143,11 @@ export function RenameField({ initial, onRename, onCancel }: {
         aria-label="Scenario name"
         value={text}
         autoFocus
-        onChange={(e) => setText(e.target.value)}
+        aria-invalid={error !== null}
+        onChange={(e) => {
+          setText(e.target.value);
+          setError(null);
+        }}
         onBlur={commit}
       />
       <Button submit size="sm">Save</Button>

@@ -147,7 +147,7 @@ export function IncomeView(_props: ViewProps) {
       </div>
       <HelpBlock viewKey="income">
         <p><strong>Income streams</strong> are recurring sources of money coming in — salary, freelance, Social Security, pension, rental income, and so on.</p>
-        <p>Set the <strong>frequency</strong> (monthly, twice a month, weekly) and which account the money lands in. Use <strong>escalation rate</strong> to model annual raises or COLA increases — enter 2.5% as 2.5.</p>
+        <p>Set the <strong>frequency</strong> (monthly, twice a month, weekly) and which account the money lands in. To model a raise or a COLA increase, add an <strong>adjustment</strong> to the stream: a new monthly amount from a chosen month, or a percentage raise typed with % (2.5%).</p>
         <p>Add an <strong>end month</strong> if the income stops at a known date (contract work, a bonus, a side gig). The projection will automatically drop it from that point forward.</p>
       </HelpBlock>
       {streams !== null && (

@@ -1,8 +1,9 @@
+import { COMMA_REASON, DIGITS_REASON } from '../../format/inputRules';
 import { describe, expect, it } from 'vitest';
 import type { IncomeAdjustment } from '../../answers';
 import { makeScenario, makeStream } from '../../testing/rows';
 import {
-  HUGE_AMOUNT, INVALID_AMOUNT, INVALID_PERCENT, NEGATIVE_AMOUNT, streamBlocked, streamReasons, streamUpdateBody, adjustmentBody, baseAmountFor, percentPreview, readAdjustmentAmount, shownScenario,
+  HUGE_AMOUNT, HUGE_RAISE, INVALID_AMOUNT, INVALID_PERCENT, NEGATIVE_AMOUNT, streamBlocked, streamReasons, streamUpdateBody, adjustmentBody, baseAmountFor, percentPreview, readAdjustmentAmount, shownScenario,
   adjustmentFieldLabels, paychecksInMonth, payUnitOf, payWords,
   streamBody, streamFormFrom, incomeFrequencyOptions, newStreamBody, NO_SCENARIO,
 } from './incomeRules';
@@ -98,13 +99,21 @@ describe('what one adjustment amount pays', () => {
 });
 
 describe('the adjustment amount text', () => {
-  // Thousands separators are dropped before reading; anything else that is
-  // not part of the number refuses the text instead of saving a part of it
-  // ("4,850" was once saved as $4.00).
+  // Thousands commas in groups of three are read; anything else that is not
+  // part of the number refuses the text instead of saving a part of it
+  // ("4,850" was once saved as $4.00, "4,85" as $485).
   it.each([
     ['4850', { kind: 'amount', amount: 4850 }],
     ['4,850', { kind: 'amount', amount: 4850 }],
-    ['4 850', { kind: 'amount', amount: 4850 }],
+    ['4 850', { kind: 'error', message: INVALID_AMOUNT }],
+    ['4,85', { kind: 'error', message: COMMA_REASON }],
+    ['1,5%', { kind: 'error', message: COMMA_REASON }],
+    ['1e3', { kind: 'error', message: INVALID_AMOUNT }],
+    ['0x10', { kind: 'error', message: INVALID_AMOUNT }],
+    ['Infinity', { kind: 'error', message: INVALID_AMOUNT }],
+    ['５０%', { kind: 'error', message: DIGITS_REASON }],
+    ['5000%', { kind: 'error', message: HUGE_RAISE }],
+    ['1000.5%', { kind: 'error', message: HUGE_RAISE }],
     ['  12,345.67 ', { kind: 'amount', amount: 12345.67 }],
     ['1,000,000', { kind: 'amount', amount: 1000000 }],
     ['.5', { kind: 'amount', amount: 0.5 }],

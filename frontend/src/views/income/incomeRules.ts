@@ -6,9 +6,11 @@ import {
   incomeFrequencies, type IncomeAdjustment, type IncomeFrequency, type IncomeStream, type Scenario,
 } from '../../answers';
 import { frequencyLabels } from '../../format/labels';
-import { formatMoney, parseIntOrNull, parseMoney, roundCents } from '../../format/money';
+import { formatMoney, parseIntOrNull, roundCents } from '../../format/money';
 import { fromMonthInput, parseYearMonth, requiredMonthInput, toMonthInput } from '../../format/months';
-import { AMOUNT_LIMIT, monthOrderReason, optionalText, patchOf, readAmount, readLabel } from '../../format/inputRules';
+import {
+  AMOUNT_LIMIT, PERCENT_LIMIT, monthOrderReason, optionalText, patchOf, readAmount, readLabel, readNumber,
+} from '../../format/inputRules';
 
 // What the stream form adds to a frequency's words where they leave a doubt:
 // how many paychecks a year, and when a yearly stream pays.
@@ -122,16 +124,7 @@ export const INVALID_PERCENT = 'Invalid percentage — try something like 2%';
 export const INVALID_AMOUNT = 'Enter a dollar amount or a percentage (e.g. 2%)';
 export const NEGATIVE_AMOUNT = 'The new amount would be below $0 — enter an amount of 0 or more';
 export const HUGE_AMOUNT = 'Enter an amount no larger than $1,000,000,000,000';
-
-// A whole decimal number once thousands separators (commas, blanks) are
-// dropped. The check keeps "4,850" from being read as 4 and refuses a typo
-// such as "48o0" instead of saving part of it; the reading itself is the
-// money parser's.
-function readDecimal(text: string): number | null {
-  const bare = text.replace(/[,\s]/g, '');
-  if (!/^[+-]?(\d+\.?\d*|\.\d+)$/.test(bare)) return null;
-  return parseMoney(bare);
-}
+export const HUGE_RAISE = `Enter a raise no higher than ${PERCENT_LIMIT}%`;
 
 export type AdjustmentAmount =
   | { kind: 'amount'; amount: number }
@@ -154,14 +147,13 @@ export function readAdjustmentAmount(text: string, base: number): AdjustmentAmou
 }
 
 function readAdjustmentText(text: string, base: number): AdjustmentAmount {
-  const t = text.trim();
-  if (t.endsWith('%')) {
-    const percent = readDecimal(t.slice(0, -1));
-    if (percent === null) return { kind: 'error', message: INVALID_PERCENT };
-    return { kind: 'percent', percent, base, amount: percentRaise(base, percent) };
-  }
-  const amount = readDecimal(t);
-  return amount === null ? { kind: 'error', message: INVALID_AMOUNT } : { kind: 'amount', amount };
+  const percentTyped = text.trim().endsWith('%');
+  const read = readNumber(text, percentTyped ? INVALID_PERCENT : INVALID_AMOUNT, true);
+  if (read.reason !== null) return { kind: 'error', message: read.reason };
+  const { value, percent } = read.value;
+  if (!percent) return { kind: 'amount', amount: value };
+  if (value > PERCENT_LIMIT) return { kind: 'error', message: HUGE_RAISE };
+  return { kind: 'percent', percent: value, base, amount: percentRaise(base, value) };
 }
 
 // A stream's amount, and so an adjustment's, is what one payment brings: a

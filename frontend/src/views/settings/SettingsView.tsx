@@ -2,7 +2,7 @@
 // table's month count (stored here on Save), and the help switch and theme,
 // which apply and are kept at once, without Save.
 import { useEffect, useRef, useState } from 'react';
-import { Api } from '../../api';
+import { Api, HTTP_BASE, inShell } from '../../api';
 import type { Settings } from '../../answers';
 import { readHelpShown, writeHelpShown } from '../../shell/help';
 import { applyTheme, readTheme, type Theme } from '../../shell/theme';
@@ -11,6 +11,7 @@ import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, Select, Toggle } from '../../widgets/form';
 import { useSubmit } from '../../widgets/useSubmit';
+import { useDirty } from '../../widgets/unsaved';
 import { plainError } from '../../format/errors';
 import { readEndYear } from '../../format/inputRules';
 import {
@@ -77,6 +78,10 @@ export function SettingsView(_props: ViewProps) {
   }, [settings, thisYear]);
 
   const [tableMonths, setTableMonths] = useState(readTableMonths);
+  // What "Save settings" last stored (or what was stored on showing): a
+  // difference from it is asked about before the view is left.
+  const [storedTableMonths, setStoredTableMonths] = useState(readTableMonths);
+  const storedYear = settings ? storedEndYear(settings, thisYear) : null;
   const [theme, setTheme] = useState<Theme>(readTheme);
   const [helpShown, setHelpShown] = useState(readHelpShown);
   // A refused horizon says why beside its field; the rest of the save is kept.
@@ -96,6 +101,8 @@ export function SettingsView(_props: ViewProps) {
     setError(null);
   };
   const horizonRefused = horizon.choice === 'custom' && horizon.reason !== null;
+  const horizonChanged = storedYear !== null && (horizon.endYear !== storedYear || horizonRefused);
+  useDirty(tableMonths !== storedTableMonths || horizonChanged);
 
   const pickTheme = (t: Theme) => {
     applyTheme(t);
@@ -110,6 +117,7 @@ export function SettingsView(_props: ViewProps) {
   // year the form or the command refuses loses nothing else of the save.
   const save = () => {
     writeTableMonths(tableMonths);
+    setStoredTableMonths(tableMonths);
     if (horizonRefused) {
       setError(`The end year was not saved: ${horizon.reason}. The display settings were saved.`);
       return;
@@ -128,7 +136,7 @@ export function SettingsView(_props: ViewProps) {
       <div className="view-head">
         <div>
           <h1 className="view-title">Settings</h1>
-          <p className="view-lead">Configure your projection horizon, display preferences, and default account.</p>
+          <p className="view-lead">Configure your projection horizon and display preferences.</p>
         </div>
       </div>
 
@@ -138,7 +146,7 @@ export function SettingsView(_props: ViewProps) {
           label="Calculate into the future for…"
           hint="How far ahead your forecast runs. 40 years is a solid default for most people."
         >
-          <Select value={String(horizon.choice)} onChange={choose} options={horizonOptions} />
+          <Select value={String(horizon.choice)} onChange={choose} options={horizonOptions} disabled={saving} />
         </Field>
         {horizon.choice === 'custom' && (
           <Field
@@ -146,7 +154,7 @@ export function SettingsView(_props: ViewProps) {
             hint="Your forecast runs through January of this year."
             error={horizon.reason}
           >
-            <MoneyInput kind="integer" value={horizon.customText} onChange={typeCustom} />
+            <MoneyInput kind="integer" value={horizon.customText} onChange={typeCustom} disabled={saving} />
           </Field>
         )}
         <Callout callout={horizonCallout({
@@ -161,9 +169,9 @@ export function SettingsView(_props: ViewProps) {
         <h2 className="settings-heading">Dashboard display</h2>
         <Field
           label="Account forecast table — months to show"
-          hint="How many months of projected balances to display in the account table on the dashboard."
+          hint="Kept with your settings. The Dashboard's account table shows the months of the chart's range (1Y to All), so this choice does not change it."
         >
-          <Select value={tableMonths} onChange={(v) => setTableMonths(Number(v))} options={tableMonthOptions} />
+          <Select value={tableMonths} onChange={(v) => setTableMonths(Number(v))} options={tableMonthOptions} disabled={saving} />
         </Field>
         <div className="field">
           <span className="field-label-text">Show contextual help on each page</span>
@@ -203,7 +211,7 @@ export function SettingsView(_props: ViewProps) {
           <dt>Version</dt>
           <dd className="mono">1.0.0-beta.1</dd>
           <dt>API endpoint</dt>
-          <dd className="mono">127.0.0.1:8000</dd>
+          <dd className="mono">{inShell ? 'In-window bridge (no network port)' : HTTP_BASE.replace(/^https?:\/\//, '')}</dd>
           <dt>Database</dt>
           <dd className="mono">SQLite</dd>
         </dl>

@@ -31,7 +31,7 @@ import { moveItem } from '../../widgets/SortableList';
 import { AttackOrderList } from './AttackOrderItem';
 import { PayoffTimeline } from './PayoffTimeline';
 import {
-  attackReason, changesNothing, firstChangeMonth, formatApr, initialSetup, monthlyPayment, monthsFrom, paceMonth, planEntriesKey,
+  attackReason, budgetReason, changesNothing, firstChangeMonth, formatApr, initialSetup, monthlyPayment, monthsFrom, paceMonth, planEntriesKey,
   planWithProjectedPayoffs, projectedDebtFreeMonth, pruneCandidates, recommendationFor, setupFromStored, storedPlanEntries,
   storedPlanOf, strategyRequest, type AttackSetup, type PruneCandidate, type StoredPlan, type StrategyRequest,
 } from './prune';
@@ -67,7 +67,8 @@ function PruneHelp() {
         payment amount rolls into the next card, and so on.
       </p>
       <p>
-        Set an <strong>extra monthly budget</strong> to accelerate payoff. Drag cards into your preferred order —
+        Set your <strong>monthly debt budget</strong> — the total for all cards, starting at their minimums; anything
+        above the minimums speeds up payoff. Drag cards into your preferred order —
         snowball (smallest balance first) is the default, but you can rearrange to target by interest rate or any
         other priority.
       </p>
@@ -272,6 +273,7 @@ export function PruneView() {
   const planIds = appliedPlan?.attack_order.map((c) => c.acct_id) ?? stored?.order ?? [];
   const projectedDebtFree = fresh ? projectedDebtFreeMonth(planIds, accounts, projection.months) : undefined;
   const shownNote = note && projectedDebtFree !== undefined ? { ...note, debtFreeMonth: projectedDebtFree } : note;
+  const budgetError = budgetReason(setup.budgetText);
   const nothingToApply = result !== null && applied && changesNothing(result.plan, result.request, stored);
 
   function notifyPlanFailure(error: unknown, fallback: string) {
@@ -340,7 +342,7 @@ export function PruneView() {
       <section className="prune-section prune-panel">
         <h2 className="prune-heading">Configure your attack</h2>
         <div className="prune-budget">
-          <Field label="Monthly debt budget" hint="Total you can put toward all cards combined">
+          <Field label="Monthly debt budget" hint="Total you can put toward all cards combined" error={budgetError}>
             <MoneyInput value={setup.budgetText} onChange={setBudget} />
           </Field>
         </div>
@@ -353,7 +355,7 @@ export function PruneView() {
           <Button
             variant="secondary"
             onClick={preview}
-            disabled={busy || shownIds.length === 0}
+            disabled={busy || shownIds.length === 0 || budgetError !== null}
             icon={previewing ? <Spinner size="sm" /> : undefined}
           >
             Preview

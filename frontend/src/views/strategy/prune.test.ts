@@ -5,7 +5,7 @@ import { makeAccount, makeBill, makeProjection, makeScheduleEntry } from '../../
 import {
   attackReason, changesNothing, EXHAUSTIVE_LIMIT, firstChangeMonth, monthlyPayment, projectedDebtFreeMonth, setupFromStored, storedPlanOf, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
   paceMonth, permutations, planWithProjectedPayoffs, pruneCandidates, recommendAttackOrder, recommendationFor, simulateCascade,
-  strategyRequest, type PruneCandidate,
+  strategyRequest, budgetReason, type PruneCandidate,
 } from './prune';
 
 const now: YearMonth = { year: 2027, month: 3 };
@@ -311,9 +311,16 @@ describe('the request and the answers', () => {
     ['0', null],
     ['0.00', null],
     ['250.5', 250.5],
-    ['-40', -40],
+    ['1,250.50', 1250.5],
   ] as const)('budget text %j sends %j', (text, budget) => {
+    expect(budgetReason(text)).toBeNull();
     expect(strategyRequest([3, 1], text)).toEqual({ attack_order: [3, 1], monthly_budget: budget });
+  });
+
+  // A budget the field cannot read exactly is refused beside it (Preview
+  // stays off), never sent as another number: "4,85" is not 485.
+  it.each(['4,85', '1e3', '0x10', '-40', 'Infinity', '５００'])('budget text %j is refused with a reason', (text) => {
+    expect(budgetReason(text)).not.toBeNull();
   });
 
 

@@ -9,7 +9,8 @@ import type { Account, Bill, Id, MonthKey, ProjectionMonth, ScheduleEntry, Strat
 import { isPayInFullCard } from '../../cards/debt';
 import { addMonths, monthKeyOf, parseYearMonth, type YearMonth } from '../../format/months';
 import { monthsToPayOff, PAYOFF_HORIZON_MONTHS, projectionPayoffMonth } from '../../cards/payoff';
-import { parseMoney, roundCents, sumAmounts, toCents } from '../../format/money';
+import { roundCents, sumAmounts, toCents } from '../../format/money';
+import { readAmount } from '../../format/inputRules';
 import { ratePercentShown } from '../../format/rates';
 import { moveItem } from '../../widgets/SortableList';
 
@@ -357,7 +358,7 @@ export function formatApr(rate: number | null | undefined): string {
 // the budget, so the order called fastest is the fastest at the budget shown.
 // The fallback order when none finishes.
 export function recommendationFor(candidates: readonly PruneCandidate[], budgetText: string, fallback: readonly Id[]): Id[] {
-  const budget = parseMoney(budgetText);
+  const budget = budgetAmount(budgetText);
   const order = budget > 0 ? recommendAttackOrder(candidates, budget) : null;
   return order ? order.map((c) => c.id) : fallback.slice();
 }
@@ -385,6 +386,18 @@ export function planWithProjectedPayoffs(
   return { plan: { ...plan, attack_order, debt_free_month }, beyond };
 }
 
+// The budget field read exactly: why the text is no amount, or none (blank is
+// the minimums). Text that is no amount is never sent as another number.
+export function budgetReason(budgetText: string): string | null {
+  return readAmount(budgetText, { optional: true }).reason;
+}
+
+// The budget the text stands for: 0 when blank or refused (its reason holds
+// the preview back).
+export function budgetAmount(budgetText: string): number {
+  return readAmount(budgetText, { optional: true }).value ?? 0;
+}
+
 export interface StrategyRequest {
   attack_order: Id[];
   monthly_budget: number | null;
@@ -393,7 +406,7 @@ export interface StrategyRequest {
 // An empty budget, or one that reads as 0, lets the back end use the cards'
 // minimum payments.
 export function strategyRequest(order: readonly Id[], budgetText: string): StrategyRequest {
-  const budget = parseMoney(budgetText);
+  const budget = budgetAmount(budgetText);
   return { attack_order: order.slice(), monthly_budget: budget === 0 ? null : budget };
 }
 

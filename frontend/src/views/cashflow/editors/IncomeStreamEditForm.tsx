@@ -6,6 +6,7 @@ import { Api } from '../../../api';
 import type { ChecklistIncome, IncomeStream } from '../../../answers';
 import { formatMoney } from '../../../format/money';
 import { formatMonthLong } from '../../../format/months';
+import { readLabel } from '../../../format/inputRules';
 import { Button } from '../../../widgets/Button';
 import { Field, TextInput } from '../../../widgets/form';
 import { Spinner } from '../../../widgets/Spinner';
@@ -51,7 +52,7 @@ export function IncomeStreamEditForm({ entry, monthKey, onSave, onDelete, onClos
         Editing <b>{stream.label}</b> — a recurring income stream. To receive a different amount in {month} only, add the
         difference as one-time income. To change the amount for good, or from a future month on, use the Income view.
       </p>
-      <Field label="Label" required error={label.trim() === '' ? 'Enter a label' : null}>
+      <Field label="Label" required error={readLabel(label).reason}>
         <TextInput value={label} onChange={setLabel} />
       </Field>
       <Field label={`Amount in ${month}`}>
@@ -70,7 +71,7 @@ export function IncomeStreamEditForm({ entry, monthKey, onSave, onDelete, onClos
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         <Button
-          disabled={busy || label.trim() === ''}
+          disabled={busy || readLabel(label).reason !== null}
           onClick={() => void submit(async () => {
             if (label !== stream.label) await Api.updateIncomeStream(stream.id, { label });
           }, { done: onSave })}
