@@ -166,8 +166,8 @@ export function sortRows<R extends Row>(rows: readonly R[], sort: SortState): R[
   return sortInDirection(rows, compare, sort.dir);
 }
 
-// A section per kind of item of the month's checklist.
-// A section holds the rows of one kind (paychecks sit with their streams).
+// A section per kind of item of the month's checklist (paychecks sit with
+// their streams under 'income').
 export type SectionId = Row['kind'];
 
 export interface Section {
