@@ -57,7 +57,7 @@ TEST_F(Bootstrap, FirstStartCreatesFoldersAndASeededFile) {
   EXPECT_EQ(run_bootstrap(path), "");
   ASSERT_TRUE(fs::is_regular_file(path));
   EXPECT_FALSE(fs::exists(creating_path(path)));
-  EXPECT_EQ(first_text(path, "PRAGMA user_version"), "6");
+  EXPECT_EQ(first_text(path, "PRAGMA user_version"), std::to_string(SCHEMA_VERSION));
   EXPECT_EQ(first_text(path, "SELECT group_concat(id || ':' || name || ':' || is_baseline) FROM scenarios"),
             "1:Current:1");
   EXPECT_EQ(first_text(path, "SELECT count(*) || ':' || (min(projection_end_year) = "
@@ -76,14 +76,14 @@ TEST_F(Bootstrap, LeftoverTemporaryFileIsReplaced) {
   const auto path = at("tillora.db");
   { std::ofstream(creating_path(path)) << "half-written garbage from a crash"; }
   EXPECT_EQ(run_bootstrap(path), "");
-  EXPECT_EQ(first_text(path, "PRAGMA user_version"), "6");
+  EXPECT_EQ(first_text(path, "PRAGMA user_version"), std::to_string(SCHEMA_VERSION));
   EXPECT_FALSE(fs::exists(creating_path(path)));
 }
 
 TEST_F(Bootstrap, ExistingOlderFileIsBackedUpAndMigrated) {
   const auto path = testdata::make_fixture(dir.path(), 4).string();
   EXPECT_EQ(run_bootstrap(path), "");
-  EXPECT_EQ(first_text(path, "PRAGMA user_version"), "6");
+  EXPECT_EQ(first_text(path, "PRAGMA user_version"), std::to_string(SCHEMA_VERSION));
   EXPECT_EQ(first_text(pre_migration_backup_path(path), "PRAGMA user_version"), "4");
 }
 
@@ -118,7 +118,7 @@ TEST_F(Bootstrap, AnOlderFileMigratesOnTheTodayOfItsContext) {
     }
     const Date today{std::chrono::year{2019}, std::chrono::month{3}, std::chrono::day{9}};
     EXPECT_EQ(c.open(CommandContext{path, today}), "");
-    EXPECT_EQ(first_text(path, "PRAGMA user_version"), "6");
+    EXPECT_EQ(first_text(path, "PRAGMA user_version"), std::to_string(SCHEMA_VERSION));
     EXPECT_EQ(first_text(path, "SELECT group_concat(label || ':' || start_month) FROM bills WHERE parent_account_id = 3"),
               "Visa payment:2019-03-01");
   }
@@ -153,7 +153,7 @@ TEST_F(Bootstrap, AnEmptyFileIsSetUpAsNew) {
     put_bytes(path, bytes);
     put_bytes(pre_migration_backup_path(path), backup_bytes);
     EXPECT_EQ(outcome_at(path).problem, StartupProblem::none);
-    EXPECT_EQ(first_text(path, "PRAGMA user_version"), "6");
+    EXPECT_EQ(first_text(path, "PRAGMA user_version"), std::to_string(SCHEMA_VERSION));
     EXPECT_EQ(first_text(path, "SELECT count(*) FROM user_settings"), "1");
     EXPECT_EQ(mode_of(path), 0600u);
     EXPECT_TRUE(file_bytes(pre_migration_backup_path(path)) == backup_bytes);
@@ -164,7 +164,7 @@ TEST_F(Bootstrap, AnEmptyFileIsSetUpAsNew) {
 // A lasting problem says what happened, where, and what the person can do;
 // the file is left as it was.
 TEST_F(Bootstrap, LastingProblemsAreToldInPlainWords) {
-  const auto newer = testdata::make_fixture(dir.path(), 7).string();
+  const auto newer = testdata::make_fixture(dir.path(), SCHEMA_VERSION + 1).string();
   const auto damaged = at("damaged/tillora.db");
   const auto damaged_with_backup = at("damaged-with-backup/tillora.db");
   for (const auto& p : {damaged, damaged_with_backup}) {
@@ -263,7 +263,7 @@ TEST_F(Bootstrap, AFolderThatCannotBeWrittenIsToldAtOnce) {
 }
 
 TEST_F(Bootstrap, ProblemsArePrintedAndStartUpGoesOn) {
-  const auto newer = testdata::make_fixture(dir.path(), 7).string();
+  const auto newer = testdata::make_fixture(dir.path(), SCHEMA_VERSION + 1).string();
   fs::create_directory(at("a-folder.db"));
   { std::ofstream(at("plain-file")) << "x"; }
   // A folder in the temporary file's place that cannot be removed.
@@ -276,8 +276,7 @@ TEST_F(Bootstrap, ProblemsArePrintedAndStartUpGoesOn) {
       {std::unexpected(std::string("app_data_dir: could not find the home folder")),
        "could not resolve the database path: app_data_dir: could not find the home folder\n"},
       {newer,
-       "startup migration failed (will retry on first write): invalid: this database (schema v7) is newer than this "
-       "version of Tillora supports (schema v6) — update the app before opening it\n"},
+       "startup migration failed (will retry on first write): invalid: " + testdata::too_new_text() + "\n"},
       {at("a-folder.db"), "startup migration failed (will retry on first write): sqlite: "},
       {at("plain-file/data/tillora.db"),
        "first-run database creation failed: invalid: could not create the folder " + at("plain-file/data") + " ("},
@@ -289,7 +288,7 @@ TEST_F(Bootstrap, ProblemsArePrintedAndStartUpGoesOn) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_EQ(out.back(), '\n');
   }
-  EXPECT_EQ(first_text(newer, "PRAGMA user_version"), "7");
+  EXPECT_EQ(first_text(newer, "PRAGMA user_version"), std::to_string(SCHEMA_VERSION + 1));
   EXPECT_FALSE(fs::exists(pre_migration_backup_path(newer)));
   EXPECT_FALSE(fs::exists(at("plain-file/data")));
   EXPECT_FALSE(fs::exists(at("blocked.db")));
@@ -314,7 +313,7 @@ TEST_F(Bootstrap, ResolvesThePathFromTheEnvironment) {
   setenv("TILLORA_DB", path.c_str(), 1);
   bootstrap_database();
   if (restore) setenv("TILLORA_DB", restore->c_str(), 1); else unsetenv("TILLORA_DB");
-  EXPECT_EQ(first_text(path, "PRAGMA user_version"), "6");
+  EXPECT_EQ(first_text(path, "PRAGMA user_version"), std::to_string(SCHEMA_VERSION));
 }
 
 // ---- the gate between the start-up and the window's commands -------------

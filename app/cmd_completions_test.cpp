@@ -1,5 +1,8 @@
 #include "app/record_command_test.h"
 
+#include <string>
+#include <vector>
+
 namespace tillora {
 namespace {
 
@@ -32,16 +35,16 @@ TEST_F(CompletionCommands, MonthIsResolvedAndStoredWithItsDay) {
 }
 
 TEST_F(CompletionCommands, MarkTwiceKeepsTheFirstRowAndUnmarkRemovesOne) {
-  json first = mark({{"eventType", "income"}, {"eventId", 31}, {"month", "2030-07"}});
+  json first = mark({{"eventType", "paycheck"}, {"eventId", 31}, {"month", "2030-07"}});
   sql(fmt::format("UPDATE event_completions SET completed_at = '2030-07-02 09:00:00' WHERE id = {}",
                   first["id"].get<std::int64_t>()));
-  json again = mark({{"eventType", "income"}, {"eventId", 31}, {"month", "2030-07-01"}});
+  json again = mark({{"eventType", "paycheck"}, {"eventId", 31}, {"month", "2030-07-01"}});
   EXPECT_EQ(again["id"], first["id"]);
   EXPECT_EQ(again["completed_at"], "2030-07-02 09:00:00");
-  mark({{"eventType", "income"}, {"eventId", 32}, {"month", "2030-07"}});
+  mark({{"eventType", "paycheck"}, {"eventId", 32}, {"month", "2030-07"}});
   const auto before = rows();
 
-  EXPECT_TRUE(ok("mark_incomplete", {{"eventType", "income"}, {"eventId", 31}, {"month", "2030-07"}}).is_null());
+  EXPECT_TRUE(ok("mark_incomplete", {{"eventType", "paycheck"}, {"eventId", 31}, {"month", "2030-07"}}).is_null());
   EXPECT_EQ(rows(), before - 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM event_completions WHERE event_id = 32"), 1);
   // Never marked: still null, nothing changes.
@@ -49,10 +52,41 @@ TEST_F(CompletionCommands, MarkTwiceKeepsTheFirstRowAndUnmarkRemovesOne) {
   EXPECT_EQ(rows(), before - 1);
 }
 
+// Paycheck 2 of the twice-a-month stream 1 and the monthly stream 12 have the
+// same event id: a tick of either leaves the other as it was, in the month's
+// checklist and in the forecast.
+TEST_F(CompletionCommands, TickingOneStreamNeverTicksAnother) {
+  sql("DELETE FROM scenario_switches; DELETE FROM income_streams;"
+      "INSERT INTO income_streams (id, scenario_id, label, amount, frequency, start_month, deposit_account_id) VALUES"
+      " (1, 1, 'Salary', 450, 'biweekly', '2030-01-01', 1), (12, 1, 'Pension', 1000, 'monthly', '2030-01-01', 1);");
+  struct Case {
+    const char* type;
+    std::vector<std::string> ticked;  // the checklist's income entries, ticked or not
+    json applied;                     // the forecast's income by stream
+  } cases[] = {
+      {"income", {"Salary \u2014 Paycheck 1: no", "Salary \u2014 Paycheck 2: no", "Pension: yes"}, {{"1", 900.0}}},
+      {"paycheck", {"Salary \u2014 Paycheck 1: no", "Salary \u2014 Paycheck 2: yes", "Pension: no"},
+       {{"1", 450.0}, {"12", 1000.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const json tick = {{"eventType", c.type}, {"eventId", 12}, {"month", "2030-07"}};
+    mark(tick);
+    std::vector<std::string> ticked;
+    const json checklist = ok("this_month", {{"month", "2030-07"}});
+    for (const json& e : checklist["income_streams"])
+      ticked.push_back(e["label"].get<std::string>() + (e["completed"].get<bool>() ? ": yes" : ": no"));
+    EXPECT_EQ(ticked, c.ticked);
+    json forecast = ok("project", {{"req", {{"start_month", "2030-07"}, {"end_month", "2030-08"}}}});
+    EXPECT_EQ(forecast["months"]["2030-07-01"]["income_applied"], c.applied);
+    ok("mark_incomplete", tick);
+  }
+}
+
 TEST_F(CompletionCommands, RefusalsInTheirOrder) {
   const auto before = rows();
   for (const char* command : {"mark_complete", "mark_incomplete"}) {
-    for (const char* type : {"Bill", "paycheck"})
+    for (const char* type : {"Bill", "Paycheck"})
       EXPECT_EQ(fails(command, {{"eventType", type}, {"eventId", 1}}),
                 fmt::format("{}: invalid: Invalid event_type: {}", command, type));
     // The month comes before the event type, and before the opening.

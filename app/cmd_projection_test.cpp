@@ -111,11 +111,10 @@ TEST_F(ProjectCommand, SettingsAndLoadingFailuresCarryTheirPrefixes) {
   EXPECT_EQ(project(json::parse(R"({"start_month": "2026-01", "end_month": "2026-03"})")).message(),
             "load projection: no baseline scenario found (set is_baseline = 1 on one scenario)");
 
-  const auto v7 = testdata::make_fixture(dir_.path(), 7);
+  const auto v7 = testdata::make_fixture(dir_.path(), SCHEMA_VERSION + 1);
   ScopedDbEnv newer(v7.string());
   EXPECT_EQ(project(json::object()).message(),
-            "settings: this database (schema v7) is newer than this version of Tillora supports (schema v6) — "
-            "update the app before opening it");
+            "settings: " + testdata::too_new_text());
 }
 
 TEST_F(ProjectCommand, AFileThatCannotBeOpenedFailsAtTheFirstStepThatReadsIt) {
@@ -150,7 +149,7 @@ TEST_F(ProjectCommand, AnswersAreTextAndTheNextCommandSeesTheFileOnDisk) {
   EXPECT_TRUE(project(json::object()).json()["accounts"].empty());
   EXPECT_EQ(testing::query_int(path_, "PRAGMA user_version"), 4);
   EXPECT_TRUE(dispatch("update_settings", json{{"body", json::object()}}).ok());
-  EXPECT_EQ(testing::query_int(path_, "PRAGMA user_version"), 6);
+  EXPECT_EQ(testing::query_int(path_, "PRAGMA user_version"), SCHEMA_VERSION);
   EXPECT_TRUE(project(json::object()).ok());
 
   std::filesystem::remove(path_);

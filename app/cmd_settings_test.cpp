@@ -97,17 +97,16 @@ TEST_F(SettingsCommands, ReadsNeverMigrateAndWritesDo) {
   EXPECT_FALSE(std::filesystem::exists(v5 + ".pre-migration.bak"));
 
   ASSERT_TRUE(update(json::object()).ok());
-  EXPECT_EQ(query_int(v5, "PRAGMA user_version"), 6);
+  EXPECT_EQ(query_int(v5, "PRAGMA user_version"), SCHEMA_VERSION);
   EXPECT_TRUE(std::filesystem::exists(v5 + ".pre-migration.bak"));
 }
 
 TEST_F(SettingsCommands, OpeningFailuresReadOpenDb) {
-  const std::string v7 = testdata::make_fixture(dir_.path(), 7).string();
+  const std::string v7 = testdata::make_fixture(dir_.path(), SCHEMA_VERSION + 1).string();
   {
     ScopedDbEnv newer(v7);
     const std::string too_new =
-        "this database (schema v7) is newer than this version of Tillora supports (schema v6) — update the app "
-        "before opening it";
+        testdata::too_new_text();
     EXPECT_EQ(dispatch("get_settings", json::object()).message(), "open db: " + too_new);
     EXPECT_THAT(update(json::object()).message(), StartsWith("open db: invalid: "));
     EXPECT_THAT(update(json::object()).message(), HasSubstr(too_new));

@@ -1,4 +1,4 @@
-// Test support for the record command tests: a fresh schema-6 database in a
+// Test support for the record command tests: a fresh current database in a
 // temporary folder, named by TILLORA_DB for the test's lifetime, and a call
 // through the dispatch as the shell makes it.
 #pragma once

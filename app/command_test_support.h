@@ -47,11 +47,11 @@ class ScopedDbEnv : public ScopedEnv {
   explicit ScopedDbEnv(const std::string& path) : ScopedEnv("TILLORA_DB", path) {}
 };
 
-// A command test on a real version-6 file of its own (the sample rows of
+// A command test on a real current file of its own (the sample rows of
 // db-loader/testdata), named by TILLORA_DB for the test's lifetime.
 class SampleFileTest : public ::testing::Test {
  protected:
-  SampleFileTest() : path_(testdata::make_fixture(dir_.path(), 6).string()), env_(path_) {}
+  SampleFileTest() : path_(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string()), env_(path_) {}
 
   testdata::TempDir dir_;
   std::string path_;

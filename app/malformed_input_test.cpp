@@ -194,7 +194,7 @@ class MalformedInput : public ::testing::Test {
   }
   testing::ScopedEnv tmp{"TMPDIR", base().string()};
   testdata::TempDir dir;
-  std::string path = testdata::make_fixture(dir.path(), 6).string();
+  std::string path = testdata::make_fixture(dir.path(), SCHEMA_VERSION).string();
   testing::ScopedDbEnv env{path};
 };
 

@@ -80,7 +80,7 @@ bool refused(const Answer& a) {
 // where the table says it may be.
 TEST(Operations, BodyKeysAreWhatEachCommandReads) {
   testdata::TempDir dir;
-  const std::string path = testdata::make_fixture(dir.path(), 6).string();
+  const std::string path = testdata::make_fixture(dir.path(), SCHEMA_VERSION).string();
   const CommandContext ctx = context_at(path);
   int checked = 0;
   for (const Command* c : command_table().http_operations()) {

@@ -1,5 +1,5 @@
 // Test support for the record command families: each test runs the commands
-// through the dispatch on a real version-6 file of its own (the sample rows
+// through the dispatch on a real current file of its own (the sample rows
 // of db-loader/testdata), found through TILLORA_DB.
 #pragma once
 

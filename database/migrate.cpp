@@ -1,20 +1,22 @@
 // The migration ladder.
 //
 // Invariants:
-// - All steps and the final `PRAGMA user_version = 6` run in one
+// - All steps and the final `PRAGMA user_version = SCHEMA_VERSION` run in one
 //   transaction: a file is either at its old version with its old content or
-//   at version 6 with every step applied. The guard rolls back on any failure,
-//   and the first error is returned unchanged.
-// - The step to version k runs when the stored version is below k (negative
-//   versions count as 0), so each step runs once per file: the version is
-//   read again once the transaction holds the write lock, so two openings
-//   that both found an old file never both migrate it.
+//   at SCHEMA_VERSION with every step applied. The guard rolls back on any
+//   failure, and the first error is returned unchanged.
+// - The step to version k runs when the stored version is below k (a negative
+//   version is below every step), so each step runs once per file: the
+//   version is read again once the transaction holds the write lock, so two
+//   openings that both found an old file never both migrate it.
 // - Statements that list rows are read to their end before any row is acted on.
 // - The texts created here (event_completions, the amount_changes indexes) are
-//   the version-6 shapes as of the step that introduced them.
+//   the current shapes as of the step that introduced them.
+// - Nothing here reads the clock: "today" is the caller's.
 #include "database/migrate.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +26,7 @@
 
 #include "schema/schema.h"
 #include "schema/sql_text.h"
+#include "engine/calendar.h"
 #include "engine/vocabulary.h"
 #include "db-writer/cc_logic.h"
 #include "db-writer/statements.h"
@@ -195,7 +198,7 @@ Result step_to_v3(const sqlite::Connection& db, const std::string& this_month) {
 // The table as a fresh file has it, its CHECK written from the vocabulary.
 constexpr std::string rebuild_event_completions() {
   std::string sql = R"sql(
-CREATE TABLE event_completions_v4 (
+CREATE TABLE event_completions_rebuilt (
     id           INTEGER PRIMARY KEY AUTOINCREMENT,
     event_type   TEXT    NOT NULL CHECK (event_type IN ()sql";
   sql += sql_text::check_values(vocabulary::kEventTypes, 4, 56);
@@ -205,10 +208,10 @@ CREATE TABLE event_completions_v4 (
     completed_at TEXT    NOT NULL DEFAULT (datetime('now')),
     UNIQUE (event_type, event_id, month)
 );
-INSERT INTO event_completions_v4 (id, event_type, event_id, month, completed_at)
+INSERT INTO event_completions_rebuilt (id, event_type, event_id, month, completed_at)
     SELECT id, event_type, event_id, month, completed_at FROM event_completions;
 DROP TABLE event_completions;
-ALTER TABLE event_completions_v4 RENAME TO event_completions;
+ALTER TABLE event_completions_rebuilt RENAME TO event_completions;
 CREATE INDEX idx_event_completions_month ON event_completions (month);
 CREATE INDEX idx_event_completions_lookup ON event_completions (event_type, event_id, month);
 )sql";
@@ -220,9 +223,10 @@ constexpr auto kRebuildEventCompletionsText =
 constexpr std::string_view kRebuildEventCompletions{kRebuildEventCompletionsText.data(),
                                                     kRebuildEventCompletionsText.size()};
 
-// Admits transfers as completed events: rebuilds an event_completions table
-// whose CHECK does not know them yet, keeping every row and id.
-Result migrate_event_completions_check(const sqlite::Connection& db) {
+// Rebuilds an event_completions table whose CHECK does not know `event_type`
+// yet, keeping every row and id. The rebuilt CHECK admits every current type,
+// so a later step's call finds its type already there.
+Result admit_event_type(const sqlite::Connection& db, std::string_view event_type) {
   // Finished before the rebuild: a pending read of sqlite_master would lock the table.
   std::optional<std::optional<std::string>> found;
   auto ok = first_row(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'event_completions'", {},
@@ -230,17 +234,24 @@ Result migrate_event_completions_check(const sqlite::Connection& db) {
   if (!ok) return std::unexpected(database_error(ok.error()));
   if (!found) return {};
   const std::optional<std::string>& table_sql = *found;
-  if (!table_sql || table_sql->find("one_time_transfer") != std::string::npos) return {};
+  if (!table_sql || table_sql->find(fmt::format("'{}'", event_type)) != std::string::npos) return {};
   return exec(db, kRebuildEventCompletions);
+}
+
+// Admits transfers as completed events.
+Result migrate_event_completions_check(const sqlite::Connection& db) {
+  return admit_event_type(db, event_type::one_time_transfer);
 }
 
 // ---------------------------------------------------------------- version 5
 
-// `alias.created_at` when the legacy table has that column, else today.
-WriteResult<std::string> created_at_expr(const sqlite::Connection& db, std::string_view table, std::string_view alias) {
+// `alias.created_at` when the legacy table has that column, else today's
+// "YYYY-MM-DD" (digits and hyphens only, written by date_text).
+WriteResult<std::string> created_at_expr(const sqlite::Connection& db, std::string_view table, std::string_view alias,
+                                         const Date& today) {
   auto has = column_exists(db, table, "created_at");
   if (!has) return std::unexpected(has.error());
-  return *has ? fmt::format("{}.created_at", alias) : std::string("date('now')");
+  return *has ? fmt::format("{}.created_at", alias) : fmt::format("'{}'", date_text(today));
 }
 
 std::string sandbox_filter_expr(std::string_view alias) {
@@ -259,17 +270,18 @@ WriteResult<bool> both_tables_exist(const sqlite::Connection& db, std::string_vi
 // `copy` holds two {} for the created_at expression and the sandbox filter,
 // both of the legacy table's alias.
 Result copy_legacy_rows(const sqlite::Connection& db, std::string_view legacy, std::string_view owners,
-                        std::string_view alias, fmt::format_string<std::string&, std::string> copy) {
+                        std::string_view alias, const Date& today, fmt::format_string<std::string&, std::string> copy) {
   auto present = both_tables_exist(db, legacy, owners);
   if (!present) return std::unexpected(present.error());
   if (!*present) return {};
-  auto created = created_at_expr(db, legacy, alias);
+  auto created = created_at_expr(db, legacy, alias, today);
   if (!created) return std::unexpected(created.error());
   return exec(db, fmt::format(copy, *created, sandbox_filter_expr(alias)));
 }
 
-// Moves both legacy amount tables into amount_changes (every copy a base change).
-Result migrate_amount_changes(const sqlite::Connection& db) {
+// Moves both legacy amount tables into amount_changes (every copy a base
+// change); a legacy row without its own created_at takes `today`.
+Result migrate_amount_changes(const sqlite::Connection& db, const Date& today) {
   if (auto r = exec(db, AMOUNT_CHANGES_SQL); !r) return r;
 
   auto triggers = both_tables_exist(db, "bills", "income_streams");
@@ -279,7 +291,7 @@ Result migrate_amount_changes(const sqlite::Connection& db) {
 
   // Income adjustments: a 'set' from the user; a later row's NULL label keeps the earlier label.
   if (auto r = copy_legacy_rows(
-          db, "income_adjustments", "income_streams", "a",
+          db, "income_adjustments", "income_streams", "a", today,
           "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, source, label, "
           "sandbox_session_id, created_at) SELECT 'income', a.income_stream_id, a.effective_month, 'set', "
           "a.new_amount, 'user', a.label, a.sandbox_session_id, {} FROM income_adjustments a WHERE EXISTS "
@@ -290,7 +302,7 @@ Result migrate_amount_changes(const sqlite::Connection& db) {
 
   // Bill schedule rows: a terminator becomes a 'resume' without value, the source is kept.
   return copy_legacy_rows(
-      db, "bill_amount_schedule", "bills", "b",
+      db, "bill_amount_schedule", "bills", "b", today,
       "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, source, label, "
       "sandbox_session_id, created_at) SELECT 'bill', b.bill_id, b.effective_month, "
       "CASE WHEN b.is_terminator = 1 THEN 'resume' ELSE 'set' END, "
@@ -423,6 +435,92 @@ Result step_to_v6(const sqlite::Connection& db) {
   return one_month_pass(db);
 }
 
+// ---------------------------------------------------------------- version 7
+
+// Until version 7 paycheck n of a weekly or biweekly stream s was ticked as
+// ("income", s * 10 + n, month), which is also the key of a tick of the whole
+// stream s * 10 + n: ticking one showed on both, in the checklist and in the
+// forecast. Paychecks now have their own event type with the same event id.
+//
+// Each stored "income" row is read against the streams as they stand, which
+// is how it has been read so far:
+// - it names a paycheck when its id's last digit n is 1 to 5, stream id / 10
+//   is weekly or biweekly, and the row's month has a paycheck n (two for
+//   biweekly, one per Friday for weekly);
+// - it names a stream's own tick when stream id exists and is neither.
+// A row naming only a paycheck becomes a "paycheck" row (id and completed_at
+// kept). A row naming only a stream, or nothing (a deleted stream, a month
+// that cannot be read), stays as it is. A row naming both is ambiguous: it
+// has shown as both ticks, so it stays both -- the "income" row is kept and a
+// "paycheck" row with the same month and completed_at is added. The upgrade
+// thus changes no tick and no figure, and from then on unticking either one
+// leaves the other.
+
+struct IncomeTick {
+  std::int64_t id = 0;
+  std::int64_t event_id = 0;
+  std::string month;
+};
+
+struct PaycheckStream {
+  bool paid_per_paycheck = false;  // weekly or biweekly
+  bool weekly = false;
+};
+
+using StreamsById = std::map<std::int64_t, PaycheckStream>;
+
+bool names_paycheck(const StreamsById& streams, const IncomeTick& t) {
+  const std::int64_t n = t.event_id % 10;
+  if (n < 1 || n > 5) return false;
+  auto it = streams.find(t.event_id / 10);
+  if (it == streams.end() || !it->second.paid_per_paycheck) return false;
+  auto month = parse_ymd(t.month);
+  if (!month) return false;
+  const int count = it->second.weekly ? fridays_in_month(year_of(*month), month_number(*month)) : 2;
+  return n <= count;
+}
+
+bool names_stream(const StreamsById& streams, const IncomeTick& t) {
+  auto it = streams.find(t.event_id);
+  return it != streams.end() && !it->second.paid_per_paycheck;
+}
+
+Result rekey_paycheck_ticks(const sqlite::Connection& db) {
+  auto present = both_tables_exist(db, "event_completions", "income_streams");
+  if (!present) return std::unexpected(present.error());
+  if (!*present) return {};
+
+  StreamsById streams;
+  auto listed = each_row(db, "SELECT id, frequency FROM income_streams", {}, [&](Cols& c) {
+    const std::int64_t id = c.integer(0);
+    const std::string freq = c.text(1);
+    const bool weekly = freq == frequency::weekly;
+    streams[id] = PaycheckStream{weekly || freq == frequency::biweekly, weekly};
+  });
+  if (!listed) return std::unexpected(database_error(listed.error()));
+  auto ticks = read_all<IncomeTick>(
+      db, "SELECT id, event_id, month FROM event_completions WHERE event_type = ?1 ORDER BY id",
+      {std::string(event_type::income)}, [](Cols& c) { return IncomeTick{c.integer(0), c.integer(1), c.text(2)}; });
+  if (!ticks) return std::unexpected(ticks.error());
+
+  for (const IncomeTick& t : *ticks) {
+    if (!names_paycheck(streams, t)) continue;
+    const std::string_view sql =
+        names_stream(streams, t)
+            ? "INSERT INTO event_completions (event_type, event_id, month, completed_at) "
+              "SELECT ?2, event_id, month, completed_at FROM event_completions WHERE id = ?1"
+            : "UPDATE event_completions SET event_type = ?2 WHERE id = ?1";
+    if (auto r = tillora::run(db, sql, {t.id, std::string(event_type::paycheck)}); !r) return r;
+  }
+  return {};
+}
+
+// Paycheck ticks told apart from a stream's own.
+Result step_to_v7(const sqlite::Connection& db) {
+  if (auto r = admit_event_type(db, event_type::paycheck); !r) return r;
+  return rekey_paycheck_ticks(db);
+}
+
 }  // namespace
 
 std::expected<void, Error> run(const sqlite::Connection& db, const Date& today) {
@@ -436,7 +534,7 @@ std::expected<void, Error> run(const sqlite::Connection& db, const Date& today) 
   // the write lock; the version read under the lock is the one that counts.
   auto locked = query_int64(db, "PRAGMA user_version");
   if (!locked) return std::unexpected(locked.error());
-  const std::int64_t v = *locked < 0 ? 0 : *locked;
+  const std::int64_t v = *locked;
   if (v >= SCHEMA_VERSION) return {};
   const std::string this_month = month_key(today);
   if (v <= 0)
@@ -448,8 +546,10 @@ std::expected<void, Error> run(const sqlite::Connection& db, const Date& today) 
   if (v <= 3)
     if (auto r = migrate_event_completions_check(db); !r) return r;
   if (v <= 4)
-    if (auto r = migrate_amount_changes(db); !r) return r;
-  if (auto r = step_to_v6(db); !r) return r;
+    if (auto r = migrate_amount_changes(db, today); !r) return r;
+  if (v <= 5)
+    if (auto r = step_to_v6(db); !r) return r;
+  if (auto r = step_to_v7(db); !r) return r;
   if (auto r = set_user_version(db); !r) return r;
   return tx->commit();
 }

@@ -1,4 +1,5 @@
-// The migration ladder: brings a file of an older schema version up to 6.
+// The migration ladder: brings a file of an older schema version up to
+// SCHEMA_VERSION.
 #pragma once
 
 #include <expected>
@@ -10,9 +11,10 @@
 namespace tillora::migrate {
 
 // Runs every step above the stored version in one transaction and sets
-// user_version to 6; a failure rolls everything back and is returned
-// unchanged. At version 6 or above it does nothing. The steps that start or
-// end something "from this month" take the month of `today`.
+// user_version to SCHEMA_VERSION; a failure rolls everything back and is
+// returned unchanged. At SCHEMA_VERSION or above it does nothing. Every step
+// that needs the date takes it from `today` (the month of a payment bill or
+// an ended Prune amount, the created_at of a legacy amount row without one).
 std::expected<void, Error> run(const sqlite::Connection& db, const Date& today);
 
 }  // namespace tillora::migrate

@@ -64,12 +64,22 @@ sqlite::Connection plain_open(const std::string& path) {
   return std::move(*c);
 }
 
+// A file of `version` with its seed rows and `rows` written into it, then
+// opened for writing (and so migrated) on testdata::kToday.
+sqlite::Connection migrated(const testing::TempDir& dir, std::int64_t version, const std::string& rows) {
+  const auto path = testdata::make_fixture(dir.path(), version, testdata::Rows::seed_only).string();
+  if (auto r = plain_open(path).exec(rows); !r) throw std::runtime_error(r.error().message + " in " + rows);
+  auto db = open_rw(path, testdata::kToday);
+  if (!db) throw std::runtime_error(error_detail(db.error()));
+  return std::move(*db);
+}
+
 TEST(MigrationLadder, EveryOlderVersionReachesTheFreshShapeWithItsRows) {
   testing::TempDir dir;
-  const auto fresh_path = testdata::make_fixture(dir.path(), 6, testdata::Rows::seed_only, "fresh.db");
+  const auto fresh_path = testdata::make_fixture(dir.path(), SCHEMA_VERSION, testdata::Rows::seed_only, "fresh.db");
   const auto fresh = schema_shape(plain_open(fresh_path.string()));
 
-  for (int version = 0; version <= 5; ++version) {
+  for (std::int64_t version = 0; version < SCHEMA_VERSION; ++version) {
     SCOPED_TRACE("version " + std::to_string(version));
     const auto path = testdata::make_fixture(dir.path(), version).string();
     std::vector<std::string> accounts, events;
@@ -80,7 +90,7 @@ TEST(MigrationLadder, EveryOlderVersionReachesTheFreshShapeWithItsRows) {
     }
     auto db = open_rw(path, testdata::kToday);
     ASSERT_TRUE(db.has_value()) << error_detail(db.error());
-    EXPECT_EQ(user_version(*db), 6);
+    EXPECT_EQ(user_version(*db), SCHEMA_VERSION);
 
     const auto shape = schema_shape(*db);
     std::vector<std::string> missing, extra;
@@ -90,6 +100,9 @@ TEST(MigrationLadder, EveryOlderVersionReachesTheFreshShapeWithItsRows) {
     EXPECT_TRUE(extra.empty()) << "extra: " << ::testing::PrintToString(extra);
 
     EXPECT_EQ(strings(*db, "SELECT id, name, type, current_balance FROM accounts ORDER BY id"), accounts);
+    // The sample's one paycheck tick (paycheck 1 of the biweekly stream 1) was an "income" row before.
+    for (auto& e : events)
+      if (e == "2|income|11|2025-01-01") e = "2|paycheck|11|2025-01-01";
     EXPECT_EQ(strings(*db, "SELECT id, event_type, event_id, month FROM event_completions ORDER BY id"), events);
     EXPECT_EQ(scalar(*db, "SELECT count(*) FROM bills WHERE id BETWEEN 1 AND 8"), 8);
     // Every card and interest-only credit line has its payment bill.
@@ -149,23 +162,18 @@ TEST_F(OldFile, AutomaticCardBillsBecomeThePaymentBillModel) {
 
 TEST(MigrationLadder, PaymentBillsAreTiedToTheirCard) {
   testing::TempDir dir;
-  const auto path = testdata::make_fixture(dir.path(), 1, testdata::Rows::seed_only).string();
-  {
-    auto db = plain_open(path);
-    ASSERT_TRUE(db.exec(
-        "INSERT INTO accounts (id, name, type, current_balance) VALUES (1, 'A', 'credit_card', 0),"
-        " (2, 'B', 'credit_card', 0), (3, 'C', 'line_of_credit', 0), (4, 'Checking', 'checking', 0);"
-        // Card 1: bill 7 was created by the card, bill 5 was not.
-        "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, auto_source_account_id)"
-        " VALUES (5, 'b5', 1, '2024-01-01', 1, NULL), (7, 'b7', 1, '2024-01-01', 1, 1),"
-        // Card 2: neither was created by it, the lower id wins.
-        " (9, 'b9', 1, '2024-01-01', 2, NULL), (8, 'b8', 1, '2024-01-01', 2, 4),"
-        // Credit line 3: only a bill paying into the checking account.
-        " (12, 'b12', 1, '2024-01-01', 4, 3);"));
-  }
-  auto db = open_rw(path, testdata::kToday);
-  ASSERT_TRUE(db.has_value()) << error_detail(db.error());
-  EXPECT_EQ(strings(*db, "SELECT id || ':' || coalesce(parent_account_id, '-') FROM bills ORDER BY id"),
+  const char* const rows =
+      "INSERT INTO accounts (id, name, type, current_balance) VALUES (1, 'A', 'credit_card', 0),"
+      " (2, 'B', 'credit_card', 0), (3, 'C', 'line_of_credit', 0), (4, 'Checking', 'checking', 0);"
+      // Card 1: bill 7 was created by the card, bill 5 was not.
+      "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, auto_source_account_id)"
+      " VALUES (5, 'b5', 1, '2024-01-01', 1, NULL), (7, 'b7', 1, '2024-01-01', 1, 1),"
+      // Card 2: neither was created by it, the lower id wins.
+      " (9, 'b9', 1, '2024-01-01', 2, NULL), (8, 'b8', 1, '2024-01-01', 2, 4),"
+      // Credit line 3: only a bill paying into the checking account.
+      " (12, 'b12', 1, '2024-01-01', 4, 3);";
+  auto db = migrated(dir, 1, rows);
+  EXPECT_EQ(strings(db, "SELECT id || ':' || coalesce(parent_account_id, '-') FROM bills ORDER BY id"),
             (std::vector<std::string>{"5:-", "7:1", "8:2", "9:-", "12:-"}));
 }
 
@@ -244,6 +252,43 @@ TEST(MigrationLadder, EventCompletionsAdmitTransfersAndKeepIds) {
   EXPECT_EQ(scalar(*db, "SELECT max(id) FROM event_completions"), 10);
 }
 
+// A paycheck was ticked as ("income", stream id * 10 + n) until version 7,
+// the key of a tick of stream id * 10 + n too. Each row is read against the
+// streams: a paycheck's becomes a "paycheck" row, a stream's stays, and one
+// that names both (it showed as both) is kept as both.
+TEST(MigrationLadder, PaycheckTicksAreToldApartFromAStreamsOwn) {
+  testing::TempDir dir;
+  const char* const rows =
+      "INSERT INTO income_streams (id, scenario_id, label, amount, frequency, start_month) VALUES"
+      " (1, 1, 'Salary', 2000, 'biweekly', '2024-01-01'), (2, 1, 'Shifts', 300, 'weekly', '2024-01-01'),"
+      " (3, 1, 'Rent in', 900, 'monthly', '2024-01-01'), (12, 1, 'Pension', 1000, 'monthly', '2024-01-01');"
+      "INSERT INTO event_completions (id, event_type, event_id, month, completed_at) VALUES"
+      " (1, 'income', 12, '2025-01-01', '2025-01-03 09:00:00'),"  // stream 12, or paycheck 2 of stream 1
+      " (2, 'income', 11, '2025-01-01', '2025-01-04 09:00:00'),"  // paycheck 1 of stream 1
+      " (3, 'income', 3, '2025-01-01', '2025-01-05 09:00:00'),"   // stream 3
+      " (4, 'income', 25, '2025-05-01', '2025-05-30 09:00:00'),"  // paycheck 5 of weekly stream 2: May has five Fridays
+      " (5, 'income', 25, '2025-04-01', '2025-04-30 09:00:00'),"  // April has four: no such paycheck
+      " (6, 'income', 13, '2025-01-01', '2025-01-06 09:00:00'),"  // a biweekly stream has no paycheck 3
+      " (7, 'income', 99, '2025-01-01', '2025-01-07 09:00:00'),"  // no such stream
+      " (8, 'income', 21, '2025-01-15', '2025-01-08 09:00:00'),"  // another day of the month is still a paycheck's
+      " (9, 'bill', 12, '2025-01-01', '2025-01-09 09:00:00');";
+  auto db = migrated(dir, 6, rows);
+  EXPECT_EQ(user_version(db), SCHEMA_VERSION);
+  EXPECT_EQ(strings(db, "SELECT id, event_type, event_id, month, completed_at FROM event_completions ORDER BY id"),
+            (std::vector<std::string>{
+                "1|income|12|2025-01-01|2025-01-03 09:00:00",
+                "2|paycheck|11|2025-01-01|2025-01-04 09:00:00",
+                "3|income|3|2025-01-01|2025-01-05 09:00:00",
+                "4|paycheck|25|2025-05-01|2025-05-30 09:00:00",
+                "5|income|25|2025-04-01|2025-04-30 09:00:00",
+                "6|income|13|2025-01-01|2025-01-06 09:00:00",
+                "7|income|99|2025-01-01|2025-01-07 09:00:00",
+                "8|paycheck|21|2025-01-15|2025-01-08 09:00:00",
+                "9|bill|12|2025-01-01|2025-01-09 09:00:00",
+                "10|paycheck|12|2025-01-01|2025-01-03 09:00:00",
+            }));
+}
+
 TEST(MigrationLadder, LegacyAmountRowsAreCopiedWhereTheirOwnersStillExist) {
   testing::TempDir dir;
   const auto path = testdata::make_fixture(dir.path(), 4, testdata::Rows::seed_only).string();
@@ -280,6 +325,23 @@ TEST(MigrationLadder, LegacyAmountRowsAreCopiedWhereTheirOwnersStillExist) {
   EXPECT_EQ(scalar(*db, "SELECT count(*) FROM amount_changes WHERE item_type = 'bill'"), 0);
 }
 
+// A legacy row without a created_at of its own takes the opening's today
+// (testdata::kToday), not the clock's.
+TEST(MigrationLadder, LegacyRowsWithoutACreationDateTakeTheCallersToday) {
+  testing::TempDir dir;
+  const char* const rows =
+      "ALTER TABLE income_adjustments DROP COLUMN created_at;"
+      "INSERT INTO income_streams (id, scenario_id, label, amount, start_month)"
+      " VALUES (1, 1, 'Pay', 100, '2024-01-01');"
+      "INSERT INTO bills (id, label, default_amount, start_month) VALUES (1, 'Rent', 900, '2024-01-01');"
+      "INSERT INTO income_adjustments (income_stream_id, effective_month, new_amount) VALUES (1, '2025-01-01', 110);"
+      "INSERT INTO bill_amount_schedule (bill_id, effective_month, amount, created_at)"
+      " VALUES (1, '2025-01-01', 950, '2020-02-02');";
+  auto db = migrated(dir, 4, rows);
+  EXPECT_EQ(strings(db, "SELECT item_type, created_at FROM amount_changes ORDER BY item_type"),
+            (std::vector<std::string>{"bill|2020-02-02", "income|2021-06-15"}));
+}
+
 // The one-month pass over a bill's live base rows, on a version-5 file.
 TEST(MigrationLadder, OneMonthPass) {
   struct Case {
@@ -309,6 +371,13 @@ TEST(MigrationLadder, OneMonthPass) {
        {"2024-02-01|set|250.0|0", "2024-1|set|200.0|0"}},
       {"December is followed by January", false, {"2024-12-01|set|200|user", "2025-01-01|resume|-|user"},
        {"2024-12-01|set|200.0|1"}},
+      // Only a base in effect can be returned to: once a resume ended it, or
+      // before any, a follower of the old value (or of 0) is a new base.
+      {"a return to a base a resume ended", false,
+       {"2024-01-01|set|100|user", "2024-03-01|resume|-|user", "2024-05-01|set|200|user", "2024-06-01|set|100|user"},
+       {"2024-01-01|set|100.0|0", "2024-03-01|resume|-|0", "2024-05-01|set|200.0|0", "2024-06-01|set|100.0|0"}},
+      {"a follower of 0 with no base", false, {"2024-05-01|set|200|user", "2024-06-01|set|0|user"},
+       {"2024-05-01|set|200.0|0", "2024-06-01|set|0.0|0"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -365,9 +434,9 @@ TEST_F(OldFile, AFailedMigrationLeavesTheOldVersionAndContent) {
   EXPECT_FALSE(open_rw(path, testdata::kToday).has_value());
 }
 
-TEST(MigrationLadder, AtVersionSixNothingRuns) {
+TEST(MigrationLadder, AtTheCurrentVersionNothingRuns) {
   testing::TempDir dir;
-  const auto path = testdata::make_fixture(dir.path(), 6).string();
+  const auto path = testdata::make_fixture(dir.path(), SCHEMA_VERSION).string();
   auto db = plain_open(path);
   const auto before = strings(db, "SELECT id, effective_month, kind, one_month FROM amount_changes ORDER BY id");
   // A transaction already open would make a migration's BEGIN fail: none is begun.

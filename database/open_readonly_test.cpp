@@ -25,7 +25,7 @@ std::string file_bytes(const fs::path& p) {
   return out.str();
 }
 
-void set_version(const fs::path& p, int v) {
+void set_version(const fs::path& p, std::int64_t v) {
   auto c = sqlite::Connection::open(p.string(), sqlite::OpenMode::read_write);
   ASSERT_TRUE(c);
   ASSERT_TRUE(c->exec("PRAGMA user_version = " + std::to_string(v)));
@@ -48,25 +48,23 @@ TEST(OpenReadonly, OlderFileIsReadAsItStands) {
 
 TEST(OpenReadonly, VersionGate) {
   TempDir dir;
-  auto path = make_fixture(dir.path(), 6, Rows::seed_only);
-  for (int v : {-1, 0, 6}) {
+  auto path = make_fixture(dir.path(), SCHEMA_VERSION, Rows::seed_only);
+  for (std::int64_t v : {std::int64_t{-1}, std::int64_t{0}, SCHEMA_VERSION}) {
     set_version(path, v);
     EXPECT_TRUE(open_readonly(path.string())) << v;
   }
-  set_version(path, 7);
+  set_version(path, SCHEMA_VERSION + 1);
   auto before = file_bytes(path);
   auto conn = open_readonly(path.string());
   ASSERT_FALSE(conn);
   EXPECT_EQ(conn.error().code, ErrorCode::schema_too_new);
-  EXPECT_EQ(error_detail(conn.error()),
-            "this database (schema v7) is newer than this version of Tillora supports (schema v6) — update the app "
-            "before opening it");
+  EXPECT_EQ(error_detail(conn.error()), testdata::too_new_text());
   EXPECT_EQ(file_bytes(path), before);
 }
 
-TEST(OpenReadonly, VersionSevenFixtureIsRefused) {
+TEST(OpenReadonly, NewerFixtureIsRefused) {
   TempDir dir;
-  auto conn = open_readonly(make_fixture(dir.path(), 7).string());
+  auto conn = open_readonly(make_fixture(dir.path(), SCHEMA_VERSION + 1).string());
   ASSERT_FALSE(conn);
   EXPECT_EQ(conn.error().code, ErrorCode::schema_too_new);
 }

@@ -24,31 +24,30 @@ std::int64_t stored_version(const std::string& path) {
 class OpenRw : public ::testing::Test {
  protected:
   testing::TempDir dir;
-  std::string fixture(int version, testdata::Rows rows = testdata::Rows::sample) {
+  std::string fixture(std::int64_t version, testdata::Rows rows = testdata::Rows::sample) {
     return testdata::make_fixture(dir.path(), version, rows).string();
   }
 };
 
 TEST_F(OpenRw, CurrentFileOpensWithoutBackupOrChange) {
-  const auto path = fixture(6);
+  const auto path = fixture(SCHEMA_VERSION);
   const auto before = file_bytes(path);
   auto db = open_rw(path, testdata::kToday);
   ASSERT_TRUE(db.has_value()) << error_detail(db.error());
   EXPECT_EQ(scalar(*db, "PRAGMA foreign_keys"), 1);
-  EXPECT_EQ(scalar(*db, "PRAGMA user_version"), 6);
+  EXPECT_EQ(scalar(*db, "PRAGMA user_version"), SCHEMA_VERSION);
   EXPECT_FALSE(fs::exists(pre_migration_backup_path(path)));
   db = std::unexpected(invalid_error("closed"));
   EXPECT_EQ(file_bytes(path), before);
 }
 
 TEST_F(OpenRw, NewerFileIsRefusedUntouched) {
-  const auto path = fixture(7);
+  const auto path = fixture(SCHEMA_VERSION + 1);
   const auto before = file_bytes(path);
   auto db = open_rw(path, testdata::kToday);
   ASSERT_FALSE(db.has_value());
   EXPECT_EQ(error_detail(db.error()),
-            "invalid: this database (schema v7) is newer than this version of Tillora supports (schema v6) — "
-            "update the app before opening it");
+            "invalid: " + testdata::too_new_text());
   EXPECT_FALSE(fs::exists(pre_migration_backup_path(path)));
   EXPECT_EQ(file_bytes(path), before);
 }
@@ -67,7 +66,7 @@ TEST_F(OpenRw, BackupIsACompleteCopyReplacingAnOldOne) {
   EXPECT_EQ(backup, path + ".pre-migration.bak");
   { std::ofstream(backup) << "an older backup"; }
   ASSERT_TRUE(open_rw(path, testdata::kToday).has_value());
-  EXPECT_EQ(stored_version(path), 6);
+  EXPECT_EQ(stored_version(path), SCHEMA_VERSION);
   EXPECT_EQ(stored_version(backup), 3);
   auto copy = sqlite::Connection::open(backup, sqlite::OpenMode::read_only);
   ASSERT_TRUE(copy.has_value());
@@ -83,7 +82,7 @@ TEST_F(OpenRw, NegativeVersionCountsAsOld) {
     ASSERT_TRUE(c->exec("PRAGMA user_version = -3"));
   }
   ASSERT_TRUE(open_rw(path, testdata::kToday).has_value());
-  EXPECT_EQ(stored_version(path), 6);
+  EXPECT_EQ(stored_version(path), SCHEMA_VERSION);
   EXPECT_EQ(stored_version(pre_migration_backup_path(path)), -3);
 }
 
@@ -142,7 +141,7 @@ TEST_F(OpenRw, RepairsAddWhatOlderFilesLack) {
 }
 
 TEST_F(OpenRw, TableHasColumnIsExact) {
-  const auto path = fixture(6, testdata::Rows::seed_only);
+  const auto path = fixture(SCHEMA_VERSION, testdata::Rows::seed_only);
   auto db = open_rw(path, testdata::kToday);
   ASSERT_TRUE(db.has_value());
   struct Case {
@@ -171,7 +170,7 @@ TEST_F(OpenRw, RepairFailuresAreDatabaseErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TempDir local;
-    const auto path = testdata::make_fixture(local.path(), 6, testdata::Rows::seed_only).string();
+    const auto path = testdata::make_fixture(local.path(), SCHEMA_VERSION, testdata::Rows::seed_only).string();
     {
       auto conn = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
       ASSERT_TRUE(conn->exec(c.damage));
@@ -192,7 +191,7 @@ TEST_F(OpenRw, PathIsAPlainFileName) {
   fs::current_path(old_cwd);
   ASSERT_TRUE(db.has_value()) << error_detail(db.error());
   EXPECT_TRUE(fs::exists(dir.path() / "file:x.db?mode=memory.pre-migration.bak"));
-  EXPECT_EQ(stored_version((dir.path() / "file:x.db?mode=memory").string()), 6);
+  EXPECT_EQ(stored_version((dir.path() / "file:x.db?mode=memory").string()), SCHEMA_VERSION);
 }
 
 }  // namespace

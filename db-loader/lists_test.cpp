@@ -18,7 +18,7 @@ using testdata::TempDir;
 // Every column of a stored record, by name, as the record lists answer with it.
 TEST(RowsJson, ReadsAStoredFileInQueryOrder) {
   TempDir dir;
-  auto conn = open_readonly(make_fixture(dir.path(), 6).string());
+  auto conn = open_readonly(make_fixture(dir.path(), SCHEMA_VERSION).string());
   ASSERT_TRUE(conn);
   auto accounts = rows_json(*conn, "SELECT * FROM accounts WHERE is_active = ?1 ORDER BY id DESC", {std::int64_t{1}});
   ASSERT_TRUE(accounts);

@@ -348,23 +348,44 @@ Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn) 
   return out;
 }
 
-Loaded<std::set<EventCompletion>> load_event_completions(const sqlite::Connection& conn) {
+Loaded<std::vector<std::pair<EventCompletion, Id>>> load_completion_rows(const sqlite::Connection& conn) {
+  // Paycheck ticks have had their own event type since this version. Before
+  // it a paycheck was ticked as an "income" row with the paycheck's event id,
+  // so such a row of a file not yet migrated (reads never migrate) stands
+  // for both, as it always has; the migration splits them.
+  constexpr std::int64_t kPaycheckTypeSince = 7;
+  auto version = read_schema_version(conn);
+  if (!version) return std::unexpected(version.error());
+  const bool income_is_paycheck = *version < kPaycheckTypeSince;
+
   struct Raw {
     std::string type;
-    Id id;
+    Id event_id;
     std::string month;
+    Id id;
   };
   std::vector<Raw> raws;
-  auto ok = each_row(conn, "SELECT event_type, event_id, month FROM event_completions", {}, [&](Cols& c) {
-    raws.push_back({c.text(0), c.integer(1), c.text(2)});
+  auto ok = each_row(conn, "SELECT event_type, event_id, month, id FROM event_completions", {}, [&](Cols& c) {
+    raws.push_back({c.text(0), c.integer(1), c.text(2), c.integer(3)});
   });
   if (!ok) return std::unexpected(database_error(ok.error()));
-  std::set<EventCompletion> out;
+  std::vector<std::pair<EventCompletion, Id>> out;
+  out.reserve(raws.size());
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);
     if (!m) return fail(m);
-    out.insert(EventCompletion{std::move(r.type), r.id, *m});
+    if (income_is_paycheck && r.type == event_type::income)
+      out.emplace_back(EventCompletion{event_type::paycheck, r.event_id, *m}, r.id);
+    out.emplace_back(EventCompletion{std::move(r.type), r.event_id, *m}, r.id);
   }
+  return out;
+}
+
+Loaded<std::set<EventCompletion>> load_event_completions(const sqlite::Connection& conn) {
+  auto rows = load_completion_rows(conn);
+  if (!rows) return std::unexpected(rows.error());
+  std::set<EventCompletion> out;
+  for (auto& [key, id] : *rows) out.insert(std::move(key));
   return out;
 }
 

@@ -58,6 +58,8 @@ Loaded<std::vector<ScenarioSwitch>> load_scenario_switches(const sqlite::Connect
                                                            std::optional<Id> sandbox_id);
 Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::optional<Id> sandbox_id);
 Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn);
+// Every stored completion as its key and its row id, in the table's order.
+Loaded<std::vector<std::pair<EventCompletion, Id>>> load_completion_rows(const sqlite::Connection& conn);
 Loaded<std::set<EventCompletion>> load_event_completions(const sqlite::Connection& conn);
 Loaded<std::vector<OneTimeIncome>> load_one_time_income(const sqlite::Connection& conn, std::optional<Id> sandbox_id);
 Loaded<std::vector<OneTimeExpense>> load_one_time_expenses(const sqlite::Connection& conn,

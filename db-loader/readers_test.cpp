@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "database/open_readonly.h"
+#include "engine/vocabulary.h"
 #include "schema/testdata/fixtures.h"
 #include "db-loader/testdata/model_dump.h"
 
@@ -49,8 +50,8 @@ bill_change 2 2025-02-01 set 200 one_month
 bill_change 5 2026-01-01 ends -
 completion bill 1 2025-01-01
 completion bill 2 2025-01-15
-completion income 11 2025-01-01
 completion one_time_transfer 1 2025-02-01
+completion paycheck 11 2025-01-01
 income_once 1 Bonus 5000 2025-03-01 deposit=1
 expense_once 1 Trip 3000 2025-07-15 from=-
 transfer_once 1 To brokerage 1000 2025-02-01 1->5
@@ -60,14 +61,14 @@ spent 3 200.25
 
 TEST(LoadProjectionInputs, LiveRowsOfAVersion6File) {
   TempDir dir;
-  auto in = load_projection_inputs(make_fixture(dir.path(), 6).string(), kMay2025, std::nullopt);
+  auto in = load_projection_inputs(make_fixture(dir.path(), SCHEMA_VERSION).string(), kMay2025, std::nullopt);
   ASSERT_TRUE(in) << error_detail(in.error());
   EXPECT_EQ(dump(*in), kLiveV6);
 }
 
 TEST(LoadProjectionInputs, SandboxRowsComeBesideTheLiveRows) {
   TempDir dir;
-  auto path = make_fixture(dir.path(), 6).string();
+  auto path = make_fixture(dir.path(), SCHEMA_VERSION).string();
   auto live = load_projection_inputs(path, kMay2025, std::nullopt);
   auto layer = load_projection_inputs(path, kMay2025, Id{1});
   auto unknown = load_projection_inputs(path, kMay2025, Id{99});
@@ -99,9 +100,17 @@ TEST(LoadProjectionInputs, SandboxRowsComeBesideTheLiveRows) {
   EXPECT_EQ(testdata::dump_overrides(layer->monthly_overrides), testdata::dump_overrides(live->monthly_overrides));
 }
 
-// What a file of an older version must read as, derived from the version-6
+// What a file of an older version must read as, derived from the current
 // model of the same sample: each step removes what that version added.
 ProjectionInputs expected_at(ProjectionInputs in, int version, bool sandbox) {
+  if (version <= 6) {
+    // A paycheck's tick was an "income" row, which has always read as both
+    // the paycheck's tick and the tick of the stream with that id.
+    std::vector<EventCompletion> income;
+    for (const auto& c : in.completions)
+      if (c.event_type == event_type::paycheck) income.push_back({event_type::income, c.event_id, c.month});
+    in.completions.insert(income.begin(), income.end());
+  }
   auto keep_if = [](AmountChanges& changes, const std::function<bool(const AmountChange&)>& keep) {
     for (auto it = changes.begin(); it != changes.end();) {
       std::erase_if(it->second, [&](const AmountChange& c) { return !keep(c); });
@@ -132,12 +141,12 @@ ProjectionInputs expected_at(ProjectionInputs in, int version, bool sandbox) {
 
 TEST(LoadProjectionInputs, OlderFilesReadThroughTheirOwnShape) {
   TempDir dir;
-  auto v6 = make_fixture(dir.path(), 6).string();
+  auto current = make_fixture(dir.path(), SCHEMA_VERSION).string();
   for (bool sandbox : {false, true}) {
     std::optional<Id> layer = sandbox ? std::optional<Id>{1} : std::nullopt;
-    auto base = load_projection_inputs(v6, kMay2025, layer);
+    auto base = load_projection_inputs(current, kMay2025, layer);
     ASSERT_TRUE(base);
-    for (int version : {5, 4, 3, 2, 1, 0}) {
+    for (int version = SCHEMA_VERSION - 1; version >= 0; --version) {
       auto path = make_fixture(dir.path(), version).string();
       auto in = load_projection_inputs(path, kMay2025, layer);
       ASSERT_TRUE(in) << version << ": " << error_detail(in.error());
@@ -190,7 +199,7 @@ TEST(LoadProjectionInputs, FailuresOfTheRows) {
   };
   TempDir dir;
   for (const auto& c : cases) {
-    auto path = make_fixture(dir.path(), 6, Rows::sample, "case.db").string();
+    auto path = make_fixture(dir.path(), SCHEMA_VERSION, Rows::sample, "case.db").string();
     auto w = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
     ASSERT_TRUE(w);
     auto written = w->exec(std::string("PRAGMA ignore_check_constraints = ON; ") + c.sql);
@@ -203,7 +212,7 @@ TEST(LoadProjectionInputs, FailuresOfTheRows) {
 
 TEST(LoadProjectionInputs, StoredValuesReadByTheirWays) {
   TempDir dir;
-  auto path = make_fixture(dir.path(), 6).string();
+  auto path = make_fixture(dir.path(), SCHEMA_VERSION).string();
   write(path,
         "UPDATE accounts SET cc_is_autopay = 0 WHERE id = 2;"
         "UPDATE scenarios SET is_baseline = 0 WHERE id = 1; UPDATE scenarios SET is_baseline = 2 WHERE id = 2;"
@@ -235,7 +244,7 @@ TEST(LoadProjectionInputs, OpeningAndGate) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().code, ErrorCode::database);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.db"));
-  auto too_new = load_projection_inputs(make_fixture(dir.path(), 7).string(), kMay2025, std::nullopt);
+  auto too_new = load_projection_inputs(make_fixture(dir.path(), SCHEMA_VERSION + 1).string(), kMay2025, std::nullopt);
   ASSERT_FALSE(too_new);
   EXPECT_EQ(too_new.error().code, ErrorCode::schema_too_new);
 }
@@ -245,7 +254,7 @@ TEST(LoadProjectionInputs, OpeningAndGate) {
 // amounts as a correct forecast.
 TEST(Readers, FailedSchemaProbeIsAnErrorNotAFallback) {
   TempDir dir;
-  auto path = make_fixture(dir.path(), 6).string();
+  auto path = make_fixture(dir.path(), SCHEMA_VERSION).string();
   struct Probe {
     const char* name;
     std::function<std::optional<Error>(const sqlite::Connection&)> run;
@@ -297,7 +306,7 @@ TEST(Readers, FallbackOnlyWhenTheTableOrColumnIsAbsent) {
   ASSERT_TRUE(conn);
   EXPECT_EQ(raise_month_column(*conn, "bills").value(), "NULL");
   EXPECT_EQ(raise_month_column(*conn, "no_such_table").value(), "NULL");
-  auto v6 = open_readonly(make_fixture(dir.path(), 6).string());
+  auto v6 = open_readonly(make_fixture(dir.path(), SCHEMA_VERSION).string());
   ASSERT_TRUE(v6);
   EXPECT_EQ(raise_month_column(*v6, "income_streams").value(), "raise_month");
   // The older schedule without a terminator column: every row is a set.
@@ -338,7 +347,7 @@ TEST(ReadProjectionEndYear, Table) {
        "sqlite: projection_end_year 4294969361 is out of range"},
   };
   for (const auto& c : cases) {
-    auto path = make_fixture(dir.path(), 6, Rows::sample, "year.db").string();
+    auto path = make_fixture(dir.path(), SCHEMA_VERSION, Rows::sample, "year.db").string();
     if (*c.sql) write(path, c.sql);
     auto y = read_projection_end_year(path);
     if (c.year) {
@@ -349,7 +358,7 @@ TEST(ReadProjectionEndYear, Table) {
       EXPECT_EQ(error_detail(y.error()), c.error);
     }
   }
-  auto too_new = read_projection_end_year(make_fixture(dir.path(), 7).string());
+  auto too_new = read_projection_end_year(make_fixture(dir.path(), SCHEMA_VERSION + 1).string());
   ASSERT_FALSE(too_new);
   EXPECT_EQ(too_new.error().code, ErrorCode::schema_too_new);
 }

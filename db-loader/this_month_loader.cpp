@@ -26,23 +26,10 @@ std::expected<std::map<Id, bool>, Error> load_bill_locks(const sqlite::Connectio
 }
 
 std::expected<std::map<EventCompletion, Id>, Error> load_completion_ids(const sqlite::Connection& conn) {
-  struct Raw {
-    std::string type;
-    Id event_id;
-    std::string month;
-    Id id;
-  };
-  std::vector<Raw> raws;
-  auto ok = each_row(conn, "SELECT event_type, event_id, month, id FROM event_completions", {}, [&](Cols& c) {
-    raws.push_back({c.text(0), c.integer(1), c.text(2), c.integer(3)});
-  });
-  if (!ok) return std::unexpected(database_error(ok.error()));
+  auto rows = load_completion_rows(conn);
+  if (!rows) return std::unexpected(rows.error());
   std::map<EventCompletion, Id> out;
-  for (auto& r : raws) {
-    auto m = parse_stored_month(r.month);
-    if (!m) return std::unexpected(m.error());
-    out[EventCompletion{std::move(r.type), r.event_id, *m}] = r.id;
-  }
+  for (auto& [key, id] : *rows) out[std::move(key)] = id;
   return out;
 }
 

@@ -1,4 +1,5 @@
 #include "db-loader/this_month_loader.h"
+#include "engine/vocabulary.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ std::string dump_checklist_maps(const ThisMonthInputs& in) {
 
 TEST(LoadThisMonthInputs, LiveDataWithLocksCompletionsAndEntries) {
   TempDir dir;
-  auto path = make_fixture(dir.path(), 6).string();
+  auto path = make_fixture(dir.path(), SCHEMA_VERSION).string();
   auto in = load_this_month_inputs(path);
   ASSERT_TRUE(in) << error_detail(in.error());
   // Inactive bills and every sandbox bill have no lock; is_locked 2 counts as
@@ -56,13 +57,24 @@ TEST(LoadThisMonthInputs, LiveDataWithLocksCompletionsAndEntries) {
   // in the order they were recorded.
   EXPECT_EQ(dump_checklist_maps(*in),
             "lock 1 false\nlock 2 false\nlock 3 true\nlock 5 false\nlock 8 true\n"
-            "done bill 1 2025-01-01 -> 1\ndone bill 2 2025-01-15 -> 4\ndone income 11 2025-01-01 -> 2\n"
-            "done one_time_transfer 1 2025-02-01 -> 3\n"
+            "done bill 1 2025-01-01 -> 1\ndone bill 2 2025-01-15 -> 4\ndone one_time_transfer 1 2025-02-01 -> 3\n"
+            "done paycheck 11 2025-01-01 -> 2\n"
             "spent 3 2025-05-01 #1 120.25 Market\nspent 3 2025-05-01 #3 80 -\nspent 3 2025-06-01 #2 50 -\n");
   // Everything else is the live data, exactly as the projection reads it.
   auto live = load_projection_inputs(path, year{2025} / month{5} / day{1}, std::nullopt);
   ASSERT_TRUE(live);
   EXPECT_EQ(shared_fields(*in), shared_fields(*live));
+}
+
+// A file not yet migrated keyed a paycheck's tick as an "income" row; it
+// reads as both ticks, as before, with the row's id on each.
+TEST(LoadThisMonthInputs, AFileBeforePaycheckTicksReadsAnIncomeRowAsBoth) {
+  TempDir dir;
+  auto in = load_this_month_inputs(make_fixture(dir.path(), 6).string());
+  ASSERT_TRUE(in) << error_detail(in.error());
+  const Month january = year{2025} / month{1} / day{1};
+  EXPECT_EQ(in->completion_ids.at(EventCompletion{event_type::paycheck, 11, january}), 2);
+  EXPECT_EQ(in->completion_ids.at(EventCompletion{event_type::income, 11, january}), 2);
 }
 
 TEST(LoadThisMonthInputs, OlderFileLoads) {
@@ -75,8 +87,8 @@ TEST(LoadThisMonthInputs, OlderFileLoads) {
 
 TEST(LoadThisMonthInputs, Failures) {
   struct Case {
-    const char* sql;
-    const char* message;
+    std::string sql;
+    std::string message;
   };
   const Case cases[] = {
       {"UPDATE scenarios SET is_baseline = 0; UPDATE bills SET start_month = 'bad' WHERE id = 1",
@@ -87,13 +99,11 @@ TEST(LoadThisMonthInputs, Failures) {
        "sqlite: Invalid column type Text at index: 3, name: amount"},
       {"UPDATE bills SET is_locked = 'yes' WHERE id = 8", "sqlite: Invalid column type Text at index: 1, name: is_locked"},
       {"UPDATE event_completions SET month = '2025-02-30' WHERE id = 2", "month parse: input is out of range"},
-      {"PRAGMA user_version = 7",
-       "this database (schema v7) is newer than this version of Tillora supports (schema v6) — update the app before "
-       "opening it"},
+      {"PRAGMA user_version = " + std::to_string(SCHEMA_VERSION + 1), testdata::too_new_text()},
   };
   TempDir dir;
   for (const auto& c : cases) {
-    auto path = make_fixture(dir.path(), 6, Rows::sample, "case.db").string();
+    auto path = make_fixture(dir.path(), SCHEMA_VERSION, Rows::sample, "case.db").string();
     {
       auto w = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
       ASSERT_TRUE(w);

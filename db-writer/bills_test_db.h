@@ -1,5 +1,5 @@
-// Test support for the bill and account tests: a fresh schema-6 database
-// file (the creation scripts and the version mark, no migration) and a few
+// Test support for the bill and account tests: a fresh database file of the
+// current schema (the creation scripts and the version mark, no migration) and a few
 // row builders that write straight SQL, so a test states only what it needs.
 #pragma once
 
@@ -19,8 +19,9 @@ namespace tillora::testing {
 inline sqlite::Connection fresh_db(const std::string& path) {
   auto c = make_db(path);
   // One transaction: a file sync per CREATE would make every test slow.
+  const std::string version = "PRAGMA user_version = " + std::to_string(SCHEMA_VERSION) + "; COMMIT;";
   for (std::string_view sql : {std::string_view("BEGIN"), FRESH_SCHEMA_SQL, AMOUNT_CHANGES_SQL,
-                               AMOUNT_CHANGES_TRIGGERS_SQL, std::string_view("PRAGMA user_version = 6; COMMIT;"),
+                               AMOUNT_CHANGES_TRIGGERS_SQL, std::string_view(version),
                                std::string_view("PRAGMA foreign_keys = ON;")}) {
     if (auto r = c.exec(sql); !r) throw std::runtime_error("schema: " + r.error().message);
   }

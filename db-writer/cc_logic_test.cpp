@@ -12,13 +12,13 @@ namespace {
 using testing::scalar;
 using testing::text;
 
-// A version-6 file with a checking account (1), a card Visa paid from it (2),
+// A current file with a checking account (1), a card Visa paid from it (2),
 // a card without a paying account (3) and a credit line (4).
 class CardDb : public ::testing::Test {
  protected:
   testing::TempDir dir;
   sqlite::Connection db = testing::make_db(
-      testdata::make_fixture(dir.path(), 6, testdata::Rows::seed_only).string(),
+      testdata::make_fixture(dir.path(), SCHEMA_VERSION, testdata::Rows::seed_only).string(),
       "PRAGMA foreign_keys = ON;"
       "INSERT INTO accounts (id, name, type, current_balance, cc_payment_account_id) VALUES"
       " (1, 'Checking', 'checking', 100, NULL), (2, 'Visa', 'credit_card', 50, 1),"

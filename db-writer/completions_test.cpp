@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <tuple>
+
 #include "db-writer/bills_test_db.h"
 
 namespace tillora {
@@ -31,17 +34,20 @@ TEST_F(CompletionStore, MarkingTwiceAnswersTheFirstRow) {
 }
 
 TEST_F(CompletionStore, UnmarkRemovesExactlyTheTriple) {
-  for (auto [id, month] : {std::pair{31, "2025-03-01"}, {32, "2025-03-01"}, {31, "2025-04-01"}})
-    ASSERT_TRUE(completions::mark_complete(db, "income", id, month));
+  // Paychecks 1 and 2 of stream 3, and the whole of stream 31: the same id under another type.
+  for (auto [type, id, month] : {std::tuple{"paycheck", 31, "2025-03-01"}, {"paycheck", 32, "2025-03-01"},
+                                 {"paycheck", 31, "2025-04-01"}, {"income", 31, "2025-03-01"}})
+    ASSERT_TRUE(completions::mark_complete(db, type, id, month));
   // The month is kept as given, so another day is another row.
-  ASSERT_TRUE(completions::mark_complete(db, "income", 31, "2025-03-15"));
+  ASSERT_TRUE(completions::mark_complete(db, "paycheck", 31, "2025-03-15"));
 
-  ASSERT_TRUE(completions::mark_incomplete(db, "income", 31, "2025-03-01"));
-  EXPECT_EQ(count(), 3);
-  EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM event_completions WHERE event_id = 31 AND month = '2025-03-01'"), 0);
+  ASSERT_TRUE(completions::mark_incomplete(db, "paycheck", 31, "2025-03-01"));
+  EXPECT_EQ(count(), 4);
+  EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM event_completions WHERE event_id = 31 AND month = '2025-03-01'"), 1);
+  EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM event_completions WHERE event_type = 'income'"), 1);
   // Unmarking what was never marked succeeds and changes nothing.
   ASSERT_TRUE(completions::mark_incomplete(db, "bill", 1, "2025-03-01"));
-  EXPECT_EQ(count(), 3);
+  EXPECT_EQ(count(), 4);
 }
 
 TEST_F(CompletionStore, UnknownEventTypesAreRefusedBeforeAnyWrite) {
@@ -55,7 +61,7 @@ TEST_F(CompletionStore, UnknownEventTypesAreRefusedBeforeAnyWrite) {
   }
   EXPECT_EQ(count(), 0);
   for (auto type : completions::kEventTypes) EXPECT_TRUE(completions::mark_complete(db, type, 1, "2025-03-01"));
-  EXPECT_EQ(count(), 5);
+  EXPECT_EQ(count(), std::ssize(completions::kEventTypes));
 }
 
 }  // namespace

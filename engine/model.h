@@ -130,9 +130,8 @@ struct MonthlyOverride {
   double amount = 0.0;
 };
 
-// The key of a completed event. For a paycheck of a weekly or biweekly stream
-// the event id is stream id * 10 + the paycheck number (1-based) -- stored
-// completions rely on that numbering.
+// The key of a completed event: its event type, the id of the bill, stream or
+// one-time item, and the month.
 struct EventCompletion {
   std::string event_type;
   Id event_id = 0;
@@ -140,6 +139,12 @@ struct EventCompletion {
   auto operator<=>(const EventCompletion&) const = default;
   bool operator==(const EventCompletion&) const = default;
 };
+
+// The event id of paycheck `n` (1 to 5) of a weekly or biweekly stream, under
+// event_type::paycheck: stream id * 10 + n. Stored completions rely on that
+// numbering; within that type it is one-to-one, and a stream's own key is of
+// another type, so it never names another stream.
+constexpr Id paycheck_event_id(Id stream_id, int n) { return stream_id * 10 + n; }
 
 struct OneTimeIncome {
   Id id = 0;

@@ -214,7 +214,7 @@ class Projector {
         const int n = s.frequency == frequency::weekly ? fridays_in_month(year_of(month), month_number(month)) : 2;
         int done = 0;
         for (int k = 1; k <= n; ++k)
-          if (completed(event_type::income, s.id * 10 + k, month)) ++done;
+          if (completed(event_type::paycheck, paycheck_event_id(s.id, k), month)) ++done;
         amount = round_cents(*per * double(n - done));
         if (amount == 0.0) continue;
       } else {

@@ -1,4 +1,5 @@
 #include "engine/projection.h"
+#include "engine/vocabulary.h"
 
 #include <gtest/gtest.h>
 
@@ -165,12 +166,14 @@ TEST(ProjectionTest, PaychecksCountFridaysAndCompletions) {
   ProjectionInputs in = base_inputs();
   in.accounts[1] = acct("checking", 0);
   in.income_streams = {stream(1, 200, "weekly", 1), stream(2, 450, "biweekly", 1), stream(3, 75, "monthly", 1)};
-  auto done = [&](Id event_id) { in.completions.insert({"income", event_id, m(2024, 3)}); };
+  auto done = [&](Id event_id, const char* type = event_type::paycheck) {
+    in.completions.insert({type, event_id, m(2024, 3)});
+  };
   done(11);
   done(13);
-  done(1);   // the plain key plays no part for a weekly stream
-  done(21);  // biweekly paycheck 1
-  done(3);   // the monthly stream is ticked off
+  done(1, event_type::income);  // the stream's own key plays no part for a weekly stream
+  done(21);                     // biweekly paycheck 1
+  done(3, event_type::income);  // the monthly stream is ticked off
   ProjectionResult r = run_projection(in, m(2024, 3), m(2024, 4), std::nullopt);
   const MonthProjection& march = r.months.at(m(2024, 3));
   EXPECT_EQ(march.income_applied, (std::map<Id, double>{{1, 600}, {2, 450}}));
@@ -181,6 +184,27 @@ TEST(ProjectionTest, PaychecksCountFridaysAndCompletions) {
   for (Id k = 1; k <= 5; ++k) done(10 + k);
   const MonthProjection all_done = run_projection(in, m(2024, 3), m(2024, 3), std::nullopt).months.at(m(2024, 3));
   EXPECT_FALSE(all_done.income_applied.contains(1));
+}
+
+// Paycheck 2 of stream 1 and stream 12 have the same event id under their
+// own event types: a tick of one never reaches the other.
+TEST(ProjectionTest, ATickOfOneStreamNeverTicksAnother) {
+  ProjectionInputs in = base_inputs();
+  in.accounts[1] = acct("checking", 0);
+  in.income_streams = {stream(1, 450, "biweekly", 1), stream(12, 1000, "monthly", 1)};
+  struct Case {
+    const char* name;
+    EventCompletion tick;
+    std::map<Id, double> applied;
+  } cases[] = {
+      {"stream 12 ticked", {event_type::income, 12, m(2025, 1)}, {{1, 900}}},
+      {"paycheck 2 of stream 1 ticked", {event_type::paycheck, 12, m(2025, 1)}, {{1, 450}, {12, 1000}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    in.completions = {c.tick};
+    EXPECT_EQ(one_month(in).income_applied, c.applied);
+  }
 }
 
 TEST(ProjectionTest, MissingAccountsOnIncome) {

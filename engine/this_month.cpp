@@ -185,10 +185,9 @@ void add_stream_entries(const ThisMonthInputs& in, const IncomeStream& s, const 
   const double monthly = round_cents(*amount * count);
   for (int n = 1; n <= count; ++n) {
     ThisMonthIncome e = base;
-    // Stored completions key each paycheck by this id.
-    e.id = s.id * 10 + n;
+    e.id = paycheck_event_id(s.id, n);
     e.label = base.label + " \u2014 Paycheck " + std::to_string(n);
-    e.completion_id = completion_of(in, event_type::income, e.id, month);
+    e.completion_id = completion_of(in, event_type::paycheck, e.id, month);
     e.completed = e.completion_id.has_value();
     e.original_stream_id = s.id;
     e.monthly_amount = monthly;

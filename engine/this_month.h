@@ -51,7 +51,7 @@ struct ThisMonthBill {
 };
 
 struct ThisMonthIncome {
-  Id id = 0;  // a paycheck: stream id * 10 + paycheck number
+  Id id = 0;  // a paycheck: paycheck_event_id, ticked as event_type::paycheck
   std::string label;
   double amount = 0.0;
   std::string frequency;

@@ -332,7 +332,7 @@ TEST(ThisMonthIncomeTest, WeeklyAndBiweeklyStreamsSplitIntoPaychecks) {
   in.income_streams = {stream(7, frequency::weekly, 500), stream(8, frequency::biweekly, 450.125)};
   in.income_streams[1].label.reset();
   const Month may = m(2025, 5);  // five Fridays
-  complete(in, event_type::income, 72, may, 900);
+  complete(in, event_type::paycheck, 72, may, 900);
   complete(in, event_type::income, 7, may, 901);  // the stream's own key plays no part
 
   ThisMonthView v = build_this_month(in, may, kCurrent, nullptr);
@@ -361,6 +361,35 @@ TEST(ThisMonthIncomeTest, WeeklyAndBiweeklyStreamsSplitIntoPaychecks) {
   v = build_this_month(in, kCurrent, kCurrent, nullptr);
   EXPECT_EQ(v.income_streams.size(), 6u);
   EXPECT_EQ(v.income_streams[3].monthly_amount, 2000.0);
+}
+
+// Paycheck 2 of stream 1 and stream 12 have the same id in the checklist; a
+// tick of one never shows on the other.
+TEST(ThisMonthIncomeTest, ATickOfOneStreamNeverTicksAnother) {
+  ThisMonthInputs in = base_inputs();
+  in.income_streams = {stream(1, frequency::biweekly, 450), stream(12, frequency::monthly, 1000)};
+  struct Case {
+    const char* name;
+    const char* type;
+    std::vector<bool> completed;  // paycheck 1, paycheck 2, stream 12
+  } cases[] = {
+      {"stream 12 ticked", event_type::income, {false, false, true}},
+      {"paycheck 2 of stream 1 ticked", event_type::paycheck, {false, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    in.completion_ids.clear();
+    complete(in, c.type, 12, kCurrent, 5);
+    ThisMonthView v = build_this_month(in, kCurrent, kCurrent, nullptr);
+    std::vector<Id> ids;
+    std::vector<bool> completed;
+    for (const auto& e : v.income_streams) {
+      ids.push_back(e.id);
+      completed.push_back(e.completed);
+    }
+    EXPECT_THAT(ids, ElementsAre(11, 12, 12));
+    EXPECT_EQ(completed, c.completed);
+  }
 }
 
 TEST(ThisMonthIncomeTest, OrdinaryStreamsFollowOccurrenceRangeAndChanges) {

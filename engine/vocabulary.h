@@ -58,10 +58,13 @@ inline constexpr const char* system = "system";
 // What a completed event is (event_completions.event_type).
 namespace event_type {
 inline constexpr const char* bill = "bill";
+// A weekly or twice-a-month stream is ticked per paycheck ("paycheck"), any
+// other stream as a whole ("income"): the two never share a key.
 inline constexpr const char* income = "income";
 inline constexpr const char* one_time_income = "one_time_income";
 inline constexpr const char* one_time_expense = "one_time_expense";
 inline constexpr const char* one_time_transfer = "one_time_transfer";
+inline constexpr const char* paycheck = "paycheck";
 }  // namespace event_type
 
 // How a saved chart is drawn (chart_configurations.chart_type).
@@ -120,7 +123,8 @@ inline constexpr std::string_view kScheduleSources[] = {schedule_source::user, s
                                                         schedule_source::statement, schedule_source::system};
 
 inline constexpr std::string_view kEventTypes[] = {event_type::bill, event_type::income, event_type::one_time_income,
-                                                   event_type::one_time_expense, event_type::one_time_transfer};
+                                                   event_type::one_time_expense, event_type::one_time_transfer,
+                                                   event_type::paycheck};
 
 inline constexpr std::string_view kChartTypes[] = {chart_type::line, chart_type::bar, chart_type::stacked_area};
 

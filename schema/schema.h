@@ -1,4 +1,5 @@
-// The database format at schema version 6, shared by the read and write sides.
+// The database format at schema version SCHEMA_VERSION, shared by the read and
+// write sides.
 //
 // FRESH_SCHEMA_SQL creates every table but amount_changes, with indexes,
 // updated_at triggers and the four seed rows; AMOUNT_CHANGES_SQL adds
@@ -13,7 +14,7 @@
 namespace tillora {
 
 // The schema version this program reads and writes (PRAGMA user_version).
-inline constexpr std::int64_t SCHEMA_VERSION = 6;
+inline constexpr std::int64_t SCHEMA_VERSION = 7;
 
 extern const std::string_view FRESH_SCHEMA_SQL;
 extern const std::string_view AMOUNT_CHANGES_SQL;

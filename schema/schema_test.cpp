@@ -12,7 +12,7 @@
 namespace tillora {
 namespace {
 
-// A fresh version-6 database in memory, built the way first-run creation does.
+// A fresh database in memory, built the way first-run creation does.
 sqlite::Connection fresh() {
   auto conn = sqlite::Connection::open(":memory:", sqlite::OpenMode::create);
   EXPECT_TRUE(conn);
@@ -45,9 +45,10 @@ TEST(Schema, FreshFileShape) {
   EXPECT_EQ(query_text(c, "SELECT count(*) FROM pragma_table_info('bills')"), "30");
   EXPECT_EQ(query_text(c, "SELECT group_concat(name, ',') FROM pragma_table_info('sandbox_sessions')"),
             "id,label,notes,is_archived,created_at,updated_at,color");
-  // The version-4 migration recognises the current completions table by this word.
-  EXPECT_NE(query_text(c, "SELECT sql FROM sqlite_master WHERE name = 'event_completions'").find("one_time_transfer"),
-            std::string::npos);
+  // The migrations to versions 4 and 7 recognise the current completions table by these words.
+  for (const char* word : {"'one_time_transfer'", "'paycheck'"})
+    EXPECT_NE(query_text(c, "SELECT sql FROM sqlite_master WHERE name = 'event_completions'").find(word),
+              std::string::npos) << word;
 }
 
 // The CHECK lists are written from the vocabularies; the text must stay what
@@ -68,11 +69,11 @@ TEST(Schema, CheckListsFromTheVocabulariesAreTheStoredText) {
            "'net_worth',\n                                                                 'total_income', "
            "'total_expenses')),\n    source_id ",
            "\n    event_type   TEXT    NOT NULL CHECK (event_type IN ('bill', 'income', 'one_time_income', "
-           "'one_time_expense',\n                                                        'one_time_transfer')),\n"
-           "    event_id ",
+           "'one_time_expense',\n                                                        'one_time_transfer', "
+           "'paycheck')),\n    event_id ",
        })
     EXPECT_NE(FRESH_SCHEMA_SQL.find(stored), std::string_view::npos) << stored;
-  EXPECT_EQ(FRESH_SCHEMA_SQL.size(), 15702u) << "the fresh schema's text changed length";
+  EXPECT_EQ(FRESH_SCHEMA_SQL.size(), 15714u) << "the fresh schema's text changed length";
   for (std::string_view stored : {
            "\n    item_type          TEXT    NOT NULL CHECK (item_type IN ('income', 'bill')),\n    item_id ",
            "\n    kind               TEXT    NOT NULL CHECK (kind IN ('set', 'percent', 'ends', 'resume')),\n"

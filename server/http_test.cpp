@@ -249,7 +249,7 @@ TEST_F(ServerOverHttp, CreatesAMissingDatabaseAtStartAndAnswersCommands) {
 }
 
 TEST_F(ServerOverHttp, FailuresAreStatusesWithDetailAndCode) {
-  start(testdata::make_fixture(dir_.path(), 6).string());
+  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
   const int year = int(local_today().year());
   struct Case {
     const char* method;
@@ -279,7 +279,7 @@ TEST_F(ServerOverHttp, FailuresAreStatusesWithDetailAndCode) {
 }
 
 TEST_F(ServerOverHttp, OnlyLoopbackHostsAndJsonWritesAreServed) {
-  start(testdata::make_fixture(dir_.path(), 6).string());
+  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
   auto form = call("PATCH", "/settings", R"({"birth_year": 1})", "text/plain");
   ASSERT_TRUE(form);
   EXPECT_EQ(form->status, 415);
@@ -301,7 +301,7 @@ TEST_F(ServerOverHttp, ServesTheBuiltPage) {
   std::filesystem::create_directories(site / "assets");
   std::ofstream(site / "index.html") << "<!doctype html><div id=\"root\"></div>";
   std::ofstream(site / "assets" / "index-abc.js") << "console.log(1)";
-  start(testdata::make_fixture(dir_.path(), 6).string(), {"--static", site.string()});
+  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string(), {"--static", site.string()});
 
   auto index = call("GET", "/");
   ASSERT_TRUE(index);
@@ -371,7 +371,7 @@ class RawConnection {
 };
 
 TEST_F(ServerOverHttp, TheLibrarysOwnRefusalsCarryTheErrorObject) {
-  start(testdata::make_fixture(dir_.path(), 6).string());
+  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
   const std::string host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
   struct Case {
     std::string request;
@@ -424,7 +424,7 @@ TEST_F(ServerOverHttp, AnswersGoUnencodedAndThePagesFilesEncoded) {
   std::string script;
   for (int i = 0; i < 2000; ++i) script += fmt::format("console.log('line {}');\n", i);
   std::ofstream(site / "app.js") << script;
-  start(testdata::make_fixture(dir_.path(), 6).string(), {"--static", site.string()});
+  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string(), {"--static", site.string()});
   auto request = [&](const std::string& line, const std::string& encodings, const std::string& body = "") {
     RawConnection conn(port_);
     std::string text = fmt::format("{}\r\nHost: 127.0.0.1:{}\r\nAccept-Encoding: {}\r\n", line, port_, encodings);
@@ -465,7 +465,7 @@ TEST_F(ServerOverHttp, AnswersGoUnencodedAndThePagesFilesEncoded) {
 }
 
 TEST_F(ServerOverHttp, AWriteWithoutContentLengthHasAnEmptyBodyAndRunsAtOnce) {
-  start(testdata::make_fixture(dir_.path(), 6).string());
+  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
   const std::string head = fmt::format("Host: 127.0.0.1:{}\r\nContent-Type: application/json\r\n", port_);
   // The connection stays open: a server that waited for a body would answer
   // only when its read timeout ended the request, and then without the
@@ -493,7 +493,7 @@ TEST_F(ServerOverHttp, AWriteWithoutContentLengthHasAnEmptyBodyAndRunsAtOnce) {
 }
 
 TEST_F(ServerOverHttp, BodiesNestedPastTheLimitAreRefusedAndTheServerLives) {
-  start(testdata::make_fixture(dir_.path(), 6).string());
+  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
   auto nested = [](int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); };
   const std::string deep_detail = fmt::format("request body nests JSON deeper than {} levels", kMaxJsonDepth);
   struct Case {
@@ -520,7 +520,7 @@ TEST_F(ServerOverHttp, BodiesNestedPastTheLimitAreRefusedAndTheServerLives) {
 }
 
 TEST_F(ServerOverHttp, SlowRequestsHoldOnlyTheirOwnConnections) {
-  start(testdata::make_fixture(dir_.path(), 6).string());
+  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
   // More slow senders than a fixed pool of worker threads would have, each
   // sending a byte of its request line now and then so that no read timeout
   // ever ends it.

@@ -144,7 +144,7 @@ inline ProjectionInputs build_model(int scale, int span) {
 
   for (int i = 0; i < 20 * scale; ++i)
     in.completions.insert({"bill", 1 + rng.below(60 * scale), month_at(rng.below(3))});
-  in.completions.insert({"income", 11, kStart});
+  in.completions.insert({"paycheck", 11, kStart});  // paycheck 1 of the weekly stream 1
   return in;
 }
 

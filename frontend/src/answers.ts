@@ -26,7 +26,7 @@ export const incomeFrequencies = ['weekly', 'biweekly', ...billFrequencies] as c
 // statement window, or the system putting a computed payment back.
 export const scheduleSources = ['user', 'prune', 'statement', 'system'] as const;
 // What a month's checklist ticks off (a completion's event type).
-export const eventTypes = ['bill', 'income', 'one_time_income', 'one_time_expense', 'one_time_transfer'] as const;
+export const eventTypes = ['bill', 'income', 'one_time_income', 'one_time_expense', 'one_time_transfer', 'paycheck'] as const;
 export const chartTypes = ['line', 'bar', 'stacked_area'] as const;
 // What a chart series follows: one record (by its source id) or a total.
 export const seriesTypes = [
@@ -544,7 +544,8 @@ export interface ChecklistBill {
 }
 
 export interface ChecklistIncome {
-  // For a weekly or biweekly paycheck: stream id × 10 + the paycheck's number.
+  // For a weekly or biweekly paycheck: stream id × 10 + the paycheck's number,
+  // ticked as a 'paycheck' (the same id as another stream's own).
   id: Id;
   label: string;
   amount: number | null;

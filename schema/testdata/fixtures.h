@@ -1,18 +1,21 @@
-// Test fixtures: database files of any schema version from 0 to 7, made at
-// test time from the version-6 schema texts and the SQL scripts beside this
-// header.
+// Test fixtures: database files of any schema version from 0 to one above
+// SCHEMA_VERSION, made at test time from the current schema texts and the SQL
+// scripts beside this header.
 //
 //   testdata::TempDir dir;
-//   auto path = testdata::make_fixture(dir.path(), 4);                     // sample rows
+//   auto path = testdata::make_fixture(dir.path(), SCHEMA_VERSION);        // sample rows
 //   auto bare = testdata::make_fixture(dir.path(), 2, testdata::Rows::seed_only, "bare.db");
 //
-// A file of version k is made by creating a version-6 file (the fresh schema,
-// plus sample_data.sql for Rows::sample) and then running to_v5.sql, to_v4.sql,
-// ... down to to_v{k}.sql, each of which removes what the next version added.
-// Version 7 is a version-6 file whose user_version reads 7.
+// A file of version k is made by creating a current file (the fresh schema,
+// plus sample_data.sql for Rows::sample) and then running
+// to_v{SCHEMA_VERSION - 1}.sql, ... down to to_v{k}.sql, each of which
+// removes what the next version added. Version SCHEMA_VERSION + 1 (a file
+// from a newer program) is a current file whose user_version reads that.
+// A new version adds its to_v{old}.sql and moves sample_data.sql to its shapes.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,9 +52,10 @@ inline void exec_or_throw(const sqlite::Connection& conn, std::string_view sql, 
 }
 
 // Creates `dir / name` (default "v{version}.db") at `version` and returns its path.
-inline std::filesystem::path make_fixture(const std::filesystem::path& dir, int version, Rows rows = Rows::sample,
-                                          std::string name = {}) {
-  if (version < 0 || version > 7) throw std::invalid_argument("fixture versions are 0 to 7");
+inline std::filesystem::path make_fixture(const std::filesystem::path& dir, std::int64_t version,
+                                          Rows rows = Rows::sample, std::string name = {}) {
+  if (version < 0 || version > SCHEMA_VERSION + 1)
+    throw std::invalid_argument("fixture versions are 0 to " + std::to_string(SCHEMA_VERSION + 1));
   if (name.empty()) name = "v" + std::to_string(version) + ".db";
   auto path = dir / name;
   std::filesystem::remove(path);
@@ -62,15 +66,25 @@ inline std::filesystem::path make_fixture(const std::filesystem::path& dir, int 
   exec_or_throw(*conn, FRESH_SCHEMA_SQL, "fresh schema");
   exec_or_throw(*conn, AMOUNT_CHANGES_SQL, "amount changes");
   exec_or_throw(*conn, AMOUNT_CHANGES_TRIGGERS_SQL, "amount change triggers");
-  exec_or_throw(*conn, "PRAGMA user_version = 6;", "version");
+  const auto set_version = [&](std::int64_t v) {
+    exec_or_throw(*conn, "PRAGMA user_version = " + std::to_string(v) + ";", "version");
+  };
+  set_version(SCHEMA_VERSION);
   if (rows == Rows::sample) exec_or_throw(*conn, read_testdata("sample_data.sql"), "sample_data.sql");
-  for (int v = 5; v >= version; --v) {
+  for (std::int64_t v = SCHEMA_VERSION - 1; v >= version; --v) {
     std::string script = "to_v" + std::to_string(v) + ".sql";
     exec_or_throw(*conn, read_testdata(script), script);
   }
-  if (version == 7) exec_or_throw(*conn, "PRAGMA user_version = 7;", "version");
+  if (version > SCHEMA_VERSION) set_version(version);
   exec_or_throw(*conn, "COMMIT;", "commit");
   return path;
+}
+
+// What a person reads about a file of SCHEMA_VERSION + 1 (a newer program's).
+inline std::string too_new_text() {
+  return "this database (schema v" + std::to_string(SCHEMA_VERSION + 1) +
+         ") is newer than this version of Tillora supports (schema v" + std::to_string(SCHEMA_VERSION) +
+         ") — update the app before opening it";
 }
 
 }  // namespace tillora::testdata

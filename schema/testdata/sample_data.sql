@@ -1,5 +1,5 @@
--- Sample rows of a version-6 file: live rows, rows of two sandboxes, an
--- inactive account and bill, stale legacy amount rows that a version-6 read
+-- Sample rows of a current file: live rows, rows of two sandboxes, an
+-- inactive account and bill, stale legacy amount rows that a current read
 -- must ignore, and the odd stored values the readers must cope with.
 INSERT INTO sandbox_sessions (id, label) VALUES (1, 'Retire 2029'), (2, 'Other layer');
 
@@ -74,7 +74,7 @@ INSERT INTO scenario_switches (id, from_scenario_id, to_scenario_id, switch_mont
 
 INSERT INTO event_completions (id, event_type, event_id, month) VALUES
   (1, 'bill', 1, '2025-01-01'),
-  (2, 'income', 11, '2025-01-01'),
+  (2, 'paycheck', 11, '2025-01-01'),
   (3, 'one_time_transfer', 1, '2025-02-01'),
   (4, 'bill', 2, '2025-01-15');
 

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Api } from '../../api';
 import type { ThisMonth } from '../../answers';
 import { AppProvider, useApp, type StoreApi } from '../../store/AppProvider';
-import { makeChecklistBill, makeThisMonth } from '../../testing/checklist';
+import { makeChecklistBill, makeChecklistIncome, makeThisMonth } from '../../testing/checklist';
 import { makeAccount, makeBill, makeProjection, makeSettings } from '../../testing/rows';
 import { CashFlowView } from './CashFlowView';
 
@@ -105,6 +105,23 @@ describe('CashFlowView', { timeout: 20_000 }, () => {
     expect(screen.getByTestId('note').textContent).toBe('Failed to update — please try again');
     expect(screen.queryByRole('dialog')).toBeNull();
     expect((screen.getByRole('button', { name: /^Mark complete: / }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('ticks a stream and a paycheck with the same id each under its own type', async () => {
+    api.getThisMonth.mockResolvedValue(makeThisMonth('2027-03-01', {
+      income_streams: [
+        makeChecklistIncome({ id: 12, label: 'Salary — Paycheck 2', frequency: 'biweekly', original_stream_id: 1 }),
+        makeChecklistIncome({ id: 12, label: 'Pension' }),
+      ],
+    }));
+    api.markComplete.mockResolvedValue({ id: 1, event_type: 'income', event_id: 12, month: '2027-03-01', completed_at: '' });
+    renderView();
+    for (const [label, type] of [['Pension', 'income'], ['Salary — Paycheck 2', 'paycheck']]) {
+      const row = (await screen.findByText(label)).closest('li')!;
+      const tick = row.querySelector<HTMLButtonElement>('button[aria-label="Mark complete"]')!;
+      await act(async () => fireEvent.click(tick));
+      expect(api.markComplete).toHaveBeenLastCalledWith(type, 12, '2027-03-01');
+    }
   });
 
   it('offers another payment this month only on the bills whose payment the back end computes', async () => {

@@ -21,7 +21,7 @@ import { EmptyState } from '../../widgets/EmptyState';
 import { Spinner } from '../../widgets/Spinner';
 import { ConfirmDialog, SlidePanel } from '../../widgets/overlays';
 import {
-  allRows, buildSections, isCardPaymentRow, canToggle, isFuture, monthClass, normalizeMonthKey, readSort, readSummaryAccounts,
+  allRows, buildSections, eventTypeOf, isCardPaymentRow, canToggle, isFuture, monthClass, normalizeMonthKey, readSort, readSummaryAccounts,
   rowKey, sortButtonText, statusStrip, summarize, withoutPaidOffCardBills, writeSummaryAccounts, type Row,
   type SectionId, type SortKey, type SortState,
 } from './cashflow';
@@ -190,8 +190,8 @@ export function CashFlowView({ initialMonth }: ViewProps) {
     const key = rowKey(row);
     setRowBusy(key, true);
     try {
-      if (row.item.completed) await Api.markIncomplete(row.kind, row.item.id, monthKey);
-      else await Api.markComplete(row.kind, row.item.id, monthKey);
+      if (row.item.completed) await Api.markIncomplete(eventTypeOf(row), row.item.id, monthKey);
+      else await Api.markComplete(eventTypeOf(row), row.item.id, monthKey);
       await reload();
       // A tick changes what is projected and none of the store's lists.
       void runProjection();

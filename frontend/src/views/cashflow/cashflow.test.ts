@@ -8,9 +8,9 @@ import {
 import { makeAccount, makeBill, makeProjection } from '../../testing/rows';
 import { billSourceAccount, fallbackAccount, itemAccount, transferAccounts } from '../../fallback';
 import {
-  buildSections, canToggle, monthClass, normalizeMonthKey, readSort, readSummaryAccounts, sortButtonText, sortRows,
-  statusStrip, stepMonth, summarize, tickQuestion, tickTitle, toggleSummaryAccount, withoutPaidOffCardBills,
-  type MonthClass, type Row,
+  buildSections, canToggle, eventTypeOf, monthClass, normalizeMonthKey, readSort, readSummaryAccounts, sortButtonText,
+  sortRows, statusStrip, stepMonth, summarize, tickQuestion, tickTitle, rowKey, toggleSummaryAccount,
+  withoutPaidOffCardBills, type MonthClass, type Row,
 } from './cashflow';
 
 const TODAY = '2027-03-01';
@@ -224,6 +224,15 @@ describe('ticking texts', () => {
   ] as [Row, string, string][])('asks before a future tick: %#', (row, question, title) => {
     expect(tickQuestion(row)).toBe(question);
     expect(tickTitle(row, 'later')).toBe(title);
+  });
+
+  it('ticks a paycheck under its own type, apart from the stream with the same id', () => {
+    const paycheck: Row = {
+      kind: 'income', item: makeChecklistIncome({ id: 12, label: 'Salary — Paycheck 2', frequency: 'biweekly', original_stream_id: 1 }),
+    };
+    const stream: Row = { kind: 'income', item: makeChecklistIncome({ id: 12, label: 'Pension' }) };
+    expect([eventTypeOf(paycheck), eventTypeOf(stream)]).toEqual(['paycheck', 'income']);
+    expect([rowKey(paycheck), rowKey(stream)]).toEqual(['paycheck:12', 'income:12']);
   });
 
   it('titles the current month\'s tick boxes plainly', () => {

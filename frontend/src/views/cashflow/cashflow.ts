@@ -76,10 +76,13 @@ export type Row =
   | { kind: 'one_time_expense'; item: ChecklistOneTimeExpense }
   | { kind: 'one_time_transfer'; item: ChecklistTransfer };
 
-// The event type a row is ticked under is its kind.
-export const eventTypeOf = (row: Row): EventType => row.kind;
+// The event type a row is ticked under: its kind, or 'paycheck' for one
+// paycheck of a weekly or biweekly stream, whose id may equal another
+// stream's.
+export const eventTypeOf = (row: Row): EventType =>
+  row.kind === 'income' && row.item.original_stream_id != null ? 'paycheck' : row.kind;
 
-export const rowKey = (row: Row) => `${row.kind}:${row.item.id}`;
+export const rowKey = (row: Row) => `${eventTypeOf(row)}:${row.item.id}`;
 
 // The amount a row shows: its `amount`, else its `display_amount`, else its
 // `default_amount`, else 0.
@@ -164,8 +167,9 @@ export function sortRows<R extends Row>(rows: readonly R[], sort: SortState): R[
   return sortInDirection(rows, compare, sort.dir);
 }
 
-// A section per kind of item of the month's checklist.
-export type SectionId = EventType;
+// A section per kind of item of the month's checklist (paychecks sit with
+// their streams under 'income').
+export type SectionId = Row['kind'];
 
 export interface Section {
   id: SectionId;
