@@ -895,10 +895,12 @@ TEST_F(ServerOverHttp, MemoryStaysBoundedUnderLargeBodiesAndPathVariants) {
   const long after_paths_kb = resident_kb(pid, "VmRSS:");
   std::printf("server memory: %ld kB at start, %ld kB peak and %ld kB after a 100 MB body, %ld kB after 600 paths\n",
               start_kb, peak_kb, after_body_kb, after_paths_kb);
-  // Bounds far below what holding the body (100 MB) or a copy per spelling
-  // (600 x the script) would take.
+  // Bounds far below what holding the body (100 MB) would take, and below
+  // what the compressed copies may hold (kCompressedFilesBytes), which a copy
+  // per spelling would fill.
   EXPECT_LT(peak_kb, start_kb + 48 * 1024) << "the body was held";
-  EXPECT_LT(after_paths_kb, start_kb + 48 * 1024) << "the compressed copies grew with the spellings";
+  static_assert(kCompressedFilesBytes >= 16 * 1024 * 1024);
+  EXPECT_LT(after_paths_kb, start_kb + 12 * 1024) << "the compressed copies grew with the spellings";
 }
 
 }  // namespace
