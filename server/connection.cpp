@@ -39,10 +39,10 @@ class ConnectionStream final : public httplib::Stream {
     close_after_answer_ = false;
   }
 
-  Clock::time_point deadline() const { return deadline_; }
   bool timed_out() const { return timed_out_; }
   bool written() const { return written_; }
-  bool close_after_answer_ = false;
+  void close_after_answer() { close_after_answer_ = true; }
+  bool closes_after_answer() const { return close_after_answer_ || timed_out_; }
 
   bool is_readable() const override { return begin_ < end_ || wait_before_deadline(); }
 
@@ -143,6 +143,7 @@ class ConnectionStream final : public httplib::Stream {
   Clock::time_point deadline_{};
   mutable bool timed_out_ = false;
   bool written_ = false;
+  bool close_after_answer_ = false;
 };
 
 // The connection of the request this thread answers (one thread per
@@ -168,10 +169,10 @@ void send_timeout_answer(ConnectionStream& conn) {
 }  // namespace
 
 void close_after_answer() {
-  if (current != nullptr) current->close_after_answer_ = true;
+  if (current != nullptr) current->close_after_answer();
 }
 
-bool closes_after_answer() { return current != nullptr && (current->close_after_answer_ || current->timed_out()); }
+bool closes_after_answer() { return current != nullptr && current->closes_after_answer(); }
 
 bool request_timed_out() { return current != nullptr && current->timed_out(); }
 
@@ -186,8 +187,9 @@ bool LoopbackServer::process_and_close_socket(socket_t sock) {
     bool closed = false;
     ok = process_request(conn, /*close_connection=*/left == 1, closed, nullptr);
     if (!ok && conn.timed_out() && !conn.written()) send_timeout_answer(conn);
-    if (conn.close_after_answer_ || (!ok && !conn.timed_out())) peer_may_send = true;
-    if (!ok || closed || conn.close_after_answer_ || conn.timed_out()) break;
+    // A request cut short or refused unread may still be coming.
+    peer_may_send = !conn.timed_out() && (!ok || conn.closes_after_answer());
+    if (!ok || closed || conn.closes_after_answer()) break;
   }
   if (peer_may_send) {
     ::shutdown(sock, SHUT_WR);

@@ -537,8 +537,8 @@ TEST_F(ServerOverHttp, BodiesNestedPastTheLimitAreRefusedAndTheServerLives) {
 TEST_F(ServerOverHttp, SlowRequestsHoldOnlyTheirOwnConnections) {
   start(testdata::make_fixture(dir_.path(), 6).string());
   // More slow senders than a fixed pool of worker threads would have, each
-  // sending a byte of its request line now and then so that no read timeout
-  // ever ends it.
+  // sending a byte of its request line now and then so that no single read
+  // waits long.
   constexpr int kSlow = 24;
   std::vector<std::unique_ptr<RawConnection>> slow;
   for (int i = 0; i < kSlow; ++i) {
@@ -610,7 +610,9 @@ TEST(StaticFiles, OnlyFilesWhoseRealPathIsInsideTheFolderAreFound) {
   for (const auto& c : cases) {
     auto found = folder->find(c.path);
     EXPECT_EQ(found.place, c.place) << c.path;
-    if (c.place == StaticFolder::Place::inside && c.path != "/") EXPECT_EQ(found.real, app) << c.path;
+    if (c.place == StaticFolder::Place::inside) {
+      EXPECT_EQ(found.real, app) << c.path;
+    }
   }
   EXPECT_EQ(folder->find("/").place, StaticFolder::Place::inside) << "a folder's path is its index.html";
   EXPECT_FALSE(StaticFolder::open((site.root / "index.html").string())) << "a file is not a folder";
