@@ -854,6 +854,18 @@ long resident_kb(pid_t pid, const char* key) {
 
 TEST_F(ServerOverHttp, MemoryStaysBoundedUnderLargeBodiesAndPathVariants) {
   HostileSite site(dir_.path());
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer holds freed memory back for a while (256 MB by
+  // default), which resident memory would count; the server started here
+  // frees it at once.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string kept = asan != nullptr ? asan : "";
+  setenv("ASAN_OPTIONS", (kept + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
+  struct Restore {
+    std::string value;
+    ~Restore() { setenv("ASAN_OPTIONS", value.c_str(), 1); }
+  } restore{kept};
+#endif
   start(testdata::make_fixture(dir_.path(), 6).string(), {"--static", site.root.string()});
   const pid_t pid = server_->pid();
   const std::string host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
