@@ -12,7 +12,6 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
