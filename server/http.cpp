@@ -2,16 +2,16 @@
 
 #include "app/api_error.h"
 #include "app/request_json.h"
+#include "server/connection.h"
 #include "server/routes.h"
+#include "server/static_files.h"
 
-#include <brotli/encode.h>
 #include <httplib.h>
 #include <fmt/format.h>
 
 #include <charconv>
 #include <condition_variable>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -51,6 +51,7 @@ std::string_view reason_phrase(int status) {
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
     case 413: return "Payload Too Large";
     case 414: return "URI Too Long";
     case 416: return "Range Not Satisfiable";
@@ -70,73 +71,62 @@ void leave_uncompressed(const httplib::Request& req) {
   const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
 }
 
-// The built page's files, each compressed once for each encoding asked for
-// and kept with the bytes it was made from: a file rebuilt on disk is
-// compressed again on its next request.
-class CompressedFiles {
- public:
-  // Replaces a whole file's body by the encoding the library would choose
-  // for this request, and marks it; leaves ranges and unencoded bodies to the
-  // library as before.
-  void encode(const httplib::Request& req, httplib::Response& res) {
-    if (!req.ranges.empty()) return;
-    const httplib::detail::EncodingType type = httplib::detail::encoding_type(req, res);
+bool declares_body(const httplib::Request& req) {
+  return req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
+}
+
+bool served_method(const std::string& method) {
+  for (const char* m : {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE"})
+    if (method == m) return true;
+  return false;
+}
+
+// A command's answer is sent whole: a part of a JSON document is of no use.
+void ignore_range(const httplib::Request& req) {
+  auto& r = const_cast<httplib::Request&>(req);
+  r.ranges.clear();
+  r.headers.erase("Range");
+}
+
+HttpReply body_too_large() {
+  return failure(413, fmt::format("request body is larger than {} bytes", kMaxRequestBody));
+}
+
+// A refusal before any command. A body the request declares is left unread,
+// so the connection ends after the answer.
+httplib::Server::HandlerResponse refuse(const httplib::Request& req, httplib::Response& res, const HttpReply& reply) {
+  leave_uncompressed(req);
+  if (declares_body(req)) close_after_answer();
+  send(res, reply);
+  return httplib::Server::HandlerResponse::Handled;
+}
+
+// A file of the page as read by the library: its ranges fitted to it, or
+// else the whole file in the encoding the library would choose for this
+// request, made once and kept.
+void prepare_file(const StaticFolder& folder, CompressedFiles& files, const httplib::Request& req,
+                  httplib::Response& res) {
+  auto& ranges = const_cast<httplib::Request&>(req).ranges;
+  if (!ranges.empty()) {
     leave_uncompressed(req);
-    if (type == httplib::detail::EncodingType::None || res.body.empty()) return;
-    const bool brotli = type == httplib::detail::EncodingType::Brotli;
-    const std::string key = fmt::format("{}\n{}", brotli ? "br" : "gzip", req.path);
-    {
-      std::lock_guard lock(mutex_);
-      auto it = files_.find(key);
-      if (it != files_.end() && it->second.source == res.body) return use(res, it->second.encoded, brotli);
+    switch (fit_ranges(ranges, res.body.size())) {
+      case RangeFit::partial: return;
+      case RangeFit::unsatisfiable: return send(res, failure(416, "Range Not Satisfiable"));
+      case RangeFit::whole: ranges.clear(); res.status = 200; return;
     }
-    std::string encoded;
-    const bool done = brotli ? brotli_text(res.body, encoded) : gzip_text(res.body, encoded);
-    if (!done) return;
-    {
-      std::lock_guard lock(mutex_);
-      files_.insert_or_assign(key, File{res.body, encoded});
-    }
-    use(res, std::move(encoded), brotli);
   }
-
- private:
-  struct File {
-    std::string source;
-    std::string encoded;
-  };
-
-  // Brotli at a middle quality: the loopback gains nothing from the last few
-  // percent of size, and the library's highest quality costs over a second
-  // for the page's script, paid on the first load.
-  static bool brotli_text(const std::string& text, std::string& out) {
-    out.resize(BrotliEncoderMaxCompressedSize(text.size()));
-    std::size_t size = out.size();
-    if (out.empty() || !BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
-                                              reinterpret_cast<const std::uint8_t*>(text.data()), &size,
-                                              reinterpret_cast<std::uint8_t*>(out.data())))
-      return false;
-    out.resize(size);
-    return true;
-  }
-
-  static bool gzip_text(const std::string& text, std::string& out) {
-    httplib::detail::gzip_compressor gzip;
-    return gzip.compress(text.data(), text.size(), true, [&](const char* data, std::size_t n) {
-      out.append(data, n);
-      return true;
-    });
-  }
-
-  static void use(httplib::Response& res, std::string encoded, bool brotli) {
-    res.body = std::move(encoded);
-    res.set_header("Content-Encoding", brotli ? "br" : "gzip");
-    res.set_header("Vary", "Accept-Encoding");
-  }
-
-  std::mutex mutex_;
-  std::map<std::string, File> files_;
-};
+  const httplib::detail::EncodingType type = httplib::detail::encoding_type(req, res);
+  leave_uncompressed(req);
+  if (type == httplib::detail::EncodingType::None || res.body.empty()) return;
+  const StaticFolder::Found file = folder.find(req.path);
+  if (file.place != StaticFolder::Place::inside) return;
+  const bool brotli = type == httplib::detail::EncodingType::Brotli;
+  auto encoded = files.encoded(file.real, brotli ? Encoding::brotli : Encoding::gzip, res.body);
+  if (!encoded) return;
+  res.body = std::move(*encoded);
+  res.set_header("Content-Encoding", brotli ? "br" : "gzip");
+  res.set_header("Vary", "Accept-Encoding");
+}
 
 // A thread per connection, at most kMaxConnections at once: a connection
 // that sends slowly holds its own thread only.
@@ -224,39 +214,69 @@ HttpReply to_http(Answer answer) {
   return failure(500, "unknown answer");
 }
 
-void install_routes(httplib::Server& server, int port, DbPath db_path) {
-  server.set_pre_routing_handler([port](const httplib::Request& req, httplib::Response& res) {
+HttpReply request_timeout_reply() {
+  return failure(408, fmt::format("the request did not arrive whole within {} s", kRequestDeadline.count()));
+}
+
+bool install_routes(httplib::Server& server, int port, DbPath db_path, const std::string& static_dir) {
+  std::optional<StaticFolder> folder;
+  if (!static_dir.empty()) {
+    folder = StaticFolder::open(static_dir);
+    if (!folder || !server.set_mount_point("/", static_dir)) return false;
+  }
+
+  server.set_pre_routing_handler([port, folder](const httplib::Request& req, httplib::Response& res) {
     // A GET or HEAD may be for a file of the page, which keeps its encoding
     // (below); the library still encodes a HEAD's body, as the GET's, and
     // sends none of it.
     if (req.method != "GET" && req.method != "HEAD") leave_uncompressed(req);
-    if (!loopback_host(req.get_header_value("Host"), port)) {
-      leave_uncompressed(req);
-      send(res, failure(403, "requests must be addressed to this loopback server"));
-      return httplib::Server::HandlerResponse::Handled;
+    if (!loopback_host(req.get_header_value("Host"), port))
+      return refuse(req, res, failure(403, "requests must be addressed to this loopback server"));
+    if (!served_method(req.method)) return refuse(req, res, failure(405, "Method Not Allowed"));
+    // The file system reads a path only up to its first NUL.
+    if (req.path.find('\0') != std::string::npos) return refuse(req, res, failure(400, "the path holds a NUL byte"));
+    if (req.method != "GET" && req.method != "HEAD") {
+      if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0)
+        return refuse(req, res, failure(415, "Content-Type must be application/json"));
+      ignore_range(req);
+      return httplib::Server::HandlerResponse::Unhandled;
     }
-    if (req.method != "GET" && req.method != "HEAD" &&
-        req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
-      send(res, failure(415, "Content-Type must be application/json"));
-      return httplib::Server::HandlerResponse::Handled;
-    }
+    // A GET's body is never read.
+    if (declares_body(req)) close_after_answer();
+    const StaticFolder::Found file = folder ? folder->find(req.path) : StaticFolder::Found{};
+    if (file.place == StaticFolder::Place::outside) return refuse(req, res, failure(404, "Not Found"));
+    if (file.place == StaticFolder::Place::none || req.method == "HEAD") ignore_range(req);
     return httplib::Server::HandlerResponse::Unhandled;
   });
   // Refusals of the library itself come with an empty body; they get the
-  // error object too. A Range header does not apply to an error object.
+  // error object too, and end the connection: the request they refuse may
+  // not have been read to its end. A Range header does not apply to an
+  // error object.
   server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
                                                                     httplib::Response& res) {
     leave_uncompressed(req);
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     const_cast<httplib::Request&>(req).ranges.clear();
+    if (request_timed_out()) {
+      send(res, request_timeout_reply());
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    close_after_answer();
     res.set_content(dump(error_to_value(to_api_error(std::string(reason_phrase(res.status))))), "application/json");
     return httplib::Server::HandlerResponse::Handled;
   }));
+  server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!closes_after_answer()) return;
+    res.headers.erase("Keep-Alive");
+    res.headers.erase("Connection");
+    res.set_header("Connection", "close");
+  });
   server.new_task_queue = [] { return new ConnectionThreads; };
-  server.set_file_request_handler(
-      [files = std::make_shared<CompressedFiles>()](const httplib::Request& req, httplib::Response& res) {
-        files->encode(req, res);
-      });
+  if (folder)
+    server.set_file_request_handler([folder = *folder, files = std::make_shared<CompressedFiles>()](
+                                        const httplib::Request& req, httplib::Response& res) {
+      prepare_file(folder, *files, req, res);
+    });
 
   server.Get(".*", [db_path](const httplib::Request& req, httplib::Response& res) {
     leave_uncompressed(req);
@@ -264,15 +284,26 @@ void install_routes(httplib::Server& server, int port, DbPath db_path) {
   });
   // A body is read only when the request declares one; without
   // Content-Length or Transfer-Encoding it is empty, and waiting for more
-  // would hold the request until the read timeout.
+  // would hold the request until its deadline. A body over the limit is
+  // refused before it is held: at once by its declared length, or as soon
+  // as what has come passes the limit.
   auto with_body = [db_path](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
     std::string body;
-    if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
-      const bool read = reader([&body](const char* data, std::size_t size) {
-        body.append(data, size);
-        return true;
+    if (declares_body(req)) {
+      if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > kMaxRequestBody) {
+        close_after_answer();
+        return send(res, body_too_large());
+      }
+      bool too_large = false;
+      const bool read = reader([&](const char* data, std::size_t size) {
+        too_large = size > kMaxRequestBody - body.size();
+        if (!too_large) body.append(data, size);
+        return !too_large;
       });
-      if (!read) return send(res, failure(400, "the request body could not be read"));
+      if (too_large || !read) {
+        close_after_answer();
+        return send(res, too_large ? body_too_large() : failure(400, "the request body could not be read"));
+      }
     }
     send(res, handle(db_path, req, body));
   };
@@ -280,6 +311,7 @@ void install_routes(httplib::Server& server, int port, DbPath db_path) {
   server.Put(".*", with_body);
   server.Patch(".*", with_body);
   server.Delete(".*", with_body);
+  return true;
 }
 
 std::optional<int> bind_loopback(httplib::Server& server, int port) {

@@ -5,15 +5,24 @@
 // a failure a 4xx status with the object {"detail": text, "code": code}
 // (400 for a command's error, 404 for an unknown command or path, 422 for an
 // ill-typed argument or a body that is not JSON or nests deeper than the
-// limit of app/request_json.h). The refusals the HTTP library makes on its
-// own (a request line it cannot read, a path over 8 KB, a Range it cannot
-// satisfy, an unknown method) carry the same object.
+// limit of app/request_json.h, 413 for a body over kMaxRequestBody, 408 for a
+// request that did not arrive whole within kRequestDeadline). The refusals
+// the HTTP library makes on its own (a request line it cannot read, a path
+// over 8 KB, a Range it cannot satisfy) carry the same object, and so does
+// every method but GET, HEAD, POST, PUT, PATCH and DELETE (405).
 // A request's body is read only when it declares one (Content-Length or
 // Transfer-Encoding); a request without either has an empty body and runs at
-// once, as HTTP/1.1 says.
+// once, as HTTP/1.1 says. A body is refused as soon as it is known to pass
+// the limit: at once by its Content-Length, or when a chunked body passes it;
+// the connection then ends after the answer, as it does after any refusal
+// that leaves a body unread (server/connection.h).
 // Every connection has a thread of its own (up to kMaxConnections at once),
-// so a slow or half-sent request holds only its own connection until the
-// read timeout ends it.
+// so a slow or half-sent request holds only its own connection until its
+// deadline ends it.
+// The built page's files are served from the static folder only: a path
+// naming a file outside it (through a symbolic link) is not found, and a
+// path holding a NUL byte is refused. A Range applies to those files only; a
+// command's answer and the error object are always sent whole.
 // Only the loopback peer is served: the socket binds 127.0.0.1, a request
 // whose Host is not this loopback address and port is refused (a web page
 // elsewhere cannot reach the data by renaming its host), and a request other
@@ -22,6 +31,7 @@
 
 #include "app/dispatch.h"
 
+#include <chrono>
 #include <expected>
 #include <optional>
 #include <string>
@@ -42,6 +52,12 @@ struct Options {
 
 // Connections served at once; more wait for a thread to end.
 inline constexpr std::size_t kMaxConnections = 256;
+// The largest request body read; a larger one is answered 413 without being
+// held.
+inline constexpr std::size_t kMaxRequestBody = 4 * 1024 * 1024;
+// The time a request has, from its first byte, to arrive whole (line,
+// headers and body).
+inline constexpr std::chrono::seconds kRequestDeadline{5};
 
 // Reads the command-line options (without the program name); the error is
 // the text to print before the usage line.
@@ -55,14 +71,19 @@ struct HttpReply {
 // The HTTP form of a dispatch answer.
 HttpReply to_http(Answer answer);
 
+// The answer to a request that did not arrive whole within kRequestDeadline.
+HttpReply request_timeout_reply();
+
 // The database path every request's commands use, resolved once at start,
 // or the reason it could not be ("app_data_dir: ...").
 using DbPath = std::expected<std::string, std::string>;
 
-// Installs the command routes, the request checks, the error bodies and the
-// connection threads for a server that listens on 127.0.0.1:`port` (the
-// port it bound). Each request runs in a context of `db_path` and today.
-void install_routes(httplib::Server& server, int port, DbPath db_path);
+// Installs the command routes, the request checks, the error bodies, the
+// connection threads and, when `static_dir` is given, the page's files from
+// that folder, for a server that listens on 127.0.0.1:`port` (the port it
+// bound). Each request runs in a context of `db_path` and today. False when
+// the static folder cannot be served.
+bool install_routes(httplib::Server& server, int port, DbPath db_path, const std::string& static_dir = {});
 
 // Binds 127.0.0.1:`port` (0: a free port) and returns the bound port, or
 // none when the port cannot be bound.

@@ -1,6 +1,7 @@
 #include "server/http.h"
 #include "app/api_error.h"
 #include "server/routes.h"
+#include "server/static_files.h"
 
 #include "schema/testdata/fixtures.h"
 
@@ -184,6 +185,7 @@ class ServerProcess {
     }
     if (out_ != nullptr) fclose(out_);
   }
+  pid_t pid() const { return pid_; }
   // The first line the server prints (empty when it exits first).
   std::string first_line() {
     char buf[256] = {};
@@ -341,33 +343,45 @@ class RawConnection {
     std::string headers;
     std::string body;
   };
-  // Reads one response (headers, then Content-Length bytes of body).
+  // Reads one response (headers, then Content-Length bytes of body); what
+  // follows it stays for the next.
   Reply read_reply() {
-    std::string data;
-    char buf[4096];
     std::size_t header_end;
-    while ((header_end = data.find("\r\n\r\n")) == std::string::npos) {
-      ssize_t n = recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) return {};
-      data.append(buf, std::size_t(n));
-    }
+    while ((header_end = pending_.find("\r\n\r\n")) == std::string::npos)
+      if (!receive()) return {};
     Reply r;
-    r.headers = data.substr(0, header_end);
+    r.headers = pending_.substr(0, header_end);
     r.status = std::stoi(r.headers.substr(r.headers.find(' ') + 1, 3));
     std::size_t length = 0;
     if (auto at = r.headers.find("Content-Length: "); at != std::string::npos)
       length = std::stoul(r.headers.substr(at + 16));
-    r.body = data.substr(header_end + 4);
-    while (r.body.size() < length) {
-      ssize_t n = recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      r.body.append(buf, std::size_t(n));
-    }
+    while (pending_.size() < header_end + 4 + length)
+      if (!receive()) break;
+    r.body = pending_.substr(header_end + 4, length);
+    pending_.erase(0, std::min(pending_.size(), header_end + 4 + length));
     return r;
   }
 
+  // Whether the server ends the connection with nothing more to read.
+  bool closed_by_server() {
+    bool ended = false;
+    return pending_.empty() && !receive(&ended) && ended;
+  }
+
  private:
+  // Reads what has come: true when something did, false at the end of the
+  // connection (and at an error or the test's time limit).
+  bool receive(bool* ended = nullptr) {
+    char buf[16384];
+    ssize_t n = recv(fd_, buf, sizeof buf, 0);
+    if (ended != nullptr) *ended = n == 0;
+    if (n <= 0) return false;
+    pending_.append(buf, std::size_t(n));
+    return true;
+  }
+
   int fd_;
+  std::string pending_;
 };
 
 TEST_F(ServerOverHttp, TheLibrarysOwnRefusalsCarryTheErrorObject) {
@@ -381,7 +395,8 @@ TEST_F(ServerOverHttp, TheLibrarysOwnRefusalsCarryTheErrorObject) {
   const Case cases[] = {
       {"BREW /settings HTTP/1.1\r\n" + host + "\r\n", 400, "Bad Request"},
       {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414, "URI Too Long"},
-      {"OPTIONS /settings HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n\r\n", 404, "Not Found"},
+      {"OPTIONS /settings HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n\r\n", 405,
+       "Method Not Allowed"},
       {"GET /settings HTTP/1.1\r\n" + host + "Range: bytes=5-10,20-10\r\n\r\n", 416, "Range Not Satisfiable"},
       {"GET /settings HTTP/1.1\r\n" + host + "Range: bytes=900-1000,5-1\r\n\r\n", 416, "Range Not Satisfiable"},
   };
@@ -522,8 +537,8 @@ TEST_F(ServerOverHttp, BodiesNestedPastTheLimitAreRefusedAndTheServerLives) {
 TEST_F(ServerOverHttp, SlowRequestsHoldOnlyTheirOwnConnections) {
   start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
   // More slow senders than a fixed pool of worker threads would have, each
-  // sending a byte of its request line now and then so that no read timeout
-  // ever ends it.
+  // sending a byte of its request line now and then so that no single read
+  // waits long.
   constexpr int kSlow = 24;
   std::vector<std::unique_ptr<RawConnection>> slow;
   for (int i = 0; i < kSlow; ++i) {
@@ -542,6 +557,364 @@ TEST_F(ServerOverHttp, SlowRequestsHoldOnlyTheirOwnConnections) {
   trickle.join();
   ASSERT_TRUE(r) << "a request was held behind the slow ones";
   EXPECT_EQ(r->status, 200);
+}
+
+// ---- Hostile requests -------------------------------------------------------
+
+// A page's folder with links out of it and one within it, and a script of
+// some size that compresses well.
+struct HostileSite {
+  explicit HostileSite(const std::filesystem::path& dir) : root(dir / "site") {
+    namespace fs = std::filesystem;
+    fs::create_directories(root / "assets");
+    fs::create_directories(dir / "outside" / "etc");
+    std::ofstream(root / "index.html") << "<!doctype html><div id=\"root\"></div>";
+    for (int i = 0; script.size() < 434 * 1024; ++i)
+      script += fmt::format("export const value{} = compute({}, '{}');\n", i, i * 7919 % 10007, i * 31);
+    std::ofstream(root / "assets" / "app.js") << script;
+    std::ofstream(dir / "outside" / "secret.txt") << "not the page's";
+    std::ofstream(dir / "outside" / "etc" / "shadow") << "root:x:0";
+    fs::create_symlink(dir / "outside" / "secret.txt", root / "link.txt");
+    fs::create_symlink(dir / "outside" / "etc", root / "etcdir");
+    fs::create_symlink("app.js", root / "assets" / "inner.js");
+  }
+  std::filesystem::path root;
+  std::string script;
+};
+
+TEST(StaticFiles, OnlyFilesWhoseRealPathIsInsideTheFolderAreFound) {
+  testdata::TempDir dir;
+  HostileSite site(dir.path());
+  auto folder = StaticFolder::open(site.root.string());
+  ASSERT_TRUE(folder);
+  const auto app = std::filesystem::canonical(site.root / "assets" / "app.js");
+  struct Case {
+    std::string path;
+    StaticFolder::Place place;
+  };
+  const Case cases[] = {
+      {"/assets/app.js", StaticFolder::Place::inside},
+      {"/assets/./app.js", StaticFolder::Place::inside},
+      {"/assets/././../assets/app.js", StaticFolder::Place::inside},
+      {"//assets//app.js", StaticFolder::Place::inside},
+      {"/assets/inner.js", StaticFolder::Place::inside},
+      {"/link.txt", StaticFolder::Place::outside},
+      {"/etcdir/shadow", StaticFolder::Place::outside},
+      {"/../outside/secret.txt", StaticFolder::Place::outside},
+      {"/assets/", StaticFolder::Place::none},
+      {"/assets", StaticFolder::Place::none},
+      {"/etcdir", StaticFolder::Place::none},
+      {"/settings", StaticFolder::Place::none},
+      {std::string("/index.html\0.js", 15), StaticFolder::Place::none},
+  };
+  for (const auto& c : cases) {
+    auto found = folder->find(c.path);
+    EXPECT_EQ(found.place, c.place) << c.path;
+    if (c.place == StaticFolder::Place::inside) {
+      EXPECT_EQ(found.real, app) << c.path;
+    }
+  }
+  EXPECT_EQ(folder->find("/").place, StaticFolder::Place::inside) << "a folder's path is its index.html";
+  EXPECT_FALSE(StaticFolder::open((site.root / "index.html").string())) << "a file is not a folder";
+}
+
+TEST(StaticFiles, TheCompressedCopiesStayWithinTheirBound) {
+  const std::string a(6000, 'a'), b(6000, 'b'), c(6000, 'c');
+  CompressedFiles files(15000);
+  auto encoded = files.encoded("/site/a.js", Encoding::gzip, a);
+  ASSERT_TRUE(encoded);
+  httplib::detail::gzip_decompressor gunzip;
+  std::string back;
+  gunzip.decompress(encoded->data(), encoded->size(), [&](const char* d, std::size_t n) {
+    back.append(d, n);
+    return true;
+  });
+  EXPECT_EQ(back, a);
+  // One file is one copy per encoding, however often it is asked for.
+  for (int i = 0; i < 50; ++i) files.encoded("/site/a.js", Encoding::gzip, a);
+  EXPECT_EQ(files.entries(), 1u);
+  files.encoded("/site/b.js", Encoding::gzip, b);
+  EXPECT_EQ(files.entries(), 2u);
+  files.encoded("/site/a.js", Encoding::gzip, a);  // a is now the more recently used
+  files.encoded("/site/c.js", Encoding::gzip, c);
+  EXPECT_EQ(files.entries(), 2u) << "the least recently used copy gave way";
+  EXPECT_LE(files.bytes(), 15000u);
+  // A file rewritten on disk replaces its copy; one larger than the bound is
+  // encoded but not kept.
+  files.encoded("/site/a.js", Encoding::gzip, b);
+  EXPECT_LE(files.bytes(), 15000u);
+  const std::string big(20000, 'x');
+  EXPECT_TRUE(files.encoded("/site/big.js", Encoding::brotli, big));
+  EXPECT_LE(files.bytes(), 15000u);
+}
+
+TEST(StaticFiles, RangesAreFittedToTheBodyOrRefused) {
+  struct Case {
+    ByteRanges ranges;
+    RangeFit fit;
+    ByteRanges fitted;
+  };
+  const Case cases[] = {
+      {{{0, 4}}, RangeFit::partial, {{0, 4}}},
+      {{{5, -1}}, RangeFit::partial, {{5, 9}}},
+      {{{-1, 3}}, RangeFit::partial, {{7, 9}}},
+      {{{-1, 50}}, RangeFit::partial, {{0, 9}}},
+      {{{8, 500}}, RangeFit::partial, {{8, 9}}},
+      {{{10, -1}}, RangeFit::unsatisfiable, {}},
+      {{{1000, 2000}}, RangeFit::unsatisfiable, {}},
+      {{{-1, 0}}, RangeFit::unsatisfiable, {}},
+      {{{1000, -1}, {0, 1}}, RangeFit::partial, {{0, 1}}},
+      {{{0, -1}, {0, -1}}, RangeFit::whole, {{0, 9}, {0, 9}}},
+      {{{0, 5}, {3, 9}}, RangeFit::whole, {{0, 5}, {3, 9}}},
+  };
+  for (const auto& c : cases) {
+    ByteRanges r = c.ranges;
+    EXPECT_EQ(fit_ranges(r, 10), c.fit) << ::testing::PrintToString(c.ranges);
+    EXPECT_EQ(r, c.fitted) << ::testing::PrintToString(c.ranges);
+  }
+  ByteRanges any{{0, -1}};
+  EXPECT_EQ(fit_ranges(any, 0), RangeFit::unsatisfiable) << "an empty body has no bytes to send";
+}
+
+TEST_F(ServerOverHttp, HostileRequestsAreRefusedWithTheErrorObject) {
+  HostileSite site(dir_.path());
+  start(testdata::make_fixture(dir_.path(), 6).string(), {"--static", site.root.string()});
+  const std::string host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
+  const std::string json_type = "Content-Type: application/json\r\n";
+  std::string many_ranges = "bytes=0-";
+  for (int i = 0; i < 1000; ++i) many_ranges += ",0-";
+  struct Case {
+    std::string request;
+    int status;
+    std::string detail;  // of the error object; for a success, the body
+    bool closes;         // the connection ends after the answer (a body was left unread)
+  };
+  const Case cases[] = {
+      // Sizes: refused on the declared length, before any byte of the body.
+      {"POST /accounts HTTP/1.1\r\n" + host + json_type + "Content-Length: 104857600\r\n\r\n", 413,
+       "request body is larger than 4194304 bytes", true},
+      {"PATCH /settings HTTP/1.1\r\n" + host + json_type + "Content-Length: 4194305\r\n\r\n{", 413,
+       "request body is larger than 4194304 bytes", true},
+      {"POST /accounts HTTP/1.1\r\n" + host + "Content-Type: text/plain\r\nContent-Length: 1000000\r\n\r\n", 415,
+       "Content-Type must be application/json", true},
+      // Paths: nothing outside the folder, no NUL.
+      {"GET /index.html%00.js HTTP/1.1\r\n" + host + "\r\n", 400, "the path holds a NUL byte", false},
+      {"GET /settings%00 HTTP/1.1\r\n" + host + "\r\n", 400, "the path holds a NUL byte", false},
+      {"GET /link.txt HTTP/1.1\r\n" + host + "\r\n", 404, "Not Found", false},
+      {"GET /etcdir/shadow HTTP/1.1\r\n" + host + "\r\n", 404, "Not Found", false},
+      {"GET /%2e%2e/outside/secret.txt HTTP/1.1\r\n" + host + "\r\n", 404, "Not Found", false},
+      {"GET /assets/inner.js HTTP/1.1\r\n" + host + "\r\n", 200, site.script, false},
+      {"GET /assets/./app.js HTTP/1.1\r\n" + host + "\r\n", 200, site.script, false},
+      {"GET /link.txt HTTP/1.1\r\n" + host + "Content-Length: 3\r\n\r\nabc", 404, "Not Found", true},
+      // Ranges: the files' own, fitted or refused; never a part of an answer.
+      {"GET /assets/app.js HTTP/1.1\r\n" + host + "Range: bytes=0-4\r\n\r\n", 206, site.script.substr(0, 5), false},
+      {"GET /assets/app.js HTTP/1.1\r\n" + host + "Range: bytes=900000-\r\n\r\n", 416, "Range Not Satisfiable", false},
+      {"GET /assets/app.js HTTP/1.1\r\n" + host + "Range: " + many_ranges + "\r\n\r\n", 200, site.script, false},
+      {"GET /nowhere HTTP/1.1\r\n" + host + "Range: bytes=900000-\r\n\r\n", 404, "Not Found", false},
+      {"GET /nowhere HTTP/1.1\r\n" + host + "Range: bytes=0-3\r\n\r\n", 404, "Not Found", false},
+      {"GET /settings HTTP/1.1\r\n" + host + "Range: bytes=900000-\r\n\r\n", 200, "", false},
+      {"PATCH /settings HTTP/1.1\r\n" + host + json_type + "Range: bytes=5-\r\nContent-Length: 2\r\n\r\n{}", 200, "",
+       false},
+      // Methods: answered at once, body or none.
+      {"PRI / HTTP/1.1\r\n" + host + json_type + "\r\n", 405, "Method Not Allowed", false},
+      {"PRI / HTTP/1.1\r\n" + host + json_type + "Content-Length: 5\r\n\r\nSM\r\n\r\n", 405, "Method Not Allowed", true},
+      {"TRACE /settings HTTP/1.1\r\n" + host + "\r\n", 405, "Method Not Allowed", false},
+      {"CONNECT 127.0.0.1:1 HTTP/1.1\r\n" + host + "\r\n", 405, "Method Not Allowed", false},
+      {"BREW /settings HTTP/1.1\r\n" + host + "\r\n", 400, "Bad Request", true},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.request.substr(0, c.request.find('\r'));
+    RawConnection conn(port_);
+    ASSERT_TRUE(conn.send_text(c.request)) << what;
+    auto reply = conn.read_reply();
+    EXPECT_EQ(reply.status, c.status) << what << " answered " << reply.body.substr(0, 200);
+    if (c.status >= 400) {
+      EXPECT_THAT(reply.headers, HasSubstr("Content-Type: application/json")) << what;
+      EXPECT_EQ(shown(json::parse(reply.body, nullptr, false)), json({{"code", "error"}, {"detail", c.detail}}))
+          << what << " answered " << reply.body;
+    } else if (!c.detail.empty()) {
+      EXPECT_TRUE(reply.body == c.detail) << what << ": " << reply.body.size() << " bytes";
+    } else {
+      EXPECT_TRUE(json::parse(reply.body, nullptr, false).is_object()) << what << " answered a part: " << reply.body;
+    }
+    if (c.closes) {
+      EXPECT_THAT(reply.headers, HasSubstr("Connection: close")) << what;
+      EXPECT_TRUE(conn.closed_by_server()) << what;
+    } else {
+      // The connection goes on, in step: the next request is read as one.
+      ASSERT_TRUE(conn.send_text("GET /settings HTTP/1.1\r\n" + host + "\r\n")) << what;
+      auto next = conn.read_reply();
+      EXPECT_EQ(next.status, 200) << what;
+      EXPECT_EQ(json::parse(next.body, nullptr, false)["id"], 1) << what;
+    }
+  }
+}
+
+TEST_F(ServerOverHttp, AChunkedBodyIsRefusedAsItPassesTheLimit) {
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  RawConnection conn(port_);
+  ASSERT_TRUE(conn.send_text(fmt::format("POST /accounts HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Type: "
+                                         "application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
+                                         port_)));
+  // The sender goes on sending while the answer is read; the server stops
+  // reading at the limit.
+  std::thread sender([&conn] {
+    const std::string chunk = fmt::format("{:x}\r\n{}\r\n", 64 * 1024, std::string(64 * 1024, ' '));
+    for (int i = 0; i < 100; ++i)
+      if (!conn.send_text(chunk)) return;
+    conn.send_text("0\r\n\r\n");
+  });
+  auto reply = conn.read_reply();
+  sender.join();
+  EXPECT_EQ(reply.status, 413);
+  EXPECT_EQ(shown(json::parse(reply.body, nullptr, false)),
+            json({{"code", "error"}, {"detail", "request body is larger than 4194304 bytes"}}));
+  EXPECT_THAT(reply.headers, HasSubstr("Connection: close"));
+  EXPECT_TRUE(conn.closed_by_server());
+  auto accounts = call("GET", "/accounts");
+  ASSERT_TRUE(accounts);
+  EXPECT_EQ(accounts->status, 200) << "nothing was stored and the server lives";
+}
+
+TEST_F(ServerOverHttp, PipelinedRequestsAreAnsweredInOrder) {
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  const std::string head = fmt::format("Host: 127.0.0.1:{}\r\nContent-Type: application/json\r\n", port_);
+  const std::string patch = R"({"birth_year": 1977})";
+  const std::string range = R"({"start_month": "2027-01", "end_month": "2027-02"})";
+  RawConnection conn(port_);
+  ASSERT_TRUE(conn.send_text(
+      "GET /nowhere HTTP/1.1\r\n" + head + "\r\n" +
+      fmt::format("PATCH /settings HTTP/1.1\r\n{}Content-Length: {}\r\n\r\n{}", head, patch.size(), patch) +
+      "GET /settings HTTP/1.1\r\n" + head + "\r\n" +
+      fmt::format("POST /projection HTTP/1.1\r\n{}Content-Length: {}\r\n\r\n{}", head, range.size(), range)));
+  auto first = conn.read_reply();
+  auto second = conn.read_reply();
+  auto third = conn.read_reply();
+  auto fourth = conn.read_reply();
+  EXPECT_EQ(first.status, 404);
+  EXPECT_EQ(json::parse(first.body, nullptr, false)["detail"], "Not Found");
+  EXPECT_EQ(second.status, 200);
+  EXPECT_EQ(third.status, 200);
+  EXPECT_EQ(json::parse(third.body, nullptr, false)["birth_year"], 1977) << "the read comes after the write";
+  EXPECT_EQ(fourth.status, 200);
+  EXPECT_EQ(json::parse(fourth.body, nullptr, false)["months"].size(), 2u);
+}
+
+// Each sender goes on sending a byte now and then, so no single read ever
+// waits long; the request as a whole is ended at its deadline.
+TEST_F(ServerOverHttp, SlowSendersAreEndedAtTheRequestDeadline) {
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  const std::string host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
+  const std::string beginnings[] = {
+      "GET /",                                                   // the request line
+      "GET /settings HTTP/1.1\r\n" + host + "X-Slow: ",          // the headers
+      "PATCH /settings HTTP/1.1\r\n" + host +                    // the body
+          "Content-Type: application/json\r\nContent-Length: 100000\r\n\r\n{\"birth_year\": 1950",
+  };
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (const auto& text : beginnings) {
+    slow.push_back(std::make_unique<RawConnection>(port_));
+    ASSERT_TRUE(slow.back()->send_text(text));
+  }
+  std::atomic<bool> answered = false;
+  std::thread trickle([&] {
+    while (!answered) {
+      for (auto& c : slow) c->send_text(" ");
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+  });
+  std::vector<RawConnection::Reply> replies;
+  std::vector<bool> closed;
+  for (auto& c : slow) {
+    replies.push_back(c->read_reply());
+    closed.push_back(c->closed_by_server());
+  }
+  answered = true;
+  trickle.join();
+  const std::string detail = fmt::format("the request did not arrive whole within {} s", kRequestDeadline.count());
+  for (std::size_t i = 0; i < slow.size(); ++i) {
+    EXPECT_EQ(replies[i].status, 408) << beginnings[i];
+    EXPECT_EQ(shown(json::parse(replies[i].body, nullptr, false)), json({{"code", "error"}, {"detail", detail}}))
+        << beginnings[i];
+    EXPECT_TRUE(closed[i]) << beginnings[i];
+  }
+  auto settings = call("GET", "/settings");
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(json::parse(settings->body)["birth_year"], nullptr) << "the cut body was not applied";
+}
+
+// The server's resident memory, in kB.
+long resident_kb(pid_t pid, const char* key) {
+  std::ifstream status(fmt::format("/proc/{}/status", pid));
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+  return -1;
+}
+
+TEST_F(ServerOverHttp, MemoryStaysBoundedUnderLargeBodiesAndPathVariants) {
+  HostileSite site(dir_.path());
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer holds freed memory back for a while (256 MB by
+  // default), which resident memory would count; the server started here
+  // frees it at once.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string kept = asan != nullptr ? asan : "";
+  setenv("ASAN_OPTIONS", (kept + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
+  struct Restore {
+    std::string value;
+    ~Restore() { setenv("ASAN_OPTIONS", value.c_str(), 1); }
+  } restore{kept};
+#endif
+  start(testdata::make_fixture(dir_.path(), 6).string(), {"--static", site.root.string()});
+  const pid_t pid = server_->pid();
+  const std::string host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
+  auto fetch = [&](const std::string& path) {
+    RawConnection conn(port_);
+    EXPECT_TRUE(conn.send_text("GET " + path + " HTTP/1.1\r\n" + host + "Accept-Encoding: gzip\r\n\r\n"));
+    return conn.read_reply();
+  };
+  ASSERT_EQ(fetch("/assets/app.js").status, 200);
+  const long start_kb = resident_kb(pid, "VmRSS:");
+  ASSERT_GT(start_kb, 0);
+
+  // A 100 MB body, sent whole by a client that reads the answer meanwhile.
+  constexpr std::size_t kBody = 100u << 20;
+  {
+    RawConnection conn(port_);
+    std::thread sender([&] {
+      std::string chunk(1 << 20, 'x');
+      if (!conn.send_text(fmt::format("POST /accounts HTTP/1.1\r\n{}Content-Type: application/json\r\n"
+                                      "Content-Length: {}\r\n\r\n{{\"name\": \"",
+                                      host, kBody)))
+        return;
+      for (std::size_t sent = 0; sent < kBody; sent += chunk.size())
+        if (!conn.send_text(chunk)) return;
+    });
+    auto reply = conn.read_reply();
+    sender.join();
+    EXPECT_EQ(reply.status, 413);
+  }
+  const long peak_kb = resident_kb(pid, "VmHWM:");
+  const long after_body_kb = resident_kb(pid, "VmRSS:");
+
+  // One script asked for by 600 spellings of its path.
+  for (int i = 1; i <= 600; ++i) {
+    std::string path = "/assets/";
+    for (int k = 0; k < i; ++k) path += "./";
+    auto reply = fetch(path + "app.js");
+    ASSERT_EQ(reply.status, 200) << i;
+    ASSERT_THAT(reply.headers, HasSubstr("Content-Encoding: gzip"));
+  }
+  const long after_paths_kb = resident_kb(pid, "VmRSS:");
+  std::printf("server memory: %ld kB at start, %ld kB peak and %ld kB after a 100 MB body, %ld kB after 600 paths\n",
+              start_kb, peak_kb, after_body_kb, after_paths_kb);
+  // Bounds far below what holding the body (100 MB) would take, and below
+  // what the compressed copies may hold (kCompressedFilesBytes), which a copy
+  // per spelling would fill.
+  EXPECT_LT(peak_kb, start_kb + 48 * 1024) << "the body was held";
+  static_assert(kCompressedFilesBytes >= 16 * 1024 * 1024);
+  EXPECT_LT(after_paths_kb, start_kb + 12 * 1024) << "the compressed copies grew with the spellings";
 }
 
 }  // namespace

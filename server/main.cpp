@@ -2,6 +2,7 @@
 // the same command dispatch as the desktop application.
 #include "app/bootstrap.h"
 #include "app/db_path.h"
+#include "server/connection.h"
 #include "server/http.h"
 
 #include <httplib.h>
@@ -33,19 +34,13 @@ int main(int argc, char** argv) {
   if (options->db) env.tillora_db = *options->db;
   const DbPath db_path = tillora::db_path(env);
 
-  httplib::Server server;
+  LoopbackServer server;
   std::string static_dir;
   if (options->static_dir) {
     static_dir = *options->static_dir;
   } else if (std::filesystem::is_directory(std::filesystem::path(TILLORA_REPO_DIR) / "frontend" / "dist")) {
     static_dir = (std::filesystem::path(TILLORA_REPO_DIR) / "frontend" / "dist").string();
   }
-  if (!static_dir.empty() && !server.set_mount_point("/", static_dir)) {
-    std::fprintf(stderr, "tillora-server: cannot serve static files from %s\n", static_dir.c_str());
-    return 2;
-  }
-  tillora::bootstrap_database(tillora::context_at(db_path), std::cerr);
-
   // The port printed is the one bound, so a caller that asked for port 0
   // learns it here.
   const auto port = bind_loopback(server, options->port);
@@ -53,7 +48,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tillora-server: could not listen on 127.0.0.1:%d\n", options->port);
     return 1;
   }
-  install_routes(server, *port, db_path);
+  if (!install_routes(server, *port, db_path, static_dir)) {
+    std::fprintf(stderr, "tillora-server: cannot serve static files from %s\n", static_dir.c_str());
+    return 2;
+  }
+  tillora::bootstrap_database(tillora::context_at(db_path), std::cerr);
   std::printf("listening on 127.0.0.1:%d\n", *port);
   std::fflush(stdout);
   return server.listen_after_bind() ? 0 : 1;

@@ -1,0 +1,204 @@
+#include "server/connection.h"
+
+#include "server/http.h"
+
+#include <fmt/format.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace tillora::server {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One connection's socket, as the library's parser reads and writes it.
+class ConnectionStream final : public httplib::Stream {
+ public:
+  ConnectionStream(int fd, std::chrono::microseconds write_timeout) : fd_(fd), write_timeout_(write_timeout) {}
+
+  // Waits up to `idle` for the next request's first byte (or the peer's
+  // close); true when there is something to read.
+  bool wait_for_request(std::chrono::seconds idle) const {
+    return begin_ < end_ || wait(POLLIN, std::chrono::duration_cast<std::chrono::milliseconds>(idle)) > 0;
+  }
+
+  void begin_request() {
+    deadline_ = Clock::now() + kRequestDeadline;
+    timed_out_ = false;
+    written_ = false;
+    close_after_answer_ = false;
+  }
+
+  bool timed_out() const { return timed_out_; }
+  bool written() const { return written_; }
+  void close_after_answer() { close_after_answer_ = true; }
+  bool closes_after_answer() const { return close_after_answer_ || timed_out_; }
+
+  bool is_readable() const override { return begin_ < end_ || wait_before_deadline(); }
+
+  bool is_writable() const override {
+    pollfd p{fd_, POLLOUT, 0};
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(write_timeout_);
+    return poll_once(p, int(ms.count())) > 0 && (p.revents & (POLLERR | POLLHUP)) == 0;
+  }
+
+  ssize_t read(char* ptr, std::size_t size) override {
+    if (begin_ == end_) {
+      if (!wait_before_deadline()) return -1;
+      ssize_t n;
+      do n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return n;
+      begin_ = 0;
+      end_ = std::size_t(n);
+    }
+    const std::size_t n = std::min(size, end_ - begin_);
+    std::memcpy(ptr, buffer_.data() + begin_, n);
+    begin_ += n;
+    return ssize_t(n);
+  }
+
+  ssize_t write(const char* ptr, std::size_t size) override {
+    if (!is_writable()) return -1;
+    ssize_t n;
+    do n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    if (n > 0) written_ = true;
+    return n;
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+  socket_t socket() const override { return fd_; }
+
+  // Reads and drops what the peer still sends, until it closes or the
+  // request's deadline passes; memory stays one buffer.
+  void drain() {
+    begin_ = end_ = 0;
+    while (wait_before_deadline()) {
+      ssize_t n;
+      do n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return;
+    }
+  }
+
+ private:
+  static int poll_once(pollfd& p, int ms) {
+    int rc;
+    do rc = ::poll(&p, 1, ms);
+    while (rc < 0 && errno == EINTR);
+    return rc;
+  }
+
+  int wait(short events, std::chrono::milliseconds ms) const {
+    pollfd p{fd_, events, 0};
+    return poll_once(p, int(std::max<std::chrono::milliseconds::rep>(ms.count(), 0)));
+  }
+
+  // Readable before this request's deadline; marks the request timed out
+  // when the deadline comes first.
+  bool wait_before_deadline() const {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+    if (left.count() > 0 && wait(POLLIN, left) > 0) return true;
+    if (Clock::now() >= deadline_) timed_out_ = true;
+    return false;
+  }
+
+  template <typename Name>
+  void address(Name name, std::string& ip, int& port) const {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (name(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return;
+    std::array<char, INET6_ADDRSTRLEN> text{};
+    if (addr.ss_family == AF_INET) {
+      const auto& a = reinterpret_cast<const sockaddr_in&>(addr);
+      if (inet_ntop(AF_INET, &a.sin_addr, text.data(), text.size()) == nullptr) return;
+      port = ntohs(a.sin_port);
+    } else if (addr.ss_family == AF_INET6) {
+      const auto& a = reinterpret_cast<const sockaddr_in6&>(addr);
+      if (inet_ntop(AF_INET6, &a.sin6_addr, text.data(), text.size()) == nullptr) return;
+      port = ntohs(a.sin6_port);
+    } else {
+      return;
+    }
+    ip = text.data();
+  }
+
+  int fd_;
+  std::chrono::microseconds write_timeout_;
+  std::array<char, 16 * 1024> buffer_{};
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  Clock::time_point deadline_{};
+  mutable bool timed_out_ = false;
+  bool written_ = false;
+  bool close_after_answer_ = false;
+};
+
+// The connection of the request this thread answers (one thread per
+// connection).
+thread_local ConnectionStream* current = nullptr;
+
+// The answer to a request whose line never arrived whole: the library's
+// parser gives up on it without answering.
+void send_timeout_answer(ConnectionStream& conn) {
+  const HttpReply reply = request_timeout_reply();
+  const std::string text =
+      fmt::format("HTTP/1.1 {} Request Timeout\r\nConnection: close\r\nContent-Type: application/json\r\n"
+                  "Content-Length: {}\r\n\r\n{}",
+                  reply.status, reply.body.size(), reply.body);
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    const ssize_t n = conn.write(text.data() + sent, text.size() - sent);
+    if (n <= 0) return;
+    sent += std::size_t(n);
+  }
+}
+
+}  // namespace
+
+void close_after_answer() {
+  if (current != nullptr) current->close_after_answer();
+}
+
+bool closes_after_answer() { return current != nullptr && current->closes_after_answer(); }
+
+bool request_timed_out() { return current != nullptr && current->timed_out(); }
+
+bool LoopbackServer::process_and_close_socket(socket_t sock) {
+  ConnectionStream conn(sock, std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_));
+  current = &conn;
+  bool ok = true;
+  bool peer_may_send = false;
+  for (std::size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+    if (!conn.wait_for_request(std::chrono::seconds(keep_alive_timeout_sec_))) break;
+    conn.begin_request();
+    bool closed = false;
+    ok = process_request(conn, /*close_connection=*/left == 1, closed, nullptr);
+    if (!ok && conn.timed_out() && !conn.written()) send_timeout_answer(conn);
+    // A request cut short or refused unread may still be coming.
+    peer_may_send = !conn.timed_out() && (!ok || conn.closes_after_answer());
+    if (!ok || closed || conn.closes_after_answer()) break;
+  }
+  if (peer_may_send) {
+    ::shutdown(sock, SHUT_WR);
+    conn.drain();
+  }
+  current = nullptr;
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+  return ok;
+}
+
+}  // namespace tillora::server
