@@ -212,29 +212,13 @@ TEST_F(Bootstrap, LastingProblemsAreToldInPlainWords) {
   EXPECT_TRUE(file_bytes(pre_migration_backup_path(damaged_with_backup)) == file_bytes(newer));
 }
 
-// Runs the bootstrap as an ordinary account (folder permissions mean nothing
-// to the superuser) and gives its outcome's problem and words.
+// Runs the bootstrap as an ordinary account and gives its outcome's problem and words.
 std::pair<int, std::string> outcome_as_unprivileged(const std::string& path) {
-  int out[2];
-  if (::pipe(out) != 0) throw std::runtime_error("pipe");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(out[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+  const std::string text = testdata::as_unprivileged([&] {
     const StartupOutcome outcome = outcome_at(path);
-    const std::string text = std::to_string(int(outcome.problem)) + "|" + outcome.message;
-    (void)!::write(out[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.find('|') == std::string::npos)
-    throw std::runtime_error("the unprivileged bootstrap did not report");
+    return std::to_string(int(outcome.problem)) + "|" + outcome.message;
+  });
+  if (text.find('|') == std::string::npos) throw std::runtime_error("the unprivileged bootstrap did not report");
   return {std::stoi(text.substr(0, text.find('|'))), text.substr(text.find('|') + 1)};
 }
 
@@ -278,7 +262,7 @@ TEST_F(Bootstrap, ProblemsArePrintedAndStartUpGoesOn) {
       {newer,
        "startup migration failed (will retry on first write): invalid: this database (schema v7) is newer than this "
        "version of Tillora supports (schema v6) — update the app before opening it\n"},
-      {at("a-folder.db"), "startup migration failed (will retry on first write): sqlite: "},
+      {at("a-folder.db"), "the data file " + at("a-folder.db") + " is a folder\n"},
       {at("plain-file/data/tillora.db"),
        "first-run database creation failed: invalid: could not create the folder " + at("plain-file/data") + " ("},
       {at("blocked.db"), "first-run database creation failed: sqlite: "},
