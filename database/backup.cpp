@@ -128,8 +128,17 @@ std::expected<void, BackupFailure> copy_database_bytes(const sqlite::Connection&
   return {};
 }
 
+enum class Entry { none, file, other };
+
+Entry entry_at(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return Entry::none;
+  return S_ISREG(st.st_mode) ? Entry::file : Entry::other;
+}
+
 // Whether the file at `path` holds exactly the database's bytes.
 std::expected<bool, BackupFailure> file_holds_database(const sqlite::Connection& db, const std::string& path) {
+  if (entry_at(path) != Entry::file) return false;
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
   bool same = true;
@@ -143,14 +152,6 @@ std::expected<bool, BackupFailure> file_holds_database(const sqlite::Connection&
   if (!read) return std::unexpected(read.error());
   // The database's bytes ran out: the file must end there too.
   return same && file.peek() == std::ifstream::traits_type::eof();
-}
-
-enum class Entry { none, file, other };
-
-Entry entry_at(const std::string& path) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0) return Entry::none;
-  return S_ISREG(st.st_mode) ? Entry::file : Entry::other;
 }
 
 // Moves the backups one place older, dropping the oldest, so the newest name

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 
 #include "rows/row_reader.h"
@@ -12,8 +13,10 @@ sqlite::Result<void> check_reads_whole(const sqlite::Connection& db) {
   std::string finding;
   auto row = first_row(db, "PRAGMA quick_check", {}, [&](Cols& c) { finding = c.stored_bytes(0).value_or(""); });
   if (!row) return std::unexpected(row.error());
-  if (!*row || finding != "ok") return std::unexpected(sqlite::Error{SQLITE_CORRUPT, "quick check: " + finding});
-  return {};
+  if (*row && finding == "ok") return {};
+  // One line, for the log and the words a person reads.
+  std::replace(finding.begin(), finding.end(), '\n', ' ');
+  return std::unexpected(sqlite::Error{SQLITE_CORRUPT, "quick check: " + finding});
 }
 
 sqlite::Result<FileContent> file_content(const sqlite::Connection& db) {
