@@ -44,6 +44,26 @@ StartupOutcome outcome_at(const std::string& path) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Runs the start-up on `path` and checks that it tells of a lasting problem:
+// its kind, the code the page receives, the words a person reads, and the
+// file (or whatever is there) left exactly as it was. Gives what it logged.
+std::string expect_told(const std::expected<std::string, std::string>& path, StartupProblem problem,
+                        std::string_view code, const std::vector<std::string>& words) {
+  auto bytes_at = [&] {
+    std::error_code ec;
+    return path && fs::is_regular_file(*path, ec) ? file_bytes(*path) : "not a file";
+  };
+  const std::string before = bytes_at();
+  std::ostringstream err;
+  const StartupOutcome outcome = bootstrap_database(CommandContext{path, testdata::kToday}, err);
+  EXPECT_EQ(outcome.problem, problem) << outcome.message;
+  EXPECT_TRUE(outcome.lasting());
+  EXPECT_EQ(startup_problem_code(outcome.problem), code);
+  for (const auto& w : words) EXPECT_TRUE(contains(outcome.message, w)) << w << "\n" << outcome.message;
+  EXPECT_TRUE(bytes_at() == before) << "the file was changed";
+  return err.str();
+}
+
 class Bootstrap : public ::testing::Test {
  protected:
   testdata::TempDir dir;
@@ -196,16 +216,7 @@ TEST_F(Bootstrap, LastingProblemsAreToldInPlainWords) {
   { std::ofstream(at("plain-file")) << "x"; }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path ? *c.path : c.path.error());
-    const std::string before = c.path ? file_bytes(*c.path) : "";
-    std::ostringstream err;
-    const StartupOutcome outcome = bootstrap_database(CommandContext{c.path, testdata::kToday}, err);
-    EXPECT_EQ(outcome.problem, c.problem) << outcome.message;
-    EXPECT_TRUE(outcome.lasting());
-    EXPECT_EQ(startup_problem_code(outcome.problem), c.code);
-    for (const auto& w : c.words) EXPECT_TRUE(contains(outcome.message, w)) << w << "\n" << outcome.message;
-    if (c.path) {
-      EXPECT_TRUE(file_bytes(*c.path) == before) << "the file was changed";
-    }
+    expect_told(c.path, c.problem, c.code, c.words);
   }
   EXPECT_TRUE(file_bytes(pre_migration_backup_path(damaged_with_backup)) == file_bytes(newer));
 }
@@ -270,21 +281,9 @@ TEST_F(Bootstrap, UnluckyFilesAreToldAndLeftAsTheyAre) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    auto bytes_at = [](const std::string& p) {
-      std::error_code ec;
-      return fs::is_regular_file(p, ec) ? file_bytes(p) : "not a file";
-    };
-    const std::string before = bytes_at(c.path);
-    std::ostringstream err;
-    const StartupOutcome outcome = bootstrap_database(CommandContext{c.path, testdata::kToday}, err);
-    EXPECT_EQ(outcome.problem, c.problem) << outcome.message;
-    EXPECT_TRUE(outcome.lasting());
-    EXPECT_EQ(startup_problem_code(outcome.problem), c.code);
-    for (const auto& w : c.words) EXPECT_TRUE(contains(outcome.message, w)) << w << "\n" << outcome.message;
-    const std::string logged = err.str();
+    const std::string logged = expect_told(c.path, c.problem, c.code, c.words);
     EXPECT_TRUE(contains(logged, c.logged)) << logged;
     EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
-    EXPECT_TRUE(bytes_at(c.path) == before) << "the file was changed";
     EXPECT_FALSE(fs::exists(creating_path(c.path)));
     EXPECT_FALSE(fs::exists(pre_migration_backup_path(c.path) + ".1"));
     if (c.path != damaged) EXPECT_FALSE(fs::exists(pre_migration_backup_path(c.path)));

@@ -1,8 +1,8 @@
 // Read-only opening with the schema-version gate.
 //
 // A read never changes the file: no repair, backup or migration happens here,
-// so a file below version 6 is read as it stands and the readers cope with
-// its older shape. A file above version 6 is refused.
+// so a file below SCHEMA_VERSION is read as it stands and the readers cope
+// with its older shape. A file above it is refused.
 #pragma once
 
 #include <expected>
