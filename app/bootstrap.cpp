@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -163,12 +164,27 @@ std::expected<void, CreationError> create_fresh(const std::string& path, std::op
 
 // ---- the words a person reads ----------------------------------------------
 
-StartupOutcome not_writable(std::string_view what, const std::string& where, const std::string& cause) {
+// A problem as the log tells it (what happened) and as the window shows it.
+StartupOutcome tell(std::ostream& err, std::string_view what_happened, StartupOutcome outcome) {
+  err << what_happened << '\n';
+  return outcome;
+}
+
+enum class Place { folder, file };
+
+StartupOutcome not_writable(Place place, const std::string& where, const std::string& cause) {
   return {StartupProblem::not_writable,
           fmt::format("Tillora cannot write to {} {} ({}), so nothing you enter could be saved. Make sure your user "
                       "account may write there (or set TILLORA_DB to a data file in a folder you can write), then "
                       "choose Try again.",
-                      what, where, cause)};
+                      place == Place::folder ? "its data folder" : "the data file", where, cause)};
+}
+
+StartupOutcome tell_not_writable(std::ostream& err, Place place, const std::string& where, const std::string& cause) {
+  return tell(err,
+              fmt::format("the data {} {} cannot be written ({})", place == Place::folder ? "folder" : "file", where,
+                          cause),
+              not_writable(place, where, cause));
 }
 
 std::string backup_hint(const std::string& path) {
@@ -184,70 +200,99 @@ std::string backup_hint(const std::string& path) {
          "damaged file elsewhere and start Tillora again.";
 }
 
-StartupOutcome outcome_of(const OpeningError& e, const std::string& path) {
+// What the opening found, as the log and the window tell it.
+StartupOutcome outcome_of(const OpeningError& e, const std::string& path, std::ostream& err) {
+  const std::string failed_migration =
+      "startup migration failed (will retry on first write): " + error_detail(e.error);
   switch (e.problem) {
     case OpeningProblem::busy:
-      return {StartupProblem::passing, {}};
+      return tell(err, failed_migration, {StartupProblem::passing, {}});
     case OpeningProblem::newer_file:
-      return {StartupProblem::newer_file,
-              fmt::format("The data file {} was saved by a newer version of Tillora, which this version cannot read "
-                          "({}). Nothing in it was changed. Install the newer version of Tillora to open it.",
-                          path, e.cause)};
+      return tell(err, failed_migration,
+                  {StartupProblem::newer_file,
+                   fmt::format("The data file {} was saved by a newer version of Tillora, which this version cannot "
+                               "read ({}). Nothing in it was changed. Install the newer version of Tillora to open it.",
+                               path, e.cause)});
     case OpeningProblem::damaged_file:
-      return {StartupProblem::damaged_file,
-              fmt::format("The data file {} is damaged: it cannot be read as a database ({}). Tillora left it as it "
-                          "is. {}",
-                          path, e.cause, backup_hint(path))};
+      return tell(err, fmt::format("the data file {} is damaged: {}", path, e.cause),
+                  {StartupProblem::damaged_file,
+                   fmt::format("The data file {} is damaged: it cannot be read as a database ({}). Tillora left it as "
+                               "it is. {}",
+                               path, e.cause, backup_hint(path))});
+    case OpeningProblem::foreign_file:
+      return tell(err, fmt::format("the data file {} is not a Tillora data file: {}", path, e.cause),
+                  {StartupProblem::foreign_file,
+                   fmt::format("The file {} is a database, but not a Tillora data file ({}). Tillora left it as it is, "
+                               "with no change and no copy. If TILLORA_DB names the wrong file, set it to your Tillora "
+                               "data file and start Tillora again; to start afresh here, move this file elsewhere and "
+                               "choose Try again.",
+                               path, e.cause)});
+    case OpeningProblem::not_writable:
+      return tell_not_writable(err, Place::file, path, e.cause);
     case OpeningProblem::backup_not_writable:
-      return {StartupProblem::backup_not_writable,
-              fmt::format("The data file {} needs updating to this version of Tillora, which saves a copy of it "
-                          "first, but the copy could not be written to {} ({}). Nothing was changed. Free up disk "
-                          "space or make that folder writable, then choose Try again.",
-                          path, pre_migration_backup_path(path), e.cause)};
+      return tell(err, failed_migration,
+                  {StartupProblem::backup_not_writable,
+                   fmt::format("The data file {} needs updating to this version of Tillora, which saves a copy of it "
+                               "first, but the copy could not be written to {} ({}). Nothing was changed. Free up disk "
+                               "space or make that folder writable, then choose Try again.",
+                               path, pre_migration_backup_path(path), e.cause)});
     case OpeningProblem::blank_file:
     case OpeningProblem::other:
       break;
   }
-  return {StartupProblem::other, {}};
+  return tell(err, failed_migration, {StartupProblem::other, {}});
 }
 
 // A data file that SQLite could open but not write (it would fall back to
 // reading), or a folder where it cannot make its journal.
-std::optional<StartupOutcome> unwritable(const std::string& path) {
+std::optional<StartupOutcome> unwritable(const std::string& path, std::ostream& err) {
   const std::string folder = folder_of(path);
   if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return not_writable("its data folder", folder, std::strerror(errno));
-  if (::access(path.c_str(), R_OK | W_OK) != 0) return not_writable("the data file", path, std::strerror(errno));
+    return tell_not_writable(err, Place::folder, folder, std::strerror(errno));
+  if (::access(path.c_str(), R_OK | W_OK) != 0)
+    return tell_not_writable(err, Place::file, path, std::strerror(errno));
   return std::nullopt;
 }
 
 StartupOutcome report_creation(const CreationError& e, std::ostream& err) {
   err << "first-run database creation failed: " << error_detail(e.error) << '\n';
-  if (e.not_writable) return not_writable("its data folder", e.where, e.cause);
+  if (e.not_writable) return not_writable(Place::folder, e.where, e.cause);
   return {StartupProblem::other, {}};
 }
 
+// The data file's name taken by a symbolic link that leads to no file (its
+// target missing, or a loop): a fresh file there could stand in for the one
+// the link was meant for, on a drive not connected now, say.
+std::optional<StartupOutcome> link_to_nothing(const std::string& path, std::ostream& err) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec)) || something_at(path)) return std::nullopt;
+  const std::string target = fs::read_symlink(path, ec).string();
+  return tell(err, fmt::format("the data file {} is a symbolic link to {}, where there is no file", path, target),
+              {StartupProblem::dangling_link,
+               fmt::format("The data file {} is a link to {}, where there is no file. Tillora made no new file there, "
+                           "so the one the link was meant for is not replaced. If it is on a drive or in a folder that "
+                           "is not there now, connect it; if it was moved, point the link at it; to start afresh, "
+                           "remove the link. Then choose Try again.",
+                           path, target)});
+}
+
+// Something other than a file where the data file belongs: a folder, or a
+// device, pipe or socket, which SQLite could block on or misread.
+std::optional<StartupOutcome> not_a_file(const std::string& path, std::ostream& err) {
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  if (ec || fs::is_regular_file(status)) return std::nullopt;
+  const bool folder = fs::is_directory(status);
+  const std::string_view what = folder ? "a folder" : "not a file";
+  return tell(err, fmt::format("the data file {} is {}", path, what),
+              {StartupProblem::foreign_file,
+               fmt::format("In place of the data file {} there is {}, which Tillora cannot use. Tillora left it as it "
+                           "is. Move it elsewhere (or set TILLORA_DB to your data file and start Tillora again), then "
+                           "choose Try again.",
+                           path, folder ? "a folder" : "something that is not a file")});
+}
+
 }  // namespace
-
-bool StartupOutcome::lasting() const {
-  return problem != StartupProblem::none && problem != StartupProblem::passing && problem != StartupProblem::other;
-}
-
-ErrorCode startup_error_code(StartupProblem problem) {
-  switch (problem) {
-    case StartupProblem::unresolved_path: return ErrorCode::data_path_unknown;
-    case StartupProblem::newer_file: return ErrorCode::data_file_newer;
-    case StartupProblem::damaged_file: return ErrorCode::data_file_damaged;
-    case StartupProblem::not_writable: return ErrorCode::data_not_writable;
-    case StartupProblem::backup_not_writable: return ErrorCode::backup_not_writable;
-    case StartupProblem::none:
-    case StartupProblem::passing:
-    case StartupProblem::other: break;
-  }
-  return ErrorCode::refused;
-}
-
-std::string_view startup_problem_code(StartupProblem problem) { return answered_code(startup_error_code(problem)); }
 
 std::string creating_path(const std::string& db_path) { return db_path + ".creating"; }
 
@@ -267,81 +312,29 @@ StartupOutcome bootstrap_database(const CommandContext& ctx, std::ostream& err) 
                         resolved.error())};
   }
   const std::string& path = *resolved;
+  if (auto problem = link_to_nothing(path, err)) return *problem;
   if (!something_at(path)) {
     if (auto r = create_fresh(path, std::nullopt); !r) return report_creation(r.error(), err);
     return {};
   }
+  if (auto problem = not_a_file(path, err)) return *problem;
 
   const auto found = FileSnapshot::of(path);
   if (found) {
-    if (auto problem = unwritable(path)) {
-      err << "startup migration failed (will retry on first write): " << problem->message << '\n';
-      return *problem;
-    }
+    if (auto problem = unwritable(path, err)) return *problem;
   }
-  auto db = open_rw_classified(path, ctx.today);
+  auto db = open_rw_classified(path, ctx.today, FileCheck::whole_file);
   if (db) return {};
   if (db.error().problem == OpeningProblem::blank_file && found) {
-    // Nothing can be lost from a file without a single table: it is set up
-    // as a new one, in its place.
+    // Nothing can be lost from a file with nothing in it: it is set up as a
+    // new one, in its place.
     if (auto r = create_fresh(path, found); !r) return report_creation(r.error(), err);
     err << "the empty database file " << path << " was set up as a new one\n";
     return {};
   }
-  err << "startup migration failed (will retry on first write): " << error_detail(db.error().error) << '\n';
-  return outcome_of(db.error(), path);
+  return outcome_of(db.error(), path, err);
 }
 
 StartupOutcome bootstrap_database() { return bootstrap_database(process_context(), std::cerr); }
-
-// ---- the gate -------------------------------------------------------------
-
-StartupGate::StartupGate(Bootstrap bootstrap) : bootstrap_(std::move(bootstrap)) {}
-
-StartupGate::~StartupGate() { finish(); }
-
-void StartupGate::start() {
-  std::lock_guard lock(mutex_);
-  if (running_ || runs_ > 0 || first_.joinable()) return;
-  running_ = true;
-  first_ = std::thread([this] {
-    StartupOutcome outcome = bootstrap_();
-    std::lock_guard done(mutex_);
-    outcome_ = std::move(outcome);
-    outcome_told_ = false;
-    ++runs_;
-    running_ = false;
-    done_.notify_all();
-  });
-}
-
-std::optional<Error> StartupGate::admit() {
-  start();
-  std::unique_lock lock(mutex_);
-  const std::uint64_t arrived_after = runs_;
-  done_.wait(lock, [this] { return !running_ && runs_ > 0; });
-  // A lasting problem is looked at again once a caller has been told of it,
-  // unless a bootstrap that began after this call arrived has just done so.
-  // Whether the first bootstrap ended before or after the first call arrived
-  // must not matter: that call is told what the start found.
-  if (outcome_.lasting() && outcome_told_ && runs_ == arrived_after &&
-      outcome_.problem != StartupProblem::unresolved_path) {
-    running_ = true;
-    lock.unlock();
-    StartupOutcome outcome = bootstrap_();
-    lock.lock();
-    outcome_ = std::move(outcome);
-    ++runs_;
-    running_ = false;
-    done_.notify_all();
-  }
-  outcome_told_ = true;
-  if (!outcome_.lasting()) return std::nullopt;
-  return Error{startup_error_code(outcome_.problem), outcome_.message};
-}
-
-void StartupGate::finish() {
-  if (first_.joinable()) first_.join();
-}
 
 }  // namespace tillora

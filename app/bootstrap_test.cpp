@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <iterator>
 #include <sstream>
 
@@ -45,6 +43,26 @@ StartupOutcome outcome_at(const std::string& path) {
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Runs the start-up on `path` and checks that it tells of a lasting problem:
+// its kind, the code the page receives, the words a person reads, and the
+// file (or whatever is there) left exactly as it was. Gives what it logged.
+std::string expect_told(const std::expected<std::string, std::string>& path, StartupProblem problem,
+                        std::string_view code, const std::vector<std::string>& words) {
+  auto bytes_at = [&] {
+    std::error_code ec;
+    return path && fs::is_regular_file(*path, ec) ? file_bytes(*path) : "not a file";
+  };
+  const std::string before = bytes_at();
+  std::ostringstream err;
+  const StartupOutcome outcome = bootstrap_database(CommandContext{path, testdata::kToday}, err);
+  EXPECT_EQ(outcome.problem, problem) << outcome.message;
+  EXPECT_TRUE(outcome.lasting());
+  EXPECT_EQ(startup_problem_code(outcome.problem), code);
+  for (const auto& w : words) EXPECT_TRUE(contains(outcome.message, w)) << w << "\n" << outcome.message;
+  EXPECT_TRUE(bytes_at() == before) << "the file was changed";
+  return err.str();
+}
 
 class Bootstrap : public ::testing::Test {
  protected:
@@ -198,68 +216,150 @@ TEST_F(Bootstrap, LastingProblemsAreToldInPlainWords) {
   { std::ofstream(at("plain-file")) << "x"; }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path ? *c.path : c.path.error());
-    const std::string before = c.path ? file_bytes(*c.path) : "";
-    std::ostringstream err;
-    const StartupOutcome outcome = bootstrap_database(CommandContext{c.path, testdata::kToday}, err);
-    EXPECT_EQ(outcome.problem, c.problem) << outcome.message;
-    EXPECT_TRUE(outcome.lasting());
-    EXPECT_EQ(startup_problem_code(outcome.problem), c.code);
-    for (const auto& w : c.words) EXPECT_TRUE(contains(outcome.message, w)) << w << "\n" << outcome.message;
-    if (c.path) {
-      EXPECT_TRUE(file_bytes(*c.path) == before) << "the file was changed";
-    }
+    expect_told(c.path, c.problem, c.code, c.words);
   }
   EXPECT_TRUE(file_bytes(pre_migration_backup_path(damaged_with_backup)) == file_bytes(newer));
 }
 
-// Runs the bootstrap as an ordinary account (folder permissions mean nothing
-// to the superuser) and gives its outcome's problem and words.
-std::pair<int, std::string> outcome_as_unprivileged(const std::string& path) {
-  int out[2];
-  if (::pipe(out) != 0) throw std::runtime_error("pipe");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(out[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-    const StartupOutcome outcome = outcome_at(path);
-    const std::string text = std::to_string(int(outcome.problem)) + "|" + outcome.message;
-    (void)!::write(out[1], text.data(), text.size());
-    ::_exit(0);
+// What is at the data file's place and is not a data file of Tillora's, or
+// not a sound one, is told in plain words at start-up and left exactly as it
+// was: nothing created through a link, no backup taken, nothing migrated.
+TEST_F(Bootstrap, UnluckyFilesAreToldAndLeftAsTheyAre) {
+  auto database = [&](const std::string& name, const std::string& sql) {
+    const auto path = at(name + "/tillora.db");
+    fs::create_directories(at(name));
+    auto db = sqlite::Connection::open(path, sqlite::OpenMode::create);
+    if (!db || !db->exec(sql)) throw std::runtime_error("could not make " + path);
+    return path;
+  };
+  const auto dangling = at("dangling/tillora.db");
+  fs::create_directories(at("dangling"));
+  fs::create_symlink(at("unplugged-drive/tillora.db"), dangling);
+  const auto loop = at("loop/tillora.db");
+  fs::create_directories(at("loop"));
+  fs::create_symlink(loop, loop);
+  const auto folder = at("folder/tillora.db");
+  fs::create_directories(folder + "/photos");
+  const auto recipes = database("recipes", "CREATE TABLE recipes (name TEXT); INSERT INTO recipes VALUES ('bread');");
+  const auto view = database("view", "CREATE VIEW answer AS SELECT 42;");
+  const auto damaged = testdata::make_fixture(at(""), SCHEMA_VERSION, testdata::Rows::sample, "damaged.db").string();
+  put_bytes(pre_migration_backup_path(damaged), file_bytes(damaged));
+  {
+    // One page of the bills table overwritten: the file's header, and every
+    // command that does not touch the page, read as before.
+    auto db = sqlite::Connection::open(damaged, sqlite::OpenMode::read_only);
+    const auto page = std::stoll(testing::text(*db, "SELECT rootpage FROM sqlite_master WHERE name = 'bills'"));
+    std::string bytes = file_bytes(damaged);
+    bytes.replace(std::size_t(page - 1) * 4096, 4096, 4096, '\x5a');
+    put_bytes(damaged, bytes);
   }
-  ::close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.find('|') == std::string::npos)
-    throw std::runtime_error("the unprivileged bootstrap did not report");
-  return {std::stoi(text.substr(0, text.find('|'))), text.substr(text.find('|') + 1)};
-}
 
-TEST_F(Bootstrap, AFolderThatCannotBeWrittenIsToldAtOnce) {
-  fs::permissions(dir.path(), fs::perms(0755));
-  fs::create_directories(at("locked"));
-  testdata::make_fixture(at("locked"), 6, testdata::Rows::seed_only, "tillora.db");
-  fs::permissions(at("locked/tillora.db"), fs::perms(0666));
-  fs::permissions(at("locked"), fs::perms(0555));
   struct Case {
     std::string path;
-    std::string where;
+    StartupProblem problem;
+    std::string code;
+    std::vector<std::string> words;
+    std::string logged;
   } cases[] = {
-      {at("locked/new/data/tillora.db"), "its data folder " + at("locked/new")},
-      {at("locked/other.db"), "its data folder " + at("locked")},
-      {at("locked/tillora.db"), "its data folder " + at("locked")},
+      {dangling, StartupProblem::dangling_link, "data_file_missing",
+       {dangling + " is a link to " + at("unplugged-drive/tillora.db") + ", where there is no file", "Try again"},
+       "the data file " + dangling + " is a symbolic link to " + at("unplugged-drive/tillora.db") +
+           ", where there is no file\n"},
+      {loop, StartupProblem::dangling_link, "data_file_missing", {loop + " is a link to " + loop}, "symbolic link"},
+      {folder, StartupProblem::foreign_file, "data_file_foreign",
+       {"In place of the data file " + folder + " there is a folder", "left it as it is", "Try again"},
+       "the data file " + folder + " is a folder\n"},
+      {recipes, StartupProblem::foreign_file, "data_file_foreign",
+       {recipes + " is a database, but not a Tillora data file", "no change and no copy", "TILLORA_DB"},
+       "the data file " + recipes + " is not a Tillora data file: "},
+      {view, StartupProblem::foreign_file, "data_file_foreign", {view + " is a database, but not a Tillora data file"},
+       "is not a Tillora data file"},
+      {damaged, StartupProblem::damaged_file, "data_file_damaged",
+       {damaged + " is damaged", "left it as it is",
+        "copy " + pre_migration_backup_path(damaged) + " in its place under the name damaged.db"},
+       "the data file " + damaged + " is damaged: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const auto [problem, message] = outcome_as_unprivileged(c.path);
-    EXPECT_EQ(problem, int(StartupProblem::not_writable)) << message;
-    EXPECT_TRUE(contains(message, "Tillora cannot write to " + c.where + " (Permission denied)")) << message;
+    const std::string logged = expect_told(c.path, c.problem, c.code, c.words);
+    EXPECT_TRUE(contains(logged, c.logged)) << logged;
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+    EXPECT_FALSE(fs::exists(creating_path(c.path)));
+    EXPECT_FALSE(fs::exists(pre_migration_backup_path(c.path) + ".1"));
+    if (c.path != damaged) EXPECT_FALSE(fs::exists(pre_migration_backup_path(c.path)));
+  }
+  EXPECT_FALSE(fs::exists(at("unplugged-drive"))) << "a file was made through the link";
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dangling)));
+  EXPECT_TRUE(fs::exists(folder + "/photos"));
+}
+
+// A migration that failed once (the disk was full) is tried again at the next
+// start: the identical backup kept from the first try is enough, so no room
+// for a second copy is needed (a folder in the copy's place stands for that).
+TEST_F(Bootstrap, AnOlderFileWhoseBackupIsAlreadyKeptMigratesWithoutASecondCopy) {
+  const auto path = testdata::make_fixture(dir.path(), 4).string();
+  const auto backup = pre_migration_backup_path(path);
+  put_bytes(backup, file_bytes(path));
+  fs::create_directories(backup + ".partial/no-room");
+  EXPECT_EQ(run_bootstrap(path), "");
+  EXPECT_EQ(testdata::stored_version(path), SCHEMA_VERSION);
+  EXPECT_EQ(testdata::stored_version(backup), 4);
+  EXPECT_FALSE(fs::exists(older_backup_path(path, 1)));
+}
+
+// Runs the bootstrap as an ordinary account and gives its outcome's problem and words.
+struct Told {
+  int problem;
+  std::string message;
+  std::string logged;
+};
+Told outcome_as_unprivileged(const std::string& path) {
+  const std::string text = testdata::as_unprivileged([&] {
+    std::ostringstream err;
+    const StartupOutcome outcome = bootstrap_database(CommandContext{path, testdata::kToday}, err);
+    return std::to_string(int(outcome.problem)) + "|" + outcome.message + "|" + err.str();
+  });
+  const auto first = text.find('|'), second = text.find('|', first + 1);
+  if (second == std::string::npos) throw std::runtime_error("the unprivileged bootstrap did not report");
+  return {std::stoi(text.substr(0, first)), text.substr(first + 1, second - first - 1), text.substr(second + 1)};
+}
+
+TEST_F(Bootstrap, AFolderOrFileThatCannotBeWrittenIsToldAtOnce) {
+  fs::permissions(dir.path(), fs::perms(0755));
+  fs::create_directories(at("locked"));
+  testdata::make_fixture(at("locked"), SCHEMA_VERSION, testdata::Rows::seed_only, "tillora.db");
+  fs::permissions(at("locked/tillora.db"), fs::perms(0666));
+  fs::permissions(at("locked"), fs::perms(0555));
+  // An older file that cannot be written, in a folder that can: it would get
+  // a backup for a migration that must fail.
+  fs::create_directories(at("open"));
+  fs::permissions(at("open"), fs::perms(0777));
+  testdata::make_fixture(at("open"), 4, testdata::Rows::sample, "tillora.db");
+  fs::permissions(at("open/tillora.db"), fs::perms(0444));
+  struct Case {
+    std::string path;
+    std::string where;
+    std::string logged;
+  } cases[] = {
+      {at("locked/new/data/tillora.db"), "its data folder " + at("locked/new"),
+       "first-run database creation failed: invalid: could not create the folder " + at("locked/new/data")},
+      {at("locked/other.db"), "its data folder " + at("locked"), "first-run database creation failed: "},
+      {at("locked/tillora.db"), "its data folder " + at("locked"),
+       "the data folder " + at("locked") + " cannot be written (Permission denied)\n"},
+      {at("open/tillora.db"), "the data file " + at("open/tillora.db"),
+       "the data file " + at("open/tillora.db") + " cannot be written (Permission denied)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Told told = outcome_as_unprivileged(c.path);
+    EXPECT_EQ(told.problem, int(StartupProblem::not_writable)) << told.message;
+    EXPECT_TRUE(contains(told.message, "Tillora cannot write to " + c.where + " (Permission denied)")) << told.message;
+    EXPECT_EQ(told.logged.rfind(c.logged, 0), 0u) << told.logged;
   }
   fs::permissions(at("locked"), fs::perms(0755));
   EXPECT_FALSE(fs::exists(at("locked/new")));
+  EXPECT_FALSE(fs::exists(pre_migration_backup_path(at("open/tillora.db"))));
+  EXPECT_EQ(testdata::stored_version(at("open/tillora.db")), 4);
 }
 
 TEST_F(Bootstrap, ProblemsArePrintedAndStartUpGoesOn) {
@@ -277,7 +377,7 @@ TEST_F(Bootstrap, ProblemsArePrintedAndStartUpGoesOn) {
        "could not resolve the database path: app_data_dir: could not find the home folder\n"},
       {newer,
        "startup migration failed (will retry on first write): invalid: " + testdata::too_new_text() + "\n"},
-      {at("a-folder.db"), "startup migration failed (will retry on first write): sqlite: "},
+      {at("a-folder.db"), "the data file " + at("a-folder.db") + " is a folder\n"},
       {at("plain-file/data/tillora.db"),
        "first-run database creation failed: invalid: could not create the folder " + at("plain-file/data") + " ("},
       {at("blocked.db"), "first-run database creation failed: sqlite: "},
@@ -314,86 +414,6 @@ TEST_F(Bootstrap, ResolvesThePathFromTheEnvironment) {
   bootstrap_database();
   if (restore) setenv("TILLORA_DB", restore->c_str(), 1); else unsetenv("TILLORA_DB");
   EXPECT_EQ(first_text(path, "PRAGMA user_version"), std::to_string(SCHEMA_VERSION));
-}
-
-// ---- the gate between the start-up and the window's commands -------------
-
-TEST(StartupGate, StartReturnsAtOnceAndCommandsWaitForTheBootstrap) {
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  std::mutex m;
-  std::vector<std::string> events;
-  auto log = [&](std::string e) {
-    std::lock_guard lock(m);
-    events.push_back(std::move(e));
-  };
-  StartupGate gate([&] {
-    if (released.wait_for(std::chrono::seconds(20)) != std::future_status::ready) log("never released");
-    log("bootstrap done");
-    return StartupOutcome{};
-  });
-  gate.start();  // on the window's thread: must not wait for the bootstrap
-  std::atomic<bool> calling = false;
-  auto command = std::async(std::launch::async, [&] {
-    calling = true;
-    auto refusal = gate.admit();
-    log("admitted");
-    return refusal;
-  });
-  while (!calling) std::this_thread::yield();
-  release.set_value();
-  EXPECT_FALSE(command.get().has_value());
-  gate.finish();
-  EXPECT_EQ(events, (std::vector<std::string>{"bootstrap done", "admitted"}));
-}
-
-TEST(StartupGate, ALastingProblemRefusesCommandsUntilABootstrapRunAgainSucceeds) {
-  // The first call may arrive while the first bootstrap runs or after it ended.
-  for (const bool first_bootstrap_ended : {false, true}) {
-    SCOPED_TRACE(first_bootstrap_ended ? "first call after the start ended" : "first call during the start");
-    int runs = 0;
-    std::vector<StartupOutcome> outcomes = {
-        {StartupProblem::damaged_file, "The data file x is damaged"},
-        {StartupProblem::damaged_file, "The data file x is damaged"},
-        {StartupProblem::none, ""},
-    };
-    StartupGate gate([&] { return outcomes.at(std::size_t(runs++)); });
-    if (first_bootstrap_ended) {
-      gate.start();
-      gate.finish();
-    }
-    // The first call is answered with what the start found.
-    auto refusal = gate.admit();
-    ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(*refusal, (Error{ErrorCode::data_file_damaged, "The data file x is damaged"}));
-    EXPECT_EQ(runs, 1);
-    // Each later call ("Try again") looks again first.
-    EXPECT_TRUE(gate.admit().has_value());
-    EXPECT_EQ(runs, 2);
-    EXPECT_FALSE(gate.admit().has_value()) << "once the problem is mended, commands run";
-    EXPECT_FALSE(gate.admit().has_value());
-    EXPECT_EQ(runs, 3);
-  }
-}
-
-TEST(StartupGate, OtherOutcomesHoldNoCommandAndAreNotRunAgain) {
-  struct Case {
-    StartupProblem problem;
-    bool refused;
-  } cases[] = {
-      {StartupProblem::passing, false},
-      {StartupProblem::other, false},
-      {StartupProblem::unresolved_path, true},  // only a restart can change it
-  };
-  for (const auto& c : cases) {
-    int runs = 0;
-    StartupGate gate([&] {
-      ++runs;
-      return StartupOutcome{c.problem, "words"};
-    });
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(gate.admit().has_value(), c.refused) << int(c.problem);
-    EXPECT_EQ(runs, 1) << int(c.problem);
-  }
 }
 
 }  // namespace

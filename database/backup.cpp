@@ -9,10 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "database/file_checks.h"
 #include "database/private_files.h"
 #include "rows/row_reader.h"
 
@@ -51,12 +54,9 @@ struct Shape {
   bool operator==(const Shape&) const = default;
 };
 
-// Reads a database's shape after checking that it reads whole: a quick check
-// walks every page of every table and index.
+// Reads a database's shape after checking that it reads whole.
 sqlite::Result<Shape> readable_shape(const sqlite::Connection& db) {
-  auto check = single_text(db, "PRAGMA quick_check");
-  if (!check) return std::unexpected(check.error());
-  if (*check != "ok") return std::unexpected(sqlite::Error{SQLITE_CORRUPT, "quick check: " + *check});
+  if (auto whole = check_reads_whole(db); !whole) return std::unexpected(whole.error());
   auto version = single_text(db, "PRAGMA user_version");
   if (!version) return std::unexpected(version.error());
   auto schema = single_text(db, "SELECT coalesce(group_concat(type || ' ' || name || ' ' || coalesce(sql, ''), ';'), '') "
@@ -83,10 +83,11 @@ class ReadTransaction {
   bool open_ = false;
 };
 
-// Writes the main database file's bytes to `fd`, read through SQLite's own
-// handle of the file. The caller holds the read lock.
-std::expected<void, BackupFailure> copy_database_bytes(const sqlite::Connection& db, int fd,
-                                                       const std::string& partial) {
+// Hands the main database file's bytes, in order, to `take` (a chunk at a
+// time; it answers false to stop), read through SQLite's own handle of the
+// file. The caller holds the read lock.
+std::expected<void, BackupFailure> read_database_bytes(const sqlite::Connection& db,
+                                                       const std::function<bool(std::string_view)>& take) {
   sqlite3_file* file = nullptr;
   if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
       file->pMethods == nullptr)
@@ -99,31 +100,32 @@ std::expected<void, BackupFailure> copy_database_bytes(const sqlite::Connection&
     const int n = int(std::min<sqlite3_int64>(sqlite3_int64(buffer.size()), size - offset));
     if (int rc = file->pMethods->xRead(file, buffer.data(), n, offset); rc != SQLITE_OK)
       return failed(Kind::unreadable_source, sqlite3_errstr(rc));
-    for (int written = 0; written < n;) {
-      const ssize_t w = ::write(fd, buffer.data() + written, std::size_t(n - written));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return not_written({partial, errno});
-      }
-      written += int(w);
-    }
+    if (!take(std::string_view(buffer.data(), std::size_t(n)))) break;
     offset += n;
   }
-  if (::fsync(fd) != 0) return not_written({partial, errno});
   return {};
 }
 
-bool same_bytes(const std::string& a, const std::string& b) {
-  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-  if (!fa || !fb) return false;
-  std::vector<char> ba(1 << 16), bb(1 << 16);
-  while (true) {
-    fa.read(ba.data(), std::streamsize(ba.size()));
-    fb.read(bb.data(), std::streamsize(bb.size()));
-    if (fa.gcount() != fb.gcount()) return false;
-    if (fa.gcount() == 0) return fa.eof() && fb.eof();
-    if (std::memcmp(ba.data(), bb.data(), std::size_t(fa.gcount())) != 0) return false;
-  }
+// Writes the database's bytes to `fd` and flushes them to the disk.
+std::expected<void, BackupFailure> copy_database_bytes(const sqlite::Connection& db, int fd,
+                                                       const std::string& partial) {
+  int write_error = 0;
+  auto read = read_database_bytes(db, [&](std::string_view chunk) {
+    for (std::size_t written = 0; written < chunk.size();) {
+      const ssize_t w = ::write(fd, chunk.data() + written, chunk.size() - written);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        write_error = errno;
+        return false;
+      }
+      written += std::size_t(w);
+    }
+    return true;
+  });
+  if (!read) return read;
+  if (write_error != 0) return not_written({partial, write_error});
+  if (::fsync(fd) != 0) return not_written({partial, errno});
+  return {};
 }
 
 enum class Entry { none, file, other };
@@ -132,6 +134,24 @@ Entry entry_at(const std::string& path) {
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) return Entry::none;
   return S_ISREG(st.st_mode) ? Entry::file : Entry::other;
+}
+
+// Whether the file at `path` holds exactly the database's bytes.
+std::expected<bool, BackupFailure> file_holds_database(const sqlite::Connection& db, const std::string& path) {
+  if (entry_at(path) != Entry::file) return false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  bool same = true;
+  std::vector<char> theirs;
+  auto read = read_database_bytes(db, [&](std::string_view chunk) {
+    theirs.resize(chunk.size());
+    file.read(theirs.data(), std::streamsize(chunk.size()));
+    same = std::size_t(file.gcount()) == chunk.size() && std::memcmp(theirs.data(), chunk.data(), chunk.size()) == 0;
+    return same;
+  });
+  if (!read) return std::unexpected(read.error());
+  // The database's bytes ran out: the file must end there too.
+  return same && file.peek() == std::ifstream::traits_type::eof();
 }
 
 // Moves the backups one place older, dropping the oldest, so the newest name
@@ -178,9 +198,20 @@ std::expected<void, BackupFailure> write_pre_migration_backup(const sqlite::Conn
   if (auto r = read.begin(); !r) return source_failed(r.error());
   auto source = readable_shape(db);  // also takes the read lock
   if (!source) return source_failed(source.error());
-  if (source->schema.empty()) return failed(Kind::blank_source, "the file holds no tables");
+  auto content = file_content(db);
+  if (!content) return source_failed(content.error());
+  if (*content != FileContent::tillora)
+    return failed(*content == FileContent::blank ? Kind::blank_source : Kind::foreign_source,
+                  std::string(content_reason(*content)));
   if (source->version != version)
     return failed(Kind::busy, "the database changed while it was being opened");
+
+  // A migration tried again (after a full disk, say) finds its backup
+  // already kept: nothing is written, so a disk with no room for a second
+  // copy does not stop it.
+  auto kept = file_holds_database(db, backup);
+  if (!kept) return std::unexpected(kept.error());
+  if (*kept) return {};
 
   if (::unlink(partial.c_str()) != 0 && errno != ENOENT) return not_written({partial, errno});
   auto fd = create_private_file(partial);
@@ -201,7 +232,6 @@ std::expected<void, BackupFailure> write_pre_migration_backup(const sqlite::Conn
     if (*shape != *source) return discard(failed(Kind::not_written, "the copy does not read back as the same database"));
   }
 
-  if (same_bytes(partial, backup)) return discard({});
   if (auto r = make_room(db_path); !r) return discard(r);
   if (std::rename(partial.c_str(), backup.c_str()) != 0) return discard(not_written({backup, errno}));
   sync_folder(std::filesystem::path(db_path).parent_path().string());

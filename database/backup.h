@@ -12,9 +12,11 @@
 // - Earlier backups are kept, newest first: "<db>.pre-migration.bak", then
 //   ".pre-migration.bak.1" and ".pre-migration.bak.2"; only the oldest of them
 //   is dropped when a new one comes. A copy identical to the newest backup
-//   (a migration tried again) adds none.
-// - A source that cannot be read as a database, or holds no tables at all, is
-//   never copied: nothing in a backup's place is moved for it.
+//   (a migration tried again) adds none, and is found so before any byte is
+//   written: a retry needs no room for a second copy.
+// - A source that cannot be read as a database, holds nothing at all, or is
+//   not one of Tillora's files is never copied: nothing in a backup's place
+//   is moved for it.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +38,8 @@ std::string older_backup_path(const std::string& db_path, int n);
 struct BackupFailure {
   enum class Kind {
     unreadable_source,  // the data file does not read as a database: it is damaged
-    blank_source,       // the data file holds no tables (an empty file): nothing to save
+    blank_source,       // the data file holds nothing (an empty file): nothing to save
+    foreign_source,     // the data file is a database, but not one of Tillora's
     busy,               // another program held the file too long
     not_written,        // the copy could not be written, flushed or moved into place
   };

@@ -1,5 +1,6 @@
 #include "database/backup.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "database/open_rw.h"
 #include "schema/testdata/files.h"
 #include "db-writer/test_db.h"
+#include "schema/schema.h"
 
 namespace tillora {
 namespace {
@@ -29,6 +31,14 @@ class NoCreationMask {
  private:
   mode_t saved_;
 };
+
+// The bytes of a database made by `sql` (its user_version left at 0).
+std::string other_database(const std::string& sql) {
+  testing::TempDir other;
+  const auto name = (other.path() / "other.db").string();
+  testing::make_db(name, sql);
+  return file_bytes(name);
+}
 
 class Backup : public ::testing::Test {
  protected:
@@ -104,13 +114,7 @@ TEST_F(Backup, AFileThatDoesNotReadAsADatabaseIsNeverBackedUp) {
   damaged_header.replace(16, 84, std::string(84, '\0'));
   std::string damaged_page = good;
   damaged_page.replace(4096, 4096, std::string(4096, '\xff'));
-  std::string blank;
-  {
-    testing::TempDir other;
-    const auto name = (other.path() / "blank.db").string();
-    testing::make_db(name, "CREATE TABLE t (x); DROP TABLE t;");
-    blank = file_bytes(name);
-  }
+  const std::string blank = other_database("CREATE TABLE t (x); DROP TABLE t;");
   ASSERT_GT(blank.size(), 0u);
 
   struct Case {
@@ -124,6 +128,13 @@ TEST_F(Backup, AFileThatDoesNotReadAsADatabaseIsNeverBackedUp) {
       {"a damaged header", damaged_header, OpeningProblem::damaged_file},
       {"a damaged page", damaged_page, OpeningProblem::damaged_file},
       {"not a database at all", "household budget, 2024\n", OpeningProblem::damaged_file},
+      {"a database of something else", other_database("CREATE TABLE recipes (name TEXT); INSERT INTO recipes "
+                                                      "VALUES ('bread');"),
+       OpeningProblem::foreign_file},
+      {"a database holding only a view", other_database("CREATE VIEW answer AS SELECT 42;"),
+       OpeningProblem::foreign_file},
+      {"a database with accounts but no bills",
+       other_database("CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT);"), OpeningProblem::foreign_file},
   };
   const std::string earlier = old_file_bytes(3);
   for (const auto& c : cases) {
@@ -140,7 +151,190 @@ TEST_F(Backup, AFileThatDoesNotReadAsADatabaseIsNeverBackedUp) {
     EXPECT_FALSE(fs::exists(older_backup_path(path, 1)));
     EXPECT_FALSE(fs::exists(pre_migration_backup_path(path) + ".partial"));
     EXPECT_TRUE(file_bytes(path) == c.bytes) << "the file was changed";
+    // Tried again (each command that writes opens it): still no copy.
+    ASSERT_FALSE(open_rw_classified(path, testdata::kToday).has_value());
+    EXPECT_FALSE(fs::exists(older_backup_path(path, 1)));
   }
+}
+
+
+// A migration tried again after it failed (the disk was full, say) finds its
+// backup already kept: no second copy is even begun, so a disk with no room
+// for one does not stop it. A folder in the copy's place stands for that disk.
+TEST_F(Backup, AnIdenticalBackupAlreadyKeptIsNotCopiedAgain) {
+  const auto path = testdata::make_fixture(dir.path(), 4).string();
+  const auto backup = pre_migration_backup_path(path);
+  put_bytes(backup, file_bytes(path));
+  fs::create_directories(fs::path(backup + ".partial") / "no-room");
+
+  auto db = open_rw_classified(path, testdata::kToday);
+  ASSERT_TRUE(db.has_value()) << error_detail(db.error().error);
+  EXPECT_EQ(testing::scalar(*db, "PRAGMA user_version"), SCHEMA_VERSION);
+  EXPECT_EQ(testing::scalar(*db, "SELECT count(*) FROM bills"), 8) << "migrated with its rows";
+  EXPECT_EQ(testdata::stored_version(backup), 4);
+  EXPECT_FALSE(fs::exists(older_backup_path(path, 1)));
+
+  // A backup that differs by a byte is no such copy: the new one must be
+  // written, and here it cannot be.
+  testing::TempDir local;
+  const auto other = testdata::make_fixture(local.path(), 4).string();
+  std::string nearly = file_bytes(other);
+  nearly.back() ^= 1;
+  put_bytes(pre_migration_backup_path(other), nearly);
+  fs::create_directories(fs::path(pre_migration_backup_path(other) + ".partial") / "no-room");
+  auto refused = open_rw_classified(other, testdata::kToday);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().problem, OpeningProblem::backup_not_writable) << error_detail(refused.error().error);
+}
+
+// The version the opening read is the version the copy is of: a file that
+// another program migrated in between is not copied as the old one.
+TEST_F(Backup, AFileWhoseVersionChangedMeanwhileIsNotCopied) {
+  const auto path = testdata::make_fixture(dir.path(), 4).string();
+  auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+  ASSERT_TRUE(db);
+  auto saved = write_pre_migration_backup(*db, path, 3);
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error().kind, BackupFailure::Kind::busy) << saved.error().reason;
+  EXPECT_FALSE(fs::exists(pre_migration_backup_path(path)));
+  EXPECT_TRUE(write_pre_migration_backup(*db, path, 4).has_value());
+  EXPECT_EQ(testdata::stored_version(pre_migration_backup_path(path)), 4);
+}
+
+// In write-ahead mode a reader that began before the latest change keeps it
+// out of the file itself; the copy would lack it, so none is taken.
+TEST_F(Backup, AWriteAheadLogThatCannotBeEmptiedIsNotCopiedWithout) {
+  const auto path = testdata::make_fixture(dir.path(), 4).string();
+  auto writer = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+  auto reader = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
+  ASSERT_TRUE(writer && reader);
+  ASSERT_TRUE(writer->exec("PRAGMA journal_mode = WAL"));
+  ASSERT_TRUE(reader->exec("BEGIN"));
+  ASSERT_GT(testing::scalar(*reader, "SELECT count(*) FROM accounts"), 0);  // its snapshot begins
+  ASSERT_TRUE(writer->exec("INSERT INTO accounts (name, type, current_balance) VALUES ('Late', 'checking', 1)"));
+
+  auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+  ASSERT_TRUE(db);
+  sqlite3_busy_timeout(db->handle(), 0);  // the reader stays: no need to wait for it
+  auto saved = write_pre_migration_backup(*db, path, 4);
+  ASSERT_FALSE(saved.has_value()) << "copied without the latest change";
+  EXPECT_EQ(saved.error().kind, BackupFailure::Kind::busy) << saved.error().reason;
+  EXPECT_FALSE(fs::exists(pre_migration_backup_path(path)));
+
+  // Once the reader is done the change goes into the file, and into the copy.
+  ASSERT_TRUE(reader->exec("COMMIT"));
+  ASSERT_TRUE(write_pre_migration_backup(*db, path, 4).has_value());
+  auto copy = sqlite::Connection::open(pre_migration_backup_path(path), sqlite::OpenMode::read_only);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(testing::scalar(*copy, "SELECT count(*) FROM accounts WHERE name = 'Late'"), 1);
+}
+
+// A file-system layer over the default one that hands back one wrong byte
+// (in the stored version) from reads of more than a page at once, which only
+// the backup's copy makes: the copy then differs from its source although
+// SQLite itself reads the source and the copy correctly.
+class MisreadingFiles {
+ public:
+  MisreadingFiles() : base_(sqlite3_vfs_find(nullptr)) {
+    self() = this;
+    vfs_ = *base_;
+    vfs_.zName = "misreading";
+    vfs_.szOsFile = int(sizeof(File)) + base_->szOsFile;
+    vfs_.xOpen = &open;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~MisreadingFiles() {
+    sqlite3_vfs_register(base_, 1);
+    sqlite3_vfs_unregister(&vfs_);
+    self() = nullptr;
+  }
+  MisreadingFiles(const MisreadingFiles&) = delete;
+  MisreadingFiles& operator=(const MisreadingFiles&) = delete;
+
+ private:
+  struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+  };
+  static MisreadingFiles*& self() {
+    static MisreadingFiles* current = nullptr;
+    return current;
+  }
+  static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+  static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
+    auto* f = reinterpret_cast<File*>(file);
+    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    sqlite3_vfs* base = self()->base_;
+    const int rc = base->xOpen(base, name, f->real, flags, out_flags);
+    f->base.pMethods = f->real->pMethods ? &kMethods : nullptr;
+    return rc;
+  }
+  static int read(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
+    const int rc = real(f)->pMethods->xRead(real(f), out, amount, offset);
+    if (rc == SQLITE_OK && offset == 0 && amount > 4096) static_cast<unsigned char*>(out)[63] ^= 1;
+    return rc;
+  }
+  // Everything else is the default layer's own (no shared memory or
+  // memory mapping: these files are not in write-ahead mode).
+  static constexpr sqlite3_io_methods kMethods = {
+      1,
+      [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); },
+      &read,
+      [](sqlite3_file* f, const void* in, int n, sqlite3_int64 at) { return real(f)->pMethods->xWrite(real(f), in, n, at); },
+      [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); },
+      [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); },
+      [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); },
+      [](sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); },
+      [](sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); },
+      [](sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); },
+      [](sqlite3_file* f, int op, void* arg) {
+        // The backup asks for the file it reads: it must get this layer's.
+        if (op == SQLITE_FCNTL_FILE_POINTER) {
+          *static_cast<sqlite3_file**>(arg) = f;
+          return SQLITE_OK;
+        }
+        return real(f)->pMethods->xFileControl(real(f), op, arg);
+      },
+      [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); },
+      [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
+  };
+
+  sqlite3_vfs* base_;
+  sqlite3_vfs vfs_{};
+};
+
+TEST_F(Backup, ACopyThatDoesNotReadBackAsItsSourceTakesNoBackupsName) {
+  const auto path = testdata::make_fixture(dir.path(), 4).string();
+  const auto backup = pre_migration_backup_path(path);
+  const std::string earlier = old_file_bytes(3);
+  put_bytes(backup, earlier);
+  const auto before = file_bytes(path);
+  {
+    MisreadingFiles misreading;
+    auto db = open_rw_classified(path, testdata::kToday);
+    ASSERT_FALSE(db.has_value()) << "a copy that reads back as another version was kept";
+    EXPECT_EQ(db.error().problem, OpeningProblem::backup_not_writable) << error_detail(db.error().error);
+  }
+  EXPECT_TRUE(file_bytes(backup) == earlier) << "the good backup was moved or replaced";
+  EXPECT_FALSE(fs::exists(older_backup_path(path, 1)));
+  EXPECT_FALSE(fs::exists(backup + ".partial"));
+  EXPECT_TRUE(file_bytes(path) == before) << "migrated without a backup";
+}
+
+// A file that can be read but not written (SQLite opens it for reading only)
+// could never be migrated: it gets no backup for it.
+TEST_F(Backup, AnOlderFileThatCannotBeWrittenGetsNoBackup) {
+  fs::permissions(dir.path(), fs::perms::all);  // a folder anyone may write
+  const auto path = testdata::make_fixture(dir.path(), 4).string();
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string problem = testdata::as_unprivileged([&] {
+    auto db = open_rw_classified(path, testdata::kToday);
+    return db ? std::string("opened") : std::to_string(int(db.error().problem)) + " " + error_detail(db.error().error);
+  });
+  EXPECT_EQ(problem, std::to_string(int(OpeningProblem::not_writable)) + " sqlite: attempt to write a readonly database");
+  EXPECT_FALSE(fs::exists(pre_migration_backup_path(path)));
+  EXPECT_EQ(testdata::stored_version(path), 4);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "schema/load_error.h"
 #include "schema/schema.h"
+#include "database/file_checks.h"
 #include "database/migrate.h"
 #include "db-writer/statements.h"
 #include "rows/row_reader.h"
@@ -82,55 +83,100 @@ OpeningProblem opening_problem_of(const sqlite::Error& e) {
   }
 }
 
-std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::string& path, const Date& today) {
-  auto fail = [](OpeningProblem problem, Error error, std::string cause = {}) {
-    if (cause.empty()) cause = error.message;
-    return std::unexpected(OpeningError{problem, std::move(error), std::move(cause)});
-  };
-  auto fail_sqlite = [&](const sqlite::Error& e) { return fail(opening_problem_of(e), database_error(e)); };
+namespace {
 
+std::unexpected<OpeningError> opening_failed(OpeningProblem problem, Error error, std::string cause = {}) {
+  if (cause.empty()) cause = error.message;
+  return std::unexpected(OpeningError{problem, std::move(error), std::move(cause)});
+}
+
+std::unexpected<OpeningError> opening_failed(const sqlite::Error& e) {
+  return opening_failed(opening_problem_of(e), database_error(e));
+}
+
+std::unexpected<OpeningError> damaged(const std::string& path, const std::string& reason) {
+  return opening_failed(
+      OpeningProblem::damaged_file,
+      invalid_error(fmt::format("the database file {} cannot be read as a database ({}); it was left as it is", path,
+                                reason)),
+      reason);
+}
+
+// A file that holds nothing, or is not Tillora's.
+std::unexpected<OpeningError> not_a_data_file(const std::string& path, FileContent content) {
+  const std::string reason(content_reason(content));
+  if (content == FileContent::blank)
+    return opening_failed(OpeningProblem::blank_file,
+                          invalid_error(fmt::format("the database file {} holds nothing: it is empty", path)), reason);
+  return opening_failed(
+      OpeningProblem::foreign_file,
+      invalid_error(fmt::format("the database file {} is not a Tillora data file ({}); it was left as it is", path,
+                                reason)),
+      reason);
+}
+
+// Saves the copy an older file's migration needs.
+std::expected<void, OpeningError> back_up(const sqlite::Connection& db, const std::string& path, std::int64_t version) {
+  // The copy would be for a migration that cannot be written.
+  if (sqlite3_db_readonly(db.handle(), "main") == 1)
+    return opening_failed(OpeningProblem::not_writable,
+                          database_error(sqlite::Error{SQLITE_READONLY, sqlite3_errstr(SQLITE_READONLY)}),
+                          std::strerror(EACCES));
+  auto saved = write_pre_migration_backup(db, path, version);
+  if (saved) return {};
+  const std::string& reason = saved.error().reason;
+  switch (saved.error().kind) {
+    case BackupFailure::Kind::unreadable_source: return damaged(path, reason);
+    case BackupFailure::Kind::blank_source: return not_a_data_file(path, FileContent::blank);
+    case BackupFailure::Kind::foreign_source: return not_a_data_file(path, FileContent::foreign);
+    case BackupFailure::Kind::busy:
+      return opening_failed(
+          OpeningProblem::busy,
+          database_error(fmt::format("could not back up the database before updating it: {}", reason)), reason);
+    case BackupFailure::Kind::not_written: break;
+  }
+  return opening_failed(OpeningProblem::backup_not_writable,
+                        invalid_error(fmt::format(
+                            "could not write the pre-migration backup to {} ({}). Tillora needs to update this "
+                            "database's format and will not do that without saving a copy first — free up disk space "
+                            "or fix permissions on that folder, then reopen.",
+                            pre_migration_backup_path(path), reason)),
+                        reason);
+}
+
+// Reads a current file whole before anything writes into it.
+std::expected<void, OpeningError> check_whole_file(const sqlite::Connection& db, const std::string& path) {
+  if (auto whole = check_reads_whole(db); !whole) {
+    if (opening_problem_of(whole.error()) == OpeningProblem::damaged_file) return damaged(path, whole.error().message);
+    return opening_failed(whole.error());
+  }
+  auto content = file_content(db);
+  if (!content) return opening_failed(content.error());
+  if (*content != FileContent::tillora) return not_a_data_file(path, *content);
+  return {};
+}
+
+}  // namespace
+
+std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::string& path, const Date& today,
+                                                                   FileCheck check) {
   auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
-  if (!db) return fail_sqlite(db.error());
-  if (auto r = db->exec("PRAGMA foreign_keys = ON"); !r) return fail_sqlite(r.error());
+  if (!db) return opening_failed(db.error());
+  if (auto r = db->exec("PRAGMA foreign_keys = ON"); !r) return opening_failed(r.error());
 
   std::int64_t version = 0;
   // The first read of the file: where a damaged header or a lock shows.
   if (auto read = first_row(*db, "PRAGMA user_version", {}, [&](Cols& c) { version = c.integer(0); }); !read)
-    return fail_sqlite(read.error());
+    return opening_failed(read.error());
   if (version > SCHEMA_VERSION)
-    return fail(OpeningProblem::newer_file, invalid_error(schema_too_new_text(version, SCHEMA_VERSION)));
+    return opening_failed(OpeningProblem::newer_file, invalid_error(schema_too_new_text(version, SCHEMA_VERSION)));
   if (version < SCHEMA_VERSION) {
-    if (auto saved = write_pre_migration_backup(*db, path, version); !saved) {
-      switch (saved.error().kind) {
-        case BackupFailure::Kind::unreadable_source:
-          return fail(OpeningProblem::damaged_file,
-                      invalid_error(fmt::format("the database file {} cannot be read as a database ({}); it "
-                                                "was left as it is",
-                                                path, saved.error().reason)),
-                      saved.error().reason);
-        case BackupFailure::Kind::blank_source:
-          return fail(OpeningProblem::blank_file,
-                      invalid_error(fmt::format("the database file {} holds no tables: it is empty", path)),
-                      saved.error().reason);
-        case BackupFailure::Kind::busy:
-          return fail(OpeningProblem::busy,
-                      database_error(
-                          fmt::format("could not back up the database before updating it: {}", saved.error().reason)),
-                      saved.error().reason);
-        case BackupFailure::Kind::not_written:
-          break;
-      }
-      return fail(OpeningProblem::backup_not_writable,
-                  invalid_error(fmt::format(
-                      "could not write the pre-migration backup to {} ({}). Tillora needs to update this database's "
-                      "format and will not do that without saving a copy first — free up disk space or fix "
-                      "permissions on that folder, then reopen.",
-                      pre_migration_backup_path(path), saved.error().reason)),
-                  saved.error().reason);
-    }
+    if (auto saved = back_up(*db, path, version); !saved) return std::unexpected(std::move(saved.error()));
+  } else if (check == FileCheck::whole_file) {
+    if (auto sound = check_whole_file(*db, path); !sound) return std::unexpected(std::move(sound.error()));
   }
-  if (auto r = ensure_schema(*db); !r) return fail(OpeningProblem::other, r.error());
-  if (auto r = migrate::run(*db, today); !r) return fail(OpeningProblem::other, r.error());
+  if (auto r = ensure_schema(*db); !r) return opening_failed(OpeningProblem::other, r.error());
+  if (auto r = migrate::run(*db, today); !r) return opening_failed(OpeningProblem::other, r.error());
   return std::move(*db);
 }
 

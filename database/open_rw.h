@@ -5,10 +5,15 @@
 //   1. open the existing file read-write (never created here; the path is a
 //      plain file name), foreign keys on;
 //   2. refuse a file whose user_version is above SCHEMA_VERSION, untouched;
-//   3. below SCHEMA_VERSION, save a byte-for-byte copy first (database/backup.h:
-//      verified before it takes the backup's name, earlier backups kept); no
-//      change happens without it, and a file that does not read as a database
-//      is refused as damaged, untouched;
+//   3. below SCHEMA_VERSION, refuse a file that cannot be written (SQLite
+//      would have opened it for reading only), then save a byte-for-byte copy
+//      first (database/backup.h: verified before it takes the backup's name,
+//      earlier backups kept); no change happens without it, and a file that
+//      does not read as a database, or is not one of Tillora's, is refused,
+//      untouched, with no copy;
+//      at SCHEMA_VERSION, when the caller asks for the whole file to be
+//      checked (the start-up), refuse a file that does not read whole or is
+//      not Tillora's, untouched;
 //   4. the additive repairs of ensure_schema, each statement on its own;
 //   5. migrate::run, one transaction of its own.
 // `today` is the caller's date: the month from which a migration starts or
@@ -32,8 +37,16 @@ enum class OpeningProblem {
   busy,                 // another connection held the file past the busy timeout: passes
   newer_file,           // written by a newer version of the program
   damaged_file,         // the file does not read as a database
-  blank_file,           // a database with no tables at all (an empty file): nothing to lose
+  blank_file,           // a database with nothing in it (an empty file): nothing to lose
+  foreign_file,         // a database, but not one of Tillora's
+  not_writable,         // an older file that can be read but not written, so is not migrated
   backup_not_writable,  // an older file that cannot be backed up, so is not migrated
+};
+
+// How much of a current file an opening reads before anything writes into it.
+enum class FileCheck {
+  header,      // its version (an older file is checked whole by its backup)
+  whole_file,  // every page, and whether it is Tillora's: once per start, not per command
 };
 
 struct OpeningError {
@@ -42,10 +55,11 @@ struct OpeningError {
   std::string cause;  // the short reason (the system's or SQLite's text), for a caller's own words
 };
 
-// A read-write connection at schema version 6, or the first error met.
+// A read-write connection at SCHEMA_VERSION, or the first error met.
 std::expected<sqlite::Connection, Error> open_rw(const std::string& path, const Date& today);
 // The same, with the kind of the trouble.
-std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::string& path, const Date& today);
+std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::string& path, const Date& today,
+                                                                   FileCheck check = FileCheck::header);
 
 // The kind of a database error met while opening.
 OpeningProblem opening_problem_of(const sqlite::Error& e);

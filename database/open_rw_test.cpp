@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "schema/testdata/files.h"
 #include "db-writer/test_db.h"
+#include "schema/schema.h"
+
+#include <fmt/format.h>
 
 namespace tillora {
 namespace {
@@ -15,11 +19,7 @@ namespace fs = std::filesystem;
 using testing::scalar;
 using testdata::file_bytes;
 
-std::int64_t stored_version(const std::string& path) {
-  auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
-  if (!c) throw std::runtime_error(c.error().message);
-  return scalar(*c, "PRAGMA user_version");
-}
+using testdata::stored_version;
 
 class OpenRw : public ::testing::Test {
  protected:
@@ -192,6 +192,70 @@ TEST_F(OpenRw, PathIsAPlainFileName) {
   ASSERT_TRUE(db.has_value()) << error_detail(db.error());
   EXPECT_TRUE(fs::exists(dir.path() / "file:x.db?mode=memory.pre-migration.bak"));
   EXPECT_EQ(stored_version((dir.path() / "file:x.db?mode=memory").string()), SCHEMA_VERSION);
+}
+
+
+// Overwrites the page at which `object` (a table or an index) begins.
+void overwrite_first_page_of(const std::string& path, const std::string& object) {
+  std::int64_t page = 0, size = 0;
+  {
+    auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
+    page = scalar(*c, "SELECT rootpage FROM sqlite_master WHERE name = '" + object + "'");
+    size = scalar(*c, "PRAGMA page_size");
+  }
+  std::string bytes = file_bytes(path);
+  ASSERT_GT(page, 1);
+  ASSERT_LE(std::size_t(page * size), bytes.size());
+  bytes.replace(std::size_t((page - 1) * size), std::size_t(size), std::size_t(size), '\x5a');
+  testdata::put_bytes(path, bytes);
+}
+
+// The start-up reads a current file whole before anything writes into it: a
+// damaged page anywhere, or a file that is not Tillora's, is refused with the
+// file untouched. A command's own opening reads only what it needs.
+TEST_F(OpenRw, TheWholeFileCheckFindsWhatACurrentFileHides) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> spoil;
+    OpeningProblem problem;
+  } cases[] = {
+      {"a page of the bills table", [](const std::string& p) { overwrite_first_page_of(p, "bills"); },
+       OpeningProblem::damaged_file},
+      {"a page of an index",
+       [](const std::string& p) { overwrite_first_page_of(p, "idx_bills_active"); },
+       OpeningProblem::damaged_file},
+      {"a page of the accounts table", [](const std::string& p) { overwrite_first_page_of(p, "accounts"); },
+       OpeningProblem::damaged_file},
+      {"a database of something else",
+       [](const std::string& p) {
+         fs::remove(p);
+         testing::make_db(p, fmt::format("CREATE TABLE recipes (name TEXT); PRAGMA user_version = {};", SCHEMA_VERSION));
+       },
+       OpeningProblem::foreign_file},
+      {"nothing in it",
+       [](const std::string& p) {
+         fs::remove(p);
+         testing::make_db(p, fmt::format("PRAGMA user_version = {};", SCHEMA_VERSION));
+       },
+       OpeningProblem::blank_file},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir local;
+    const auto path = testdata::make_fixture(local.path(), SCHEMA_VERSION).string();
+    c.spoil(path);
+    const auto before = file_bytes(path);
+    auto db = open_rw_classified(path, testdata::kToday, FileCheck::whole_file);
+    ASSERT_FALSE(db.has_value());
+    EXPECT_EQ(db.error().problem, c.problem) << error_detail(db.error().error);
+    EXPECT_FALSE(db.error().cause.empty());
+    EXPECT_TRUE(file_bytes(path) == before) << "the file was written to";
+    EXPECT_FALSE(fs::exists(pre_migration_backup_path(path)));
+  }
+
+  const auto sound = fixture(SCHEMA_VERSION);
+  auto db = open_rw_classified(sound, testdata::kToday, FileCheck::whole_file);
+  ASSERT_TRUE(db.has_value()) << error_detail(db.error().error);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ std::string_view error_code_name(ErrorCode code) {
     case ErrorCode::data_file_damaged: return "data_file_damaged";
     case ErrorCode::data_not_writable: return "data_not_writable";
     case ErrorCode::backup_not_writable: return "backup_not_writable";
+    case ErrorCode::data_file_missing: return "data_file_missing";
+    case ErrorCode::data_file_foreign: return "data_file_foreign";
   }
   return "internal";
 }
@@ -63,17 +65,23 @@ std::string_view error_rule_name(ErrorRule rule) {
   return "none";
 }
 
-std::string_view answered_code(ErrorCode code) {
+bool is_startup_problem(ErrorCode code) {
   switch (code) {
-    case ErrorCode::confirm_required:
-    case ErrorCode::budget_below_minimum:
     case ErrorCode::data_path_unknown:
     case ErrorCode::data_file_newer:
     case ErrorCode::data_file_damaged:
     case ErrorCode::data_not_writable:
-    case ErrorCode::backup_not_writable: return error_code_name(code);
-    default: return "error";
+    case ErrorCode::backup_not_writable:
+    case ErrorCode::data_file_missing:
+    case ErrorCode::data_file_foreign: return true;
+    default: return false;
   }
+}
+
+std::string_view answered_code(ErrorCode code) {
+  if (code == ErrorCode::confirm_required || code == ErrorCode::budget_below_minimum || is_startup_problem(code))
+    return error_code_name(code);
+  return "error";
 }
 
 namespace {
@@ -93,13 +101,8 @@ bool stands_alone(ErrorCode code) {
     case ErrorCode::refused:
     case ErrorCode::no_data_dir:
     case ErrorCode::unknown_command:
-    case ErrorCode::bad_argument:
-    case ErrorCode::data_path_unknown:
-    case ErrorCode::data_file_newer:
-    case ErrorCode::data_file_damaged:
-    case ErrorCode::data_not_writable:
-    case ErrorCode::backup_not_writable: return true;
-    default: return false;
+    case ErrorCode::bad_argument: return true;
+    default: return is_startup_problem(code);
   }
 }
 }  // namespace

@@ -36,7 +36,14 @@ enum class ErrorCode : std::uint8_t {
   data_file_damaged,     // the data file cannot be read as a database
   data_not_writable,     // the data file or its folder cannot be written
   backup_not_writable,   // the backup before a migration cannot be written
+  data_file_missing,     // the data file's name is a link to nothing
+  data_file_foreign,     // a folder, or a file that is not Tillora's, where the data file belongs
 };
+
+// Whether `code` is one of what the start-up found (data_path_unknown to
+// data_file_foreign): a problem that lasts until the person acts, answered
+// under its own name and in its own plain words, with no prefix.
+bool is_startup_problem(ErrorCode code);
 
 // Which rule a refusal broke, so the page can word it from data: the field
 // it is about and the bounds it names travel beside it in the error.

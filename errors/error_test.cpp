@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace tillora {
 namespace {
 
@@ -38,6 +42,30 @@ TEST(ErrorDetail, IsBuiltFromWhereCodeAndMessage) {
   for (const Case& c : cases) {
     EXPECT_EQ(error_detail(c.error), c.detail);
     EXPECT_EQ(answered_code(c.error.code), c.answered) << c.detail;
+  }
+}
+
+// What the start-up found is answered under its own name (the page picks its
+// title by it) and in its own words, with no prefix, whichever command met it;
+// no other code is a start-up problem.
+TEST(ErrorDetail, StartUpProblemsKeepTheirNameAndWords) {
+  const std::pair<ErrorCode, std::string_view> startup[] = {
+      {ErrorCode::data_path_unknown, "data_path_unknown"},   {ErrorCode::data_file_newer, "data_file_newer"},
+      {ErrorCode::data_file_damaged, "data_file_damaged"},   {ErrorCode::data_not_writable, "data_not_writable"},
+      {ErrorCode::backup_not_writable, "backup_not_writable"}, {ErrorCode::data_file_missing, "data_file_missing"},
+      {ErrorCode::data_file_foreign, "data_file_foreign"},
+  };
+  for (const auto& [code, name] : startup) {
+    EXPECT_TRUE(is_startup_problem(code)) << name;
+    EXPECT_EQ(answered_code(code), name);
+    EXPECT_EQ(error_detail(Error{code, "Quit Tillora, then copy the backup back.", "create_bill"}),
+              "Quit Tillora, then copy the backup back.")
+        << name;
+  }
+  for (int c = 0; c <= int(ErrorCode::data_file_foreign); ++c) {
+    const auto code = ErrorCode(c);
+    const bool listed = std::any_of(std::begin(startup), std::end(startup), [&](auto& s) { return s.first == code; });
+    EXPECT_EQ(is_startup_problem(code), listed) << error_code_name(code);
   }
 }
 

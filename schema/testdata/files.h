@@ -1,11 +1,16 @@
 // Test helpers for a file's bytes and mode: the backup and opening tests
-// compare files byte for byte and check that what was written is private.
+// compare files byte for byte, check that what was written is private, and
+// meet permissions as an ordinary account does.
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 namespace tillora::testdata {
@@ -24,6 +29,35 @@ inline unsigned mode_of(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return 0;
   return st.st_mode & 07777;
+}
+
+// Runs `work` in a child process as an ordinary account (nobody: to the
+// superuser a file's permissions mean nothing) and gives the text it returned.
+inline std::string as_unprivileged(const std::function<std::string()>& work) {
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("pipe");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) {
+    ::close(out[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const std::string text = work();
+    for (std::size_t sent = 0; sent < text.size();) {
+      const ssize_t n = ::write(out[1], text.data() + sent, text.size() - sent);
+      if (n <= 0) ::_exit(3);
+      sent += std::size_t(n);
+    }
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the unprivileged work did not finish");
+  return text;
 }
 
 }  // namespace tillora::testdata

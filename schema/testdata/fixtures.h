@@ -87,4 +87,13 @@ inline std::string too_new_text() {
          ") — update the app before opening it";
 }
 
+// The user_version stored in the file at `path`.
+inline std::int64_t stored_version(const std::string& path) {
+  auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
+  if (!c) throw std::runtime_error(c.error().message);
+  auto st = c->prepare("PRAGMA user_version");
+  if (!st || !st->step().value_or(false)) throw std::runtime_error("no user_version in " + path);
+  return st->column_int64(0).value();
+}
+
 }  // namespace tillora::testdata

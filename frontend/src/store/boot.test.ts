@@ -77,6 +77,8 @@ describe('boot error classification', () => {
     ['data_file_damaged', true],
     ['data_not_writable', true],
     ['backup_not_writable', true],
+    ['data_file_missing', true],
+    ['data_file_foreign', true],
     ['data_path_unknown', true],
     ['error', false], // "database is locked" and every other passing failure
     ['confirm_required', false],

@@ -3,10 +3,10 @@
 // Inside the desktop shell the page's first calls wait for the database's
 // start-up, so a failure is either one that passes (another program holds
 // the file for a moment; retried) or one that lasts until the person acts
-// (a newer or damaged file, a folder that cannot be written, a backup that
-// cannot be written, no known place for the data). The back end marks the
-// lasting ones with their code; they are shown at once with its words,
-// since no retry can mend them.
+// (a newer, damaged or foreign file, a link to a file that is not there, a
+// folder that cannot be written, a backup that cannot be written, no known
+// place for the data). The back end marks the lasting ones with their code;
+// they are shown at once with its words, since no retry can mend them.
 
 export const BOOT_RETRIES = 20;
 
@@ -22,6 +22,8 @@ export const LASTING_BOOT_PROBLEMS: Readonly<Record<string, { title: string; can
   data_file_damaged: { title: 'Your data file is damaged', canRetry: true },
   data_not_writable: { title: 'Tillora cannot save your data', canRetry: true },
   backup_not_writable: { title: 'Tillora could not save a backup of your data', canRetry: true },
+  data_file_missing: { title: 'Your data file cannot be found', canRetry: true },
+  data_file_foreign: { title: 'This is not a Tillora data file', canRetry: true },
   // Where the data lives is settled when Tillora starts: only a restart helps.
   data_path_unknown: { title: 'Tillora could not find where to keep your data', canRetry: false },
 };
