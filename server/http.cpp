@@ -154,7 +154,8 @@ class ConnectionThreads : public httplib::TaskQueue {
   std::size_t running_ = 0;
 };
 
-HttpReply handle(const DbPath& db_path, const httplib::Request& req, const std::string& request_body) {
+HttpReply handle(const DbPath& db_path, const Admit& admit, const httplib::Request& req,
+                 const std::string& request_body) {
   auto match = match_route(req.method, req.path);
   if (!match) return failure(404, "Not Found");
   const Route& route = *match->route;
@@ -170,6 +171,9 @@ HttpReply handle(const DbPath& db_path, const httplib::Request& req, const std::
     RequestJson body = parse_request_json(request_body);
     if (body.fault != JsonFault::none) return failure(422, json_fault_text(body.fault, "request body"));
     args[*route.body] = std::move(body.value);
+  }
+  if (admit) {
+    if (auto refusal = admit()) return to_http(Answer{Answer::Kind::api_error, error_to_value(std::move(*refusal))});
   }
   return to_http(dispatch(context_at(db_path), route.command, args));
 }
@@ -218,7 +222,7 @@ HttpReply request_timeout_reply() {
   return failure(408, fmt::format("the request did not arrive whole within {} s", kRequestDeadline.count()));
 }
 
-bool install_routes(httplib::Server& server, int port, DbPath db_path, const std::string& static_dir) {
+bool install_routes(httplib::Server& server, int port, DbPath db_path, const std::string& static_dir, Admit admit) {
   std::optional<StaticFolder> folder;
   if (!static_dir.empty()) {
     folder = StaticFolder::open(static_dir);
@@ -278,16 +282,16 @@ bool install_routes(httplib::Server& server, int port, DbPath db_path, const std
       prepare_file(folder, *files, req, res);
     });
 
-  server.Get(".*", [db_path](const httplib::Request& req, httplib::Response& res) {
+  server.Get(".*", [db_path, admit](const httplib::Request& req, httplib::Response& res) {
     leave_uncompressed(req);
-    send(res, handle(db_path, req, {}));
+    send(res, handle(db_path, admit, req, {}));
   });
   // A body is read only when the request declares one; without
   // Content-Length or Transfer-Encoding it is empty, and waiting for more
   // would hold the request until its deadline. A body over the limit is
   // refused before it is held: at once by its declared length, or as soon
   // as what has come passes the limit.
-  auto with_body = [db_path](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+  auto with_body = [db_path, admit](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
     std::string body;
     if (declares_body(req)) {
       if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > kMaxRequestBody) {
@@ -305,7 +309,7 @@ bool install_routes(httplib::Server& server, int port, DbPath db_path, const std
         return send(res, too_large ? body_too_large() : failure(400, "the request body could not be read"));
       }
     }
-    send(res, handle(db_path, req, body));
+    send(res, handle(db_path, admit, req, body));
   };
   server.Post(".*", with_body);
   server.Put(".*", with_body);

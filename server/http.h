@@ -33,6 +33,7 @@
 
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <cstddef>
@@ -78,12 +79,18 @@ HttpReply request_timeout_reply();
 // or the reason it could not be ("app_data_dir: ...").
 using DbPath = std::expected<std::string, std::string>;
 
+// Whether a command may run now: nothing, or the error every command is
+// refused with (the database's start-up found a lasting problem).
+using Admit = std::function<std::optional<Error>()>;
+
 // Installs the command routes, the request checks, the error bodies, the
 // connection threads and, when `static_dir` is given, the page's files from
 // that folder, for a server that listens on 127.0.0.1:`port` (the port it
-// bound). Each request runs in a context of `db_path` and today. False when
-// the static folder cannot be served.
-bool install_routes(httplib::Server& server, int port, DbPath db_path, const std::string& static_dir = {});
+// bound). Each request runs in a context of `db_path` and today, once
+// `admit` (when given) lets commands run. False when the static folder
+// cannot be served.
+bool install_routes(httplib::Server& server, int port, DbPath db_path, const std::string& static_dir = {},
+                    Admit admit = {});
 
 // Binds 127.0.0.1:`port` (0: a free port) and returns the bound port, or
 // none when the port cannot be bound.

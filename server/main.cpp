@@ -48,11 +48,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tillora-server: could not listen on 127.0.0.1:%d\n", options->port);
     return 1;
   }
-  if (!install_routes(server, *port, db_path, static_dir)) {
+  // The same start-up as the window's, with the same gate: a lasting problem
+  // (a damaged, newer or foreign file ...) refuses every command with its
+  // plain words, and the next command looks at the file afresh, so nothing
+  // is written into a file the start-up found wrong. It runs to its end
+  // before the port is announced, as callers expect the file set up by then.
+  tillora::StartupGate startup([&db_path] { return tillora::bootstrap_database(tillora::context_at(db_path), std::cerr); });
+  if (!install_routes(server, *port, db_path, static_dir, [&startup] { return startup.admit(); })) {
     std::fprintf(stderr, "tillora-server: cannot serve static files from %s\n", static_dir.c_str());
     return 2;
   }
-  tillora::bootstrap_database(tillora::context_at(db_path), std::cerr);
+  startup.start();
+  startup.finish();
   std::printf("listening on 127.0.0.1:%d\n", *port);
   std::fflush(stdout);
   return server.listen_after_bind() ? 0 : 1;
