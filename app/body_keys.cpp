@@ -19,8 +19,7 @@ BodyKind body_kind_of(ColumnKind kind) {
 std::vector<BodyKey> create_body_keys(std::span<const KeyColumn> fields,
                                       std::initializer_list<std::string_view> required) {
   std::vector<BodyKey> out;
-  for (const KeyColumn& f : fields) {
-    if (f.edit != Edit::update) continue;
+  for (const KeyColumn& f : updatable(fields)) {
     const bool needed = std::find(required.begin(), required.end(), std::string_view(f.key)) != required.end();
     out.push_back(BodyKey{f.key, body_kind_of(f.kind), needed, !needed});
   }
@@ -29,8 +28,8 @@ std::vector<BodyKey> create_body_keys(std::span<const KeyColumn> fields,
 
 std::vector<BodyKey> update_body_keys(std::span<const KeyColumn> fields) {
   std::vector<BodyKey> out;
-  for (const KeyColumn& f : fields)
-    if (f.edit == Edit::update) out.push_back(BodyKey{f.key, body_kind_of(f.kind), false, f.optional()});
+  for (const KeyColumn& f : updatable(fields))
+    out.push_back(BodyKey{f.key, body_kind_of(f.kind), false, f.optional()});
   return out;
 }
 

@@ -18,18 +18,9 @@ CommandResult list_accounts(const CommandContext& ctx, const Args&) {
   return list_rows(ctx, lists::list_accounts);
 }
 
-// The days of a card's statement are counts of the month.
-std::expected<void, Error> check_account_numbers(const nlohmann::json& body) {
-  if (auto r = check_numbers(body); !r) return r;
-  for (std::string_view key : {"cc_closing_day", "cc_payment_day"}) {
-    if (auto r = check_whole(body, key); !r) return r;
-  }
-  return {};
-}
-
 CommandResult create_account(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  if (auto r = check_account_numbers(body); !r) return std::unexpected(r.error());
+  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   auto name = require_text(body, "name");
   if (!name) return std::unexpected(name.error());
   accounts::NewAccount in{std::move(*name),
@@ -55,7 +46,7 @@ CommandResult create_account(const CommandContext& ctx, const Args& args) {
 
 CommandResult update_account(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  if (auto r = check_account_numbers(body); !r) return std::unexpected(r.error());
+  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   auto patch = body_patch(body, accounts::kAccountFields);
   if (!patch) return std::unexpected(patch.error());
   auto db = open_command_rw(ctx);

@@ -162,6 +162,28 @@ TEST_F(AccountCommands, ACreditLinesInterestBillFollowsItsSettingBothWays) {
   EXPECT_EQ(count("bills", fmt::format("parent_account_id = {}", other)), 1);
 }
 
+// A card's statement days are days of a month, on a create and an update;
+// a refused one leaves the account as it was.
+TEST_F(AccountCommands, StatementDaysAreDaysOfAMonth) {
+  const std::int64_t card = create_id({{"name", "Visa"}, {"type", "credit_card"}});
+  for (const char* key : {"cc_closing_day", "cc_payment_day"}) {
+    for (int day : {1, 31}) {
+      EXPECT_EQ(create({{"name", "Card"}, {"type", "credit_card"}, {key, day}})[key], day) << key;
+      EXPECT_EQ(ok("update_account", {{"accountId", card}, {"body", {{key, day}}}})[key], day) << key;
+    }
+    for (int day : {0, 32, -1}) {
+      const std::string want = fmt::format("{} must be between 1 and 31", key);
+      EXPECT_EQ(error("create_account", {{"body", {{"name", "Bad"}, {"type", "credit_card"}, {key, day}}}}),
+                "create_account: invalid: " + want)
+          << day;
+      EXPECT_EQ(error("update_account", {{"accountId", card}, {"body", {{key, day}, {"name", "Renamed"}}}}),
+                "update_account: invalid: " + want)
+          << day;
+    }
+  }
+  EXPECT_EQ(count("accounts", "name IN ('Bad', 'Renamed')"), 0);
+}
+
 TEST_F(AccountCommands, BalanceUpdatesNeedABalance) {
   const auto id = create_id({{"name", "Checking"}, {"current_balance", 250}});
   struct Case {

@@ -27,7 +27,7 @@ TEST_F(ScheduleCommands, BodyKeysAreCheckedInOrder) {
       {"create_bill_schedule", json::array(), "amount required (null = terminator)"},
       {"create_bill_schedule", {{"bill_id", 1}, {"effective_month", "2025-07"}}, "amount required (null = terminator)"},
       {"create_bill_schedule", {{"amount", "50"}}, "amount must be a number or null"},
-      {"create_bill_schedule", {{"amount", 50}, {"bill_id", 3.0}}, "bill_id required"},
+      {"create_bill_schedule", {{"amount", 50}, {"bill_id", 3.0}}, "bill_id must be a whole number"},
       {"create_bill_schedule", {{"amount", 50}, {"bill_id", 3}}, "effective_month required"},
       {"set_month_override", "x", "bill_id required"},
       {"set_month_override", {{"bill_id", 1}}, "effective_month required"},

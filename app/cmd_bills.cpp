@@ -58,7 +58,6 @@ CommandResult create_bill(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
 
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
-  if (auto w = check_whole(body, "loan_term_months"); !w) return std::unexpected(w.error());
   bills::NewBill b;
   auto label = require_text(body, "label");
   if (!label) return std::unexpected(label.error());
@@ -94,7 +93,6 @@ CommandResult create_bill(const CommandContext& ctx, const Args& args) {
 
 CommandResult update_bill(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  if (auto w = check_whole(body, "loan_term_months"); !w) return std::unexpected(w.error());
   auto p = body_patch(body, bills::kBillFields);
   if (!p) return std::unexpected(p.error());
   auto db = open_command_rw(ctx);

@@ -20,14 +20,14 @@ class BillCommands : public testing::CommandDbTest {
 };
 
 TEST_F(BillCommands, CreateFillsDefaultsAndAnswersTheBill) {
-  json bill = ok("create_bill", {{"body", rent({{"is_seasonal", true}, {"is_envelope", 1.0}})}});
+  json bill = ok("create_bill", {{"body", rent({{"is_seasonal", true}})}});
   EXPECT_EQ(bill.size(), 26u);
   EXPECT_EQ(bill["frequency"], "monthly");
   EXPECT_EQ(bill["start_month"], "2025-03-01");
   EXPECT_EQ(bill["default_amount"], 1200.0);
   EXPECT_EQ(bill["is_active"], 1);
   EXPECT_EQ(bill["is_seasonal"], 0);  // a boolean is not an integer flag
-  EXPECT_EQ(bill["is_envelope"], 0);  // nor is a fraction
+  EXPECT_EQ(bill["is_envelope"], 0);
   EXPECT_TRUE(bill["end_month"].is_null());
 }
 

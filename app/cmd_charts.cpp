@@ -13,6 +13,14 @@
 namespace tillora {
 namespace {
 
+// The keys of one series: the body of add_chart_series and each element of
+// a new chart's `series`.
+std::vector<BodyKey> series_keys() {
+  return {BodyKey{"series_type", BodyKind::text, true, false}, BodyKey{"source_id", BodyKind::integer},
+          BodyKey{"label_override", BodyKind::text}, BodyKey{"color_hex", BodyKind::text},
+          BodyKey{"show_sandbox_overlay", BodyKind::integer}, BodyKey{"sort_order", BodyKind::integer}};
+}
+
 // One series of a request; "series_type required" unless it is an object
 // with a text `series_type`.
 std::expected<charts::NewChartSeries, Error> parse_chart_series(const nlohmann::json& v) {
@@ -31,7 +39,10 @@ std::expected<std::vector<charts::NewChartSeries>, Error> read_series_list(const
   std::vector<charts::NewChartSeries> out;
   const nlohmann::json* list = body_value(body, "series");
   if (list == nullptr || !list->is_array()) return out;
+  // The dispatch checks the body's own keys; a list element's are checked here.
+  const std::vector<BodyKey> keys = series_keys();
   for (const auto& element : *list) {
+    if (auto r = check_declared_values(element, keys); !r) return std::unexpected(r.error());
     auto s = parse_chart_series(element);
     if (!s) return std::unexpected(s.error());
     out.push_back(std::move(*s));
@@ -87,7 +98,7 @@ void register_charts_commands(CommandTable& table) {
   table.add("create_chart", {arg::json("body")}, create_chart, HttpForm{"POST", "/charts", "body", {}, {BodyKey{"series", BodyKind::list}, BodyKey{"label", BodyKind::text, true, false}, BodyKey{"chart_type", BodyKind::text}, BodyKey{"date_range_months", BodyKind::integer}, BodyKey{"is_default", BodyKind::integer}, BodyKey{"sandbox_session_id", BodyKind::integer}, BodyKey{"notes", BodyKind::text}}});
   table.add("update_chart", {arg::integer("chartId"), arg::json("body")}, update_chart, HttpForm{"PATCH", "/charts/{chartId}", "body", {}, {BodyKey{"label", BodyKind::text}, BodyKey{"chart_type", BodyKind::text}, BodyKey{"date_range_months", BodyKind::integer}, BodyKey{"is_default", BodyKind::integer}, BodyKey{"sandbox_session_id", BodyKind::integer}, BodyKey{"notes", BodyKind::text}}});
   add_delete_by_id(table, "delete_chart", "chartId", charts::delete_chart, HttpForm{"DELETE", "/charts/{chartId}"});
-  table.add("add_chart_series", {arg::integer("chartId"), arg::json("body")}, add_chart_series, HttpForm{"POST", "/charts/{chartId}/series", "body", {}, {BodyKey{"series_type", BodyKind::text, true, false}, BodyKey{"source_id", BodyKind::integer}, BodyKey{"label_override", BodyKind::text}, BodyKey{"color_hex", BodyKind::text}, BodyKey{"show_sandbox_overlay", BodyKind::integer}, BodyKey{"sort_order", BodyKind::integer}}});
+  table.add("add_chart_series", {arg::integer("chartId"), arg::json("body")}, add_chart_series, HttpForm{"POST", "/charts/{chartId}/series", "body", {}, series_keys()});
   table.add("delete_chart_series", {arg::integer("chartId"), arg::integer("seriesId")}, delete_chart_series, HttpForm{"DELETE", "/charts/{chartId}/series/{seriesId}"});
 }
 

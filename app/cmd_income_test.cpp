@@ -21,9 +21,11 @@ TEST_F(IncomeCommands, CreateStreamReportsTheFirstMissingKey) {
   const std::pair<json, const char*> cases[] = {
       {json::object(), "scenario_id required"},
       {json::array(), "scenario_id required"},
-      {{{"scenario_id", 5.0}, {"label", "x"}, {"amount", 1}, {"start_month", "2026-01"}}, "scenario_id required"},
+      // A number that is no 64-bit integer is refused before any key is read.
+      {{{"scenario_id", 5.0}, {"label", "x"}, {"amount", 1}, {"start_month", "2026-01"}},
+       "scenario_id must be a whole number"},
       {{{"scenario_id", 18446744073709551615ULL}, {"label", "x"}, {"amount", 1}, {"start_month", "2026-01"}},
-       "scenario_id required"},
+       "scenario_id must be a whole number"},
       {{{"scenario_id", 1}, {"label", 7}, {"amount", 1}, {"start_month", "2026-01"}}, "label required"},
       {{{"scenario_id", 1}, {"label", "x"}, {"amount", "12"}, {"start_month", "2026-01"}}, "amount required"},
       {{{"scenario_id", 1}, {"label", "x"}, {"amount", 1}}, "start_month required"},

@@ -65,9 +65,6 @@ TEST_F(OneTimeCommands, CreateStoresTheMonthFormAndValuesAsGiven) {
       EXPECT_EQ(full["is_milestone"], 5) << k.noun;
     }
   }
-  json same = create(kKinds[2], {{"label", "Loop"}, {"amount", 1}, {"planned_month", "2030-07"}, {"from_account_id", 1},
-                                 {"to_account_id", 1}});
-  EXPECT_EQ(same["from_account_id"], same["to_account_id"]);
 }
 
 TEST_F(OneTimeCommands, CreateRefusalsWriteNothing) {
@@ -134,6 +131,27 @@ TEST_F(OneTimeCommands, UpdateAndDeleteRefusals) {
   }
   // A completion of a deleted item stays.
   EXPECT_EQ(count("SELECT COUNT(*) FROM event_completions WHERE event_type = 'one_time_transfer' AND event_id = 1"), 1);
+}
+
+// A transfer from an account to itself is refused however it comes about:
+// created so, or either side changed to match the other; nothing is kept.
+TEST_F(OneTimeCommands, ATransferNeedsTwoDifferentAccounts) {
+  sql("UPDATE one_time_transfers SET from_account_id = 1, to_account_id = 2 WHERE id = 1");
+  const std::string refusal = ": invalid: a transfer cannot go from an account to itself";
+  const json same = {{"label", "Loop"}, {"amount", 5}, {"planned_month", "2030-07"}, {"from_account_id", 2},
+                     {"to_account_id", 2}};
+  EXPECT_EQ(fails("create_one_time_transfer", {{"body", same}}), "create_one_time_transfer" + refusal);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM one_time_transfers WHERE label = 'Loop'"), 0);
+  for (const json& body : {json{{"to_account_id", 1}}, json{{"from_account_id", 2}, {"label", "changed"}}})
+    EXPECT_EQ(fails("update_one_time_transfer", {{"itemId", 1}, {"body", body}}), "update_one_time_transfer" + refusal)
+        << body.dump();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM one_time_transfers WHERE id = 1 AND from_account_id = 1 AND to_account_id = 2 "
+                  "AND label <> 'changed'"),
+            1);
+  // One side alone, or none, is still a transfer the person is filling in.
+  EXPECT_EQ(update(kKinds[2], 1, {{"from_account_id", nullptr}})["to_account_id"], 2);
+  EXPECT_EQ(create(kKinds[2], {{"label", "Half"}, {"amount", 5}, {"planned_month", "2030-07"}})["from_account_id"],
+            nullptr);
 }
 
 TEST_F(OneTimeCommands, ListsShowLiveRowsAndOneSandbox) {

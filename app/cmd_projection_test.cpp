@@ -34,8 +34,7 @@ TEST_F(ProjectCommand, MissingOrIllTypedKeysTakeTheDefaults) {
   for (Month m = first_of_month(local_today()); month_key(m) <= end; m = next_month(m)) ++months;
 
   for (const char* req : {R"({})", R"(null)", R"([])", R"("2026-05")", R"({"start_month": 202605})",
-                          R"({"end_month": 5, "sandbox_id": 1.0})", R"({"sandbox_id": "1"})",
-                          R"({"sandbox_id": 9223372036854775808})"}) {
+                          R"({"end_month": 5})", R"({"sandbox_id": "1"})"}) {
     Answer a = project(json::parse(req));
     ASSERT_TRUE(a.ok()) << req << " -> " << a.json().dump();
     EXPECT_EQ(a.json()["start_month"], this_month_key()) << req;
@@ -88,7 +87,13 @@ TEST_F(ProjectCommand, OnlyAnIntegerSandboxIdAddsThatSandboxsRows) {
   EXPECT_EQ(with_sandbox.json()["sandbox_id"], 1);
   EXPECT_TRUE(sandbox_income(with_sandbox));
 
-  for (const char* id : {"1.0", "\"1\"", "null", "true"}) {
+  // A number that is no integer is refused, never taken as the live data.
+  for (const char* id : {"1.0", "1.5", "9223372036854775808"}) {
+    json req = json::parse(R"({"start_month": "2026-01", "end_month": "2026-03"})");
+    req["sandbox_id"] = json::parse(id);
+    EXPECT_EQ(project(req).error.rule, ErrorRule::not_whole_number) << id;
+  }
+  for (const char* id : {"\"1\"", "null", "true"}) {
     json req = json::parse(R"({"start_month": "2026-01", "end_month": "2026-03"})");
     req["sandbox_id"] = json::parse(id);
     Answer live = project(req);

@@ -86,7 +86,7 @@ TEST_F(SandboxLayerCommands, BodyRefusalsNameTheFirstMissingKey) {
   }
   const std::tuple<const char*, json, const char*> marker_cases[] = {
       {"create_sandbox_cutoff", json::object(), "income_stream_id required"},
-      {"create_sandbox_cutoff", {{"income_stream_id", 1.0}, {"cutoff_month", "2026-01-01"}}, "income_stream_id required"},
+      {"create_sandbox_cutoff", {{"income_stream_id", 1.0}, {"cutoff_month", "2026-01-01"}}, "income_stream_id must be a whole number"},
       {"create_sandbox_cutoff", {{"income_stream_id", "1"}, {"cutoff_month", "2026-01-01"}}, "income_stream_id required"},
       {"create_sandbox_cutoff", {{"income_stream_id", 1}}, "cutoff_month required"},
       {"create_sandbox_bill_stop", {{"stop_month", "2026-01-01"}}, "bill_id required"},

@@ -74,8 +74,10 @@ TEST_F(SandboxCommands, ArchivingHidesFromTheListOnly) {
   json hidden = create({{"label", "Hidden"}, {"is_archived", 1}});
   const std::int64_t id = hidden["id"];
   EXPECT_EQ(listed(), (std::vector<std::int64_t>{1, 2}));
-  // A fractional flag counts as absent.
-  EXPECT_EQ(create({{"label", "Shown"}, {"is_archived", 1.5}})["is_archived"], 0);
+  // A fractional flag is refused: read as absent, it stored the default.
+  EXPECT_EQ(fails("create_sandbox", {{"body", {{"label", "Shown"}, {"is_archived", 1.5}}}}),
+            "is_archived must be a whole number");
+  EXPECT_EQ(create({{"label", "Shown"}})["is_archived"], 0);
   EXPECT_EQ(update(id, {{"is_archived", 0}})["is_archived"], 0);
   EXPECT_EQ(listed().size(), 4u);
 }

@@ -24,7 +24,10 @@ TEST_F(ScenarioCommands, CreateKeepsOneBaseline) {
   EXPECT_EQ(fails("create_scenario", {{"body", json::array()}}), "name required");
 
   EXPECT_EQ(fails("create_scenario", {{"body", {{"name", ""}}}}), "name required");
-  json plain = create({{"name", "Plain"}, {"is_baseline", 1.0}});  // not an integer: not given
+  // A number that is no integer is refused, never read as "not given".
+  EXPECT_EQ(fails("create_scenario", {{"body", {{"name", "Plain"}, {"is_baseline", 1.0}}}}),
+            "is_baseline must be a whole number");
+  json plain = create({{"name", "Plain"}});
   EXPECT_EQ(plain["name"], "Plain");
   EXPECT_EQ(plain["is_baseline"], 0);
   EXPECT_TRUE(plain["description"].is_null());

@@ -259,7 +259,7 @@ TEST_F(UpdateFields, ARefusedHorizonYearChangesNothingOfTheSave) {
       {-5, "update_settings: invalid: projection_end_year cannot be in the past"},
       {year, "update_settings: invalid: projection_end_year cannot be in the past"},
       {year + 101, fmt::format("update_settings: invalid: projection_end_year cannot exceed {}", year + 100)},
-      {20.5, "projection_end_year must be a whole year"},
+      {20.5, "projection_end_year must be a whole number"},
       {nullptr, "projection_end_year required"},
   };
   for (const auto& c : cases)

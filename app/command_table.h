@@ -33,7 +33,10 @@
 // The path and the openings are those of app/openings.h. An HTTP form lists
 // the keys its body carries (`HttpForm::body_keys`; app/body_keys.h takes a
 // record's from its field declaration); the operations test checks them
-// against the keys the command reads.
+// against the keys the command reads, and the dispatch holds the body's
+// values to their declared kinds before the command runs (a number that is
+// no integer for an integer key, a text over the length limit:
+// `check_declared_values` in app/required_keys.h).
 #pragma once
 
 #include "app/api_error.h"

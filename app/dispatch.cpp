@@ -2,6 +2,7 @@
 
 #include "app/api_error.h"
 #include "app/json_kinds.h"
+#include "app/required_keys.h"
 
 #include <fmt/format.h>
 
@@ -149,6 +150,15 @@ Answer dispatch(const CommandTable& table, const CommandContext& ctx, std::strin
       args.put_integer(spec, json_int64(*v));
     else
       args.put_ref(spec, v);
+  }
+  // The body's values are held to the kinds its keys are declared with here,
+  // once for every command, before the command reads any of them.
+  if (command->http && command->http->body) {
+    auto body = call_args.is_object() ? call_args.find(*command->http->body) : call_args.end();
+    if (body != call_args.end()) {
+      if (auto r = check_declared_values(*body, command->http->body_keys); !r)
+        return error_answer(*command, std::move(r.error()));
+    }
   }
   return run(*command, ctx, args);
 }

@@ -74,9 +74,40 @@ TEST_F(ErrorRules, EachRefusalAnswersItsRuleAndField) {
         {"field", "loan_term_months"}}},
       {"update_settings",
        {{"body", {{"projection_end_year", 2060.5}}}},
-       {{"detail", "projection_end_year must be a whole year"},
-        {"rule", "not_whole_year"},
+       {{"detail", "projection_end_year must be a whole number"},
+        {"rule", "not_whole_number"},
         {"field", "projection_end_year"}}},
+      // 1.5 used to count as "not given", and the default (1) was stored.
+      {"create_account",
+       {{"body", {{"name", "Cash"}, {"is_active", 1.5}}}},
+       {{"detail", "is_active must be a whole number"}, {"rule", "not_whole_number"}, {"field", "is_active"}}},
+      {"create_account",
+       {{"body", {{"name", "Visa 2"}, {"type", "credit_card"}, {"cc_closing_day", 99}}}},
+       {{"detail", "create_account: invalid: cc_closing_day must be between 1 and 31"},
+        {"rule", "out_of_range"},
+        {"field", "cc_closing_day"},
+        {"low", 1},
+        {"high", 31}}},
+      {"update_account",
+       {{"accountId", card}, {"body", {{"cc_payment_day", 0}}}},
+       {{"detail", "update_account: invalid: cc_payment_day must be between 1 and 31"},
+        {"rule", "out_of_range"},
+        {"field", "cc_payment_day"},
+        {"low", 1},
+        {"high", 31}}},
+      {"create_one_time_transfer",
+       {{"body",
+         {{"label", "Shuffle"}, {"amount", 5}, {"planned_month", "2030-01"}, {"from_account_id", checking},
+          {"to_account_id", checking}}}},
+       {{"detail", "create_one_time_transfer: invalid: a transfer cannot go from an account to itself"},
+        {"rule", "not_allowed"},
+        {"field", "to_account_id"}}},
+      {"create_account",
+       {{"body", {{"name", std::string(4001, 'x')}}}},
+       {{"detail", "name can be at most 4000 characters long"},
+        {"rule", "too_long"},
+        {"field", "name"},
+        {"high", 4000}}},
       {"create_bill",
        bill({{"default_amount", -5}}),
        {{"detail", "create_bill: invalid: amount must be non-negative"},
@@ -93,6 +124,10 @@ TEST_F(ErrorRules, EachRefusalAnswersItsRuleAndField) {
       {"create_bill",
        bill({{"start_month", "March"}}),
        {{"detail", "create_bill: invalid: bad month: March"}, {"rule", "bad_month"}, {"field", "start_month"}}},
+      // A day no month has used to be cut off, and the month stored.
+      {"create_bill",
+       bill({{"start_month", "2027-01-32"}}),
+       {{"detail", "create_bill: invalid: bad month: 2027-01-32"}, {"rule", "bad_month"}, {"field", "start_month"}}},
       {"mark_complete",
        {{"eventType", "bill"}, {"eventId", 1}, {"month", "2030-13"}},
        {{"detail", "bad month: input is out of range"}, {"rule", "bad_month"}, {"field", "month"}}},
@@ -122,6 +157,8 @@ TEST_F(ErrorRules, EachRefusalAnswersItsRuleAndField) {
     if (!c.want.contains("rule")) EXPECT_EQ(a.value.size(), 4u) << a.value.dump();
   }
   EXPECT_EQ(count("bills"), 1) << "only the card's own payment bill";
+  EXPECT_EQ(count("accounts"), 2) << "only the two made above";
+  EXPECT_EQ(count("one_time_transfers"), 0);
 }
 
 TEST(ErrorValue, WritesTheRuleKeysOnlyWhenSet) {

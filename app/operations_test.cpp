@@ -1,6 +1,8 @@
 #include "app/command_table.h"
 #include "app/dispatch.h"
 #include "app/json_kinds.h"
+#include "app/required_keys.h"
+#include "db-writer/test_db.h"
 #include "schema/testdata/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +124,72 @@ TEST(Operations, BodyKeysAreWhatEachCommandReads) {
     ++checked;
   }
   EXPECT_EQ(checked, 44);
+}
+
+// Every key a command declares as an integer refuses a fraction, and every
+// text key a text over the limit, with the rule and key as data and before
+// anything is written, for each command alike (a chart's series included).
+TEST(Operations, DeclaredKindsHoldEveryBodysValues) {
+  testdata::TempDir dir;
+  const std::string path = testdata::make_fixture(dir.path(), 6).string();
+  const CommandContext ctx = context_at(path);
+  const std::string too_long(std::size_t(kTextLimit) + 1, 'x');
+  int checked = 0;
+  for (const Command* c : command_table().http_operations()) {
+    const HttpForm& form = *c->http;
+    if (!form.body) continue;
+    nlohmann::json full = nlohmann::json::object();
+    for (const BodyKey& k : form.body_keys) full[k.key] = sample(k);
+    auto call = [&](const nlohmann::json& body) {
+      nlohmann::json args = nlohmann::json::object();
+      for (const ArgSpec& a : c->args) args[a.key] = a.key == *form.body ? body : nlohmann::json(1);
+      return dispatch(ctx, c->name, args);
+    };
+    for (const BodyKey& k : form.body_keys) {
+      if (k.kind != BodyKind::integer && k.kind != BodyKind::text) continue;
+      nlohmann::json body = full;
+      body[k.key] = k.kind == BodyKind::integer ? nlohmann::json(1.5) : nlohmann::json(too_long);
+      const Answer a = call(body);
+      ASSERT_FALSE(a.ok()) << c->name << " took " << k.key;
+      EXPECT_EQ(a.error.code, ErrorCode::refused) << c->name << " " << k.key << ": " << a.message();
+      EXPECT_EQ(a.error.rule, k.kind == BodyKind::integer ? ErrorRule::not_whole_number : ErrorRule::too_long)
+          << c->name << " " << k.key;
+      EXPECT_EQ(a.error.field, k.key) << c->name;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 150);
+
+  // A new chart's series are held to the same kinds as a series added alone.
+  auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
+  ASSERT_TRUE(db);
+  const std::int64_t charts = testing::scalar(*db, "SELECT COUNT(*) FROM chart_configurations");
+  auto chart = [&](nlohmann::json series) {
+    return dispatch(ctx, "create_chart",
+                    {{"body", {{"label", "Chart"}, {"series", nlohmann::json::array({std::move(series)})}}}});
+  };
+  const Answer fraction = chart({{"series_type", "account"}, {"source_id", 1.5}});
+  EXPECT_EQ(fraction.error.rule, ErrorRule::not_whole_number) << fraction.message();
+  EXPECT_EQ(fraction.error.field, "source_id");
+  const Answer long_label = chart({{"series_type", "account"}, {"label_override", too_long}});
+  EXPECT_EQ(long_label.error.rule, ErrorRule::too_long) << long_label.message();
+  EXPECT_EQ(testing::scalar(*db, "SELECT COUNT(*) FROM chart_configurations"), charts);
+}
+
+// The limit counts characters, not bytes: the longest text is taken whole
+// in any script.
+TEST(Operations, TheTextLimitCountsCharacters) {
+  testdata::TempDir dir;
+  const std::string path = testdata::make_fixture(dir.path(), 6).string();
+  const CommandContext ctx = context_at(path);
+  std::string name;
+  for (int i = 0; i < kTextLimit; ++i) name += "\xC3\xA9";  // é, two bytes
+  const Answer at_limit = dispatch(ctx, "create_account", {{"body", {{"name", name}}}});
+  ASSERT_TRUE(at_limit.ok()) << at_limit.message();
+  EXPECT_EQ(at_limit.json()["name"], name);
+  const Answer over = dispatch(ctx, "create_account", {{"body", {{"name", name + "x"}}}});
+  EXPECT_EQ(over.error.rule, ErrorRule::too_long) << over.message();
+  EXPECT_EQ(over.error.high, kTextLimit);
 }
 
 // The page's types of the request bodies, as the table gives them.

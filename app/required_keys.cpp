@@ -59,11 +59,35 @@ std::expected<void, Error> check_numbers(const nlohmann::json& body) {
   return {};
 }
 
-std::expected<void, Error> check_whole(const nlohmann::json& body, std::string_view key) {
-  const auto* v = body_value(body, key);
-  if (v == nullptr || !v->is_number() || json_int64(*v)) return {};
-  return std::unexpected(
-      api_refusal(ErrorRule::not_whole_number, std::string(key), fmt::format("{} must be a whole number", key)));
+namespace {
+// Characters of UTF-8 text: every byte that does not continue one.
+std::int64_t characters(std::string_view text) {
+  std::int64_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+}  // namespace
+
+std::expected<void, Error> check_declared_values(const nlohmann::json& body, std::span<const BodyKey> keys) {
+  if (!body.is_object()) return {};
+  for (const BodyKey& k : keys) {
+    // Looked up directly: what a command reads is noted by body_value alone.
+    auto it = body.find(k.key);
+    if (it == body.end()) continue;
+    if (k.kind == BodyKind::integer && it->is_number() && !json_int64(*it))
+      return std::unexpected(
+          api_refusal(ErrorRule::not_whole_number, k.key, fmt::format("{} must be a whole number", k.key)));
+    if (k.kind == BodyKind::text && it->is_string()) {
+      const auto& text = it->get_ref<const std::string&>();
+      if (std::int64_t(text.size()) > kTextLimit && characters(text) > kTextLimit) {
+        Error e = api_refusal(ErrorRule::too_long, k.key,
+                              fmt::format("{} can be at most {} characters long", k.key, kTextLimit));
+        e.high = kTextLimit;
+        return std::unexpected(std::move(e));
+      }
+    }
+  }
+  return {};
 }
 
 namespace {
@@ -92,8 +116,7 @@ std::optional<sqlite::Value> of_kind(const nlohmann::json& v, ColumnKind kind) {
 std::expected<RowPatch, Error> body_patch(const nlohmann::json& body, std::span<const KeyColumn> fields) {
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   RowPatch patch;
-  for (const KeyColumn& f : fields) {
-    if (f.edit != Edit::update) continue;
+  for (const KeyColumn& f : updatable(fields)) {
     const nlohmann::json* v = body_value(body, f.key);
     if (v == nullptr) continue;
     auto value = of_kind(*v, f.kind);

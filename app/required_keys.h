@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/api_error.h"
+#include "app/command_table.h"
 #include "db-writer/present_fields.h"
 
 #include <nlohmann/json.hpp>
@@ -32,9 +33,17 @@ inline constexpr double kAmountLimit = 1e12;
 // 1,000,000,000,000". A body that is not an object passes.
 std::expected<void, Error> check_numbers(const nlohmann::json& body);
 
-// A count (`key` given as a number) must be a whole number: "<key> must be a
-// whole number". Absent or of another kind passes.
-std::expected<void, Error> check_whole(const nlohmann::json& body, std::string_view key);
+// The longest text a record command takes, in characters: far beyond any
+// label or note a person writes, far below what would bloat the data file.
+inline constexpr std::int64_t kTextLimit = 4000;
+
+// The values of the keys a command declares it reads (`keys`, as its
+// operation lists them), checked before any of them is read: a number given
+// for an integer key must be one ("<key> must be a whole number": 1.5 would
+// otherwise count as not given, and the default be stored), and a text has at
+// most kTextLimit characters ("<key> can be at most 4000 characters long").
+// A key of another kind, absent, or not declared passes.
+std::expected<void, Error> check_declared_values(const nlohmann::json& body, std::span<const BodyKey> keys);
 
 // The patch of an update, read by the record's field declaration (only its
 // updatable fields count): a key left out is not given; a value of the

@@ -8,9 +8,6 @@ std::expected<SettingsPatch, Error> patch_from_json(const nlohmann::json& body) 
   if (const auto* year = body_value(body, "projection_end_year")) {
     if (year->is_null())
       return std::unexpected(api_refusal(ErrorRule::required, "projection_end_year", "projection_end_year required"));
-    if (year->is_number() && !json_int64(*year))
-      return std::unexpected(
-          api_refusal(ErrorRule::not_whole_year, "projection_end_year", "projection_end_year must be a whole year"));
   }
   return SettingsPatch{
       body_integer(body, "birth_year"),

@@ -14,9 +14,9 @@ namespace tillora::settings {
 // 64 bits; `default_account_id` absent leaves the account, such an integer
 // sets it and anything else clears it. A body that is not an object changes
 // nothing. The horizon year is required by the row, so null is refused
-// ("projection_end_year required"), and so is a number that is no whole year
-// ("projection_end_year must be a whole year"): read as nothing, the save
-// would report success and keep the old horizon.
+// ("projection_end_year required"): read as nothing, the save would report
+// success and keep the old horizon. (A number that is no whole year is
+// refused before, by the dispatch's check of the declared integer keys.)
 std::expected<SettingsPatch, Error> patch_from_json(const nlohmann::json& body);
 
 }  // namespace tillora::settings

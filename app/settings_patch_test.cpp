@@ -26,24 +26,15 @@ TEST(SettingsPatch, ReadsEachKeyOnlyInItsKind) {
       {R"({"birth_year": 1980, "projection_end_year": 2060, "default_account_id": 3})",
        SettingsPatch{1980, 2060, Account::set(3)}},
       {R"({"birth_year": -12})", SettingsPatch{-12, std::nullopt, Account::leave()}},
-      // Fractions, exponents, texts, booleans and integers beyond 64 bits are
-      // not integers; a horizon given as such a number is refused, not dropped.
-      {R"({"birth_year": 1980.0})", SettingsPatch{}},
-      {R"({"birth_year": 1980, "projection_end_year": 2.06e3})",
-       refused(ErrorRule::not_whole_year, "projection_end_year must be a whole year")},
-      {R"({"projection_end_year": 20.5, "default_account_id": 3})",
-       refused(ErrorRule::not_whole_year, "projection_end_year must be a whole year")},
+      // Texts and booleans are not integers. (A number that is not one never
+      // gets here: the dispatch refuses it for every declared integer key.)
       {R"({"projection_end_year": null})", refused(ErrorRule::required, "projection_end_year required")},
       {R"({"birth_year": "1980", "projection_end_year": true})", SettingsPatch{}},
-      {R"({"projection_end_year": 9223372036854775808})",
-       refused(ErrorRule::not_whole_year, "projection_end_year must be a whole year")},
       {R"({"projection_end_year": 9223372036854775807})", SettingsPatch{std::nullopt, INT64_MAX, Account::leave()}},
       {R"({"birth_year": null})", SettingsPatch{}},
       // A present default account that is not an integer clears it.
       {R"({"default_account_id": null})", SettingsPatch{std::nullopt, std::nullopt, Account::clear()}},
       {R"({"default_account_id": "7"})", SettingsPatch{std::nullopt, std::nullopt, Account::clear()}},
-      {R"({"default_account_id": 7.5})", SettingsPatch{std::nullopt, std::nullopt, Account::clear()}},
-      {R"({"default_account_id": 18446744073709551615})", SettingsPatch{std::nullopt, std::nullopt, Account::clear()}},
   };
   for (const auto& c : cases) EXPECT_EQ(patch_from_json(json::parse(c.body)), c.want) << c.body;
 }

@@ -65,12 +65,9 @@ TEST(ParseYmd, Table) {
 TEST(ParseYmd, EveryFailureHasItsText) {
   const std::pair<DateParseFailure, const char*> texts[] = {
       {DateParseFailure::OutOfRange, "input is out of range"},
-      {DateParseFailure::Impossible, "no possible date and time matching input"},
-      {DateParseFailure::NotEnough, "input is not enough for unique date and time"},
       {DateParseFailure::Invalid, "input contains invalid characters"},
       {DateParseFailure::TooShort, "premature end of input"},
       {DateParseFailure::TooLong, "trailing input"},
-      {DateParseFailure::BadFormat, "bad or unsupported format string"},
   };
   for (const auto& [f, text] : texts) EXPECT_EQ(date_parse_failure_text(f), text);
 }

@@ -37,6 +37,21 @@ WriteResult<void> check_non_negative(std::optional<double> amount, std::string_v
 }
 }  // namespace
 
+namespace {
+// A card's statement closes, and is due, on a day of the month.
+WriteResult<void> check_day_of_month(std::optional<std::int64_t> day, std::string_view key) {
+  if (day && (*day < 1 || *day > 31))
+    return std::unexpected(
+        out_of_range_error(ErrorCode::invalid, std::string(key), 1, 31, fmt::format("{} must be between 1 and 31", key)));
+  return {};
+}
+
+WriteResult<void> check_days(std::optional<std::int64_t> closing_day, std::optional<std::int64_t> payment_day) {
+  if (auto r = check_day_of_month(closing_day, "cc_closing_day"); !r) return r;
+  return check_day_of_month(payment_day, "cc_payment_day");
+}
+}  // namespace
+
 WriteResult<void> check_rate(std::optional<double> rate) {
   if (rate && *rate < 0)
     return std::unexpected(
@@ -47,6 +62,7 @@ WriteResult<void> check_rate(std::optional<double> rate) {
 WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const NewAccount& in,
                                            const std::string& start_month) {
   if (auto r = check_rate(in.interest_rate); !r) return std::unexpected(r.error());
+  if (auto r = check_days(in.cc_closing_day, in.cc_payment_day); !r) return std::unexpected(r.error());
   if (auto r = check_non_negative(in.cc_fixed_amount, "cc_fixed_amount", "fixed payment amount"); !r)
     return std::unexpected(r.error());
   if (auto r = check_non_negative(in.cc_monthly_payment, "cc_monthly_payment", "monthly payment"); !r)
@@ -150,6 +166,8 @@ WriteResult<void> sync_interest_bill(const sqlite::Connection& db, std::int64_t 
 WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch,
                                            const std::string& start_month) {
   if (auto r = check_rate(patch.real("interest_rate")); !r) return std::unexpected(r.error());
+  if (auto r = check_days(patch.integer("cc_closing_day"), patch.integer("cc_payment_day")); !r)
+    return std::unexpected(r.error());
   if (auto r = check_non_negative(patch.real("cc_fixed_amount"), "cc_fixed_amount", "fixed payment amount"); !r)
     return std::unexpected(r.error());
   if (auto r = check_non_negative(patch.real("cc_monthly_payment"), "cc_monthly_payment", "monthly payment"); !r)

@@ -48,7 +48,9 @@ inline constexpr KeyColumn kAccountFields[] = {
 // The one rate rule of a create and an update: a rate is an annual fraction
 // (0.199 for 19.9 %, 2.5 for 250 %) and is stored exactly as given; a
 // negative one is refused ("interest rate cannot be negative"). So are a
-// negative fixed or monthly payment ("... must be non-negative").
+// negative fixed or monthly payment ("... must be non-negative"), and a
+// statement closing or payment day outside 1..31 ("cc_closing_day must be
+// between 1 and 31"), on a create and an update alike.
 WriteResult<void> check_rate(std::optional<double> rate);
 
 // The account's row (active or not); any failure is "account <id> not found".

@@ -116,6 +116,29 @@ TEST_F(CardDb, FindPaymentBillWantsBothReferencesAndALiveRow) {
   EXPECT_EQ(cc_logic::find_payment_bill(db, 2).value(), 40);
 }
 
+// A what-if sandbox's rows are never the card's live payment bill, never
+// removed with the live automatic bills, and never its statement amount.
+TEST_F(CardDb, PaymentBillStepsLeaveSandboxRowsAlone) {
+  ASSERT_TRUE(db.exec(
+      "INSERT INTO sandbox_sessions (id, label) VALUES (1, 'Layer');"
+      "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, is_auto_generated,"
+      " auto_source_account_id, sandbox_session_id) VALUES"
+      " (60, 'sandbox payment', 1, '2024-01-01', 2, 0, NULL, 1),"
+      " (61, 'sandbox automatic', 1, '2024-01-01', NULL, 1, 2, 1);"
+      "INSERT INTO bills (id, label, default_amount, start_month) VALUES (62, 'Visa payment', 0, '2024-01-01');"
+      "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, one_month, sandbox_session_id)"
+      " VALUES ('bill', 62, '2025-03-01', 'set', 120, 0, NULL), ('bill', 62, '2025-03-01', 'set', 80, 1, 1),"
+      " ('bill', 62, '2025-04-01', 'set', 90, 0, 1);"));
+  auto id = cc_logic::ensure_payment_bill(db, 2, month);
+  ASSERT_TRUE(id.has_value()) << error_detail(id.error());
+  EXPECT_GT(*id, 62) << "a new live bill, not the sandbox's";
+  EXPECT_EQ(count("id = " + std::to_string(*id) + " AND sandbox_session_id IS NULL AND pay_to_account_id = 2"), 1);
+  EXPECT_EQ(count("id IN (60, 61) AND sandbox_session_id = 1"), 2);
+
+  EXPECT_EQ(cc_logic::statement_amount_at(db, 62, "2025-03-01").value(), 120.0);
+  EXPECT_EQ(cc_logic::statement_amount_at(db, 62, "2025-04-01").value(), std::nullopt);
+}
+
 TEST_F(CardDb, StatementAmountPrefersTheOneMonthSet) {
   ASSERT_TRUE(db.exec(
       "INSERT INTO bills (id, label, default_amount, start_month) VALUES (50, 'Visa payment', 0, '2024-01-01');"

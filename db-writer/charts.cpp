@@ -33,14 +33,15 @@ constexpr KeyColumn kSeriesKeys[] = {
     {"sort_order", ColumnKind::integer},
 };
 
+// A chart's fields, and what an update may change.
 constexpr KeyColumn kChartKeys[] = {
     {"id", ColumnKind::integer},
-    {"label", ColumnKind::text},
-    {"chart_type", ColumnKind::text},
-    {"date_range_months", ColumnKind::optional_integer},
-    {"is_default", ColumnKind::integer},
-    {"sandbox_session_id", ColumnKind::optional_integer},
-    {"notes", ColumnKind::optional_text},
+    {"label", ColumnKind::text, Edit::update},
+    {"chart_type", ColumnKind::text, Edit::update},
+    {"date_range_months", ColumnKind::optional_integer, Edit::update},
+    {"is_default", ColumnKind::integer, Edit::update},
+    {"sandbox_session_id", ColumnKind::optional_integer, Edit::update},
+    {"notes", ColumnKind::optional_text, Edit::update},
     {"created_at", ColumnKind::text},
     {"updated_at", ColumnKind::text},
 };
@@ -130,14 +131,15 @@ WriteResult<nlohmann::json> update_chart(const sqlite::Connection& db, std::int6
         if (patch.is_default == 1) {
           if (auto r = run(db, kClearDefaults); !r) return r;
         }
-        return update_present_fields(db, "chart_configurations",
-                                     {{"label", nullable(patch.label)},
-                                      {"chart_type", nullable(patch.chart_type)},
-                                      {"date_range_months", nullable(patch.date_range_months)},
-                                      {"is_default", nullable(patch.is_default)},
-                                      {"sandbox_session_id", nullable(patch.sandbox_session_id)},
-                                      {"notes", nullable(patch.notes)}},
-                                     id);
+        // A chart's update only ever sets what it is given.
+        RowPatch fields;
+        fields.put_given("label", patch.label);
+        fields.put_given("chart_type", patch.chart_type);
+        fields.put_given("date_range_months", patch.date_range_months);
+        fields.put_given("is_default", patch.is_default);
+        fields.put_given("sandbox_session_id", patch.sandbox_session_id);
+        fields.put_given("notes", patch.notes);
+        return update_patch_fields(db, "chart_configurations", kChartKeys, fields, id);
       },
       [&] { return get_chart(db, id); });
 }

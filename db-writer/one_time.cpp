@@ -85,6 +85,22 @@ WriteResult<nlohmann::json> get_transfer(const sqlite::Connection& db, std::int6
   return get_row(db, select, id, kTransferKeys, "one_time_transfers");
 }
 
+namespace {
+// A transfer written (created or changed) is read back only when it moves
+// money between two accounts: from an account to itself it would show as a
+// planned item that does nothing. Checked on the stored row, so a change of
+// either side alone is held to it too; the caller's transaction undoes the write.
+WriteResult<nlohmann::json> read_back_transfer(const sqlite::Connection& db, std::int64_t id) {
+  auto same = query_int64(db, "SELECT COUNT(*) FROM one_time_transfers WHERE id = ?1 AND from_account_id = to_account_id",
+                          {id});
+  if (!same) return std::unexpected(same.error());
+  if (*same != 0)
+    return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::not_allowed, "to_account_id",
+                                      "a transfer cannot go from an account to itself"));
+  return get_transfer(db, id);
+}
+}  // namespace
+
 WriteResult<nlohmann::json> insert_expense(const sqlite::Connection& db, const NewOneTimeExpense& in) {
   return insert_item(
       db, in.planned_month,
@@ -122,7 +138,7 @@ WriteResult<nlohmann::json> insert_transfer(const sqlite::Connection& db, const 
                    {in.label, in.amount, month, nullable(in.from_account_id), nullable(in.to_account_id),
                     nullable(in.sandbox_session_id), nullable(in.notes)});
       },
-      get_transfer);
+      read_back_transfer);
 }
 
 const KindColumns& columns_of(Kind kind) {
@@ -145,7 +161,7 @@ WriteResult<nlohmann::json> update_item(const sqlite::Connection& db, Kind kind,
     if (auto r = check_transfer_amount(*amount); !r) return std::unexpected(r.error());
   }
   return update_patch_row(db, id, fmt::format("SELECT id FROM {} WHERE id = ?1", k.table), k.table, k.table,
-                          k.fields, patch, k.get);
+                          k.fields, patch, kind == Kind::transfer ? read_back_transfer : k.get);
 }
 
 WriteResult<void> delete_item(const sqlite::Connection& db, Kind kind, std::int64_t id) {

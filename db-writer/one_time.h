@@ -74,6 +74,10 @@ const KindColumns& columns_of(Kind kind);
 
 
 
+// A transfer from an account to itself is refused, when created and when
+// changed: "a transfer cannot go from an account to itself" (rule not_allowed,
+// field to_account_id).
+//
 // Normalizes a given month of the kind's fields (and refuses a negative
 // transfer amount), then changes the existing item ("<table> <id> not found"
 // otherwise) and answers its row. An item never changes layer.

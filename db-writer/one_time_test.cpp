@@ -36,7 +36,7 @@ const Kind kKinds[] = {
      one_time::get_income},
     {"one_time_transfers", "from_account_id",
      [](const auto& db, auto label, double amount, auto month, auto sandbox, auto account) {
-       return one_time::insert_transfer(db, {label, amount, month, account, account, sandbox, {}});
+       return one_time::insert_transfer(db, {label, amount, month, account, {}, sandbox, {}});
      },
      one_time::get_transfer},
 };
@@ -63,8 +63,16 @@ TEST_F(OneTimeStore, InsertNormalisesTheMonthAndStoresValuesAsGiven) {
     EXPECT_EQ((*full)["sandbox_session_id"], 1) << k.table;
     EXPECT_EQ(*k.get(db, (*full)["id"].get<std::int64_t>()), *full) << k.table;
   }
-  // A transfer may name the same account twice.
-  EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM one_time_transfers WHERE from_account_id = to_account_id"), 1);
+}
+
+// A transfer from an account to itself moves nothing: refused, and no row kept.
+TEST_F(OneTimeStore, ATransferNeedsTwoDifferentAccounts) {
+  auto account = insert(db, "accounts", "name", "'Checking'");
+  auto same = one_time::insert_transfer(db, {"Loop", 5, "2030-06", account, account, {}, {}});
+  ASSERT_FALSE(same);
+  EXPECT_EQ(same.error(), rule_error(ErrorCode::invalid, ErrorRule::not_allowed, "to_account_id",
+                                     "a transfer cannot go from an account to itself"));
+  EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM one_time_transfers"), 0);
 }
 
 TEST_F(OneTimeStore, RefusalsLeaveNoRow) {

@@ -6,28 +6,6 @@
 
 namespace tillora {
 
-WriteResult<void> update_present_fields(const sqlite::Connection& db, std::string_view table,
-                                        const std::vector<PatchColumn>& columns, std::int64_t id) {
-  std::string sets;
-  std::vector<sqlite::Value> params;
-  for (const PatchColumn& c : columns) {
-    if (!sets.empty()) sets += ", ";
-    params.push_back(c.value);
-    const std::size_t value_index = params.size();
-    if (c.clearable) {
-      params.emplace_back(std::int64_t{c.present ? 1 : 0});
-      sets += fmt::format("{0} = CASE WHEN ?{1} THEN ?{2} ELSE {0} END", c.column, params.size(), value_index);
-    } else {
-      sets += fmt::format("{0} = COALESCE(?{1}, {0})", c.column, value_index);
-    }
-  }
-  params.emplace_back(id);
-  // Only the program's own fixed column and table names enter the text.
-  const std::string sql = fmt::format("UPDATE {} SET {} WHERE id = ?{}", table, sets, params.size());
-  return run(db, sql, params);
-}
-
-
 void RowPatch::put(std::string_view key, sqlite::Value value) {
   for (auto& [k, v] : fields_) {
     if (k == key) {
@@ -75,8 +53,7 @@ WriteResult<void> update_patch_fields(const sqlite::Connection& db, std::string_
                                       std::span<const KeyColumn> fields, const RowPatch& patch, std::int64_t id) {
   std::string sets;
   std::vector<sqlite::Value> params;
-  for (const KeyColumn& f : fields) {
-    if (f.edit != Edit::update) continue;
+  for (const KeyColumn& f : updatable(fields)) {
     if (!sets.empty()) sets += ", ";
     if (const sqlite::Value* v = patch.find(f.key)) {
       params.push_back(*v);

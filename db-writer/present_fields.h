@@ -1,8 +1,9 @@
 // The update of one row from a patch: a column whose field is given is set
 // (to its value, or to NULL where the field can empty it) and every other
-// one left as it is. A record's update goes by its field declaration
-// (RowPatch, update_patch_fields); a row of settings or a chart names its
-// columns one by one (PatchColumn, update_present_fields).
+// one left as it is. Every update goes by its record's field declaration
+// (RowPatch, update_patch_fields): the command layer fills the patch from a
+// body by the same declaration (app/required_keys.h `body_patch`), or a
+// store module from a typed patch of its own (settings, charts).
 #pragma once
 
 #include "db-writer/row_steps.h"
@@ -16,20 +17,6 @@
 
 namespace tillora {
 
-struct PatchColumn {
-  std::string_view column;  // the program's own fixed name, never input
-  sqlite::Value value;      // NULL leaves the column (unless `clearable`)
-  bool clearable = false;   // the field can empty the column
-  bool present = false;     // with `clearable`: the field was given
-};
-
-// Runs "UPDATE <table> SET <column> = COALESCE(?i, <column>), ... WHERE id = ?n"
-// (a clearable column: "CASE WHEN ?flag THEN ?i ELSE <column> END") with the
-// columns' values and the id. The statement runs even when no field is
-// present, so the table's update triggers still fire.
-WriteResult<void> update_present_fields(const sqlite::Connection& db, std::string_view table,
-                                        const std::vector<PatchColumn>& columns, std::int64_t id);
-
 // The given fields of one update, by field key: a value sets the column, a
 // NULL empties it, and a key not given leaves it. The command layer fills it
 // from a record's field declaration (which refuses NULL for a required field).
@@ -37,6 +24,11 @@ class RowPatch {
  public:
   // Gives the field `key`, replacing an earlier value.
   void put(std::string_view key, sqlite::Value value);
+  // Gives the field `key` when `value` holds one; none leaves it not given.
+  template <class T>
+  void put_given(std::string_view key, const std::optional<T>& value) {
+    if (value) put(key, *value);
+  }
   // The given value, or nullptr when the field is not given.
   const sqlite::Value* find(std::string_view key) const;
   bool given(std::string_view key) const { return find(key) != nullptr; }

@@ -17,34 +17,6 @@ constexpr std::string_view kTable =
     "INSERT INTO t (id, name, amount, ends) VALUES (1, 'rent', 900, '2025-01-01');"
     "INSERT INTO t (id, name, amount, ends) VALUES (2, 'other', 5, '2026-01-01');";
 
-// What each kind of field does to its column: a value sets it, an absent one
-// leaves it; a clearable field empties its column only when it is given.
-TEST(UpdatePresentFields, SetsPresentFieldsLeavesAbsentOnesAndClearsOnlyWhenGiven) {
-  struct Case {
-    const char* what;
-    std::vector<PatchColumn> columns;
-    const char* row;  // name|amount|ends of row 1 afterwards
-  } cases[] = {
-      {"nothing present", {{"name", nullptr}, {"amount", nullptr}, {"ends", nullptr, true, false}},
-       "rent|900.0|2025-01-01"},
-      {"one set, others left", {{"name", "home"}, {"amount", nullptr}}, "home|900.0|2025-01-01"},
-      {"clearable set", {{"amount", 950.0}, {"ends", "2027-01-01", true, true}}, "rent|950.0|2027-01-01"},
-      {"clearable emptied", {{"ends", nullptr, true, true}}, "rent|900.0|-"},
-      {"clearable absent", {{"name", "flat"}, {"ends", nullptr, true, false}}, "flat|900.0|2025-01-01"},
-  };
-  for (const auto& c : cases) {
-    TempDir dir;
-    auto db = make_db(dir.file("t.db"), kTable);
-    auto r = update_present_fields(db, "t", c.columns, 1);
-    ASSERT_TRUE(r.has_value()) << c.what << ": " << error_detail(r.error());
-    EXPECT_EQ(text(db, "SELECT name || '|' || printf('%.1f', amount) || '|' || ifnull(ends, '-') FROM t WHERE id = 1"),
-              c.row)
-        << c.what;
-    EXPECT_EQ(text(db, "SELECT name || '|' || amount || '|' || ends FROM t WHERE id = 2"), "other|5.0|2026-01-01")
-        << c.what;
-  }
-}
-
 // The update by a field declaration: a given value sets its column, a given
 // NULL empties it, a field not given keeps it, and only the declared
 // updatable columns (under their column names) are ever written.

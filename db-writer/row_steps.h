@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <span>
@@ -39,6 +40,13 @@ struct KeyColumn {
            kind == ColumnKind::optional_text;
   }
 };
+
+// The fields an update may change, in their declared order: the one filter
+// behind the update statement, the patch read from a body and the body keys
+// an operation lists.
+inline auto updatable(std::span<const KeyColumn> fields) {
+  return fields | std::views::filter([](const KeyColumn& f) { return f.edit == Edit::update; });
+}
 
 // "SELECT <the columns in order> FROM <table> WHERE id = ?1<and_where>"; the
 // program's own names only.

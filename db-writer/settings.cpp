@@ -19,11 +19,12 @@ constexpr std::string_view kReadBack =
     "SELECT id, birth_year, projection_end_year, default_account_id, created_at, updated_at "
     "FROM user_settings WHERE id = ?1";
 
-constexpr KeyColumn kReadBackKeys[] = {
+// The row's fields, and what an update may change.
+constexpr KeyColumn kSettingsFields[] = {
     {"id", ColumnKind::integer},
-    {"birth_year", ColumnKind::optional_integer},
-    {"projection_end_year", ColumnKind::integer},
-    {"default_account_id", ColumnKind::optional_integer},
+    {"birth_year", ColumnKind::optional_integer, Edit::update},
+    {"projection_end_year", ColumnKind::integer, Edit::update},
+    {"default_account_id", ColumnKind::optional_integer, Edit::update},
     {"created_at", ColumnKind::text},
     {"updated_at", ColumnKind::text},
 };
@@ -58,16 +59,16 @@ std::expected<nlohmann::json, Error> update_settings(const sqlite::Connection& d
   auto id = query_int64(db, "SELECT id FROM user_settings ORDER BY id LIMIT 1");
   if (!id) return std::unexpected(invalid_error("user settings not initialised"));
 
-  const auto& account = patch.default_account_id;
-  if (auto r = update_present_fields(db, "user_settings",
-                                     {{"birth_year", nullable(patch.birth_year)},
-                                      {"projection_end_year", nullable(patch.projection_end_year)},
-                                      {"default_account_id", bound_value(account), true, account.given()}},
-                                     *id);
-      !r)
+  // The birth year and the horizon are only ever set; the default account
+  // can also be emptied.
+  RowPatch fields;
+  fields.put_given("birth_year", patch.birth_year);
+  fields.put_given("projection_end_year", patch.projection_end_year);
+  if (patch.default_account_id.given()) fields.put("default_account_id", bound_value(patch.default_account_id));
+  if (auto r = update_patch_fields(db, "user_settings", kSettingsFields, fields, *id); !r)
     return std::unexpected(r.error());
 
-  auto row = read_back(db, kReadBack, {*id}, kReadBackKeys);
+  auto row = read_back(db, kReadBack, {*id}, kSettingsFields);
   if (!row) return row;
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());
   return row;

@@ -13,8 +13,6 @@ TEST(NormalizeMonth, AcceptsAndCutsToTheMonth) {
       {"2024-05", "2024-05-01"},
       {"  2024-05 \t", "2024-05-01"},
       {"2024-05-17", "2024-05-01"},
-      {"2024-05-17-extra", "2024-05-01"},
-      {"2024-12-xx", "2024-12-01"},
       {"\xC2\xA0" "2024-01" "\xE3\x80\x80", "2024-01-01"},  // NBSP before, ideographic space after
   };
   for (const auto& c : cases) {
@@ -42,6 +40,12 @@ TEST(NormalizeMonth, RefusesWithTheTrimmedText) {
       {"2024-+5", "bad month: 2024-+5"},
       {"-202-05", "bad month: -202-05"},
       {"2024-05x", "bad month: 2024-05x"},
+      // Nothing but a month or a real date: a day no month has, year 0, or
+      // anything after the month would be stored as a month never named.
+      {"2027-01-32", "bad month: 2027-01-32"},
+      {"0000-01", "bad month: 0000-01"},
+      {"2024-05-17-extra", "bad month: 2024-05-17-extra"},
+      {"2024-12-xx", "bad month: 2024-12-xx"},
   };
   for (const auto& c : cases) {
     auto r = normalize_month(c.in);

@@ -42,12 +42,9 @@ std::string month_text(int year, unsigned month) {
 std::string_view date_parse_failure_text(DateParseFailure f) {
   switch (f) {
     case DateParseFailure::OutOfRange: return "input is out of range";
-    case DateParseFailure::Impossible: return "no possible date and time matching input";
-    case DateParseFailure::NotEnough: return "input is not enough for unique date and time";
     case DateParseFailure::Invalid: return "input contains invalid characters";
     case DateParseFailure::TooShort: return "premature end of input";
     case DateParseFailure::TooLong: return "trailing input";
-    case DateParseFailure::BadFormat: return "bad or unsupported format string";
   }
   return "";
 }
@@ -169,18 +166,13 @@ std::string_view trim_unicode(std::string_view s) {
 
 std::expected<std::string, std::string> normalize_month_text(std::string_view text) {
   const std::string_view t = trim_unicode(text);
-  auto bad = [&] { return std::unexpected("bad month: " + std::string(t)); };
-  const std::size_t dash = t.find('-');
-  if (dash == std::string_view::npos) return bad();
-  const std::string_view year = t.substr(0, dash);
-  std::string_view month = t.substr(dash + 1);
-  if (std::size_t second = month.find('-'); second != std::string_view::npos) month = month.substr(0, second);
-  // Digits and a real month only: one stored "2025-13" would make every later
-  // projection fail to load.
-  if (year.size() != 4 || month.size() != 2 || !all_digits(year) || !all_digits(month)) return bad();
-  const int m = (month[0] - '0') * 10 + (month[1] - '0');
-  if (m < 1 || m > 12) return bad();
-  return std::string(year) + "-" + std::string(month) + "-01";
+  // Only "YYYY-MM" or a real "YYYY-MM-DD": a day no month has ("2027-01-32")
+  // or a year 0 would otherwise be stored as some month the person never
+  // named, and one stored "2025-13" would make every later projection fail
+  // to load.
+  const std::string date = t.size() == 7 ? std::string(t) + "-01" : std::string(t);
+  if (!is_full_date(date) || date.starts_with("0000")) return std::unexpected("bad month: " + std::string(t));
+  return date.substr(0, 7) + "-01";
 }
 
 // ---- stored key -----------------------------------------------------------------

@@ -5,8 +5,8 @@
 // purpose, one per purpose, and each keeps its own refusal:
 //   date          "%Y-%m-%d", the day kept                     `parse_ymd`
 //   request month "YYYY-MM" (seven bytes) or a date            `parse_request_month`
-//   month to store trimmed "YYYY-MM", anything after a second
-//                 hyphen dropped, written "YYYY-MM-01"         `normalize_month_text`
+//   month to store trimmed "YYYY-MM" or a real "YYYY-MM-DD",
+//                 year 0001..9999, written "YYYY-MM-01"        `normalize_month_text`
 //   stored key    the month after a "YYYY-MM..." key, read
 //                 leniently                                    `next_month_key`
 //   full date     exactly "YYYY-MM-DD", a real date            `is_full_date`
@@ -42,17 +42,12 @@ inline unsigned month_number(const Date& d) { return unsigned(d.month()); }
 
 // ---- date: "%Y-%m-%d" -------------------------------------------------------
 
-// Why a "%Y-%m-%d" text did not parse. The fixed pattern can only fail in the
-// first four ways; the others complete the set of texts that a date failure
-// can show.
+// Why a "%Y-%m-%d" text did not parse.
 enum class DateParseFailure {
-  OutOfRange,
-  Impossible,
-  NotEnough,
-  Invalid,
-  TooShort,
-  TooLong,
-  BadFormat,
+  OutOfRange,  // a number too large, a month or day outside its range, a date that does not exist
+  Invalid,     // a character where a digit or the hyphen belongs
+  TooShort,    // the text ends early
+  TooLong,     // something follows the day
 };
 std::string_view date_parse_failure_text(DateParseFailure f);
 
@@ -71,8 +66,8 @@ std::expected<Date, std::string> parse_request_month(std::string_view text);
 // ---- month to store -----------------------------------------------------------
 
 // The stored month text of a request month: trimmed of Unicode white space,
-// four digits, "-", a month 01..12, and anything after a second "-" dropped;
-// the result is "YYYY-MM-01". Anything else is refused with
+// either "YYYY-MM" (a month 01..12) or a date "YYYY-MM-DD" that exists, the
+// year from 0001; the result is "YYYY-MM-01". Anything else is refused with
 // "bad month: <trimmed text>".
 std::expected<std::string, std::string> normalize_month_text(std::string_view text);
 

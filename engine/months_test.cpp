@@ -27,9 +27,9 @@ TEST(MonthsTest, DateGrammar) {
   struct Case {
     const char* text;
     std::optional<Date> date;
-    DateParseFailure failure;
+    std::optional<DateParseFailure> failure;
   };
-  const DateParseFailure none = DateParseFailure::BadFormat;
+  const std::nullopt_t none = std::nullopt;
   const Case cases[] = {
       {"2025-03-15", ymd(2025, 3, 15), none},
       {"2025-3-5", ymd(2025, 3, 5), none},
@@ -56,7 +56,7 @@ TEST(MonthsTest, DateGrammar) {
       EXPECT_EQ(*got, *c.date) << c.text;
     } else {
       ASSERT_FALSE(got.has_value()) << c.text;
-      EXPECT_EQ(got.error(), c.failure) << c.text;
+      EXPECT_EQ(got.error(), *c.failure) << c.text;
     }
   }
 }
@@ -80,7 +80,20 @@ TEST(MonthsTest, MonthToStoreGrammar) {
       {"2025-03-15", "2025-03-01"},
       {"  2025-03-15\t", "2025-03-01"},
       {"\xC2\xA0" "2025-12" "\xE3\x80\x80", "2025-12-01"},
-      {"2025-03-anything", "2025-03-01"},
+      {"2024-02-29", "2024-02-01"},
+      {"0001-01", "0001-01-01"},
+      {"9999-12-31", "9999-12-01"},
+      // What cannot be a month: a day no month has, year 0, anything after a day.
+      {"2027-01-32", "bad month: 2027-01-32"},
+      {"2025-02-29", "bad month: 2025-02-29"},
+      {"2025-03-00", "bad month: 2025-03-00"},
+      {"0000-01", "bad month: 0000-01"},
+      {"0000-01-15", "bad month: 0000-01-15"},
+      {"2025-03-anything", "bad month: 2025-03-anything"},
+      {"2025-03-15-extra", "bad month: 2025-03-15-extra"},
+      {"2025-03-5", "bad month: 2025-03-5"},
+      {"2025-03-", "bad month: 2025-03-"},
+      {"+202-03", "bad month: +202-03"},
       {"2025-3", "bad month: 2025-3"},
       {"2025-13", "bad month: 2025-13"},
       {"2025-00", "bad month: 2025-00"},

@@ -61,6 +61,8 @@ std::string_view error_rule_name(ErrorRule rule) {
       return "busy";
     case ErrorRule::not_allowed:
       return "not_allowed";
+    case ErrorRule::too_long:
+      return "too_long";
   }
   return "none";
 }

@@ -63,6 +63,7 @@ enum class ErrorRule : std::uint8_t {
   missing_reference,  // SQLite refused a FOREIGN KEY
   busy,               // SQLite was busy or the table locked
   not_allowed,        // SQLite refused a CHECK (field when the column is known)
+  too_long,           // a text longer than `high` characters
 };
 
 // The rule's own name as the page reads it ("required", "not_found", ...).

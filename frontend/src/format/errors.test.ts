@@ -50,6 +50,12 @@ describe('a refusal in plain words, by its rule', () => {
     ['not_allowed', { reason: 'database', rule: 'not_allowed', field: 'frequency' }, "That frequency can't be used here."],
     ['not_allowed', { reason: 'database', rule: 'not_allowed' }, "That value can't be used here."],
     ['busy', { reason: 'database', rule: 'busy' }, 'Tillora is busy saving something else. Try again in a moment.'],
+    ['out_of_range', { reason: 'invalid', rule: 'out_of_range', field: 'cc_closing_day', low: 1, high: 31 },
+      'Enter a statement closing day between 1 and 31.'],
+    ['not_allowed', { reason: 'invalid', rule: 'not_allowed', field: 'to_account_id' },
+      'A transfer needs two different accounts.'],
+    ['too_long', { reason: 'refused', rule: 'too_long', field: 'notes', high: 4000 },
+      'The notes can be at most 4,000 characters long.'],
   ])('%s: %j', (_rule, object, plain) => {
     expect(plainError(refusal(object))).toBe(plain);
   });
@@ -76,6 +82,8 @@ describe('a refusal in plain words, by its rule', () => {
       message: 'amount is too large' }, 'Amount is too large.'],
     ['too_early on another field', { reason: 'invalid', rule: 'too_early', field: 'start_month',
       message: 'start month is too early' }, 'Start month is too early.'],
+    ['too_long with no bound', { reason: 'refused', rule: 'too_long', field: 'label',
+      message: 'label is too long' }, 'Label is too long.'],
     ['too_late with no bound', { reason: 'invalid', rule: 'too_late', field: 'projection_end_year',
       message: 'projection_end_year is too late' }, 'Projection_end_year is too late.'],
     ['a database failure whose rule lacks its field', { reason: 'database', rule: 'negative',

@@ -72,6 +72,8 @@ const fieldWords: Record<string, string> = {
   loan_origination_date: 'loan start date',
   event_type: 'kind of item',
   mode: 'payment mode',
+  cc_closing_day: 'statement closing day',
+  cc_payment_day: 'payment due day',
 };
 
 // The words of the records a refusal may find missing.
@@ -156,7 +158,10 @@ function ruleWords({ rule, field, low, high }: Refusal): string | null {
     case 'missing_reference':
       return 'An account or item this refers to no longer exists. Choose it again and save.';
     case 'not_allowed':
+      if (field === 'to_account_id') return 'A transfer needs two different accounts.';
       return words ? `That ${words} can't be used here.` : "That value can't be used here.";
+    case 'too_long':
+      return words && high !== undefined ? `The ${words} can be at most ${grouped.format(high)} characters long.` : null;
     case 'busy':
       return 'Tillora is busy saving something else. Try again in a moment.';
     default:
