@@ -3,6 +3,7 @@
 #include "server/routes.h"
 #include "server/static_files.h"
 
+#include "schema/testdata/files.h"
 #include "schema/testdata/fixtures.h"
 
 #include <fmt/format.h>
@@ -248,6 +249,47 @@ TEST_F(ServerOverHttp, CreatesAMissingDatabaseAtStartAndAnswersCommands) {
   ASSERT_TRUE(patched);
   EXPECT_EQ(patched->status, 200);
   EXPECT_EQ(json::parse(patched->body)["birth_year"], 1981);
+}
+
+// The server's start-up is the window's: a current file with a damaged page
+// is found before anything writes into it, and every command is refused with
+// the start-up's plain words while the file stays as it was.
+TEST_F(ServerOverHttp, ADamagedFileFoundAtStartUpRefusesEveryCommand) {
+  const std::string db = testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string();
+  std::int64_t page = 0, size = 0;
+  {
+    auto c = sqlite::Connection::open(db, sqlite::OpenMode::read_only);
+    ASSERT_TRUE(c);
+    auto st = c->prepare("SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master WHERE name = 'bills'");
+    ASSERT_TRUE(st && st->step().value_or(false));
+    page = st->column_int64(0).value();
+    size = st->column_int64(1).value();
+  }
+  std::string bytes = testdata::file_bytes(db);
+  ASSERT_GT(page, 1);
+  bytes.replace(std::size_t((page - 1) * size), std::size_t(size), std::size_t(size), '\x5a');
+  testdata::put_bytes(db, bytes);
+
+  start(db);
+  const struct {
+    const char* method;
+    const char* path;
+    const char* body;
+  } calls[] = {
+      {"GET", "/settings", ""},
+      {"PATCH", "/settings", R"({"birth_year": 1981})"},
+      {"POST", "/accounts", R"({"name": "Checking", "type": "checking", "current_balance": 10})"},
+  };
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.path);
+    auto r = call(c.method, c.path, c.body);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    const json answer = json::parse(r->body);
+    EXPECT_EQ(answer["code"], "data_file_damaged");
+    EXPECT_THAT(answer["detail"].get<std::string>(), ::testing::HasSubstr("is damaged"));
+  }
+  EXPECT_EQ(testdata::file_bytes(db), bytes) << "nothing was written into the damaged file";
 }
 
 TEST_F(ServerOverHttp, FailuresAreStatusesWithDetailAndCode) {
