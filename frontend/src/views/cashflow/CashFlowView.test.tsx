@@ -118,7 +118,7 @@ describe('CashFlowView', { timeout: 20_000 }, () => {
     renderView();
     for (const [label, type] of [['Pension', 'income'], ['Salary — Paycheck 2', 'paycheck']]) {
       const row = (await screen.findByText(label)).closest('li')!;
-      const tick = row.querySelector<HTMLButtonElement>('button[aria-label="Mark complete"]')!;
+      const tick = row.querySelector<HTMLButtonElement>('button[aria-label^="Mark complete"]')!;
       await act(async () => fireEvent.click(tick));
       expect(api.markComplete).toHaveBeenLastCalledWith(type, 12, '2027-03-01');
     }
