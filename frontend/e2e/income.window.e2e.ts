@@ -76,6 +76,6 @@ describe('the Income view in the application window', () => {
     await navigate(w, 'Events');
     await w.text('No income events yet — add a bonus, gift, or one-time deposit.');
     await navigate(w, 'Settings');
-    await w.text('Configure your projection horizon, display preferences, and default account.');
+    await w.text('Configure your projection horizon and display preferences.');
   });
 });

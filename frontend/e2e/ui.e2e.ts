@@ -118,7 +118,9 @@ describe('a database the interface cannot read', () => {
     await session?.close();
   });
 
-  it('after the retries shows the error and a way to try again, never the welcome', async () => {
+  // The server holds its commands behind the start-up gate as the window
+  // does: the newer file is a lasting problem, told at once in plain words.
+  it('shows the start-up\'s words at once and a way to try again, never the welcome', async () => {
     const consoleErrors: string[] = [];
     page.on('console', (m) => {
       if (m.type() === 'error') consoleErrors.push(m.text());
@@ -127,8 +129,9 @@ describe('a database the interface cannot read', () => {
     expect(await page.getByRole('progressbar').count()).toBe(1);
     const alert = page.getByRole('alert');
     await alert.waitFor({ timeout: 30_000 });
-    expect(await alert.textContent()).toMatch(/open db: .*99/);
-    expect(consoleErrors.some((t) => t.startsWith('Boot failed after retries:'))).toBe(true);
+    expect(await alert.textContent()).toContain('This data file is from a newer version of Tillora');
+    expect(await alert.textContent()).toMatch(/schema v99/);
+    expect(consoleErrors.some((t) => t.startsWith('Boot failed:'))).toBe(true);
     expect(await page.getByText('Welcome to Tillora').count()).toBe(0);
     writeFileSync(path.join(artifacts, 'boot-error.png'), await page.screenshot());
     await page.getByRole('button', { name: 'Try again' }).click();
