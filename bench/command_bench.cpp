@@ -5,9 +5,20 @@
 // The file holds the realistic model of realistic_model.h (scale 1, amounts
 // scheduled over 480 months), stored command by command; `project` with an
 // empty request runs from the current month to January of the horizon year
-// (about 40 years), as the Dashboard asks for it.
+// (about 40 years), as the Dashboard asks for it. TILLORA_BENCH_SCALE=N
+// seeds the model at scale N (2: a heavier household, twice the accounts and
+// bills and about 600 amount changes).
+//
+// BM_ProjectLoad, BM_ProjectEngine and BM_ProjectText split `project` into
+// its three steps on the same file and span: reading the model (a read-only
+// opening with its version check, then the loaders), the engine, and the
+// document written as text.
+#include "answers/projection_json.h"
+#include "app/context.h"
 #include "app/dispatch.h"
 #include "bench/realistic_db.h"
+#include "db-loader/readers.h"
+#include "engine/projection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +39,7 @@ void run_command(benchmark::State& state, std::string_view command, const json& 
       state.SkipWithError(a.message().c_str());
       return;
     }
-    bytes = a.json_text().size();  // the answer as the caller receives it
+    bytes = std::move(a).json_text().size();  // the answer as the caller receives it
   }
   state.counters["bytes"] = double(bytes);
 }
@@ -45,6 +56,52 @@ BENCHMARK(BM_GetSettingsCommand)->Unit(benchmark::kMicrosecond);
 void BM_ListBillsCommand(benchmark::State& state) { run_command(state, "list_bills", json::object()); }
 BENCHMARK(BM_ListBillsCommand)->Unit(benchmark::kMicrosecond);
 
+// The span `project` covers with an empty request: this month to January of
+// the horizon year.
+struct Span {
+  Date start;
+  Date end;
+};
+
+Span project_span(const std::string& path) {
+  const Date today = local_today();
+  const Date start{today.year(), today.month(), std::chrono::day{1}};
+  const auto year = read_projection_end_year(path);
+  return {start, Date{std::chrono::year{int(year.value_or(2069))}, std::chrono::January, std::chrono::day{1}}};
+}
+
+std::string db_file() { return std::getenv("TILLORA_DB"); }
+
+void BM_ProjectLoad(benchmark::State& state) {
+  const std::string path = db_file();
+  const Span span = project_span(path);
+  for (auto _ : state) {
+    auto inputs = load_projection_inputs(path, span.start, std::nullopt);
+    if (!inputs) return state.SkipWithError(error_detail(inputs.error()).c_str());
+    benchmark::DoNotOptimize(inputs);
+  }
+}
+BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectEngine(benchmark::State& state) {
+  const std::string path = db_file();
+  const Span span = project_span(path);
+  const auto inputs = load_projection_inputs(path, span.start, std::nullopt);
+  if (!inputs) return state.SkipWithError(error_detail(inputs.error()).c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(run_projection(*inputs, span.start, span.end, std::nullopt));
+}
+BENCHMARK(BM_ProjectEngine)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectText(benchmark::State& state) {
+  const std::string path = db_file();
+  const Span span = project_span(path);
+  const auto inputs = load_projection_inputs(path, span.start, std::nullopt);
+  if (!inputs) return state.SkipWithError(error_detail(inputs.error()).c_str());
+  const ProjectionResult result = run_projection(*inputs, span.start, span.end, std::nullopt);
+  for (auto _ : state) benchmark::DoNotOptimize(projection_json_text(result));
+}
+BENCHMARK(BM_ProjectText)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,7 +109,8 @@ int main(int argc, char** argv) {
   const char* dir = mkdtemp(dir_template);
   if (dir == nullptr) return 1;
   const std::string path = std::string(dir) + "/tillora.db";
-  tillora::bench::seed_realistic_database(path, 1, 480);
+  const char* scale = std::getenv("TILLORA_BENCH_SCALE");
+  tillora::bench::seed_realistic_database(path, scale != nullptr ? std::atoi(scale) : 1, 480);
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,7 @@
 // `project` over HTTP against its floor: the same tillora-server sending a
 // static file of the same size (the projection's own text, saved once).
 //
-//   node bench/http_ratio.mjs [BUILD_DIR] [PAIRS]
+//   node bench/http_ratio.mjs [BUILD_DIR] [PAIRS] [SCALE]
 //
 // Seeds the realistic household (bench/seed_realistic_db) into a temporary
 // file, starts tillora-server on it with a port of the system's choosing, then
@@ -12,7 +12,9 @@
 // Each request carries the headers a browser's fetch sends, compression
 // offered included, and a body that arrives encoded is decoded before the
 // clock stops, as a page would have to; the same run repeats without an
-// offered encoding, as a plain client asks.
+// offered encoding, as a plain client asks, and once more with a new
+// connection for every request. SCALE (default 1) seeds a heavier household
+// (2: twice the accounts and bills, about 600 amount changes).
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
@@ -23,6 +25,7 @@ import { performance } from 'node:perf_hooks';
 
 const build = resolve(process.argv[2] ?? process.env.TILLORA_BUILD_DIR ?? 'build');
 const pairs = Number(process.argv[3] ?? 300);
+const scale = Number(process.argv[4] ?? 1);
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -111,23 +114,25 @@ try {
   const db = join(dir, 'tillora.db');
   const staticDir = join(dir, 'static');
   mkdirSync(staticDir);
-  execFileSync(join(build, 'bench/seed_realistic_db'), [db], { stdio: 'inherit' });
+  execFileSync(join(build, 'bench/seed_realistic_db'), [db, String(scale)], { stdio: 'inherit' });
   const started = startServer(db, staticDir);
   server = started.server;
   const port = await started.port;
   const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+  const fresh = new http.Agent({ keepAlive: false, maxSockets: 1 });
 
   const doc = (await request(agent, port, 'POST', '/projection', '{}', {})).text;
   writeFileSync(join(staticDir, 'projection.json'), doc);
   const fmt = (x) => x.toFixed(3);
-  console.log(`document: ${doc.length} bytes; ${pairs} pairs on one kept-alive connection`);
+  console.log(`document: ${doc.length} bytes (scale ${scale}); ${pairs} pairs`);
 
-  for (const [label, headers] of [
-    ['browser headers', browserHeaders],
-    ['no encoding offered', {}],
+  for (const [label, headers, via] of [
+    ['browser headers, kept-alive connection', browserHeaders, agent],
+    ['no encoding offered, kept-alive connection', {}, agent],
+    ['no encoding offered, a new connection per request', {}, fresh],
   ]) {
-    const project = () => request(agent, port, 'POST', '/projection', '{}', headers);
-    const staticFile = () => request(agent, port, 'GET', '/projection.json', undefined, headers);
+    const project = () => request(via, port, 'POST', '/projection', '{}', headers);
+    const staticFile = () => request(via, port, 'GET', '/projection.json', undefined, headers);
     for (let i = 0; i < 20; i++) {
       await project();
       await staticFile();
@@ -150,6 +155,7 @@ try {
     console.log(`ratio (per pair)   median ${fmt(median(ratios))}`);
   }
   agent.destroy();
+  fresh.destroy();
 } finally {
   if (server) await stopServer(server);
   rmSync(dir, { recursive: true, force: true });
