@@ -13,11 +13,11 @@ let notify: ReturnType<typeof vi.fn<(message: string, kind?: string) => void>>;
 let onSaved: ReturnType<typeof vi.fn<() => void>>;
 let resolveWindow: (w: StatementWindow) => void;
 
-function draw(account = card) {
+function draw(account = card, onClose = () => {}) {
   const store = { notify } as unknown as AppContextValue;
   render(
     <AppContext.Provider value={store}>
-      <QuickBalanceUpdate account={account} onSaved={onSaved} onClose={() => {}} />
+      <QuickBalanceUpdate account={account} onSaved={onSaved} onClose={onClose} />
     </AppContext.Provider>,
   );
 }
@@ -75,5 +75,35 @@ describe('QuickBalanceUpdate of a pay-in-full card', () => {
     expect(notify).toHaveBeenCalledWith('Update failed: This account no longer exists — it may have been deleted. Close this form and try again.', 'error');
     expect(onSaved).not.toHaveBeenCalled();
     expect(screen.getByRole('button', { name: 'Update to $800.00' })).toHaveProperty('disabled', false);
+  });
+});
+
+// A typed balance is never dropped without a word: Escape or a click beside
+// the pop-up asks first; untouched, it closes at once.
+describe('QuickBalanceUpdate closing', () => {
+  const checking = makeAccount({ id: 2, name: 'Checking', type: 'checking', current_balance: 1200 });
+
+  it.each([
+    ['Escape', () => fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' })],
+    ['a click beside it', () => fireEvent.click(screen.getByTestId('quick-update-backdrop'))],
+  ])('%s closes an untouched pop-up at once and asks over a typed balance', async (_how, close) => {
+    const onClose = vi.fn();
+    draw(checking, onClose);
+    await act(async () => close());
+    expect(onClose).toHaveBeenCalledTimes(1);
+    cleanup();
+
+    onClose.mockClear();
+    draw(checking, onClose);
+    fireEvent.change(screen.getByRole('textbox'), { target: { value: '1350' } });
+    await act(async () => close());
+    expect(onClose).not.toHaveBeenCalled();
+    expect(screen.getByText('You have changes that are not saved. Discard them?')).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Keep editing' })));
+    expect((screen.getByRole('textbox') as HTMLInputElement).value).toBe('1350');
+    expect(onClose).not.toHaveBeenCalled();
+    await act(async () => close());
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Discard changes' })));
+    expect(onClose).toHaveBeenCalledTimes(1);
   });
 });

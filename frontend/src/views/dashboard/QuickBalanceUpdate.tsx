@@ -16,6 +16,7 @@ import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../widgets/form';
 import { useLayer } from '../../widgets/layers';
+import { DiscardDialog } from '../../widgets/overlays';
 import { useSubmit } from '../../widgets/useSubmit';
 import { initialBalanceText, pendingSum, quickUpdateTotal, type PendingCharge } from './tiles';
 
@@ -35,7 +36,13 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
   const [baseline, setBaseline] = useState<StatementForm>(emptyStatementForm);
   const typed = useRef(false);
   const { busy, submit } = useSubmit();
-  const layer = useLayer<HTMLDivElement>(true, onClose);
+  // Escape or a click beside the pop-up with something typed asks first, as a
+  // panel does; Cancel is the way to drop it without a word.
+  const [asking, setAsking] = useState(false);
+  const dirty =
+    amount !== initialBalanceText(account) || charges.length > 0 || (typed.current && !sameStatementForm(form, baseline));
+  const requestClose = () => (dirty ? setAsking(true) : onClose());
+  const layer = useLayer<HTMLDivElement>(true, requestClose, { trap: true });
 
   useEffect(() => {
     if (!payInFull) return;
@@ -150,6 +157,15 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
           </Button>
         </div>
       </div>
+      {asking && (
+        <DiscardDialog
+          onKeep={() => setAsking(false)}
+          onDiscard={() => {
+            setAsking(false);
+            onClose();
+          }}
+        />
+      )}
     </div>
   );
 }
