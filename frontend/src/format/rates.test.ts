@@ -1,20 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { percentTextToRate, ratePercentShown, ratePercentText } from './rates';
+import { ratePercentShown, ratePercentText } from './rates';
 
 describe('rates as percentages', () => {
-  it.each([
-    ['19.9', 0.199],
-    ['4.25', 0.0425],
-    ['6.75', 0.0675],
-    ['0', 0],
-    ['150', 1.5],
-    ['', null],
-    ['  ', null],
-    ['.', null],
-  ])('%j is sent as %s', (text, rate) => {
-    expect(percentTextToRate(text)).toBe(rate);
-  });
-
   it.each([
     [0.199, '19.9'],
     [0.0675, '6.75'],

@@ -1,6 +1,6 @@
-// Rates are stored as annual fractions (0.0425) and entered as percentages
-// (4.25). Both directions drop the binary noise of the arithmetic, so 19.9 is
-// sent as 0.199 and 0.0675 shows as 6.75.
+// Rates are stored as annual fractions (0.0425) and shown as percentages
+// (4.25), without the binary noise of the arithmetic: 0.0675 shows as 6.75.
+// A typed rate is read by format/inputRules.ts.
 
 const clean = (n: number) => Number(n.toPrecision(12));
 
@@ -8,13 +8,6 @@ const clean = (n: number) => Number(n.toPrecision(12));
 export function ratePercentText(rate: number | null | undefined): string {
   if (rate === null || rate === undefined || !Number.isFinite(rate)) return '';
   return String(clean(rate * 100));
-}
-
-// The entered percentage as a fraction; a blank field is no rate.
-export function percentTextToRate(text: string | null | undefined): number | null {
-  if (text === null || text === undefined || text.trim() === '') return null;
-  const n = parseFloat(text.replace(/[^0-9.-]/g, ''));
-  return Number.isFinite(n) ? clean(n / 100) : null;
 }
 
 // The fraction as a percentage rounded to hundredths (0.01834 is 1.83).
