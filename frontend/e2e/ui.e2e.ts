@@ -126,7 +126,6 @@ describe('a database the interface cannot read', () => {
       if (m.type() === 'error') consoleErrors.push(m.text());
     });
     await page.goto(`${PAGE_ORIGIN}/index.html`);
-    expect(await page.getByRole('progressbar').count()).toBe(1);
     const alert = page.getByRole('alert');
     await alert.waitFor({ timeout: 30_000 });
     expect(await alert.textContent()).toContain('This data file is from a newer version of Tillora');
@@ -134,7 +133,14 @@ describe('a database the interface cannot read', () => {
     expect(consoleErrors.some((t) => t.startsWith('Boot failed:'))).toBe(true);
     expect(await page.getByText('Welcome to Tillora').count()).toBe(0);
     writeFileSync(path.join(artifacts, 'boot-error.png'), await page.screenshot());
+    // Try again looks at the file afresh: the start-up runs again, is
+    // refused again at once, and says so again.
+    const failures = () => consoleErrors.filter((t) => t.startsWith('Boot failed:')).length;
+    const before = failures();
     await page.getByRole('button', { name: 'Try again' }).click();
-    expect(await page.getByRole('progressbar').count()).toBe(1);
+    await expect.poll(failures).toBe(before + 1);
+    await page.getByRole('alert').waitFor();
+    expect(await page.getByRole('alert').textContent()).toContain('This data file is from a newer version of Tillora');
+    expect(await page.getByText('Welcome to Tillora').count()).toBe(0);
   }, 60_000);
 });
