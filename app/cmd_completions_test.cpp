@@ -90,8 +90,9 @@ TEST_F(CompletionCommands, RefusalsInTheirOrder) {
       EXPECT_EQ(fails(command, {{"eventType", type}, {"eventId", 1}}),
                 fmt::format("{}: invalid: Invalid event_type: {}", command, type));
     // The month comes before the event type, and before the opening.
-    EXPECT_THAT(fails(command, {{"eventType", "loan"}, {"eventId", 1}, {"month", "2030-13"}}),
-                StartsWith("bad month: "));
+    for (const char* month : {"2030-13", "0000-01", "-0001-01-01"})
+      EXPECT_THAT(fails(command, {{"eventType", "loan"}, {"eventId", 1}, {"month", month}}), StartsWith("bad month: "))
+          << month;
     testing::ScopedDbEnv missing(dir_.path() / "missing.db");
     EXPECT_THAT(fails(command, {{"eventType", "bill"}, {"eventId", 1}, {"month", "July"}}), StartsWith("bad month: "));
     EXPECT_THAT(fails(command, {{"eventType", "bill"}, {"eventId", 1}}), StartsWith("open db: "));

@@ -119,6 +119,10 @@ std::expected<Date, std::string> parse_request_month(std::string_view text) {
   if (full.size() == 7) full += "-01";
   auto d = parse_ymd(full);
   if (!d) return std::unexpected(std::string(date_parse_failure_text(d.error())));
+  // A month a command stores (a tick's month) or projects from is one a
+  // stored month can name: no year 0 and none before it.
+  if (int(d->year()) < 1 || int(d->year()) > 9999)
+    return std::unexpected(std::string(date_parse_failure_text(DateParseFailure::OutOfRange)));
   return *d;
 }
 

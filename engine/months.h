@@ -4,7 +4,8 @@
 // A month is held as the date of its first day. The grammars differ on
 // purpose, one per purpose, and each keeps its own refusal:
 //   date          "%Y-%m-%d", the day kept                     `parse_ymd`
-//   request month "YYYY-MM" (seven bytes) or a date            `parse_request_month`
+//   request month "YYYY-MM" (seven bytes) or a date,
+//                 year 0001..9999                              `parse_request_month`
 //   month to store trimmed "YYYY-MM" or a real "YYYY-MM-DD",
 //                 year 0001..9999, written "YYYY-MM-01"        `normalize_month_text`
 //   stored key    the month after a "YYYY-MM..." key, read

@@ -68,6 +68,10 @@ TEST(MonthsTest, RequestMonthGrammarKeepsADatesDayAndGivesTheFailureText) {
   EXPECT_EQ(parse_request_month("2025-13").error(), "input is out of range");
   EXPECT_EQ(parse_request_month("2025-03-15T00").error(), "trailing input");
   EXPECT_EQ(parse_request_month("March").error(), "input contains invalid characters");
+  EXPECT_EQ(parse_request_month("0001-01").value(), ymd(1, 1, 1));
+  EXPECT_EQ(parse_request_month("9999-12-31").value(), ymd(9999, 12, 31));
+  for (const char* outside : {"0000-01", "0000-01-01", "-0001-01-01", "+10000-01-01"})
+    EXPECT_EQ(parse_request_month(outside).error(), "input is out of range") << outside;
 }
 
 TEST(MonthsTest, MonthToStoreGrammar) {
