@@ -40,13 +40,27 @@ export interface SlidePanelProps {
   width?: number;
 }
 
+// Closing a layer that holds typed changes asks first (keep editing /
+// discard): `requestClose` closes at once when nothing is held, else shows
+// `question`, which the layer draws.
+export function useDiscardQuestion(dirty: () => boolean, onClose: () => void) {
+  const [asking, setAsking] = useState(false);
+  const requestClose = () => (dirty() ? setAsking(true) : onClose());
+  const question = asking ? (
+    <DiscardDialog
+      onKeep={() => setAsking(false)}
+      onDiscard={() => {
+        setAsking(false);
+        onClose();
+      }}
+    />
+  ) : null;
+  return { requestClose, question };
+}
+
 export function SlidePanel({ title, onClose, children, width = 480 }: SlidePanelProps) {
   const { scope, dirty, busy } = usePanelEdits();
-  const [asking, setAsking] = useState(false);
-  const requestClose = () => {
-    if (dirty()) setAsking(true);
-    else onClose();
-  };
+  const { requestClose, question } = useDiscardQuestion(dirty, onClose);
   const layer = useLayer<HTMLElement>(true, requestClose, { trap: true });
   useUnsavedCheck(dirty);
   return (
@@ -73,15 +87,7 @@ export function SlidePanel({ title, onClose, children, width = 480 }: SlidePanel
           </FieldsLocked.Provider>
         </EditScopeContext.Provider>
       </aside>
-      {asking && (
-        <DiscardDialog
-          onKeep={() => setAsking(false)}
-          onDiscard={() => {
-            setAsking(false);
-            onClose();
-          }}
-        />
-      )}
+      {question}
     </div>
   );
 }

@@ -16,7 +16,7 @@ import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../widgets/form';
 import { useLayer } from '../../widgets/layers';
-import { DiscardDialog } from '../../widgets/overlays';
+import { useDiscardQuestion } from '../../widgets/overlays';
 import { useSubmit } from '../../widgets/useSubmit';
 import { initialBalanceText, pendingSum, quickUpdateTotal, type PendingCharge } from './tiles';
 
@@ -38,10 +38,9 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
   const { busy, submit } = useSubmit();
   // Escape or a click beside the pop-up with something typed asks first, as a
   // panel does; Cancel is the way to drop it without a word.
-  const [asking, setAsking] = useState(false);
   const dirty =
     amount !== initialBalanceText(account) || charges.length > 0 || (typed.current && !sameStatementForm(form, baseline));
-  const requestClose = () => (dirty ? setAsking(true) : onClose());
+  const { requestClose, question } = useDiscardQuestion(() => dirty, onClose);
   const layer = useLayer<HTMLDivElement>(true, requestClose, { trap: true });
 
   useEffect(() => {
@@ -157,15 +156,7 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
           </Button>
         </div>
       </div>
-      {asking && (
-        <DiscardDialog
-          onKeep={() => setAsking(false)}
-          onDiscard={() => {
-            setAsking(false);
-            onClose();
-          }}
-        />
-      )}
+      {question}
     </div>
   );
 }
