@@ -56,27 +56,21 @@ BENCHMARK(BM_GetSettingsCommand)->Unit(benchmark::kMicrosecond);
 void BM_ListBillsCommand(benchmark::State& state) { run_command(state, "list_bills", json::object()); }
 BENCHMARK(BM_ListBillsCommand)->Unit(benchmark::kMicrosecond);
 
-// The span `project` covers with an empty request: this month to January of
-// the horizon year.
-struct Span {
-  Date start;
-  Date end;
+// The file `project` reads (TILLORA_DB, left pointing at the seeded file),
+// the span it covers with an empty request (this month to January of the
+// horizon year) and the model read from it once.
+struct ProjectModel {
+  std::string path = std::getenv("TILLORA_DB");
+  Date start = current_month(local_today());
+  Date end{std::chrono::year{int(read_projection_end_year(path).value_or(2069))}, std::chrono::January,
+           std::chrono::day{1}};
+  Loaded<ProjectionInputs> inputs = load_projection_inputs(path, start, std::nullopt);
 };
 
-Span project_span(const std::string& path) {
-  const Date today = local_today();
-  const Date start{today.year(), today.month(), std::chrono::day{1}};
-  const auto year = read_projection_end_year(path);
-  return {start, Date{std::chrono::year{int(year.value_or(2069))}, std::chrono::January, std::chrono::day{1}}};
-}
-
-std::string db_file() { return std::getenv("TILLORA_DB"); }
-
 void BM_ProjectLoad(benchmark::State& state) {
-  const std::string path = db_file();
-  const Span span = project_span(path);
+  const ProjectModel model;
   for (auto _ : state) {
-    auto inputs = load_projection_inputs(path, span.start, std::nullopt);
+    auto inputs = load_projection_inputs(model.path, model.start, std::nullopt);
     if (!inputs) return state.SkipWithError(error_detail(inputs.error()).c_str());
     benchmark::DoNotOptimize(inputs);
   }
@@ -84,20 +78,16 @@ void BM_ProjectLoad(benchmark::State& state) {
 BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond);
 
 void BM_ProjectEngine(benchmark::State& state) {
-  const std::string path = db_file();
-  const Span span = project_span(path);
-  const auto inputs = load_projection_inputs(path, span.start, std::nullopt);
-  if (!inputs) return state.SkipWithError(error_detail(inputs.error()).c_str());
-  for (auto _ : state) benchmark::DoNotOptimize(run_projection(*inputs, span.start, span.end, std::nullopt));
+  const ProjectModel model;
+  if (!model.inputs) return state.SkipWithError(error_detail(model.inputs.error()).c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(run_projection(*model.inputs, model.start, model.end, std::nullopt));
 }
 BENCHMARK(BM_ProjectEngine)->Unit(benchmark::kMillisecond);
 
 void BM_ProjectText(benchmark::State& state) {
-  const std::string path = db_file();
-  const Span span = project_span(path);
-  const auto inputs = load_projection_inputs(path, span.start, std::nullopt);
-  if (!inputs) return state.SkipWithError(error_detail(inputs.error()).c_str());
-  const ProjectionResult result = run_projection(*inputs, span.start, span.end, std::nullopt);
+  const ProjectModel model;
+  if (!model.inputs) return state.SkipWithError(error_detail(model.inputs.error()).c_str());
+  const ProjectionResult result = run_projection(*model.inputs, model.start, model.end, std::nullopt);
   for (auto _ : state) benchmark::DoNotOptimize(projection_json_text(result));
 }
 BENCHMARK(BM_ProjectText)->Unit(benchmark::kMillisecond);
