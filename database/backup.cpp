@@ -154,20 +154,30 @@ std::expected<bool, BackupFailure> file_holds_database(const sqlite::Connection&
   return same && file.peek() == std::ifstream::traits_type::eof();
 }
 
-// Moves the backups one place older, dropping the oldest, so the newest name
-// is free. A backup written by an earlier version with wider permissions is
-// narrowed on the way.
+// Frees the newest name: the backups before the first free slot move one
+// place older into it, and only when every slot is taken is the oldest
+// dropped. The moves go from the older end, each flushed before the next, so
+// a crash between two of them leaves a free slot where a backup was to go:
+// the next rotation stops there instead of pushing one more out. A backup
+// written by an earlier version with wider permissions is narrowed on the way.
 std::expected<void, BackupFailure> make_room(const std::string& db_path) {
-  for (int n = kOlderBackupsKept; n >= 1; --n) {
-    const std::string from = n == 1 ? pre_migration_backup_path(db_path) : older_backup_path(db_path, n - 1);
-    const Entry entry = entry_at(from);
-    if (entry == Entry::none) continue;
+  int free_slot = kOlderBackupsKept;
+  for (int n = 0; n <= kOlderBackupsKept; ++n) {
+    const Entry entry = entry_at(backup_slot_path(db_path, n));
     // Something else under a backup's name is not ours to move.
-    if (entry == Entry::other) return not_written({from, EEXIST});
-    const std::string to = older_backup_path(db_path, n);
-    if (entry_at(to) == Entry::other) return not_written({to, EEXIST});
+    if (entry == Entry::other) return not_written({backup_slot_path(db_path, n), EEXIST});
+    if (entry == Entry::none) {
+      free_slot = n;
+      break;
+    }
+  }
+  const std::string folder = std::filesystem::path(db_path).parent_path().string();
+  for (int n = free_slot; n >= 1; --n) {
+    const std::string from = backup_slot_path(db_path, n - 1);
+    const std::string to = backup_slot_path(db_path, n);
     (void)::chmod(from.c_str(), kPrivateFileMode);
     if (std::rename(from.c_str(), to.c_str()) != 0) return not_written({to, errno});
+    sync_folder(folder);
   }
   return {};
 }
@@ -178,6 +188,10 @@ std::string pre_migration_backup_path(const std::string& db_path) { return db_pa
 
 std::string older_backup_path(const std::string& db_path, int n) {
   return fmt::format("{}.{}", pre_migration_backup_path(db_path), n);
+}
+
+std::string backup_slot_path(const std::string& db_path, int n) {
+  return n == 0 ? pre_migration_backup_path(db_path) : older_backup_path(db_path, n);
 }
 
 std::expected<void, BackupFailure> write_pre_migration_backup(const sqlite::Connection& db, const std::string& db_path,

@@ -11,7 +11,9 @@
 //   interrupted or failed copy never takes a backup's name.
 // - Earlier backups are kept, newest first: "<db>.pre-migration.bak", then
 //   ".pre-migration.bak.1" and ".pre-migration.bak.2"; only the oldest of them
-//   is dropped when a new one comes. A copy identical to the newest backup
+//   is dropped when a new one comes, and only when no slot is free. A crash
+//   at any moment of the rotation loses no other backup: the renames leave a
+//   free slot, which the next rotation fills instead of moving past it. A copy identical to the newest backup
 //   (a migration tried again) adds none, and is found so before any byte is
 //   written: a retry needs no room for a second copy.
 // - A source that cannot be read as a database, holds nothing at all, or is
@@ -34,6 +36,9 @@ inline constexpr int kOlderBackupsKept = 2;
 std::string pre_migration_backup_path(const std::string& db_path);
 // "<db>.pre-migration.bak.<n>": the n-th older one (1 is the one before the newest).
 std::string older_backup_path(const std::string& db_path, int n);
+// Slot n of the backups, newest first: 0 is the newest, 1 to
+// kOlderBackupsKept the older ones.
+std::string backup_slot_path(const std::string& db_path, int n);
 
 struct BackupFailure {
   enum class Kind {

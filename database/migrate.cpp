@@ -1,8 +1,10 @@
 // The migration ladder.
 //
 // Invariants:
-// - All steps and the final `PRAGMA user_version = SCHEMA_VERSION` run in one
-//   transaction: a file is either at its old version with its old content or
+// - The caller's repairs, all steps and the final `PRAGMA user_version =
+//   SCHEMA_VERSION` run in one transaction: a file is either at its old
+//   version with its old content, byte for byte (so it still equals the
+//   backup taken of it, whatever moment a crash stopped the migration at), or
 //   at SCHEMA_VERSION with every step applied. The guard rolls back on any
 //   failure, and the first error is returned unchanged.
 // - The step to version k runs when the stored version is below k (a negative
@@ -523,7 +525,7 @@ Result step_to_v7(const sqlite::Connection& db) {
 
 }  // namespace
 
-std::expected<void, Error> run(const sqlite::Connection& db, const Date& today) {
+std::expected<void, Error> run(const sqlite::Connection& db, const Date& today, const Repair& repair) {
   auto stored = query_int64(db, "PRAGMA user_version");
   if (!stored) return std::unexpected(stored.error());
   if (*stored >= SCHEMA_VERSION) return {};
@@ -536,6 +538,8 @@ std::expected<void, Error> run(const sqlite::Connection& db, const Date& today) 
   if (!locked) return std::unexpected(locked.error());
   const std::int64_t v = *locked;
   if (v >= SCHEMA_VERSION) return {};
+  if (repair)
+    if (auto r = repair(db); !r) return r;
   const std::string this_month = month_key(today);
   if (v <= 0)
     if (auto r = step_to_v1(db, this_month); !r) return r;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 
 #include "sqlite/sqlite.h"
 #include "errors/sqlite_error.h"
@@ -10,11 +11,15 @@
 
 namespace tillora::migrate {
 
-// Runs every step above the stored version in one transaction and sets
-// user_version to SCHEMA_VERSION; a failure rolls everything back and is
-// returned unchanged. At SCHEMA_VERSION or above it does nothing. Every step
-// that needs the date takes it from `today` (the month of a payment bill or
-// an ended Prune amount, the created_at of a legacy amount row without one).
-std::expected<void, Error> run(const sqlite::Connection& db, const Date& today);
+// What an older file may lack that the steps rely on, added first.
+using Repair = std::function<std::expected<void, Error>(const sqlite::Connection&)>;
+
+// Runs `repair` (when given) and every step above the stored version in one
+// transaction and sets user_version to SCHEMA_VERSION; a failure rolls
+// everything back, the repairs included, and is returned unchanged. At
+// SCHEMA_VERSION or above it does nothing. Every step that needs the date
+// takes it from `today` (the month of a payment bill or an ended Prune
+// amount, the created_at of a legacy amount row without one).
+std::expected<void, Error> run(const sqlite::Connection& db, const Date& today, const Repair& repair = nullptr);
 
 }  // namespace tillora::migrate

@@ -12,6 +12,7 @@
 #include "db-writer/stored_month.h"
 #include "db-writer/test_db.h"
 #include "rows/row_reader.h"
+#include "schema/testdata/files.h"
 
 namespace tillora {
 namespace {
@@ -427,9 +428,10 @@ TEST_F(OldFile, AFailedMigrationLeavesTheOldVersionAndContent) {
   EXPECT_EQ(user_version(after), 0);
   EXPECT_EQ(strings(after, "SELECT label, is_auto_generated FROM bills"), std::vector<std::string>{"Auto: Visa|1"});
   EXPECT_EQ(scalar(after, "SELECT count(*) FROM event_completions"), 0);
-  // The repairs ran outside the migration and stay; so does the backup.
-  EXPECT_EQ(scalar(after, "SELECT count(*) FROM pragma_table_info('bills') WHERE name = 'parent_account_id'"), 1);
-  EXPECT_TRUE(std::filesystem::exists(pre_migration_backup_path(path)));
+  // The repairs ran inside the migration and went with it: the file is
+  // exactly what its backup holds.
+  EXPECT_EQ(scalar(after, "SELECT count(*) FROM pragma_table_info('bills') WHERE name = 'parent_account_id'"), 0);
+  EXPECT_TRUE(testdata::file_bytes(path) == testdata::file_bytes(pre_migration_backup_path(path)));
   // Reads still work on the old version; a read-write opening still fails the same way.
   EXPECT_FALSE(open_rw(path, testdata::kToday).has_value());
 }

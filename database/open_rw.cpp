@@ -175,8 +175,13 @@ std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::st
   } else if (check == FileCheck::whole_file) {
     if (auto sound = check_whole_file(*db, path); !sound) return std::unexpected(std::move(sound.error()));
   }
+  // An older file's repairs run inside the migration's transaction: a crash
+  // at any moment leaves the file as its backup holds it, never half
+  // repaired, so the next start finds that backup already kept instead of
+  // copying a changed file over the slots.
+  if (auto r = migrate::run(*db, today, ensure_schema); !r) return opening_failed(OpeningProblem::other, r.error());
+  // A current file (never backed up) gets what it may lack on its own.
   if (auto r = ensure_schema(*db); !r) return opening_failed(OpeningProblem::other, r.error());
-  if (auto r = migrate::run(*db, today); !r) return opening_failed(OpeningProblem::other, r.error());
   return std::move(*db);
 }
 

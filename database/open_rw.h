@@ -14,8 +14,10 @@
 //      at SCHEMA_VERSION, when the caller asks for the whole file to be
 //      checked (the start-up), refuse a file that does not read whole or is
 //      not Tillora's, untouched;
-//   4. the additive repairs of ensure_schema, each statement on its own;
-//   5. migrate::run, one transaction of its own.
+//   4. below SCHEMA_VERSION, migrate::run with the additive repairs of
+//      ensure_schema first, all in one transaction: the file is either as
+//      its backup holds it or fully migrated, whenever a crash comes;
+//   5. ensure_schema on its own, which only a current file can still need.
 // `today` is the caller's date: the month from which a migration starts or
 // ends what it writes.
 #pragma once
