@@ -189,15 +189,23 @@ StartupOutcome tell_not_writable(std::ostream& err, Place place, const std::stri
 
 std::string backup_hint(const std::string& path) {
   const std::string name = fs::path(path).filename().string();
+  // SQLite plays a journal left by an unfinished write back into whatever
+  // file bears the data file's name: left beside a copy put in its place, the
+  // damaged file's journal would damage the copy.
+  const std::string move_away = fmt::format(
+      "move the damaged file elsewhere together with {}-journal if it is there (it belongs to the damaged file and "
+      "would damage the copy)",
+      path);
   for (int n = 0; n <= kOlderBackupsKept; ++n) {
-    const std::string backup = n == 0 ? pre_migration_backup_path(path) : older_backup_path(path, n);
+    const std::string backup = backup_slot_path(path, n);
     if (FileSnapshot::of(backup))
-      return fmt::format("To go back to your last backup, quit Tillora, move the damaged file elsewhere, copy {} in "
-                         "its place under the name {}, and start Tillora again.",
-                         backup, name);
+      return fmt::format("To go back to your last backup, quit Tillora, {}, copy {} in its place under the name {}, "
+                         "and start Tillora again.",
+                         move_away, backup, name);
   }
-  return "If you have a copy of it, quit Tillora and put the copy in its place; to start afresh instead, move the "
-         "damaged file elsewhere and start Tillora again.";
+  return fmt::format("If you have a copy of it, quit Tillora, {}, and put the copy in its place; to start afresh "
+                     "instead, move the two elsewhere and start Tillora again.",
+                     move_away);
 }
 
 // What the opening found, as the log and the window tell it.
