@@ -19,18 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using testdata::file_bytes;
 using testdata::mode_of;
+using testdata::NoCreationMask;
 using testdata::put_bytes;
-
-// Files made while it lives get exactly the permissions their maker asks
-// for: a private file has to be made private on purpose.
-class NoCreationMask {
- public:
-  NoCreationMask() : saved_(::umask(0)) {}
-  ~NoCreationMask() { ::umask(saved_); }
-
- private:
-  mode_t saved_;
-};
 
 // The bytes of a database made by `sql` (its user_version left at 0).
 std::string other_database(const std::string& sql) {
@@ -72,7 +62,7 @@ TEST_F(Backup, EarlierBackupsAreKeptNewestFirstAndARetryAddsNone) {
   auto backups = [&] {
     std::vector<std::string> found;
     for (int n = 0; n <= kOlderBackupsKept + 1; ++n) {
-      const auto name = n == 0 ? pre_migration_backup_path(path) : older_backup_path(path, n);
+      const auto name = backup_slot_path(path, n);
       found.push_back(fs::exists(name) ? file_bytes(name) : "none");
     }
     return found;
@@ -89,6 +79,21 @@ TEST_F(Backup, EarlierBackupsAreKeptNewestFirstAndARetryAddsNone) {
   put_bytes(path, files[3]);
   ASSERT_TRUE(open_rw(path, testdata::kToday).has_value());
   EXPECT_TRUE(backups() == (std::vector<std::string>{files[3], files[2], files[1], "none"}));
+}
+
+// Backups written by an earlier version with wider permissions are narrowed
+// as they move one place older.
+TEST_F(Backup, OlderBackupsAreMadePrivateAsTheyMove) {
+  const std::string path = dir.file("tillora.db");
+  put_bytes(path, old_file_bytes(4));
+  put_bytes(backup_slot_path(path, 0), old_file_bytes(3));
+  put_bytes(backup_slot_path(path, 1), old_file_bytes(2));
+  ::chmod(backup_slot_path(path, 0).c_str(), 0644);
+  ::chmod(backup_slot_path(path, 1).c_str(), 0666);
+  ASSERT_TRUE(open_rw(path, testdata::kToday).has_value());
+  for (int n = 0; n <= kOlderBackupsKept; ++n) EXPECT_EQ(mode_of(backup_slot_path(path, n)), 0600u) << n;
+  EXPECT_EQ(testdata::stored_version(backup_slot_path(path, 1)), 3);
+  EXPECT_EQ(testdata::stored_version(backup_slot_path(path, 2)), 2);
 }
 
 // A file in write-ahead mode keeps its latest changes beside it, in the

@@ -50,6 +50,8 @@ std::expected<int, FileSystemError> create_private_file(const std::string& path)
   return fd;
 }
 
+void keep_new_files_private() { ::umask(0777 & ~kPrivateFolderMode); }
+
 void sync_folder(const std::string& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;

@@ -27,6 +27,11 @@ std::expected<void, FileSystemError> create_private_folders(const std::string& f
 // named there) and returns its open descriptor, write-only.
 std::expected<int, FileSystemError> create_private_file(const std::string& path);
 
+// Narrows the process's file-creation mask to the owner (077), for what
+// others make on its behalf: a library's folders and files, and those of the
+// helper processes it starts, which inherit the mask.
+void keep_new_files_private();
+
 // Flushes a folder's entries (a rename or a new name in it) to the disk.
 void sync_folder(const std::string& folder);
 

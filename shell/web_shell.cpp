@@ -285,6 +285,11 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 // ---- set-up ---------------------------------------------------------------
 
+void make_private_folder(const std::string& folder) {
+  if (auto made = create_private_folders(folder); !made)
+    report(fmt::format("could not create the folder {} ({})", made.error().path, made.error().reason()));
+}
+
 WebKitWebsiteDataManager* website_data() {
   // The page's local storage persists in the application-data folder.
   auto dir = app_data_dir(PathEnvironment::from_process());
@@ -293,12 +298,15 @@ WebKitWebsiteDataManager* website_data() {
     return webkit_website_data_manager_new_ephemeral();
   }
   const std::string data = (std::filesystem::path(*dir) / "webview").string();
+  // The web engine's caches, where it would put them itself.
+  const std::string& name = g_shell->setup.context->config.identifier;
+  const std::string cache = (std::filesystem::path(g_get_user_cache_dir()) / name).string();
   // Made private here, before WebKit or the database's start-up makes the
   // application-data folder with whatever mode they choose.
-  if (auto made = create_private_folders(data); !made)
-    report(fmt::format("could not create the folder {} ({})", made.error().path, made.error().reason()));
-  return WEBKIT_WEBSITE_DATA_MANAGER(
-      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), nullptr));
+  make_private_folder(data);
+  make_private_folder(cache);
+  return WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
+                                                  data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
 }
 
 void build_web_context() {
@@ -333,6 +341,9 @@ void build_web_context() {
 }  // namespace
 
 void run_shell(ShellSetup setup, int argc, char** argv) {
+  // What GTK and the web engine's helper processes make (their cache
+  // folders, the page's storage) is as private as the data file.
+  keep_new_files_private();
   static Shell shell;
   shell.setup = std::move(setup);
   g_shell = &shell;

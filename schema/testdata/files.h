@@ -31,6 +31,19 @@ inline unsigned mode_of(const std::string& path) {
   return st.st_mode & 07777;
 }
 
+// Files made while it lives get exactly the permissions their maker asks
+// for: a private file has to be made private on purpose.
+class NoCreationMask {
+ public:
+  NoCreationMask() : saved_(::umask(0)) {}
+  ~NoCreationMask() { ::umask(saved_); }
+  NoCreationMask(const NoCreationMask&) = delete;
+  NoCreationMask& operator=(const NoCreationMask&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
 // Runs `work` in a child process as an ordinary account (nobody: to the
 // superuser a file's permissions mean nothing) and gives the text it returned.
 inline std::string as_unprivileged(const std::function<std::string()>& work) {
