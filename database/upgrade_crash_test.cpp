@@ -1,7 +1,8 @@
 // An upgrade stopped at every moment: a child process opens an older file
 // read-write (backup, rotation, repairs, migration) and ends itself with
-// _exit, as a kill would end it, right after the k-th statement SQLite
-// finishes or right before the k-th rename, for every k the opening has.
+// _exit, as a kill would end it, right after the k-th statement that writes
+// (a repair, a migration step) or right before the k-th rename, for every k
+// the opening has.
 // The start after it is stopped at the same moment once more, then a normal
 // start runs. Every backup slot must then hold what it held before plus the
 // original file's copy: nothing pushed out, nothing half-updated kept.
@@ -50,8 +51,10 @@ namespace fs = std::filesystem;
 using testdata::file_bytes;
 using testdata::put_bytes;
 
-int upgrade_statement_done(unsigned, void*, void*, void*) {
-  upgrade_moment();
+// A statement that only reads changes nothing on the disk: a stop after it
+// leaves what a stop at the next moment leaves.
+int upgrade_statement_done(unsigned, void*, void* statement, void*) {
+  if (!sqlite3_stmt_readonly(static_cast<sqlite3_stmt*>(statement))) upgrade_moment();
   return 0;
 }
 
