@@ -117,16 +117,17 @@ std::expected<RowPatch, Error> body_patch(const nlohmann::json& body, std::span<
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   RowPatch patch;
   for (const KeyColumn& f : updatable(fields)) {
-    const nlohmann::json* v = body_value(body, f.key);
+    const nlohmann::json* v = body_value(body, f.body_key());
     if (v == nullptr) continue;
     auto value = of_kind(*v, f.kind);
     if (f.optional()) {
       patch.put(f.key, value ? std::move(*value) : sqlite::Value(nullptr));
       continue;
     }
-    if (v->is_null()) return std::unexpected(missing(f.key));
+    if (v->is_null()) return std::unexpected(missing(f.body_key()));
     if (!value) continue;
-    if (const auto* t = std::get_if<std::string>(&*value); t && blank(*t)) return std::unexpected(missing(f.key));
+    if (const auto* t = std::get_if<std::string>(&*value); t && blank(*t))
+      return std::unexpected(missing(f.body_key()));
     patch.put(f.key, std::move(*value));
   }
   return patch;
