@@ -1,8 +1,14 @@
 // What a form field accepts, checked while it is typed. Each reader takes the
 // field's text as typed and answers the value to send, or the reason it
 // cannot be sent, in words shown beside the field; the text itself is never
-// changed, so the person can correct it. The commands check the same rules
-// again; these only keep a refusal from reaching the back end.
+// changed, so the person can correct it. The commands hold the same limits
+// again (app/required_keys.h: kAmountLimit, kRateLimit and kNumberBounds, a
+// loan's term, the days of a month, the end year, a required label), and a
+// test there holds these two constants to theirs; these readers only keep a
+// refusal from reaching the back end. Only the page asks that a one-time
+// item's, an income stream's, a bill schedule step's, a month's, a spending
+// entry's and a pending amount be 0 or more: the commands store those as
+// given, a refund or a correction below 0 included.
 
 // The largest amount, in dollars, either way, that the commands store.
 export const AMOUNT_LIMIT = 1e12;
@@ -91,7 +97,8 @@ export function readRequiredAmount(text: string | null | undefined, sign: Sign =
   return readAmount(text, { sign }) as Reading<number>;
 }
 
-// The largest percentage a rate field takes.
+// The largest percentage a rate field takes (kRateLimit, as a fraction, in
+// the commands).
 export const PERCENT_LIMIT = 1000;
 
 const cleanFraction = (n: number) => Number((n / 100).toPrecision(12));
