@@ -10,6 +10,12 @@
 
 namespace tillora::migrate {
 
+// The version whose step gave a paycheck tick an event type of its own.
+// Before it a paycheck was ticked as an "income" row with the paycheck's
+// event id: a reader of an older file (reads never migrate) takes such a row
+// for both, as the step splits them.
+inline constexpr std::int64_t kPaycheckTickVersion = 7;
+
 // Runs every step above the stored version in one transaction and sets
 // user_version to SCHEMA_VERSION; a failure rolls everything back and is
 // returned unchanged. At SCHEMA_VERSION or above it does nothing. Every step
