@@ -92,11 +92,6 @@ export function typedAmount(text: string | null | undefined): number {
   return readAmount(text, { optional: true, sign: 'any' }).value ?? 0;
 }
 
-// A required amount: the number, or the reason.
-export function readRequiredAmount(text: string | null | undefined, sign: Sign = 'nonnegative'): Reading<number> {
-  return readAmount(text, { sign }) as Reading<number>;
-}
-
 // The largest percentage a rate field takes (kRateLimit, as a fraction, in
 // the commands).
 export const PERCENT_LIMIT = 1000;
@@ -182,11 +177,6 @@ export function graphemeCount(text: string): number {
 export function limitGraphemes(text: string, max: number): string {
   const parts = graphemes(text);
   return parts.length <= max ? text : parts.slice(0, max).join('');
-}
-
-// The first reason of a form's readings, or null when every field passes.
-export function firstReason(...reasons: (string | null | undefined)[]): string | null {
-  return reasons.find((r) => typeof r === 'string' && r !== '') ?? null;
 }
 
 // ---- Updates ----
