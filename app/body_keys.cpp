@@ -20,8 +20,8 @@ std::vector<BodyKey> create_body_keys(std::span<const KeyColumn> fields,
                                       std::initializer_list<std::string_view> required) {
   std::vector<BodyKey> out;
   for (const KeyColumn& f : updatable(fields)) {
-    const bool needed = std::find(required.begin(), required.end(), std::string_view(f.key)) != required.end();
-    out.push_back(BodyKey{f.key, body_kind_of(f.kind), needed, !needed});
+    const bool needed = std::find(required.begin(), required.end(), std::string_view(f.body_key())) != required.end();
+    out.push_back(BodyKey{f.body_key(), body_kind_of(f.kind), needed, !needed});
   }
   return out;
 }
@@ -29,7 +29,7 @@ std::vector<BodyKey> create_body_keys(std::span<const KeyColumn> fields,
 std::vector<BodyKey> update_body_keys(std::span<const KeyColumn> fields) {
   std::vector<BodyKey> out;
   for (const KeyColumn& f : updatable(fields))
-    out.push_back(BodyKey{f.key, body_kind_of(f.kind), false, f.optional()});
+    out.push_back(BodyKey{f.body_key(), body_kind_of(f.kind), false, f.optional()});
   return out;
 }
 

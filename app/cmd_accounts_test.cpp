@@ -70,7 +70,7 @@ TEST_F(AccountCommands, CreateRefusesBadTypesAndBothWritesStoreTheRateAsSent) {
       {json::object(), "name required"},
       {{{"name", 5}}, "name required"},
       {{{"name", " \t"}}, "name required"},
-      {{{"name", "A"}, {"interest_rate", -0.1}}, "create_account: invalid: interest rate cannot be negative"},
+      {{{"name", "A"}, {"interest_rate", -0.1}}, "interest_rate must be between 0 and 10"},
       {{{"name", "A"}, {"cc_fixed_amount", -250}}, "create_account: invalid: fixed payment amount must be non-negative"},
       {{{"name", "A"}, {"cc_closing_day", 12.5}}, "cc_closing_day must be a whole number"},
       {{{"name", "A"}, {"type", "Checking"}},
@@ -91,7 +91,7 @@ TEST_F(AccountCommands, CreateRefusesBadTypesAndBothWritesStoreTheRateAsSent) {
         << rate;
   }
   EXPECT_EQ(error("update_account", {{"accountId", id}, {"body", {{"interest_rate", -0.01}}}}),
-            "update_account: invalid: interest rate cannot be negative");
+            "interest_rate must be between 0 and 10");
 }
 
 TEST_F(AccountCommands, UpdateKeepsTheTypeAndThePaymentBillInStep) {

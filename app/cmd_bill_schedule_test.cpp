@@ -110,6 +110,7 @@ TEST_F(ScheduleCommands, UpdateChangesOnlyLiveBaseEntries) {
   EXPECT_EQ(labelled["label"], "pause");
   json moved = ok("update_bill_schedule", {{"entryId", other_stop}, {"body", {{"effective_month", "2025-10-15"}}}});
   EXPECT_EQ(moved["effective_month"], "2025-10-01");
+  EXPECT_EQ(moved["label"], "pause");
 
   // Anything but a live base 'set' or 'resume' is not found and stays as it was.
   auto override_id = add_entry(db, bill, "2025-03-01", "set", "80", "user", 1);

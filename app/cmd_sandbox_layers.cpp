@@ -1,6 +1,7 @@
 // Sandbox layer commands: a sandbox's own income streams and bills, and its
-// cutoffs of income streams and stops of bills. Creates and updates are the
-// record store's; lists and deletes carry their own SQL. Nothing here ever
+// cutoffs of income streams and stops of bills. Creates, updates and deletes
+// are the record store's, lists the read side's; an update changes only the
+// fields its body gives, by the item's field declaration. Nothing here ever
 // changes a live row: an update or delete of a stream or bill acts only on an
 // item of the named sandbox, and a cutoff or stop removal only on that
 // sandbox's marker.
@@ -42,8 +43,8 @@ std::expected<sandboxes::SandboxBillInput, Error> read_bill_input(const nlohmann
                                      body_integer(body, "pay_from_account_id")};
 }
 
-// A create or update of a stream or bill: the arguments and the body are
-// read, then the file opened and the store called with the input.
+// A create of a stream or bill: the body is read, then the file opened and
+// the store called with the input.
 template <class Input, class Read, class Store>
 CommandResult write_item(const CommandContext& ctx, const nlohmann::json& body, Read read, Store store) {
   std::expected<Input, Error> in = read(body);
@@ -73,9 +74,10 @@ struct ItemCommands {
   const char* segment;     // the path: /sandboxes/{sandboxId}/<segment>[/{<id_arg>}]
   lists::Rows (*read_list)(const sqlite::Connection&, std::int64_t);  // the sandbox's rows
   std::expected<Input, Error> (*read)(const nlohmann::json&);
-  std::vector<BodyKey> body_keys;  // what `read` reads, for create and update alike
+  std::vector<BodyKey> body_keys;  // what `read` reads for a create
+  std::span<const KeyColumn> fields;  // the item's fields, which an update reads by
   WriteResult<nlohmann::json> (*insert)(const sqlite::Connection&, std::int64_t, const Input&);
-  WriteResult<nlohmann::json> (*replace)(const sqlite::Connection&, std::int64_t, std::int64_t, const Input&);
+  WriteResult<nlohmann::json> (*change)(const sqlite::Connection&, std::int64_t, std::int64_t, RowPatch);
   WriteResult<void> (*erase)(const sqlite::Connection&, std::int64_t, std::int64_t);  // sandbox, item
 };
 
@@ -106,14 +108,15 @@ void register_items(CommandTable& table, const ItemCommands<Input>& c) {
       HttpForm{"POST", path, "body", {}, c.body_keys});
   table.add(
       c.update, {arg::integer("sandboxId"), arg::integer(c.id_arg), arg::json("body")},
-      [c](const CommandContext& ctx, const Args& args) {
-        const std::int64_t sandbox = args.integer("sandboxId");
-        const std::int64_t item = args.integer(c.id_arg);
-        return write_item<Input>(
-            ctx, args.json("body"), c.read,
-            [&](const sqlite::Connection& db, const Input& in) { return c.replace(db, sandbox, item, in); });
+      [c](const CommandContext& ctx, const Args& args) -> CommandResult {
+        auto patch = body_patch(args.json("body"), c.fields);
+        if (!patch) return std::unexpected(patch.error());
+        auto db = open_command_rw(ctx);
+        if (!db) return std::unexpected(db.error());
+        return command_answer(
+            c.change(*db, args.integer("sandboxId"), args.integer(c.id_arg), std::move(*patch)));
       },
-      HttpForm{"PATCH", item_path, "body", {}, c.body_keys});
+      HttpForm{"PATCH", item_path, "body", {}, update_body_keys(c.fields)});
   table.add(
       c.remove, {arg::integer("sandboxId"), arg::integer(c.id_arg)},
       [c](const CommandContext& ctx, const Args& args) { return delete_layer_item(ctx, args, c.id_arg, c.erase); },
@@ -177,6 +180,7 @@ const ItemCommands<sandboxes::SandboxStreamInput> kStreams{
      BodyKey{"frequency", BodyKind::text}, BodyKey{"start_month", BodyKind::text, true, false},
      BodyKey{"end_month", BodyKind::text}, BodyKey{"deposit_account_id", BodyKind::integer},
      BodyKey{"escalation_rate", BodyKind::number}},
+    sandboxes::kSandboxStreamFields,
     sandboxes::insert_stream,
     sandboxes::update_stream,
     sandboxes::delete_stream,
@@ -195,6 +199,7 @@ const ItemCommands<sandboxes::SandboxBillInput> kBills{
      BodyKey{"frequency", BodyKind::text}, BodyKey{"start_month", BodyKind::text, true, false},
      BodyKey{"category", BodyKind::text}, BodyKey{"end_month", BodyKind::text},
      BodyKey{"pay_from_account_id", BodyKind::integer}},
+    sandboxes::kSandboxBillFields,
     sandboxes::insert_bill,
     sandboxes::update_bill,
     sandboxes::delete_bill,

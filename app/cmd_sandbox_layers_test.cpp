@@ -81,8 +81,6 @@ TEST_F(SandboxLayerCommands, BodyRefusalsNameTheFirstMissingKey) {
   for (const auto& [body, message] : item_cases) {
     EXPECT_EQ(fails("create_sandbox_stream", {{"sandboxId", 3}, {"body", body}}), message) << body.dump();
     EXPECT_EQ(fails("create_sandbox_bill", {{"sandboxId", 3}, {"body", body}}), message) << body.dump();
-    EXPECT_EQ(fails("update_sandbox_stream", {{"sandboxId", 1}, {"streamId", 3}, {"body", body}}), message);
-    EXPECT_EQ(fails("update_sandbox_bill", {{"sandboxId", 1}, {"billId", 6}, {"body", body}}), message);
   }
   const std::tuple<const char*, json, const char*> marker_cases[] = {
       {"create_sandbox_cutoff", json::object(), "income_stream_id required"},
@@ -129,26 +127,40 @@ TEST_F(SandboxLayerCommands, WriteRefusalsCarryTheCommandPrefixAndStoreNothing) 
   EXPECT_EQ(items(), before);
 }
 
-TEST_F(SandboxLayerCommands, UpdateReplacesTheWholeItem) {
-  json body = stream_body();
-  body.update({{"end_month", "2030-01-01"}, {"deposit_account_id", 1}, {"escalation_rate", 0.03}, {"frequency", "weekly"}});
-  const std::int64_t stream = create_stream(3, body)["id"];
-  json updated = ok("update_sandbox_stream", {{"sandboxId", 3}, {"streamId", stream}, {"body", stream_body()}});
-  EXPECT_TRUE(updated["end_month"].is_null());
-  EXPECT_TRUE(updated["deposit_account_id"].is_null());
-  EXPECT_TRUE(updated["escalation_rate"].is_null());
-  EXPECT_EQ(updated["frequency"], "monthly");
+TEST_F(SandboxLayerCommands, UpdateKeepsWhatTheBodyLeavesOut) {
+  json bill = create_bill(3, {{"label", "Car insurance"}, {"amount", 600}, {"frequency", "annual"},
+                              {"start_month", "2026-03"}, {"end_month", "2030-12"}, {"category", "Insurance"},
+                              {"pay_from_account_id", 1}});
+  json changed = ok("update_sandbox_bill", {{"sandboxId", 3},
+                                            {"billId", bill["id"]},
+                                            {"body", {{"label", "Insurance"}, {"amount", 650}, {"start_month", "2027-03"}}}});
+  json want = bill;
+  want.update({{"label", "Insurance"}, {"default_amount", 650.0}, {"start_month", "2027-03-01"}});
+  EXPECT_EQ(changed, want);
+  // Still once a year in the what-if, not every month.
+  Answer p = dispatch("project", {{"req", {{"start_month", "2027-03"}, {"end_month", "2028-02"}, {"sandbox_id", 3}}}});
+  ASSERT_TRUE(p.ok()) << p.message();
+  const json months = p.json()["months"];
+  double paid = 0;
+  for (const auto& [month, m] : months.items())
+    paid += m["bills_applied"].value(std::to_string(bill["id"].get<int>()), 0.0);
+  EXPECT_EQ(paid, 650.0);
 
-  json bill = bill_body();
-  bill.update({{"frequency", "annual"}, {"category", "Housing"}});
-  const std::int64_t bill_id = create_bill(3, bill)["id"];
-  json changed = ok("update_sandbox_bill",
-                    {{"sandboxId", 3}, {"billId", bill_id}, {"body", {{"label", "Rent"}, {"amount", 99.5}, {"start_month", "2027-02"}}}});
-  EXPECT_EQ(changed["label"], "Rent");
-  EXPECT_EQ(changed["default_amount"], 99.5);
-  EXPECT_EQ(changed["start_month"], "2027-02-01");
-  EXPECT_EQ(changed["frequency"], "monthly");
-  EXPECT_TRUE(changed["category"].is_null());
+  json stream = create_stream(3, {{"label", "Lodger"}, {"amount", 700}, {"frequency", "weekly"},
+                                  {"start_month", "2026-03"}, {"end_month", "2030-01"}, {"deposit_account_id", 1},
+                                  {"escalation_rate", 0.03}});
+  want = stream;
+  want["amount"] = 750.0;
+  EXPECT_EQ(ok("update_sandbox_stream", {{"sandboxId", 3}, {"streamId", stream["id"]}, {"body", {{"amount", 750}}}}),
+            want);
+  // An end month before the kept start month is refused.
+  EXPECT_EQ(fails("update_sandbox_stream", {{"sandboxId", 3}, {"streamId", stream["id"]}, {"body", {{"end_month", "2026-01"}}}}),
+            "update_sandbox_stream: invalid: end month cannot be before the start month");
+  EXPECT_EQ(fails("update_sandbox_bill", {{"sandboxId", 3}, {"billId", bill["id"]}, {"body", {{"amount", -1}}}}),
+            "update_sandbox_bill: invalid: amount must be non-negative");
+  EXPECT_EQ(fails("update_sandbox_bill", {{"sandboxId", 3}, {"billId", bill["id"]}, {"body", {{"frequency", "weekly"}}}}),
+            R"(update_sandbox_bill: invalid: bill frequency must be one of ["monthly", "bimonthly", "quarterly", "semiannual", "annual"])");
+  EXPECT_EQ(ok("list_sandbox_bills", {{"sandboxId", 3}})[0]["default_amount"], 650.0);
 }
 
 TEST_F(SandboxLayerCommands, UpdatesAndDeletesReachOnlyTheSandboxsOwnItems) {

@@ -44,6 +44,7 @@ TEST_F(UpdateFields, EachRecordKeepsWhatIsLeftOutEmptiesWhatIsNullAndRefusesNull
     const char* id_arg;
     std::vector<const char*> clearable;
     std::vector<const char*> required;
+    json scope = json::object();  // the arguments that name where the record lives, beside its id
   };
   const Record records[] = {
       {"create_account",
@@ -98,13 +99,29 @@ TEST_F(UpdateFields, EachRecordKeepsWhatIsLeftOutEmptiesWhatIsNullAndRefusesNull
        "update_scenario_switch", "switchId", {"from_scenario_id", "notes"}, {"to_scenario_id", "switch_month"}},
       {"create_sandbox", {{"label", "Plan B"}, {"notes", "cheaper flat"}, {"color", "#aa3300"}}, "update_sandbox",
        "sandboxId", {"notes", "color"}, {"label", "is_archived"}},
+      {"create_sandbox_bill",
+       {{"label", "Insurance"}, {"amount", 600}, {"frequency", "annual"}, {"start_month", "2026-03"},
+        {"end_month", "2030-12"}, {"category", "Insurance"}, {"pay_from_account_id", checking}},
+       "update_sandbox_bill", "billId", {"end_month", "pay_from_account_id", "category"},
+       {"label", "amount", "frequency", "start_month"}, {{"sandboxId", sandbox}}},
+      {"create_sandbox_stream",
+       {{"label", "Lodger"}, {"amount", 700}, {"frequency", "weekly"}, {"start_month", "2026-03"},
+        {"end_month", "2030-01"}, {"deposit_account_id", checking}, {"escalation_rate", 0.03}},
+       "update_sandbox_stream", "streamId", {"end_month", "deposit_account_id", "escalation_rate"},
+       {"label", "amount", "frequency", "start_month"}, {{"sandboxId", sandbox}}},
   };
 
   for (const Record& r : records) {
     SCOPED_TRACE(r.update);
-    const json created = ok(r.create, {{"body", r.body}});
+    json create_args = r.scope;
+    create_args["body"] = r.body;
+    const json created = ok(r.create, create_args);
     const auto id = created["id"].get<std::int64_t>();
-    auto update = [&](json body) { return json{{r.id_arg, id}, {"body", std::move(body)}}; };
+    auto update = [&](json body) {
+      json args = r.scope;
+      args.update({{r.id_arg, id}, {"body", std::move(body)}});
+      return args;
+    };
     for (const char* key : r.clearable) ASSERT_FALSE(created[key].is_null()) << key;
 
     // Left out: nothing changes.
@@ -121,7 +138,7 @@ TEST_F(UpdateFields, EachRecordKeepsWhatIsLeftOutEmptiesWhatIsNullAndRefusesNull
     for (const char* key : r.required) {
       const std::string refusal = fmt::format("{} required", key);
       EXPECT_EQ(error(r.update, update({{key, nullptr}})), refusal);
-      if (created[key].is_string()) {
+      if (created.contains(key) && created[key].is_string()) {
         EXPECT_EQ(error(r.update, update({{key, "  "}})), refusal);
       }
     }

@@ -46,15 +46,41 @@ constexpr std::int64_t kAmountBound = 1'000'000'000'000;
 static_assert(double(kAmountBound) == kAmountLimit);
 }  // namespace
 
+namespace {
+std::expected<void, Error> check_amount_bound(std::string_view key, double d) {
+  if (!std::isfinite(d) || std::fabs(d) > kAmountLimit)
+    return std::unexpected(
+        out_of_range_error(ErrorCode::refused, std::string(key), -kAmountBound, kAmountBound,
+                           fmt::format("{} must be between -1,000,000,000,000 and 1,000,000,000,000", key)));
+  return {};
+}
+
+// A bound as the refusal names it: 1000000000000 as 1,000,000,000,000.
+std::string grouped(double bound) {
+  std::string digits = fmt::format("{:.0f}", bound);
+  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(std::size_t(i), ",");
+  return digits;
+}
+
+std::expected<void, Error> check_key_bound(std::string_view key, double d) {
+  for (const NumberBound& b : kNumberBounds) {
+    if (b.key != key || (d >= b.low && d <= b.high)) continue;
+    if (b.low == 0 && b.high == kAmountLimit && d < 0)
+      return std::unexpected(
+          api_refusal(ErrorRule::negative, std::string(key), fmt::format("{} must be non-negative", key)));
+    return std::unexpected(out_of_range_error(
+        ErrorCode::refused, std::string(key), std::int64_t(b.low), std::int64_t(b.high),
+        fmt::format("{} must be between {} and {}", key, grouped(b.low), grouped(b.high))));
+  }
+  return {};
+}
+}  // namespace
+
 std::expected<void, Error> check_numbers(const nlohmann::json& body) {
   if (!body.is_object()) return {};
   for (const auto& [key, v] : body.items()) {
     if (!v.is_number()) continue;
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > kAmountLimit)
-      return std::unexpected(
-          out_of_range_error(ErrorCode::refused, key, -kAmountBound, kAmountBound,
-                             fmt::format("{} must be between -1,000,000,000,000 and 1,000,000,000,000", key)));
+    if (auto r = check_amount_bound(key, v.get<double>()); !r) return r;
   }
   return {};
 }
@@ -77,6 +103,11 @@ std::expected<void, Error> check_declared_values(const nlohmann::json& body, std
     if (k.kind == BodyKind::integer && it->is_number() && !json_int64(*it))
       return std::unexpected(
           api_refusal(ErrorRule::not_whole_number, k.key, fmt::format("{} must be a whole number", k.key)));
+    if ((k.kind == BodyKind::number || k.kind == BodyKind::integer) && it->is_number()) {
+      const double d = it->get<double>();
+      if (auto r = check_amount_bound(k.key, d); !r) return r;
+      if (auto r = check_key_bound(k.key, d); !r) return r;
+    }
     if (k.kind == BodyKind::text && it->is_string()) {
       const auto& text = it->get_ref<const std::string&>();
       if (std::int64_t(text.size()) > kTextLimit && characters(text) > kTextLimit) {
@@ -117,16 +148,17 @@ std::expected<RowPatch, Error> body_patch(const nlohmann::json& body, std::span<
   if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   RowPatch patch;
   for (const KeyColumn& f : updatable(fields)) {
-    const nlohmann::json* v = body_value(body, f.key);
+    const nlohmann::json* v = body_value(body, f.body_key());
     if (v == nullptr) continue;
     auto value = of_kind(*v, f.kind);
     if (f.optional()) {
       patch.put(f.key, value ? std::move(*value) : sqlite::Value(nullptr));
       continue;
     }
-    if (v->is_null()) return std::unexpected(missing(f.key));
+    if (v->is_null()) return std::unexpected(missing(f.body_key()));
     if (!value) continue;
-    if (const auto* t = std::get_if<std::string>(&*value); t && blank(*t)) return std::unexpected(missing(f.key));
+    if (const auto* t = std::get_if<std::string>(&*value); t && blank(*t))
+      return std::unexpected(missing(f.body_key()));
     patch.put(f.key, std::move(*value));
   }
   return patch;

@@ -437,7 +437,7 @@ Result step_to_v6(const sqlite::Connection& db) {
   return one_month_pass(db);
 }
 
-// ---------------------------------------------------------------- version 7
+// ------------------------------------------------ version 7 (kPaycheckTickVersion)
 
 // Until version 7 paycheck n of a weekly or biweekly stream s was ticked as
 // ("income", s * 10 + n, month), which is also the key of a tick of the whole
@@ -518,12 +518,14 @@ Result rekey_paycheck_ticks(const sqlite::Connection& db) {
 }
 
 // Paycheck ticks told apart from a stream's own.
-Result step_to_v7(const sqlite::Connection& db) {
+Result step_to_paycheck_ticks(const sqlite::Connection& db) {
   if (auto r = admit_event_type(db, event_type::paycheck); !r) return r;
   return rekey_paycheck_ticks(db);
 }
 
 }  // namespace
+
+static_assert(kPaycheckTickVersion <= SCHEMA_VERSION);
 
 std::expected<void, Error> run(const sqlite::Connection& db, const Date& today, const Repair& repair) {
   auto stored = query_int64(db, "PRAGMA user_version");
@@ -553,7 +555,8 @@ std::expected<void, Error> run(const sqlite::Connection& db, const Date& today, 
     if (auto r = migrate_amount_changes(db, today); !r) return r;
   if (v <= 5)
     if (auto r = step_to_v6(db); !r) return r;
-  if (auto r = step_to_v7(db); !r) return r;
+  if (v < kPaycheckTickVersion)
+    if (auto r = step_to_paycheck_ticks(db); !r) return r;
   if (auto r = set_user_version(db); !r) return r;
   return tx->commit();
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "database/migrate.h"
 #include "database/open_readonly.h"
 #include "engine/vocabulary.h"
 #include "db-loader/stored_month.h"
@@ -243,10 +244,13 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
     } else {
       known = false;
     }
-    if (!known || (needs_value && !r.value))
-      return std::unexpected(load_error::month_parse(fmt::format("{} {} {}: change '{}' with value {}", item_type,
-                                                                r.item_id, r.month, r.kind,
-                                                                optional_value_text(r.value))));
+    if (!known)
+      return std::unexpected(load_error::bad_stored_row(
+          fmt::format("{} {} {}: amount change of unknown kind '{}'", item_type, r.item_id, r.month, r.kind)));
+    if (needs_value && !r.value)
+      return std::unexpected(load_error::bad_stored_row(fmt::format("{} {} {}: change '{}' with value {}", item_type,
+                                                                   r.item_id, r.month, r.kind,
+                                                                   optional_value_text(r.value))));
     if (needs_value) change.value = *r.value;
     auto& list = out[r.item_id];
     auto month = parse_stored_month(r.month);
@@ -349,14 +353,11 @@ Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn) 
 }
 
 Loaded<std::vector<std::pair<EventCompletion, Id>>> load_completion_rows(const sqlite::Connection& conn) {
-  // Paycheck ticks have had their own event type since this version. Before
-  // it a paycheck was ticked as an "income" row with the paycheck's event id,
-  // so such a row of a file not yet migrated (reads never migrate) stands
-  // for both, as it always has; the migration splits them.
-  constexpr std::int64_t kPaycheckTypeSince = 7;
+  // An "income" row of a file from before paycheck ticks had their own type
+  // stands for both, as it always has.
   auto version = read_schema_version(conn);
   if (!version) return std::unexpected(version.error());
-  const bool income_is_paycheck = *version < kPaycheckTypeSince;
+  const bool income_is_paycheck = *version < migrate::kPaycheckTickVersion;
 
   struct Raw {
     std::string type;

@@ -177,15 +177,15 @@ TEST(LoadProjectionInputs, FailuresOfTheRows) {
        "no baseline scenario found (set is_baseline = 1 on one scenario)"},
       {"set without a value",
        "INSERT INTO amount_changes (item_type, item_id, effective_month, kind) VALUES ('bill', 7, '2025-03-01', 'set')",
-       "month parse: bill 7 2025-03-01: change 'set' with value None"},
+       "stored row: bill 7 2025-03-01: change 'set' with value None"},
       {"kind of another case",
        "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) "
        "VALUES ('income', 2, '2025-03-01', 'SET', 100)",
-       "month parse: income 2 2025-03-01: change 'SET' with value Some(100.0)"},
+       "stored row: income 2 2025-03-01: amount change of unknown kind 'SET'"},
       {"percent without a value",
        "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) "
        "VALUES ('bill', 3, '2025-04-01', 'percent', NULL)",
-       "month parse: bill 3 2025-04-01: change 'percent' with value None"},
+       "stored row: bill 3 2025-04-01: change 'percent' with value None"},
       {"month without a day", "UPDATE income_streams SET end_month = '2024-05' WHERE id = 1",
        "month parse: premature end of input"},
       {"month 13", "UPDATE bills SET start_month = '2024-13-01' WHERE id = 1", "month parse: input is out of range"},

@@ -52,16 +52,8 @@ WriteResult<void> check_days(std::optional<std::int64_t> closing_day, std::optio
 }
 }  // namespace
 
-WriteResult<void> check_rate(std::optional<double> rate) {
-  if (rate && *rate < 0)
-    return std::unexpected(
-        rule_error(ErrorCode::invalid, ErrorRule::negative, "interest_rate", "interest rate cannot be negative"));
-  return {};
-}
-
 WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const NewAccount& in,
                                            const std::string& start_month) {
-  if (auto r = check_rate(in.interest_rate); !r) return std::unexpected(r.error());
   if (auto r = check_days(in.cc_closing_day, in.cc_payment_day); !r) return std::unexpected(r.error());
   if (auto r = check_non_negative(in.cc_fixed_amount, "cc_fixed_amount", "fixed payment amount"); !r)
     return std::unexpected(r.error());
@@ -165,7 +157,6 @@ WriteResult<void> sync_interest_bill(const sqlite::Connection& db, std::int64_t 
 
 WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch,
                                            const std::string& start_month) {
-  if (auto r = check_rate(patch.real("interest_rate")); !r) return std::unexpected(r.error());
   if (auto r = check_days(patch.integer("cc_closing_day"), patch.integer("cc_payment_day")); !r)
     return std::unexpected(r.error());
   if (auto r = check_non_negative(patch.real("cc_fixed_amount"), "cc_fixed_amount", "fixed payment amount"); !r)

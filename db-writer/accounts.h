@@ -45,13 +45,12 @@ inline constexpr KeyColumn kAccountFields[] = {
     {"updated_at", ColumnKind::text},
 };
 
-// The one rate rule of a create and an update: a rate is an annual fraction
-// (0.199 for 19.9 %, 2.5 for 250 %) and is stored exactly as given; a
-// negative one is refused ("interest rate cannot be negative"). So are a
+// A rate is an annual fraction (0.199 for 19.9 %, 2.5 for 250 %), stored
+// exactly as given; its range is the command layer's, with every rate's
+// (app/required_keys.h kNumberBounds). A create and an update alike refuse a
 // negative fixed or monthly payment ("... must be non-negative"), and a
 // statement closing or payment day outside 1..31 ("cc_closing_day must be
-// between 1 and 31"), on a create and an update alike.
-WriteResult<void> check_rate(std::optional<double> rate);
+// between 1 and 31").
 
 // The account's row (active or not); any failure is "account <id> not found".
 WriteResult<nlohmann::json> get_account(const sqlite::Connection& db, std::int64_t id);

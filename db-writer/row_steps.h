@@ -29,12 +29,14 @@ enum class Edit { fixed, update };
 // One field of a record, declared once: the getter reads it, the select and
 // the update statement name it, and the command layer reads it from a body.
 struct KeyColumn {
-  const char* key;  // the RowObject key and the request body key
+  const char* key;  // the RowObject key, and the request body key unless `body` names another
   ColumnKind kind;  // how the getter reads the column
   Edit edit = Edit::fixed;
   const char* column = nullptr;  // the column when it is not named `key`
+  const char* body = nullptr;    // the request body key when it is not `key`
 
   constexpr const char* column_name() const { return column != nullptr ? column : key; }
+  constexpr const char* body_key() const { return body != nullptr ? body : key; }
   constexpr bool optional() const {
     return kind == ColumnKind::optional_integer || kind == ColumnKind::optional_real ||
            kind == ColumnKind::optional_text;

@@ -23,30 +23,6 @@ WriteResult<void> check_bill(const SandboxBillInput& in) {
   return bills::validate_frequency(in.frequency);
 }
 
-constexpr KeyColumn kBillKeys[] = {
-    {"id", ColumnKind::integer},
-    {"label", ColumnKind::text},
-    {"default_amount", ColumnKind::real},
-    {"frequency", ColumnKind::text},
-    {"start_month", ColumnKind::text},
-    {"end_month", ColumnKind::optional_text},
-    {"pay_from_account_id", ColumnKind::optional_integer},
-    {"category", ColumnKind::optional_text},
-    {"sandbox_session_id", ColumnKind::optional_integer},
-};
-
-constexpr KeyColumn kStreamKeys[] = {
-    {"id", ColumnKind::integer},
-    {"label", ColumnKind::text},
-    {"amount", ColumnKind::real},
-    {"frequency", ColumnKind::text},
-    {"start_month", ColumnKind::text},
-    {"end_month", ColumnKind::optional_text},
-    {"deposit_account_id", ColumnKind::optional_integer},
-    {"sandbox_session_id", ColumnKind::optional_integer},
-    {"escalation_rate", ColumnKind::optional_real},
-};
-
 // The two item kinds a sandbox can stop: what differs between a cutoff and a
 // bill stop.
 struct StopKind {
@@ -88,6 +64,27 @@ WriteResult<nlohmann::json> in_sandbox(const sqlite::Connection& db, std::int64_
   if (!row) return row;
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());
   return row;
+}
+
+// The update of an item of the sandbox by its patch: the months read as
+// first days, then, in one transaction, the sandbox and the item's owner
+// checked, the given fields set, the span checked and the row read back.
+WriteResult<nlohmann::json> update_own_item(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t item_id,
+                                        std::string_view table, std::span<const KeyColumn> fields, RowPatch& patch,
+                                        WriteResult<void> (*require_own)(const sqlite::Connection&, std::int64_t,
+                                                                         std::int64_t),
+                                        WriteResult<nlohmann::json> (*get)(const sqlite::Connection&, std::int64_t)) {
+  for (std::string_view month : {"start_month", "end_month"}) {
+    if (auto r = normalize_patch_month(patch, month); !r) return std::unexpected(r.error());
+  }
+  return in_sandbox(
+      db, sandbox_id,
+      [&]() -> WriteResult<void> {
+        if (auto i = require_own(db, sandbox_id, item_id); !i) return i;
+        if (auto u = update_patch_fields(db, table, fields, patch, item_id); !u) return u;
+        return check_stored_span(db, table, item_id);
+      },
+      [&] { return get(db, item_id); });
 }
 
 WriteResult<void> remove_stop(const sqlite::Connection& db, const StopKind& kind, std::int64_t sandbox_id,
@@ -184,17 +181,13 @@ WriteResult<nlohmann::json> get_sandbox(const sqlite::Connection& db, std::int64
 }
 
 WriteResult<nlohmann::json> get_bill(const sqlite::Connection& db, std::int64_t id) {
-  return get_row(db,
-                 "SELECT id, label, default_amount, frequency, start_month, end_month, pay_from_account_id, "
-                 "category, sandbox_session_id FROM bills WHERE id = ?1",
-                 id, kBillKeys, "bill");
+  static const std::string select = select_by_id("bills", kSandboxBillFields);
+  return get_row(db, select, id, kSandboxBillFields, "bill");
 }
 
 WriteResult<nlohmann::json> get_stream(const sqlite::Connection& db, std::int64_t id) {
-  return get_row(db,
-                 "SELECT id, label, amount, frequency, start_month, end_month, deposit_account_id, "
-                 "sandbox_session_id, escalation_rate FROM income_streams WHERE id = ?1",
-                 id, kStreamKeys, "income_stream");
+  static const std::string select = select_by_id("income_streams", kSandboxStreamFields);
+  return get_row(db, select, id, kSandboxStreamFields, "income_stream");
 }
 
 WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, std::int64_t sandbox_id,
@@ -215,22 +208,14 @@ WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, std::int64
 }
 
 WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id,
-                                        const SandboxBillInput& in) {
-  if (auto r = check_bill(in); !r) return std::unexpected(r.error());
-  auto months = normalize_span(in.start_month, in.end_month);
-  if (!months) return std::unexpected(months.error());
-  return in_sandbox(
-      db, sandbox_id,
-      [&]() -> WriteResult<void> {
-        if (auto i = require_own_bill(db, sandbox_id, bill_id); !i) return i;
-        return run(db,
-                   "UPDATE bills SET label = ?1, default_amount = ?2, frequency = ?3, start_month = ?4, "
-                   "end_month = ?5, pay_from_account_id = ?6, category = ?7 "
-                   "WHERE id = ?8 AND sandbox_session_id = ?9",
-                   {in.label, in.amount, in.frequency, months->start, nullable(months->end),
-                    nullable(in.pay_from_account_id), nullable(in.category), bill_id, sandbox_id});
-      },
-      [&] { return get_bill(db, bill_id); });
+                                        RowPatch patch) {
+  if (auto amount = patch.real("default_amount")) {
+    if (auto r = bills::validate_amount(*amount, "amount"); !r) return std::unexpected(r.error());
+  }
+  if (auto frequency = patch.text("frequency")) {
+    if (auto r = bills::validate_frequency(*frequency); !r) return std::unexpected(r.error());
+  }
+  return update_own_item(db, sandbox_id, bill_id, "bills", kSandboxBillFields, patch, require_own_bill, get_bill);
 }
 
 WriteResult<nlohmann::json> insert_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
@@ -258,22 +243,12 @@ WriteResult<nlohmann::json> insert_stream(const sqlite::Connection& db, std::int
 }
 
 WriteResult<nlohmann::json> update_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
-                                          std::int64_t stream_id, const SandboxStreamInput& in) {
-  if (auto r = income::validate_frequency(in.frequency); !r) return std::unexpected(r.error());
-  auto months = normalize_span(in.start_month, in.end_month);
-  if (!months) return std::unexpected(months.error());
-  return in_sandbox(
-      db, sandbox_id,
-      [&]() -> WriteResult<void> {
-        if (auto i = require_own_stream(db, sandbox_id, stream_id); !i) return i;
-        return run(db,
-                   "UPDATE income_streams SET label = ?1, amount = ?2, frequency = ?3, start_month = ?4, "
-                   "end_month = ?5, deposit_account_id = ?6, escalation_rate = ?7 "
-                   "WHERE id = ?8 AND sandbox_session_id = ?9",
-                   {in.label, in.amount, in.frequency, months->start, nullable(months->end),
-                    nullable(in.deposit_account_id), nullable(in.escalation_rate), stream_id, sandbox_id});
-      },
-      [&] { return get_stream(db, stream_id); });
+                                          std::int64_t stream_id, RowPatch patch) {
+  if (auto frequency = patch.text("frequency")) {
+    if (auto r = income::validate_frequency(*frequency); !r) return std::unexpected(r.error());
+  }
+  return update_own_item(db, sandbox_id, stream_id, "income_streams", kSandboxStreamFields, patch, require_own_stream,
+                     get_stream);
 }
 
 WriteResult<nlohmann::json> set_cutoff(const sqlite::Connection& db, std::int64_t sandbox_id,

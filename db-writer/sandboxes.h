@@ -29,10 +29,9 @@
 
 namespace tillora::sandboxes {
 
-// A sandbox bill as the create and update commands pass it; an update
-// replaces all seven fields, an absent optional one storing NULL. The
-// frequency and the amount follow the live bills' rules
-// (bills::validate_frequency, bills::validate_amount).
+// A sandbox bill as the create command passes it; an absent optional field
+// is stored as NULL. The frequency and the amount follow the live bills'
+// rules (bills::validate_frequency, bills::validate_amount).
 struct SandboxBillInput {
   std::string label;
   std::optional<std::string> category;
@@ -43,7 +42,22 @@ struct SandboxBillInput {
   std::optional<std::int64_t> pay_from_account_id;
 };
 
-// A sandbox income stream, replaced as a whole by an update like a bill.
+// A sandbox bill's fields: the getter's key list, and what an update may
+// change. The body names the amount `amount`; the answer, as every bill,
+// `default_amount`.
+inline constexpr KeyColumn kSandboxBillFields[] = {
+    {"id", ColumnKind::integer},
+    {"label", ColumnKind::text, Edit::update},
+    {"default_amount", ColumnKind::real, Edit::update, nullptr, "amount"},
+    {"frequency", ColumnKind::text, Edit::update},
+    {"start_month", ColumnKind::text, Edit::update},
+    {"end_month", ColumnKind::optional_text, Edit::update},
+    {"pay_from_account_id", ColumnKind::optional_integer, Edit::update},
+    {"category", ColumnKind::optional_text, Edit::update},
+    {"sandbox_session_id", ColumnKind::optional_integer},
+};
+
+// A sandbox income stream as the create command passes it.
 struct SandboxStreamInput {
   std::string label;
   double amount = 0;
@@ -52,6 +66,20 @@ struct SandboxStreamInput {
   std::optional<std::string> end_month;
   std::optional<std::int64_t> deposit_account_id;
   std::optional<double> escalation_rate;  // annual fraction
+};
+
+// A sandbox stream's fields: the getter's key list, and what an update may
+// change (never its scenario).
+inline constexpr KeyColumn kSandboxStreamFields[] = {
+    {"id", ColumnKind::integer},
+    {"label", ColumnKind::text, Edit::update},
+    {"amount", ColumnKind::real, Edit::update},
+    {"frequency", ColumnKind::text, Edit::update},
+    {"start_month", ColumnKind::text, Edit::update},
+    {"end_month", ColumnKind::optional_text, Edit::update},
+    {"deposit_account_id", ColumnKind::optional_integer, Edit::update},
+    {"sandbox_session_id", ColumnKind::optional_integer},
+    {"escalation_rate", ColumnKind::optional_real, Edit::update},
 };
 
 // The fields of a sandbox as the create and duplicate commands read them.
@@ -96,17 +124,18 @@ WriteResult<nlohmann::json> get_stream(const sqlite::Connection& db, std::int64_
 // A new active bill of the sandbox, answered as get_bill reads it.
 WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, std::int64_t sandbox_id,
                                         const SandboxBillInput& in);
-// Replaces the fields of a bill of this sandbox.
+// Sets the fields the patch gives (kSandboxBillFields) of a bill of this
+// sandbox; every other one keeps its value.
 WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id,
-                                        const SandboxBillInput& in);
+                                        RowPatch patch);
 
 // A new stream of the sandbox under the lowest-id baseline scenario (scenario
 // 1 when none is marked), answered as get_stream reads it.
 WriteResult<nlohmann::json> insert_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
                                           const SandboxStreamInput& in);
-// Replaces the fields of a stream of this sandbox; its scenario stays.
+// The same for a stream of this sandbox (kSandboxStreamFields).
 WriteResult<nlohmann::json> update_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
-                                          std::int64_t stream_id, const SandboxStreamInput& in);
+                                          std::int64_t stream_id, RowPatch patch);
 
 // Stops a live or same-sandbox income stream from the month on, inside the
 // sandbox only: {cutoff_month, income_stream_id, sandbox_session_id}.

@@ -148,31 +148,43 @@ TEST_F(SandboxStore, InsertRefusalsLeaveNothingBehind) {
   EXPECT_EQ(count("income_streams"), 0);
 }
 
-TEST_F(SandboxStore, UpdateReplacesEveryFieldOfTheSandboxItem) {
+TEST_F(SandboxStore, UpdateSetsTheGivenFieldsAndKeepsEveryOther) {
   auto in = stream_input();
   in.end_month = "2030-01-01";
   in.escalation_rate = 0.02;
-  const std::int64_t id = sandboxes::insert_stream(db, box, in).value()["id"];
-  auto changed = stream_input("2026-09");
-  changed.label = "Lodger";
-  changed.frequency = "weekly";
-  json row = sandboxes::update_stream(db, box, id, changed).value();
-  EXPECT_EQ(row["label"], "Lodger");
-  EXPECT_EQ(row["frequency"], "weekly");
-  EXPECT_EQ(row["start_month"], "2026-09-01");
-  EXPECT_TRUE(row["end_month"].is_null());
-  EXPECT_TRUE(row["escalation_rate"].is_null());
+  const json stream = sandboxes::insert_stream(db, box, in).value();
+  RowPatch p;
+  p.put("label", std::string("Lodger"));
+  p.put("start_month", std::string("2026-09"));
+  json want = stream;
+  want["label"] = "Lodger";
+  want["start_month"] = "2026-09-01";
+  EXPECT_EQ(sandboxes::update_stream(db, box, stream["id"], p).value(), want);
 
   auto bin = bill_input();
-  bin.category = "Housing";
-  const std::int64_t bill = sandboxes::insert_bill(db, box, bin).value()["id"];
-  json brow = sandboxes::update_bill(db, box, bill, bill_input("2027-01-31")).value();
-  EXPECT_TRUE(brow["category"].is_null());
-  EXPECT_EQ(brow["start_month"], "2027-01-01");
-  EXPECT_EQ(brow["sandbox_session_id"], box);
+  bin.category = "Insurance";
+  bin.frequency = "annual";
+  bin.end_month = "2030-12";
+  const json bill = sandboxes::insert_bill(db, box, bin).value();
+  RowPatch b;
+  b.put("default_amount", 650.0);
+  b.put("category", nullptr);
+  want = bill;
+  want["default_amount"] = 650.0;
+  want["category"] = nullptr;
+  EXPECT_EQ(sandboxes::update_bill(db, box, bill["id"], b).value(), want);
+  // An end month before the kept start month is refused, the row kept.
+  RowPatch early;
+  early.put("end_month", std::string("2026-01"));
+  EXPECT_EQ(error_detail(sandboxes::update_bill(db, box, bill["id"], early).error()),
+            "invalid: end month cannot be before the start month");
+  EXPECT_EQ(sandboxes::get_bill(db, bill["id"]).value(), want);
 }
 
 TEST_F(SandboxStore, UpdateOfAnItemOutsideTheSandboxIsNotFoundAndChangesNothing) {
+  RowPatch label, bad_month;
+  label.put("label", std::string("Changed"));
+  bad_month.put("start_month", std::string("03/2026"));
   const std::int64_t theirs_stream = add_stream(other_box);
   const std::int64_t theirs_bill = add_bill(other_box);
   const std::string before = snapshot();
@@ -180,20 +192,20 @@ TEST_F(SandboxStore, UpdateOfAnItemOutsideTheSandboxIsNotFoundAndChangesNothing)
     std::function<WriteResult<json>()> call;
     std::string message;
   } cases[] = {
-      {[&] { return sandboxes::update_stream(db, box, live_stream, stream_input()); },
+      {[&] { return sandboxes::update_stream(db, box, live_stream, label); },
        fmt::format("invalid: income_stream {} not found", live_stream)},
-      {[&] { return sandboxes::update_stream(db, box, theirs_stream, stream_input()); },
+      {[&] { return sandboxes::update_stream(db, box, theirs_stream, label); },
        fmt::format("invalid: income_stream {} not found", theirs_stream)},
-      {[&] { return sandboxes::update_stream(db, box, 500, stream_input()); }, "invalid: income_stream 500 not found"},
-      {[&] { return sandboxes::update_stream(db, 99, theirs_stream, stream_input()); },
+      {[&] { return sandboxes::update_stream(db, box, 500, label); }, "invalid: income_stream 500 not found"},
+      {[&] { return sandboxes::update_stream(db, 99, theirs_stream, label); },
        "invalid: sandbox_session 99 not found"},
-      {[&] { return sandboxes::update_bill(db, box, live_bill, bill_input()); },
+      {[&] { return sandboxes::update_bill(db, box, live_bill, label); },
        fmt::format("invalid: bill {} not found", live_bill)},
-      {[&] { return sandboxes::update_bill(db, box, theirs_bill, bill_input()); },
+      {[&] { return sandboxes::update_bill(db, box, theirs_bill, label); },
        fmt::format("invalid: bill {} not found", theirs_bill)},
-      {[&] { return sandboxes::update_bill(db, 99, theirs_bill, bill_input()); },
+      {[&] { return sandboxes::update_bill(db, 99, theirs_bill, label); },
        "invalid: sandbox_session 99 not found"},
-      {[&] { return sandboxes::update_bill(db, other_box, theirs_bill, bill_input("03/2026")); },
+      {[&] { return sandboxes::update_bill(db, other_box, theirs_bill, bad_month); },
        "invalid: bad month: 03/2026"},
   };
   for (const auto& c : cases) {

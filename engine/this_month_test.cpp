@@ -243,6 +243,9 @@ TEST(ThisMonthBillsTest, EnvelopeRemainingBudget) {
       // Later months apply the full amount, so spending must still count.
       {"future month", kFuture, false, 300, {100}, {}, 100, 200, 300},
       {"past month", kPast, false, 999, {50.125}, {}, 50.13, 249.87, 300},
+      // Spending past the whole budget leaves nothing, never less than nothing.
+      {"future month, overspent", kFuture, false, 300, {250, 100}, {}, 350, 0, 300},
+      {"past month, overspent", kPast, true, {}, {300.01}, {}, 300.01, 0, 300},
       // Completion into a payment mode does not zero an envelope.
       {"ticked into a mode", kPast, true, {}, {20}, kMinimumCard, 20, 280, 300},
   };

@@ -12,6 +12,7 @@ std::string_view error_code_name(ErrorCode code) {
     case ErrorCode::confirm_required: return "confirm_required";
     case ErrorCode::budget_below_minimum: return "budget_below_minimum";
     case ErrorCode::month_parse: return "month_parse";
+    case ErrorCode::bad_stored_row: return "bad_stored_row";
     case ErrorCode::no_baseline_scenario: return "no_baseline_scenario";
     case ErrorCode::schema_too_new: return "schema_too_new";
     case ErrorCode::no_data_dir: return "no_data_dir";
@@ -94,6 +95,7 @@ std::string_view marker(ErrorCode code) {
     case ErrorCode::budget_below_minimum: return "invalid: ";
     case ErrorCode::database: return "sqlite: ";
     case ErrorCode::month_parse: return "month parse: ";
+    case ErrorCode::bad_stored_row: return "stored row: ";
     default: return "";
   }
 }

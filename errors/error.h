@@ -24,6 +24,7 @@ enum class ErrorCode : std::uint8_t {
   confirm_required,      // repeat the request with its confirmation flag
   budget_below_minimum,  // the Prune budget is below the cards' minimum payments
   month_parse,           // a stored month that cannot be read
+  bad_stored_row,        // a stored row the readers cannot use: an amount change of an unknown kind, or without its value
   no_baseline_scenario,  // the file has no baseline scenario
   schema_too_new,        // the file was written by a newer version
   no_data_dir,           // the application's data folder cannot be found

@@ -18,6 +18,8 @@ namespace load_error {
 // Each message without the marker of its kind: error_detail adds it.
 Error month_parse(std::string text) { return Error{ErrorCode::month_parse, std::move(text)}; }
 
+Error bad_stored_row(std::string text) { return Error{ErrorCode::bad_stored_row, std::move(text)}; }
+
 Error no_baseline_scenario() {
   return Error{ErrorCode::no_baseline_scenario, "no baseline scenario found (set is_baseline = 1 on one scenario)"};
 }

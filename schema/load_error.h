@@ -18,6 +18,8 @@ namespace load_error {
 
 // The month parser's failure text alone; reads "month parse: <text>".
 Error month_parse(std::string text);
+// A stored row the readers cannot use, by what it holds; reads "stored row: <text>".
+Error bad_stored_row(std::string text);
 Error no_baseline_scenario();
 Error schema_too_new(std::int64_t found, std::int64_t supported = SCHEMA_VERSION);
 

@@ -170,12 +170,6 @@ export interface StatementWindowWritten {
   entries: { month: MonthKey; amount: number | null }[];
 }
 
-// `ccpif_setup`.
-export interface PayInFullSetup {
-  message: string;
-  bill_ids: Id[];
-}
-
 // `toggle_bill_lock`: the new state as a JSON boolean (the stored column and
 // the checklist's `is_locked` are 0/1 flags).
 export interface BillLock {

@@ -21,8 +21,6 @@ import type {
 import type { Bodies } from './bodies';
 import operations from './operations.json';
 
-export type ErrorCode = 'confirm_required' | 'budget_below_minimum' | 'error';
-
 // The rules a refusal can name, as the back end's error object spells them
 // (held to vocabularies.json, as the stored sets are).
 export const errorRules = [

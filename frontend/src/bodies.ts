@@ -254,10 +254,10 @@ export interface Bodies {
     escalation_rate?: number | null;
   };
   update_sandbox_stream: {
-    label: string;
-    amount: number;
-    frequency?: string | null;
-    start_month: string;
+    label?: string;
+    amount?: number;
+    frequency?: string;
+    start_month?: string;
     end_month?: string | null;
     deposit_account_id?: number | null;
     escalation_rate?: number | null;
@@ -280,13 +280,13 @@ export interface Bodies {
     pay_from_account_id?: number | null;
   };
   update_sandbox_bill: {
-    label: string;
-    amount: number;
-    frequency?: string | null;
-    start_month: string;
-    category?: string | null;
+    label?: string;
+    amount?: number;
+    frequency?: string;
+    start_month?: string;
     end_month?: string | null;
     pay_from_account_id?: number | null;
+    category?: string | null;
   };
   project: {
     start_month?: string | null;

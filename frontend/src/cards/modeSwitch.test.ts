@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ScheduleEntry } from '../answers';
 import { makeBill, makeScheduleEntry } from '../testing/rows';
-import { isEmptyLoss, lossLines, modeSwitchLoss, paymentBillOf, scheduleLoss } from './modeSwitch';
+import { lossLines, modeSwitchLoss, paymentBillOf, scheduleLoss } from './modeSwitch';
 
 const visa = { id: 7 };
 const bills = [
@@ -36,7 +36,6 @@ describe('what a mode switch deletes', () => {
   ] as const)('%s', (_, entries, lines) => {
     const loss = modeSwitchLoss(visa, bills, [...entries], '2027-03-01');
     expect(lossLines(loss)).toEqual(lines);
-    expect(isEmptyLoss(loss)).toBe(lines.length === 0);
   });
 
   it('names the bill when asked to, as a Prune apply over several cards does', () => {

@@ -64,10 +64,6 @@ export function scheduleLoss(
   return loss;
 }
 
-export function isEmptyLoss(loss: ScheduleLoss): boolean {
-  return loss.plan.length === 0 && loss.own.length === 0 && loss.statement.length === 0;
-}
-
 const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 
 function ownChangeText(e: ScheduleEntry): string {

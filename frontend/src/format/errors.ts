@@ -1,4 +1,5 @@
 import type { ApiError } from '../api';
+import { isRateKey } from './rates';
 
 // The text a failure shows: an Error's message (the back end's refusals are
 // ApiErrors whose message is its text), a text as it is, anything else as its
@@ -137,6 +138,10 @@ function ruleWords({ rule, field, low, high }: Refusal): string | null {
       return words && `That ${words} can't be used here.`;
     case 'out_of_range':
       if (words === null || low === undefined || high === undefined) return null;
+      // A rate's bounds are stored fractions, shown as percentages.
+      if (isRateKey(field as string)) {
+        return `Enter ${article(words)} between ${grouped.format(low * 100)}% and ${grouped.format(high * 100)}%.`;
+      }
       return `Enter ${article(words)} between ${grouped.format(low)} and ${grouped.format(high)}.`;
     case 'not_whole_number':
       return words && `Enter the ${words} as a whole number.`;

@@ -1,8 +1,14 @@
 // What a form field accepts, checked while it is typed. Each reader takes the
 // field's text as typed and answers the value to send, or the reason it
 // cannot be sent, in words shown beside the field; the text itself is never
-// changed, so the person can correct it. The commands check the same rules
-// again; these only keep a refusal from reaching the back end.
+// changed, so the person can correct it. The commands hold the same limits
+// again (app/required_keys.h: kAmountLimit, kRateLimit and kNumberBounds, a
+// loan's term, the days of a month, the end year, a required label), and a
+// test there holds these two constants to theirs; these readers only keep a
+// refusal from reaching the back end. Only the page asks that a one-time
+// item's, an income stream's, a bill schedule step's, a month's, a spending
+// entry's and a pending amount be 0 or more: the commands store those as
+// given, a refund or a correction below 0 included.
 
 // The largest amount, in dollars, either way, that the commands store.
 export const AMOUNT_LIMIT = 1e12;
@@ -86,12 +92,8 @@ export function typedAmount(text: string | null | undefined): number {
   return readAmount(text, { optional: true, sign: 'any' }).value ?? 0;
 }
 
-// A required amount: the number, or the reason.
-export function readRequiredAmount(text: string | null | undefined, sign: Sign = 'nonnegative'): Reading<number> {
-  return readAmount(text, { sign }) as Reading<number>;
-}
-
-// The largest percentage a rate field takes.
+// The largest percentage a rate field takes (kRateLimit, as a fraction, in
+// the commands).
 export const PERCENT_LIMIT = 1000;
 
 const cleanFraction = (n: number) => Number((n / 100).toPrecision(12));
@@ -175,11 +177,6 @@ export function graphemeCount(text: string): number {
 export function limitGraphemes(text: string, max: number): string {
   const parts = graphemes(text);
   return parts.length <= max ? text : parts.slice(0, max).join('');
-}
-
-// The first reason of a form's readings, or null when every field passes.
-export function firstReason(...reasons: (string | null | undefined)[]): string | null {
-  return reasons.find((r) => typeof r === 'string' && r !== '') ?? null;
 }
 
 // ---- Updates ----

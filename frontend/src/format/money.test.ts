@@ -1,53 +1,24 @@
 import { describe, expect, it } from 'vitest';
-import { formatMoney, formatMoneyCompact, formatSignedMoney, parseIntOrNull, parseMoney, toCents } from './money';
+import { formatMoney, formatSignedMoney, parseIntOrNull, toCents } from './money';
 
 describe('formatMoney', () => {
   it.each([
-    [null, false, '—'],
-    [undefined, false, '—'],
-    [Number.NaN, false, '—'],
-    [Number.POSITIVE_INFINITY, true, '—'],
-    [0, false, '$0.00'],
-    [-0, false, '$0.00'],
-    [-0.004, false, '$0.00'],
-    [0.004, false, '$0.00'],
-    [-0.006, false, '−$0.01'],
-    [1234.5, false, '$1,234.50'],
-    [-1234.5, false, '−$1,234.50'],
-    [1234567.891, false, '$1,234,567.89'],
-    [999_999, true, '$999,999.00'],
-    [-999_999.99, true, '−$999,999.99'],
-    [1_000_000, true, '$1M'],
-    [1_250_000, true, '$1.3M'],
-    [-1_250_000, true, '−$1.3M'],
-    [2_340_000_000, true, '$2.3B'],
-    [1_250_000, false, '$1,250,000.00'],
-  ])('%s (compact %s) gives %s', (value, compact, expected) => {
-    expect(formatMoney(value, compact)).toBe(expected);
-  });
-
-  it('compact form is formatMoney with compact set', () => {
-    expect(formatMoneyCompact(1_250_000)).toBe('$1.3M');
-    expect(formatMoneyCompact(12.5)).toBe('$12.50');
-  });
-});
-
-describe('parseMoney', () => {
-  it.each([
-    ['$1,234.50', 1234.5],
-    ['-$12.30', -12.3],
-    ['−$12.30', -12.3], // the page's own minus sign reads back
-    ['abc', 0],
-    ['', 0],
-    ['  7 ', 7],
-    [42.25, 42.25],
-    [Number.NaN, 0],
-    [Number.NEGATIVE_INFINITY, 0],
-    [null, 0],
-    [undefined, 0],
-    [true, 0],
-  ])('%j reads %s', (value, expected) => {
-    expect(parseMoney(value)).toBe(expected);
+    [null, '—'],
+    [undefined, '—'],
+    [Number.NaN, '—'],
+    [Number.POSITIVE_INFINITY, '—'],
+    [0, '$0.00'],
+    [-0, '$0.00'],
+    [-0.004, '$0.00'],
+    [0.004, '$0.00'],
+    [-0.006, '−$0.01'],
+    [1234.5, '$1,234.50'],
+    [-1234.5, '−$1,234.50'],
+    [1234567.891, '$1,234,567.89'],
+    [-999_999.99, '−$999,999.99'],
+    [1_250_000, '$1,250,000.00'],
+  ])('%s gives %s', (value, expected) => {
+    expect(formatMoney(value)).toBe(expected);
   });
 });
 

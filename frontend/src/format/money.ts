@@ -8,14 +8,6 @@ const currency = new Intl.NumberFormat('en-US', {
   maximumFractionDigits: 2,
 });
 
-const compactCurrency = new Intl.NumberFormat('en-US', {
-  style: 'currency',
-  currency: 'USD',
-  notation: 'compact',
-  minimumFractionDigits: 0,
-  maximumFractionDigits: 1,
-});
-
 // The one minus sign of every amount the page writes, in money texts and
 // beside them ("−$300.00", "− Regular bills"); a typed hyphen-minus still reads.
 export const MINUS = '\u2212';
@@ -24,11 +16,11 @@ export const MINUS = '\u2212';
 // a tiny negative remainder never shows as "−$0.00". A non-finite value (which
 // the back end never sends as a number) also counts as missing. A negative
 // amount is its magnitude behind MINUS, never the locale's hyphen.
-export function formatMoney(value: number | null | undefined, compact = false): string {
+export function formatMoney(value: number | null | undefined): string {
   if (value === null || value === undefined || !Number.isFinite(value)) return '—';
   const v = Math.abs(value) < 0.005 ? 0 : value;
   const magnitude = Math.abs(v);
-  const text = compact && magnitude >= 1_000_000 ? compactCurrency.format(magnitude) : currency.format(magnitude);
+  const text = currency.format(magnitude);
   return v < 0 ? MINUS + text : text;
 }
 
@@ -56,20 +48,6 @@ export function roundCents(value: number): number {
 // balance stored from it is the one the user sees.
 export function sumAmounts(amounts: readonly number[]): number {
   return Math.round(amounts.reduce((sum, v) => sum + v, 0) * 1e8) / 1e8;
-}
-
-// Chart axis labels.
-export function formatMoneyCompact(value: number | null | undefined): string {
-  return formatMoney(value, true);
-}
-
-// A number passes when finite; a text keeps only digits, the point and the
-// minus sign and is read as a decimal number. Anything unreadable is 0.
-export function parseMoney(value: unknown): number {
-  if (typeof value === 'number') return Number.isFinite(value) ? value : 0;
-  if (typeof value !== 'string') return 0;
-  const n = parseFloat(value.replaceAll(MINUS, '-').replace(/[^0-9.-]/g, ''));
-  return Number.isFinite(n) ? n : 0;
 }
 
 // A finite number is truncated toward zero; a text keeps only digits and the

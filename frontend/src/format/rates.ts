@@ -4,6 +4,10 @@
 
 const clean = (n: number) => Number(n.toPrecision(12));
 
+// The stored keys that hold a rate (a fraction), as the commands name them.
+const RATE_KEYS: readonly string[] = ['interest_rate', 'escalation_rate', 'loan_annual_rate'];
+export const isRateKey = (key: string) => RATE_KEYS.includes(key);
+
 // The stored fraction as a percentage text; empty when there is no rate.
 export function ratePercentText(rate: number | null | undefined): string {
   if (rate === null || rate === undefined || !Number.isFinite(rate)) return '';

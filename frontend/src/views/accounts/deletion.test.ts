@@ -117,6 +117,28 @@ describe('the delete question lists what uses the account and where each goes', 
 
   it('lists at most five labels, then how many more', () => {
     expect(labelList(['a', 'b'])).toBe('"a", "b"');
+    expect(labelList(['a', 'b', 'c', 'd', 'e'])).toBe('"a", "b", "c", "d", "e"');
+    expect(labelList(['a', 'b', 'c', 'd', 'e', 'f'])).toBe('"a", "b", "c", "d", "e" and 1 more');
     expect(labelList(['a', 'b', 'c', 'd', 'e', 'f', 'g'])).toBe('"a", "b", "c", "d", "e" and 2 more');
+  });
+
+  it('lists a transfer into the account once, as deleted, even when it had no account to come from', () => {
+    // Without an account of its own it comes from the fallback: the account deleted.
+    const w = { ...world(all, 1), transfers: [transfer(1, 'Move in', null, 1), transfer(2, 'Move out', null, 2)] };
+    expect(groupsOf(checking, w).filter((g) => g.startsWith('Transfers'))).toEqual([
+      'Transfers out of it: Move out — will come from Savings',
+      'Transfers into it: Move in — will be deleted',
+    ]);
+  });
+
+  it.each([
+    ['only items without an account of their own move', {
+      bills: [makeBill({ id: 2, label: 'Gym' })], incomeStreams: [makeStream({ id: 2, label: 'Side work' })],
+      oneTimeIncome: [], oneTimeExpenses: [], transfers: [],
+    }],
+    ['nothing uses it yet', { bills: [], incomeStreams: [], oneTimeIncome: [], oneTimeExpenses: [], transfers: [] }],
+  ])('deleting the fallback for a card warns when %s', (_name, items) => {
+    const q = deletionQuestion(checking, { accounts: [checking, visa], defaultAccountId: null, ...items });
+    expect(q.warning).toBe('Visa is a credit card: bills and income moved to it will be booked on its balance in your forecast.');
   });
 });

@@ -4,7 +4,7 @@ import type { Projection, Sandbox, SandboxBill, SandboxStream } from '../../answ
 import { dragOutcome } from '../../chart/geometry';
 import { maxPanOffset, panStep } from '../../chart/range';
 import {
-  chartMilestones, copySandboxColor, formatAxisMoney, itemSummary, netWorthPoints, newSandboxColor, parseRange,
+  chartMilestones, copySandboxColor, itemSummary, netWorthPoints, newSandboxColor, parseRange,
   sandboxColor, sandboxColors, sandboxSeries, titleColor, toggleHidden, visibleWindow, zoomFromSpan, zoomMonths, comparisonLook,
 } from './harvest';
 
@@ -131,15 +131,6 @@ describe('line pills', () => {
     const sandboxHidden = toggleHidden(new Set(), 'sandbox-1', keys);
     expect([...toggleHidden(sandboxHidden, 'live', keys)]).toEqual(['sandbox-1']);
     expect([...toggleHidden(sandboxHidden, 'sandbox-1', keys)]).toEqual([]);
-  });
-});
-
-describe('formatAxisMoney', () => {
-  it.each([
-    [1_000_000, '$1M'], [1_250_000, '$1.3M'], [-3_040_000, '−$3M'], [12_345_678, '$12.3M'],
-    [-2_450, '−$2K'], [350_400, '$350K'], [1_000, '$1K'], [999, '$999.00'], [0, '$0.00'], [-12.5, '−$12.50'],
-  ])('%d is written %s', (value, text) => {
-    expect(formatAxisMoney(value)).toBe(text);
   });
 });
 

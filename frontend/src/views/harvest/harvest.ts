@@ -11,7 +11,7 @@ import type { ChartPoint, ZoomWindow } from '../../chart/geometry';
 import type { ChartColors, ChartLook } from '../../chart/look';
 import type { Range } from '../../chart/range';
 import type { LineStyle } from '../../chart/ProjectionChart';
-import { MINUS, formatMoney, formatMoneyCompact } from '../../format/money';
+import { formatMoney } from '../../format/money';
 import { formatMonthLong } from '../../format/months';
 import { ratePercent } from '../../format/rates';
 
@@ -190,16 +190,6 @@ export function toggleHidden(hidden: ReadonlySet<string>, key: string, allKeys: 
 
 export const LIVE_KEY = 'live';
 export const seriesKey = (id: Id) => `sandbox-${id}`;
-
-// Axis labels: millions with one decimal, thousands whole, else the compact
-// money text.
-export function formatAxisMoney(value: number): string {
-  const abs = Math.abs(value);
-  const sign = value < 0 ? MINUS : '';
-  if (abs >= 1_000_000) return `${sign}$${(abs / 1_000_000).toFixed(1).replace(/\.0$/, '')}M`;
-  if (abs >= 1_000) return `${sign}$${Math.round(abs / 1_000)}K`;
-  return formatMoneyCompact(value);
-}
 
 // Editor rows -------------------------------------------------------------
 

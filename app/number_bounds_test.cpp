@@ -1,0 +1,181 @@
+// The ranges the page's fields hold, held again by every command that takes
+// the key: each route refuses what the page refuses, with the rule, the
+// field and the bounds as data, and stores nothing.
+#include <gtest/gtest.h>
+
+#include "app/cmd_test_db.h"
+#include "app/required_keys.h"
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace tillora {
+namespace {
+
+using nlohmann::json;
+
+class NumberBounds : public testing::CommandDbTest {
+ protected:
+  std::int64_t create_id(std::string_view command, const json& args) {
+    return ok(command, args)["id"].get<std::int64_t>();
+  }
+  const std::int64_t checking = create_id("create_account", {{"body", {{"name", "Checking"}}}});
+  const std::int64_t card =
+      create_id("create_account", {{"body", {{"name", "Visa"}, {"type", "credit_card"}, {"credit_limit", 5000}}}});
+  const std::int64_t bill =
+      create_id("create_bill", {{"body", {{"label", "Rent"}, {"default_amount", 1200}, {"start_month", "2026-01"}}}});
+  const std::int64_t stream = create_id(
+      "create_income_stream",
+      {{"body", {{"scenario_id", 1}, {"label", "Salary"}, {"amount", 3000}, {"start_month", "2026-01"}}}});
+  const std::int64_t adjustment = create_id(
+      "create_income_adjustment",
+      {{"body", {{"income_stream_id", stream}, {"effective_month", "2026-06"}, {"new_amount", 3200}}}});
+  const std::int64_t sandbox = create_id("create_sandbox", {{"body", {{"label", "What if"}}}});
+  const std::int64_t sandbox_stream = create_id(
+      "create_sandbox_stream",
+      {{"sandboxId", sandbox}, {"body", {{"label", "Lodger"}, {"amount", 700}, {"start_month", "2026-03"}}}});
+  const std::int64_t entry = create_id(
+      "create_bill_schedule", {{"body", {{"bill_id", bill}, {"effective_month", "2026-05"}, {"amount", 1300}}}});
+
+  // Every stored row a refusal could have touched.
+  std::string stored() {
+    return testing::text(
+        db,
+        "SELECT (SELECT group_concat(id || ifnull(interest_rate, '-') || ifnull(credit_limit, '-'), ';') FROM accounts)"
+        " || '|' || (SELECT group_concat(id || default_amount || ifnull(escalation_rate, '-') || "
+        "ifnull(loan_annual_rate, '-') || ifnull(loan_term_months, '-') || ifnull(loan_original_principal, '-'), ';') "
+        "FROM bills) || '|' || (SELECT group_concat(id || amount || ifnull(escalation_rate, '-'), ';') FROM "
+        "income_streams) || '|' || (SELECT group_concat(id || ifnull(value, '-'), ';') FROM amount_changes) || '|' || "
+        "(SELECT COUNT(*) FROM spending_entries) || (SELECT COUNT(*) FROM monthly_overrides) || "
+        "(SELECT COUNT(*) FROM strategy_config)");
+  }
+
+  // The arguments of `command` with `key` set to `value` in its body.
+  json args_of(std::string_view command, const std::string& key, const json& value) {
+    auto body = [&](json b) {
+      b[key] = value;
+      return b;
+    };
+    const json new_bill = {{"label", "X"}, {"default_amount", 5}, {"start_month", "2026-01"}};
+    const json new_stream = {{"scenario_id", 1}, {"label", "X"}, {"amount", 5}, {"start_month", "2026-01"}};
+    if (command == "create_account") return {{"body", body({{"name", "A"}})}};
+    if (command == "update_account") return {{"accountId", card}, {"body", body(json::object())}};
+    if (command == "create_bill") return {{"body", body(new_bill)}};
+    if (command == "update_bill") return {{"billId", bill}, {"body", body(json::object())}};
+    if (command == "create_income_stream") return {{"body", body(new_stream)}};
+    if (command == "update_income_stream") return {{"streamId", stream}, {"body", body(json::object())}};
+    if (command == "create_sandbox_stream")
+      return {{"sandboxId", sandbox}, {"body", body({{"label", "X"}, {"amount", 5}, {"start_month", "2026-01"}})}};
+    if (command == "update_sandbox_stream")
+      return {{"sandboxId", sandbox}, {"streamId", sandbox_stream}, {"body", body(json::object())}};
+    if (command == "create_income_adjustment")
+      return {{"body", body({{"income_stream_id", stream}, {"effective_month", "2026-09"}})}};
+    if (command == "update_income_adjustment") return {{"adjId", adjustment}, {"body", body(json::object())}};
+    if (command == "create_bill_schedule")
+      return {{"body", body({{"bill_id", bill}, {"effective_month", "2026-08"}})}};
+    if (command == "update_bill_schedule") return {{"entryId", entry}, {"body", body(json::object())}};
+    if (command == "set_month_override")
+      return {{"body", body({{"bill_id", bill}, {"effective_month", "2026-09"}})}};
+    if (command == "upsert_bill_override")
+      return {{"billId", bill}, {"monthNumber", 3}, {"body", body(json::object())}};
+    if (command == "create_spending") return {{"billId", bill}, {"body", body({{"month", "2026-03"}})}};
+    if (command == "set_statement_window") return {{"accountId", card}, {"body", body(json::object())}};
+    if (command == "strategy_apply") return {{"body", body({{"attack_order", {card}}})}};
+    ADD_FAILURE() << "no arguments for " << command;
+    return json::object();
+  }
+};
+
+json rule(const char* rule, const std::string& field, std::optional<std::int64_t> low = std::nullopt,
+          std::optional<std::int64_t> high = std::nullopt) {
+  json out = {{"rule", rule}, {"field", field}};
+  if (low) out["low"] = *low;
+  if (high) out["high"] = *high;
+  return out;
+}
+
+json rule_of(const Answer& a) {
+  json out = json::object();
+  for (const char* key : {"rule", "field", "low", "high"})
+    if (a.value.contains(key)) out[key] = a.value[key];
+  return out;
+}
+
+TEST_F(NumberBounds, EveryRouteRefusesWhatThePageRefuses) {
+  constexpr std::int64_t kBound = 1'000'000'000'000;
+  struct Row {
+    std::vector<const char*> commands;
+    std::string key;
+    std::vector<json> values;
+    json want;
+  };
+  const std::vector<const char*> rate_routes_of_bills = {"create_bill", "update_bill"};
+  const Row rows[] = {
+      // Rates: 0 % to 1,000 %, as fractions.
+      {{"create_account", "update_account"}, "interest_rate", {-0.01, 10.01, 50}, rule("out_of_range", "interest_rate", 0, 10)},
+      {{"create_bill", "update_bill", "create_sandbox_stream", "update_sandbox_stream"},
+       "escalation_rate",
+       {-0.5, 10.5, 50},
+       rule("out_of_range", "escalation_rate", 0, 10)},
+      {rate_routes_of_bills, "loan_annual_rate", {-0.01, 11}, rule("out_of_range", "loan_annual_rate", 0, 10)},
+      // A loan's term is at least a month.
+      {rate_routes_of_bills, "loan_term_months", {0, -12}, rule("out_of_range", "loan_term_months", 1, kBound)},
+      // Amounts with no sign of their own.
+      {{"create_account", "update_account"}, "credit_limit", {-1}, rule("negative", "credit_limit")},
+      {rate_routes_of_bills, "loan_original_principal", {-0.01}, rule("negative", "loan_original_principal")},
+      {{"create_income_adjustment", "update_income_adjustment"}, "new_amount", {-100}, rule("negative", "new_amount")},
+      {{"strategy_apply"}, "monthly_budget", {-50}, rule("negative", "monthly_budget")},
+      // The amount bound, on the commands that read their numbers one by one.
+      {{"create_bill_schedule", "update_bill_schedule", "set_month_override", "upsert_bill_override",
+        "create_spending"},
+       "amount",
+       {1e13, -2e12},
+       rule("out_of_range", "amount", -kBound, kBound)},
+      {{"set_statement_window"}, "m1_amount", {1e13}, rule("out_of_range", "m1_amount", -kBound, kBound)},
+      {{"strategy_apply"}, "monthly_budget", {1e13}, rule("out_of_range", "monthly_budget", -kBound, kBound)},
+  };
+  const std::string before = stored();
+  for (const Row& r : rows) {
+    for (const char* command : r.commands) {
+      for (const json& value : r.values) {
+        SCOPED_TRACE(fmt::format("{} {} = {}", command, r.key, value.dump()));
+        Answer a = call(command, args_of(command, r.key, value));
+        ASSERT_FALSE(a.ok());
+        EXPECT_EQ(rule_of(a), r.want) << a.message();
+      }
+    }
+  }
+  EXPECT_EQ(stored(), before);
+
+  // The bounds themselves are taken.
+  for (double rate : {0.0, 10.0}) {
+    EXPECT_EQ(ok("update_account", args_of("update_account", "interest_rate", rate))["interest_rate"], rate);
+    EXPECT_EQ(ok("update_sandbox_stream", args_of("update_sandbox_stream", "escalation_rate", rate))["escalation_rate"],
+              rate);
+  }
+  EXPECT_EQ(ok("update_bill", args_of("update_bill", "loan_term_months", 1))["loan_term_months"], 1);
+  EXPECT_EQ(ok("update_bill_schedule", args_of("update_bill_schedule", "amount", 1e12))["amount"], 1e12);
+}
+
+// The page's own limits are the commands': a change on one side only fails
+// here.
+TEST(NumberLimits, ThePagesFieldsHoldTheCommandsLimits) {
+  std::ifstream in(std::filesystem::path(TILLORA_SOURCE_DIR) / "frontend" / "src" / "format" / "inputRules.ts");
+  ASSERT_TRUE(in);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string rules = text.str();
+  auto constant = [&](const char* name) {
+    std::smatch m;
+    const std::regex re(std::string("export const ") + name + R"( = ([0-9.e]+);)");
+    return std::regex_search(rules, m, re) ? std::stod(m[1]) : -1.0;
+  };
+  EXPECT_EQ(constant("AMOUNT_LIMIT"), kAmountLimit);
+  EXPECT_EQ(constant("PERCENT_LIMIT") / 100, kRateLimit);
+}
+
+}  // namespace
+}  // namespace tillora
