@@ -32,7 +32,10 @@ import { SeriesPills } from './SeriesPills';
 import './dashboard.css';
 
 export function DashboardView({ navigateTo }: ViewProps) {
-  const { accounts, bills, projection, projectionError, projecting, runProjection, refreshWorld } = useApp();
+  const { accounts, bills, projection: whole, firstProjection, projectionError, projecting, runProjection, ensureProjection, refreshWorld } = useApp();
+  // The chart and the table draw the first span of the first forecast while
+  // the whole horizon is on its way; the tiles wait for the whole.
+  const projection = whole ?? firstProjection;
   const [range, setRange] = useState(() => parseRange(readPref(prefKeys.range)));
   const [offset, setOffset] = useState(0);
   const [zoom, setZoom] = useState<ZoomWindow | null>(null);
@@ -40,13 +43,14 @@ export function DashboardView({ navigateTo }: ViewProps) {
   const [showNetWorth, setShowNetWorth] = useState(() => readPref(prefKeys.showNetWorth) === 'true');
   const [milestones, setMilestones] = useState<Milestone[]>([]);
 
-  // Once per showing: a fresh projection and the live milestones.
+  // Once per showing: the projection, asked again only when something may
+  // have changed since the one the page holds, and the live milestones.
   const started = useRef(false);
   useEffect(() => {
     if (started.current) return;
     started.current = true;
-    void runProjection({});
-  }, [runProjection]);
+    void ensureProjection();
+  }, [ensureProjection]);
   useEffect(() => {
     let live = true;
     Api.listMilestones().then(
@@ -176,7 +180,7 @@ export function DashboardView({ navigateTo }: ViewProps) {
         <p>The <strong>Account balances table</strong> below the chart shows month-end closing balances. Click any row to open Cash Flow for that month. The table range follows the chart's 1Y / 2Y / 5Y / 10Y / All selector.</p>
       </HelpBlock>
 
-      <AccountTiles accounts={accounts} bills={bills} projection={projection} onUpdated={() => void refreshWorld().catch(() => undefined)} />
+      <AccountTiles accounts={accounts} bills={bills} projection={whole} onUpdated={() => void refreshWorld().catch(() => undefined)} />
 
       <section className="dash-card chart-card">
         <div className="chart-card-head">
