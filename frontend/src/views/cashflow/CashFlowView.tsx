@@ -161,9 +161,9 @@ export function CashFlowView({ initialMonth }: ViewProps) {
               action={returnToToday}
             />
           ) : shown && !failed && (
-            // While the next month loads the rows stay, hidden, so that the
-            // ones it leaves as they were are not drawn again.
-            <div className="cf-months" hidden={loading}>
+            // While the next month loads the rows stay, hidden but laid out,
+            // so that the ones it leaves as they were are not drawn again.
+            <div className={`cf-months${loading ? ' is-loading' : ''}`}>
               {!loading && itemCount === 0 && (
                 <EmptyState
                   icon="◇"
