@@ -16,7 +16,18 @@ import {
   type Row,
 } from './cashflow';
 
-export interface ChecklistItemProps {
+// The row's actions, each given the row: the same functions from one render
+// to the next, so a row whose data did not change is not drawn again.
+export interface RowActions {
+  onTick: (row: Row) => void;
+  onAnswer: (row: Row, yes: boolean) => void;
+  onOpen: (row: Row) => void;
+  onPayDifferent: (row: Row) => void;
+  onToggleLock: (row: Row) => void;
+  onDelete: (row: Row) => void;
+}
+
+export interface ChecklistItemProps extends RowActions {
   row: Row;
   cls: MonthClass;
   toggleable: boolean;
@@ -30,14 +41,6 @@ export interface ChecklistItemProps {
   computedPayment: boolean;
   // The schedule entry that sets an open bill's amount this month.
   entry: ScheduleEntry | null;
-  // The row's actions, each given the row: the same functions from one
-  // render to the next, so a row whose data did not change is not drawn again.
-  onTick: (row: Row) => void;
-  onAnswer: (row: Row, yes: boolean) => void;
-  onOpen: (row: Row) => void;
-  onPayDifferent: (row: Row) => void;
-  onToggleLock: (row: Row) => void;
-  onDelete: (row: Row) => void;
 }
 
 // Runs a control's action without the row's click.

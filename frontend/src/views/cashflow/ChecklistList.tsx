@@ -5,18 +5,9 @@
 import { useMemo } from 'react';
 import type { Account, Id, ScheduleEntry } from '../../answers';
 import { governingScheduleEntry } from '../../cards/schedule';
-import { isCardPaymentRow, rowKey, type MonthClass, type Row, type Section, type SectionId } from './cashflow';
-import { ChecklistItem } from './ChecklistItem';
+import { isCardPaymentRow, rowKey, type MonthClass, type Section, type SectionId } from './cashflow';
+import { ChecklistItem, type RowActions } from './ChecklistItem';
 import { ChecklistSection } from './ChecklistSection';
-
-export interface RowActions {
-  onTick: (row: Row) => void;
-  onAnswer: (row: Row, yes: boolean) => void;
-  onOpen: (row: Row) => void;
-  onPayDifferent: (row: Row) => void;
-  onToggleLock: (row: Row) => void;
-  onDelete: (row: Row) => void;
-}
 
 export interface ChecklistListProps {
   sections: readonly Section[];
