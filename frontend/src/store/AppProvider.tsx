@@ -1,14 +1,14 @@
 // Owns the shared store: loads it when the page starts, and hands the state
 // and the reload actions to every component below it through `AppContext`.
 import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useRef, type ReactNode } from 'react';
-import { Api, settledWrites, type ApiMethods } from '../api';
+import { Api, type ApiMethods } from '../api';
 import { asList } from '../answers';
 import {
   appReducer, initialState, type Account, type AppState, type InitialData, type NotificationKind, type Settings,
 } from './appState';
-import { errorMessage, ownMessage } from '../format/errors';
-import { currentMonthKey, shiftMonthKey } from '../format/months';
+import { errorMessage } from '../format/errors';
 import { bootErrorCode, bootWithRetries, isLastingBootError } from './boot';
+import { useStoreProjection } from './useStoreProjection';
 
 // The back-end calls the store makes; the `Api` object in the application.
 export type StoreApi = Pick<ApiMethods, 'getSettings' | 'listAccounts' | 'listScenarios' | 'listBills' | 'runProjection'>;
@@ -66,33 +66,6 @@ async function loadWorld(api: StoreApi): Promise<InitialData> {
 
 const emptySandboxes: readonly never[] = Object.freeze([]);
 
-// What the store asks `project` for besides a view's own keys. Of the bills'
-// amounts only those paying into a credit card or a line of credit: they are
-// the only ones a view reads from the store's forecast (a card's payment in
-// the Dashboard's tiles and table, a computed payment in Bills and Cash Flow,
-// a paid-off card's last payment in Cash Flow), and at a thousand bills the
-// others are nearly all of the answer.
-const storeRequest = { bills_applied: 'debt_payments' } as const;
-
-// A forecast longer than this is first asked for this far too: its answer
-// comes and is drawn well before the whole horizon's, and its months are the
-// same months of the same forecast.
-const FIRST_SPAN_MONTHS = 24;
-
-// The last month of the first span, when the horizon runs past it.
-function firstSpanEnd(settings: Settings | null, req: Record<string, unknown>): string | null {
-  if (req.start_month != null || req.end_month != null || req.sandbox_id != null) return null;
-  const endYear = settings?.projection_end_year;
-  if (typeof endYear !== 'number') return null;
-  const end = shiftMonthKey(currentMonthKey(), FIRST_SPAN_MONTHS);
-  return end < `${endYear}-01-01` ? end : null;
-}
-
-// When a projection was asked: the writes settled by then and the month.
-interface ProjectionMark {
-  writes: number | null;
-  month: string;
-}
 
 export interface AppProviderProps {
   children: ReactNode;
@@ -131,52 +104,7 @@ export function AppProvider({ children, api = Api }: AppProviderProps) {
     boot();
   }, [boot]);
 
-  // The server answers on several threads, so an older request can be
-  // answered after a newer one; only the newest request's answer is kept, or
-  // a forecast from before a change would overwrite the one after it.
-  const projectionRun = useRef(0);
-  const latestMark = useRef<ProjectionMark | null>(null);
-  const held = useRef({ projection: state.projection, settings: state.settings });
-  held.current = { projection: state.projection, settings: state.settings };
-  const runProjection = useCallback(
-    async (req: Record<string, unknown> = {}) => {
-      const run = ++projectionRun.current;
-      const mark = { writes: settledWrites(), month: currentMonthKey() };
-      latestMark.current = mark;
-      dispatch({ type: 'SET_PROJECTING' });
-      const whole = api.runProjection({ ...storeRequest, ...req });
-      let answered = false;
-      // Nothing drawn yet: the first span is drawn while the rest comes.
-      const firstEnd = held.current.projection ? null : firstSpanEnd(held.current.settings, req);
-      if (firstEnd) {
-        api.runProjection({ ...storeRequest, ...req, end_month: firstEnd }).then(
-          (projection) => {
-            if (run === projectionRun.current && !answered) dispatch({ type: 'SET_FIRST_PROJECTION', projection });
-          },
-          () => undefined, // the whole forecast's answer tells
-        );
-      }
-      try {
-        const projection = await whole;
-        answered = true;
-        if (run === projectionRun.current) dispatch({ type: 'SET_PROJECTION', projection });
-      } catch (error) {
-        answered = true;
-        if (run === projectionRun.current) {
-          if (latestMark.current === mark) latestMark.current = null;
-          dispatch({ type: 'SET_PROJECTION_ERROR', message: ownMessage(error) });
-        }
-      }
-    },
-    [api],
-  );
-
-  const ensureProjection = useCallback(async () => {
-    const mark = latestMark.current;
-    const writes = settledWrites();
-    if (mark && writes !== null && mark.writes === writes && mark.month === currentMonthKey()) return;
-    await runProjection({});
-  }, [runProjection]);
+  const { runProjection, ensureProjection } = useStoreProjection(api, state, dispatch);
 
   const worldRun = useRef(0);
   const worldLoads = useRef(0);

@@ -4,27 +4,22 @@
 // view's own (`useMonthChecklist`); the accounts and the live projection come
 // from the store.
 import { useCallback, useMemo, useRef, useState } from 'react';
-import { cardPaymentBillIds, computedPaymentBillIds } from '../../cards/debt';
 import { currentMonthKey, formatMonthLong, parseYearMonth } from '../../format/months';
 import type { ViewProps } from '../../shell/viewProps';
 import { useApp } from '../../store/AppProvider';
-import { Button } from '../../widgets/Button';
-import { EmptyState } from '../../widgets/EmptyState';
-import { Spinner } from '../../widgets/Spinner';
 import { ConfirmDialog } from '../../widgets/overlays';
-import {
-  allRows, buildSections, canToggle, monthClass, normalizeMonthKey, readSummaryAccounts, statusStrip, summarize,
-  withoutPaidOffCardBills, type MonthClass, type Row, type SectionId,
-} from './cashflow';
+import { canToggle, monthClass, normalizeMonthKey, statusStrip, type MonthClass, type Row, type SectionId } from './cashflow';
 import { CashFlowHeader } from './CashFlowHeader';
 import { CashFlowSummaryCard } from './CashFlowSummaryCard';
 import { ChecklistList } from './ChecklistList';
 import { quoted } from './editors/parts';
 import { LockBar, StatusStrip } from './MonthNotices';
+import { MonthList } from './MonthList';
 import { PanelHost, type Panel, type PanelKind } from './PanelHost';
 import { useChecklistActions } from './useChecklistActions';
 import { useCashFlowChoices } from './useCashFlowChoices';
 import { useMonthChecklist } from './useMonthChecklist';
+import { useShownMonth } from './useShownMonth';
 import './cashflow.css';
 
 const FIRST_YEAR = 2000;
@@ -45,7 +40,7 @@ function panelOf(row: Row, cls: MonthClass): PanelKind {
 }
 
 export function CashFlowView({ initialMonth }: ViewProps) {
-  const { accounts, bills, projection, settings, refreshWorld, notify } = useApp();
+  const { accounts, projection, settings, refreshWorld, notify } = useApp();
   const [todayKey] = useState(currentMonthKey);
   const [monthKey, setMonthKey] = useState(() => normalizeMonthKey(initialMonth, todayKey));
   const { data, schedules, loading, failed, reload } = useMonthChecklist(monthKey);
@@ -74,28 +69,8 @@ export function CashFlowView({ initialMonth }: ViewProps) {
     actions.setAsking(null);
   };
 
-  const shown = useMemo(
-    () => (data ? withoutPaidOffCardBills(data, monthClass(data.month, todayKey), projection, accounts) : null),
-    [data, todayKey, projection, accounts],
-  );
-  const chosen = useMemo(() => readSummaryAccounts(choices.storedAccounts, accounts), [choices.storedAccounts, accounts]);
-  // A card's payment bill is recognised from the store's bill rows (the
-  // checklist does not say which account a bill belongs to), and so is a
-  // payment the projection computes.
-  const cardBills = useMemo(() => cardPaymentBillIds(bills), [bills]);
-  const computedBills = useMemo(() => computedPaymentBillIds(bills), [bills]);
-  const defaultAccountId = settings?.default_account_id ?? null;
-  const summary = useMemo(
-    () => (shown
-      ? summarize(shown, monthClass(shown.month, todayKey), chosen, accounts, projection, { cardBills, defaultAccountId })
-      : null),
-    [shown, todayKey, chosen, accounts, projection, cardBills, defaultAccountId],
-  );
-  const sections = useMemo(
-    () => (shown ? buildSections(shown, choices.sort, oneTimeOnly, cardBills) : []),
-    [shown, choices.sort, oneTimeOnly, cardBills],
-  );
-  const itemCount = useMemo(() => (shown ? allRows(shown).length : 0), [shown]);
+  const { shown, chosen, cardBills, computedBills, summary, sections, itemCount } =
+    useShownMonth(data, todayKey, choices, oneTimeOnly);
 
   const lastYear = settings?.projection_end_year ?? (parseYearMonth(todayKey)?.year ?? 2000) + 40;
   const lastMonthKey = useMemo(() => {
@@ -116,7 +91,6 @@ export function CashFlowView({ initialMonth }: ViewProps) {
   };
 
   const strip = shown && !loading ? statusStrip(shown, cls) : null;
-  const returnToToday = <Button onClick={() => changeMonth(todayKey)}>Return to current month</Button>;
 
   return (
     <div className="cf-view">
@@ -151,48 +125,29 @@ export function CashFlowView({ initialMonth }: ViewProps) {
             />
           </aside>
         )}
-        <div className="cf-list">
-          {loading && <div className="cf-loading"><Spinner size="lg" /></div>}
-          {!loading && (failed || !shown) ? (
-            <EmptyState
-              icon="◇"
-              title="No data for this period"
-              description="This month is outside the projection range."
-              action={returnToToday}
-            />
-          ) : shown && !failed && (
-            // While the next month loads the rows stay, hidden but laid out,
-            // so that the ones it leaves as they were are not drawn again.
-            <div className={`cf-months${loading ? ' is-loading' : ''}`}>
-              {!loading && itemCount === 0 && (
-                <EmptyState
-                  icon="◇"
-                  title={`Nothing scheduled for ${monthLong}`}
-                  description={
-                    cls === 'current'
-                      ? 'Add income streams, bills, or one-time events to see them here.'
-                      : 'No events are scheduled for this month.'
-                  }
-                  action={cls === 'current' ? undefined : returnToToday}
-                />
-              )}
-              <ChecklistList
-                sections={sections}
-                monthKey={monthKey}
-                cls={cls}
-                toggleable={canToggle(cls, unlocked)}
-                busyRows={actions.busyRows}
-                asking={actions.asking}
-                accounts={accounts}
-                cardBills={cardBills}
-                computedBills={computedBills}
-                schedules={schedules}
-                actions={rowActions}
-                onAdd={add}
-              />
-            </div>
-          )}
-        </div>
+        <MonthList
+          loading={loading}
+          found={!failed && shown !== null}
+          empty={itemCount === 0}
+          monthLong={monthLong}
+          cls={cls}
+          onToday={() => changeMonth(todayKey)}
+        >
+          <ChecklistList
+            sections={sections}
+            monthKey={monthKey}
+            cls={cls}
+            toggleable={canToggle(cls, unlocked)}
+            busyRows={actions.busyRows}
+            asking={actions.asking}
+            accounts={accounts}
+            cardBills={cardBills}
+            computedBills={computedBills}
+            schedules={schedules}
+            actions={rowActions}
+            onAdd={add}
+          />
+        </MonthList>
       </div>
 
       {panel && (
