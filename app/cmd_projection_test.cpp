@@ -108,8 +108,10 @@ TEST_F(ProjectCommand, OnlyAnIntegerSandboxIdAddsThatSandboxsRows) {
 // `bills_applied` chooses which bills each month lists; every other member
 // of the document, and the whole text when the key is absent or "all", stays
 // as it is. Bill 2 pays the Visa card; the other bills these months charge
-// (1, 3 and 8) pay no debt.
+// (1, 3 and 8, and 9 into the brokerage account) pay no debt.
 TEST_F(ProjectCommand, BillsAppliedListsTheBillsAsked) {
+  run_sql(path_, "INSERT INTO bills (id, label, default_amount, frequency, start_month, pay_from_account_id, "
+                 "pay_to_account_id) VALUES (9, 'Invest', 100, 'monthly', '2024-01-01', 1, 5)");
   const json range = json::parse(R"({"start_month": "2026-01", "end_month": "2026-06"})");
   auto with = [&](const json& form) {
     json req = range;
@@ -128,7 +130,7 @@ TEST_F(ProjectCommand, BillsAppliedListsTheBillsAsked) {
   };
   const Answer whole = project(range);
   ASSERT_TRUE(whole.ok()) << whole.json().dump();
-  EXPECT_EQ(bill_ids(whole.json()), (std::set<std::string>{"1", "2", "3", "8"}));
+  EXPECT_EQ(bill_ids(whole.json()), (std::set<std::string>{"1", "2", "3", "8", "9"}));
   for (const json& same : {json("all"), json(nullptr), json(1)}) {
     const Answer a = with(same);
     ASSERT_TRUE(a.ok()) << same;
@@ -153,6 +155,16 @@ TEST_F(ProjectCommand, BillsAppliedListsTheBillsAsked) {
     EXPECT_EQ(refused.error.field, "bills_applied") << wrong;
     EXPECT_THAT(refused.message(), HasSubstr(R"(bills_applied must be one of ["all", "debt_payments", "none"])")) << wrong;
   }
+}
+
+// The page draws a forecast's first months from a short request while the
+// whole horizon is on its way: the months the two share are the same months.
+TEST_F(ProjectCommand, AShortSpanIsTheStartOfTheLongOne) {
+  const Answer whole = project(json::parse(R"({"start_month": "2026-01", "end_month": "2040-01"})"));
+  const Answer first = project(json::parse(R"({"start_month": "2026-01", "end_month": "2028-01"})"));
+  ASSERT_TRUE(whole.ok() && first.ok()) << whole.json().dump() << first.json().dump();
+  ASSERT_EQ(first.json()["months"].size(), 25u);
+  for (const auto& [key, month] : first.json()["months"].items()) EXPECT_EQ(month, whole.json()["months"][key]) << key;
 }
 
 TEST_F(ProjectCommand, SettingsAndLoadingFailuresCarryTheirPrefixes) {
