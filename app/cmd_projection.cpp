@@ -9,6 +9,7 @@
 #include "answers/projection_json.h"
 #include "app/json_kinds.h"
 #include "app/openings.h"
+#include "db-writer/enum_check.h"
 #include "schema/load_error.h"
 #include "db-loader/readers.h"
 #include "answers/this_month_json.h"
@@ -17,6 +18,10 @@
 #include "engine/this_month.h"
 
 #include <fmt/format.h>
+
+#include <array>
+#include <string_view>
+#include <unordered_set>
 
 namespace tillora {
 namespace {
@@ -74,6 +79,34 @@ auto read_with(ReadConnection& db, std::string_view step, Read read)
   return std::move(*got);
 }
 
+// Which bills each month's `bills_applied` lists. The whole document lists
+// every bill; a view that draws only what the cards and lines of credit are
+// paid, or no bill's amount at all, asks for less: at a thousand bills over
+// forty years the per-bill amounts are nearly all of the answer.
+constexpr std::string_view kAllBills = "all";
+constexpr std::string_view kDebtPayments = "debt_payments";
+constexpr std::string_view kNoBills = "none";
+constexpr std::array<std::string_view, 3> kBillsAppliedForms{kAllBills, kDebtPayments, kNoBills};
+
+// Keeps in `bills_applied` only the bills that pay into a credit card or a
+// line of credit (`debt_payments`), or none.
+void keep_bills_applied(ProjectionResult& result, const ProjectionInputs& inputs, std::string_view form) {
+  if (form == kAllBills) return;
+  std::unordered_set<Id> kept;
+  if (form == kDebtPayments)
+    for (const Bill& b : inputs.bills) {
+      if (!b.pay_to_account_id) continue;
+      auto account = inputs.accounts.find(*b.pay_to_account_id);
+      if (account != inputs.accounts.end() && account->second.is_debt()) kept.insert(b.id);
+    }
+  for (auto& [month, mp] : result.months) {
+    IdAmounts shown;
+    for (const auto& [id, amount] : mp.bills_applied)
+      if (kept.contains(id)) shown.insert_or_assign(id, amount);
+    mp.bills_applied = std::move(shown);
+  }
+}
+
 WrittenResult project(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& req = args.json("req");
   auto path = command_db_path(ctx);
@@ -105,12 +138,18 @@ WrittenResult project(const CommandContext& ctx, const Args& args) {
   if (std::chrono::sys_days{end} <= std::chrono::sys_days{start})
     return fail(ErrorRule::too_early, "end_month", "end_month must be after start_month");
 
+  const std::string bills_form = body_text(req, "bills_applied").value_or(std::string(kAllBills));
+  if (auto known = check_one_of("bills_applied", bills_form, kBillsAppliedForms); !known)
+    return std::unexpected(known.error());
+
   const std::optional<Id> sandbox = body_integer(req, "sandbox_id");
   auto inputs =
       read_with(db, "load projection", [&](const sqlite::Connection& c) { return load_inputs(c, start, sandbox); });
   if (!inputs) return std::unexpected(inputs.error());
   db.done();
-  return projection_json_text(run_projection(*inputs, start, end, sandbox));
+  ProjectionResult result = run_projection(*inputs, start, end, sandbox);
+  keep_bills_applied(result, *inputs, bills_form);
+  return projection_json_text(result);
 }
 
 WrittenResult this_month(const CommandContext& ctx, const Args& args) {
@@ -147,7 +186,7 @@ WrittenResult this_month(const CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_projection_commands(CommandTable& table) {
-  table.add_written("project", {arg::json("req")}, project, HttpForm{"POST", "/projection", "req", {}, {BodyKey{"start_month", BodyKind::text}, BodyKey{"end_month", BodyKind::text}, BodyKey{"sandbox_id", BodyKind::integer}}});
+  table.add_written("project", {arg::json("req")}, project, HttpForm{"POST", "/projection", "req", {}, {BodyKey{"start_month", BodyKind::text}, BodyKey{"end_month", BodyKind::text}, BodyKey{"sandbox_id", BodyKind::integer}, BodyKey{"bills_applied", BodyKind::text}}});
   table.add_written("this_month", {arg::optional_text("month")}, this_month, HttpForm{"GET", "/this_month", std::nullopt, {{"month", "month", false}}});
 }
 

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace tillora {
 namespace {
 
@@ -101,6 +103,68 @@ TEST_F(ProjectCommand, OnlyAnIntegerSandboxIdAddsThatSandboxsRows) {
     EXPECT_TRUE(live.json()["sandbox_id"].is_null()) << id;
     EXPECT_FALSE(sandbox_income(live)) << id;
   }
+}
+
+// `bills_applied` chooses which bills each month lists; every other member
+// of the document, and the whole text when the key is absent or "all", stays
+// as it is. Bill 2 pays the Visa card; the other bills these months charge
+// (1, 3 and 8, and 9 into the brokerage account) pay no debt.
+TEST_F(ProjectCommand, BillsAppliedListsTheBillsAsked) {
+  run_sql(path_, "INSERT INTO bills (id, label, default_amount, frequency, start_month, pay_from_account_id, "
+                 "pay_to_account_id) VALUES (9, 'Invest', 100, 'monthly', '2024-01-01', 1, 5)");
+  const json range = json::parse(R"({"start_month": "2026-01", "end_month": "2026-06"})");
+  auto with = [&](const json& form) {
+    json req = range;
+    req["bills_applied"] = form;
+    return project(req);
+  };
+  auto without_bills = [](json doc) {
+    for (auto& [_, month] : doc["months"].items()) month.erase("bills_applied");
+    return doc;
+  };
+  auto bill_ids = [](const json& doc) {
+    std::set<std::string> ids;
+    for (const auto& [_, month] : doc["months"].items())
+      for (const auto& [id, _amount] : month["bills_applied"].items()) ids.insert(id);
+    return ids;
+  };
+  const Answer whole = project(range);
+  ASSERT_TRUE(whole.ok()) << whole.json().dump();
+  EXPECT_EQ(bill_ids(whole.json()), (std::set<std::string>{"1", "2", "3", "8", "9"}));
+  for (const json& same : {json("all"), json(nullptr), json(1)}) {
+    const Answer a = with(same);
+    ASSERT_TRUE(a.ok()) << same;
+    EXPECT_EQ(a.json_text(), whole.json_text()) << same;
+  }
+
+  const Answer debts = with("debt_payments");
+  ASSERT_TRUE(debts.ok()) << debts.json().dump();
+  EXPECT_EQ(bill_ids(debts.json()), std::set<std::string>{"2"});
+  for (const auto& [key, month] : debts.json()["months"].items())
+    EXPECT_EQ(month["bills_applied"]["2"], whole.json()["months"][key]["bills_applied"]["2"]) << key;
+  EXPECT_EQ(without_bills(debts.json()), without_bills(whole.json()));
+
+  const Answer none = with("none");
+  ASSERT_TRUE(none.ok()) << none.json().dump();
+  for (const auto& [key, month] : none.json()["months"].items()) EXPECT_EQ(month["bills_applied"], json::object()) << key;
+  EXPECT_EQ(without_bills(none.json()), without_bills(whole.json()));
+
+  for (const char* wrong : {"some", "All", ""}) {
+    const Answer refused = with(wrong);
+    EXPECT_EQ(refused.error.rule, ErrorRule::not_one_of) << wrong;
+    EXPECT_EQ(refused.error.field, "bills_applied") << wrong;
+    EXPECT_THAT(refused.message(), HasSubstr(R"(bills_applied must be one of ["all", "debt_payments", "none"])")) << wrong;
+  }
+}
+
+// The page draws a forecast's first months from a short request while the
+// whole horizon is on its way: the months the two share are the same months.
+TEST_F(ProjectCommand, AShortSpanIsTheStartOfTheLongOne) {
+  const Answer whole = project(json::parse(R"({"start_month": "2026-01", "end_month": "2040-01"})"));
+  const Answer first = project(json::parse(R"({"start_month": "2026-01", "end_month": "2028-01"})"));
+  ASSERT_TRUE(whole.ok() && first.ok()) << whole.json().dump() << first.json().dump();
+  ASSERT_EQ(first.json()["months"].size(), 25u);
+  for (const auto& [key, month] : first.json()["months"].items()) EXPECT_EQ(month, whole.json()["months"][key]) << key;
 }
 
 TEST_F(ProjectCommand, SettingsAndLoadingFailuresCarryTheirPrefixes) {

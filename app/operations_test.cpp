@@ -45,7 +45,8 @@ TEST(Operations, EntriesCarryTheirBodyAndQueryForms) {
       "path": "/projection", "body": "req", "query": [], "body_keys": [
         {"key": "start_month", "kind": "text", "required": false, "nullable": true},
         {"key": "end_month", "kind": "text", "required": false, "nullable": true},
-        {"key": "sandbox_id", "kind": "integer", "required": false, "nullable": true}]})"));
+        {"key": "sandbox_id", "kind": "integer", "required": false, "nullable": true},
+        {"key": "bills_applied", "kind": "text", "required": false, "nullable": true}]})"));
   EXPECT_EQ(entry("list_one_time_expenses"), nlohmann::json::parse(R"({"command": "list_one_time_expenses",
       "method": "GET", "path": "/one_time_expenses", "body": null,
       "query": [{"name": "sandbox_id", "key": "sandboxId", "integer": true}], "body_keys": []})"));
@@ -69,6 +70,7 @@ nlohmann::json sample(const BodyKey& k) {
   if (key == "month" || key.ends_with("_month")) return "2026-01";
   if (key.ends_with("_date")) return "2026-01-15";
   if (key == "frequency") return "monthly";
+  if (key == "bills_applied") return "debt_payments";
   return "x";
 }
 

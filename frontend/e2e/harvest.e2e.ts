@@ -172,7 +172,7 @@ describe('Harvest', () => {
     await projectionsAnswered(since, 4);
     const ids = stored.map((s) => s.id).sort();
     expect(since('POST', /^\/projection$/).map((s) => JSON.stringify(s.body)).sort()).toEqual(
-      ['{}', ...ids.map((id) => JSON.stringify({ sandbox_id: id }))].sort(),
+      ['{"bills_applied":"none"}', ...ids.map((id) => JSON.stringify({ sandbox_id: id, bills_applied: 'none' }))].sort(),
     );
     const projectionLog = () => page.evaluate(() => (window as unknown as { fetchLog: string[] }).fetchLog.filter((e) => e.endsWith('/projection')));
     await poll(async () => (await projectionLog()).length).toBe(8);

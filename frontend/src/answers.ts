@@ -469,6 +469,7 @@ export interface ProjectionMonth {
   active_scenario_id: Id | null;
   active_scenario_name: string | null;
   // Amount applied to each bill that month, by bill id.
+  // By bill id; a request may ask for fewer bills (`BillsApplied`).
   bills_applied: Record<string, number | null>;
   // Amount applied from each income stream that month, by stream id.
   income_applied: Record<string, number | null>;
@@ -485,6 +486,12 @@ export interface ProjectionChartSeries {
   data: { month: MonthKey; value: number | null }[];
   [key: string]: unknown;
 }
+
+// Which bills a projection's months list in `bills_applied`, the `project`
+// request key of the same name: every bill the month charged (the key
+// absent), only the bills that pay into a credit card or a line of credit,
+// or none.
+export type BillsApplied = 'all' | 'debt_payments' | 'none';
 
 export interface Projection {
   start_month: MonthKey;

@@ -12,7 +12,7 @@
 // `operations.json`, the operation table the server's routes are kept to; the
 // type of each command's body is its row too (`bodies.ts`, generated from it).
 import type {
-  Account, Bill, BillLock, BillRow, Chart, ChartSeries, EventCompletion, IncomeAdjustment, IncomeStream,
+  Account, Bill, BillLock, BillsApplied, BillRow, Chart, ChartSeries, EventCompletion, IncomeAdjustment, IncomeStream,
   IncomeStreamWritten, Milestone, MonthlyOverride, OneTimeExpense, OneTimeIncome, OneTimeTransfer, Projection,
   Sandbox, SandboxBill, SandboxBillStop, SandboxBillStopWritten, SandboxCutoff, SandboxCutoffWritten, SandboxStream,
   Scenario, ScenarioSwitch, ScheduleEntry, ScheduleEntryWritten, Settings, SpendingEntry, StatementWindow,
@@ -202,12 +202,43 @@ function httpRequestOf(command: string, args: Args): { method: HttpMethod; path:
   return { method: op.method, path: query ? `${path}?${query}` : path, body };
 }
 
-// One operation: the command and its argument object inside the shell, the
-// HTTP request of the same row of the operation table outside it.
-async function call<T>(command: string, args: Args = {}): Promise<T> {
+// The commands that are not a GET and write nothing: they compute.
+const computingCommands: ReadonlySet<string> = new Set(['project', 'strategy_preview']);
+
+// Every other command that is not a GET may write. A count of those sent, and
+// of those still under way, tells whether an answer held by the page is still
+// the back end's: nothing was written since it was asked.
+let writesSent = 0;
+let writesUnderWay = 0;
+
+function mayWrite(command: string): boolean {
+  const op = operationOf.get(command);
+  return op === undefined || (op.method !== 'GET' && !computingCommands.has(command));
+}
+
+// How many commands that may write the page has sent, or null while one of
+// them is under way (a read sent meanwhile may see the file before or after it).
+export function settledWrites(): number | null {
+  return writesUnderWay === 0 ? writesSent : null;
+}
+
+async function send<T>(command: string, args: Args): Promise<T> {
   if (inShell) return invoke<T>(command, args);
   const { method, path, body } = httpRequestOf(command, args);
   return httpRequest<T>(method, path, body);
+}
+
+// One operation: the command and its argument object inside the shell, the
+// HTTP request of the same row of the operation table outside it.
+async function call<T>(command: string, args: Args = {}): Promise<T> {
+  if (!mayWrite(command)) return send<T>(command, args);
+  writesSent++;
+  writesUnderWay++;
+  try {
+    return await send<T>(command, args);
+  } finally {
+    writesUnderWay--;
+  }
 }
 
 function sandboxArg(sandboxId: OptionalParam): Args {
@@ -324,7 +355,8 @@ export const Api = {
   deleteSandboxBill: (sandboxId: Id, billId: Id) => call<null>('delete_sandbox_bill', { sandboxId, billId }),
 
   // Projection and the month checklist
-  runProjection: (req?: Body<'project'> | null) => call<Projection>('project', { req: req ?? {} }),
+  runProjection: (req?: (Body<'project'> & { bills_applied?: BillsApplied }) | null) =>
+    call<Projection>('project', { req: req ?? {} }),
   getThisMonth: (month?: string | null) => call<ThisMonth>('this_month', given(month) ? { month } : {}),
   markComplete: (eventType: string, eventId: Id, month?: string | null) =>
     call<EventCompletion>('mark_complete', completionArgs(eventType, eventId, month)),

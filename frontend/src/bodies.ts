@@ -292,6 +292,7 @@ export interface Bodies {
     start_month?: string | null;
     end_month?: string | null;
     sandbox_id?: number | null;
+    bills_applied?: string | null;
   };
   create_bill_schedule: {
     bill_id: number;

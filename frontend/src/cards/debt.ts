@@ -17,9 +17,9 @@ export function isPayInFullCard(account: Pick<Account, 'type' | 'cc_payment_type
 // decides that once, with the projection's own rule, and its list of bills
 // carries `computed_payment` on exactly those bills (null when the amount is
 // not finite), so the page reads the decision there instead of deciding again.
-export function isComputedCardBill(bill: Pick<Bill, 'id'>, bills: readonly Bill[]): boolean {
-  const listed = bills.find((b) => b.id === bill.id);
-  return listed !== undefined && listed.computed_payment !== undefined;
+// The ids of those bills, found once for a list rather than once per row.
+export function computedPaymentBillIds(bills: readonly Bill[]): ReadonlySet<number> {
+  return new Set(bills.filter((b) => b.computed_payment !== undefined).map((b) => b.id));
 }
 
 // A card's (or a line of credit's) own payment bill: the bill the account is

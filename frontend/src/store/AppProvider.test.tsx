@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { makeApiError } from '../api';
+import { Api, makeApiError } from '../api';
 import type { Account, Bill, Projection, Scenario, Settings } from '../answers';
 import { AppShell } from '../shell/AppShell';
 import { AppProvider, useApp, type AppContextValue, type StoreApi } from './AppProvider';
@@ -155,10 +155,10 @@ describe('store actions', () => {
     });
     expect(store.projecting).toBe(true);
     await act(() => pending);
-    expect(api.runProjection).toHaveBeenLastCalledWith({});
+    expect(api.runProjection).toHaveBeenLastCalledWith({ bills_applied: 'debt_payments' });
     expect(store).toMatchObject({ projection: good, projecting: false });
     await act(() => store.runProjection({ start_month: '2026-02-01' }));
-    expect(api.runProjection).toHaveBeenLastCalledWith({ start_month: '2026-02-01' });
+    expect(api.runProjection).toHaveBeenLastCalledWith({ bills_applied: 'debt_payments', start_month: '2026-02-01' });
     expect(store).toMatchObject({ projection: good, projecting: false, projectionError: 'load projection: broken' });
   });
 
@@ -167,7 +167,7 @@ describe('store actions', () => {
     api.listBills.mockResolvedValueOnce([{ id: 8 } as Bill]);
     await act(() => store.refreshWorld());
     expect(store.bills).toEqual([{ id: 8 }]);
-    expect(api.runProjection).toHaveBeenCalledWith({});
+    expect(api.runProjection).toHaveBeenCalledWith({ bills_applied: 'debt_payments' });
     api.listAccounts.mockRejectedValueOnce(makeApiError('list_accounts: sqlite: disk I/O error'));
     await act(() => expect(store.refreshWorld()).rejects.toThrow('list_accounts: sqlite: disk I/O error'));
   });
@@ -259,6 +259,95 @@ describe('store actions', () => {
       await reload;
     });
     expect(store.accounts).toEqual([{ id: 4, current_balance: 9 }]);
+  });
+
+  it('ensureProjection asks again only after a command that may write, a failure, or a new month', async () => {
+    vi.setSystemTime(new Date(2027, 2, 15, 12));
+    const api = await booted();
+    const asked = () => api.runProjection.mock.calls.length;
+    await act(() => store.ensureProjection());
+    expect(asked()).toBe(1);
+    await act(() => store.ensureProjection());
+    expect(asked()).toBe(1);
+
+    // A read sent through the page's own client leaves the forecast held; a
+    // write (answered or refused) does not.
+    const sent: string[] = [];
+    vi.stubGlobal('fetch', vi.fn(async (url: string, init: RequestInit) => {
+      sent.push(`${init.method} ${new URL(url).pathname}`);
+      return new Response(init.method === 'GET' ? '[]' : '{"code":"error","detail":"no"}', { status: init.method === 'GET' ? 200 : 422 });
+    }));
+    try {
+      await Api.listMilestones();
+      await act(() => store.ensureProjection());
+      expect(asked()).toBe(1);
+      await expect(Api.deleteMilestone(3)).rejects.toThrow('no');
+      await act(() => store.ensureProjection());
+      expect(asked()).toBe(2);
+      expect(sent).toEqual(['GET /milestones', 'DELETE /milestones/3']);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+
+    api.runProjection.mockRejectedValueOnce(makeApiError('load projection: broken'));
+    await act(() => store.runProjection());
+    await act(() => store.ensureProjection());
+    expect(asked()).toBe(4);
+    vi.setSystemTime(new Date(2027, 3, 1, 12));
+    await act(() => store.ensureProjection());
+    expect(asked()).toBe(5);
+    await act(() => store.ensureProjection());
+    expect(asked()).toBe(5);
+  });
+
+  it('draws the first two years of a long forecast while the whole is on its way, never after it', async () => {
+    vi.setSystemTime(new Date(2027, 2, 15, 12));
+    const settle: Array<() => void> = [];
+    const later = <T,>(value: T) => new Promise<T>((resolve) => settle.push(() => resolve(value)));
+    const short = { start_month: '2027-03-01', months: { '2027-03-01': 'short' } } as unknown as Projection;
+    const whole = { start_month: '2027-03-01', months: { '2027-03-01': 'whole' } } as unknown as Projection;
+    const api = fakeApi({ settings: { id: 1, projection_end_year: 2067 } });
+    await booted(api);
+    api.runProjection.mockReturnValueOnce(later(whole)).mockReturnValueOnce(later(short));
+    let pending!: Promise<void>;
+    act(() => {
+      pending = store.runProjection();
+    });
+    expect(api.runProjection.mock.calls.map((c) => c[0])).toEqual([
+      { bills_applied: 'debt_payments' },
+      { bills_applied: 'debt_payments', end_month: '2029-03-01' },
+    ]);
+    await act(async () => settle[1]());
+    expect(store).toMatchObject({ projection: null, firstProjection: short, projecting: true });
+    await act(async () => {
+      settle[0]();
+      await pending;
+    });
+    expect(store).toMatchObject({ projection: whole, firstProjection: null, projecting: false });
+
+    // With a forecast held, or a short horizon, only the whole is asked for;
+    // a first span answered after the whole is dropped.
+    await act(() => store.runProjection());
+    expect(api.runProjection).toHaveBeenCalledTimes(3);
+    cleanup();
+    const near = fakeApi({ settings: { id: 1, projection_end_year: 2029 } });
+    await booted(near);
+    await act(() => store.runProjection());
+    expect(near.runProjection.mock.calls.map((c) => c[0])).toEqual([{ bills_applied: 'debt_payments' }]);
+
+    cleanup();
+    settle.length = 0;
+    await booted(api);
+    api.runProjection.mockReturnValueOnce(later(whole)).mockReturnValueOnce(later(short));
+    act(() => {
+      pending = store.runProjection();
+    });
+    await act(async () => {
+      settle[0]();
+      await pending;
+    });
+    await act(async () => settle[1]());
+    expect(store).toMatchObject({ projection: whole, firstProjection: null });
   });
 
   it('a second notification replaces the first and stays 4,000 ms from its own showing', async () => {

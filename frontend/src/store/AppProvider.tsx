@@ -6,8 +6,9 @@ import { asList } from '../answers';
 import {
   appReducer, initialState, type Account, type AppState, type InitialData, type NotificationKind, type Settings,
 } from './appState';
-import { errorMessage, ownMessage } from '../format/errors';
+import { errorMessage } from '../format/errors';
 import { bootErrorCode, bootWithRetries, isLastingBootError } from './boot';
+import { useStoreProjection } from './useStoreProjection';
 
 // The back-end calls the store makes; the `Api` object in the application.
 export type StoreApi = Pick<ApiMethods, 'getSettings' | 'listAccounts' | 'listScenarios' | 'listBills' | 'runProjection'>;
@@ -18,6 +19,10 @@ export interface AppContextValue extends AppState {
   // The store keeps no sandboxes; views that ask for them get this empty list.
   sandboxes: readonly never[];
   runProjection(req?: Record<string, unknown>): Promise<void>;
+  // Asks for the forecast only when the one held (or on its way) may be out
+  // of date: a command that may write was sent since it was asked, the month
+  // turned, or it failed.
+  ensureProjection(): Promise<void>;
   refreshWorld(): Promise<void>;
   refreshSettings(): Promise<void>;
   refreshAccounts(): Promise<void>;
@@ -61,6 +66,7 @@ async function loadWorld(api: StoreApi): Promise<InitialData> {
 
 const emptySandboxes: readonly never[] = Object.freeze([]);
 
+
 export interface AppProviderProps {
   children: ReactNode;
   api?: StoreApi;
@@ -98,23 +104,7 @@ export function AppProvider({ children, api = Api }: AppProviderProps) {
     boot();
   }, [boot]);
 
-  // The server answers on several threads, so an older request can be
-  // answered after a newer one; only the newest request's answer is kept, or
-  // a forecast from before a change would overwrite the one after it.
-  const projectionRun = useRef(0);
-  const runProjection = useCallback(
-    async (req: Record<string, unknown> = {}) => {
-      const run = ++projectionRun.current;
-      dispatch({ type: 'SET_PROJECTING' });
-      try {
-        const projection = await api.runProjection(req);
-        if (run === projectionRun.current) dispatch({ type: 'SET_PROJECTION', projection });
-      } catch (error) {
-        if (run === projectionRun.current) dispatch({ type: 'SET_PROJECTION_ERROR', message: ownMessage(error) });
-      }
-    },
-    [api],
-  );
+  const { runProjection, ensureProjection } = useStoreProjection(api, state, dispatch);
 
   const worldRun = useRef(0);
   const worldLoads = useRef(0);
@@ -183,6 +173,7 @@ export function AppProvider({ children, api = Api }: AppProviderProps) {
       ...state,
       sandboxes: emptySandboxes,
       runProjection,
+      ensureProjection,
       refreshWorld,
       refreshSettings,
       refreshAccounts,
@@ -194,7 +185,7 @@ export function AppProvider({ children, api = Api }: AppProviderProps) {
       notify,
       retryBoot,
     }),
-    [state, runProjection, refreshWorld, refreshSettings, refreshAccounts, refreshScenarios, refreshBills, savedSettings,
+    [state, runProjection, ensureProjection, refreshWorld, refreshSettings, refreshAccounts, refreshScenarios, refreshBills, savedSettings,
       savedBalance, setView, notify, retryBoot],
   );
 

@@ -16,6 +16,10 @@ export interface AppState {
   scenarios: Scenario[];
   bills: Bill[];
   projection: Projection | null;
+  // While the page's first forecast is on its way, its first span (the
+  // months it starts with) when that came first: the Dashboard draws it, and
+  // nothing else reads it, so nothing shows a figure it would change.
+  firstProjection: Projection | null;
   projectionError: string | null;
   projecting: boolean;
   activeView: string;
@@ -38,6 +42,7 @@ export const initialState: AppState = {
   scenarios: [],
   bills: [],
   projection: null,
+  firstProjection: null,
   projectionError: null,
   projecting: false,
   activeView: 'dashboard',
@@ -58,6 +63,8 @@ export type AppAction =
   | { type: 'SET_SCENARIOS'; scenarios: Scenario[] }
   | { type: 'SET_BILLS'; bills: Bill[] }
   | { type: 'SET_PROJECTION'; projection: Projection | null }
+  // The first span of a forecast whose whole horizon is still to come.
+  | { type: 'SET_FIRST_PROJECTION'; projection: Projection }
   | { type: 'SET_PROJECTION_ERROR'; message: string }
   | { type: 'SET_PROJECTING' }
   | { type: 'SET_VIEW'; view: string }
@@ -84,9 +91,11 @@ export function appReducer(state: AppState, action: AppAction): AppState {
     case 'SET_BILLS':
       return { ...state, bills: action.bills };
     case 'SET_PROJECTION':
-      return { ...state, projection: action.projection, projectionError: null, projecting: false };
+      return { ...state, projection: action.projection, firstProjection: null, projectionError: null, projecting: false };
+    case 'SET_FIRST_PROJECTION':
+      return state.projection ? state : { ...state, firstProjection: action.projection };
     case 'SET_PROJECTION_ERROR':
-      return { ...state, projectionError: action.message, projecting: false };
+      return { ...state, firstProjection: null, projectionError: action.message, projecting: false };
     case 'SET_PROJECTING':
       return { ...state, projecting: true };
     case 'SET_VIEW':

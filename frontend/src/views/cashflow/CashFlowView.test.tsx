@@ -140,6 +140,25 @@ describe('CashFlowView', { timeout: 20_000 }, () => {
     expect(offers[0].closest('.cf-row')?.textContent).toContain('Visa payment');
   });
 
+  it('reads the schedule entries with the first month and after a write, not with every month', async () => {
+    api.getThisMonth.mockImplementation((async (month: string) =>
+      makeThisMonth(month, { bills: [makeChecklistBill({ id: 7, label: 'Rent' })] })) as typeof Api.getThisMonth);
+    api.markComplete.mockResolvedValue({ id: 1, event_type: 'bill', event_id: 7, month: '2027-03-01', completed_at: '' });
+    api.getAllBillSchedules.mockClear();
+    renderView();
+    const tick = await screen.findByRole('button', { name: /^Mark complete: / });
+    await act(async () => undefined);
+    expect(api.getAllBillSchedules).toHaveBeenCalledTimes(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Next month' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Previous month' }));
+    await act(async () => undefined);
+    expect(api.getThisMonth).toHaveBeenCalledTimes(3);
+    expect(api.getAllBillSchedules).toHaveBeenCalledTimes(1);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: /^Mark complete: / })));
+    expect(tick.isConnected).toBe(true);
+    expect(api.getAllBillSchedules).toHaveBeenCalledTimes(2);
+  });
+
   it('a month the back end cannot answer offers the way back to this month', async () => {
     api.getThisMonth.mockImplementation((async (month: string) => {
       if (month === '2027-03-01') return makeThisMonth(month);

@@ -1,9 +1,9 @@
 // One row of the checklist: its tick box, label, amount and controls. A click
 // on the row opens its editor; the controls inside it do not.
-import type { MouseEvent, ReactNode } from 'react';
+import { memo, type MouseEvent, type ReactNode } from 'react';
 import type { Account, ScheduleEntry } from '../../answers';
 import { ProvenanceChip } from '../../cards/ProvenanceChip';
-import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
+import { isMonthOverride } from '../../cards/schedule';
 import { formatMoney, formatSignedMoney } from '../../format/money';
 import { toMonthInput } from '../../format/months';
 import { routeText } from '../../oneTime/items';
@@ -16,9 +16,19 @@ import {
   type Row,
 } from './cashflow';
 
-export interface ChecklistItemProps {
+// The row's actions, each given the row: the same functions from one render
+// to the next, so a row whose data did not change is not drawn again.
+export interface RowActions {
+  onTick: (row: Row) => void;
+  onAnswer: (row: Row, yes: boolean) => void;
+  onOpen: (row: Row) => void;
+  onPayDifferent: (row: Row) => void;
+  onToggleLock: (row: Row) => void;
+  onDelete: (row: Row) => void;
+}
+
+export interface ChecklistItemProps extends RowActions {
   row: Row;
-  monthKey: string;
   cls: MonthClass;
   toggleable: boolean;
   busy: boolean;
@@ -29,13 +39,8 @@ export interface ChecklistItemProps {
   cardPayment: boolean;
   // A bill whose payment the projection computes: it can be paid differently.
   computedPayment: boolean;
-  schedule: readonly ScheduleEntry[] | undefined;
-  onTick: () => void;
-  onAnswer: (yes: boolean) => void;
-  onOpen: () => void;
-  onPayDifferent: () => void;
-  onToggleLock: () => void;
-  onDelete: () => void;
+  // The schedule entry that sets an open bill's amount this month.
+  entry: ScheduleEntry | null;
 }
 
 // Runs a control's action without the row's click.
@@ -58,12 +63,29 @@ function Amount({ row }: { row: Row }) {
   return <span className="cf-amount mono negative">{formatSignedMoney(amount, '−')}</span>;
 }
 
-export function ChecklistItem(props: ChecklistItemProps) {
-  const { row, cls, toggleable, busy, accounts } = props;
+// The same row: of the same kind, its item's fields the same values (a
+// month's answer makes new objects for the rows a month step leaves alone).
+function sameRow(a: Row, b: Row): boolean {
+  if (a === b) return true;
+  if (a.kind !== b.kind) return false;
+  const x = a.item as unknown as Record<string, unknown>;
+  const y = b.item as unknown as Record<string, unknown>;
+  const keys = Object.keys(x);
+  return keys.length === Object.keys(y).length && keys.every((k) => Object.is(x[k], y[k]));
+}
+
+function sameProps(a: ChecklistItemProps, b: ChecklistItemProps): boolean {
+  for (const key of Object.keys(a) as (keyof ChecklistItemProps)[]) {
+    if (key === 'row' ? !sameRow(a.row, b.row) : !Object.is(a[key], b[key])) return false;
+  }
+  return true;
+}
+
+export const ChecklistItem = memo(function ChecklistItem(props: ChecklistItemProps) {
+  const { row, cls, toggleable, busy, accounts, entry } = props;
   const { item } = row;
   const future = isFuture(cls);
   const bill = row.kind === 'bill' ? row.item : null;
-  const entry = bill && !bill.completed ? governingScheduleEntry(props.schedule, props.monthKey) : null;
 
   let tick: ReactNode;
   if (toggleable) {
@@ -75,7 +97,7 @@ export function ChecklistItem(props: ChecklistItemProps) {
         aria-label={`${tickTitle(row, cls)}: ${item.label}`}
         aria-pressed={item.completed}
         disabled={busy}
-        onClick={only(props.onTick)}
+        onClick={only(() => props.onTick(row))}
       >
         {busy ? <Spinner size="sm" /> : item.completed ? '✓' : null}
       </button>
@@ -99,11 +121,11 @@ export function ChecklistItem(props: ChecklistItemProps) {
         className="cf-row-main"
         title="Click to edit"
         tabIndex={0}
-        onClick={props.onOpen}
+        onClick={() => props.onOpen(row)}
         onKeyDown={(e) => {
           if (e.target === e.currentTarget && (e.key === 'Enter' || e.key === ' ')) {
             e.preventDefault();
-            props.onOpen();
+            props.onOpen(row);
           }
         }}
       >
@@ -129,7 +151,7 @@ export function ChecklistItem(props: ChecklistItemProps) {
             </span>
           )}
           {bill && !bill.completed && props.computedPayment && (
-            <button type="button" className="cf-icon" title="Pay a different amount this month" onClick={only(props.onPayDifferent)}>
+            <button type="button" className="cf-icon" title="Pay a different amount this month" onClick={only(() => props.onPayDifferent(row))}>
               ⇕
             </button>
           )}
@@ -139,14 +161,14 @@ export function ChecklistItem(props: ChecklistItemProps) {
               type="button"
               className={`cf-lock${bill.is_locked ? ' is-locked' : ''}`}
               title={bill.is_locked ? 'Locked — click to unlock' : 'Auto — click to lock'}
-              onClick={only(props.onToggleLock)}
+              onClick={only(() => props.onToggleLock(row))}
             >
               {bill.is_locked ? 'Locked' : 'Auto'}
             </button>
           ) : null}
           <span className="cf-edit" aria-hidden="true">✎</span>
           {isOneTimeKind(row.kind) && (
-            <button type="button" className="cf-icon cf-delete" title="Delete" aria-label={`Delete ${item.label}`} onClick={only(props.onDelete)}>
+            <button type="button" className="cf-icon cf-delete" title="Delete" aria-label={`Delete ${item.label}`} onClick={only(() => props.onDelete(row))}>
               ✕
             </button>
           )}
@@ -155,10 +177,10 @@ export function ChecklistItem(props: ChecklistItemProps) {
       {props.asking && (
         <div className="cf-ask" role="group">
           <span>{tickQuestion(row)}</span>
-          <Button size="sm" onClick={() => props.onAnswer(true)} disabled={busy}>{busy ? '…' : 'Yes'}</Button>
-          <Button size="sm" variant="ghost" onClick={() => props.onAnswer(false)} disabled={busy}>Cancel</Button>
+          <Button size="sm" onClick={() => props.onAnswer(row, true)} disabled={busy}>{busy ? '…' : 'Yes'}</Button>
+          <Button size="sm" variant="ghost" onClick={() => props.onAnswer(row, false)} disabled={busy}>Cancel</Button>
         </div>
       )}
     </li>
   );
-}
+}, sameProps);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { nextSort } from '../../lists/sortState';
-import { isComputedCardBill } from '../../cards/debt';
+import { computedPaymentBillIds } from '../../cards/debt';
 import type { Account, ThisMonth } from '../../answers';
 import {
   makeChecklistBill, makeChecklistIncome, makeOneTimeExpense, makeOneTimeIncome, makeThisMonth, makeTransfer,
@@ -96,7 +96,7 @@ describe('computed card bills', () => {
     [3, false],
     [99, false], // a bill that is not in the list
   ])('bill %s is computed: %s', (id, computed) => {
-    expect(isComputedCardBill(makeChecklistBill({ id, pay_to_account_id: 4 }), listed)).toBe(computed);
+    expect(computedPaymentBillIds(listed).has(id)).toBe(computed);
   });
 });
 

@@ -87,7 +87,7 @@ describe('Harvest failures', () => {
     const project = vi.spyOn(Api, 'runProjection').mockRejectedValue(makeApiError('load projection: sqlite: disk I/O error', 'error', { reason: 'database', text: 'disk I/O error' }));
     const notify = mount([makeSandbox({ id: 3, label: 'Retire' })]);
     await waitFor(() => expect(notify).toHaveBeenCalledWith('Projection failed: Tillora could not read or write its data file. Nothing was changed.', 'error'));
-    expect(project.mock.calls.map((c) => c[0])).toEqual([{}, { sandbox_id: 3 }]);
+    expect(project.mock.calls.map((c) => c[0])).toEqual([{ bills_applied: 'none' }, { sandbox_id: 3, bills_applied: 'none' }]);
     expect(screen.getByText('Select a scenario — projection runs automatically')).toBeTruthy();
   });
 

@@ -88,8 +88,9 @@ export function HarvestView(_: ViewProps) {
     setProjecting(true);
     try {
       const [live, ...each] = await Promise.all([
-        Api.runProjection({}),
-        ...sandboxes.map((s) => Api.runProjection({ sandbox_id: s.id })),
+        // The chart draws net worth alone: no bill's amounts are asked for.
+        Api.runProjection({ bills_applied: 'none' }),
+        ...sandboxes.map((s) => Api.runProjection({ sandbox_id: s.id, bills_applied: 'none' })),
       ]);
       if (round !== rounds.current) return;
       setChart({ live: netWorthPoints(live), projections: new Map(sandboxes.map((s, i) => [s.id, each[i]])) });

@@ -2,7 +2,7 @@
 // shown month only or from the shown month on.
 import { useState } from 'react';
 import { Api } from '../../../api';
-import type { Bill, ChecklistBill } from '../../../answers';
+import type { ChecklistBill, Id } from '../../../answers';
 import { readAmount, shownReason } from '../../../format/inputRules';
 import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
@@ -15,8 +15,8 @@ import { EditorActions, quoted } from './parts';
 
 export interface BillEditFormProps {
   bill: ChecklistBill;
-  // The store's bills: they tell which bills have a computed payment.
-  bills: readonly Bill[];
+  // The bills whose payment the projection computes (from the store's list).
+  computedBills: ReadonlySet<Id>;
   monthKey: string;
   cls: MonthClass;
   onSave: () => void;
@@ -24,8 +24,8 @@ export interface BillEditFormProps {
   onClose: () => void;
 }
 
-export function BillEditForm({ bill, bills, monthKey, cls, onSave, onDelete, onClose }: BillEditFormProps) {
-  const mode = billEditMode(bill, bills, cls);
+export function BillEditForm({ bill, computedBills, monthKey, cls, onSave, onDelete, onClose }: BillEditFormProps) {
+  const mode = billEditMode(bill, computedBills, cls);
   const [label, setLabel] = useState(bill.label);
   const [amount, setAmount] = useState(mode.startAmount);
   const { busy, error, submit } = useSubmit();

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { computedPaymentBillIds } from '../../../cards/debt';
 import { makeChecklistBill } from '../../../testing/checklist';
 import { makeAccount, makeBill } from '../../../testing/rows';
 import { toCents } from '../../../format/money';
@@ -29,7 +30,7 @@ describe('the bill editor', () => {
       'next', { startAmount: '80', editable: true, note: 'editable' }],
   ] as const)('%s', (_, bill, cls, mode) => {
     const bills = [makeBill({ id: 1, pay_to_account_id: 4, computed_payment: 45.5 }), makeBill({ id: 2 }), makeBill({ id: 3 })];
-    expect(billEditMode(bill, bills, cls)).toEqual(mode);
+    expect(billEditMode(bill, computedPaymentBillIds(bills), cls)).toEqual(mode);
   });
 });
 

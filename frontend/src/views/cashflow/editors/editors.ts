@@ -2,8 +2,8 @@
 // lets the user change, which payment modes a card bill offers, the envelope
 // budget's arithmetic and the bodies the forms send.
 import type { Body } from '../../../api';
-import type { Account, Bill, ChecklistBill } from '../../../answers';
-import { isComputedCardBill, isPayInFullCard } from '../../../cards/debt';
+import type { Account, ChecklistBill, Id } from '../../../answers';
+import { isPayInFullCard } from '../../../cards/debt';
 import { itemFields, transferAccounts } from '../../../oneTime/items';
 import { confirmedSwitch, type ModeSwitch } from '../../../cards/modeSwitch';
 import { patchOf, readAmount, readLabel } from '../../../format/inputRules';
@@ -27,8 +27,9 @@ export interface BillEditMode {
 // an override of that month included), so a save that only renames writes
 // no other amount. Past months keep their amounts; the current month's
 // computed payment is changed with the pay-differently dialog instead.
-export function billEditMode(bill: ChecklistBill, bills: readonly Bill[], cls: MonthClass): BillEditMode {
-  const computed = isComputedCardBill(bill, bills);
+// `computedBills`: the bills whose payment the projection computes.
+export function billEditMode(bill: ChecklistBill, computedBills: ReadonlySet<Id>, cls: MonthClass): BillEditMode {
+  const computed = computedBills.has(bill.id);
   const start = bill.display_amount ?? bill.default_amount;
   const note: BillEditNote = cls === 'past' ? 'past' : cls === 'current' && computed ? 'computed' : 'editable';
   return { startAmount: String(start ?? 0), editable: note === 'editable', note };

@@ -1,0 +1,44 @@
+// @vitest-environment jsdom
+// A row is drawn again only when what it shows changed: a new answer with the
+// same data keeps it, and any change of the row's data or state shows.
+import { cleanup, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+import type { Account } from '../../answers';
+import { makeChecklistBill } from '../../testing/checklist';
+import type { Row } from './cashflow';
+import { ChecklistItem, type ChecklistItemProps } from './ChecklistItem';
+
+afterEach(cleanup);
+
+const noop = () => undefined;
+const accounts: Account[] = [];
+const props = (row: Row, over: Partial<ChecklistItemProps> = {}): ChecklistItemProps => ({
+  row, cls: 'current', toggleable: true, busy: false, asking: false, accounts, cardPayment: false,
+  computedPayment: false, entry: null, onTick: noop, onAnswer: noop, onOpen: noop, onPayDifferent: noop,
+  onToggleLock: noop, onDelete: noop, ...over,
+});
+const bill = (over = {}): Row => ({ kind: 'bill', item: makeChecklistBill({ id: 7, label: 'Rent', display_amount: 1200, ...over }) });
+const shown = () => screen.getByRole('listitem').textContent;
+
+describe('a checklist row drawn again', () => {
+  it.each([
+    ['a new label', bill({ label: 'Rent and fees' }), {}, 'Rent and fees'],
+    ['a new amount', bill({ display_amount: 1250 }), {}, '1,250.00'],
+    ['ticked off', bill({ completed: true }), {}, '✓'],
+    ['its payment computed', bill(), { computedPayment: true, cardPayment: true }, 'Auto'],
+    ['asked about', bill(), { asking: true, cls: 'next' as const }, 'Cancel'],
+  ])('shows %s', (_, next, over, text) => {
+    const { rerender } = render(<ChecklistItem {...props(bill())} />);
+    expect(shown()).not.toContain(text);
+    rerender(<ChecklistItem {...props(next, over)} />);
+    expect(shown()).toContain(text);
+  });
+
+  it('keeps what it shows for the same data in new objects', () => {
+    const { rerender } = render(<ChecklistItem {...props(bill())} />);
+    const before = screen.getByRole('listitem');
+    rerender(<ChecklistItem {...props(bill())} />);
+    expect(screen.getByRole('listitem')).toBe(before);
+    expect(shown()).toContain('Rent');
+  });
+});

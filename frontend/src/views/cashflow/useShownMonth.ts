@@ -1,0 +1,42 @@
+// What Cash Flow shows of its month, worked out from the month's checklist,
+// the store's lists and forecast and the person's choices: the checklist
+// without the payments of cards already paid off, the summary card's
+// figures and the sections' rows.
+import { useMemo } from 'react';
+import type { ThisMonth } from '../../answers';
+import { cardPaymentBillIds, computedPaymentBillIds } from '../../cards/debt';
+import { useApp } from '../../store/AppProvider';
+import { allRows, buildSections, monthClass, readSummaryAccounts, summarize, withoutPaidOffCardBills } from './cashflow';
+import type { useCashFlowChoices } from './useCashFlowChoices';
+
+export function useShownMonth(
+  data: ThisMonth | null,
+  todayKey: string,
+  choices: Pick<ReturnType<typeof useCashFlowChoices>, 'storedAccounts' | 'sort'>,
+  oneTimeOnly: boolean,
+) {
+  const { accounts, bills, projection, settings } = useApp();
+  const shown = useMemo(
+    () => (data ? withoutPaidOffCardBills(data, monthClass(data.month, todayKey), projection, accounts) : null),
+    [data, todayKey, projection, accounts],
+  );
+  const chosen = useMemo(() => readSummaryAccounts(choices.storedAccounts, accounts), [choices.storedAccounts, accounts]);
+  // A card's payment bill is recognised from the store's bill rows (the
+  // checklist does not say which account a bill belongs to), and so is a
+  // payment the projection computes.
+  const cardBills = useMemo(() => cardPaymentBillIds(bills), [bills]);
+  const computedBills = useMemo(() => computedPaymentBillIds(bills), [bills]);
+  const defaultAccountId = settings?.default_account_id ?? null;
+  const summary = useMemo(
+    () => (shown
+      ? summarize(shown, monthClass(shown.month, todayKey), chosen, accounts, projection, { cardBills, defaultAccountId })
+      : null),
+    [shown, todayKey, chosen, accounts, projection, cardBills, defaultAccountId],
+  );
+  const sections = useMemo(
+    () => (shown ? buildSections(shown, choices.sort, oneTimeOnly, cardBills) : []),
+    [shown, choices.sort, oneTimeOnly, cardBills],
+  );
+  const itemCount = useMemo(() => (shown ? allRows(shown).length : 0), [shown]);
+  return { shown, chosen, cardBills, computedBills, summary, sections, itemCount };
+}
