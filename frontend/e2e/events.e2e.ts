@@ -120,7 +120,7 @@ describe('the Events view', () => {
   it('adds a transfer whose two sides exclude each other', async () => {
     await page.getByRole('button', { name: '+ Add transfer' }).click();
     const form = s.panel('New transfer');
-    await form.getByPlaceholder('Pay down Discover from savings').fill('Pay down Visa from savings');
+    await form.getByPlaceholder('Pay down the store card from savings').fill('Pay down Visa from savings');
     await form.getByLabel('Amount').fill('1240.18');
     const from = form.getByLabel('From account');
     const to = form.getByLabel('To account');

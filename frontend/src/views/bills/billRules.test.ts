@@ -6,7 +6,7 @@ import { COMMA_REASON } from '../../format/inputRules';
 import {
   advancedOpenAtFirst, billBlocked, computedPayment, billBody, billFormFrom, billReasons, billUpdateBody, escalationBadge, listedBills, newBillForm,
   readSort, scheduleAmountText, scheduleMonthText, seasonalSave, sortBills, sortMark, type SortState,
-  billFrequencyOptions,
+  billFrequencyOptions, payFromNote,
 } from './billRules';
 
 const labels = (bills: { label: string }[]) => bills.map((b) => b.label);
@@ -248,5 +248,24 @@ describe('a computed payment in the list', () => {
 
   it('leaves a bill with an amount of its own alone', () => {
     expect(computedPayment(makeBill({ id: 3, default_amount: 80 }), [visa], projection, '2027-03-01')).toBeNull();
+  });
+});
+
+describe('the account the forecast pays a bill from', () => {
+  const accounts = [
+    makeAccount({ id: 1, name: 'Savings', type: 'savings' }),
+    makeAccount({ id: 2, name: 'Checking', type: 'checking' }),
+    makeAccount({ id: 3, name: 'Store Card', type: 'credit_card' }),
+    makeAccount({ id: 4, name: 'Home Equity', type: 'line_of_credit' }),
+    makeAccount({ id: 5, name: 'Joint Checking', type: 'checking' }),
+  ];
+  it.each([
+    ['a card, no default: the lowest-id checking account', '3', null, 'A card never pays a bill in the forecast: Checking pays this one instead.'],
+    ['a card, with a default', '3', 5, 'A card never pays a bill in the forecast: Joint Checking pays this one instead.'],
+    ['a line of credit: drawn on', '4', null, 'The forecast draws each payment on Home Equity: what you owe on it grows by the amount.'],
+    ['an account that pays', '1', 5, null],
+    ['the default account (none chosen)', '', 5, null],
+  ] as const)('%s', (_name, payFrom, defaultId, note) => {
+    expect(payFromNote(payFrom, accounts, defaultId)).toBe(note);
   });
 });

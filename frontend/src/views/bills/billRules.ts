@@ -5,6 +5,7 @@
 import type { Body } from '../../api';
 import { billFrequencies, type Account, type Bill, type BillFrequency, type Projection, type ScheduleEntry } from '../../answers';
 import { isMonthOverride } from '../../cards/schedule';
+import { billSourceAccount, fallbackAccount } from '../../fallback';
 import { parseIntOrNull, formatMoney } from '../../format/money';
 import { frequencyLabels } from '../../format/labels';
 import { formatMonthLong, fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
@@ -227,4 +228,22 @@ export function seasonalSave(fieldText: string, hasOverride: boolean): SeasonalS
   if (fieldText.trim() === '') return hasOverride ? { kind: 'remove' } : { kind: 'none' };
   const read = readAmount(fieldText);
   return read.reason === null ? { kind: 'upsert', amount: read.value ?? 0 } : { kind: 'refused', reason: read.reason };
+}
+
+// What the form says under "Pay from account" when the chosen account is not
+// the one the forecast takes the money from, or takes it in a way a person
+// may not expect: a card never pays a bill (the fallback account pays it
+// instead), and a line of credit pays by drawing on it.
+export function payFromNote(payFrom: string, accounts: readonly Account[], defaultAccountId: number | null): string | null {
+  const chosen = accounts.find((a) => String(a.id) === payFrom);
+  if (!chosen) return null;
+  if (chosen.type === 'line_of_credit') {
+    return `The forecast draws each payment on ${chosen.name}: what you owe on it grows by the amount.`;
+  }
+  const source = billSourceAccount(chosen.id, accounts, fallbackAccount(accounts, defaultAccountId));
+  if (source === chosen.id) return null;
+  const payer = accounts.find((a) => a.id === source);
+  return payer
+    ? `A card never pays a bill in the forecast: ${payer.name} pays this one instead.`
+    : 'A card never pays a bill in the forecast, and no other account can pay this one.';
 }

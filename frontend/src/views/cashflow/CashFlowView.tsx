@@ -313,6 +313,15 @@ export function CashFlowView({ initialMonth }: ViewProps) {
         </div>
       )}
 
+      {/* Said once, where ticking is possible: a tick changes the forecast,
+          never the balance it starts from. */}
+      {strip && toggleable && itemCount > 0 && (
+        <p className="cf-tick-note">
+          A ticked item counts as already in your balance, so the forecast leaves it out: when you tick one, update
+          that account's balance too.
+        </p>
+      )}
+
       <div className="cf-body">
         {summary && shown && !loading && (
           <aside className="cf-side">
