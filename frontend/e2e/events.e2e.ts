@@ -295,6 +295,11 @@ describe('the Events view', () => {
     await form.getByPlaceholder('Sale of second car').fill(' ');
     expect(await form.locator('.field-error').allTextContents()).toEqual(['Enter a label']);
     expect(await save.isDisabled()).toBe(true);
+    // A label longer than the commands store: its reason beside the label.
+    await form.getByPlaceholder('Sale of second car').fill('x'.repeat(4001));
+    expect(await form.locator('.field', { has: page.getByPlaceholder('Sale of second car') }).locator('.field-error').textContent())
+      .toBe('The label can be at most 4,000 characters long');
+    expect(await save.isDisabled()).toBe(true);
     await form.getByRole('button', { name: 'Cancel' }).click();
     expect((await income()).some((i) => i.label.trim() === '' || i.label === 'Gift')).toBe(false);
   });

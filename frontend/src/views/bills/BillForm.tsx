@@ -152,8 +152,11 @@ export function BillForm(props: BillFormProps) {
             <Field label="Term (months)" hint="e.g. 360 for 30-year mortgage" error={why('loan_term_months')}>
               <MoneyInput kind="integer" value={form.loan_term_months} onChange={(v) => set({ loan_term_months: v })} />
             </Field>
-            <Field label="Origination date" hint="Exact date of first payment">
-              <TextInput type="date" value={form.loan_origination_date} onChange={(v) => set({ loan_origination_date: v })} />
+            {/* A text field read as YYYY-MM-DD: the browser's date input would
+                empty itself for a day that does not exist, and the form would
+                send no date without a word. */}
+            <Field label="Origination date" hint="Exact date of first payment, as YYYY-MM-DD" error={why('loan_origination_date')}>
+              <TextInput value={form.loan_origination_date} placeholder="YYYY-MM-DD" onChange={(v) => set({ loan_origination_date: v })} />
             </Field>
           </div>
         )}

@@ -176,6 +176,8 @@ describe('what the bill form refuses and sends', () => {
     ['a term of 12.5 months', { loan_is_amortized: 1 as const, loan_term_months: '12.5' }, 'loan_term_months',
       'Enter a whole number of months, without a point'],
     ['a negative escalation', { escalation_rate: '-2' }, 'escalation_rate', 'Enter a rate of 0 or more, without a minus sign'],
+    ['a first payment on a day that does not exist', { loan_is_amortized: 1 as const, loan_origination_date: '2027-02-29' },
+      'loan_origination_date', 'February 2027 has only 28 days'],
   ] as const)('%s', (_name, over, key, reason) => {
     const reasons = billReasons({ ...valid, ...over });
     expect(reasons[key]).toBe(reason);

@@ -11,7 +11,7 @@ import { frequencyLabels } from '../../format/labels';
 import { formatMonthLong, fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
 import { ratePercentShown, ratePercentText } from '../../format/rates';
 import {
-  monthOrderReason, optionalText, patchOf, readAmount, readLabel, readPercent, readWhole,
+  monthOrderReason, optionalText, patchOf, readAmount, readDate, readLabel, readPercent, readWhole,
 } from '../../format/inputRules';
 import { compareLabels, readSortState, sortInDirection, type SortState as ListSort } from '../../lists/sortState';
 
@@ -164,6 +164,7 @@ export interface BillReasons {
   loan_original_principal: string | null;
   loan_annual_rate: string | null;
   loan_term_months: string | null;
+  loan_origination_date: string | null;
 }
 
 const chooseStartMonth = 'Choose a start month';
@@ -179,6 +180,7 @@ export function billReasons(form: BillFormState): BillReasons {
     loan_original_principal: loan ? readAmount(form.loan_original_principal, { optional: true }).reason : null,
     loan_annual_rate: loan ? readPercent(form.loan_annual_rate).reason : null,
     loan_term_months: loan ? readWhole(form.loan_term_months, { optional: true, min: 1, noun: 'number of months' }).reason : null,
+    loan_origination_date: loan && filled(form.loan_origination_date) ? readDate(form.loan_origination_date).reason : null,
   };
 }
 
@@ -206,7 +208,7 @@ export function billBody(form: BillFormState): NewBillBody & BillPatch {
     loan_original_principal: loan ? readAmount(form.loan_original_principal, { optional: true }).value : null,
     loan_annual_rate: loan ? readPercent(form.loan_annual_rate).value : null,
     loan_term_months: loan ? readWhole(form.loan_term_months, { optional: true, min: 1 }).value : null,
-    loan_origination_date: loan && filled(form.loan_origination_date) ? form.loan_origination_date : null,
+    loan_origination_date: loan && filled(form.loan_origination_date) ? form.loan_origination_date.trim() : null,
     notes: optionalText(form.notes),
   };
 }
