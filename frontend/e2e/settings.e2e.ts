@@ -185,3 +185,38 @@ describe('the Settings view', () => {
     await s.screenshots('settings', 'Settings', (p) => p.getByRole('heading', { name: 'Settings' }).waitFor());
   });
 });
+
+// On 15 December a year ahead is two months of forecast: the callout counts
+// the months the forecast covers, for a custom year and for every preset.
+describe('the Settings words in December', () => {
+  let s: ViewSession;
+
+  beforeAll(async () => {
+    s = await ViewSession.start('2026-12-15', (api) => api.createAccount({ name: 'Checking', type: 'checking', current_balance: 900 }));
+    await s.open('Settings');
+  });
+
+  afterAll(async () => {
+    await s?.close();
+  });
+
+  it('counts the months from this month through January of the end year', async () => {
+    const { page } = s;
+    const callout = () => page.locator('.settings-callout').textContent();
+    const horizon = page.getByLabel('Calculate into the future for…');
+    await horizon.selectOption({ label: 'Custom year…' });
+    await page.getByLabel('Calculate until…').fill('2027');
+    expect(await callout()).toBe('🌸 Projecting 2 months — December 2026 through January 2027.');
+    const spans: string[] = [];
+    for (const years of ['20', '25', '30', '35', '40', '45', '50']) {
+      await horizon.selectOption(years);
+      spans.push((await callout())!);
+    }
+    expect(spans).toEqual([20, 25, 30, 35, 40, 45, 50].map((n) =>
+      `🌸 Projecting ${n - 1} years and 2 months — December 2026 through January ${2026 + n}.`));
+    // The forecast's own months agree: December 2026 through January 2027.
+    await s.api.patch('/settings', { projection_end_year: 2027 });
+    const months = Object.keys((await s.api.post<{ months: Record<string, unknown> }>('/projection', {})).months);
+    expect(months).toEqual(['2026-12-01', '2027-01-01']);
+  });
+});
