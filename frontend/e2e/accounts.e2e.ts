@@ -57,7 +57,7 @@ describe('accounts of every type', () => {
     ]);
     expect(await page.locator('.help-body strong').allInnerTexts()).toEqual(['Accounts', 'Credit cards belong here, not in Bills.']);
     const form = await startNew(page, 'Visa', 'credit_card');
-    expect(await form.getByLabel('Account name').getAttribute('placeholder')).toBe('Chase Sapphire, Visa, etc.');
+    expect(await form.getByLabel('Account name').getAttribute('placeholder')).toBe('Thistle Rewards, Store Card, etc.');
     await form.getByText('A quick note before you start').waitFor();
     await form.getByRole('radio', { name: /Pay it off each month/ }).click();
     await form.getByText('No checking account found — add one first, then come back to finish setup.').waitFor();
@@ -212,7 +212,7 @@ describe('accounts of every type', () => {
     expect(await amount.getAttribute('placeholder')).toBe('100');
     expect(await setup.getByLabel('Pay from').inputValue()).toBe(String((await accountNamed(j, 'Everyday Checking')).id));
     await setup.getByRole('button', { name: 'Create payment bill' }).click();
-    await expectToast(page, 'Payment bill updated');
+    await expectToast(page, 'Payment bill created');
     await setup.waitFor({ state: 'detached' });
 
     const card = await accountNamed(j, 'Store Card');

@@ -185,6 +185,44 @@ describe('the bill form', () => {
     ]);
   });
 
+  // The forecast never pays a bill from a card: the form names the account
+  // that pays it instead (the default account here), and the choice is
+  // stored as made.
+  it('says which account pays a bill set to be paid from a card or a line of credit', async () => {
+    const { page } = j;
+    await page.getByRole('button', { name: '+ Add bill' }).click();
+    const form = panel(page, 'New bill');
+    await form.getByLabel('Label').fill('Streaming');
+    await form.getByRole('textbox', { name: 'Amount' }).fill('18');
+    const payFrom = form.getByLabel('Pay from account');
+    const note = form.locator('.field', { has: page.getByLabel('Pay from account') }).locator('.field-hint');
+    expect(await note.count()).toBe(0);
+    await payFrom.selectOption({ label: 'Home Equity Line' });
+    expect(await note.textContent()).toBe('The forecast draws each payment on Home Equity Line: what you owe on it grows by the amount.');
+    await payFrom.selectOption({ label: 'Store Card' });
+    expect(await note.textContent()).toBe('A card never pays a bill in the forecast: Everyday Checking pays this one instead.');
+    const firstMonth = async () => Object.values((await j.api.post<Projection>('/projection', {})).months)[0];
+    const before = await firstMonth();
+    await form.getByRole('button', { name: 'Save bill' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expectToast(page, 'Bill added');
+    const bill = await billNamed('Streaming');
+    expect(bill.pay_from_account_id).toBe(seeded.accounts['Store Card'].id);
+    // The account named is the one the forecast takes the money from.
+    const after = await firstMonth();
+    expect(after.bills_applied[String(bill.id)]).toBe(18);
+    const change = (name: string) => {
+      const id = String(seeded.accounts[name].id);
+      return Math.round(((after.account_balances[id] ?? 0) - (before.account_balances[id] ?? 0)) * 100) / 100;
+    };
+    expect([change('Everyday Checking'), change('Store Card')]).toEqual([-18, 0]);
+    await row(page, 'Streaming').getByRole('button', { name: 'Edit' }).click();
+    const edit = panel(page, 'Edit bill');
+    expect(await edit.locator('.field', { has: page.getByLabel('Pay from account') }).locator('.field-hint').textContent())
+      .toBe('A card never pays a bill in the forecast: Everyday Checking pays this one instead.');
+    await edit.getByRole('button', { name: 'Cancel' }).click();
+  });
+
   it('edits a bill: its rates come back as percentages and an emptied end month is sent as null', async () => {
     const { page } = j;
     await row(page, 'Boat Slip').getByRole('button', { name: 'Edit' }).click();

@@ -205,7 +205,7 @@ describe('the Dashboard on a realistic household', () => {
     expect(actual.slice(0, 3)).toEqual(['Actual Today', '$4,218.37', '−$200.00']);
     expect(actual.slice(7, 11)).toEqual(['−$1,240.18', '−$3,480.00', '−$860.25', '−$12,000.00']);
     expect(await page.locator('.balance-current .balance-row').nth(1).locator('td').first().innerText())
-      .toBe('Projected March 2027 closing');
+      .toBe('Projected March 2027 closing · CC = payment due');
     const months = await firstCells(page);
     expect([months.length, months[0], months[11]]).toEqual([12, 'April 2027', 'March 2028']);
     expect(s.pageErrors).toEqual([]);

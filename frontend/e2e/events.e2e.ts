@@ -2,7 +2,7 @@
 // household (today 2027-03-15): one-time income and expenses grouped by year,
 // transfers, milestones, their forms and deletes, and what reached the
 // database.
-import type { Page } from 'playwright-core';
+import type { Page, Request } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Milestone, OneTimeExpense, OneTimeIncome, OneTimeTransfer } from '../src/answers';
 import type { RealisticData } from './backend';
@@ -120,7 +120,7 @@ describe('the Events view', () => {
   it('adds a transfer whose two sides exclude each other', async () => {
     await page.getByRole('button', { name: '+ Add transfer' }).click();
     const form = s.panel('New transfer');
-    await form.getByPlaceholder('Pay down Discover from savings').fill('Pay down Visa from savings');
+    await form.getByPlaceholder('Pay down the store card from savings').fill('Pay down Visa from savings');
     await form.getByLabel('Amount').fill('1240.18');
     const from = form.getByLabel('From account');
     const to = form.getByLabel('To account');
@@ -148,20 +148,21 @@ describe('the Events view', () => {
     await page.getByRole('button', { name: '+ Add milestone' }).click();
     const form = s.panel('New milestone');
     const save = form.getByRole('button', { name: 'Save milestone' });
+    const reasons = () => form.locator('.field-error').allTextContents();
     await form.getByPlaceholder('Retire, Graduate, Move to Austin…').fill('   ');
     await save.click();
-    expect(await form.getByRole('alert').textContent()).toBe('Label is required.');
+    expect(await reasons()).toEqual(['Label is required.', 'Date is required.']);
     // Zero-width spaces show nothing: no label either.
     await form.getByPlaceholder('Retire, Graduate, Move to Austin…').fill('\u200B\u200B');
     await save.click();
-    expect(await form.getByRole('alert').textContent()).toBe('Label is required.');
+    expect(await reasons()).toEqual(['Label is required.', 'Date is required.']);
     await form.getByPlaceholder('Retire, Graduate, Move to Austin…').fill('Move to Austin');
     await save.click();
-    expect(await form.getByRole('alert').textContent()).toBe('Date is required.');
+    expect(await reasons()).toEqual(['Date is required.']);
     // A year below 1000 is refused (it was once listed as 1950).
     await form.getByLabel('Date').fill('0050-06-05');
     await save.click();
-    expect(await form.getByRole('alert').textContent()).toBe('Enter a date with a four-digit year, from 1000 on');
+    expect(await reasons()).toEqual(['Enter a date with a four-digit year, from 1000 on']);
     expect((await milestones()).some((m) => m.label === 'Move to Austin')).toBe(false);
     await form.getByLabel('Date').fill('2030-06-15');
     // A second click on the chosen emoji clears it; a typed one takes its place.
@@ -231,8 +232,8 @@ describe('the Events view', () => {
       kind: 'a transfer', section: 'Transfers', label: 'Top up savings', title: 'Edit transfer', save: 'Save transfer',
       toast: 'Transfer updated', path: '/one_time_transfers', seed: { notes: 'Bonus month' },
       clears: [
+        // "To" is never emptied: see the one-sided transfer below.
         ['from_account_id', (f) => f.getByLabel('From account').selectOption('')],
-        ['to_account_id', (f) => f.getByLabel('To account').selectOption('')],
         ['notes', clearNotes],
       ],
     },
@@ -294,6 +295,11 @@ describe('the Events view', () => {
     await form.getByPlaceholder('Sale of second car').fill(' ');
     expect(await form.locator('.field-error').allTextContents()).toEqual(['Enter a label']);
     expect(await save.isDisabled()).toBe(true);
+    // A label longer than the commands store: its reason beside the label.
+    await form.getByPlaceholder('Sale of second car').fill('x'.repeat(4001));
+    expect(await form.locator('.field', { has: page.getByPlaceholder('Sale of second car') }).locator('.field-error').textContent())
+      .toBe('The label can be at most 4,000 characters long');
+    expect(await save.isDisabled()).toBe(true);
     await form.getByRole('button', { name: 'Cancel' }).click();
     expect((await income()).some((i) => i.label.trim() === '' || i.label === 'Gift')).toBe(false);
   });
@@ -315,6 +321,69 @@ describe('the Events view', () => {
     expect(await emoji.inputValue()).toBe('🎓'.repeat(11));
     expect(await form.locator('.field-error').textContent()).toBe('Use at most 10 characters');
     await form.getByRole('button', { name: 'Cancel' }).click();
+  });
+
+  // A day that is not on the calendar is refused beside the field, with
+  // what is wrong with it; Save stores nothing and no notification says
+  // otherwise.
+  it.each([
+    ['2027-02-29', 'February 2027 has only 28 days'],
+    ['2027-04-31', 'April 2027 has only 30 days'],
+  ])('refuses the milestone date %s beside its field', async (date, reason) => {
+    await page.getByRole('button', { name: '+ Add milestone' }).click();
+    const form = s.panel('New milestone');
+    await form.getByPlaceholder('Retire, Graduate, Move to Austin…').fill('Not a day');
+    const field = form.getByLabel('Date');
+    await field.fill(date);
+    const beside = form.locator('.field', { has: page.getByLabel('Date') }).locator('.field-error');
+    expect(await beside.textContent()).toBe(reason);
+    let posted = false;
+    const watch = (r: Request) => {
+      if (r.method() === 'POST' && new URL(r.url()).pathname === '/milestones') posted = true;
+    };
+    page.on('request', watch);
+    await form.getByRole('button', { name: 'Save milestone' }).click();
+    // What was typed stays, with its reason; the form stays open.
+    expect(await field.inputValue()).toBe(date);
+    expect(await beside.textContent()).toBe(reason);
+    expect(await form.getByRole('alert').count()).toBe(0);
+    expect(await page.getByRole('status').filter({ hasText: 'Milestone added' }).count()).toBe(0);
+    // An answer that must come after any save the click could have sent.
+    expect((await milestones()).some((m) => m.label === 'Not a day')).toBe(false);
+    page.off('request', watch);
+    expect(posted).toBe(false);
+    await form.getByRole('button', { name: 'Cancel' }).click();
+  });
+
+  it('refuses to empty the "To" account of a transfer, and stores nothing one-sided', async () => {
+    const before = (await transfers()).find((t) => t.label === 'Top up savings')!;
+    await row(section('Transfers'), 'Top up savings').getByRole('button', { name: 'Edit' }).click();
+    const form = s.panel('Edit transfer');
+    const to = form.getByLabel('To account');
+    await to.selectOption('');
+    expect(await form.locator('.field', { has: page.getByLabel('To account') }).locator('.field-error').textContent())
+      .toBe('Choose the account the money goes to');
+    const save = form.getByRole('button', { name: 'Save transfer' });
+    expect(await save.isDisabled()).toBe(true);
+    // Enter in a field submits nothing either.
+    await form.getByLabel('Label').press('Enter');
+    await to.selectOption({ label: 'Vacation Savings (savings)' });
+    expect(await form.locator('.field', { has: page.getByLabel('To account') }).locator('.field-error').count()).toBe(0);
+    await save.click();
+    await s.toast('Transfer updated');
+    const after = (await transfers()).find((t) => t.id === before.id)!;
+    expect([after.from_account_id, after.to_account_id]).toEqual([before.from_account_id, data.accounts['Vacation Savings'].id]);
+  });
+
+  it('a new transfer cannot be saved until it names where the money goes', async () => {
+    await page.getByRole('button', { name: '+ Add transfer' }).click();
+    const form = s.panel('New transfer');
+    await form.getByPlaceholder('Pay down the store card from savings').fill('Sweep');
+    await form.getByLabel('Amount').fill('100');
+    await form.getByLabel('From account').selectOption({ label: 'Emergency Savings (savings)' });
+    expect(await form.getByRole('button', { name: 'Save transfer' }).isDisabled()).toBe(true);
+    await form.getByRole('button', { name: 'Cancel' }).click();
+    expect((await transfers()).some((t) => t.label === 'Sweep')).toBe(false);
   });
 
   it('deletes after asking, from each list', async () => {

@@ -4,6 +4,7 @@
 // typed, and Enter saves. What reached the database is read back.
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { PAGE_ORIGIN } from './server';
 import { ViewSession } from './viewSession';
 
 const today = '2027-03-15';
@@ -127,5 +128,93 @@ describe('keyboard only', () => {
     await page.keyboard.press('Enter');
     await pop.waitFor({ state: 'detached' });
     expect(await start.innerText()).toBe('Dec 2027');
+  });
+});
+
+// Where the focus goes when what had it goes away, and the question a
+// browser asks before a reload drops typed changes.
+describe('the focus after a delete, a close and "Keep editing"', () => {
+  let s: ViewSession;
+  let page: Page;
+
+  beforeAll(async () => {
+    s = await ViewSession.start(today);
+    page = s.page;
+  });
+
+  afterAll(async () => {
+    await s?.close();
+  });
+
+  const active = () => page.evaluate(() => {
+    const el = document.activeElement;
+    return {
+      body: el === null || el === document.body,
+      nav: el?.closest('.sidebar') !== null && el?.closest('.sidebar') !== undefined,
+      text: el?.textContent ?? '',
+    };
+  });
+
+  it('starts on the welcome screen\'s button, and Tab never passes the sidebar it covers', async () => {
+    await page.goto(`${PAGE_ORIGIN}/index.html`);
+    const welcome = page.getByRole('button', { name: 'Add your first account' });
+    await welcome.waitFor();
+    await expect.poll(() => welcome.evaluate((b) => b === document.activeElement)).toBe(true);
+    for (const key of ['Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab']) {
+      await page.keyboard.press(key);
+      const now = await active();
+      expect(now.body || now.nav).toBe(false);
+    }
+  });
+
+  it('after a delete confirmed by keyboard, the focus stays in the table', async () => {
+    for (const name of ['Checking', 'Old Savings', 'Rainy Day']) await s.api.createAccount({ name, type: 'savings', current_balance: 100 });
+    await s.open('Accounts');
+    const row = page.locator('tbody tr', { hasText: 'Old Savings' });
+    await row.getByRole('button', { name: 'Delete' }).focus();
+    await page.keyboard.press('Enter');
+    const ask = page.getByRole('alertdialog');
+    await ask.waitFor();
+    await tabTo(page, ask.getByRole('button', { name: 'Confirm' }));
+    await page.keyboard.press('Enter');
+    await s.toast('Account deleted');
+    await row.waitFor({ state: 'detached' });
+    // The row and its button are gone: the focus is on a control of what is
+    // left of the table, not on the page's body.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.closest('table') !== null
+      && document.activeElement?.closest('table') !== undefined)).toBe(true);
+    expect((await s.api.accounts()).map((a) => a.name)).toEqual(['Checking', 'Rainy Day']);
+  });
+
+  it('"Keep editing" after a click beside a panel puts the focus back in the panel, where it was', async () => {
+    await page.getByRole('button', { name: '+ Add account' }).click();
+    const form = s.panel('New account');
+    const name = form.getByLabel('Account name');
+    await name.fill('Holiday Fund');
+    await page.getByTestId('panel-backdrop').click({ position: { x: 20, y: 300 } });
+    const question = page.getByRole('alertdialog', { name: 'You have changes that are not saved. Discard them?' });
+    await question.getByRole('button', { name: 'Keep editing' }).click();
+    await question.waitFor({ state: 'detached' });
+    expect(await name.evaluate((el) => el === document.activeElement)).toBe(true);
+    expect(await name.inputValue()).toBe('Holiday Fund');
+  });
+
+  it('a reload asks first while typed changes are unsaved, and not once they are gone', async () => {
+    const form = s.panel('New account');
+    const dialogs: string[] = [];
+    page.on('dialog', (d) => {
+      dialogs.push(d.type());
+      void d.dismiss();
+    });
+    // Dismissed, the reload does not happen: what was typed is still there.
+    await page.evaluate(() => location.reload());
+    await expect.poll(() => dialogs).toEqual(['beforeunload']);
+    expect(await form.getByLabel('Account name').inputValue()).toBe('Holiday Fund');
+    await form.getByRole('button', { name: 'Cancel' }).click();
+    await form.waitFor({ state: 'detached' });
+    await page.reload();
+    await page.locator('.nav-item').first().waitFor();
+    expect(dialogs).toEqual(['beforeunload']);
+    expect(s.pageErrors).toEqual([]);
   });
 });

@@ -31,7 +31,7 @@ describe('the Settings view', () => {
     await page.getByRole('heading', { name: 'Settings' }).waitFor();
     expect(await page.getByText('Configure your projection horizon and display preferences.').count()).toBe(1);
     expect(await horizon().inputValue()).toBe('40');
-    expect(await callout()).toBe('🌸 Projecting 40 years into the future — through January 2067.');
+    expect(await callout()).toBe('🌸 Projecting 39 years and 11 months — March 2027 through January 2067.');
     expect(await horizon().locator('option').allTextContents()).toEqual([
       '20 years', '25 years', '30 years', '35 years', '40 years', '45 years', '50 years', 'Custom year…',
     ]);
@@ -52,23 +52,23 @@ describe('the Settings view', () => {
     expect(await horizon().inputValue()).toBe('custom');
     const custom = page.getByLabel('Calculate until…');
     expect(await custom.inputValue()).toBe('2064');
-    expect(await callout()).toBe('🌸 Projecting 37 years into the future — through January 2064.');
+    expect(await callout()).toBe('🌸 Projecting 36 years and 11 months — March 2027 through January 2064.');
     // An empty field is no year: the saved horizon stays, and the callout says so.
     await custom.fill('');
-    expect(await callout()).toBe('🌸 Still projecting 37 years into the future — through January 2064, until a year that can be used is entered.');
+    expect(await callout()).toBe('🌸 Still projecting 36 years and 11 months — March 2027 through January 2064, until a year that can be used is entered.');
     await custom.fill('2070');
-    expect(await callout()).toBe('🌸 Projecting 43 years into the future — through January 2070.');
+    expect(await callout()).toBe('🌸 Projecting 42 years and 11 months — March 2027 through January 2070.');
     await custom.fill('2028');
-    expect(await callout()).toBe('🌸 Projecting 1 year into the future — through January 2028.');
+    expect(await callout()).toBe('🌸 Projecting 11 months — March 2027 through January 2028.');
     // A refused year after a valid one does not leave that one in the callout.
     await custom.fill('20280');
-    expect(await callout()).toBe('🌸 Still projecting 37 years into the future — through January 2064, until a year that can be used is entered.');
+    expect(await callout()).toBe('🌸 Still projecting 36 years and 11 months — March 2027 through January 2064, until a year that can be used is entered.');
   });
 
   it('saves a chosen number of years and the table months', async () => {
     await horizon().selectOption({ label: '25 years' });
     expect(await page.getByLabel('Calculate until…').count()).toBe(0);
-    expect(await callout()).toBe('🌸 Projecting 25 years into the future — through January 2052.');
+    expect(await callout()).toBe('🌸 Projecting 24 years and 11 months — March 2027 through January 2052.');
     await page.getByLabel('Account forecast table — months to show').selectOption({ label: '60 months (5 years)' });
     expect(await page.evaluate(() => localStorage.getItem('forecast_months_display'))).toBeNull();
     const answer = saved();
@@ -89,6 +89,9 @@ describe('the Settings view', () => {
     ['2128', 'Enter a whole year from 2028 to 2127'],
     ['-5', 'Enter a whole year from 2028 to 2127'],
     ['20.5', 'Enter a whole year, without a point'],
+    // Neither holds a point: each is told what it does hold.
+    ['2,030', 'Enter a whole year without a comma'],
+    ['+2040', 'Enter a whole year without a plus sign'],
   ])('refuses the end year %s where it is typed and keeps the rest of the save', async (typed, reason) => {
     await s.open('Settings'); // no notification left from the last save
     await horizon().selectOption({ label: 'Custom year…' });
@@ -96,7 +99,7 @@ describe('the Settings view', () => {
     await custom.fill(typed);
     expect(await custom.inputValue()).toBe(typed);
     expect(await page.locator('.field-error').textContent()).toBe(reason);
-    expect(await callout()).toBe('🌸 Still projecting 25 years into the future — through January 2052, until a year that can be used is entered.');
+    expect(await callout()).toBe('🌸 Still projecting 24 years and 11 months — March 2027 through January 2052, until a year that can be used is entered.');
     const months = typed === '1999' ? '120 months (10 years)' : '36 months (3 years)';
     await page.getByLabel('Account forecast table — months to show').selectOption({ label: months });
     let patched = false;
@@ -180,5 +183,40 @@ describe('the Settings view', () => {
 
   it('screenshots in both themes', async () => {
     await s.screenshots('settings', 'Settings', (p) => p.getByRole('heading', { name: 'Settings' }).waitFor());
+  });
+});
+
+// On 15 December a year ahead is two months of forecast: the callout counts
+// the months the forecast covers, for a custom year and for every preset.
+describe('the Settings words in December', () => {
+  let s: ViewSession;
+
+  beforeAll(async () => {
+    s = await ViewSession.start('2026-12-15', (api) => api.createAccount({ name: 'Checking', type: 'checking', current_balance: 900 }));
+    await s.open('Settings');
+  });
+
+  afterAll(async () => {
+    await s?.close();
+  });
+
+  it('counts the months from this month through January of the end year', async () => {
+    const { page } = s;
+    const callout = () => page.locator('.settings-callout').textContent();
+    const horizon = page.getByLabel('Calculate into the future for…');
+    await horizon.selectOption({ label: 'Custom year…' });
+    await page.getByLabel('Calculate until…').fill('2027');
+    expect(await callout()).toBe('🌸 Projecting 2 months — December 2026 through January 2027.');
+    const spans: string[] = [];
+    for (const years of ['20', '25', '30', '35', '40', '45', '50']) {
+      await horizon.selectOption(years);
+      spans.push((await callout())!);
+    }
+    expect(spans).toEqual([20, 25, 30, 35, 40, 45, 50].map((n) =>
+      `🌸 Projecting ${n - 1} years and 2 months — December 2026 through January ${2026 + n}.`));
+    // The forecast's own months agree: December 2026 through January 2027.
+    await s.api.patch('/settings', { projection_end_year: 2027 });
+    const months = Object.keys((await s.api.post<{ months: Record<string, unknown> }>('/projection', {})).months);
+    expect(months).toEqual(['2026-12-01', '2027-01-01']);
   });
 });

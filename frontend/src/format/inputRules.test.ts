@@ -87,7 +87,9 @@ describe('whole numbers', () => {
     ['0', { noun: 'number of months', min: 1 }, null, 'Enter a whole number of months, at least 1'],
     ['', { optional: true }, null, null],
     ['', {}, null, 'Enter a whole number'],
-    ['0x10', {}, null, 'Enter a whole number, without a point'],
+    ['0x10', {}, null, 'Enter a whole number in digits only'],
+    ['1,000', {}, null, 'Enter a whole number without a comma'],
+    ['+12', {}, null, 'Enter a whole number without a plus sign'],
     ['１２', {}, null, DIGITS_REASON],
   ] as const)('%j with %j', (text, rule, value, reason) => {
     expect(readWhole(text, rule)).toEqual({ value, reason });
@@ -103,7 +105,11 @@ describe('whole numbers', () => {
     ['-5', null, 'Enter a whole year from 2027 to 2126'],
     ['20.5', null, 'Enter a whole year, without a point'],
     ['', null, 'Enter a whole year'],
-    ['-', null, 'Enter a whole year, without a point'],
+    ['-', null, 'Enter a whole year in digits only'],
+    ['2,030', null, 'Enter a whole year without a comma'],
+    ['+2040', null, 'Enter a whole year without a plus sign'],
+    ['2030.', null, 'Enter a whole year, without a point'],
+    ['twenty', null, 'Enter a whole year in digits only'],
   ])('the end year %j in 2026', (text, value, reason) => {
     expect(readEndYear(text, 2026)).toEqual({ value, reason });
   });
@@ -113,6 +119,11 @@ describe('labels, months and shown reasons', () => {
   it('a label is required, its spaces kept', () => {
     expect(readLabel(' Rent ')).toEqual({ value: ' Rent ', reason: null });
     expect(readLabel('   ').reason).toBe('Enter a label');
+    // The back end's limit, in characters: an emoji is one, not two.
+    expect(readLabel('x'.repeat(4000)).reason).toBeNull();
+    expect(readLabel('🌸'.repeat(4000)).reason).toBeNull();
+    expect(readLabel('x'.repeat(4001)).reason).toBe('The label can be at most 4,000 characters long');
+    expect(readLabel('x'.repeat(4001), 'name').reason).toBe('The name can be at most 4,000 characters long');
     expect(readLabel('', 'name').reason).toBe('Enter a name');
   });
 

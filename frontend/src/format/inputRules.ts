@@ -9,6 +9,7 @@
 // item's, an income stream's, a bill schedule step's, a month's, a spending
 // entry's and a pending amount be 0 or more: the commands store those as
 // given, a refund or a correction below 0 included.
+import { daysInMonth, monthNames } from './months';
 
 // The largest amount, in dollars, either way, that the commands store.
 export const AMOUNT_LIMIT = 1e12;
@@ -119,12 +120,22 @@ export interface WholeRule {
   noun?: string;
 }
 
+// Why a text is no whole number, in words true of what was typed: the point,
+// the comma or the plus sign it holds, else that only digits are read.
+function notWholeReason(t: string, noun: string): string {
+  if (/\p{Nd}/u.test(t.replace(/\d/g, ''))) return DIGITS_REASON;
+  if (t.includes('.')) return `Enter a whole ${noun}, without a point`;
+  if (t.includes(',')) return `Enter a whole ${noun} without a comma`;
+  if (t.startsWith('+')) return `Enter a whole ${noun} without a plus sign`;
+  return `Enter a whole ${noun} in digits only`;
+}
+
 // A count or a day of the month: digits only, within the rule's bounds.
 export function readWhole(text: string | null | undefined, rule: WholeRule = {}): Reading<number | null> {
   const t = (text ?? '').trim();
   const noun = rule.noun ?? 'number';
   if (t === '') return rule.optional ? ok(null) : refused(`Enter a whole ${noun}`);
-  if (!WHOLE.test(t)) return refused(/\p{Nd}/u.test(t.replace(/\d/g, '')) ? DIGITS_REASON : `Enter a whole ${noun}, without a point`);
+  if (!WHOLE.test(t)) return refused(notWholeReason(t, noun));
   const n = Number(t);
   const min = rule.min ?? 0;
   const max = rule.max ?? Number.MAX_SAFE_INTEGER;
@@ -134,10 +145,20 @@ export function readWhole(text: string | null | undefined, rule: WholeRule = {})
   return ok(n);
 }
 
+// The longest text the commands store, in characters (code points, as the
+// back end counts them).
+export const TEXT_LIMIT = 4000;
+
 // A required label: the text as typed (its spaces kept), or the reason; a
-// label of blanks and invisible characters only is no label.
+// label of blanks and invisible characters only is no label, and one longer
+// than the commands store is refused here, beside its field.
 export function readLabel(text: string | null | undefined, noun = 'label'): Reading<string> {
-  return blank(text) ? refused(`Enter a ${noun}`) : ok(text as string);
+  if (blank(text)) return refused(`Enter a ${noun}`);
+  const t = text as string;
+  if (t.length > TEXT_LIMIT && Array.from(t).length > TEXT_LIMIT) {
+    return refused(`The ${noun} can be at most ${TEXT_LIMIT.toLocaleString('en-US')} characters long`);
+  }
+  return ok(t);
 }
 
 // An optional text field: null when emptied, so the stored text is cleared.
@@ -156,6 +177,25 @@ export function monthOrderReason(start: string | null | undefined, end: string |
 export function readEndYear(text: string | null | undefined, thisYear: number): Reading<number> {
   const read = readWhole(text, { min: thisYear + 1, max: thisYear + 100, noun: 'year' });
   return read as Reading<number>;
+}
+
+// A day as "YYYY-MM-DD" with a four-digit year from 1000 on (the stored
+// form): the text, or why it is no such day, naming what is wrong with it
+// (a day that is not on the calendar, such as 29 February 2027, is refused,
+// never moved to another day or dropped).
+export const DATE_FORMAT_REASON = 'Enter the date as YYYY-MM-DD, such as 2031-06-05';
+export const YEAR_REASON = 'Enter a date with a four-digit year, from 1000 on';
+
+export function readDate(text: string | null | undefined): Reading<string> {
+  const m = /^(\d+)-(\d{2})-(\d{2})$/.exec((text ?? '').trim());
+  if (!m) return refused(DATE_FORMAT_REASON);
+  if (m[1].length !== 4 || m[1] < '1000') return refused(YEAR_REASON);
+  const [year, month, day] = [Number(m[1]), Number(m[2]), Number(m[3])];
+  if (month < 1 || month > 12) return refused('Enter a month from 01 to 12');
+  const days = daysInMonth(year, month);
+  if (day < 1) return refused(`Enter a day from 01 to ${days}`);
+  if (day > days) return refused(`${monthNames[month - 1]} ${year} has only ${days} days`);
+  return ok(m[0]);
 }
 
 // ---- Short texts in user-perceived characters ----

@@ -33,6 +33,12 @@ export function monthKeyOf({ year, month }: YearMonth): string {
   return `${String(year).padStart(4, '0')}-${pad2(month)}-01`;
 }
 
+// The days of a month of the Gregorian calendar (month 1 to 12).
+export function daysInMonth(year: number, month: number): number {
+  if (month === 2) return (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0 ? 29 : 28;
+  return [4, 6, 9, 11].includes(month) ? 30 : 31;
+}
+
 // The month `count` months after (before, when negative) the given one.
 export function addMonths({ year, month }: YearMonth, count: number): YearMonth {
   const index = year * 12 + (month - 1) + count;

@@ -22,7 +22,19 @@ export function transferAccounts(from: string, to: string) {
   return { from_account_id: parseIntOrNull(from), to_account_id: parseIntOrNull(to) };
 }
 
-// "Checking → Visa": a transfer's accounts by name, "—" for none or for an
+// Why a transfer's accounts (the selects' values, empty for none) cannot be
+// stored: money that leaves must arrive somewhere, so the receiving account
+// is always chosen (the commands would store a transfer without one, and the
+// forecast would take its amount out of the paying account alone), and the
+// two sides are two accounts. The paying account may be left to the default
+// account unless `bothRequired`.
+export function transferAccountsReason(from: string, to: string, bothRequired: boolean): string | null {
+  if (bothRequired && (from === '' || to === '')) return 'Choose both accounts';
+  if (to === '') return 'Choose the account the money goes to';
+  return from === to ? 'Choose two different accounts' : null;
+}
+
+// "Checking → Savings": a transfer's accounts by name, "—" for none or for an
 // account no longer listed.
 export function routeText(
   t: Pick<OneTimeTransfer, 'from_account_id' | 'to_account_id'>,

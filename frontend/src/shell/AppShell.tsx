@@ -6,11 +6,12 @@
 // when shown. Each navigation to Cash Flow raises a counter that is part of
 // the view's key, so it is rebuilt on the month it is given even when it is
 // already shown.
-import { useCallback, useLayoutEffect, useRef, useState, type ComponentType } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ComponentType } from 'react';
 import { useApp } from '../store/AppProvider';
 import { DiscardDialog } from '../widgets/overlays';
 import { Toast } from '../widgets/Toast';
-import { hasUnsavedChanges } from '../widgets/unsaved';
+import { keepFocusOnPage } from '../widgets/layers';
+import { askBeforeUnload, hasUnsavedChanges } from '../widgets/unsaved';
 import { BootErrorScreen, BootScreen } from './BootScreens';
 import { Logo } from './Logo';
 import { navItems, settingsNavItem, shownView, type NavItem, type ViewId } from './navItems';
@@ -59,6 +60,9 @@ export function AppShell({ views }: { views: ViewTable }) {
     },
     [go],
   );
+
+  useEffect(() => askBeforeUnload(), []);
+  useEffect(() => keepFocusOnPage(), []);
 
   // A view opens at its top, not at the scroll position of the one before.
   const main = useRef<HTMLElement>(null);

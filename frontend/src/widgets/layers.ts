@@ -10,6 +10,9 @@ interface Layer {
   // A panel or dialog keeps the focus inside its element until it closes.
   trap: boolean;
   element: () => HTMLElement | null;
+  // What last had the focus inside the element: a dialog over the layer
+  // (the question before typed changes go) gives the focus back to it.
+  lastFocus: HTMLElement | null;
 }
 
 const stack: Layer[] = [];
@@ -67,6 +70,9 @@ function keepTabInside(e: KeyboardEvent) {
 function onFocusIn(e: FocusEvent) {
   const el = topTrap();
   const target = e.target;
+  if (target instanceof HTMLElement) {
+    for (const layer of stack) if (layer.element()?.contains(target)) layer.lastFocus = target;
+  }
   if (!el || !(target instanceof Node) || el.contains(target)) return;
   // A layer opened above the trap (a pop-up of its own, or a dialog whose
   // button takes the focus before the dialog joins the stack) is not
@@ -127,6 +133,64 @@ function pressedOn(layer: Layer): boolean {
 const focusable =
   'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
+// ---- Where the focus goes when what had it is gone ----
+//
+// A control that goes away with the focus (the row of a deleted item, a
+// closed layer's opener) leaves it on the page's body, so the next Tab starts
+// again at the top of the page. The focus goes instead to the first control
+// of the closest part of the page that is still there (the rest of the
+// table, the section), or into the topmost panel or dialog while one is open.
+
+function ancestorsOf(el: Element): Element[] {
+  const chain: Element[] = [];
+  for (let n = el.parentElement; n && n !== document.body; n = n.parentElement) chain.push(n);
+  return chain;
+}
+
+// Focuses the first control of the closest ancestor still on the page (only
+// inside the topmost panel or dialog while one is open); the panel or dialog
+// itself when it holds none.
+function focusNear(chain: readonly Element[]): void {
+  const trap = topTrap();
+  for (const n of chain) {
+    if (!n.isConnected || !(n instanceof HTMLElement)) continue;
+    if (trap && !trap.contains(n)) break;
+    const first = tabbable(n)[0];
+    if (first) {
+      first.focus({ preventScroll: true });
+      return;
+    }
+  }
+  trap?.focus({ preventScroll: true });
+}
+
+const focusLost = () => document.activeElement === null || document.activeElement === document.body;
+
+// Keeps track of what has the focus and, once it is removed from the page
+// with it, moves the focus near where it was. Installed once by the shell;
+// answers the uninstall.
+export function keepFocusOnPage(): () => void {
+  let focused: { el: Element; chain: Element[] } | null = null;
+  const onFocus = (e: FocusEvent) => {
+    if (e.target instanceof Element) focused = { el: e.target, chain: ancestorsOf(e.target) };
+  };
+  const observer = new MutationObserver(() => {
+    if (!focused || focused.el.isConnected || !focusLost()) return;
+    // A layer whose element has just gone gives the focus back itself (to
+    // what opened it) as its closing ends.
+    if (stack.some((l) => !l.element()?.isConnected)) return;
+    const { chain } = focused;
+    focused = null;
+    focusNear(chain);
+  });
+  document.addEventListener('focusin', onFocus);
+  observer.observe(document.body, { childList: true, subtree: true });
+  return () => {
+    document.removeEventListener('focusin', onFocus);
+    observer.disconnect();
+  };
+}
+
 export interface LayerOptions {
   // Where the focus goes on opening: the layer's own element (a panel or
   // dialog, read out by its name) or its first control other than the
@@ -153,12 +217,16 @@ export function useLayer<T extends HTMLElement>(
   const ref = useRef<T>(null);
   const latestClose = useRef(close);
   latestClose.current = close;
-  const [layer] = useState<Layer>(() => ({ close: () => latestClose.current(), trap, element: () => ref.current }));
+  const [layer] = useState<Layer>(() => ({
+    close: () => latestClose.current(), trap, element: () => ref.current, lastFocus: null,
+  }));
   // What had the focus before the layer opened, read while drawing: an
   // autofocused control inside the layer takes the focus before any effect.
   const opener = useRef<Element | null>(null);
+  const openerChain = useRef<Element[]>([]);
   if (open && opener.current === null && typeof document !== 'undefined') {
     opener.current = document.activeElement ?? document.body;
+    openerChain.current = ancestorsOf(opener.current);
   }
 
   useEffect(() => {
@@ -171,6 +239,10 @@ export function useLayer<T extends HTMLElement>(
       const target = focus === 'first' ? first : el;
       target?.focus({ preventScroll: true });
     }
+    // A control that took the focus as the layer was drawn (autofocus) had
+    // it before the layer listened.
+    const now = document.activeElement;
+    if (el && now instanceof HTMLElement && el.contains(now)) layer.lastFocus = now;
     const onDown = (e: MouseEvent) => {
       if (ref.current && !ref.current.contains(e.target as Node) && pressedOn(layer)) layer.close();
     };
@@ -184,7 +256,20 @@ export function useLayer<T extends HTMLElement>(
       // elsewhere that closed a pop-up keeps the focus where it went.
       const active = document.activeElement;
       const lost = active === null || active === document.body || (el?.contains(active) ?? false);
-      if (lost && back instanceof HTMLElement && back.isConnected) back.focus({ preventScroll: true });
+      if (!lost) return;
+      // Back into the panel or dialog below, when what opened this layer
+      // is not inside it (a click beside a panel opens the question before
+      // its typed changes go, from the page's body).
+      const below = topTrap();
+      const under = stack.find((l) => l.element() === below);
+      if (below && !(back instanceof Node && below.contains(back))) {
+        const last = under?.lastFocus;
+        (last?.isConnected && below.contains(last) ? last : below).focus({ preventScroll: true });
+      } else if (back instanceof HTMLElement && back.isConnected && back !== document.body) {
+        back.focus({ preventScroll: true });
+      } else {
+        focusNear(openerChain.current);
+      }
     };
   }, [open, layer, focus, outsidePress]);
 

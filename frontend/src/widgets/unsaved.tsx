@@ -15,6 +15,20 @@ export function hasUnsavedChanges(): boolean {
   return false;
 }
 
+// A reload or leaving the page in a browser (Back, another address) would
+// drop what is typed: while anything typed is unsaved, the browser asks
+// first, as the panels do. Installed once by the shell; answers the
+// uninstall.
+export function askBeforeUnload(): () => void {
+  const ask = (e: BeforeUnloadEvent) => {
+    if (!hasUnsavedChanges()) return;
+    e.preventDefault();
+    e.returnValue = '';
+  };
+  window.addEventListener('beforeunload', ask);
+  return () => window.removeEventListener('beforeunload', ask);
+}
+
 // Registers a check of unsaved changes for as long as the caller is mounted.
 export function useUnsavedCheck(check: Check) {
   const latest = useRef(check);

@@ -81,7 +81,7 @@ export function AccountForm(props: AccountFormProps) {
         <TextInput
           value={form.name}
           autoFocus
-          placeholder={newCard ? 'Chase Sapphire, Visa, etc.' : 'Chase Checking'}
+          placeholder={newCard ? 'Thistle Rewards, Store Card, etc.' : 'Thistle Everyday Checking'}
           onChange={(v) => set({ name: v })}
         />
       </Field>

@@ -107,7 +107,7 @@ export function AccountsView({ openAdd }: ViewProps) {
 
   const setUpPaymentBill = async (account: Account, body: { cc_fixed_amount: number; cc_payment_account_id: number }) => {
     await Api.updateAccount(account.id, body);
-    notify('Payment bill updated');
+    notify('Payment bill created');
     await refreshWorld().catch(() => undefined);
     close();
   };

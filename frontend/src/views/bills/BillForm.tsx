@@ -11,6 +11,7 @@ import { useSubmit } from '../../widgets/useSubmit';
 import { shownReason } from '../../format/inputRules';
 import {
   advancedOpenAtFirst, billBlocked, billBody, billFormFrom, billFrequencyOptions, billReasons, billUpdateBody, newBillForm,
+  payFromNote,
   type BillFormState, type BillPatch, type NewBillBody,
 } from './billRules';
 
@@ -18,6 +19,8 @@ import {
 // only what changed.
 export type BillFormProps = {
   accounts: readonly Account[];
+  // The settings' default account, for the account the forecast pays from.
+  defaultAccountId: number | null;
   onCancel: () => void;
 } & (
   | { bill?: null; onSave: (body: NewBillBody) => Promise<void> }
@@ -33,7 +36,7 @@ function ToggleRow({ checked, label, onChange }: { checked: 0 | 1; label: string
 }
 
 export function BillForm(props: BillFormProps) {
-  const { bill, accounts, onCancel } = props;
+  const { bill, accounts, defaultAccountId, onCancel } = props;
   const [initial] = useState<BillFormState>(() => (bill ? billFormFrom(bill) : newBillForm(toMonthInput(currentMonthKey()))));
   const [form, setForm] = useState<BillFormState>(initial);
   const { busy, error, submit } = useSubmit();
@@ -87,7 +90,7 @@ export function BillForm(props: BillFormProps) {
       <Field label="Start month" required>
         <MonthPicker value={form.start_month} onChange={(v) => set({ start_month: v })} />
       </Field>
-      <Field label="Pay from account">
+      <Field label="Pay from account" hint={payFromNote(form.pay_from_account_id, accounts, defaultAccountId)}>
         <Select
           value={form.pay_from_account_id}
           options={accountChoices}
@@ -149,8 +152,11 @@ export function BillForm(props: BillFormProps) {
             <Field label="Term (months)" hint="e.g. 360 for 30-year mortgage" error={why('loan_term_months')}>
               <MoneyInput kind="integer" value={form.loan_term_months} onChange={(v) => set({ loan_term_months: v })} />
             </Field>
-            <Field label="Origination date" hint="Exact date of first payment">
-              <TextInput type="date" value={form.loan_origination_date} onChange={(v) => set({ loan_origination_date: v })} />
+            {/* A text field read as YYYY-MM-DD: the browser's date input would
+                empty itself for a day that does not exist, and the form would
+                send no date without a word. */}
+            <Field label="Origination date" hint="Exact date of first payment, as YYYY-MM-DD" error={why('loan_origination_date')}>
+              <TextInput value={form.loan_origination_date} placeholder="YYYY-MM-DD" onChange={(v) => set({ loan_origination_date: v })} />
             </Field>
           </div>
         )}

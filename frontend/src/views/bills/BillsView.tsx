@@ -33,7 +33,8 @@ import './bills.css';
 type Panel = { kind: 'new' } | { kind: 'edit' | 'schedule' | 'seasonal'; bill: Bill };
 
 export function BillsView(_props: ViewProps) {
-  const { bills, accounts, projection, refreshWorld, notify } = useApp();
+  const { bills, accounts, settings, projection, refreshWorld, notify } = useApp();
+  const defaultAccountId = settings?.default_account_id ?? null;
   const [panel, setPanel] = useState<Panel | null>(null);
   const [deleting, setDeleting] = useState<Bill | null>(null);
   const [sort, setSort] = useState<SortState>(() => readSort(readStorage(BILLS_SORT_KEY)));
@@ -239,12 +240,12 @@ export function BillsView(_props: ViewProps) {
 
       {panel?.kind === 'new' && (
         <SlidePanel title="New bill" onClose={close} width={520}>
-          <BillForm accounts={accounts} onSave={create} onCancel={close} />
+          <BillForm accounts={accounts} defaultAccountId={defaultAccountId} onSave={create} onCancel={close} />
         </SlidePanel>
       )}
       {panel?.kind === 'edit' && (
         <SlidePanel title="Edit bill" onClose={close} width={520}>
-          <BillForm bill={panel.bill} accounts={accounts} onSave={(body) => update(panel.bill, body)} onCancel={close} />
+          <BillForm bill={panel.bill} accounts={accounts} defaultAccountId={defaultAccountId} onSave={(body) => update(panel.bill, body)} onCancel={close} />
         </SlidePanel>
       )}
       {panel?.kind === 'schedule' && (

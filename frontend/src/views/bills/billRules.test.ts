@@ -6,7 +6,7 @@ import { COMMA_REASON } from '../../format/inputRules';
 import {
   advancedOpenAtFirst, billBlocked, computedPayment, billBody, billFormFrom, billReasons, billUpdateBody, escalationBadge, listedBills, newBillForm,
   readSort, scheduleAmountText, scheduleMonthText, seasonalSave, sortBills, sortMark, type SortState,
-  billFrequencyOptions,
+  billFrequencyOptions, payFromNote,
 } from './billRules';
 
 const labels = (bills: { label: string }[]) => bills.map((b) => b.label);
@@ -176,6 +176,8 @@ describe('what the bill form refuses and sends', () => {
     ['a term of 12.5 months', { loan_is_amortized: 1 as const, loan_term_months: '12.5' }, 'loan_term_months',
       'Enter a whole number of months, without a point'],
     ['a negative escalation', { escalation_rate: '-2' }, 'escalation_rate', 'Enter a rate of 0 or more, without a minus sign'],
+    ['a first payment on a day that does not exist', { loan_is_amortized: 1 as const, loan_origination_date: '2027-02-29' },
+      'loan_origination_date', 'February 2027 has only 28 days'],
   ] as const)('%s', (_name, over, key, reason) => {
     const reasons = billReasons({ ...valid, ...over });
     expect(reasons[key]).toBe(reason);
@@ -248,5 +250,24 @@ describe('a computed payment in the list', () => {
 
   it('leaves a bill with an amount of its own alone', () => {
     expect(computedPayment(makeBill({ id: 3, default_amount: 80 }), [visa], projection, '2027-03-01')).toBeNull();
+  });
+});
+
+describe('the account the forecast pays a bill from', () => {
+  const accounts = [
+    makeAccount({ id: 1, name: 'Savings', type: 'savings' }),
+    makeAccount({ id: 2, name: 'Checking', type: 'checking' }),
+    makeAccount({ id: 3, name: 'Store Card', type: 'credit_card' }),
+    makeAccount({ id: 4, name: 'Home Equity', type: 'line_of_credit' }),
+    makeAccount({ id: 5, name: 'Joint Checking', type: 'checking' }),
+  ];
+  it.each([
+    ['a card, no default: the lowest-id checking account', '3', null, 'A card never pays a bill in the forecast: Checking pays this one instead.'],
+    ['a card, with a default', '3', 5, 'A card never pays a bill in the forecast: Joint Checking pays this one instead.'],
+    ['a line of credit: drawn on', '4', null, 'The forecast draws each payment on Home Equity: what you owe on it grows by the amount.'],
+    ['an account that pays', '1', 5, null],
+    ['the default account (none chosen)', '', 5, null],
+  ] as const)('%s', (_name, payFrom, defaultId, note) => {
+    expect(payFromNote(payFrom, accounts, defaultId)).toBe(note);
   });
 });

@@ -5,12 +5,13 @@
 import type { Body } from '../../api';
 import { billFrequencies, type Account, type Bill, type BillFrequency, type Projection, type ScheduleEntry } from '../../answers';
 import { isMonthOverride } from '../../cards/schedule';
+import { billSourceAccount, fallbackAccount } from '../../fallback';
 import { parseIntOrNull, formatMoney } from '../../format/money';
 import { frequencyLabels } from '../../format/labels';
 import { formatMonthLong, fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
 import { ratePercentShown, ratePercentText } from '../../format/rates';
 import {
-  monthOrderReason, optionalText, patchOf, readAmount, readLabel, readPercent, readWhole,
+  monthOrderReason, optionalText, patchOf, readAmount, readDate, readLabel, readPercent, readWhole,
 } from '../../format/inputRules';
 import { compareLabels, readSortState, sortInDirection, type SortState as ListSort } from '../../lists/sortState';
 
@@ -163,6 +164,7 @@ export interface BillReasons {
   loan_original_principal: string | null;
   loan_annual_rate: string | null;
   loan_term_months: string | null;
+  loan_origination_date: string | null;
 }
 
 const chooseStartMonth = 'Choose a start month';
@@ -178,6 +180,7 @@ export function billReasons(form: BillFormState): BillReasons {
     loan_original_principal: loan ? readAmount(form.loan_original_principal, { optional: true }).reason : null,
     loan_annual_rate: loan ? readPercent(form.loan_annual_rate).reason : null,
     loan_term_months: loan ? readWhole(form.loan_term_months, { optional: true, min: 1, noun: 'number of months' }).reason : null,
+    loan_origination_date: loan && filled(form.loan_origination_date) ? readDate(form.loan_origination_date).reason : null,
   };
 }
 
@@ -205,7 +208,7 @@ export function billBody(form: BillFormState): NewBillBody & BillPatch {
     loan_original_principal: loan ? readAmount(form.loan_original_principal, { optional: true }).value : null,
     loan_annual_rate: loan ? readPercent(form.loan_annual_rate).value : null,
     loan_term_months: loan ? readWhole(form.loan_term_months, { optional: true, min: 1 }).value : null,
-    loan_origination_date: loan && filled(form.loan_origination_date) ? form.loan_origination_date : null,
+    loan_origination_date: loan && filled(form.loan_origination_date) ? form.loan_origination_date.trim() : null,
     notes: optionalText(form.notes),
   };
 }
@@ -227,4 +230,22 @@ export function seasonalSave(fieldText: string, hasOverride: boolean): SeasonalS
   if (fieldText.trim() === '') return hasOverride ? { kind: 'remove' } : { kind: 'none' };
   const read = readAmount(fieldText);
   return read.reason === null ? { kind: 'upsert', amount: read.value ?? 0 } : { kind: 'refused', reason: read.reason };
+}
+
+// What the form says under "Pay from account" when the chosen account is not
+// the one the forecast takes the money from, or takes it in a way a person
+// may not expect: a card never pays a bill (the fallback account pays it
+// instead), and a line of credit pays by drawing on it.
+export function payFromNote(payFrom: string, accounts: readonly Account[], defaultAccountId: number | null): string | null {
+  const chosen = accounts.find((a) => String(a.id) === payFrom);
+  if (!chosen) return null;
+  if (chosen.type === 'line_of_credit') {
+    return `The forecast draws each payment on ${chosen.name}: what you owe on it grows by the amount.`;
+  }
+  const source = billSourceAccount(chosen.id, accounts, fallbackAccount(accounts, defaultAccountId));
+  if (source === chosen.id) return null;
+  const payer = accounts.find((a) => a.id === source);
+  return payer
+    ? `A card never pays a bill in the forecast: ${payer.name} pays this one instead.`
+    : 'A card never pays a bill in the forecast, and no other account can pay this one.';
 }

@@ -61,6 +61,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
   };
 
   const cls = monthClass(monthKey, todayKey);
+  const toggleable = canToggle(cls, unlocked);
   const actions = useChecklistActions({ monthKey, cls, reload, finish });
   const changeMonth = (key: string) => {
     if (key === monthKey) return;
@@ -110,6 +111,15 @@ export function CashFlowView({ initialMonth }: ViewProps) {
       {strip && <StatusStrip strip={strip} cls={cls} />}
       {cls === 'later' && <LockBar monthLong={monthLong} unlocked={unlocked} onUnlocked={setUnlocked} />}
 
+      {/* Said once, where ticking is possible: a tick changes the forecast,
+          never the balance it starts from. */}
+      {strip && toggleable && itemCount > 0 && (
+        <p className="cf-tick-note">
+          A ticked item counts as already in your balance, so the forecast leaves it out: when you tick one, update
+          that account's balance too.
+        </p>
+      )}
+
       <div className="cf-body">
         {summary && shown && !loading && (
           <aside className="cf-side">
@@ -137,7 +147,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
             sections={sections}
             monthKey={monthKey}
             cls={cls}
-            toggleable={canToggle(cls, unlocked)}
+            toggleable={toggleable}
             busyRows={actions.busyRows}
             asking={actions.asking}
             accounts={accounts}

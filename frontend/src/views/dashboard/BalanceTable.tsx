@@ -96,7 +96,10 @@ export function BalanceTable(props: BalanceTableProps) {
                 <tr className="balance-row" onClick={() => onMonthClick(currentMonth)}>
                   <td className="balance-label">
                     <span className="balance-label-main">Projected</span>{' '}
-                    <span className="balance-label-sub">{`${formatMonthLong(currentMonth)} closing`}</span>
+                    {/* A pay-in-full card's cell is its payment due, as in the forecast rows. */}
+                    <span className="balance-label-sub">
+                      {`${formatMonthLong(currentMonth)} closing${shown.some(isPayInFullCard) ? ' · CC = payment due' : ''}`}
+                    </span>
                   </td>
                   {shown.map((a) => <MoneyCell key={a.id} cell={projectedCell(a, current, bills)} />)}
                   {showNetWorth && <NetWorthCell value={projectedNetWorth(current)} />}

@@ -7,10 +7,11 @@ import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
 import { WorkspaceSelect } from '../../widgets/WorkspaceSelect';
 import {
-  emojiReason, emptyMilestoneForm, milestoneBody, milestoneEmojis, milestoneFormFrom, milestoneUpdateBody,
+  emptyMilestoneForm, milestoneBody, milestoneEmojis, milestoneFormFrom, milestoneReasons, milestoneUpdateBody,
   pickEmoji, type MilestoneBody, type MilestoneForm as Form,
 } from './eventsRules';
 import { FieldsLocked } from '../../widgets/unsaved';
+import { shownReason } from '../../format/inputRules';
 
 // An edit's body holds only what changed.
 export type MilestoneFormProps = {
@@ -25,23 +26,27 @@ export function MilestoneForm(props: MilestoneFormProps) {
   const { initial, sandboxes, onCancel } = props;
   const [first] = useState<Form>(() => (initial ? milestoneFormFrom(initial) : emptyMilestoneForm));
   const { fields: form, setFields: setForm, set } = useFields<Form>(() => first);
-  const { busy, error, setError, submit } = useSubmit();
+  const { busy, error, submit } = useSubmit();
   // The emoji is kept as typed: one over the limit is refused with its reason,
   // never cut.
   const locked = useContext(FieldsLocked);
   const emojiLabel = useId();
+  // Each field's reason stands beside it once something is typed in it, and
+  // every one once Save was pressed; Save then stores nothing and says why.
+  const reasons = milestoneReasons(form);
+  const [tried, setTried] = useState(false);
+  const why = (key: 'label' | 'date') => (tried ? reasons[key] : shownReason(reasons[key], form[key], first[key]));
 
   const save = () => {
+    setTried(true);
     if (props.initial) {
       const { onSave } = props;
       const read = milestoneUpdateBody(form, first);
-      if ('error' in read) setError(read.error);
-      else void submit(() => onSave(read.body));
+      if ('body' in read) void submit(() => onSave(read.body));
     } else {
       const { onSave } = props;
       const read = milestoneBody(form);
-      if ('error' in read) setError(read.error);
-      else void submit(() => onSave(read.body));
+      if ('body' in read) void submit(() => onSave(read.body));
     }
   };
 
@@ -56,11 +61,14 @@ export function MilestoneForm(props: MilestoneFormProps) {
         Milestones mark life moments on your forecast charts — retirement, graduation, a move. They don't affect the
         numbers, just give you landmarks.
       </p>
-      <Field label="Label" required>
+      <Field label="Label" required error={why('label')}>
         <TextInput value={form.label} onChange={set('label')} placeholder="Retire, Graduate, Move to Austin…" autoFocus />
       </Field>
-      <Field label="Date" required hint="Day is stored for display; month drives chart placement">
-        <TextInput type="date" value={form.date} onChange={set('date')} />
+      {/* A text field, not the browser's date input: that one empties itself
+          for a day that does not exist (29 February 2027) without a word, so
+          the day typed could be neither kept nor refused with its reason. */}
+      <Field label="Date" required hint="YYYY-MM-DD. Day is stored for display; month drives chart placement" error={why('date')}>
+        <TextInput value={form.date} onChange={set('date')} placeholder="YYYY-MM-DD" />
       </Field>
       {/* Not a <label>: a click on its text would choose the palette's first emoji. */}
       <div className="field">
@@ -89,8 +97,8 @@ export function MilestoneForm(props: MilestoneFormProps) {
             onChange={(ev) => set('emoji')(ev.target.value)}
           />
         </div>
-        {emojiReason(form.emoji) ? (
-          <div className="field-error">{emojiReason(form.emoji)}</div>
+        {reasons.emoji ? (
+          <div className="field-error">{reasons.emoji}</div>
         ) : (
           <div className="field-hint">Optional — shown on chart markers</div>
         )}

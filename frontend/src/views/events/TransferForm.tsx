@@ -44,7 +44,7 @@ export function TransferForm(props: TransferFormProps) {
         etc. Net worth is unchanged.
       </p>
       <Field label="Label" required error={shownReason(reasons.label, form.label, first.label)}>
-        <TextInput value={form.label} onChange={set('label')} placeholder="Pay down Discover from savings" autoFocus />
+        <TextInput value={form.label} onChange={set('label')} placeholder="Pay down the store card from savings" autoFocus />
       </Field>
       <AmountAndMonth
         amount={form.amount}
@@ -62,10 +62,13 @@ export function TransferForm(props: TransferFormProps) {
           options={transferAccountChoices(accounts, form.to_account_id)}
         />
       </Field>
+      {/* Required: a transfer without it would only take money out. A new
+          form's empty choice keeps Save disabled without a word yet. */}
       <Field
         label="To account"
+        required
         hint="Money arrives here — select a credit card to pay it down"
-        error={reasons.accounts}
+        error={initial !== null || form.to_account_id !== '' ? reasons.accounts : null}
       >
         <Select
           value={form.to_account_id}

@@ -5,7 +5,7 @@ import { makeAccount, makeMilestone, makeSandbox } from '../../testing/rows';
 import {
   emojiReason, emptyMilestoneForm, eventCount, formBlocked, itemFormReasons, milestoneUpdateBody, oneTimeUpdateBody,
   transferReasons, transferUpdateBody, groupByYear, milestoneBody, milestoneShowsOn, milestoneWhen, oneTimeBody,
-  oneTimeFormFrom, pickEmoji, shortDateText, YEAR_REASON, transferAccountChoices, transferBody,
+  oneTimeFormFrom, pickEmoji, shortDateText, milestoneReasons, transferAccountChoices, transferBody,
 } from './eventsRules';
 
 describe('grouping by year', () => {
@@ -132,10 +132,17 @@ describe('what the one-time forms refuse and send on an edit', () => {
     expect(formBlocked(reasons)).toBe(true);
   });
 
-  it('a transfer between one account and itself is refused; a missing to-account is not', () => {
-    const transfer = { ...valid, from_account_id: '1', to_account_id: '1' };
-    expect(transferReasons(transfer).accounts).toBe('Choose two different accounts');
-    expect(formBlocked(transferReasons({ ...transfer, to_account_id: '' }))).toBe(false);
+  // No transfer is stored one-sided: the money always arrives somewhere.
+  it.each([
+    ['one account and itself', '1', '1', 'Choose two different accounts'],
+    ['no account to go to', '1', '', 'Choose the account the money goes to'],
+    ['neither account', '', '', 'Choose the account the money goes to'],
+    ['from the default account', '', '3', null],
+    ['two accounts', '1', '3', null],
+  ] as const)('a transfer with %s', (_name, from, to, reason) => {
+    const reasons = transferReasons({ ...valid, from_account_id: from, to_account_id: to });
+    expect(reasons.accounts).toBe(reason);
+    expect(formBlocked(reasons)).toBe(reason !== null);
   });
 
   it('an untouched edit sends nothing; emptied notes and accounts go as null', () => {
@@ -168,16 +175,36 @@ describe('milestones', () => {
   });
 
 
+  // Each reason stands beside its own field, and names what is wrong with
+  // what was typed.
   it.each([
-    [{ label: '   ', date: '2030-06-15' }, 'Label is required.'],
-    [{ label: 'Retire', date: '' }, 'Date is required.'],
-    [{ label: '', date: '' }, 'Label is required.'],
-    [{ label: '\u200B\u200B', date: '2030-06-15' }, 'Label is required.'],
-    [{ label: 'Ancient', date: '0050-06-05' }, YEAR_REASON],
-    [{ label: 'Ancient', date: '0999-12-31' }, YEAR_REASON],
-    [{ label: 'Far', date: '12345-06-05' }, YEAR_REASON],
-  ])('refuses %j with its message', (over, error) => {
-    expect(milestoneBody({ ...emptyMilestoneForm, ...over })).toEqual({ error });
+    [{ label: '   ', date: '2030-06-15' }, { label: 'Label is required.' }],
+    [{ label: 'Retire', date: '' }, { date: 'Date is required.' }],
+    [{ label: '', date: '' }, { label: 'Label is required.', date: 'Date is required.' }],
+    [{ label: '\u200B\u200B', date: '2030-06-15' }, { label: 'Label is required.' }],
+    [{ label: 'x'.repeat(4001), date: '2030-06-15' }, { label: 'The label can be at most 4,000 characters long' }],
+    [{ label: 'Ancient', date: '0050-06-05' }, { date: 'Enter a date with a four-digit year, from 1000 on' }],
+    [{ label: 'Ancient', date: '0999-12-31' }, { date: 'Enter a date with a four-digit year, from 1000 on' }],
+    [{ label: 'Far', date: '12345-06-05' }, { date: 'Enter a date with a four-digit year, from 1000 on' }],
+    [{ label: 'Leap', date: '2027-02-29' }, { date: 'February 2027 has only 28 days' }],
+    [{ label: 'April', date: '2027-04-31' }, { date: 'April 2027 has only 30 days' }],
+    [{ label: 'Month', date: '2027-13-01' }, { date: 'Enter a month from 01 to 12' }],
+    [{ label: 'Day', date: '2027-06-00' }, { date: 'Enter a day from 01 to 30' }],
+    [{ label: 'Typed', date: '06/05/2031' }, { date: 'Enter the date as YYYY-MM-DD, such as 2031-06-05' }],
+    [{ label: 'Big', date: '2030-06-15', emoji: '🎓'.repeat(11) }, { emoji: 'Use at most 10 characters' }],
+  ])('refuses %j beside its fields', (over, reasons) => {
+    const form = { ...emptyMilestoneForm, ...over };
+    const all = { label: null, date: null, emoji: null, ...reasons };
+    expect(milestoneReasons(form)).toEqual(all);
+    expect(milestoneBody(form)).toEqual({ reasons: all });
+    expect(milestoneUpdateBody(form, { ...form, label: 'Before', date: '2030-01-01', emoji: '' })).toEqual({ reasons: all });
+  });
+
+  it('takes the days that exist: a leap day, the last of a month', () => {
+    for (const date of ['2028-02-29', '2000-02-29', '2027-04-30', '2027-12-31']) {
+      expect(milestoneReasons({ ...emptyMilestoneForm, label: 'Day', date }).date).toBeNull();
+    }
+    expect(milestoneReasons({ ...emptyMilestoneForm, label: 'Day', date: '1900-02-29' }).date).toBe('February 1900 has only 28 days');
   });
 
   it('sends the month of the date and the date itself, the label trimmed, blanks as null', () => {

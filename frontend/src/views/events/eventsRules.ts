@@ -5,8 +5,8 @@ import type {
 } from '../../answers';
 import { parseIntOrNull } from '../../format/money';
 import { groupBy } from '../../lists/groupBy';
-import { itemFields, itemReasons, transferAccounts } from '../../oneTime/items';
-import { graphemeCount, isBlankText, optionalText, patchOf } from '../../format/inputRules';
+import { itemFields, itemReasons, transferAccounts, transferAccountsReason } from '../../oneTime/items';
+import { graphemeCount, isBlankText, optionalText, patchOf, readDate, readLabel } from '../../format/inputRules';
 import { formatMonthLong, requiredMonthInput, toMonthInput } from '../../format/months';
 import type { BadgeVariant } from '../../widgets/Badge';
 
@@ -107,10 +107,10 @@ export function itemFormReasons(form: { label: string; amount: string; planned_m
 
 export const formBlocked = (reasons: object) => Object.values(reasons).some((r) => r !== null);
 
-// A transfer's two accounts, when both are chosen, are two different ones.
+// A transfer always names the account the money goes to (an empty "From"
+// is the default account), and two different accounts.
 export function transferReasons(form: TransferForm): ItemFormReasons {
-  const same = form.from_account_id !== '' && form.from_account_id === form.to_account_id;
-  return itemFormReasons(form, same ? 'Choose two different accounts' : null);
+  return itemFormReasons(form, transferAccountsReason(form.from_account_id, form.to_account_id, false));
 }
 
 // The one-time income and expense form; the account is the deposit account
@@ -244,28 +244,41 @@ export function emojiReason(emoji: string): string | null {
   return graphemeCount(emoji) > EMOJI_MAX ? `Use at most ${EMOJI_MAX} characters` : null;
 }
 
-// An edit sends what changed, an emptied emoji or notes as null.
-export function milestoneUpdateBody(form: MilestoneForm, initial: MilestoneForm): { error: string } | { body: Partial<MilestoneBody> } {
-  const read = milestoneBody(form);
-  if ('error' in read) return read;
-  const before = milestoneBody(initial);
-  return { body: 'error' in before ? read.body : patchOf(read.body, before.body) };
+// Why a milestone form cannot be saved yet, field by field; each reason
+// stands beside its field.
+export interface MilestoneReasons {
+  label: string | null;
+  date: string | null;
+  emoji: string | null;
 }
 
-export const YEAR_REASON = 'Enter a date with a four-digit year, from 1000 on';
+export function milestoneReasons(form: MilestoneForm): MilestoneReasons {
+  return {
+    label: isBlankText(form.label) ? 'Label is required.' : readLabel(form.label.trim()).reason,
+    date: form.date.trim() === '' ? 'Date is required.' : readDate(form.date).reason,
+    emoji: emojiReason(form.emoji),
+  };
+}
 
-export function milestoneBody(form: MilestoneForm): { error: string } | { body: MilestoneBody } {
-  const label = form.label.trim();
-  if (isBlankText(label)) return { error: 'Label is required.' };
-  if (form.date === '') return { error: 'Date is required.' };
-  if (!/^\d{4}-/.test(form.date) || form.date < '1000') return { error: YEAR_REASON };
-  const emoji = emojiReason(form.emoji);
-  if (emoji !== null) return { error: emoji };
+export type MilestoneRead<B> = { reasons: MilestoneReasons } | { body: B };
+
+// An edit sends what changed, an emptied emoji or notes as null.
+export function milestoneUpdateBody(form: MilestoneForm, initial: MilestoneForm): MilestoneRead<Partial<MilestoneBody>> {
+  const read = milestoneBody(form);
+  if ('reasons' in read) return read;
+  const before = milestoneBody(initial);
+  return { body: 'reasons' in before ? read.body : patchOf(read.body, before.body) };
+}
+
+export function milestoneBody(form: MilestoneForm): MilestoneRead<MilestoneBody> {
+  const reasons = milestoneReasons(form);
+  if (formBlocked(reasons)) return { reasons };
+  const date = form.date.trim();
   return {
     body: {
-      label,
-      planned_month: `${form.date.slice(0, 7)}-01`,
-      planned_date: form.date,
+      label: form.label.trim(),
+      planned_month: `${date.slice(0, 7)}-01`,
+      planned_date: date,
       emoji: textOrNull(form.emoji),
       notes: textOrNull(form.notes),
       sandbox_session_id: parseIntOrNull(form.sandbox_session_id),

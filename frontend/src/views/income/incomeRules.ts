@@ -7,7 +7,7 @@ import {
 } from '../../answers';
 import { frequencyLabels } from '../../format/labels';
 import { formatMoney, parseIntOrNull, roundCents } from '../../format/money';
-import { fromMonthInput, parseYearMonth, requiredMonthInput, toMonthInput } from '../../format/months';
+import { daysInMonth, fromMonthInput, parseYearMonth, requiredMonthInput, toMonthInput } from '../../format/months';
 import {
   AMOUNT_LIMIT, PERCENT_LIMIT, monthOrderReason, optionalText, patchOf, readAmount, readLabel, readNumber,
 } from '../../format/inputRules';
@@ -176,7 +176,7 @@ export function paychecksInMonth(frequency: IncomeFrequency, monthKey: string): 
   if (!ym) return null;
   const firstWeekday = new Date(ym.year, ym.month - 1, 1).getDay(); // Sunday 0 .. Saturday 6
   const firstFriday = 1 + ((5 - firstWeekday + 7) % 7);
-  const days = new Date(ym.year, ym.month, 0).getDate();
+  const days = daysInMonth(ym.year, ym.month);
   return Math.floor((days - firstFriday) / 7) + 1;
 }
 

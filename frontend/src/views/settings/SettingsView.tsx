@@ -14,6 +14,7 @@ import { useSubmit } from '../../widgets/useSubmit';
 import { useDirty } from '../../widgets/unsaved';
 import { plainError } from '../../format/errors';
 import { readEndYear } from '../../format/inputRules';
+import { currentYearMonth } from '../../format/months';
 import {
   DEFAULT_HORIZON_YEARS, endYearForChoice, horizonCallout, horizonChoiceFor, horizonOptions, readTableMonths,
   tableMonthOptions, writeTableMonths, type HorizonCallout, type HorizonChoice,
@@ -55,7 +56,7 @@ function Callout({ callout }: { callout: HorizonCallout }) {
     <div className="settings-callout">
       <span aria-hidden="true">🌸</span>{' '}
       {callout.kept ? 'Still projecting ' : 'Projecting '}
-      <strong>{callout.years}</strong> into the future — through <strong>{callout.through}</strong>
+      <strong>{callout.span}</strong> — {callout.from} through <strong>{callout.through}</strong>
       {callout.kept ? ', until a year that can be used is entered.' : '.'}
     </div>
   );
@@ -63,7 +64,8 @@ function Callout({ callout }: { callout: HorizonCallout }) {
 
 export function SettingsView(_props: ViewProps) {
   const { settings, savedSettings, notify } = useApp();
-  const thisYear = new Date().getFullYear();
+  const thisMonth = currentYearMonth();
+  const thisYear = thisMonth.year;
   const [horizon, setHorizon] = useState<Horizon>(() =>
     settings
       ? horizonOf(storedEndYear(settings, thisYear), thisYear)
@@ -161,7 +163,7 @@ export function SettingsView(_props: ViewProps) {
           endYear: horizon.endYear,
           savedEndYear: settings ? storedEndYear(settings, thisYear) : horizon.endYear,
           refused: horizonRefused,
-        }, thisYear)} />
+        }, thisMonth)} />
         {error && <div className="form-error" role="alert">{error}</div>}
       </section>
 

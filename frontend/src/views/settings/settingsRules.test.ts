@@ -24,18 +24,36 @@ describe('the horizon', () => {
 });
 
 describe('the horizon callout', () => {
-  // In 2027; the saved horizon ends in 2067.
+  // The span counts the months the forecast covers, this one included,
+  // through January of the end year.
+  const march2027 = { year: 2027, month: 3 };
+  const ahead = (span: string, from: string, through: string, kept = false) => ({ kind: 'ahead', span, from, through, kept });
   it.each([
-    ['a valid year: its span, through January of it', 2047, false, { kind: 'ahead', years: '20 years', through: 'January 2047', kept: false }],
-    ['one year is said in the singular', 2028, false, { kind: 'ahead', years: '1 year', through: 'January 2028', kept: false }],
-    ['a refused year: the saved horizon, said to be kept', 2028, true, { kind: 'ahead', years: '40 years', through: 'January 2067', kept: true }],
-    ['a year that has passed', 2027, false, { kind: 'passed', endYear: 2027 }],
-  ] as const)('%s', (_, endYear, refused, callout) => {
-    expect(horizonCallout({ endYear, savedEndYear: 2067, refused }, 2027)).toEqual(callout);
+    ['a preset in March: its months, not end year minus this year', 2047, false, march2027, ahead('19 years and 11 months', 'March 2027', 'January 2047')],
+    ['an end year next year, in December: two months', 2027, false, { year: 2026, month: 12 }, ahead('2 months', 'December 2026', 'January 2027')],
+    ['next year, in January: a year and a month', 2028, false, { year: 2027, month: 1 }, ahead('1 year and 1 month', 'January 2027', 'January 2028')],
+    ['next year, in February: a whole year', 2028, false, { year: 2027, month: 2 }, ahead('1 year', 'February 2027', 'January 2028')],
+    ['this year, in January: this month alone', 2027, false, { year: 2027, month: 1 }, ahead('1 month', 'January 2027', 'January 2027')],
+    ['a refused year: the saved horizon, said to be kept', 2028, true, march2027, ahead('39 years and 11 months', 'March 2027', 'January 2067', true)],
+    ['a year whose January has passed', 2027, false, march2027, { kind: 'passed', endYear: 2027 }],
+  ] as const)('%s', (_, endYear, refused, today, callout) => {
+    expect(horizonCallout({ endYear, savedEndYear: 2067, refused }, today)).toEqual(callout);
+  });
+
+  it('every preset chosen on 15 December 2026 says the months it covers', () => {
+    const december = { year: 2026, month: 12 };
+    const spans = [20, 25, 30, 35, 40, 45, 50].map((n) => {
+      const c = horizonCallout({ endYear: endYearForChoice(n, 2026, 2066), savedEndYear: 2066, refused: false }, december);
+      return c.kind === 'ahead' ? c.span : null;
+    });
+    expect(spans).toEqual([
+      '19 years and 2 months', '24 years and 2 months', '29 years and 2 months', '34 years and 2 months',
+      '39 years and 2 months', '44 years and 2 months', '49 years and 2 months',
+    ]);
   });
 
   it('a refused year over a saved horizon that has passed says so', () => {
-    expect(horizonCallout({ endYear: 2030, savedEndYear: 2026, refused: true }, 2027)).toEqual({ kind: 'passed', endYear: 2026 });
+    expect(horizonCallout({ endYear: 2030, savedEndYear: 2026, refused: true }, march2027)).toEqual({ kind: 'passed', endYear: 2026 });
   });
 });
 

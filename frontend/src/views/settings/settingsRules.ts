@@ -1,7 +1,7 @@
 // The Settings view's rules: the horizon as a number of years from this year
 // or a custom end year, and the dashboard table's month count kept in local
 // storage.
-import { formatMonthLong, monthKeyOf } from '../../format/months';
+import { formatMonthLong, monthKeyOf, type YearMonth } from '../../format/months';
 import { readStorage, writeStorage } from '../../storage';
 
 export type HorizonChoice = number | 'custom';
@@ -35,25 +35,37 @@ export function endYearForChoice(choice: HorizonChoice, thisYear: number, endYea
   return choice === 'custom' ? endYear : thisYear + choice;
 }
 
-// What the callout under the horizon says. The forecast runs through
-// January of its end year (its last month), so that month is named. The year
-// shown is the one Save would send; while the custom field holds a year it
+// What the callout under the horizon says. The forecast runs from this
+// month through January of its end year (its last month), so both are named
+// and the span counts the months it covers, this one included: on 15
+// December 2026 an end year of 2027 is two months, not a year. The year shown
+// is the one Save would send; while the custom field holds a year it
 // refuses, nothing new would be sent, so the callout speaks of the saved
 // horizon instead, and says that it is kept.
 export type HorizonCallout =
-  | { kind: 'ahead'; years: string; through: string; kept: boolean }
+  | { kind: 'ahead'; span: string; from: string; through: string; kept: boolean }
   | { kind: 'passed'; endYear: number };
+
+// "2 months", "1 year", "39 years and 11 months".
+export function spanText(months: number): string {
+  const count = (n: number, one: string) => `${n} ${one}${n === 1 ? '' : 's'}`;
+  const years = Math.floor(months / 12);
+  const rest = months % 12;
+  if (years === 0) return count(rest, 'month');
+  return rest === 0 ? count(years, 'year') : `${count(years, 'year')} and ${count(rest, 'month')}`;
+}
 
 export function horizonCallout(
   { endYear, savedEndYear, refused }: { endYear: number; savedEndYear: number; refused: boolean },
-  thisYear: number,
+  thisMonth: YearMonth,
 ): HorizonCallout {
   const year = refused ? savedEndYear : endYear;
-  const years = year - thisYear;
-  if (years <= 0) return { kind: 'passed', endYear: year };
+  const months = (year - thisMonth.year) * 12 + (1 - thisMonth.month) + 1;
+  if (months <= 0) return { kind: 'passed', endYear: year };
   return {
     kind: 'ahead',
-    years: `${years} ${years === 1 ? 'year' : 'years'}`,
+    span: spanText(months),
+    from: formatMonthLong(monthKeyOf(thisMonth)),
     through: formatMonthLong(monthKeyOf({ year, month: 1 })),
     kept: refused,
   };

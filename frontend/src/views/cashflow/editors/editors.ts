@@ -4,7 +4,7 @@
 import type { Body } from '../../../api';
 import type { Account, ChecklistBill, Id } from '../../../answers';
 import { isPayInFullCard } from '../../../cards/debt';
-import { itemFields, transferAccounts } from '../../../oneTime/items';
+import { itemFields, transferAccounts, transferAccountsReason } from '../../../oneTime/items';
 import { confirmedSwitch, type ModeSwitch } from '../../../cards/modeSwitch';
 import { patchOf, readAmount, readLabel } from '../../../format/inputRules';
 import { toCents } from '../../../format/money';
@@ -172,15 +172,10 @@ export interface TransferForm extends OneTimeForm {
 // accounts, and a label when editing one. A transfer with one side empty
 // would take its amount out of one account and credit none.
 export function transferReasons(form: TransferForm, adding: boolean) {
-  const missing = form.from === '' || form.to === '';
   return {
     label: adding ? null : readLabel(form.label).reason,
     amount: readAmount(form.amount).reason,
-    accounts: missing
-      ? 'Choose both accounts'
-      : form.from !== '' && form.from === form.to
-        ? 'Choose two different accounts'
-        : null,
+    accounts: transferAccountsReason(form.from, form.to, true),
   };
 }
 
