@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "db-loader/readers.h"
 #include "db-writer/transaction.h"
@@ -81,6 +82,58 @@ class Planner : public ::testing::Test {
   }
 
   std::string schedule() { return testing::live_schedule(db); }
+
+  std::int64_t bill_into(std::int64_t acct, double amount, std::string_view extra_columns = "",
+                         std::string_view extra_values = "") {
+    return insert(db, "bills",
+                  fmt::format("label, default_amount, start_month, pay_from_account_id, pay_to_account_id{}",
+                              extra_columns),
+                  fmt::format("'Into card', {}, '2020-01-01', {}, {}{}", amount, checking, acct, extra_values));
+  }
+
+  // A projection of what was stored, as every view reads it after Apply:
+  // every month until the last card is paid off, what every bill paying into
+  // the plan's cards pays adds up to the budget, to the cent; only a month in
+  // which a card is paid off may pay less. Answers the months checked.
+  int expect_budget_paid_each_month(const StrategyPlan& plan) {
+    auto inputs = load_inputs(db, m0, std::nullopt);
+    if (!inputs) {
+      ADD_FAILURE() << error_detail(inputs.error());
+      return 0;
+    }
+    const ProjectionResult after = run_projection(*inputs, m0, Month{2057y, January, 1d}, std::nullopt);
+    std::set<std::int64_t> cards;
+    for (const auto& card : plan.cards) cards.insert(card.acct_id);
+    EXPECT_EQ(plan.payoff_months, payoff_months(std::vector<std::int64_t>(cards.begin(), cards.end()), after));
+    std::set<std::string> payoffs;
+    for (const auto& [acct, when] : plan.payoff_months) payoffs.insert(when);
+    const std::string last = debt_free_month(plan).value_or("9999-12-01");
+    int checked = 0;
+    for (const auto& [month, mp] : after.months) {
+      const std::string key = month_key(month);
+      if (key >= last) break;
+      if (payoffs.contains(key)) continue;
+      double paid = 0.0;
+      for (const Bill& bill : inputs->bills) {
+        if (bill.pay_to_account_id && cards.contains(*bill.pay_to_account_id) && mp.bills_applied.contains(bill.id)) {
+          paid += mp.bills_applied.at(bill.id);
+        }
+      }
+      EXPECT_NEAR(paid, plan.monthly_budget, 0.001) << key;
+      ++checked;
+    }
+    return checked;
+  }
+
+  // Plans and stores (as an apply does) inside a transaction it commits.
+  StrategyPlan apply(std::initializer_list<Card> order, std::optional<double> budget) {
+    auto tx = Transaction::begin(db);
+    if (!tx) throw std::runtime_error("no transaction");
+    auto plan = run_strategy(db, cards(order), budget, m0);
+    if (!plan) throw std::runtime_error(error_detail(plan.error()));
+    if (!tx->commit()) throw std::runtime_error("no commit");
+    return *plan;
+  }
 
   static json entry(std::int64_t bill, const std::string& month, double amount, const std::string& label) {
     return {{"amount", amount}, {"bill_id", bill}, {"effective_month", month}, {"label", label}};
@@ -170,7 +223,8 @@ TEST_F(Planner, TwoCardPlanCascadesTheFreedMinimum) {
 //   the tie goes to Alpha (earlier in the order); Bravo, now first, gets
 //   505 - 100 = 405 from July.
 // Pass 2: Charlie still clears in June, before Bravo: Bravo gets 505 from July,
-//   the same bill and month, so that row is replaced while the plan lists both.
+//   the same bill and month, so that entry replaces the first (the plan lists
+//   what is stored).
 // Bravo's minimum is computed from its balance, so the plan holds it at
 // March's 65 (it would fall to 64.5, 64, ... and leave the budget unspent).
 // Final: Bravo pays 65 four times (balances -1975, -1949.5, -1923.49,
@@ -190,7 +244,6 @@ TEST_F(Planner, ThreeCardPlanBreaksATieByAttackOrder) {
   json doc = plan_to_json(*plan);
   EXPECT_EQ(doc["schedule_entries"], (json{entry(alpha.bill, month(0), 340, "Prune: attack payment"),
                                            entry(bravo.bill, month(0), 65, "Prune: minimum payment held"),
-                                           entry(bravo.bill, month(4), 405, "Cascade: Alpha paid off"),
                                            entry(bravo.bill, month(4), 505, "Cascade: Charlie paid off")}));
   EXPECT_EQ(plan->payoff_months, (std::map<std::int64_t, std::string>{
                                      {alpha.acct, month(3)}, {bravo.acct, month(7)}, {charlie.acct, month(3)}}));
@@ -386,6 +439,81 @@ TEST_F(Planner, AModelThatCannotLoadRefusesThePlan) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), invalid_error("projection load: no baseline scenario found (set is_baseline = 1 "
                                            "on one scenario)"));
+}
+
+// The card owes $8,570.30 at 24.99 % in minimum mode: its own payment bill
+// pays the computed minimum (85.70 + 178.48 = 264.18); a quarterly bill the
+// person added pays into it too (January, April, ...), larger by its own
+// figure than the payment bill's 0. The plan's money goes on the card's own
+// bill, and the quarterly bill, which the mode would work out from a falling
+// balance, is held at the minimum now: $600 reaches the card every month,
+// 335.82 + 264.18 in a quarter's month and 600 in the others.
+TEST_F(Planner, AQuarterlyBillIntoTheCardStillLeavesTheBudgetPaidEveryMonth) {
+  Card store = card("Store", 8570.30, 0.2499, "minimum", 0);
+  const std::int64_t quarterly = bill_into(store.acct, 191.21, ", frequency", ", 'quarterly'");
+
+  auto loaded = cards({store});
+  EXPECT_EQ(loaded.front().bill_id, store.bill);
+  const StrategyPlan plan = apply({store}, 600);
+  EXPECT_EQ(plan.cards.front().min_payment, 264.18);
+  json doc = plan_to_json(plan);
+  EXPECT_EQ(doc["schedule_entries"][0], entry(quarterly, month(0), 264.18, "Prune: minimum payment held"));
+  EXPECT_EQ(doc["schedule_entries"][1], entry(store.bill, month(0), 600, "Prune: attack payment"));
+  EXPECT_EQ(doc["schedule_entries"][2], entry(store.bill, month(1), 335.82, "Prune: attack payment"));
+  EXPECT_EQ(doc["schedule_entries"][3], entry(store.bill, month(2), 600, "Prune: attack payment"));
+  for (const auto& e : doc["schedule_entries"]) EXPECT_NE(e["bill_id"] == quarterly, e["label"] == "Prune: attack payment");
+  EXPECT_GT(expect_budget_paid_each_month(plan), 12);
+}
+
+// A seasonal bill into the second card (40 a month, 120 in December, 10 in
+// July): that card keeps its minimum (its 100 and the season's March 40)
+// every month, its own bill making up what the season does not pay.
+TEST_F(Planner, ASeasonalBillIntoACardKeepsItsMinimumWhole) {
+  Card alpha = card("Alpha", 4000, 0.18, "fixed", 50);
+  Card bravo = card("Bravo", 3000, 0.12, "fixed", 100);
+  const std::int64_t seasonal = bill_into(bravo.acct, 40, ", is_seasonal", ", 1");
+  insert(db, "monthly_overrides", "bill_id, month_number, amount", fmt::format("{}, 12, 120", seasonal));
+  insert(db, "monthly_overrides", "bill_id, month_number, amount", fmt::format("{}, 7, 10", seasonal));
+
+  const StrategyPlan plan = apply({alpha, bravo}, 400);
+  EXPECT_EQ(plan.cards[1].min_payment, 140.0);
+  json doc = plan_to_json(plan);
+  EXPECT_EQ(doc["schedule_entries"][0], entry(alpha.bill, month(0), 260, "Prune: attack payment"));
+  EXPECT_EQ(doc["schedule_entries"][1], entry(bravo.bill, month(4), 130, "Prune: minimum payment held"));  // July
+  EXPECT_EQ(doc["schedule_entries"][2], entry(bravo.bill, month(5), 100, "Prune: minimum payment held"));
+  EXPECT_GT(expect_budget_paid_each_month(plan), 12);
+  EXPECT_EQ(testing::lines(db, fmt::format("SELECT COUNT(*) FROM amount_changes WHERE item_id = {}", seasonal)), "0\n");
+}
+
+// A bill into the card of $100 escalating 5 % each June: on a $700 plan the
+// card's own bill pays 600, then 595 from the first raise (the card would
+// otherwise be paid $705 from there on), 589.75 and 584.24 from the next.
+TEST_F(Planner, AnEscalatingBillIntoTheCardDoesNotRaiseThePlan) {
+  Card alpha = card("Alpha", 20000, 0.18, "fixed", 600);
+  insert(db, "bills",
+         "label, default_amount, start_month, pay_from_account_id, pay_to_account_id, escalation_rate, raise_month",
+         fmt::format("'Rising', 100, '2026-06-01', {}, {}, 0.05, 6", checking, alpha.acct));
+  const StrategyPlan planned = apply({alpha}, 700);
+  json doc = plan_to_json(planned);
+  EXPECT_EQ(doc["schedule_entries"], (json{entry(alpha.bill, month(0), 600, "Prune: attack payment"),
+                                           entry(alpha.bill, month(3), 595, "Prune: attack payment"),
+                                           entry(alpha.bill, month(15), 589.75, "Prune: attack payment"),
+                                           entry(alpha.bill, month(27), 584.24, "Prune: attack payment")}));
+  EXPECT_GT(expect_budget_paid_each_month(planned), 24);
+}
+
+// A card in minimum mode attacked first: its own bill carries the attack
+// payment, which no held minimum may replace; the second card keeps its own.
+TEST_F(Planner, AMinimumModeCardFirstTakesTheWholeAttackPayment) {
+  Card visa = card("Visa", 2000, 0.24, "minimum", 0);
+  Card amex = card("Amex", 1500, 0.12, "fixed", 80);
+  const StrategyPlan plan = apply({visa, amex}, 500);
+  json doc = plan_to_json(plan);
+  EXPECT_EQ(doc["schedule_entries"][0], entry(visa.bill, month(0), 420, "Prune: attack payment"));
+  EXPECT_EQ(testing::lines(db, fmt::format("SELECT value FROM amount_changes WHERE item_id = {} AND "
+                                           "effective_month = '{}'", visa.bill, month(0))),
+            "420.0\n");
+  EXPECT_GT(expect_budget_paid_each_month(plan), 3);
 }
 
 }  // namespace
