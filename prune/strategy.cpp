@@ -168,18 +168,30 @@ class PlanBook {
 
   // What the planned cards' other bills pay, and their payment bills would pay
   // on their own, each month of the horizon, projected with every planned card
-  // owing more than it could ever be paid.
+  // owing more than it could ever be paid. What a bill charges depends on the
+  // bill alone (its schedule, calendar and ticks, which are set aside), so
+  // the household's other items stay out of this projection.
   void measure_charges(const std::vector<StrategyCard>& cards) {
-    std::map<std::int64_t, double> kept;
+    ProjectionInputs model;
+    model.accounts = inputs_.accounts;
+    model.scenarios = inputs_.scenarios;
+    model.baseline_scenario_id = inputs_.baseline_scenario_id;
+    model.default_account_id = inputs_.default_account_id;
+    model.spending_totals = inputs_.spending_totals;
+    std::set<Id> into_cards;
     for (const auto& card : cards) {
-      Account& account = inputs_.accounts.at(card.acct_id);
-      kept.emplace(card.acct_id, account.current_balance);
-      account.current_balance = 1e15;
+      model.accounts.at(card.acct_id).current_balance = 1e15;
+      for (Id bill : bills_into(card.acct_id)) into_cards.insert(bill);
     }
-    auto ticks = std::exchange(inputs_.completions, {});
-    const ProjectionResult charges = run_projection(inputs_, current_, horizon_end_, std::nullopt);
-    inputs_.completions = std::move(ticks);
-    for (const auto& [acct, balance] : kept) inputs_.accounts.at(acct).current_balance = balance;
+    for (const Bill& b : inputs_.bills) {
+      if (!into_cards.contains(b.id)) continue;
+      model.bills.push_back(b);
+      if (auto it = inputs_.bill_changes.find(b.id); it != inputs_.bill_changes.end()) model.bill_changes.insert(*it);
+      if (auto it = inputs_.monthly_overrides.find(b.id); it != inputs_.monthly_overrides.end()) {
+        model.monthly_overrides.insert(*it);
+      }
+    }
+    const ProjectionResult charges = run_projection(model, current_, horizon_end_, std::nullopt);
 
     for (const auto& card : cards) {
       auto& others = others_[card.acct_id];

@@ -495,7 +495,9 @@ function DebtCard({ card, current, months }: {
       </div>
       <div className="prune-pace">
         At current pace:{' '}
-        {payoff === null ? (
+        {payoff === null && display === null ? (
+          <span className="muted">…</span>
+        ) : payoff === null ? (
           <strong>never</strong>
         ) : (
           <span className="prune-pace-month">
