@@ -502,6 +502,24 @@ TEST_F(Planner, AnEscalatingBillIntoTheCardDoesNotRaiseThePlan) {
   EXPECT_GT(expect_budget_paid_each_month(planned), 24);
 }
 
+// Two more bills into the card: one the person raises from June by a
+// scheduled change, one that ends in August. The plan pays its $450 every
+// month all the same, and the person's own entry stays as they wrote it.
+TEST_F(Planner, AScheduledChangeOrAnEndingBillIntoTheCardLeavesThePlanWhole) {
+  Card alpha = card("Alpha", 9000, 0.2, "fixed", 200);
+  const std::int64_t raised = bill_into(alpha.acct, 60);
+  add_entry(db, raised, "2027-06-01", "set", "90");
+  bill_into(alpha.acct, 40, ", end_month", ", '2027-08-01'");
+  const std::string own = schedule();
+  const StrategyPlan plan = apply({alpha}, 450);
+  EXPECT_EQ(plan_to_json(plan)["schedule_entries"],
+            (json{entry(alpha.bill, month(0), 350, "Prune: attack payment"),
+                  entry(alpha.bill, month(3), 320, "Prune: attack payment"),     // June: 90 + 40 from the others
+                  entry(alpha.bill, month(6), 360, "Prune: attack payment")}));  // September: 90 alone
+  EXPECT_GT(expect_budget_paid_each_month(plan), 12);
+  EXPECT_NE(schedule().find(own.substr(0, own.find('\n'))), std::string::npos);
+}
+
 // A card in minimum mode attacked first: its own bill carries the attack
 // payment, which no held minimum may replace; the second card keeps its own.
 TEST_F(Planner, AMinimumModeCardFirstTakesTheWholeAttackPayment) {
