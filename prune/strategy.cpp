@@ -111,6 +111,50 @@ Month plus_months(Month m, int n) {
 
 const std::vector<std::int64_t> kNoBills;
 
+// What moves the cards' balances, and nothing else of the household: every
+// account (so the fallback account and each bill's payer are the same), the
+// scenarios, the ticks, and the items that pay into or out of a card (an item
+// without an account of its own counts when the fallback account is a card).
+// A card's balance in a projection depends on these alone, so projecting them
+// gives the cards' months as the whole household's projection does, at the
+// cost of the cards' items instead of every bill's.
+ProjectionInputs cards_model(ProjectionInputs&& all, const std::set<std::int64_t>& cards) {
+  const std::optional<Id> fallback = fallback_account(all);
+  // With a card as the fallback every item without an account would move it.
+  if (fallback && cards.contains(*fallback)) return std::move(all);
+  auto touches = [&](const std::optional<Id>& ref) { return account_ref_set(ref) && cards.contains(*ref); };
+
+  ProjectionInputs model;
+  model.accounts = std::move(all.accounts);
+  model.scenarios = std::move(all.scenarios);
+  model.baseline_scenario_id = all.baseline_scenario_id;
+  model.scenario_switches = std::move(all.scenario_switches);
+  model.completions = std::move(all.completions);
+  model.default_account_id = all.default_account_id;
+  model.spending_totals = std::move(all.spending_totals);
+  for (IncomeStream& s : all.income_streams) {
+    if (!touches(s.deposit_account_id)) continue;
+    if (auto it = all.income_changes.find(s.id); it != all.income_changes.end()) model.income_changes.insert(*it);
+    model.income_streams.push_back(std::move(s));
+  }
+  for (Bill& b : all.bills) {
+    if (!touches(b.pay_to_account_id)) continue;
+    if (auto it = all.bill_changes.find(b.id); it != all.bill_changes.end()) model.bill_changes.insert(*it);
+    if (auto it = all.monthly_overrides.find(b.id); it != all.monthly_overrides.end()) model.monthly_overrides.insert(*it);
+    model.bills.push_back(std::move(b));
+  }
+  for (auto& i : all.one_time_income) {
+    if (touches(i.deposit_account_id)) model.one_time_income.push_back(std::move(i));
+  }
+  for (auto& e : all.one_time_expenses) {
+    if (touches(e.pay_from_account_id)) model.one_time_expenses.push_back(std::move(e));
+  }
+  for (auto& t : all.one_time_transfers) {
+    if (touches(t.from_account_id) || touches(t.to_account_id)) model.one_time_transfers.push_back(std::move(t));
+  }
+  return model;
+}
+
 // The plan as it is built: its entries, kept in the model the planner projects
 // (as the stored rows would load) and written to the database at the end.
 //
@@ -448,9 +492,11 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
   }
 
   // The household is read once; the plan's entries join it as they are made.
-  auto inputs = load_model(db, current);
-  if (!inputs) return std::unexpected(inputs.error());
-  PlanBook book(*inputs, current, horizon_end);
+  const std::set<std::int64_t> card_ids(all_ids.begin(), all_ids.end());
+  auto loaded_model = load_model(db, current);
+  if (!loaded_model) return std::unexpected(loaded_model.error());
+  ProjectionInputs model = cards_model(std::move(*loaded_model), card_ids);
+  PlanBook book(model, current, horizon_end);
 
   StrategyPlan plan;
   plan.cards = loaded;
@@ -479,8 +525,7 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
   // How far a projection must run: to the horizon's end until every card's
   // payoff is known; after that a cascade only brings payoffs forward, so to
   // the last one known (or to anything else moving a card's balance later).
-  const std::set<std::int64_t> card_ids(all_ids.begin(), all_ids.end());
-  const std::optional<Month> touched = last_one_time_touch(*inputs, card_ids);
+  const std::optional<Month> touched = last_one_time_touch(model, card_ids);
   std::map<std::int64_t, std::string> known;
   auto projection_end = [&]() {
     std::string last;
