@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <set>
 #include <string_view>
 
@@ -275,7 +274,7 @@ class PlanBook {
 
   // A card's entries after the month it is paid off change nothing it is paid.
   void trim_after(const StrategyCard& card, const std::string& payoff) {
-    const Month after = plus_months(month_of(payoff), 1);
+    const Month after = next_month(month_of(payoff));
     drop_from(card.bill_id, after);
   }
 
@@ -301,13 +300,8 @@ class PlanBook {
     return {};
   }
 
- // The month of a "YYYY-MM-01" text the planner wrote.
-  static Month month_of(const std::string& key) {
-    int y = 0;
-    unsigned m = 1;
-    std::sscanf(key.c_str(), "%d-%u", &y, &m);
-    return Month{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{1}};
-  }
+  // The month of a "YYYY-MM-01" text the planner wrote.
+  static Month month_of(const std::string& key) { return parse_ymd(key).value_or(Month{}); }
 
  private:
   static std::pair<std::int64_t, std::string> key(const PlanEntry& e) { return {e.bill_id, e.effective_month}; }
@@ -559,7 +553,7 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
 
     double others = 0.0;
     for (std::size_t i = 1; i < remaining.size(); ++i) others += remaining[i].min_payment;
-    book.pay_share(remaining.front(), PlanBook::month_of(next_month_key(paid_months.at(done.acct_id))),
+    book.pay_share(remaining.front(), next_month(PlanBook::month_of(paid_months.at(done.acct_id))),
                    budget - others, fmt::format("Cascade: {} paid off", done.name), true);
   }
 

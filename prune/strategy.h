@@ -21,12 +21,14 @@
 //   transaction and on the caller's connection, so every projection reads the
 //   plan rows written before it; the caller commits (apply) or rolls back
 //   (preview, or any failure) everything together.
-// - The household is loaded once, after the earlier plans are cleared; the
-//   plan's entries join that model as they are made and are written at the
-//   end, so the model is what the stored rows load as. Projections: one of
-//   the current month (the minimums), one of what the other bills pay, and
-//   one per card (one per cascade step plus the final one), each only as far
-//   as the cards' payoffs need once they are known.
+// - The household is loaded once, after the earlier plans are cleared, and
+//   cut down to what moves the planned cards' balances (their bills, income,
+//   one-time items and transfers); the plan's entries join that model as they
+//   are made and are written at the end, so the model is what the stored rows
+//   load as. Projections: one of the current month (the minimums), one of
+//   what the bills into the cards charge, and one per card (one per cascade
+//   step plus the final one), each only as far as the cards' payoffs need
+//   once they are known.
 // - Amounts are rounded to cents with halves to even, not the engine's
 //   halves-away-from-zero rounding.
 // - The attack order names at least one card and no card twice; otherwise the
