@@ -192,8 +192,8 @@ export function PruneView() {
       live = false;
       clearTimeout(timer);
     };
-    // The candidates' figures arrive with `figures`; the order tried is the list's.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // The cards weighed change with `listedKey` and their minimums with
+    // `figures`; a new shown order alone asks nothing again.
   }, [budgetKey, figures, listedKey]);
 
   const recommended = useMemo(
