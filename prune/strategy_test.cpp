@@ -517,7 +517,21 @@ TEST_F(Planner, AScheduledChangeOrAnEndingBillIntoTheCardLeavesThePlanWhole) {
                   entry(alpha.bill, month(3), 320, "Prune: attack payment"),     // June: 90 + 40 from the others
                   entry(alpha.bill, month(6), 360, "Prune: attack payment")}));  // September: 90 alone
   EXPECT_GT(expect_budget_paid_each_month(plan), 12);
-  EXPECT_NE(schedule().find(own.substr(0, own.find('\n'))), std::string::npos);
+  EXPECT_NE(schedule(), own);
+  // Clear removes exactly what the plan wrote: the schedules are as they were.
+  ASSERT_TRUE(clear_plan(db, month(0)));
+  EXPECT_EQ(schedule(), own);
+}
+
+// The same for a card in minimum mode, whose other bill the plan held.
+TEST_F(Planner, ClearLeavesTheSchedulesAsTheyWereBeforeThePlan) {
+  Card store = card("Store", 8570.30, 0.2499, "minimum", 0);
+  const std::int64_t quarterly = bill_into(store.acct, 191.21, ", frequency", ", 'quarterly'");
+  add_entry(db, quarterly, "2027-10-01", "set", "200");
+  const std::string own = schedule();
+  apply({store}, 600);
+  ASSERT_TRUE(clear_plan(db, month(0)));
+  EXPECT_EQ(schedule(), own);
 }
 
 // A card in minimum mode attacked first: its own bill carries the attack
