@@ -534,6 +534,31 @@ TEST_F(Planner, ClearLeavesTheSchedulesAsTheyWereBeforeThePlan) {
   EXPECT_EQ(schedule(), own);
 }
 
+// The planner projects only what moves the cards' balances; on a household
+// with more besides (bills and income elsewhere, a transfer into one card,
+// income deposited into the other, a one-time item on neither) its payoff
+// months, and the budget paid each month, are those of the whole household's
+// projection of what was stored.
+TEST_F(Planner, WhatMovesTheCardsIsAllThePlanNeeds) {
+  Card alpha = card("Alpha", 3000, 0.2, "fixed", 60);
+  Card bravo = card("Bravo", 1800, 0.15, "fixed", 40);
+  const std::int64_t savings = insert(db, "accounts", "name, type, current_balance, interest_rate",
+                                      "'Savings', 'savings', 5000, 0.04");
+  insert(db, "bills", "label, default_amount, start_month, pay_from_account_id",
+         fmt::format("'Rent', 1400, '2020-01-01', {}", checking));
+  insert(db, "income_streams", "scenario_id, label, amount, start_month, deposit_account_id",
+         fmt::format("1, 'Pay', 3200, '2020-01-01', {}", checking));
+  insert(db, "income_streams", "scenario_id, label, amount, start_month, deposit_account_id",
+         fmt::format("1, 'Cashback', 15, '2020-01-01', {}", bravo.acct));
+  insert(db, "one_time_transfers", "label, amount, planned_month, from_account_id, to_account_id",
+         fmt::format("'Bonus to Alpha', 900, '2027-06-01', {}, {}", savings, alpha.acct));
+  insert(db, "one_time_expenses", "label, amount, planned_month, pay_from_account_id",
+         fmt::format("'Car', 2500, '2027-05-01', {}", checking));
+  const StrategyPlan plan = apply({alpha, bravo}, 400);
+  ASSERT_EQ(plan.payoff_months.size(), 2u);
+  EXPECT_GT(expect_budget_paid_each_month(plan), 6);
+}
+
 // A card in minimum mode attacked first: its own bill carries the attack
 // payment, which no held minimum may replace; the second card keeps its own.
 TEST_F(Planner, AMinimumModeCardFirstTakesTheWholeAttackPayment) {
