@@ -559,6 +559,55 @@ TEST_F(Planner, WhatMovesTheCardsIsAllThePlanNeeds) {
   EXPECT_GT(expect_budget_paid_each_month(plan), 6);
 }
 
+// Households made from a fixed seed: two or three cards in minimum or fixed
+// mode, each with other bills into it that run quarterly, follow the seasons,
+// escalate, change by a scheduled entry or end, on a budget above the
+// minimums. Every month until the last payoff the plan pays the budget.
+TEST_F(Planner, GeneratedHouseholdsPayTheBudgetEveryMonth) {
+  std::uint32_t seed = 46;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % std::uint32_t(n));
+  };
+  for (int round = 0; round < 12; ++round) {
+    testing::exec(db, "DELETE FROM amount_changes; DELETE FROM monthly_overrides; DELETE FROM bills; "
+                      "DELETE FROM accounts WHERE type = 'credit_card'");
+    std::vector<Card> planned;
+    const int n = 2 + next(2);
+    for (int i = 0; i < n; ++i) {
+      const bool minimum = next(2) == 0;
+      Card c = card(fmt::format("Card {}", i), 1500 + next(6000), (10 + next(20)) / 100.0, minimum ? "minimum" : "fixed",
+                    minimum ? 0 : 80 + next(100));
+      // Other bills stay under the card's own payment, so its share is never paid by them alone.
+      switch (next(5)) {
+        case 0: bill_into(c.acct, 20 + next(40), ", frequency", ", 'quarterly'"); break;
+        case 1: {
+          const std::int64_t b = bill_into(c.acct, 30, ", is_seasonal", ", 1");
+          insert(db, "monthly_overrides", "bill_id, month_number, amount", fmt::format("{}, {}, {}", b, 1 + next(12), 10 + next(50)));
+          break;
+        }
+        case 2: bill_into(c.acct, 30 + next(30), ", escalation_rate, raise_month", fmt::format(", 0.05, {}", 1 + next(12))); break;
+        case 3: add_entry(db, bill_into(c.acct, 40), fmt::format("2027-{:02}-01", 4 + next(8)), "set", "55"); break;
+        default: bill_into(c.acct, 35, ", end_month", fmt::format(", '2027-{:02}-01'", 3 + next(9))); break;
+      }
+      planned.push_back(c);
+    }
+    std::vector<std::int64_t> ids;
+    for (const Card& c : planned) ids.push_back(c.acct);
+    auto tx = Transaction::begin(db);
+    ASSERT_TRUE(tx);
+    auto loaded = load_cards(db, ids);
+    ASSERT_TRUE(loaded);
+    auto at_minimums = run_strategy(db, *loaded, std::nullopt, m0);
+    ASSERT_TRUE(at_minimums) << error_detail(at_minimums.error());
+    auto plan = run_strategy(db, *loaded, at_minimums->monthly_budget + 100 + next(400), m0);
+    ASSERT_TRUE(plan) << error_detail(plan.error());
+    ASSERT_TRUE(tx->commit());
+    SCOPED_TRACE(fmt::format("round {}", round));
+    EXPECT_GT(expect_budget_paid_each_month(*plan), 3);
+  }
+}
+
 // A card in minimum mode attacked first: its own bill carries the attack
 // payment, which no held minimum may replace; the second card keeps its own.
 TEST_F(Planner, AMinimumModeCardFirstTakesTheWholeAttackPayment) {
