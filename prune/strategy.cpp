@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -110,6 +111,26 @@ Month plus_months(Month m, int n) {
 
 const std::vector<std::int64_t> kNoBills;
 
+// The person's own rows (and statement amounts) on the cards' payment bills
+// from `month` on, as (bill, month text, for that month only): the plan never
+// writes over one of these.
+using RowKeys = std::set<std::tuple<std::int64_t, std::string, bool>>;
+
+WriteResult<RowKeys> persons_rows(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
+                                  const std::string& month) {
+  RowKeys keys;
+  for (const auto& card : cards) {
+    auto ok = each_row(db,
+                       "SELECT effective_month, one_month FROM amount_changes WHERE item_type = 'bill' AND "
+                       "item_id = ?1 AND sandbox_session_id IS NULL AND effective_month >= ?2 AND "
+                       "source NOT IN ('prune', 'system')",
+                       {card.bill_id, month},
+                       [&](Cols& c) { keys.emplace(card.bill_id, c.text(0), c.integer(1) != 0); });
+    if (!ok) return std::unexpected(database_error(ok.error()));
+  }
+  return keys;
+}
+
 // What moves the cards' balances, and nothing else of the household: every
 // account (so the fallback account and each bill's payer are the same), the
 // scenarios, the ticks, and the items that pay into or out of a card (an item
@@ -166,9 +187,9 @@ ProjectionInputs cards_model(ProjectionInputs&& all, const std::set<std::int64_t
 // them being paid, not change what they charge.
 class PlanBook {
  public:
-  PlanBook(ProjectionInputs& inputs, Month current, Month horizon_end)
+  PlanBook(ProjectionInputs& inputs, Month current, Month horizon_end, RowKeys persons)
       : inputs_(inputs), current_(current), horizon_end_(horizon_end), into_(bills_paying_into(inputs)),
-        months_(months_between(current, horizon_end) + 1) {}
+        months_(months_between(current, horizon_end) + 1), persons_(std::move(persons)) {}
 
   const std::vector<std::int64_t>& bills_into(std::int64_t acct) const {
     auto it = into_.find(acct);
@@ -246,29 +267,39 @@ class PlanBook {
         for (Id bill : bills_into(card.acct_id)) {
           if (bill != card.bill_id) others[k] += paid_by(mp, bill);
         }
-        if (!card.payment_computed && mp.bills_applied.contains(card.bill_id)) own[k] = paid_by(mp, card.bill_id);
+        if (mp.bills_applied.contains(card.bill_id)) own[k] = paid_by(mp, card.bill_id);
       }
     }
   }
 
   // From `from` on, the card's payment bill pays `share` less what its other
   // bills pay in each month (nothing when they pay the share or more). An
-  // entry is written where that differs from what the bill pays already, and
-  // at `from` itself when `marked` (the attack card's and each cascade's
-  // first entry, so the plan shows where the money moves).
+  // entry is written where the bill would pay anything else, and at `from`
+  // itself when `marked` (the attack card's and each cascade's first entry,
+  // so the plan shows where the money moves). A month the bill does not run
+  // (not due, ended or stopped) gets nothing.
   void pay_share(const StrategyCard& card, Month from, double share, const std::string& label, bool marked) {
     drop_from(card.bill_id, from);
-    const int first = months_between(current_, from);
-    std::optional<double> in_effect = planned_before(card.bill_id, from);
+    const Bill* payment = bill(card.bill_id);
+    if (payment == nullptr) return;
     const auto& others = others_.at(card.acct_id);
-    const auto& own = own_.at(card.bill_id);
+    const auto& runs = own_.at(card.bill_id);
+    const int first = months_between(current_, from);
     for (int k = first; k < months_; ++k) {
+      if (!runs[k]) continue;
+      const Month month = plus_months(current_, k);
       const double amount = round_cents_even(std::max(0.0, share - others[k]));
-      const std::optional<double> paying = in_effect ? in_effect : own[k];
-      const bool unchanged = paying && std::llround(*paying * 100.0) == std::llround(amount * 100.0);
+      const BillAmount now = bill_amount_for_month(*payment, month, inputs_.monthly_overrides, inputs_.bill_changes);
+      const bool computed = now.status == BillAmountStatus::Normal && card.payment_computed;
+      const bool unchanged = !computed && now.status != BillAmountStatus::Stopped &&
+                             std::llround(now.amount * 100.0) == std::llround(amount * 100.0);
       if (unchanged && !(marked && k == first)) continue;
-      add(PlanEntry{month_key(plus_months(current_, k)), label, card.bill_id, amount});
-      in_effect = amount;
+      const std::string key = month_key(month);
+      // The person's own change at the month stays: the plan's amount holds
+      // there for that month only, and not at all where they set that month.
+      const bool theirs = persons_.contains({card.bill_id, key, false});
+      if (theirs && persons_.contains({card.bill_id, key, true})) continue;
+      add(PlanEntry{key, label, card.bill_id, amount, theirs});
     }
   }
 
@@ -294,7 +325,7 @@ class PlanBook {
   WriteResult<void> store(const sqlite::Connection& db) const {
     for (const PlanEntry& e : entries()) {
       auto done = bill_schedule::upsert_entry(db, e.bill_id, e.effective_month, e.amount, e.label,
-                                              bill_schedule::ScheduleSource::Prune, false);
+                                              bill_schedule::ScheduleSource::Prune, e.one_month);
       if (!done) return done;
     }
     return {};
@@ -304,7 +335,9 @@ class PlanBook {
   static Month month_of(const std::string& key) { return parse_ymd(key).value_or(Month{}); }
 
  private:
-  static std::pair<std::int64_t, std::string> key(const PlanEntry& e) { return {e.bill_id, e.effective_month}; }
+  static std::tuple<std::int64_t, std::string, bool> key(const PlanEntry& e) {
+    return {e.bill_id, e.effective_month, e.one_month};
+  }
 
   MonthProjection first_month_without_ticks(Month month) {
     auto ticks = std::exchange(inputs_.completions, {});
@@ -335,27 +368,15 @@ class PlanBook {
                                [&](const AmountChange& c) { return !c.one_month && c.effective_month == month; });
   }
 
-  // The amount of the plan's latest entry for the bill before `month`.
-  std::optional<double> planned_before(std::int64_t bill, Month month) const {
-    auto it = entries_.find(bill);
-    if (it == entries_.end()) return std::nullopt;
-    const std::string before = month_key(month);
-    std::optional<double> amount;
-    for (const PlanEntry& e : it->second) {
-      if (e.effective_month < before) amount = e.amount;
-    }
-    return amount;
-  }
-
-  // As the schedule writes it: an entry for a bill and month replaces the
-  // base entry there (a terminator the clearing left), and the bill's entries
-  // stay in month order.
+  // As the schedule writes it: an entry for a bill, month and kind (base or
+  // that month only) replaces the row there (a terminator the clearing left;
+  // never one of the person's), and the bill's entries stay in month order.
   void add(PlanEntry entry) {
     const Month month = month_of(entry.effective_month);
     auto& changes = inputs_.bill_changes[entry.bill_id];
-    const AmountChange change{month, AmountChangeKind::set, entry.amount, false};
+    const AmountChange change{month, AmountChangeKind::set, entry.amount, entry.one_month};
     auto same = std::ranges::find_if(changes, [&](const AmountChange& c) {
-      return !c.one_month && c.effective_month == month;
+      return c.one_month == entry.one_month && c.effective_month == month;
     });
     if (same != changes.end()) {
       *same = change;
@@ -367,18 +388,21 @@ class PlanBook {
     entries_[entry.bill_id].push_back(std::move(entry));
   }
 
-  // The plan's entries for the bill from `month` on go (the clearing left the
-  // bill nothing else there).
+  // The plan's entries for the bill from `month` on go; the person's stay.
   void drop_from(std::int64_t bill, Month month) {
     auto it = entries_.find(bill);
     if (it == entries_.end()) return;
     const std::string from = month_key(month);
+    std::set<std::pair<Month, bool>> dropped;
     std::erase_if(it->second, [&](const PlanEntry& e) {
       if (e.effective_month < from) return false;
+      dropped.emplace(month_of(e.effective_month), e.one_month);
       sequence_.erase(key(e));
       return true;
     });
-    std::erase_if(inputs_.bill_changes[bill], [&](const AmountChange& c) { return !(c.effective_month < month); });
+    std::erase_if(inputs_.bill_changes[bill], [&](const AmountChange& c) {
+      return dropped.contains({c.effective_month, c.one_month});
+    });
   }
 
   ProjectionInputs& inputs_;
@@ -388,9 +412,10 @@ class PlanBook {
   int months_;
   MonthProjection month0_;  // the current month without ticks
   std::map<std::int64_t, std::vector<double>> others_;               // card -> month offset -> other bills' pay
-  std::map<std::int64_t, std::vector<std::optional<double>>> own_;   // payment bill -> month offset -> its own pay
+  std::map<std::int64_t, std::vector<std::optional<double>>> own_;   // payment bill -> month offset -> its own pay, if it runs
   std::map<std::int64_t, std::vector<PlanEntry>> entries_;          // bill -> the plan's entries, by month
-  std::map<std::pair<std::int64_t, std::string>, int> sequence_;
+  RowKeys persons_;  // the person's own rows on the payment bills, never written over
+  std::map<std::tuple<std::int64_t, std::string, bool>, int> sequence_;
   int next_sequence_ = 0;
 };
 
@@ -479,18 +504,17 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
   const std::string month = month_key(current);
   const Month horizon_end{current.year() + std::chrono::years{30}, std::chrono::January, std::chrono::day{1}};
 
-  // Earlier plans and the cards' own schedules give way from this month on.
+  // Earlier plans give way from this month on; the person's rows stay.
   if (auto r = bill_schedule::clear_prune_entries_from(db, month); !r) return std::unexpected(r.error());
-  for (const auto& card : loaded) {
-    if (auto r = bill_schedule::clear_from(db, card.bill_id, month); !r) return std::unexpected(r.error());
-  }
+  auto own_rows = persons_rows(db, loaded, month);
+  if (!own_rows) return std::unexpected(own_rows.error());
 
   // The household is read once; the plan's entries join it as they are made.
   const std::set<std::int64_t> card_ids(all_ids.begin(), all_ids.end());
   auto loaded_model = load_model(db, current);
   if (!loaded_model) return std::unexpected(loaded_model.error());
   ProjectionInputs model = cards_model(std::move(*loaded_model), card_ids);
-  PlanBook book(model, current, horizon_end);
+  PlanBook book(model, current, horizon_end, std::move(*own_rows));
 
   StrategyPlan plan;
   plan.cards = loaded;

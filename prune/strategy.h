@@ -10,7 +10,10 @@
 //
 // A card may be paid by several bills: its own payment bill, which carries
 // the plan, and any other bill paying into it, which keeps running as the
-// person set it. A card's minimum is what all of them pay in the current
+// person set it. The person's own schedule rows (and statement amounts) are
+// never changed or removed: where one stands on a payment bill the plan writes
+// around it (that month only, then from the next month), and a month the
+// person set for that month only pays what they set. A card's minimum is what all of them pay in the current
 // month with no plan. Each month until the card is paid off its payment bill
 // pays the card's share of the budget less what the other bills pay that
 // month (entries where that changes), so the budget is what the plan pays
@@ -79,6 +82,9 @@ struct PlanEntry {
   std::string label;
   std::int64_t bill_id = 0;
   double amount = 0.0;
+  // For that month only: where the person's own change stands at the month,
+  // the plan's amount overrides it there and leaves it in place.
+  bool one_month = false;
 };
 
 struct StrategyPlan {

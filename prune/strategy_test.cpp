@@ -83,6 +83,10 @@ class Planner : public ::testing::Test {
 
   std::string schedule() { return testing::live_schedule(db); }
 
+  static double paid_in(const MonthProjection& mp, std::int64_t bill) {
+    return mp.bills_applied.contains(bill) ? mp.bills_applied.at(bill) : 0.0;
+  }
+
   std::int64_t bill_into(std::int64_t acct, double amount, std::string_view extra_columns = "",
                          std::string_view extra_values = "") {
     return insert(db, "bills",
@@ -178,9 +182,9 @@ TEST_F(Planner, LoadCardsTakesEligibleCardsOnly) {
 }
 
 // Alpha (2000 owed at 12 %, fixed 50) is attacked with 400 - 100 = 300 a month;
-// Bravo (300 owed, no interest, fixed 100) keeps its own 100 once the user's
-// 150 from January is cleared. Month-end balances (interest on the balance
-// before the payment, rounded to cents):
+// Bravo (300 owed, no interest, fixed 100) keeps its own 100 (no entry).
+// Month-end balances (interest on the balance before the payment, rounded to
+// cents):
 //   Alpha: -1720, -1437.20, -1151.57 | with 400 from June: -763.09, -370.72,
 //          then the cap 374.43 clears it in August (1.01 * -370.72 + 374.43 >= 0)
 //   Bravo: -200, -100, 0 in May -> the cascade gives Alpha all 400 from June.
@@ -189,7 +193,6 @@ TEST_F(Planner, LoadCardsTakesEligibleCardsOnly) {
 TEST_F(Planner, TwoCardPlanCascadesTheFreedMinimum) {
   Card alpha = card("Alpha", 2000, 0.12, "fixed", 50);
   Card bravo = card("Bravo", 300, 0, "fixed", 100);
-  add_entry(db, bravo.bill, "2027-01-01", "set", "150");
 
   auto tx = Transaction::begin(db);
   ASSERT_TRUE(tx);
@@ -210,10 +213,52 @@ TEST_F(Planner, TwoCardPlanCascadesTheFreedMinimum) {
                     entry(alpha.bill, month(3), 400, "Cascade: Bravo paid off")}},
                   {"total_interest", 74.43}}));
   EXPECT_EQ(schedule(), fmt::format("{0} 2027-03-01 set 300.0 prune Prune: attack payment\n"
-                                    "{0} 2027-06-01 set 400.0 prune Cascade: Bravo paid off\n"
-                                    "{1} 2027-01-01 set 150.0 user -\n"
-                                    "{1} 2027-03-01 resume - system -\n",
-                                    alpha.bill, bravo.bill));
+                                    "{0} 2027-06-01 set 400.0 prune Cascade: Bravo paid off\n",
+                                    alpha.bill));
+}
+
+// The person's own rows on the payment bills stay as they are, through Apply
+// and Clear. Bravo's $150 from January still governs: it is Bravo's minimum
+// and the plan leaves it be. On Alpha's bill the person raised the payment
+// to $90 from September and set $20 for November alone: the plan pays its
+// 250 in September for that month only and from October again; Bravo is paid
+// off in October, so from November Alpha takes the whole 400, but November
+// pays the person's $20 (the one month the plan does not pay its budget).
+TEST_F(Planner, ThePersonsOwnRowsOnAPaymentBillStay) {
+  Card alpha = card("Alpha", 4000, 0.12, "fixed", 50);
+  Card bravo = card("Bravo", 1200, 0, "fixed", 100);
+  add_entry(db, bravo.bill, "2027-01-01", "set", "150");
+  add_entry(db, alpha.bill, "2027-09-01", "set", "90");
+  insert(db, "amount_changes", "item_type, item_id, effective_month, kind, value, source, one_month",
+         fmt::format("'bill', {}, '2027-11-01', 'set', 20, 'user', 1", alpha.bill));
+  const std::string own = schedule();
+
+  const StrategyPlan plan = apply({alpha, bravo}, 400);
+  EXPECT_EQ(plan.cards[1].min_payment, 150.0);
+  json doc = plan_to_json(plan);
+  EXPECT_EQ(doc["schedule_entries"][0], entry(alpha.bill, month(0), 250, "Prune: attack payment"));
+  EXPECT_EQ(doc["schedule_entries"][1], entry(alpha.bill, month(6), 250, "Prune: attack payment"));  // September
+  EXPECT_EQ(doc["schedule_entries"][2], entry(alpha.bill, month(7), 250, "Prune: attack payment"));  // October on
+  EXPECT_EQ(testing::lines(db, fmt::format("SELECT one_month FROM amount_changes WHERE item_id = {} AND "
+                                           "effective_month = '2027-09-01' AND source = 'prune'", alpha.bill)),
+            "1\n");
+  EXPECT_EQ(testing::lines(db, "SELECT COUNT(*) FROM amount_changes WHERE source <> 'prune'"), "3\n");
+
+  auto inputs = load_inputs(db, m0, std::nullopt);
+  ASSERT_TRUE(inputs);
+  const ProjectionResult after = run_projection(*inputs, m0, Month{2029y, January, 1d}, std::nullopt);
+  auto paid = [&](const std::string& key) {
+    const MonthProjection& mp = after.months.at(*parse_ymd(key));
+    return paid_in(mp, alpha.bill) + paid_in(mp, bravo.bill);
+  };
+  EXPECT_EQ(paid("2027-09-01"), 400.0);
+  EXPECT_EQ(paid("2027-10-01"), 400.0);
+  EXPECT_EQ(plan.payoff_months.at(bravo.acct), month(7));
+  EXPECT_EQ(paid("2027-11-01"), 20.0);
+  EXPECT_EQ(paid("2027-12-01"), 400.0);
+
+  ASSERT_TRUE(clear_plan(db, month(0)));
+  EXPECT_EQ(schedule(), own);
 }
 
 // Alpha (1200, no interest, fixed 40), Bravo (2000 at 24 %, minimum mode:

@@ -224,16 +224,22 @@ describe('Prune on a realistic household', () => {
     expect(await button('Apply strategy').isDisabled()).toBe(false);
   });
 
-  it('asks before Apply deletes the person\'s own scheduled payment; Cancel keeps it', async () => {
-    const own = await api.post<{ id: number }>('/bill_schedule', { bill_id: mastercardBill, effective_month: '2027-09', amount: 300 });
-    await button('Apply strategy').click();
-    const dialog = page.getByRole('alertdialog');
-    await dialog.locator('li').first().waitFor();
-    expect(await dialog.locator('li').allTextContents()).toEqual(['your $300.00 a month from September 2027 (Mastercard payment)']);
-    await dialog.getByRole('button', { name: 'Cancel' }).click();
-    await dialog.waitFor({ state: 'detached' });
-    expect(await api.get('/strategy')).toBeNull();
-    expect((await api.get<ScheduleEntry[]>('/bill_schedule/all')).some((e) => e.id === own.id)).toBe(true);
+  it('keeps the person\'s own scheduled payment through Apply and Clear', async () => {
+    const own = await api.post<ScheduleEntry>('/bill_schedule', { bill_id: mastercardBill, effective_month: '2027-09', amount: 300 });
+    const ownRows = async () => (await api.get<ScheduleEntry[]>('/bill_schedule/all')).filter((e) => e.source !== 'prune');
+    const before = await ownRows();
+    await api.post('/strategy/apply', { attack_order: [mastercard.id, storeCard.id], monthly_budget: 500 });
+    expect(await ownRows()).toEqual(before);
+    // September pays the plan's amount, for that month only, and the plan goes on from October.
+    const september = (await pruneRows()).filter((r) => r.bill_id === mastercardBill && r.effective_month === '2027-09-01');
+    expect(september).toEqual([expect.objectContaining({ amount: 425, one_month: 1 })]);
+    let projection = await api.post<Projection>('/projection', {});
+    expect(projection.months['2027-09-01'].bills_applied[String(mastercardBill)]).toBe(425);
+    await api.del('/strategy');
+    expect(await ownRows()).toEqual(before);
+    expect(await pruneRows()).toEqual([]);
+    projection = await api.post<Projection>('/projection', {});
+    expect(projection.months['2027-09-01'].bills_applied[String(mastercardBill)]).toBe(300);
     await api.del(`/bill_schedule/${own.id}`);
   });
 

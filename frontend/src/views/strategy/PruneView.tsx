@@ -11,7 +11,9 @@
 // budget instead. The recommendation follows the budget as typed. A shown
 // preview stays until the order or the budget changes, a reset, or a clear,
 // and Apply sends exactly the request that preview answered; it is offered
-// only when that would change what is stored.
+// only when that would change what is stored. Apply writes around the
+// person's own scheduled changes and deletes none, so it asks nothing; Clear
+// asks first, naming the plan's payments that go.
 //
 // Every payoff date shown (at current pace, the debt-free month, an applied
 // plan's timeline) is read from the projection the page holds, once one that
@@ -19,7 +21,6 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Api, type ApiError } from '../../api';
 import type { Account, Id, Projection, ScheduleEntry, StrategyPlan } from '../../answers';
-import { lossLines, scheduleLoss } from '../../cards/modeSwitch';
 import { plainError } from '../../format/errors';
 import { formatMoney } from '../../format/money';
 import { currentYearMonth, formatMonthLong, monthKeyOf, type YearMonth } from '../../format/months';
@@ -99,7 +100,6 @@ export function PruneView() {
   // Set once a plan is applied in this showing: the timeline then reads its
   // dates from the projection that includes the plan.
   const [appliedPlan, setAppliedPlan] = useState<StrategyPlan | null>(null);
-  const [asking, setAsking] = useState<string[] | null>(null);
   // The projection held when the plan was applied: it predates the plan.
   const projectionBeforeApply = useRef<Projection | null>(null);
   // The plan applied and stored, as far as this page knows it.
@@ -232,9 +232,9 @@ export function PruneView() {
   };
 
   const preview = async () => {
+    if (!budgetRead || budgetRead.reason !== null) return;
     setPreviewing(true);
     const version = orderVersion.current;
-    if (!budgetRead || budgetRead.reason !== null) return;
     const request = strategyRequest(shownIds, budgetRead);
     try {
       const plan = await Api.previewStrategy(request);
@@ -246,31 +246,8 @@ export function PruneView() {
     }
   };
 
-  // Applying clears the chosen cards' payment bills from this month on. When
-  // that deletes the person's own changes or statement amounts, they are
-  // told exactly which first; the earlier plan's payments it replaces are
-  // listed with them. Nothing of theirs going: no question.
-  const askBeforeApply = async () => {
-    if (!result) return;
-    let lines: string[] = [];
-    try {
-      const entries = await Api.getAllBillSchedules();
-      const cleared = new Set(result.request.attack_order.map((id) => byId.get(id)?.paymentBill.id));
-      const labels = new Map(bills.map((b) => [b.id, b.label]));
-      const loss = scheduleLoss(Array.isArray(entries) ? entries : [], monthKeyOf(current),
-        (e) => e.source === 'prune' || cleared.has(e.bill_id));
-      if (loss.own.length > 0 || loss.statement.length > 0) lines = lossLines(loss, (id) => labels.get(id));
-    } catch (error) {
-      notify(plainError(error), 'error');
-      return;
-    }
-    if (lines.length > 0) setAsking(lines);
-    else void apply();
-  };
-
   const apply = async () => {
     if (!result) return;
-    setAsking(null);
     setApplying(true);
     const version = orderVersion.current;
     projectionBeforeApply.current = projection;
@@ -436,7 +413,7 @@ export function PruneView() {
             Preview
           </Button>
           <Button
-            onClick={() => void askBeforeApply()}
+            onClick={() => void apply()}
             disabled={result === null || busy || shownIds.length === 0 || nothingToApply}
             title={nothingToApply ? 'This plan is the one applied: change the order or the budget first.' : undefined}
           >
@@ -460,19 +437,6 @@ export function PruneView() {
           confirmLabel="Clear strategy"
           onCancel={() => setAskingClear(null)}
           onConfirm={() => void clear()}
-        />
-      )}
-      {asking && (
-        <ConfirmDialog
-          message={(
-            <>
-              <p>Applying this plan deletes:</p>
-              <ul className="loss-list">{asking.map((line) => <li key={line}>{line}</li>)}</ul>
-              <p>Continue?</p>
-            </>
-          )}
-          onCancel={() => setAsking(null)}
-          onConfirm={() => void apply()}
         />
       )}
     </div>
