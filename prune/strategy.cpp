@@ -236,25 +236,18 @@ class PlanBook {
   // bill alone (its schedule, calendar and ticks, which are set aside), so
   // the household's other items stay out of this projection.
   void measure_charges(const std::vector<StrategyCard>& cards) {
-    ProjectionInputs model;
-    model.accounts = inputs_.accounts;
-    model.scenarios = inputs_.scenarios;
-    model.baseline_scenario_id = inputs_.baseline_scenario_id;
-    model.default_account_id = inputs_.default_account_id;
-    model.spending_totals = inputs_.spending_totals;
     std::set<Id> into_cards;
     for (const auto& card : cards) {
-      model.accounts.at(card.acct_id).current_balance = 1e15;
       for (Id bill : bills_into(card.acct_id)) into_cards.insert(bill);
     }
-    for (const Bill& b : inputs_.bills) {
-      if (!into_cards.contains(b.id)) continue;
-      model.bills.push_back(b);
-      if (auto it = inputs_.bill_changes.find(b.id); it != inputs_.bill_changes.end()) model.bill_changes.insert(*it);
-      if (auto it = inputs_.monthly_overrides.find(b.id); it != inputs_.monthly_overrides.end()) {
-        model.monthly_overrides.insert(*it);
-      }
-    }
+    ProjectionInputs model = inputs_;
+    std::erase_if(model.bills, [&](const Bill& b) { return !into_cards.contains(b.id); });
+    model.income_streams.clear();
+    model.one_time_income.clear();
+    model.one_time_expenses.clear();
+    model.one_time_transfers.clear();
+    model.completions.clear();
+    for (const auto& card : cards) model.accounts.at(card.acct_id).current_balance = 1e15;
     const ProjectionResult charges = run_projection(model, current_, horizon_end_, std::nullopt);
 
     for (const auto& card : cards) {
