@@ -223,7 +223,8 @@ TEST_F(Planner, TwoCardPlanCascadesTheFreedMinimum) {
 // to $90 from September and set $20 for November alone: the plan pays its
 // 250 in September for that month only and from October again; Bravo is paid
 // off in October, so from November Alpha takes the whole 400, but November
-// pays the person's $20 (the one month the plan does not pay its budget).
+// pays the person's $20 (the one month the plan does not pay its budget), as
+// February 2028 pays the $30 they set for it.
 TEST_F(Planner, ThePersonsOwnRowsOnAPaymentBillStay) {
   Card alpha = card("Alpha", 4000, 0.12, "fixed", 50);
   Card bravo = card("Bravo", 1200, 0, "fixed", 100);
@@ -231,6 +232,10 @@ TEST_F(Planner, ThePersonsOwnRowsOnAPaymentBillStay) {
   add_entry(db, alpha.bill, "2027-09-01", "set", "90");
   insert(db, "amount_changes", "item_type, item_id, effective_month, kind, value, source, one_month",
          fmt::format("'bill', {}, '2027-11-01', 'set', 20, 'user', 1", alpha.bill));
+  // February 2028: a change from then on and that month's own amount, both theirs.
+  add_entry(db, alpha.bill, "2028-02-01", "set", "95");
+  insert(db, "amount_changes", "item_type, item_id, effective_month, kind, value, source, one_month",
+         fmt::format("'bill', {}, '2028-02-01', 'set', 30, 'user', 1", alpha.bill));
   const std::string own = schedule();
 
   const StrategyPlan plan = apply({alpha, bravo}, 400);
@@ -242,7 +247,7 @@ TEST_F(Planner, ThePersonsOwnRowsOnAPaymentBillStay) {
   EXPECT_EQ(testing::lines(db, fmt::format("SELECT one_month FROM amount_changes WHERE item_id = {} AND "
                                            "effective_month = '2027-09-01' AND source = 'prune'", alpha.bill)),
             "1\n");
-  EXPECT_EQ(testing::lines(db, "SELECT COUNT(*) FROM amount_changes WHERE source <> 'prune'"), "3\n");
+  EXPECT_EQ(testing::lines(db, "SELECT COUNT(*) FROM amount_changes WHERE source <> 'prune'"), "5\n");
 
   auto inputs = load_inputs(db, m0, std::nullopt);
   ASSERT_TRUE(inputs);
@@ -256,6 +261,8 @@ TEST_F(Planner, ThePersonsOwnRowsOnAPaymentBillStay) {
   EXPECT_EQ(plan.payoff_months.at(bravo.acct), month(7));
   EXPECT_EQ(paid("2027-11-01"), 20.0);
   EXPECT_EQ(paid("2027-12-01"), 400.0);
+  EXPECT_EQ(paid("2028-02-01"), 30.0);
+  EXPECT_EQ(paid("2028-03-01"), 400.0);
 
   ASSERT_TRUE(clear_plan(db, month(0)));
   EXPECT_EQ(schedule(), own);
