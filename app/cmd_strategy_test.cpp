@@ -48,6 +48,8 @@ class StrategyCommands : public testing::CommandDbTest {
   std::string schedule() { return live_schedule(db); }
 };
 
+// Bravo's bill pays the person's 150 from this month (which the plan keeps):
+// Alpha is attacked with 400 - 150 = 250, Bravo clears in two months.
 TEST_F(StrategyCommands, PreviewAnswersThePlanAndLeavesTheFileUnchanged) {
   add_entry(db, bravo.bill, month_from_now(0), "set", "150");
   add_entry(db, alpha.bill, month_from_now(2), "set", "90", "prune");
@@ -56,14 +58,14 @@ TEST_F(StrategyCommands, PreviewAnswersThePlanAndLeavesTheFileUnchanged) {
   json plan = ok("strategy_preview", body({{"attack_order", {alpha.acct, bravo.acct}}, {"monthly_budget", 400}}));
   EXPECT_EQ(plan["monthly_budget"], 400.0);
   EXPECT_EQ(plan["schedule_entries"],
-            (json{{{"amount", 300.0}, {"bill_id", alpha.bill}, {"effective_month", month_from_now(0)},
+            (json{{{"amount", 250.0}, {"bill_id", alpha.bill}, {"effective_month", month_from_now(0)},
                    {"label", "Prune: attack payment"}},
-                  {{"amount", 400.0}, {"bill_id", alpha.bill}, {"effective_month", month_from_now(3)},
+                  {{"amount", 400.0}, {"bill_id", alpha.bill}, {"effective_month", month_from_now(2)},
                    {"label", "Cascade: Bravo paid off"}}}));
   EXPECT_EQ(plan["attack_order"][0]["payoff_month"], month_from_now(5));
-  EXPECT_EQ(plan["attack_order"][1]["payoff_month"], month_from_now(2));
+  EXPECT_EQ(plan["attack_order"][1]["payoff_month"], month_from_now(1));
   EXPECT_EQ(plan["debt_free_month"], month_from_now(5));
-  EXPECT_EQ(plan["total_interest"], 74.43);
+  EXPECT_EQ(plan["total_interest"], 75.98);
 
   EXPECT_EQ(file_bytes(path), before);
   EXPECT_EQ(count("strategy_config"), 0);
@@ -146,6 +148,8 @@ TEST_F(StrategyCommands, RefusedBodiesWriteNothing) {
   EXPECT_EQ(count("strategy_config"), 0);
 }
 
+// Bravo's bill pays the person's 150 from this month, which the plan leaves
+// in place: the minimums are Alpha's 50 and that 150.
 TEST_F(StrategyCommands, BudgetDefaultsToTheMinimumsAndIsRefusedBelowThem) {
   add_entry(db, bravo.bill, month_from_now(0), "set", "150");
   const std::string before = schedule();
@@ -153,18 +157,19 @@ TEST_F(StrategyCommands, BudgetDefaultsToTheMinimumsAndIsRefusedBelowThem) {
   EXPECT_EQ(testing::code_and_detail(refused.value),
             (json{{"code", "budget_below_minimum"},
                   {"detail", "strategy_apply: invalid: monthly budget $0.00 is below the cards' combined minimum "
-                             "payments $150.00"}}));
+                             "payments $200.00"}}));
   EXPECT_EQ(schedule(), before);
   EXPECT_EQ(count("strategy_config"), 0);
 
   for (const json& budget : {json(nullptr), json("300")}) {
     json plan = ok("strategy_apply", body({{"attack_order", {alpha.acct, bravo.acct}}, {"monthly_budget", budget}}));
-    EXPECT_EQ(plan["monthly_budget"], 150.0) << budget;
+    EXPECT_EQ(plan["monthly_budget"], 200.0) << budget;
     EXPECT_EQ(plan["schedule_entries"][0]["amount"], 50.0) << budget;
-    EXPECT_EQ(ok("get_strategy_config")["monthly_budget"], 150.0) << budget;
+    EXPECT_EQ(ok("get_strategy_config")["monthly_budget"], 200.0) << budget;
+    EXPECT_NE(schedule().find(" set 150.0 user"), std::string::npos) << budget;
   }
   json plan = ok("strategy_preview", body({{"attack_order", {alpha.acct, bravo.acct}}}));
-  EXPECT_EQ(plan["monthly_budget"], 150.0);
+  EXPECT_EQ(plan["monthly_budget"], 200.0);
 }
 
 TEST_F(StrategyCommands, ConfigReadsWhateverTheRowHolds) {

@@ -13,6 +13,11 @@
 // its three steps on the same file and span: reading the model (a read-only
 // opening with its version check, then the loaders), the engine, and the
 // document written as text.
+//
+// BM_StrategyPreviewCommand is Prune's preview of the household's first four
+// cards in minimum or fixed mode, without a budget (the page's first ask):
+// the planner's loading and projections on top of the read-write opening and
+// the rollback. Scale 16 holds about 1,000 bills, scale 78 about 5,000.
 #include "answers/projection_json.h"
 #include "app/context.h"
 #include "app/dispatch.h"
@@ -55,6 +60,23 @@ BENCHMARK(BM_GetSettingsCommand)->Unit(benchmark::kMicrosecond);
 
 void BM_ListBillsCommand(benchmark::State& state) { run_command(state, "list_bills", json::object()); }
 BENCHMARK(BM_ListBillsCommand)->Unit(benchmark::kMicrosecond);
+
+// The first four active cards that can be planned (minimum or fixed mode), in
+// the account list's order.
+json plannable_cards() {
+  json ids = json::array();
+  for (const json& a : dispatch("list_accounts", json::object()).json()) {
+    const std::string mode = a.value("cc_payment_type", json()).is_string() ? a["cc_payment_type"].get<std::string>() : "";
+    if (a["type"] == "credit_card" && a["is_active"] == 1 && (mode == "minimum" || mode == "fixed") && ids.size() < 4)
+      ids.push_back(a["id"]);
+  }
+  return ids;
+}
+
+void BM_StrategyPreviewCommand(benchmark::State& state) {
+  run_command(state, "strategy_preview", {{"body", {{"attack_order", plannable_cards()}, {"monthly_budget", nullptr}}}});
+}
+BENCHMARK(BM_StrategyPreviewCommand)->Unit(benchmark::kMillisecond);
 
 // The file `project` reads (TILLORA_DB, left pointing at the seeded file),
 // the span it covers with an empty request (this month to January of the

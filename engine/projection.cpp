@@ -52,7 +52,7 @@ class Projector {
     balances_.reserve(in.accounts.size());
     for (const auto& [id, account] : in.accounts)
       balances_.insert_or_assign(id, account.is_debt() ? -std::fabs(account.current_balance) : account.current_balance);
-    fallback_ = find_fallback();
+    fallback_ = fallback_account(in);
     for (const OneTimeIncome& item : in.one_time_income) income_by_month_[item.planned_month].push_back(&item);
     for (const OneTimeExpense& item : in.one_time_expenses) expenses_by_month_[item.planned_month].push_back(&item);
     for (const OneTimeTransfer& item : in.one_time_transfers) transfers_by_month_[item.planned_month].push_back(&item);
@@ -156,15 +156,6 @@ class Projector {
     std::vector<Id> bills_paying_into;  // bills whose pay-to account this is
   };
 
-  // The default account when it is active, else the lowest-id checking
-  // account, else the lowest-id account of any type.
-  std::optional<Id> find_fallback() const {
-    if (in_.default_account_id && in_.accounts.contains(*in_.default_account_id)) return in_.default_account_id;
-    for (const auto& [id, account] : in_.accounts)
-      if (has_type(account, account_type::checking)) return id;
-    if (!in_.accounts.empty()) return in_.accounts.begin()->first;
-    return std::nullopt;
-  }
 
   // An item's own account when its reference is set, else the fallback.
   std::optional<Id> account_for(const std::optional<Id>& ref) const {
@@ -429,6 +420,14 @@ class Projector {
 };
 
 }  // namespace
+
+std::optional<Id> fallback_account(const ProjectionInputs& inputs) {
+  if (inputs.default_account_id && inputs.accounts.contains(*inputs.default_account_id)) return inputs.default_account_id;
+  for (const auto& [id, account] : inputs.accounts)
+    if (has_type(account, account_type::checking)) return id;
+  if (!inputs.accounts.empty()) return inputs.accounts.begin()->first;
+  return std::nullopt;
+}
 
 std::optional<PaymentMode> payment_mode_of_account(const Account& account) {
   return payment_mode_of(account.type, account.cc_payment_type, account.loc_payment_type);

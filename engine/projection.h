@@ -29,6 +29,12 @@ namespace tillora {
 // (a card in "fixed" or without a type, a credit line in "fixed", ...).
 std::optional<PaymentMode> payment_mode_of_account(const Account& account);
 
+// The account that pays or receives for an item without an account of its
+// own (and pays a bill set to be paid from a card): the default account when
+// it is active, else the lowest-id checking account, else the lowest-id
+// account of any type; none without accounts.
+std::optional<Id> fallback_account(const ProjectionInputs& inputs);
+
 
 // Amounts by id, unique ids in ascending order, read like a std::map<Id, double>.
 //

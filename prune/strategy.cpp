@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include "db-loader/readers.h"
 #include "db-writer/bill_schedule.h"
 #include "db-writer/transaction.h"
+#include "engine/calendar.h"
 #include "engine/debt_payment.h"
 #include "rows/row_reader.h"
 #include "schema/load_error.h"
@@ -24,12 +26,15 @@ constexpr std::string_view kCardSql =
     "SELECT name, COALESCE(current_balance, 0.0), COALESCE(interest_rate, 0.0), COALESCE(cc_payment_type, 'full') "
     "FROM accounts WHERE id = ?1 AND type = 'credit_card' AND is_active = 1";
 
-// Only a live bill may carry the live plan: a what-if bill into the card,
-// however large, belongs to its sandbox. Equal amounts go to the older bill so
-// the choice does not depend on the query plan.
+// The card's own payment bill (the card is its parent), when it is live,
+// active and user-made; otherwise, as for a card paid only by bills the person
+// added, the largest such bill paying into it. Only a live bill may carry the
+// live plan: a what-if bill into the card, however large, belongs to its
+// sandbox. Equal amounts go to the older bill so the choice does not depend on
+// the query plan.
 constexpr std::string_view kPaymentBillSql =
     "SELECT id, default_amount FROM bills WHERE pay_to_account_id = ?1 AND is_active = 1 AND is_auto_generated = 0 "
-    "AND sandbox_session_id IS NULL ORDER BY default_amount DESC, id LIMIT 1";
+    "AND sandbox_session_id IS NULL ORDER BY parent_account_id IS ?1 DESC, default_amount DESC, id LIMIT 1";
 
 // max where a NaN operand yields the other operand.
 double larger(double a, double b) {
@@ -70,12 +75,13 @@ std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t
     const double b = account->balance;
     const double interest = (card.rate / 12.0) * b;
     card.min_payment = round_cents_even(minimum_payment_unrounded(b, interest));
+    card.mode_minimum = card.min_payment;
   }
   return card;
 }
 
-// The live model on the planner's connection, so it sees the plan rows
-// written so far.
+// The live model on the planner's connection, read once the earlier plans
+// are cleared; the planner adds its own entries to it as it writes them.
 WriteResult<ProjectionInputs> load_model(const sqlite::Connection& db, Month current) {
   auto inputs = load_inputs(db, current, std::nullopt);
   if (!inputs) {
@@ -93,56 +99,318 @@ std::map<std::int64_t, std::vector<Id>> bills_paying_into(const ProjectionInputs
   return into;
 }
 
-// A projection over the planner's horizon, with the bills paying into each
-// account of the model it ran on.
-struct Projected {
-  ProjectionResult result;
-  std::map<std::int64_t, std::vector<Id>> bills_into;
-};
-
-WriteResult<Projected> project(const sqlite::Connection& db, Month current, Month horizon_end) {
-  auto inputs = load_model(db, current);
-  if (!inputs) return std::unexpected(inputs.error());
-  return Projected{run_projection(*inputs, current, horizon_end, std::nullopt), bills_paying_into(*inputs)};
+double paid_by(const MonthProjection& mp, Id bill) {
+  auto it = mp.bills_applied.find(bill);
+  return it == mp.bills_applied.end() ? 0.0 : it->second;
 }
 
-// Each card's minimum: what every bill paying into it pays in the current
-// month as things stand once earlier plans are cleared. Ticks are set aside:
-// a payment already made this month is still part of what the card is paid
-// each month.
-WriteResult<std::vector<StrategyCard>> count_minimums(const sqlite::Connection& db,
-                                                     const std::vector<StrategyCard>& cards, Month current) {
-  auto inputs = load_model(db, current);
-  if (!inputs) return std::unexpected(inputs.error());
-  inputs->completions.clear();
-  const ProjectionResult result = run_projection(*inputs, current, current, std::nullopt);
-  const auto into = bills_paying_into(*inputs);
-  std::vector<StrategyCard> counted = cards;
-  if (result.months.empty()) return counted;
-  const IdAmounts& paid = result.months.begin()->second.bills_applied;
-  auto paid_by = [&](Id bill) { return paid.contains(bill) ? paid.at(bill) : 0.0; };
-  for (StrategyCard& card : counted) {
-    double all = 0.0;
-    card.held.clear();
-    if (auto bills = into.find(card.acct_id); bills != into.end()) {
-      for (Id bill : bills->second) {
-        all += paid_by(bill);
-        if (card.payment_computed && paid.contains(bill)) card.held.emplace_back(bill, round_cents_even(paid_by(bill)));
+Month plus_months(Month m, int n) {
+  return std::chrono::year_month_day{(std::chrono::year_month{m.year(), m.month()} + std::chrono::months{n}) /
+                                     std::chrono::day{1}};
+}
+
+const std::vector<std::int64_t> kNoBills;
+
+// The person's own rows (and statement amounts) on the cards' payment bills
+// from `month` on, as (bill, month text, for that month only): the plan never
+// writes over one of these.
+using RowKeys = std::set<std::tuple<std::int64_t, std::string, bool>>;
+
+WriteResult<RowKeys> persons_rows(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
+                                  const std::string& month) {
+  RowKeys keys;
+  for (const auto& card : cards) {
+    auto ok = each_row(db,
+                       "SELECT effective_month, one_month FROM amount_changes WHERE item_type = 'bill' AND "
+                       "item_id = ?1 AND sandbox_session_id IS NULL AND effective_month >= ?2 AND "
+                       "source NOT IN ('prune', 'system')",
+                       {card.bill_id, month},
+                       [&](Cols& c) { keys.emplace(card.bill_id, c.text(0), c.integer(1) != 0); });
+    if (!ok) return std::unexpected(database_error(ok.error()));
+  }
+  return keys;
+}
+
+// What moves the cards' balances, and nothing else of the household: every
+// account (so the fallback account and each bill's payer are the same), the
+// scenarios, the ticks, and the items that pay into or out of a card (an item
+// without an account of its own counts when the fallback account is a card).
+// A card's balance in a projection depends on these alone, so projecting them
+// gives the cards' months as the whole household's projection does, at the
+// cost of the cards' items instead of every bill's.
+ProjectionInputs cards_model(ProjectionInputs&& all, const std::set<std::int64_t>& cards) {
+  const std::optional<Id> fallback = fallback_account(all);
+  // With a card as the fallback every item without an account would move it.
+  if (fallback && cards.contains(*fallback)) return std::move(all);
+  auto touches = [&](const std::optional<Id>& ref) { return account_ref_set(ref) && cards.contains(*ref); };
+
+  ProjectionInputs model;
+  model.accounts = std::move(all.accounts);
+  model.scenarios = std::move(all.scenarios);
+  model.baseline_scenario_id = all.baseline_scenario_id;
+  model.scenario_switches = std::move(all.scenario_switches);
+  model.completions = std::move(all.completions);
+  model.default_account_id = all.default_account_id;
+  model.spending_totals = std::move(all.spending_totals);
+  for (IncomeStream& s : all.income_streams) {
+    if (!touches(s.deposit_account_id)) continue;
+    if (auto it = all.income_changes.find(s.id); it != all.income_changes.end()) model.income_changes.insert(*it);
+    model.income_streams.push_back(std::move(s));
+  }
+  for (Bill& b : all.bills) {
+    if (!touches(b.pay_to_account_id)) continue;
+    if (auto it = all.bill_changes.find(b.id); it != all.bill_changes.end()) model.bill_changes.insert(*it);
+    if (auto it = all.monthly_overrides.find(b.id); it != all.monthly_overrides.end()) model.monthly_overrides.insert(*it);
+    model.bills.push_back(std::move(b));
+  }
+  for (auto& i : all.one_time_income) {
+    if (touches(i.deposit_account_id)) model.one_time_income.push_back(std::move(i));
+  }
+  for (auto& e : all.one_time_expenses) {
+    if (touches(e.pay_from_account_id)) model.one_time_expenses.push_back(std::move(e));
+  }
+  for (auto& t : all.one_time_transfers) {
+    if (touches(t.from_account_id) || touches(t.to_account_id)) model.one_time_transfers.push_back(std::move(t));
+  }
+  return model;
+}
+
+// The plan as it is built: its entries, kept in the model the planner projects
+// (as the stored rows would load) and written to the database at the end.
+//
+// A card's share of the budget is what every bill paying into it pays in a
+// month. Its payment bill carries the share less what the card's other bills
+// pay that month, so whatever those do (run quarterly, follow the seasons,
+// escalate, change by schedule, end) the card receives its share every month
+// until it is paid off. What the other bills pay comes from one projection in
+// which no planned card can be paid off (`charges`), since a payoff would stop
+// them being paid, not change what they charge.
+class PlanBook {
+ public:
+  PlanBook(ProjectionInputs& inputs, Month current, Month horizon_end, RowKeys persons)
+      : inputs_(inputs), current_(current), horizon_end_(horizon_end), into_(bills_paying_into(inputs)),
+        months_(months_between(current, horizon_end) + 1), persons_(std::move(persons)) {}
+
+  const std::vector<std::int64_t>& bills_into(std::int64_t acct) const {
+    auto it = into_.find(acct);
+    return it == into_.end() ? kNoBills : it->second;
+  }
+
+  // Each card's minimum: what every bill paying into it pays in the current
+  // month as things stand once earlier plans are cleared. Ticks are set
+  // aside: a payment already made this month is still part of what the card
+  // is paid each month.
+  void count_minimums(std::vector<StrategyCard>& cards) {
+    const MonthProjection month0 = first_month_without_ticks(current_);
+    for (StrategyCard& card : cards) {
+      double all = 0.0;
+      for (Id bill : bills_into(card.acct_id)) all += paid_by(month0, bill);
+      card.min_payment = round_cents_even(all);
+    }
+    month0_ = month0;
+  }
+
+  // Minimum mode works each bill's payment out from the balance, so it would
+  // fall as the balance does and leave part of the budget unpaid. A bill of
+  // such a card other than the payment bills (which carry the plan) and
+  // paying the mode's figure is held at what it pays now (when it does not
+  // fall due this month: at the card's minimum now).
+  void hold_computed_payments(const std::vector<StrategyCard>& cards) {
+    std::set<std::int64_t> payment_bills;
+    for (const auto& card : cards) payment_bills.insert(card.bill_id);
+    for (const auto& card : cards) {
+      if (!card.payment_computed) continue;
+      const MonthProjection& now = month0_;
+      for (Id bill_id : bills_into(card.acct_id)) {
+        if (payment_bills.contains(bill_id) || has_base_entry(bill_id, current_) || !follows_mode(bill_id)) continue;
+        const double amount = now.bills_applied.contains(bill_id) ? round_cents_even(paid_by(now, bill_id))
+                                                                  : card.mode_minimum;
+        add(PlanEntry{month_key(current_), "Prune: minimum payment held", bill_id, amount});
       }
     }
-    card.min_payment = round_cents_even(all);
-    card.other_payments = round_cents_even(all - paid_by(card.bill_id));
   }
-  return counted;
-}
 
-WriteResult<void> write_entry(const sqlite::Connection& db, StrategyPlan& plan, PlanEntry entry) {
-  auto done = bill_schedule::upsert_entry(db, entry.bill_id, entry.effective_month, entry.amount, entry.label,
-                                          bill_schedule::ScheduleSource::Prune, false);
-  if (!done) return done;
-  plan.schedule_entries.push_back(std::move(entry));
-  return {};
-}
+  // What the planned cards' other bills pay, and their payment bills would pay
+  // on their own, each month of the horizon, projected with every planned card
+  // owing more than it could ever be paid. What a bill charges depends on the
+  // bill alone (its schedule, calendar and ticks, which are set aside), so
+  // the household's other items stay out of this projection.
+  void measure_charges(const std::vector<StrategyCard>& cards) {
+    std::set<Id> into_cards;
+    for (const auto& card : cards) {
+      for (Id bill : bills_into(card.acct_id)) into_cards.insert(bill);
+    }
+    ProjectionInputs model = inputs_;
+    std::erase_if(model.bills, [&](const Bill& b) { return !into_cards.contains(b.id); });
+    model.income_streams.clear();
+    model.one_time_income.clear();
+    model.one_time_expenses.clear();
+    model.one_time_transfers.clear();
+    model.completions.clear();
+    for (const auto& card : cards) model.accounts.at(card.acct_id).current_balance = 1e15;
+    const ProjectionResult charges = run_projection(model, current_, horizon_end_, std::nullopt);
+
+    for (const auto& card : cards) {
+      auto& others = others_[card.acct_id];
+      auto& own = own_[card.bill_id];
+      others.assign(months_, 0.0);
+      own.assign(months_, std::nullopt);
+      for (const auto& [month, mp] : charges.months) {
+        const int k = months_between(current_, month);
+        for (Id bill : bills_into(card.acct_id)) {
+          if (bill != card.bill_id) others[k] += paid_by(mp, bill);
+        }
+        if (mp.bills_applied.contains(card.bill_id)) own[k] = paid_by(mp, card.bill_id);
+      }
+    }
+  }
+
+  // From `from` on, the card's payment bill pays `share` less what its other
+  // bills pay in each month (nothing when they pay the share or more). An
+  // entry is written where the bill would pay anything else, and at `from`
+  // itself when `marked` (the attack card's and each cascade's first entry,
+  // so the plan shows where the money moves). A month the bill does not run
+  // (not due, ended or stopped) gets nothing.
+  void pay_share(const StrategyCard& card, Month from, double share, const std::string& label, bool marked) {
+    drop_from(card.bill_id, from);
+    const Bill* payment = bill(card.bill_id);
+    if (payment == nullptr) return;
+    const auto& others = others_.at(card.acct_id);
+    const auto& runs = own_.at(card.bill_id);
+    const int first = months_between(current_, from);
+    for (int k = first; k < months_; ++k) {
+      if (!runs[k]) continue;
+      const Month month = plus_months(current_, k);
+      const double amount = round_cents_even(std::max(0.0, share - others[k]));
+      const BillAmount now = bill_amount_for_month(*payment, month, inputs_.monthly_overrides, inputs_.bill_changes);
+      const bool computed = now.status == BillAmountStatus::Normal && card.payment_computed;
+      const bool unchanged = !computed && now.status != BillAmountStatus::Stopped &&
+                             std::llround(now.amount * 100.0) == std::llround(amount * 100.0);
+      if (unchanged && !(marked && k == first)) continue;
+      const std::string key = month_key(month);
+      // The person's own change at the month stays: the plan's amount holds
+      // there for that month only, and not at all where they set that month.
+      const bool theirs = persons_.contains({card.bill_id, key, false});
+      if (theirs && persons_.contains({card.bill_id, key, true})) continue;
+      add(PlanEntry{key, label, card.bill_id, amount, theirs});
+    }
+  }
+
+  // A card's entries after the month it is paid off change nothing it is paid.
+  void trim_after(const StrategyCard& card, const std::string& payoff) {
+    const Month after = next_month(month_of(payoff));
+    drop_from(card.bill_id, after);
+  }
+
+  ProjectionResult project(Month end) const { return run_projection(inputs_, current_, end, std::nullopt); }
+
+  // The entries in month order, each month's in the order they were made.
+  std::vector<PlanEntry> entries() const {
+    std::vector<PlanEntry> out;
+    for (const auto& [bill, list] : entries_) out.insert(out.end(), list.begin(), list.end());
+    std::stable_sort(out.begin(), out.end(), [&](const PlanEntry& a, const PlanEntry& b) {
+      if (a.effective_month != b.effective_month) return a.effective_month < b.effective_month;
+      return sequence_.at(key(a)) < sequence_.at(key(b));
+    });
+    return out;
+  }
+
+  WriteResult<void> store(const sqlite::Connection& db) const {
+    for (const PlanEntry& e : entries()) {
+      auto done = bill_schedule::upsert_entry(db, e.bill_id, e.effective_month, e.amount, e.label,
+                                              bill_schedule::ScheduleSource::Prune, e.one_month);
+      if (!done) return done;
+    }
+    return {};
+  }
+
+  // The month of a "YYYY-MM-01" text the planner wrote.
+  static Month month_of(const std::string& key) { return parse_ymd(key).value_or(Month{}); }
+
+ private:
+  static std::tuple<std::int64_t, std::string, bool> key(const PlanEntry& e) {
+    return {e.bill_id, e.effective_month, e.one_month};
+  }
+
+  MonthProjection first_month_without_ticks(Month month) {
+    auto ticks = std::exchange(inputs_.completions, {});
+    ProjectionResult result = run_projection(inputs_, month, month, std::nullopt);
+    inputs_.completions = std::move(ticks);
+    return result.months.empty() ? MonthProjection{} : std::move(result.months.begin()->second);
+  }
+
+  const Bill* bill(Id id) const {
+    for (const Bill& b : inputs_.bills) {
+      if (b.id == id) return &b;
+    }
+    return nullptr;
+  }
+
+  // Whether the bill's amount now is the card's payment mode's, not a set one.
+  bool follows_mode(Id id) const {
+    const Bill* b = bill(id);
+    return b != nullptr &&
+           bill_amount_for_month(*b, current_, inputs_.monthly_overrides, inputs_.bill_changes).status ==
+               BillAmountStatus::Normal;
+  }
+
+  bool has_base_entry(Id bill, Month month) const {
+    auto it = inputs_.bill_changes.find(bill);
+    if (it == inputs_.bill_changes.end()) return false;
+    return std::ranges::any_of(it->second,
+                               [&](const AmountChange& c) { return !c.one_month && c.effective_month == month; });
+  }
+
+  // As the schedule writes it: an entry for a bill, month and kind (base or
+  // that month only) replaces the row there (a terminator the clearing left;
+  // never one of the person's), and the bill's entries stay in month order.
+  void add(PlanEntry entry) {
+    const Month month = month_of(entry.effective_month);
+    auto& changes = inputs_.bill_changes[entry.bill_id];
+    const AmountChange change{month, AmountChangeKind::set, entry.amount, entry.one_month};
+    auto same = std::ranges::find_if(changes, [&](const AmountChange& c) {
+      return c.one_month == entry.one_month && c.effective_month == month;
+    });
+    if (same != changes.end()) {
+      *same = change;
+    } else {
+      auto at = std::ranges::upper_bound(changes, month, {}, &AmountChange::effective_month);
+      changes.insert(at, change);
+    }
+    sequence_.emplace(key(entry), next_sequence_++);
+    entries_[entry.bill_id].push_back(std::move(entry));
+  }
+
+  // The plan's entries for the bill from `month` on go; the person's stay.
+  void drop_from(std::int64_t bill, Month month) {
+    auto it = entries_.find(bill);
+    if (it == entries_.end()) return;
+    const std::string from = month_key(month);
+    std::set<std::pair<Month, bool>> dropped;
+    std::erase_if(it->second, [&](const PlanEntry& e) {
+      if (e.effective_month < from) return false;
+      dropped.emplace(month_of(e.effective_month), e.one_month);
+      sequence_.erase(key(e));
+      return true;
+    });
+    std::erase_if(inputs_.bill_changes[bill], [&](const AmountChange& c) {
+      return dropped.contains({c.effective_month, c.one_month});
+    });
+  }
+
+  ProjectionInputs& inputs_;
+  Month current_;
+  Month horizon_end_;
+  std::map<std::int64_t, std::vector<Id>> into_;
+  int months_;
+  MonthProjection month0_;  // the current month without ticks
+  std::map<std::int64_t, std::vector<double>> others_;               // card -> month offset -> other bills' pay
+  std::map<std::int64_t, std::vector<std::optional<double>>> own_;   // payment bill -> month offset -> its own pay, if it runs
+  std::map<std::int64_t, std::vector<PlanEntry>> entries_;          // bill -> the plan's entries, by month
+  RowKeys persons_;  // the person's own rows on the payment bills, never written over
+  std::map<std::tuple<std::int64_t, std::string, bool>, int> sequence_;
+  int next_sequence_ = 0;
+};
 
 std::vector<std::int64_t> ids_of(const std::vector<StrategyCard>& cards) {
   std::vector<std::int64_t> ids;
@@ -157,26 +425,38 @@ std::vector<std::int64_t> ids_of(const std::vector<StrategyCard>& cards) {
 // plus a month's interest, and then owes nothing, so no interest is added).
 // Whatever else pays into or draws on a card (transfers, charges) is not
 // interest.
-double total_interest(const std::vector<StrategyCard>& cards, const Projected& p) {
+double total_interest(const std::vector<StrategyCard>& cards, const PlanBook& book, const ProjectionResult& result) {
   double total = 0.0;
   for (const auto& card : cards) {
-    const auto bills = p.bills_into.find(card.acct_id);
+    const auto& bills = book.bills_into(card.acct_id);
     double owed = std::fabs(card.balance);
     double interest = 0.0;
-    for (const auto& [month, mp] : p.result.months) {
+    for (const auto& [month, mp] : result.months) {
       if (auto it = mp.interest_charged.find(card.acct_id); it != mp.interest_charged.end()) interest -= it->second;
       double paid = 0.0;
-      if (bills != p.bills_into.end()) {
-        for (Id bill : bills->second) {
-          if (auto it = mp.bills_applied.find(bill); it != mp.bills_applied.end()) paid += it->second;
-        }
-      }
+      for (Id bill : bills) paid += paid_by(mp, bill);
       if (owed > 0.0 && paid > owed) interest += paid - owed;
       if (auto it = mp.account_balances.find(card.acct_id); it != mp.account_balances.end()) owed = larger(0.0, -it->second);
     }
     total += larger(0.0, interest);
   }
   return round_cents_even(total);
+}
+
+// The last month anything besides the bills moves one of the cards' balances
+// (a one-time item or transfer), or none.
+std::optional<Month> last_one_time_touch(const ProjectionInputs& inputs, const std::set<std::int64_t>& cards) {
+  std::optional<Month> last;
+  auto touch = [&](const std::optional<Id>& acct, Month month) {
+    if (acct && cards.contains(*acct) && (!last || *last < month)) last = month;
+  };
+  for (const auto& i : inputs.one_time_income) touch(i.deposit_account_id, i.planned_month);
+  for (const auto& e : inputs.one_time_expenses) touch(e.pay_from_account_id, e.planned_month);
+  for (const auto& t : inputs.one_time_transfers) {
+    touch(t.from_account_id, t.planned_month);
+    touch(t.to_account_id, t.planned_month);
+  }
+  return last;
 }
 
 }  // namespace
@@ -217,16 +497,21 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
   const std::string month = month_key(current);
   const Month horizon_end{current.year() + std::chrono::years{30}, std::chrono::January, std::chrono::day{1}};
 
-  // Earlier plans and the cards' own schedules give way from this month on.
+  // Earlier plans give way from this month on; the person's rows stay.
   if (auto r = bill_schedule::clear_prune_entries_from(db, month); !r) return std::unexpected(r.error());
-  for (const auto& card : loaded) {
-    if (auto r = bill_schedule::clear_from(db, card.bill_id, month); !r) return std::unexpected(r.error());
-  }
+  auto own_rows = persons_rows(db, loaded, month);
+  if (!own_rows) return std::unexpected(own_rows.error());
+
+  // The household is read once; the plan's entries join it as they are made.
+  const std::set<std::int64_t> card_ids(all_ids.begin(), all_ids.end());
+  auto loaded_model = load_model(db, current);
+  if (!loaded_model) return std::unexpected(loaded_model.error());
+  ProjectionInputs model = cards_model(std::move(*loaded_model), card_ids);
+  PlanBook book(model, current, horizon_end, std::move(*own_rows));
 
   StrategyPlan plan;
-  auto counted = count_minimums(db, loaded, current);
-  if (!counted) return std::unexpected(counted.error());
-  plan.cards = std::move(*counted);
+  plan.cards = loaded;
+  book.count_minimums(plan.cards);
   const std::vector<StrategyCard>& cards = plan.cards;
 
   double minimums = 0.0;
@@ -239,25 +524,37 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
         fmt::format("monthly budget ${:.2f} is below the cards' combined minimum payments ${:.2f}", budget, minimums)});
   }
 
-  // The payment bill carries the card's share less what its other bills pay.
-  PlanEntry attack{month, "Prune: attack payment", cards.front().bill_id,
-                   round_cents_even(budget - (minimums - cards.front().min_payment) - cards.front().other_payments)};
-  if (auto r = write_entry(db, plan, std::move(attack)); !r) return std::unexpected(r.error());
-  // Computed payments would fall with the balances and leave part of the budget unpaid.
-  for (const auto& card : cards) {
-    for (const auto& [bill, amount] : card.held) {
-      if (bill == cards.front().bill_id) continue;
-      if (auto r = write_entry(db, plan, PlanEntry{month, "Prune: minimum payment held", bill, amount}); !r) {
-        return std::unexpected(r.error());
-      }
-    }
+  book.hold_computed_payments(cards);
+  book.measure_charges(cards);
+  // The attack card takes the budget less the other cards' minimums; every
+  // other card its minimum.
+  book.pay_share(cards.front(), current, budget - (minimums - cards.front().min_payment), "Prune: attack payment", true);
+  for (std::size_t i = 1; i < cards.size(); ++i) {
+    book.pay_share(cards[i], current, cards[i].min_payment, "Prune: minimum payment held", false);
   }
+
+  // How far a projection must run: to the horizon's end until every card's
+  // payoff is known; after that a cascade only brings payoffs forward, so to
+  // the last one known (or to anything else moving a card's balance later).
+  const std::optional<Month> touched = last_one_time_touch(model, card_ids);
+  std::map<std::int64_t, std::string> known;
+  auto projection_end = [&]() {
+    std::string last;
+    for (std::int64_t id : all_ids) {
+      auto it = known.find(id);
+      if (it == known.end()) return horizon_end;
+      last = std::max(last, it->second);
+    }
+    Month end = PlanBook::month_of(last);
+    if (touched && end < *touched) end = *touched;
+    return std::min(end, horizon_end);
+  };
 
   std::vector<StrategyCard> remaining = cards;
   while (remaining.size() >= 2) {
-    auto projected = project(db, current, horizon_end);
-    if (!projected) return std::unexpected(projected.error());
-    const auto paid_months = payoff_months(ids_of(remaining), projected->result);
+    const ProjectionResult projected = book.project(projection_end());
+    const auto paid_months = payoff_months(ids_of(remaining), projected);
+    for (const auto& [id, when] : paid_months) known[id] = when;
 
     std::vector<const StrategyCard*> paid;
     for (const auto& card : remaining) {
@@ -271,17 +568,20 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
     const StrategyCard done = *paid.front();
     std::erase_if(remaining, [&](const StrategyCard& c) { return c.acct_id == done.acct_id; });
 
-    double others = remaining.front().other_payments;
+    double others = 0.0;
     for (std::size_t i = 1; i < remaining.size(); ++i) others += remaining[i].min_payment;
-    PlanEntry cascade{next_month_key(paid_months.at(done.acct_id)), fmt::format("Cascade: {} paid off", done.name),
-                      remaining.front().bill_id, round_cents_even(budget - others)};
-    if (auto r = write_entry(db, plan, std::move(cascade)); !r) return std::unexpected(r.error());
+    book.pay_share(remaining.front(), next_month(PlanBook::month_of(paid_months.at(done.acct_id))),
+                   budget - others, fmt::format("Cascade: {} paid off", done.name), true);
   }
 
-  auto final_projection = project(db, current, horizon_end);
-  if (!final_projection) return std::unexpected(final_projection.error());
-  plan.payoff_months = payoff_months(all_ids, final_projection->result);
-  plan.total_interest = total_interest(cards, *final_projection);
+  ProjectionResult final_projection = book.project(projection_end());
+  plan.payoff_months = payoff_months(all_ids, final_projection);
+  for (const auto& card : cards) {
+    if (auto it = plan.payoff_months.find(card.acct_id); it != plan.payoff_months.end()) book.trim_after(card, it->second);
+  }
+  plan.total_interest = total_interest(cards, book, final_projection);
+  plan.schedule_entries = book.entries();
+  if (auto r = book.store(db); !r) return std::unexpected(r.error());
   return plan;
 }
 

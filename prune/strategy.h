@@ -8,19 +8,30 @@
 // month after the payoff). Payoff months come from projecting the stored data,
 // plan entries included.
 //
-// A card may be paid by several bills: its payment bill, which carries the
-// plan, and any other bill paying into it, which keeps running. A card's
-// minimum is what all of them pay in the current month with no plan, and the
-// payment bill's entry is its share of the budget less what the other bills
-// pay, so the budget is what the plan pays into the cards each month.
+// A card may be paid by several bills: its own payment bill, which carries
+// the plan, and any other bill paying into it, which keeps running as the
+// person set it. The person's own schedule rows (and statement amounts) are
+// never changed or removed: where one stands on a payment bill the plan writes
+// around it (that month only, then from the next month), and a month the
+// person set for that month only pays what they set. A card's minimum is what all of them pay in the current
+// month with no plan. Each month until the card is paid off its payment bill
+// pays the card's share of the budget less what the other bills pay that
+// month (entries where that changes), so the budget is what the plan pays
+// into the cards every month, whatever the other bills do.
 //
 // Invariants:
 // - The planner owns no transaction. It runs inside the caller's open
 //   transaction and on the caller's connection, so every projection reads the
 //   plan rows written before it; the caller commits (apply) or rolls back
 //   (preview, or any failure) everything together.
-// - At most one projection per card (one per cascade step plus the final
-//   one), and one of the current month alone for the minimums.
+// - The household is loaded once, after the earlier plans are cleared, and
+//   cut down to what moves the planned cards' balances (their bills, income,
+//   one-time items and transfers); the plan's entries join that model as they
+//   are made and are written at the end, so the model is what the stored rows
+//   load as. Projections: one of the current month (the minimums), one of
+//   what the bills into the cards charge, and one per card (one per cascade
+//   step plus the final one), each only as far as the cards' payoffs need
+//   once they are known.
 // - Amounts are rounded to cents with halves to even, not the engine's
 //   halves-away-from-zero rounding.
 // - The attack order names at least one card and no card twice; otherwise the
@@ -56,14 +67,13 @@ struct StrategyCard {
   // replaces it by what every bill paying into the card pays in the current
   // month with no plan.
   double min_payment = 0.0;
-  double other_payments = 0.0;  // the part of min_payment paid by bills other than bill_id
-  std::int64_t bill_id = 0;     // the card's payment bill
-  // Minimum mode: the projection works out each bill's payment from the
-  // balance, so it falls as the balance does. run_strategy holds each such
-  // bill at what it pays in the current month (`held`: bill id, amount), so
-  // the plan keeps paying the whole budget.
+  // The card's own payment bill (the card its parent), else the largest of
+  // its live, active, user-made bills; it carries the plan.
+  std::int64_t bill_id = 0;
+  // Minimum mode: the projection works each bill's payment out from the
+  // balance. `mode_minimum` is that payment now, rounded.
   bool payment_computed = false;
-  std::vector<std::pair<std::int64_t, double>> held;
+  double mode_minimum = 0.0;
 };
 
 // One schedule entry the planner wrote, kept in writing order.
@@ -72,13 +82,18 @@ struct PlanEntry {
   std::string label;
   std::int64_t bill_id = 0;
   double amount = 0.0;
+  // For that month only: where the person's own change stands at the month,
+  // the plan's amount overrides it there and leaves it in place.
+  bool one_month = false;
 };
 
 struct StrategyPlan {
   std::vector<StrategyCard> cards;                     // in attack order, minimums as counted
   double monthly_budget = 0.0;                         // the budget planned with
-  // The attack entry first, then the held minimums ("Prune: minimum payment
-  // held"), then one cascade entry per card paid off.
+  // The entries stored, in month order: the attack card's ("Prune: attack
+  // payment"), the other cards' and any held computed payment ("Prune:
+  // minimum payment held"), and from the month after each payoff the next
+  // card's ("Cascade: <name> paid off"); a card's entries end with its payoff.
   std::vector<PlanEntry> schedule_entries;
   std::map<std::int64_t, std::string> payoff_months;  // account id -> "YYYY-MM-01"; unpaid cards absent
   double total_interest = 0.0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "db-loader/readers.h"
 #include "db-writer/transaction.h"
@@ -82,6 +83,62 @@ class Planner : public ::testing::Test {
 
   std::string schedule() { return testing::live_schedule(db); }
 
+  static double paid_in(const MonthProjection& mp, std::int64_t bill) {
+    return mp.bills_applied.contains(bill) ? mp.bills_applied.at(bill) : 0.0;
+  }
+
+  std::int64_t bill_into(std::int64_t acct, double amount, std::string_view extra_columns = "",
+                         std::string_view extra_values = "") {
+    return insert(db, "bills",
+                  fmt::format("label, default_amount, start_month, pay_from_account_id, pay_to_account_id{}",
+                              extra_columns),
+                  fmt::format("'Into card', {}, '2020-01-01', {}, {}{}", amount, checking, acct, extra_values));
+  }
+
+  // A projection of what was stored, as every view reads it after Apply:
+  // every month until the last card is paid off, what every bill paying into
+  // the plan's cards pays adds up to the budget, to the cent; only a month in
+  // which a card is paid off may pay less. Answers the months checked.
+  int expect_budget_paid_each_month(const StrategyPlan& plan) {
+    auto inputs = load_inputs(db, m0, std::nullopt);
+    if (!inputs) {
+      ADD_FAILURE() << error_detail(inputs.error());
+      return 0;
+    }
+    const ProjectionResult after = run_projection(*inputs, m0, Month{2057y, January, 1d}, std::nullopt);
+    std::set<std::int64_t> cards;
+    for (const auto& card : plan.cards) cards.insert(card.acct_id);
+    EXPECT_EQ(plan.payoff_months, payoff_months(std::vector<std::int64_t>(cards.begin(), cards.end()), after));
+    std::set<std::string> payoffs;
+    for (const auto& [acct, when] : plan.payoff_months) payoffs.insert(when);
+    const std::string last = debt_free_month(plan).value_or("9999-12-01");
+    int checked = 0;
+    for (const auto& [month, mp] : after.months) {
+      const std::string key = month_key(month);
+      if (key >= last) break;
+      if (payoffs.contains(key)) continue;
+      double paid = 0.0;
+      for (const Bill& bill : inputs->bills) {
+        if (bill.pay_to_account_id && cards.contains(*bill.pay_to_account_id) && mp.bills_applied.contains(bill.id)) {
+          paid += mp.bills_applied.at(bill.id);
+        }
+      }
+      EXPECT_NEAR(paid, plan.monthly_budget, 0.001) << key;
+      ++checked;
+    }
+    return checked;
+  }
+
+  // Plans and stores (as an apply does) inside a transaction it commits.
+  StrategyPlan apply(std::initializer_list<Card> order, std::optional<double> budget) {
+    auto tx = Transaction::begin(db);
+    if (!tx) throw std::runtime_error("no transaction");
+    auto plan = run_strategy(db, cards(order), budget, m0);
+    if (!plan) throw std::runtime_error(error_detail(plan.error()));
+    if (!tx->commit()) throw std::runtime_error("no commit");
+    return *plan;
+  }
+
   static json entry(std::int64_t bill, const std::string& month, double amount, const std::string& label) {
     return {{"amount", amount}, {"bill_id", bill}, {"effective_month", month}, {"label", label}};
   }
@@ -125,9 +182,9 @@ TEST_F(Planner, LoadCardsTakesEligibleCardsOnly) {
 }
 
 // Alpha (2000 owed at 12 %, fixed 50) is attacked with 400 - 100 = 300 a month;
-// Bravo (300 owed, no interest, fixed 100) keeps its own 100 once the user's
-// 150 from January is cleared. Month-end balances (interest on the balance
-// before the payment, rounded to cents):
+// Bravo (300 owed, no interest, fixed 100) keeps its own 100 (no entry).
+// Month-end balances (interest on the balance before the payment, rounded to
+// cents):
 //   Alpha: -1720, -1437.20, -1151.57 | with 400 from June: -763.09, -370.72,
 //          then the cap 374.43 clears it in August (1.01 * -370.72 + 374.43 >= 0)
 //   Bravo: -200, -100, 0 in May -> the cascade gives Alpha all 400 from June.
@@ -136,7 +193,6 @@ TEST_F(Planner, LoadCardsTakesEligibleCardsOnly) {
 TEST_F(Planner, TwoCardPlanCascadesTheFreedMinimum) {
   Card alpha = card("Alpha", 2000, 0.12, "fixed", 50);
   Card bravo = card("Bravo", 300, 0, "fixed", 100);
-  add_entry(db, bravo.bill, "2027-01-01", "set", "150");
 
   auto tx = Transaction::begin(db);
   ASSERT_TRUE(tx);
@@ -157,10 +213,59 @@ TEST_F(Planner, TwoCardPlanCascadesTheFreedMinimum) {
                     entry(alpha.bill, month(3), 400, "Cascade: Bravo paid off")}},
                   {"total_interest", 74.43}}));
   EXPECT_EQ(schedule(), fmt::format("{0} 2027-03-01 set 300.0 prune Prune: attack payment\n"
-                                    "{0} 2027-06-01 set 400.0 prune Cascade: Bravo paid off\n"
-                                    "{1} 2027-01-01 set 150.0 user -\n"
-                                    "{1} 2027-03-01 resume - system -\n",
-                                    alpha.bill, bravo.bill));
+                                    "{0} 2027-06-01 set 400.0 prune Cascade: Bravo paid off\n",
+                                    alpha.bill));
+}
+
+// The person's own rows on the payment bills stay as they are, through Apply
+// and Clear. Bravo's $150 from January still governs: it is Bravo's minimum
+// and the plan leaves it be. On Alpha's bill the person raised the payment
+// to $90 from September and set $20 for November alone: the plan pays its
+// 250 in September for that month only and from October again; Bravo is paid
+// off in October, so from November Alpha takes the whole 400, but November
+// pays the person's $20 (the one month the plan does not pay its budget), as
+// February 2028 pays the $30 they set for it.
+TEST_F(Planner, ThePersonsOwnRowsOnAPaymentBillStay) {
+  Card alpha = card("Alpha", 4000, 0.12, "fixed", 50);
+  Card bravo = card("Bravo", 1200, 0, "fixed", 100);
+  add_entry(db, bravo.bill, "2027-01-01", "set", "150");
+  add_entry(db, alpha.bill, "2027-09-01", "set", "90");
+  insert(db, "amount_changes", "item_type, item_id, effective_month, kind, value, source, one_month",
+         fmt::format("'bill', {}, '2027-11-01', 'set', 20, 'user', 1", alpha.bill));
+  // February 2028: a change from then on and that month's own amount, both theirs.
+  add_entry(db, alpha.bill, "2028-02-01", "set", "95");
+  insert(db, "amount_changes", "item_type, item_id, effective_month, kind, value, source, one_month",
+         fmt::format("'bill', {}, '2028-02-01', 'set', 30, 'user', 1", alpha.bill));
+  const std::string own = schedule();
+
+  const StrategyPlan plan = apply({alpha, bravo}, 400);
+  EXPECT_EQ(plan.cards[1].min_payment, 150.0);
+  json doc = plan_to_json(plan);
+  EXPECT_EQ(doc["schedule_entries"][0], entry(alpha.bill, month(0), 250, "Prune: attack payment"));
+  EXPECT_EQ(doc["schedule_entries"][1], entry(alpha.bill, month(6), 250, "Prune: attack payment"));  // September
+  EXPECT_EQ(doc["schedule_entries"][2], entry(alpha.bill, month(7), 250, "Prune: attack payment"));  // October on
+  EXPECT_EQ(testing::lines(db, fmt::format("SELECT one_month FROM amount_changes WHERE item_id = {} AND "
+                                           "effective_month = '2027-09-01' AND source = 'prune'", alpha.bill)),
+            "1\n");
+  EXPECT_EQ(testing::lines(db, "SELECT COUNT(*) FROM amount_changes WHERE source <> 'prune'"), "5\n");
+
+  auto inputs = load_inputs(db, m0, std::nullopt);
+  ASSERT_TRUE(inputs);
+  const ProjectionResult after = run_projection(*inputs, m0, Month{2029y, January, 1d}, std::nullopt);
+  auto paid = [&](const std::string& key) {
+    const MonthProjection& mp = after.months.at(*parse_ymd(key));
+    return paid_in(mp, alpha.bill) + paid_in(mp, bravo.bill);
+  };
+  EXPECT_EQ(paid("2027-09-01"), 400.0);
+  EXPECT_EQ(paid("2027-10-01"), 400.0);
+  EXPECT_EQ(plan.payoff_months.at(bravo.acct), month(7));
+  EXPECT_EQ(paid("2027-11-01"), 20.0);
+  EXPECT_EQ(paid("2027-12-01"), 400.0);
+  EXPECT_EQ(paid("2028-02-01"), 30.0);
+  EXPECT_EQ(paid("2028-03-01"), 400.0);
+
+  ASSERT_TRUE(clear_plan(db, month(0)));
+  EXPECT_EQ(schedule(), own);
 }
 
 // Alpha (1200, no interest, fixed 40), Bravo (2000 at 24 %, minimum mode:
@@ -170,7 +275,8 @@ TEST_F(Planner, TwoCardPlanCascadesTheFreedMinimum) {
 //   the tie goes to Alpha (earlier in the order); Bravo, now first, gets
 //   505 - 100 = 405 from July.
 // Pass 2: Charlie still clears in June, before Bravo: Bravo gets 505 from July,
-//   the same bill and month, so that row is replaced while the plan lists both.
+//   the same bill and month, so that entry replaces the first (the plan lists
+//   what is stored).
 // Bravo's minimum is computed from its balance, so the plan holds it at
 // March's 65 (it would fall to 64.5, 64, ... and leave the budget unspent).
 // Final: Bravo pays 65 four times (balances -1975, -1949.5, -1923.49,
@@ -190,7 +296,6 @@ TEST_F(Planner, ThreeCardPlanBreaksATieByAttackOrder) {
   json doc = plan_to_json(*plan);
   EXPECT_EQ(doc["schedule_entries"], (json{entry(alpha.bill, month(0), 340, "Prune: attack payment"),
                                            entry(bravo.bill, month(0), 65, "Prune: minimum payment held"),
-                                           entry(bravo.bill, month(4), 405, "Cascade: Alpha paid off"),
                                            entry(bravo.bill, month(4), 505, "Cascade: Charlie paid off")}));
   EXPECT_EQ(plan->payoff_months, (std::map<std::int64_t, std::string>{
                                      {alpha.acct, month(3)}, {bravo.acct, month(7)}, {charlie.acct, month(3)}}));
@@ -386,6 +491,187 @@ TEST_F(Planner, AModelThatCannotLoadRefusesThePlan) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), invalid_error("projection load: no baseline scenario found (set is_baseline = 1 "
                                            "on one scenario)"));
+}
+
+// The card owes $8,570.30 at 24.99 % in minimum mode: its own payment bill
+// pays the computed minimum (85.70 + 178.48 = 264.18); a quarterly bill the
+// person added pays into it too (January, April, ...), larger by its own
+// figure than the payment bill's 0. The plan's money goes on the card's own
+// bill, and the quarterly bill, which the mode would work out from a falling
+// balance, is held at the minimum now: $600 reaches the card every month,
+// 335.82 + 264.18 in a quarter's month and 600 in the others.
+TEST_F(Planner, AQuarterlyBillIntoTheCardStillLeavesTheBudgetPaidEveryMonth) {
+  Card store = card("Store", 8570.30, 0.2499, "minimum", 0);
+  const std::int64_t quarterly = bill_into(store.acct, 191.21, ", frequency", ", 'quarterly'");
+
+  auto loaded = cards({store});
+  EXPECT_EQ(loaded.front().bill_id, store.bill);
+  const StrategyPlan plan = apply({store}, 600);
+  EXPECT_EQ(plan.cards.front().min_payment, 264.18);
+  json doc = plan_to_json(plan);
+  EXPECT_EQ(doc["schedule_entries"][0], entry(quarterly, month(0), 264.18, "Prune: minimum payment held"));
+  EXPECT_EQ(doc["schedule_entries"][1], entry(store.bill, month(0), 600, "Prune: attack payment"));
+  EXPECT_EQ(doc["schedule_entries"][2], entry(store.bill, month(1), 335.82, "Prune: attack payment"));
+  EXPECT_EQ(doc["schedule_entries"][3], entry(store.bill, month(2), 600, "Prune: attack payment"));
+  for (const auto& e : doc["schedule_entries"]) EXPECT_NE(e["bill_id"] == quarterly, e["label"] == "Prune: attack payment");
+  EXPECT_GT(expect_budget_paid_each_month(plan), 12);
+}
+
+// A seasonal bill into the second card (40 a month, 120 in December, 10 in
+// July): that card keeps its minimum (its 100 and the season's March 40)
+// every month, its own bill making up what the season does not pay.
+TEST_F(Planner, ASeasonalBillIntoACardKeepsItsMinimumWhole) {
+  Card alpha = card("Alpha", 4000, 0.18, "fixed", 50);
+  Card bravo = card("Bravo", 3000, 0.12, "fixed", 100);
+  const std::int64_t seasonal = bill_into(bravo.acct, 40, ", is_seasonal", ", 1");
+  insert(db, "monthly_overrides", "bill_id, month_number, amount", fmt::format("{}, 12, 120", seasonal));
+  insert(db, "monthly_overrides", "bill_id, month_number, amount", fmt::format("{}, 7, 10", seasonal));
+
+  const StrategyPlan plan = apply({alpha, bravo}, 400);
+  EXPECT_EQ(plan.cards[1].min_payment, 140.0);
+  json doc = plan_to_json(plan);
+  EXPECT_EQ(doc["schedule_entries"][0], entry(alpha.bill, month(0), 260, "Prune: attack payment"));
+  EXPECT_EQ(doc["schedule_entries"][1], entry(bravo.bill, month(4), 130, "Prune: minimum payment held"));  // July
+  EXPECT_EQ(doc["schedule_entries"][2], entry(bravo.bill, month(5), 100, "Prune: minimum payment held"));
+  EXPECT_GT(expect_budget_paid_each_month(plan), 12);
+  EXPECT_EQ(testing::lines(db, fmt::format("SELECT COUNT(*) FROM amount_changes WHERE item_id = {}", seasonal)), "0\n");
+}
+
+// A bill into the card of $100 escalating 5 % each June: on a $700 plan the
+// card's own bill pays 600, then 595 from the first raise (the card would
+// otherwise be paid $705 from there on), 589.75 and 584.24 from the next.
+TEST_F(Planner, AnEscalatingBillIntoTheCardDoesNotRaiseThePlan) {
+  Card alpha = card("Alpha", 20000, 0.18, "fixed", 600);
+  insert(db, "bills",
+         "label, default_amount, start_month, pay_from_account_id, pay_to_account_id, escalation_rate, raise_month",
+         fmt::format("'Rising', 100, '2026-06-01', {}, {}, 0.05, 6", checking, alpha.acct));
+  const StrategyPlan planned = apply({alpha}, 700);
+  json doc = plan_to_json(planned);
+  EXPECT_EQ(doc["schedule_entries"], (json{entry(alpha.bill, month(0), 600, "Prune: attack payment"),
+                                           entry(alpha.bill, month(3), 595, "Prune: attack payment"),
+                                           entry(alpha.bill, month(15), 589.75, "Prune: attack payment"),
+                                           entry(alpha.bill, month(27), 584.24, "Prune: attack payment")}));
+  EXPECT_GT(expect_budget_paid_each_month(planned), 24);
+}
+
+// Two more bills into the card: one the person raises from June by a
+// scheduled change, one that ends in August. The plan pays its $450 every
+// month all the same, and the person's own entry stays as they wrote it.
+TEST_F(Planner, AScheduledChangeOrAnEndingBillIntoTheCardLeavesThePlanWhole) {
+  Card alpha = card("Alpha", 9000, 0.2, "fixed", 200);
+  const std::int64_t raised = bill_into(alpha.acct, 60);
+  add_entry(db, raised, "2027-06-01", "set", "90");
+  bill_into(alpha.acct, 40, ", end_month", ", '2027-08-01'");
+  const std::string own = schedule();
+  const StrategyPlan plan = apply({alpha}, 450);
+  EXPECT_EQ(plan_to_json(plan)["schedule_entries"],
+            (json{entry(alpha.bill, month(0), 350, "Prune: attack payment"),
+                  entry(alpha.bill, month(3), 320, "Prune: attack payment"),     // June: 90 + 40 from the others
+                  entry(alpha.bill, month(6), 360, "Prune: attack payment")}));  // September: 90 alone
+  EXPECT_GT(expect_budget_paid_each_month(plan), 12);
+  EXPECT_NE(schedule(), own);
+  // Clear removes exactly what the plan wrote: the schedules are as they were.
+  ASSERT_TRUE(clear_plan(db, month(0)));
+  EXPECT_EQ(schedule(), own);
+}
+
+// The same for a card in minimum mode, whose other bill the plan held.
+TEST_F(Planner, ClearLeavesTheSchedulesAsTheyWereBeforeThePlan) {
+  Card store = card("Store", 8570.30, 0.2499, "minimum", 0);
+  const std::int64_t quarterly = bill_into(store.acct, 191.21, ", frequency", ", 'quarterly'");
+  add_entry(db, quarterly, "2027-10-01", "set", "200");
+  const std::string own = schedule();
+  apply({store}, 600);
+  ASSERT_TRUE(clear_plan(db, month(0)));
+  EXPECT_EQ(schedule(), own);
+}
+
+// The planner projects only what moves the cards' balances; on a household
+// with more besides (bills and income elsewhere, a transfer into one card,
+// income deposited into the other, a one-time item on neither) its payoff
+// months, and the budget paid each month, are those of the whole household's
+// projection of what was stored.
+TEST_F(Planner, WhatMovesTheCardsIsAllThePlanNeeds) {
+  Card alpha = card("Alpha", 3000, 0.2, "fixed", 60);
+  Card bravo = card("Bravo", 1800, 0.15, "fixed", 40);
+  const std::int64_t savings = insert(db, "accounts", "name, type, current_balance, interest_rate",
+                                      "'Savings', 'savings', 5000, 0.04");
+  insert(db, "bills", "label, default_amount, start_month, pay_from_account_id",
+         fmt::format("'Rent', 1400, '2020-01-01', {}", checking));
+  insert(db, "income_streams", "scenario_id, label, amount, start_month, deposit_account_id",
+         fmt::format("1, 'Pay', 3200, '2020-01-01', {}", checking));
+  insert(db, "income_streams", "scenario_id, label, amount, start_month, deposit_account_id",
+         fmt::format("1, 'Cashback', 15, '2020-01-01', {}", bravo.acct));
+  insert(db, "one_time_transfers", "label, amount, planned_month, from_account_id, to_account_id",
+         fmt::format("'Bonus to Alpha', 900, '2027-06-01', {}, {}", savings, alpha.acct));
+  insert(db, "one_time_expenses", "label, amount, planned_month, pay_from_account_id",
+         fmt::format("'Car', 2500, '2027-05-01', {}", checking));
+  const StrategyPlan plan = apply({alpha, bravo}, 400);
+  ASSERT_EQ(plan.payoff_months.size(), 2u);
+  EXPECT_GT(expect_budget_paid_each_month(plan), 6);
+}
+
+// Households made from a fixed seed: two or three cards in minimum or fixed
+// mode, each with other bills into it that run quarterly, follow the seasons,
+// escalate, change by a scheduled entry or end, on a budget above the
+// minimums. Every month until the last payoff the plan pays the budget.
+TEST_F(Planner, GeneratedHouseholdsPayTheBudgetEveryMonth) {
+  std::uint32_t seed = 46;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % std::uint32_t(n));
+  };
+  for (int round = 0; round < 12; ++round) {
+    testing::exec(db, "DELETE FROM amount_changes; DELETE FROM monthly_overrides; DELETE FROM bills; "
+                      "DELETE FROM accounts WHERE type = 'credit_card'");
+    std::vector<Card> planned;
+    const int n = 2 + next(2);
+    for (int i = 0; i < n; ++i) {
+      const bool minimum = next(2) == 0;
+      Card c = card(fmt::format("Card {}", i), 1500 + next(6000), (10 + next(20)) / 100.0, minimum ? "minimum" : "fixed",
+                    minimum ? 0 : 80 + next(100));
+      // Other bills stay under the card's own payment, so its share is never paid by them alone.
+      switch (next(5)) {
+        case 0: bill_into(c.acct, 20 + next(40), ", frequency", ", 'quarterly'"); break;
+        case 1: {
+          const std::int64_t b = bill_into(c.acct, 30, ", is_seasonal", ", 1");
+          insert(db, "monthly_overrides", "bill_id, month_number, amount", fmt::format("{}, {}, {}", b, 1 + next(12), 10 + next(50)));
+          break;
+        }
+        case 2: bill_into(c.acct, 30 + next(30), ", escalation_rate, raise_month", fmt::format(", 0.05, {}", 1 + next(12))); break;
+        case 3: add_entry(db, bill_into(c.acct, 40), fmt::format("2027-{:02}-01", 4 + next(8)), "set", "55"); break;
+        default: bill_into(c.acct, 35, ", end_month", fmt::format(", '2027-{:02}-01'", 3 + next(9))); break;
+      }
+      planned.push_back(c);
+    }
+    std::vector<std::int64_t> ids;
+    for (const Card& c : planned) ids.push_back(c.acct);
+    auto tx = Transaction::begin(db);
+    ASSERT_TRUE(tx);
+    auto loaded = load_cards(db, ids);
+    ASSERT_TRUE(loaded);
+    auto at_minimums = run_strategy(db, *loaded, std::nullopt, m0);
+    ASSERT_TRUE(at_minimums) << error_detail(at_minimums.error());
+    auto plan = run_strategy(db, *loaded, at_minimums->monthly_budget + 100 + next(400), m0);
+    ASSERT_TRUE(plan) << error_detail(plan.error());
+    ASSERT_TRUE(tx->commit());
+    SCOPED_TRACE(fmt::format("round {}", round));
+    EXPECT_GT(expect_budget_paid_each_month(*plan), 3);
+  }
+}
+
+// A card in minimum mode attacked first: its own bill carries the attack
+// payment, which no held minimum may replace; the second card keeps its own.
+TEST_F(Planner, AMinimumModeCardFirstTakesTheWholeAttackPayment) {
+  Card visa = card("Visa", 2000, 0.24, "minimum", 0);
+  Card amex = card("Amex", 1500, 0.12, "fixed", 80);
+  const StrategyPlan plan = apply({visa, amex}, 500);
+  json doc = plan_to_json(plan);
+  EXPECT_EQ(doc["schedule_entries"][0], entry(visa.bill, month(0), 420, "Prune: attack payment"));
+  EXPECT_EQ(testing::lines(db, fmt::format("SELECT value FROM amount_changes WHERE item_id = {} AND "
+                                           "effective_month = '{}'", visa.bill, month(0))),
+            "420.0\n");
+  EXPECT_GT(expect_budget_paid_each_month(plan), 3);
 }
 
 }  // namespace

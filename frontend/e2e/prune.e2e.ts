@@ -96,15 +96,19 @@ describe('Prune on a realistic household', () => {
     expect(await sc.innerText()).toMatch(/\$860\.25\s+27\.9% APR · \$75\.00\/mo\s+At current pace: April 2028 \(13 mo\)/);
     expect(await main().locator('.prune-debt-card').count()).toBe(2);
 
-    // With the budget at the cards' own payments both orders finish in the
-    // same month, so the list order (largest balance first) is recommended.
-    expect(await recommendedOrder()).toEqual(['Mastercard', 'Store Card']);
+    // Visa Rewards is left out, and says why.
+    expect((await main().locator('.prune-left-out li').allInnerTexts())).toEqual(['Visa Rewards: paid in full each month — nothing to pay down']);
+    // With the budget at the cards' minimums both orders finish in the same
+    // month by the planner's previews, so the list order (largest balance
+    // first) is recommended.
+    await expect.poll(recommendedOrder).toEqual(['Mastercard', 'Store Card']);
     // Mastercard's balance-to-payment ratio (32.5) is worse than Store Card's (11.5): not said to be the best.
     expect(await page.locator('.prune-reason').allTextContents()).toEqual([
       'first in the order that gets you debt-free soonest',
       'attacked last — will receive the full cascaded budget',
     ]);
-    expect(await budget().inputValue()).toBe('182.01');
+    // The back end's default budget: the cards' minimums it counts.
+    await expect.poll(() => budget().inputValue()).toBe('182.01');
     expect(await attackOrder()).toEqual(['Store Card', 'Mastercard']);
     expect(await button('↺ Reset to recommended order').count()).toBe(1);
     expect(await button('Apply strategy').isDisabled()).toBe(true);
@@ -186,12 +190,24 @@ describe('Prune on a realistic household', () => {
       .toEqual(['Mastercard', 'Store Card']);
   });
 
-  it('refuses a budget below the minimum payments with the back end\'s explanation, without the command\'s name', async () => {
-    await budget().fill('10');
-    await button('Preview').click();
-    await expect.poll(() => toast().innerText()).toBe(
-      "✕\nMonthly budget $10.00 is below the cards' combined minimum payments $182.01.",
+  it('refuses 0 and a budget below the minimum payments beside the field, naming the minimum, and sends nothing', async () => {
+    let sent = 0;
+    const count = (r: { url: () => string }) => { if (r.url().endsWith('/strategy/preview')) sent++; };
+    page.on('request', count);
+    const field = page.locator('.field', { has: budget() });
+    for (const typed of ['0', '10', '182']) {
+      await budget().fill(typed);
+      await expect.poll(() => field.locator('.field-error').innerText()).toBe(
+        "Enter at least $182.01, the cards' combined minimum payments",
+      );
+      expect(await button('Preview').isDisabled()).toBe(true);
+    }
+    await budget().fill('');
+    await expect.poll(() => field.locator('.field-hint').innerText()).toBe(
+      "Left empty, the plan pays the cards' minimum payments, $182.01 a month",
     );
+    page.off('request', count);
+    expect(sent).toBe(0);
     expect(await timeline().count()).toBe(0);
     expect(await button('Apply strategy').isDisabled()).toBe(true);
     expect(await pruneRows()).toEqual([]);
@@ -208,16 +224,22 @@ describe('Prune on a realistic household', () => {
     expect(await button('Apply strategy').isDisabled()).toBe(false);
   });
 
-  it('asks before Apply deletes the person\'s own scheduled payment; Cancel keeps it', async () => {
-    const own = await api.post<{ id: number }>('/bill_schedule', { bill_id: mastercardBill, effective_month: '2027-09', amount: 300 });
-    await button('Apply strategy').click();
-    const dialog = page.getByRole('alertdialog');
-    await dialog.locator('li').first().waitFor();
-    expect(await dialog.locator('li').allTextContents()).toEqual(['your $300.00 a month from September 2027 (Mastercard payment)']);
-    await dialog.getByRole('button', { name: 'Cancel' }).click();
-    await dialog.waitFor({ state: 'detached' });
-    expect(await api.get('/strategy')).toBeNull();
-    expect((await api.get<ScheduleEntry[]>('/bill_schedule/all')).some((e) => e.id === own.id)).toBe(true);
+  it('keeps the person\'s own scheduled payment through Apply and Clear', async () => {
+    const own = await api.post<ScheduleEntry>('/bill_schedule', { bill_id: mastercardBill, effective_month: '2027-09', amount: 300 });
+    const ownRows = async () => (await api.get<ScheduleEntry[]>('/bill_schedule/all')).filter((e) => e.source !== 'prune');
+    const before = await ownRows();
+    await api.post('/strategy/apply', { attack_order: [mastercard.id, storeCard.id], monthly_budget: 500 });
+    expect(await ownRows()).toEqual(before);
+    // September pays the plan's amount, for that month only, and the plan goes on from October.
+    const september = (await pruneRows()).filter((r) => r.bill_id === mastercardBill && r.effective_month === '2027-09-01');
+    expect(september).toEqual([expect.objectContaining({ amount: 425, one_month: 1 })]);
+    let projection = await api.post<Projection>('/projection', {});
+    expect(projection.months['2027-09-01'].bills_applied[String(mastercardBill)]).toBe(425);
+    await api.del('/strategy');
+    expect(await ownRows()).toEqual(before);
+    expect(await pruneRows()).toEqual([]);
+    projection = await api.post<Projection>('/projection', {});
+    expect(projection.months['2027-09-01'].bills_applied[String(mastercardBill)]).toBe(300);
     await api.del(`/bill_schedule/${own.id}`);
   });
 
@@ -292,7 +314,20 @@ describe('Prune on a realistic household', () => {
     await page.setViewportSize({ width: 1280, height: 800 });
     await page.evaluate(() => localStorage.removeItem('tillora_theme'));
 
+    // Clear asks first, naming what goes; Cancel keeps the plan.
     await button('Clear strategy').click();
+    const dialog = page.getByRole('alertdialog');
+    await dialog.locator('li').first().waitFor();
+    expect(await dialog.locator('li').allTextContents()).toEqual([
+      "the plan's payment on Mastercard payment from March 2027",
+      "the plan's payment on Store Card payment from January 2028",
+      "the applied plan's order and budget",
+    ]);
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    expect(await api.get('/strategy')).not.toBeNull();
+    await button('Clear strategy').click();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Clear strategy' }).click();
     await expect.poll(() => toast().innerText()).toBe('✓\nStrategy cleared');
     expect(await page.locator('.prune-banner').count()).toBe(0);
     expect(await page.locator('.prune-note').count()).toBe(0);
@@ -307,6 +342,31 @@ describe('Prune on a realistic household', () => {
 
   it('after the clear no payment carries the "Prune plan" chip in Bills and Cash Flow', async ({ skip }) => {
     await expectPruneChips(false, skip);
+  });
+
+  it('stores a typed budget as typed: 0 and a short budget are refused, a valid one is what GET /strategy reads back', async () => {
+    await openPrune();
+    await expect.poll(() => budget().inputValue()).toBe('182.01');
+    const field = page.locator('.field', { has: budget() });
+    for (const typed of ['0', '182']) {
+      await budget().fill(typed);
+      await expect.poll(() => field.locator('.field-error').count()).toBe(1);
+      expect(await button('Preview').isDisabled()).toBe(true);
+    }
+    await budget().fill('250.55');
+    expect(await field.locator('.field-error').count()).toBe(0);
+    const asked = page.waitForRequest((r) => r.url().endsWith('/strategy/preview') && r.postDataJSON().monthly_budget !== null);
+    await preview();
+    expect((await asked).postDataJSON().monthly_budget).toBe(250.55);
+    const sent = page.waitForRequest((r) => r.url().endsWith('/strategy/apply'));
+    await button('Apply strategy').click();
+    expect((await sent).postDataJSON().monthly_budget).toBe(250.55);
+    await expect.poll(() => toast().innerText()).toBe('✓\nStrategy applied — charts updated');
+    expect(await api.get<StrategyConfig>('/strategy')).toMatchObject({ monthly_budget: 250.55 });
+    const projection = await api.post<Projection>('/projection', {});
+    const paid = projection.months['2027-04-01'].bills_applied;
+    expect((paid[String(mastercardBill)] ?? 0) + (paid[String(storeCardBill)] ?? 0)).toBeCloseTo(250.55, 2);
+    await api.del('/strategy');
   });
 
   it('without a card that owes something, says so', async () => {

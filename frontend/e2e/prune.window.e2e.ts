@@ -42,6 +42,8 @@ describe('Prune in the application window', () => {
   it('previews, applies and clears a plan', async () => {
     await win.click(await win.find("//nav//button[.//span[normalize-space(.)='Prune']]"));
     await win.text('Your credit card debt');
+    // The back end's minimums (and so the default budget) have arrived.
+    await win.text('$107.01');
     await win.type(await win.input('Monthly debt budget'), '500');
     await win.clickButton('Preview');
     await win.text('Payoff timeline');
@@ -61,6 +63,7 @@ describe('Prune in the application window', () => {
     writeFileSync(path.join(buildDir(), 'e2e-artifacts', 'strategy-window.png'), await win.screenshot());
 
     await win.clickButton('Clear strategy');
+    await win.click(await win.find("//*[@role='alertdialog']//button[normalize-space(.)='Clear strategy']"));
     await win.text('Strategy cleared');
     expect(await bridge('get_strategy_config')).toBeNull();
     expect((await bridge<ScheduleEntry[]>('get_all_bill_schedules')).filter((e) => e.source === 'prune')).toEqual([]);

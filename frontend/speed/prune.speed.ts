@@ -4,17 +4,14 @@
 //    on "Preview" to the payoff timeline painted, split into the back end's
 //    answer (the plan's request, as the page's resource timing sees it) and
 //    the drawing after it (the page's own reading of the answer included); and the time from the click on "Prune" in the
-//    sidebar to the view painted, which includes the recommendation;
-//  - in Node (the same JavaScript engine as the page): the recommendation
-//    alone for growing numbers of cards, in the exhaustive range and beyond.
+//    sidebar to the view painted (the recommendation, the back end's previews
+//    of the orders weighed, follows it).
 // Figures go to <build>/e2e-artifacts/speed-strategy.json.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import type { Settings } from '../src/answers';
-import { makeAccount, makeBill } from '../src/testing/rows';
-import { EXHAUSTIVE_LIMIT, recommendAttackOrder, type PruneCandidate } from '../src/views/strategy/prune';
 import { seedRealistic, type Backend } from '../e2e/backend';
 import { median } from '../e2e/harness';
 import { buildDir, PAGE_ORIGIN } from '../e2e/server';
@@ -153,49 +150,5 @@ describe('Prune in Chromium, five cards on a 40-year horizon', () => {
     figures.preview_request_until_answer = stats(answer);
     figures.preview_answer_to_timeline_painted = stats(draw);
     figures.sidebar_click_to_view_painted = stats(open);
-  });
-});
-
-describe('the recommendation in Node', () => {
-  // A deterministic household of `n` cards: either payments well above the
-  // interest (typical) or barely above it, so cascades run for many years.
-  function cards(n: number, slow: boolean): { list: PruneCandidate[]; budget: number } {
-    let s = n * 7919;
-    const next = () => {
-      s = (s * 1103515245 + 12345) % 2147483648;
-      return s / 2147483648;
-    };
-    const list = Array.from({ length: n }, (_, i): PruneCandidate => {
-      const balance = Math.round(800 + next() * 8000);
-      const rate = 0.12 + Math.round(next() * 16) / 100;
-      const interest = (balance * rate) / 12;
-      const payment = slow ? Math.round((interest + 1 + next()) * 100) / 100 : Math.round(Math.max(25, balance * 0.01) + interest);
-      const id = i + 1;
-      const paymentBill = makeBill({ id: 100 + id, pay_to_account_id: id, default_amount: payment, display_amount: payment });
-      return {
-        ...makeAccount({ id, type: 'credit_card', cc_payment_type: 'minimum', current_balance: balance, interest_rate: rate }),
-        paymentBill,
-        payingBills: [paymentBill],
-      };
-    }).sort((a, b) => b.current_balance - a.current_balance);
-    const minimums = list.reduce((sum, c) => sum + c.paymentBill.default_amount, 0);
-    return { list, budget: slow ? minimums : minimums + 200 };
-  }
-
-  it('times recommendAttackOrder by number of cards', () => {
-    const out: Record<string, unknown> = { exhaustive_limit: EXHAUSTIVE_LIMIT };
-    for (const slow of [false, true]) {
-      for (const n of [3, 5, 6, 7, 8, 12, 20]) {
-        const { list, budget } = cards(n, slow);
-        const times: number[] = [];
-        for (let i = 0; i < 7; i++) {
-          const t0 = performance.now();
-          recommendAttackOrder(list, budget);
-          times.push(performance.now() - t0);
-        }
-        out[`${slow ? 'slow' : 'typical'}_${n}_cards`] = stats(times.slice(2));
-      }
-    }
-    figures.recommend_attack_order = out;
   });
 });

@@ -1,6 +1,8 @@
-// Prune: the credit-card pay-down planner. The estimates and the recommended
-// order are worked out here in the page; the plan itself (preview, apply,
-// clear) is the back end's, which writes it into the cards' payment bills.
+// Prune: the credit-card pay-down planner. Every figure of a plan is the back
+// end's planner's: a card's minimum and the default budget come from a
+// preview of the cards without a budget, the recommended order from the
+// planner's previews of the orders it weighs, the plan itself from preview,
+// apply and clear, which write it into the cards' payment bills.
 //
 // The attack order and the budget text are set once per showing, when
 // candidates first exist; later changes to the store's accounts and bills do
@@ -9,15 +11,16 @@
 // budget instead. The recommendation follows the budget as typed. A shown
 // preview stays until the order or the budget changes, a reset, or a clear,
 // and Apply sends exactly the request that preview answered; it is offered
-// only when that would change what is stored.
+// only when that would change what is stored. Apply writes around the
+// person's own scheduled changes and deletes none, so it asks nothing; Clear
+// asks first, naming the plan's payments that go.
 //
 // Every payoff date shown (at current pace, the debt-free month, an applied
 // plan's timeline) is read from the projection the page holds, once one that
 // includes the applied plan has arrived.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Api, type ApiError } from '../../api';
-import type { Id, Projection, ScheduleEntry, StrategyPlan } from '../../answers';
-import { lossLines, scheduleLoss } from '../../cards/modeSwitch';
+import type { Account, Id, Projection, ScheduleEntry, StrategyPlan } from '../../answers';
 import { plainError } from '../../format/errors';
 import { formatMoney } from '../../format/money';
 import { currentYearMonth, formatMonthLong, monthKeyOf, type YearMonth } from '../../format/months';
@@ -31,9 +34,10 @@ import { moveItem } from '../../widgets/SortableList';
 import { AttackOrderList } from './AttackOrderItem';
 import { PayoffTimeline } from './PayoffTimeline';
 import {
-  attackReason, budgetReason, changesNothing, firstChangeMonth, formatApr, initialSetup, monthlyPayment, monthsFrom, paceMonth, planEntriesKey,
-  planWithProjectedPayoffs, projectedDebtFreeMonth, pruneCandidates, recommendationFor, setupFromStored, storedPlanEntries,
-  storedPlanOf, strategyRequest, type AttackSetup, type PruneCandidate, type StoredPlan, type StrategyRequest,
+  attackReason, blankBudgetNote, changesNothing, combinedMinimum, fastestOrder, figuresOf, firstChangeMonth, formatApr, initialSetup,
+  leftOutCards, monthlyPayment, monthsFrom, ordersToTry, paceMonth, planEntriesKey, planWithProjectedPayoffs, projectedDebtFreeMonth,
+  pruneCandidates, readBudget, setupFromStored, storedPlanEntries, storedPlanOf, strategyRequest, withMinimums, type AttackSetup,
+  type PlanFigures, type PruneCandidate, type StoredPlan, type StrategyRequest,
 } from './prune';
 import './strategy.css';
 
@@ -83,13 +87,19 @@ function PruneHelp() {
 export function PruneView() {
   const { accounts, bills, notify, refreshWorld, projection, projecting } = useApp();
   const [current] = useState(currentYearMonth);
-  const candidates = useMemo(() => pruneCandidates(accounts, bills), [accounts, bills]);
+  const listed = useMemo(() => pruneCandidates(accounts, bills), [accounts, bills]);
+  const leftOut = useMemo(() => leftOutCards(accounts, bills), [accounts, bills]);
+  // The back end's minimums and default budget for the cards listed.
+  const [figures, setFigures] = useState<PlanFigures | null>(null);
+  const candidates = useMemo(() => withMinimums(listed, figures), [listed, figures]);
   const [setup, setSetup] = useState<AttackSetup | null>(null);
+  // The back end's fastest order for the budget shown; null until known.
+  const [recommendation, setRecommendation] = useState<Id[] | null>(null);
+  const [askingClear, setAskingClear] = useState<string[] | null>(null);
   const [result, setResult] = useState<Previewed | null>(null);
   // Set once a plan is applied in this showing: the timeline then reads its
   // dates from the projection that includes the plan.
   const [appliedPlan, setAppliedPlan] = useState<StrategyPlan | null>(null);
-  const [asking, setAsking] = useState<string[] | null>(null);
   // The projection held when the plan was applied: it predates the plan.
   const projectionBeforeApply = useRef<Projection | null>(null);
   // The plan applied and stored, as far as this page knows it.
@@ -108,6 +118,26 @@ export function PruneView() {
 
   // Set while rendering, so the first drawing with candidates already shows them.
   if (setup === null && candidates.length > 0) setSetup(initialSetup(candidates));
+
+  // A preview of every listed card without a budget gives each card's minimum
+  // and the default budget, asked again whenever the cards or their bills change.
+  const listedKey = listed.map((c) => c.id).join(',');
+  useEffect(() => {
+    if (listedKey === '') return;
+    let live = true;
+    Api.previewStrategy({ attack_order: listedKey.split(',').map(Number), monthly_budget: null }).then(
+      (plan) => { if (live) setFigures(figuresOf(plan)); },
+      () => { if (live) setFigures(null); },
+    );
+    return () => { live = false; };
+  }, [listedKey, bills]);
+
+  // The default budget fills the field once known, unless the person or a
+  // stored plan has set it.
+  useEffect(() => {
+    if (settled.current || figures === null || figures.defaultBudget === null || setup === null) return;
+    if (setup.budgetText === '') setSetup({ ...setup, budgetText: String(figures.defaultBudget) });
+  }, [figures, setup]);
 
   useEffect(() => {
     Promise.all([Api.getStrategyConfig(), Api.getAllBillSchedules()]).then(
@@ -137,12 +167,37 @@ export function PruneView() {
     () => (setup ? setup.order.filter((id) => byId.has(id)).map((id) => byId.get(id)!) : []),
     [setup, byId],
   );
-  const recommendation = useMemo(
-    () => (setup ? recommendationFor(candidates, setup.budgetText, setup.recommended) : []),
-    [candidates, setup],
-  );
+  const minimum = useMemo(() => combinedMinimum(candidates), [candidates]);
+  const budgetRead = setup ? readBudget(setup.budgetText, minimum) : null;
+
+  // The recommendation: the back end's preview of each order weighed, at the
+  // budget as typed (the minimums while the field is empty); a budget the
+  // field refuses keeps the last one. Previews run one after another, after
+  // a pause in typing, and a newer budget or card list drops older answers.
+  const budgetKey = budgetRead && budgetRead.reason === null ? String(budgetRead.budget) : null;
+  useEffect(() => {
+    if (budgetKey === null || figures === null || listed.length === 0) return;
+    let live = true;
+    const budget = budgetKey === 'null' ? null : Number(budgetKey);
+    const timer = setTimeout(async () => {
+      const tried: { order: Id[]; plan: StrategyPlan | null }[] = [];
+      for (const order of ordersToTry(candidates)) {
+        if (!live) return;
+        const plan = await Api.previewStrategy({ attack_order: order, monthly_budget: budget }).catch(() => null);
+        tried.push({ order, plan });
+      }
+      if (live) setRecommendation(fastestOrder(tried) ?? setup?.order ?? null);
+    }, 300);
+    return () => {
+      live = false;
+      clearTimeout(timer);
+    };
+    // The cards weighed change with `listedKey` and their minimums with
+    // `figures`; a new shown order alone asks nothing again.
+  }, [budgetKey, figures, listedKey]);
+
   const recommended = useMemo(
-    () => recommendation.filter((id) => byId.has(id)).map((id) => byId.get(id)!),
+    () => (recommendation ?? []).filter((id) => byId.has(id)).map((id) => byId.get(id)!),
     [recommendation, byId],
   );
 
@@ -152,6 +207,7 @@ export function PruneView() {
         <h1 className="view-title">Prune</h1>
         <p>No active credit cards with payment bills found.</p>
         <p className="muted">Add a bill with a CC as the payment target on the Bills page first.</p>
+        <LeftOut cards={leftOut} />
       </div>
     );
   }
@@ -176,9 +232,10 @@ export function PruneView() {
   };
 
   const preview = async () => {
+    if (!budgetRead || budgetRead.reason !== null) return;
     setPreviewing(true);
     const version = orderVersion.current;
-    const request = strategyRequest(shownIds, setup.budgetText);
+    const request = strategyRequest(shownIds, budgetRead);
     try {
       const plan = await Api.previewStrategy(request);
       if (version === orderVersion.current) setResult({ plan, request });
@@ -189,31 +246,8 @@ export function PruneView() {
     }
   };
 
-  // Applying clears the chosen cards' payment bills from this month on. When
-  // that deletes the person's own changes or statement amounts, they are
-  // told exactly which first; the earlier plan's payments it replaces are
-  // listed with them. Nothing of theirs going: no question.
-  const askBeforeApply = async () => {
-    if (!result) return;
-    let lines: string[] = [];
-    try {
-      const entries = await Api.getAllBillSchedules();
-      const cleared = new Set(result.request.attack_order.map((id) => byId.get(id)?.paymentBill.id));
-      const labels = new Map(bills.map((b) => [b.id, b.label]));
-      const loss = scheduleLoss(Array.isArray(entries) ? entries : [], monthKeyOf(current),
-        (e) => e.source === 'prune' || cleared.has(e.bill_id));
-      if (loss.own.length > 0 || loss.statement.length > 0) lines = lossLines(loss, (id) => labels.get(id));
-    } catch (error) {
-      notify(plainError(error), 'error');
-      return;
-    }
-    if (lines.length > 0) setAsking(lines);
-    else void apply();
-  };
-
   const apply = async () => {
     if (!result) return;
-    setAsking(null);
     setApplying(true);
     const version = orderVersion.current;
     projectionBeforeApply.current = projection;
@@ -245,7 +279,22 @@ export function PruneView() {
     }
   };
 
+  // Clearing removes the plan's payments from this month on: the person is
+  // told which first. Their own scheduled changes stay.
+  const askBeforeClear = async () => {
+    let lines: string[];
+    try {
+      const entries = await Api.getAllBillSchedules();
+      lines = clearLines(storedPlanEntries(Array.isArray(entries) ? entries : [], monthKeyOf(current)), bills);
+    } catch (error) {
+      notify(plainError(error), 'error');
+      return;
+    }
+    setAskingClear(lines);
+  };
+
   const clear = async () => {
+    setAskingClear(null);
     try {
       await Api.clearStrategy();
     } catch {
@@ -273,7 +322,8 @@ export function PruneView() {
   const planIds = appliedPlan?.attack_order.map((c) => c.acct_id) ?? stored?.order ?? [];
   const projectedDebtFree = fresh ? projectedDebtFreeMonth(planIds, accounts, projection.months) : undefined;
   const shownNote = note && projectedDebtFree !== undefined ? { ...note, debtFreeMonth: projectedDebtFree } : note;
-  const budgetError = budgetReason(setup.budgetText);
+  const budgetError = budgetRead?.reason ?? null;
+  const budgetHint = setup.budgetText.trim() === '' ? blankBudgetNote(minimum) : 'Total you can put toward all cards combined';
   const nothingToApply = result !== null && applied && changesNothing(result.plan, result.request, stored);
 
   function notifyPlanFailure(error: unknown, fallback: string) {
@@ -285,7 +335,7 @@ export function PruneView() {
     <div className="prune">
       <header className="view-head">
         <h1 className="view-title">Prune</h1>
-        {applied && <Button variant="danger" onClick={clear}>Clear strategy</Button>}
+        {applied && <Button variant="danger" onClick={() => void askBeforeClear()}>Clear strategy</Button>}
       </header>
 
       <PruneHelp />
@@ -309,6 +359,7 @@ export function PruneView() {
             />
           ))}
         </div>
+        <LeftOut cards={leftOut} />
       </section>
 
       {shownNote && <AppliedStrategyNote note={shownNote} />}
@@ -316,14 +367,15 @@ export function PruneView() {
       <section className="prune-section prune-panel">
         <div className="prune-panel-head">
           <h2 className="prune-heading">Recommended attack order</h2>
-          {!sameOrder(shownIds, recommendedIds) && (
+          {recommendation !== null && !sameOrder(shownIds, recommendedIds) && (
             <Button variant="secondary" size="sm" onClick={() => setOrder(recommendedIds)}>↺ Reset to recommended order</Button>
           )}
         </div>
         <p className="prune-hint">
           Based on your balances, APRs, and payment amounts, this order gets you debt-free the fastest at the budget
-          below, by this page's estimate; Preview shows the forecast's own payoff dates.
+          below, as the planner previews each order; Preview shows its payoff dates.
         </p>
+        {recommendation === null && <p className="muted prune-hint">Working out the fastest order…</p>}
         <ol className="prune-recommended">
           {recommended.map((card, i) => (
             <li key={card.id}>
@@ -342,7 +394,7 @@ export function PruneView() {
       <section className="prune-section prune-panel">
         <h2 className="prune-heading">Configure your attack</h2>
         <div className="prune-budget">
-          <Field label="Monthly debt budget" hint="Total you can put toward all cards combined" error={budgetError}>
+          <Field label="Monthly debt budget" hint={budgetHint} error={budgetError}>
             <MoneyInput value={setup.budgetText} onChange={setBudget} />
           </Field>
         </div>
@@ -361,7 +413,7 @@ export function PruneView() {
             Preview
           </Button>
           <Button
-            onClick={() => void askBeforeApply()}
+            onClick={() => void apply()}
             disabled={result === null || busy || shownIds.length === 0 || nothingToApply}
             title={nothingToApply ? 'This plan is the one applied: change the order or the budget first.' : undefined}
           >
@@ -373,17 +425,18 @@ export function PruneView() {
       </section>
 
       {result && <PayoffTimeline {...timeline(result.plan)} current={current} />}
-      {asking && (
+      {askingClear && (
         <ConfirmDialog
           message={(
             <>
-              <p>Applying this plan deletes:</p>
-              <ul className="loss-list">{asking.map((line) => <li key={line}>{line}</li>)}</ul>
-              <p>Continue?</p>
+              <p>Clearing the strategy removes from your forecast:</p>
+              <ul className="loss-list">{askingClear.map((line) => <li key={line}>{line}</li>)}</ul>
+              <p>Your own scheduled changes stay. Clear it?</p>
             </>
           )}
-          onCancel={() => setAsking(null)}
-          onConfirm={() => void apply()}
+          confirmLabel="Clear strategy"
+          onCancel={() => setAskingClear(null)}
+          onConfirm={() => void clear()}
         />
       )}
     </div>
@@ -402,11 +455,13 @@ function DebtCard({ card, current, months }: {
       <div className="prune-figures">
         {formatApr(card.interest_rate)}
         {' · '}
-        <span className="mono">{formatMoney(display)}</span>/mo
+        <span className="mono">{display === null ? '…' : formatMoney(display)}</span>/mo
       </div>
       <div className="prune-pace">
         At current pace:{' '}
-        {payoff === null ? (
+        {payoff === null && display === null ? (
+          <span className="muted">…</span>
+        ) : payoff === null ? (
           <strong>never</strong>
         ) : (
           <span className="prune-pace-month">
@@ -416,6 +471,34 @@ function DebtCard({ card, current, months }: {
       </div>
     </div>
   );
+}
+
+// The active credit cards the plan leaves out, each with the reason.
+function LeftOut({ cards }: { cards: readonly { card: Account; reason: string }[] }) {
+  if (cards.length === 0) return null;
+  return (
+    <div className="prune-left-out">
+      <h3 className="prune-subheading">Not in the plan</h3>
+      <ul>
+        {cards.map(({ card, reason }) => (
+          <li key={card.id}><span className="prune-card-name">{card.name}</span>: {reason}</li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
+// One line per bill whose plan payments a clear removes: how many, from when.
+function clearLines(entries: readonly ScheduleEntry[], bills: readonly { id: Id; label: string }[]): string[] {
+  const byBill = new Map<Id, ScheduleEntry[]>();
+  for (const e of entries) byBill.set(e.bill_id, [...(byBill.get(e.bill_id) ?? []), e]);
+  const lines = [...byBill].map(([billId, list]) => {
+    const label = bills.find((b) => b.id === billId)?.label ?? 'a bill';
+    const first = list.map((e) => e.effective_month).sort()[0];
+    const count = list.length === 1 ? 'the plan\'s payment' : `the plan's ${list.length} payments`;
+    return `${count} on ${label} from ${formatMonthLong(first)}`;
+  });
+  return [...lines, 'the applied plan\'s order and budget'];
 }
 
 function AppliedStrategyNote({ note }: { note: AppliedNote }) {

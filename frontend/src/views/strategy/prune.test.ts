@@ -1,17 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import type { Account, Bill } from '../../answers';
+import type { Account, Bill, StrategyPlan } from '../../answers';
 import { addMonths, monthKeyOf, type YearMonth } from '../../format/months';
 import { makeAccount, makeBill, makeProjection, makeScheduleEntry } from '../../testing/rows';
 import {
-  attackReason, changesNothing, EXHAUSTIVE_LIMIT, firstChangeMonth, monthlyPayment, projectedDebtFreeMonth, setupFromStored, storedPlanOf, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
-  paceMonth, permutations, planWithProjectedPayoffs, pruneCandidates, recommendAttackOrder, recommendationFor, simulateCascade,
-  strategyRequest, budgetReason, type PruneCandidate,
+  attackReason, blankBudgetNote, changesNothing, combinedMinimum, EXHAUSTIVE_LIMIT, fastestOrder, figuresOf, firstChangeMonth, leftOutCards,
+  ordersToTry, projectedDebtFreeMonth, setupFromStored, storedPlanOf, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
+  paceMonth, permutations, planWithProjectedPayoffs, pruneCandidates, readBudget, strategyRequest, withMinimums, type PruneCandidate,
 } from './prune';
 
 const now: YearMonth = { year: 2027, month: 3 };
 const ahead = (months: number) => monthKeyOf(addMonths(now, months));
 
-// A candidate card: balance owed, annual rate, monthly payment.
+// A candidate card: balance owed, annual rate, the back end's monthly minimum.
 let nextId = 1;
 function card(balance: number, rate: number | null, payment: number, name?: string): PruneCandidate {
   const id = nextId++;
@@ -19,11 +19,9 @@ function card(balance: number, rate: number | null, payment: number, name?: stri
   return {
     ...makeAccount({ id, name: name ?? `Card ${id}`, type: 'credit_card', cc_payment_type: 'minimum', current_balance: balance, interest_rate: rate }),
     paymentBill,
-    payingBills: [paymentBill],
+    minPayment: payment,
   };
 }
-
-const names = (cards: readonly PruneCandidate[] | null) => cards?.map((c) => c.name) ?? null;
 
 describe('payoffMonthAtCurrentPace', () => {
   it.each([
@@ -51,62 +49,6 @@ describe('payoffMonthAtCurrentPace', () => {
   });
 });
 
-describe('simulateCascade', () => {
-  it('attacks the first unpaid card with the budget left after the others, then rolls on', () => {
-    // A takes 150 a month (200 - B's 50) and is paid off in month 2; B then
-    // gets the whole budget and is clear in month 3.
-    const a = card(300, 0, 50);
-    const b = card(200, 0, 50);
-    expect(simulateCascade([a, b], 200, now)).toEqual({ debtFreeMonth: ahead(3), totalInterest: 0 });
-    // The other way round B is clear in month 2 (150, 0) and A then has
-    // 300 - 2 × 50 = 200 left: one month of 200.
-    expect(simulateCascade([b, a], 200, now)).toEqual({ debtFreeMonth: ahead(3), totalInterest: 0 });
-  });
-
-  it('sends money freed by a card paid off out of turn to the attacked card only', () => {
-    const a = card(1000, 0, 10);
-    const small = card(20, 0, 10);
-    const c = card(1000, 0, 10);
-    // Month 1: A gets 80. From month 3 the small card is paid and A gets 90,
-    // clearing it in month 12; C paid 10 a month for 12 months and then gets
-    // 100: 880 clears in month 21.
-    expect(simulateCascade([a, small, c], 100, now).debtFreeMonth).toBe(ahead(21));
-  });
-
-  it('adds each month\'s interest to the balance and to the total', () => {
-    // 100 at 1 %/mo paying 60: 101 - 60 = 41, then 41.41 paid in full.
-    const got = simulateCascade([card(100, 0.12, 60)], 60, now);
-    expect(got.debtFreeMonth).toBe(ahead(2));
-    expect(got.totalInterest).toBeCloseTo(1.41, 10);
-  });
-
-  it('never lets the attacked card pay less than its own payment', () => {
-    // The budget (10) is below both payments (50 + 50): each pays its own.
-    expect(simulateCascade([card(100, 0, 50), card(100, 0, 50)], 10, now).debtFreeMonth).toBe(ahead(2));
-  });
-
-  it.each([
-    ['a card paid off in the horizon\'s last month finishes', [600, 300], ahead(600)],
-    ['one still owing a cent after it does not', [600.01, 300], null],
-  ] as const)('%s', (_, balances, expected) => {
-    // Each pays 1 a month; the second's payment then adds nothing to the first's.
-    const cards = balances.map((b) => card(b, 0, 1));
-    expect(simulateCascade(cards, 1, now).debtFreeMonth).toBe(expected);
-  });
-
-  it('has no debt-free month when the cascade does not finish, and counts the interest of every month', () => {
-    const stuck = simulateCascade([card(1000, 0.24, 20)], 20, now);
-    expect(stuck.debtFreeMonth).toBeNull();
-    expect(stuck.totalInterest).toBeCloseTo(600 * 20, 6);
-  });
-
-  it('finishes when a card that only holds its balance is later attacked with freed money', () => {
-    // The first card's 20 just covers its interest until the second card,
-    // paying 100, is gone; then it gets all 120.
-    expect(simulateCascade([card(1000, 0.24, 20), card(500, 0.12, 100)], 120, now).debtFreeMonth).not.toBeNull();
-  });
-});
-
 describe('permutations', () => {
   it('lists every ordering, each element in turn first', () => {
     expect(permutations(['a', 'b', 'c']).map((p) => p.join(''))).toEqual(['abc', 'acb', 'bac', 'bca', 'cab', 'cba']);
@@ -116,89 +58,36 @@ describe('permutations', () => {
   });
 });
 
-// The recommendation exactly as the rule reads: every ordering simulated in
-// full, the first with the fewest months kept.
-function reference(cards: PruneCandidate[], budget: number): PruneCandidate[] | null {
-  let best: PruneCandidate[] | null = null;
-  let bestMonths = Infinity;
-  for (const order of permutations(cards)) {
-    const { debtFreeMonth } = simulateCascade(order, budget, now);
-    if (debtFreeMonth === null) continue;
-    const months = monthsFrom(now, debtFreeMonth)!;
-    if (months < bestMonths) {
-      best = order;
-      bestMonths = months;
-    }
-  }
-  return best;
-}
-
-// A small deterministic generator, so the cases are the same on every run.
-function random(seed: number) {
-  let s = seed;
-  return () => {
-    s = (s * 1103515245 + 12345) % 2147483648;
-    return s / 2147483648;
+// A plan answer of the back end with just the figures these rules read.
+function planned(debtFree: string | null, cards: { id: number; min: number | null }[] = [], budget: number | null = null): StrategyPlan {
+  return {
+    attack_order: cards.map((c) => ({ acct_id: c.id, name: `Card ${c.id}`, balance: 100, min_payment: c.min, apr: 0.2, payoff_month: null })),
+    debt_free_month: debtFree, total_interest: 0, monthly_budget: budget, schedule_entries: [],
   };
 }
 
-describe('recommendAttackOrder', () => {
-  it('keeps the first ordering in list order when two finish in the same month', () => {
-    const a = card(300, 0, 50, 'A');
-    const b = card(200, 0, 50, 'B');
-    expect(names(recommendAttackOrder([a, b], 200))).toEqual(['A', 'B']);
+describe('the recommendation from the back end\'s previews', () => {
+  it.each([
+    ['the earliest debt-free month wins', [['2029-01-01', [1, 2]], ['2028-06-01', [2, 1]]], [2, 1]],
+    ['a tie keeps the first order tried', [['2028-06-01', [1, 2]], ['2028-06-01', [2, 1]]], [1, 2]],
+    ['an order that never finishes, or whose preview failed, never wins', [[null, [1, 2]], ['2030-01-01', [2, 1]], ['failed', [1, 2]]], [2, 1]],
+    ['none finishes: none', [[null, [1, 2]], [null, [2, 1]]], null],
+    ['nothing tried: none', [], null],
+  ] as const)('%s', (_, tried, expected) => {
+    expect(fastestOrder(tried.map(([month, order]) => ({
+      order, plan: month === 'failed' ? null : planned(month),
+    })))).toEqual(expected);
   });
 
-  it('picks the ordering that finishes first', () => {
-    // Attacking the card at 30 % first clears the pair sooner than the
-    // larger balance at 0 %.
-    const big = card(3000, 0, 60, 'Big');
-    const dear = card(2000, 0.3, 60, 'Dear');
-    expect(names(recommendAttackOrder([big, dear], 300))).toEqual(['Dear', 'Big']);
-  });
-
-  it('answers the one candidate, and none without candidates or when nothing finishes', () => {
-    const only = card(500, 0.2, 100, 'Only');
-    expect(names(recommendAttackOrder([only], 100))).toEqual(['Only']);
-    expect(recommendAttackOrder([], 100)).toBeNull();
-    expect(recommendAttackOrder([card(1000, 0.24, 20), card(1000, 0.24, 20)], 40)).toBeNull();
-    // 2 a month above the interest still clears it, in about ten years.
-    expect(names(recommendAttackOrder([card(1000, 0.24, 22, 'Slow')], 22))).toEqual(['Slow']);
-  });
-
-  it('agrees with simulating every ordering in full, for every count it searches exhaustively', () => {
-    const next = random(7);
-    for (let round = 0; round < 60; round++) {
-      const n = 1 + (round % EXHAUSTIVE_LIMIT);
-      const cards = Array.from({ length: n }, (_, i) => {
-        const balance = Math.round(200 + next() * 6000);
-        // Some payments barely cover the interest, so that some orderings
-        // stall or run long.
-        const rate = Math.round(next() * 30) / 100;
-        const payment = Math.round(balance * (rate / 12) + next() * 120);
-        return card(balance, rate, payment, `C${round}.${i}`);
-      });
-      const minimums = cards.reduce((s, c) => s + c.paymentBill.default_amount, 0);
-      const budget = Math.round(minimums * (1 + next() * 0.5));
-      expect(names(recommendAttackOrder(cards, budget)), `round ${round}`).toEqual(names(reference(cards, budget)));
-    }
-    // The reference simulates thousands of orderings in full: seconds of
-    // work, more on a loaded machine.
-  }, 60_000);
-
-  it('beyond the exhaustive count still answers an order of every card, no later than the usual orders', () => {
-    const next = random(11);
-    const cards = Array.from({ length: EXHAUSTIVE_LIMIT + 5 }, (_, i) => {
-      const balance = Math.round(500 + next() * 9000);
-      return card(balance, Math.round(next() * 28) / 100, Math.round(25 + next() * 150), `Many ${i}`);
-    });
-    const budget = 2500;
-    const got = recommendAttackOrder(cards, budget)!;
-    expect(got.map((c) => c.id).sort()).toEqual(cards.map((c) => c.id).sort());
-    const months = (order: PruneCandidate[]) => monthsFrom(now, simulateCascade(order, budget, now).debtFreeMonth!)!;
-    const snowball = cards.slice().sort((a, b) => a.current_balance - b.current_balance);
-    const avalanche = cards.slice().sort((a, b) => (b.interest_rate ?? 0) - (a.interest_rate ?? 0));
-    expect(months(got)).toBeLessThanOrEqual(Math.min(months(cards), months(snowball), months(avalanche)));
+  it('every ordering up to the exhaustive count, in list order; beyond it the usual orders, each once', () => {
+    const three = [card(900, 0.1, 30), card(500, 0.3, 20), card(100, 0.2, 25)];
+    expect(ordersToTry(three)).toEqual(permutations(three.map((c) => c.id)));
+    expect(ordersToTry(three.slice(0, 1))).toEqual([[three[0].id]]);
+    const many = Array.from({ length: EXHAUSTIVE_LIMIT + 1 }, (_, i) => card(1000 - i * 100, 0.1 + i * 0.01, 50));
+    const ids = many.map((c) => c.id);
+    // As listed (largest balance first), smallest balance first (which is
+    // also the highest rate first here) and the best ratio first (the same).
+    expect(ordersToTry(many)).toEqual([ids, ids.slice().reverse()]);
   });
 });
 
@@ -232,6 +121,35 @@ describe('pruneCandidates', () => {
       payBill({ id: 20, pay_to_account_id: 10 }),
     ];
     expect(pruneCandidates(accounts, bills).map((c) => [c.id, c.paymentBill.id])).toEqual([[2, 12], [10, 20], [1, 11]]);
+  });
+
+  it('takes the card\'s own payment bill even when another bill into it is larger', () => {
+    const accounts = [cardAccount({ id: 1 })];
+    const bills = [
+      payBill({ id: 40, pay_to_account_id: 1, default_amount: 191.21 }),
+      payBill({ id: 41, pay_to_account_id: 1, parent_account_id: 1, default_amount: 0 }),
+    ];
+    expect(pruneCandidates(accounts, bills).map((c) => c.paymentBill.id)).toEqual([41]);
+  });
+
+  it('lists every active card it leaves out, with the reason', () => {
+    const accounts = [
+      cardAccount({ id: 1, name: 'Paid', cc_payment_type: 'full' }),
+      cardAccount({ id: 2, name: 'No mode', cc_payment_type: null as unknown as undefined }),
+      cardAccount({ id: 3, name: 'Clear', current_balance: 0 }),
+      cardAccount({ id: 4, name: 'Billless' }),
+      cardAccount({ id: 5, name: 'Closed', is_active: 0, cc_payment_type: 'full' }),
+      cardAccount({ id: 6, name: 'Planned' }),
+      makeAccount({ id: 7, type: 'checking' }),
+    ];
+    const bills = [payBill({ id: 60, pay_to_account_id: 6 }), payBill({ id: 61, pay_to_account_id: 4, sandbox_session_id: 3 })];
+    expect(leftOutCards(accounts, bills).map(({ card: c, reason }) => [c.name, reason])).toEqual([
+      ['Paid', 'paid in full each month — nothing to pay down'],
+      ['No mode', 'paid in full each month — nothing to pay down'],
+      ['Clear', 'owes nothing'],
+      ['Billless', 'no active payment bill — add a bill paying into it on the Bills page'],
+    ]);
+    expect(pruneCandidates(accounts, bills).map((c) => c.id)).toEqual([6]);
   });
 
   it('takes the bill with the largest amount, the first listed on ties', () => {
@@ -288,42 +206,71 @@ describe('the recommendation\'s reasons', () => {
 });
 
 describe('the view\'s starting point', () => {
-  it('budgets every card\'s payment, attacks the smallest balance first, and recommends for that budget', () => {
+  it('attacks the smallest balance first; the budget waits for the back end\'s default', () => {
     const a = card(3480, 0.249, 120.1, 'A');
     const b = card(860.25, 0.279, 75.2, 'B');
     const c = card(1200, 0.1, 40, 'C');
-    const setup = initialSetup([a, c, b]);
-    expect(setup.budgetText).toBe('235.3');
-    expect(setup.order).toEqual([b.id, c.id, a.id]);
-    expect(setup.recommended).toEqual(recommendAttackOrder([a, c, b], 235.3)!.map((x) => x.id));
+    expect(initialSetup([a, c, b])).toEqual({ budgetText: '', order: [b.id, c.id, a.id] });
   });
 
-  it('recommends the smallest-balance order when no ordering finishes', () => {
-    const a = card(1000, 0.24, 20);
-    const b = card(900, 0.24, 18);
-    expect(initialSetup([a, b]).recommended).toEqual([b.id, a.id]);
+  it('takes each card\'s minimum and the default budget from the back end\'s plan', () => {
+    const a = { ...card(900, 0.2, 0, 'A'), minPayment: null };
+    const b = { ...card(400, 0, 0, 'B'), minPayment: null };
+    const figures = figuresOf(planned(null, [{ id: a.id, min: 164.13 }, { id: b.id, min: 147.01 }], 311.14));
+    const shown = withMinimums([a, b], figures);
+    expect(shown.map((c) => c.minPayment)).toEqual([164.13, 147.01]);
+    expect(combinedMinimum(shown)).toBe(311.14);
+    expect(figures.defaultBudget).toBe(311.14);
+    expect(combinedMinimum(withMinimums([a, b], null))).toBeNull();
   });
 });
 
-describe('the request and the answers', () => {
+describe('the budget field', () => {
+  const minimum = 311.14;
+  const refusedBelow = "Enter at least $311.14, the cards' combined minimum payments";
+  // What is typed is what is sent: blank means the minimums and is said so
+  // before Apply; 0 and anything below the minimums is refused beside the
+  // field with the minimum named, never sent as another figure.
   it.each([
-    ['', null],
-    ['0', null],
-    ['0.00', null],
-    ['250.5', 250.5],
-    ['1,250.50', 1250.5],
-  ] as const)('budget text %j sends %j', (text, budget) => {
-    expect(budgetReason(text)).toBeNull();
-    expect(strategyRequest([3, 1], text)).toEqual({ attack_order: [3, 1], monthly_budget: budget });
+    ['', null, null],
+    ['   ', null, null],
+    ['311.14', 311.14, null],
+    ['311.145', 311.145, null],
+    ['500', 500, null],
+    ['1,250.50', 1250.5, null],
+    ['0', null, refusedBelow],
+    ['0.00', null, refusedBelow],
+    ['311.13', null, refusedBelow],
+    ['311.135', null, refusedBelow],
+    ['10', null, refusedBelow],
+  ] as const)('%j with minimums of $311.14', (text, budget, reason) => {
+    const read = readBudget(text, minimum);
+    expect(read).toEqual({ budget: reason === null ? budget : null, reason });
+    expect(strategyRequest([3, 1], read)).toEqual({ attack_order: [3, 1], monthly_budget: reason === null ? budget : null });
+  });
+
+  it.each([
+    ['0 before the minimums are known', '0', null, 'Enter an amount above $0.00'],
+    ['0 with minimums of nothing', '0', 0, 'Enter an amount above $0.00'],
+    ['any amount above 0 before the minimums are known', '25', null, null],
+  ] as const)('%s', (_, text, min, reason) => {
+    expect(readBudget(text, min).reason).toBe(reason);
   });
 
   // A budget the field cannot read exactly is refused beside it (Preview
   // stays off), never sent as another number: "4,85" is not 485.
-  it.each(['4,85', '1e3', '0x10', '-40', 'Infinity', '５００'])('budget text %j is refused with a reason', (text) => {
-    expect(budgetReason(text)).not.toBeNull();
+  it.each(['4,85', '1e3', '0x10', '-40', 'Infinity', '５００'])('%j is refused with a reason', (text) => {
+    expect(readBudget(text, minimum).reason).not.toBeNull();
+    expect(readBudget(text, minimum).budget).toBeNull();
   });
 
+  it('says before Apply what an empty field means', () => {
+    expect(blankBudgetNote(minimum)).toBe("Left empty, the plan pays the cards' minimum payments, $311.14 a month");
+    expect(blankBudgetNote(null)).toBe("Left empty, the plan pays the cards' minimum payments");
+  });
+});
 
+describe('the answers', () => {
   it('finds the earliest change month, or none', () => {
     expect(firstChangeMonth([{ effective_month: '2027-09-01' }, { effective_month: '2027-03-01' }, { effective_month: '2028-01-01' }]))
       .toBe('2027-03-01');
@@ -331,18 +278,7 @@ describe('the request and the answers', () => {
   });
 });
 
-describe('the recommendation follows the budget shown', () => {
-  const a = card(900, 0, 30, 'A');
-  const b = card(3000, 0.29, 90, 'B');
-  it.each([
-    ['at the cards\' payments', '120', ['A', 'B']],
-    ['with $50 more a month', '170', ['B', 'A']],
-    ['an unreadable budget keeps the fallback', 'abc', ['A', 'B']],
-  ])('%s', (_, budget, expected) => {
-    const ids = recommendationFor([a, b], budget, [a.id, b.id]);
-    expect(ids.map((id) => [a, b].find((c) => c.id === id)!.name)).toEqual(expected);
-  });
-
+describe('the rate shown', () => {
   it('a card without a rate reads "No APR set" everywhere', () => {
     expect([formatApr(null), formatApr(0), formatApr(0.199)]).toEqual(['No APR set', '0.0% APR', '19.9% APR']);
   });
@@ -436,20 +372,10 @@ describe('the plan applied and stored', () => {
     const a = card(500, 0.2, 40, 'A');
     const b = card(800, 0.2, 40, 'B');
     const c = card(900, 0.2, 40, 'C');
-    const shown = setupFromStored({ budgetText: '120', order: [a.id, b.id, c.id], recommended: [] },
+    const shown = setupFromStored({ budgetText: '120', order: [a.id, b.id, c.id] },
       { order: [b.id, 999, a.id], budget: 400, entries: '' }, [a, b, c]);
     expect(shown.order).toEqual([b.id, a.id, c.id]);
     expect(shown.budgetText).toBe('400');
-  });
-});
-
-describe('every bill paying into a card counts', () => {
-  it('in what the card is paid a month and in the starting budget', () => {
-    const a = card(900, 0.2, 50, 'A');
-    a.payingBills = [a.paymentBill, makeBill({ id: 7, pay_to_account_id: a.id, default_amount: 30, display_amount: 30.1 }), makeBill({ id: 8, pay_to_account_id: a.id, default_amount: 20, display_amount: null })];
-    const b = card(400, 0, 100, 'B');
-    expect(monthlyPayment(a)).toBe(100.1);
-    expect(initialSetup([a, b]).budgetText).toBe('200.1');
   });
 });
 

@@ -1,65 +1,105 @@
-// The Prune view's own arithmetic: which cards can be planned, when a card is
-// paid off at its current payment, the month-by-month cascade of an attack
-// order within a budget, and the order the view recommends. The applied plan
-// itself is the back end's; everything here runs in the page.
+// The Prune view's rules: which cards can be planned (and why the others are
+// not), when a card is paid off at its current payment, the budget as typed,
+// and which of the back end's previews of several orders is the one to
+// recommend. A card's minimum, the default budget and every plan figure are
+// the back end's planner's; nothing here models the cascade again.
 //
 // Months are counted from the current month, which every caller passes in,
 // so nothing here reads the clock. Balances are what is owed (positive).
 import type { Account, Bill, Id, MonthKey, ProjectionMonth, ScheduleEntry, StrategyConfig, StrategyPlan } from '../../answers';
 import { isPayInFullCard } from '../../cards/debt';
 import { addMonths, monthKeyOf, parseYearMonth, type YearMonth } from '../../format/months';
-import { monthsToPayOff, PAYOFF_HORIZON_MONTHS, projectionPayoffMonth } from '../../cards/payoff';
-import { roundCents, sumAmounts, toCents } from '../../format/money';
+import { monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
+import { formatMoney, toCents } from '../../format/money';
 import { readAmount } from '../../format/inputRules';
 import { ratePercentShown } from '../../format/rates';
-import { moveItem } from '../../widgets/SortableList';
-
-// No estimate looks further ahead than the payoff rule does.
-export const HORIZON_MONTHS = PAYOFF_HORIZON_MONTHS;
 
 // A card the user can put in an attack order: an active credit card that is
 // not paid in full each month, owes something, and has a payment bill.
-// `payingBills` are every active bill paying into it, the payment bill among
-// them: the plan counts them all.
+// `minPayment` is what the back end's planner counts as the card's minimum
+// (every bill paying into it this month), once it has answered.
 export interface PruneCandidate extends Account {
   paymentBill: Bill;
-  payingBills: Bill[];
+  minPayment: number | null;
 }
 
-export interface CascadeResult {
-  // None when the cascade does not finish within the horizon.
-  debtFreeMonth: MonthKey | null;
-  // Unrounded.
-  totalInterest: number;
-}
+const liveBill = (bill: Bill) => bill.sandbox_session_id === null || bill.sandbox_session_id === undefined;
 
-// The card's payment bill: of the active, user-made bills paying into it, the
-// one with the largest amount (the first listed on ties).
+// The bill the planner writes the plan into: the card's own payment bill
+// (the card is its parent) when it is active and user-made, else, of the
+// card's active user-made bills, the one with the largest amount (the first
+// listed on ties).
 function paymentBillOf(account: Account, bills: readonly Bill[]): Bill | undefined {
   let best: Bill | undefined;
+  const own = (bill: Bill) => bill.parent_account_id === account.id;
   for (const bill of bills) {
-    if (!bill.is_active || bill.is_auto_generated || bill.pay_to_account_id !== account.id) continue;
-    if (best === undefined || bill.default_amount > best.default_amount) best = bill;
+    if (!bill.is_active || bill.is_auto_generated || bill.pay_to_account_id !== account.id || !liveBill(bill)) continue;
+    if (best === undefined || (own(bill) && !own(best))) best = bill;
+    else if (own(bill) === own(best) && bill.default_amount > best.default_amount) best = bill;
   }
   return best;
+}
+
+// Why an active credit card is not among the candidates, or none when it is.
+export function leftOutReason(account: Account, bills: readonly Bill[]): string | null {
+  // The planner reads a card without a payment mode as paid in full.
+  if (isPayInFullCard(account) || account.cc_payment_type == null) return 'paid in full each month — nothing to pay down';
+  if (!(account.current_balance > 0)) return 'owes nothing';
+  if (!paymentBillOf(account, bills)) return 'no active payment bill — add a bill paying into it on the Bills page';
+  return null;
+}
+
+// The active credit cards the plan leaves out, each with the reason.
+export function leftOutCards(accounts: readonly Account[], bills: readonly Bill[]): { card: Account; reason: string }[] {
+  const out: { card: Account; reason: string }[] = [];
+  for (const account of accounts) {
+    if (account.type !== 'credit_card' || !account.is_active) continue;
+    const reason = leftOutReason(account, bills);
+    if (reason !== null) out.push({ card: account, reason });
+  }
+  return out;
 }
 
 // The candidates, largest balance first (ties keep the account list's order).
 export function pruneCandidates(accounts: readonly Account[], bills: readonly Bill[]): PruneCandidate[] {
   const out: PruneCandidate[] = [];
   for (const account of accounts) {
-    if (account.type !== 'credit_card' || !account.is_active || isPayInFullCard(account)) continue;
-    if (!(account.current_balance > 0)) continue;
-    const paymentBill = paymentBillOf(account, bills);
-    const payingBills = bills.filter((b) => b.is_active && b.pay_to_account_id === account.id && b.sandbox_session_id == null);
-    if (paymentBill) out.push({ ...account, paymentBill, payingBills });
+    if (account.type !== 'credit_card' || !account.is_active || leftOutReason(account, bills) !== null) continue;
+    out.push({ ...account, paymentBill: paymentBillOf(account, bills)!, minPayment: null });
   }
   return out.sort((a, b) => b.current_balance - a.current_balance);
 }
 
-// What the card is paid each month as things stand: every bill paying into it.
-export function monthlyPayment(card: Pick<PruneCandidate, 'payingBills'>): number {
-  return sumAmounts(card.payingBills.map((b) => b.display_amount ?? b.default_amount));
+// The back end's figures for the cards: each card's minimum and the budget a
+// request without one is planned with.
+export interface PlanFigures {
+  minimums: Map<Id, number>;
+  defaultBudget: number | null;
+}
+
+export function figuresOf(plan: StrategyPlan): PlanFigures {
+  const minimums = new Map<Id, number>();
+  for (const card of plan.attack_order) if (card.min_payment !== null) minimums.set(card.acct_id, card.min_payment);
+  return { minimums, defaultBudget: plan.monthly_budget };
+}
+
+export function withMinimums(candidates: readonly PruneCandidate[], figures: PlanFigures | null): PruneCandidate[] {
+  return candidates.map((c) => ({ ...c, minPayment: figures?.minimums.get(c.id) ?? null }));
+}
+
+// The cards' combined minimum, once the back end has given every one.
+export function combinedMinimum(cards: readonly PruneCandidate[]): number | null {
+  let cents = 0;
+  for (const card of cards) {
+    if (card.minPayment === null) return null;
+    cents += toCents(card.minPayment);
+  }
+  return cents / 100;
+}
+
+// What the card is paid each month as things stand: the back end's minimum.
+export function monthlyPayment(card: Pick<PruneCandidate, 'minPayment'>): number | null {
+  return card.minPayment;
 }
 
 export function annualRate(card: Account): number {
@@ -97,96 +137,6 @@ export function paceMonth(
   return { month, estimate: month !== null };
 }
 
-// The cascade's figures for cards in attack order, in flat arrays: the
-// search below runs thousands of cascades and reuses them.
-class CascadeCards {
-  readonly balance: Float64Array;
-  readonly rate: Float64Array; // monthly
-  readonly payment: Float64Array;
-
-  constructor(n: number) {
-    this.balance = new Float64Array(n);
-    this.rate = new Float64Array(n);
-    this.payment = new Float64Array(n);
-  }
-
-  static of(cards: readonly PruneCandidate[]): CascadeCards {
-    const out = new CascadeCards(cards.length);
-    cards.forEach((card, i) => out.set(i, card));
-    return out;
-  }
-
-  set(i: number, card: PruneCandidate): void {
-    this.balance[i] = card.current_balance;
-    this.rate[i] = annualRate(card) / 12;
-    this.payment[i] = monthlyPayment(card);
-  }
-
-  // Card `from` of `source` in place `to`.
-  copy(to: number, source: CascadeCards, from: number): void {
-    this.balance[to] = source.balance[from];
-    this.rate[to] = source.rate[from];
-    this.payment[to] = source.payment[from];
-  }
-}
-
-// The cascade of cards in attack order over at most `maxMonths` months:
-// `months` is how many months pass until every card is paid off (the
-// debt-free month's distance from the current month), or null.
-//
-// Each month the first unpaid card is attacked with whatever the budget
-// leaves after the other unpaid cards' own payments (never less than its own
-// payment); every unpaid card first adds its month's interest. Money freed by
-// a paid-off card so reaches the attacked card, never the others.
-//
-// With `giveUpWhenStalled` a month in which no unpaid card ends owing less
-// (and none has a negative rate) ends the run at once with null: the next
-// month then repeats it on balances at least as large, so the cascade can
-// never finish. The interest of such a run is not worked out.
-function runCascade(
-  cards: CascadeCards,
-  budget: number,
-  maxMonths: number,
-  giveUpWhenStalled = false,
-  owed: Float64Array = new Float64Array(cards.balance.length),
-): { months: number | null; totalInterest: number } {
-  const { rate, payment } = cards;
-  const n = owed.length;
-  owed.set(cards.balance);
-  // Unpaid cards are those from `first` on whose `paid` mark is 0.
-  const paid = new Uint8Array(n);
-  let first = 0;
-  let totalInterest = 0;
-  for (let month = 0; month < maxMonths; month++) {
-    while (first < n && paid[first]) first++;
-    if (first === n) return { months: month, totalInterest };
-    let others = 0;
-    for (let i = first + 1; i < n; i++) if (!paid[i]) others += payment[i];
-    const attack = Math.max(budget - others, payment[first]);
-    let stalled = giveUpWhenStalled;
-    for (let i = first; i < n; i++) {
-      if (paid[i]) continue;
-      const before = owed[i];
-      const interest = before * rate[i];
-      totalInterest += interest;
-      const due = before + interest;
-      const after = Math.max(0, due - Math.min(i === first ? attack : payment[i], due));
-      owed[i] = after;
-      if (after <= 0) paid[i] = 1;
-      if (stalled && !(after >= before && after > 0 && rate[i] >= 0)) stalled = false;
-    }
-    if (stalled) return { months: null, totalInterest: Number.NaN };
-  }
-  while (first < n && paid[first]) first++;
-  // The last card paid off in the horizon's final month still finishes.
-  return { months: first === n ? maxMonths : null, totalInterest };
-}
-
-export function simulateCascade(cards: readonly PruneCandidate[], budget: number, current: YearMonth): CascadeResult {
-  const { months, totalInterest } = runCascade(CascadeCards.of(cards), budget, HORIZON_MONTHS);
-  return { debtFreeMonth: months === null ? null : monthKeyOf(addMonths(current, months)), totalInterest };
-}
-
 // Every ordering of the list: each element in turn first, followed by every
 // ordering of the rest (so in lexicographic order of list positions).
 export function permutations<T>(list: readonly T[]): T[][] {
@@ -198,119 +148,52 @@ export function permutations<T>(list: readonly T[]): T[][] {
   return out;
 }
 
-// Up to this many candidates every ordering is tried; above it the work
-// (n! cascades) would hold up the page, and a local search takes over.
-export const EXHAUSTIVE_LIMIT = 7;
+// Up to this many candidates every ordering is previewed (24 previews);
+// above it only the usual orders are: as listed, smallest balance first,
+// highest rate first, smallest balance-to-payment ratio first.
+export const EXHAUSTIVE_LIMIT = 4;
 
-// The months until debt-free of each ordering tried, keeping the first
-// ordering with the fewest. A cascade is abandoned once it runs as long as
-// the best so far, since it could at most tie, and a tie keeps the first.
-class OrderSearch {
-  best: number[] | null = null;
-  bestMonths = HORIZON_MONTHS + 1;
-  private readonly ordered: CascadeCards;
-  private readonly owed: Float64Array;
-
-  constructor(
-    private readonly cards: CascadeCards,
-    private readonly budget: number,
-  ) {
-    this.ordered = new CascadeCards(cards.balance.length);
-    this.owed = new Float64Array(cards.balance.length);
-  }
-
-  // True when `order` (positions in the candidate list) is now the best.
-  try(order: readonly number[]): boolean {
-    order.forEach((from, to) => this.ordered.copy(to, this.cards, from));
-    const { months } = runCascade(this.ordered, this.budget, Math.min(this.bestMonths, HORIZON_MONTHS), true, this.owed);
-    if (months === null || months >= this.bestMonths) return false;
-    this.best = order.slice();
-    this.bestMonths = months;
-    return true;
-  }
-}
-
-// Beyond the exhaustive limit: from each of the usual orders (as listed,
-// smallest balance first, highest rate first, smallest balance-to-payment
-// ratio first), move one card to another place or swap two cards while that
-// gets debt-free sooner; the best of these climbs wins, the earlier start on
-// ties.
-function localSearch(cards: CascadeCards, budget: number, candidates: readonly PruneCandidate[]): number[] | null {
-  const positions = candidates.map((_, i) => i);
+export function ordersToTry(candidates: readonly PruneCandidate[]): Id[][] {
+  const ids = candidates.map((c) => c.id);
+  if (candidates.length <= EXHAUSTIVE_LIMIT) return permutations(ids);
   const by = (key: (c: PruneCandidate) => number) =>
-    positions.slice().sort((a, b) => key(candidates[a]) - key(candidates[b]));
-  const starts = [
-    positions,
-    by((c) => c.current_balance),
-    by((c) => -annualRate(c)),
-    by((c) => balanceToPayment(c)),
-  ];
-  let best: OrderSearch | null = null;
-  for (const start of starts) {
-    const climb = new OrderSearch(cards, budget);
-    if (!climb.try(start)) continue;
-    for (let improved = true; improved; ) {
-      improved = false;
-      const order: number[] = climb.best!;
-      for (let i = 0; i < order.length && !improved; i++) {
-        for (let j = 0; j < order.length && !improved; j++) {
-          if (i === j) continue;
-          improved = climb.try(moveItem(order, i, j)) || (i < j && climb.try(swap(order, i, j)));
-        }
-      }
-    }
-    if (best === null || climb.bestMonths < best.bestMonths) best = climb;
-  }
-  return best?.best ?? null;
+    candidates.slice().sort((a, b) => key(a) - key(b)).map((c) => c.id);
+  const orders = [ids, by((c) => c.current_balance), by((c) => -annualRate(c)), by(balanceToPayment)];
+  const seen = new Set<string>();
+  return orders.filter((o) => !seen.has(o.join()) && seen.add(o.join()));
 }
 
-function swap(order: readonly number[], i: number, j: number): number[] {
-  const next = order.slice();
-  [next[i], next[j]] = [next[j], next[i]];
-  return next;
+// Of the orders previewed, in the order tried, the one the back end's planner
+// gets debt-free soonest; the first on ties. None when none finishes (a
+// preview that failed counts as not finishing).
+export function fastestOrder(tried: readonly { order: readonly Id[]; plan: StrategyPlan | null }[]): Id[] | null {
+  let best: { order: readonly Id[]; month: MonthKey } | null = null;
+  for (const { order, plan } of tried) {
+    const month = plan?.debt_free_month ?? null;
+    if (month !== null && (best === null || month < best.month)) best = { order, month };
+  }
+  return best ? best.order.slice() : null;
 }
 
 function balanceToPayment(card: PruneCandidate): number {
-  const payment = monthlyPayment(card);
+  const payment = card.minPayment ?? 0;
   return payment > 0 ? card.current_balance / payment : Number.POSITIVE_INFINITY;
 }
 
-// The attack order (candidates, as listed) that gets debt-free soonest
-// within the budget; on ties the first ordering found. None without
-// candidates or when no ordering finishes within the horizon.
-export function recommendAttackOrder(candidates: readonly PruneCandidate[], budget: number): PruneCandidate[] | null {
-  if (candidates.length === 0) return null;
-  const cards = CascadeCards.of(candidates);
-  let best: number[] | null;
-  if (candidates.length <= EXHAUSTIVE_LIMIT) {
-    const search = new OrderSearch(cards, budget);
-    for (const order of permutations(candidates.map((_, i) => i))) search.try(order);
-    best = search.best;
-  } else {
-    best = localSearch(cards, budget, candidates);
-  }
-  return best ? best.map((i) => candidates[i]) : null;
-}
-
-// What the view starts from when it first has candidates: the budget that
-// keeps every card at its current payment, the smallest balance attacked
-// first, and the recommendation for that budget (the same order when none
-// finishes).
+// What the view starts from when it first has candidates: the smallest
+// balance attacked first. The budget text is the back end's default budget
+// once it has answered (empty until then, which also means the minimums).
 export interface AttackSetup {
   budgetText: string;
   order: Id[];
-  recommended: Id[];
 }
 
 export function initialSetup(candidates: readonly PruneCandidate[]): AttackSetup {
-  const total = candidates.reduce((sum, c) => sum + monthlyPayment(c), 0);
-  const budget = roundCents(total);
   const snowball = candidates
     .slice()
     .sort((a, b) => a.current_balance - b.current_balance)
     .map((c) => c.id);
-  const recommended = recommendAttackOrder(candidates, budget);
-  return { budgetText: String(budget), order: snowball, recommended: recommended ? recommended.map((c) => c.id) : snowball };
+  return { budgetText: '', order: snowball };
 }
 
 // The other cards that share the card's value of `key`, by name.
@@ -354,15 +237,6 @@ export function formatApr(rate: number | null | undefined): string {
   return rate === null || rate === undefined ? 'No APR set' : `${ratePercentShown(rate)}% APR`;
 }
 
-// The recommendation for the budget as typed: it follows every change of
-// the budget, so the order called fastest is the fastest at the budget shown.
-// The fallback order when none finishes.
-export function recommendationFor(candidates: readonly PruneCandidate[], budgetText: string, fallback: readonly Id[]): Id[] {
-  const budget = budgetAmount(budgetText);
-  const order = budget > 0 ? recommendAttackOrder(candidates, budget) : null;
-  return order ? order.map((c) => c.id) : fallback.slice();
-}
-
 // The plan with each card's payoff month and the debt-free month taken from
 // the projection the page holds (once an applied plan is in it), so the
 // timeline shows the forecast's own dates. A card the projection does not
@@ -386,16 +260,37 @@ export function planWithProjectedPayoffs(
   return { plan: { ...plan, attack_order, debt_free_month }, beyond };
 }
 
-// The budget field read exactly: why the text is no amount, or none (blank is
-// the minimums). Text that is no amount is never sent as another number.
-export function budgetReason(budgetText: string): string | null {
-  return readAmount(budgetText, { optional: true }).reason;
+// The budget field read exactly against the cards' combined minimum: the
+// budget to send (none when blank: the back end then plans the minimums), or
+// why the text cannot be sent. Nothing typed is ever sent as another figure.
+export interface BudgetReading {
+  budget: number | null;
+  reason: string | null;
 }
 
-// The budget the text stands for: 0 when blank or refused (its reason holds
-// the preview back).
-export function budgetAmount(budgetText: string): number {
-  return readAmount(budgetText, { optional: true }).value ?? 0;
+export function readBudget(budgetText: string, minimum: number | null): BudgetReading {
+  const read = readAmount(budgetText, { optional: true });
+  if (read.reason !== null) return { budget: null, reason: read.reason };
+  const budget = read.value;
+  if (budget === null) return { budget: null, reason: null };
+  // The planner's own test: short of the minimums by more than 1e-9.
+  const below = minimum !== null && minimum > budget + 1e-9;
+  if (budget <= 0 || below) {
+    return {
+      budget: null,
+      reason: minimum !== null && minimum > 0
+        ? `Enter at least ${formatMoney(minimum)}, the cards' combined minimum payments`
+        : 'Enter an amount above $0.00',
+    };
+  }
+  return { budget, reason: null };
+}
+
+// What the field says while it is blank, so a person knows before Apply.
+export function blankBudgetNote(minimum: number | null): string {
+  return minimum === null
+    ? 'Left empty, the plan pays the cards\' minimum payments'
+    : `Left empty, the plan pays the cards' minimum payments, ${formatMoney(minimum)} a month`;
 }
 
 export interface StrategyRequest {
@@ -403,11 +298,9 @@ export interface StrategyRequest {
   monthly_budget: number | null;
 }
 
-// An empty budget, or one that reads as 0, lets the back end use the cards'
-// minimum payments.
-export function strategyRequest(order: readonly Id[], budgetText: string): StrategyRequest {
-  const budget = budgetAmount(budgetText);
-  return { attack_order: order.slice(), monthly_budget: budget === 0 ? null : budget };
+// The request for the order and the budget as read (null: the minimums).
+export function strategyRequest(order: readonly Id[], budget: BudgetReading): StrategyRequest {
+  return { attack_order: order.slice(), monthly_budget: budget.budget };
 }
 
 // The earliest month the plan changes a payment, or none.
