@@ -12,6 +12,8 @@
 // coming, up to the request's deadline, so the answer is not lost to a reset.
 #pragma once
 
+#include "server/request_framing.h"
+
 #include <httplib.h>
 
 namespace tillora::server {
@@ -30,5 +32,8 @@ void close_after_answer();
 bool closes_after_answer();
 // Whether a read of this request passed its deadline.
 bool request_timed_out();
+// The bound of its framing this request passed, if any; it is then answered
+// with framing_refusal_reply and its connection ends.
+RequestFraming::Refusal request_refused();
 
 }  // namespace tillora::server

@@ -81,6 +81,15 @@ bool served_method(const std::string& method) {
   return false;
 }
 
+// Two lengths that differ leave the body's end in doubt; the library would
+// read by the first.
+bool one_content_length(const httplib::Request& req) {
+  const std::size_t count = req.get_header_value_count("Content-Length");
+  for (std::size_t i = 1; i < count; ++i)
+    if (req.get_header_value("Content-Length", i) != req.get_header_value("Content-Length")) return false;
+  return true;
+}
+
 // A command's answer is sent whole: a part of a JSON document is of no use.
 void ignore_range(const httplib::Request& req) {
   auto& r = const_cast<httplib::Request&>(req);
@@ -156,7 +165,8 @@ class ConnectionThreads : public httplib::TaskQueue {
 
 HttpReply handle(const DbPath& db_path, const Admit& admit, const httplib::Request& req,
                  const std::string& request_body) {
-  auto match = match_route(req.method, req.path);
+  // A HEAD is answered as its GET, the library leaving the body out.
+  auto match = match_route(req.method == "HEAD" ? "GET" : req.method, req.path);
   if (!match) return failure(404, "Not Found");
   const Route& route = *match->route;
 
@@ -218,6 +228,22 @@ HttpReply to_http(Answer answer) {
   return failure(500, "unknown answer");
 }
 
+HttpReply framing_refusal_reply(RequestFraming::Refusal refusal) {
+  using Refusal = RequestFraming::Refusal;
+  switch (refusal) {
+    case Refusal::head_too_large:
+      return failure(431, fmt::format("the request line and headers are larger than {} bytes", kMaxRequestHead));
+    case Refusal::too_many_fields:
+      return failure(431, fmt::format("the request has more than {} header fields", kMaxHeaderFields));
+    case Refusal::trailer_too_large:
+      return failure(431, fmt::format("the request's trailer is larger than {} bytes", kMaxRequestHead));
+    case Refusal::chunk_line_too_long:
+      return failure(400, fmt::format("a chunk's size line is longer than {} bytes", kMaxChunkLine));
+    case Refusal::none: break;
+  }
+  return failure(400, "Bad Request");
+}
+
 HttpReply request_timeout_reply() {
   return failure(408, fmt::format("the request did not arrive whole within {} s", kRequestDeadline.count()));
 }
@@ -237,6 +263,8 @@ bool install_routes(httplib::Server& server, int port, DbPath db_path, const std
     if (!loopback_host(req.get_header_value("Host"), port))
       return refuse(req, res, failure(403, "requests must be addressed to this loopback server"));
     if (!served_method(req.method)) return refuse(req, res, failure(405, "Method Not Allowed"));
+    if (!one_content_length(req))
+      return refuse(req, res, failure(400, "the request declares two different Content-Length values"));
     // The file system reads a path only up to its first NUL.
     if (req.path.find('\0') != std::string::npos) return refuse(req, res, failure(400, "the path holds a NUL byte"));
     if (req.method != "GET" && req.method != "HEAD") {
@@ -264,12 +292,22 @@ bool install_routes(httplib::Server& server, int port, DbPath db_path, const std
       send(res, request_timeout_reply());
       return httplib::Server::HandlerResponse::Handled;
     }
+    if (const auto refusal = request_refused(); refusal != RequestFraming::Refusal::none) {
+      send(res, framing_refusal_reply(refusal));
+      return httplib::Server::HandlerResponse::Handled;
+    }
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     close_after_answer();
+    // The library refuses a request line whose method it does not know
+    // (BREW, a lowercase get) as unreadable; it is a method not served.
+    if (res.status == 400 && !req.method.empty() && !served_method(req.method)) res.status = 405;
     res.set_content(dump(error_to_value(to_api_error(std::string(reason_phrase(res.status))))), "application/json");
     return httplib::Server::HandlerResponse::Handled;
   }));
   server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    // A connection serves any number of requests (server/connection.h):
+    // the library's count of them would be false.
+    res.headers.erase("Keep-Alive");
     if (!closes_after_answer()) return;
     res.headers.erase("Keep-Alive");
     res.headers.erase("Connection");
@@ -294,9 +332,13 @@ bool install_routes(httplib::Server& server, int port, DbPath db_path, const std
   auto with_body = [db_path, admit](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
     std::string body;
     if (declares_body(req)) {
-      if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > kMaxRequestBody) {
-        close_after_answer();
-        return send(res, body_too_large());
+      if (req.has_header("Content-Length")) {
+        const auto length = req.get_header_value<std::uint64_t>("Content-Length");
+        if (length > kMaxRequestBody) {
+          close_after_answer();
+          return send(res, body_too_large());
+        }
+        body.reserve(std::size_t(length));
       }
       bool too_large = false;
       const bool read = reader([&](const char* data, std::size_t size) {
@@ -306,6 +348,8 @@ bool install_routes(httplib::Server& server, int port, DbPath db_path, const std
       });
       if (too_large || !read) {
         close_after_answer();
+        if (const auto refusal = request_refused(); refusal != RequestFraming::Refusal::none)
+          return send(res, framing_refusal_reply(refusal));
         return send(res, too_large ? body_too_large() : failure(400, "the request body could not be read"));
       }
     }

@@ -30,6 +30,7 @@
 #pragma once
 
 #include "app/dispatch.h"
+#include "server/request_framing.h"
 
 #include <chrono>
 #include <expected>
@@ -74,6 +75,10 @@ HttpReply to_http(Answer answer);
 
 // The answer to a request that did not arrive whole within kRequestDeadline.
 HttpReply request_timeout_reply();
+
+// The answer to a request that passed a bound of its framing
+// (server/request_framing.h).
+HttpReply framing_refusal_reply(RequestFraming::Refusal refusal);
 
 // The database path every request's commands use, resolved once at start,
 // or the reason it could not be ("app_data_dir: ...").

@@ -435,7 +435,8 @@ TEST_F(ServerOverHttp, TheLibrarysOwnRefusalsCarryTheErrorObject) {
     const char* detail;
   };
   const Case cases[] = {
-      {"BREW /settings HTTP/1.1\r\n" + host + "\r\n", 400, "Bad Request"},
+      {"BREW /settings HTTP/1.1\r\n" + host + "\r\n", 405, "Method Not Allowed"},
+      {"GET /settings HTTP/1.1 extra\r\n" + host + "\r\n", 400, "Bad Request"},
       {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414, "URI Too Long"},
       {"OPTIONS /settings HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n\r\n", 405,
        "Method Not Allowed"},
@@ -762,7 +763,7 @@ TEST_F(ServerOverHttp, HostileRequestsAreRefusedWithTheErrorObject) {
       {"PRI / HTTP/1.1\r\n" + host + json_type + "Content-Length: 5\r\n\r\nSM\r\n\r\n", 405, "Method Not Allowed", true},
       {"TRACE /settings HTTP/1.1\r\n" + host + "\r\n", 405, "Method Not Allowed", false},
       {"CONNECT 127.0.0.1:1 HTTP/1.1\r\n" + host + "\r\n", 405, "Method Not Allowed", false},
-      {"BREW /settings HTTP/1.1\r\n" + host + "\r\n", 400, "Bad Request", true},
+      {"BREW /settings HTTP/1.1\r\n" + host + "\r\n", 405, "Method Not Allowed", true},
   };
   for (const auto& c : cases) {
     const std::string what = c.request.substr(0, c.request.find('\r'));
