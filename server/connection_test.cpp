@@ -133,18 +133,7 @@ TEST_F(ServerOverHttp, SlowSendersAreEndedAtTheRequestDeadline) {
 
 TEST_F(ServerOverHttp, MemoryStaysBoundedUnderLargeBodiesAndPathVariants) {
   HostileSite site(dir_.path());
-#if defined(__SANITIZE_ADDRESS__)
-  // AddressSanitizer holds freed memory back for a while (256 MB by
-  // default), which resident memory would count; the server started here
-  // frees it at once.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string kept = asan != nullptr ? asan : "";
-  setenv("ASAN_OPTIONS", (kept + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
-  struct Restore {
-    std::string value;
-    ~Restore() { setenv("ASAN_OPTIONS", value.c_str(), 1); }
-  } restore{kept};
-#endif
+  const SanitizerQuarantineOff quarantine_off;
   start(testdata::make_fixture(dir_.path(), 6).string(), {"--static", site.root.string()});
   const pid_t pid = server_->pid();
   const std::string host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
@@ -196,6 +185,176 @@ TEST_F(ServerOverHttp, MemoryStaysBoundedUnderLargeBodiesAndPathVariants) {
   EXPECT_LT(after_paths_kb, start_kb + 12 * 1024) << "the compressed copies grew with the spellings";
 }
 
+
+// A request beginning as `start`, then `filler` sent over and over (up to
+// `total` bytes, or until the server stops reading) while its answer is read.
+RawConnection::Reply flood(RawConnection& conn, const std::string& start, const std::string& filler,
+                           std::size_t total) {
+  std::thread sender([&] {
+    if (!conn.send_text(start)) return;
+    std::string block;
+    while (block.size() < 64 * 1024) block += filler;
+    for (std::size_t sent = 0; sent < total; sent += block.size())
+      if (!conn.send_text(block)) return;
+  });
+  auto reply = conn.read_reply();
+  sender.join();
+  return reply;
+}
+
+// Lines that never end and heads that never stop are refused at their bound
+// with the error object, the connection ends, and none of it is kept: the
+// server's peak memory stays where it started.
+TEST_F(ServerOverHttp, EndlessLinesAndHeadsAreRefusedAtTheirBound) {
+  const SanitizerQuarantineOff quarantine_off;
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  const pid_t pid = server_->pid();
+  const long start_kb = resident_kb(pid, "VmHWM:");
+  const std::string host = fmt::format("Host: 127.0.0.1:{}\r\n", port_);
+  const std::string head_detail =
+      fmt::format("the request line and headers are larger than {} bytes", kMaxRequestHead);
+  struct Case {
+    std::string start;
+    std::string filler;
+    int status;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"GET /", "a", 431, head_detail},
+      {"GET /settings HTTP/1.1\r\n" + host + "X-Endless: ", "a", 431, head_detail},
+      {"GET /settings HTTP/1.1\r\n" + host, "X-A: b\r\n", 431,
+       fmt::format("the request has more than {} header fields", kMaxHeaderFields)},
+      {"POST /accounts HTTP/1.1\r\n" + host + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
+       "0", 400, fmt::format("a chunk's size line is longer than {} bytes", kMaxChunkLine)},
+      {"POST /accounts HTTP/1.1\r\n" + host + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n1;",
+       "e", 400, fmt::format("a chunk's size line is longer than {} bytes", kMaxChunkLine)},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.start.substr(0, c.start.find('\r')) + " " + c.filler.substr(0, 3) + "...";
+    RawConnection conn(port_);
+    auto reply = flood(conn, c.start, c.filler, 32u << 20);
+    EXPECT_EQ(reply.status, c.status) << what;
+    EXPECT_EQ(shown(json::parse(reply.body, nullptr, false)), json({{"code", "error"}, {"detail", c.detail}})) << what;
+    EXPECT_THAT(reply.headers, HasSubstr("Connection: close")) << what;
+    EXPECT_TRUE(conn.closed_by_server()) << what;
+  }
+  const long peak_kb = resident_kb(pid, "VmHWM:");
+  std::printf("server memory: %ld kB peak at start, %ld kB after the endless lines\n", start_kb, peak_kb);
+  EXPECT_LT(peak_kb, start_kb + 8 * 1024) << "a line or head was held past its bound";
+  auto still = call("GET", "/settings");
+  ASSERT_TRUE(still);
+  EXPECT_EQ(still->status, 200);
+}
+
+// The worst a body within the limit may hold costs a small multiple of its
+// size: four MiB of empty arrays (each a value to build) and four MiB of
+// texts, alone and eight at once.
+TEST_F(ServerOverHttp, LargeBodiesCostASmallMultipleOfTheirSize) {
+  const SanitizerQuarantineOff quarantine_off;
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  const pid_t pid = server_->pid();
+  const long start_kb = resident_kb(pid, "VmHWM:");
+  const std::string head = fmt::format("Host: 127.0.0.1:{}\r\nContent-Type: application/json\r\n", port_);
+  std::string arrays = R"({"name": "a", "x": [[])";
+  while (arrays.size() + 8 < kMaxRequestBody) arrays += ",[]";
+  arrays += "]}";
+  std::string texts = R"({"birth_year": 1990, "x": [")" + std::string(500, 't') + '"';
+  while (texts.size() + 520 < kMaxRequestBody) texts += ",\"" + std::string(500, 't') + '"';
+  texts += "]}";
+  auto send = [&](const char* line, const std::string& body) {
+    RawConnection conn(port_);
+    EXPECT_TRUE(conn.send_text(fmt::format("{}\r\n{}Content-Length: {}\r\n\r\n", line, head, body.size()) + body));
+    return conn.read_reply().status;
+  };
+  EXPECT_EQ(send("POST /accounts HTTP/1.1", arrays), 422);
+  EXPECT_EQ(send("PATCH /settings HTTP/1.1", texts), 200) << "a body within the limits is read";
+  const long one_kb = resident_kb(pid, "VmHWM:");
+  std::vector<std::thread> eight;
+  std::atomic<int> refused = 0;
+  for (int i = 0; i < 8; ++i)
+    eight.emplace_back([&] { refused += send("POST /accounts HTTP/1.1", arrays) == 422; });
+  for (auto& t : eight) t.join();
+  EXPECT_EQ(refused, 8);
+  const long eight_kb = resident_kb(pid, "VmHWM:");
+  std::printf("server memory: %ld kB peak at start, %ld kB after one 4 MiB body, %ld kB after eight at once\n",
+              start_kb, one_kb, eight_kb);
+  constexpr long body_kb = long(kMaxRequestBody / 1024);
+  // Held, the body and what is built of it come to two or three times its
+  // size (the texts are held as sent and as read).
+  EXPECT_LT(one_kb, start_kb + 4 * body_kb);
+  EXPECT_LT(eight_kb, start_kb + 8 * 4 * body_kb);
+}
+
+// A pipeline longer than any count of requests is answered whole, and no
+// answer says the connection ends.
+TEST_F(ServerOverHttp, ALongPipelineIsAnsweredWhole) {
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  RawConnection conn(port_);
+  std::string requests;
+  for (int i = 0; i < 12; ++i) requests += fmt::format("GET /settings HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n\r\n", port_);
+  ASSERT_TRUE(conn.send_text(requests));
+  for (int i = 0; i < 12; ++i) {
+    auto reply = conn.read_reply();
+    ASSERT_EQ(reply.status, 200) << i;
+    EXPECT_THAT(reply.headers, Not(HasSubstr("Connection: close"))) << i;
+    EXPECT_THAT(reply.headers, Not(HasSubstr("max="))) << i;
+  }
+}
+
+// Each request on a kept-alive connection has its own deadline: a request
+// that starts after the first one's deadline has passed, and arrives within
+// its own, is answered.
+TEST_F(ServerOverHttp, EachRequestHasItsOwnDeadline) {
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  const std::string request = fmt::format("GET /settings HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n\r\n", port_);
+  RawConnection conn(port_);
+  const auto first = std::chrono::steady_clock::now();
+  ASSERT_TRUE(conn.send_text(request));
+  ASSERT_EQ(conn.read_reply().status, 200);
+  // Within the keep-alive time of the first answer, and a whole second
+  // before the first request's deadline; the second request is sent in two
+  // parts that straddle that deadline.
+  std::this_thread::sleep_until(first + kRequestDeadline - std::chrono::seconds(1));
+  ASSERT_TRUE(conn.send_text(request.substr(0, 10)));
+  std::this_thread::sleep_until(first + kRequestDeadline + std::chrono::milliseconds(500));
+  ASSERT_TRUE(conn.send_text(request.substr(10)));
+  auto second = conn.read_reply();
+  EXPECT_EQ(second.status, 200) << second.body;
+}
+
+// A GET's body is never read, so the connection ends after its answer: what
+// follows could not be told from the next request.
+TEST_F(ServerOverHttp, AGetWithABodyEndsTheConnection) {
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  RawConnection conn(port_);
+  ASSERT_TRUE(conn.send_text(
+      fmt::format("GET /settings HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Length: 3\r\n\r\nabc", port_)));
+  auto reply = conn.read_reply();
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_THAT(reply.headers, HasSubstr("Connection: close"));
+  EXPECT_TRUE(conn.closed_by_server());
+}
+
+// A connection ended with a body still coming is closed in order: the
+// server reads and drops what still comes, so the peer reads the answer and
+// then the end, never a reset.
+TEST_F(ServerOverHttp, AConnectionEndedMidBodyReadsWhatStillComesBeforeClosing) {
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  RawConnection conn(port_);
+  ASSERT_TRUE(conn.send_text(fmt::format(
+      "POST /accounts HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Type: application/json\r\nContent-Length: {}\r\n\r\n",
+      port_, 100u << 20)));
+  // More than the server's read buffer and the socket's own take at once.
+  std::thread sender([&conn] {
+    const std::string part(64 * 1024, ' ');
+    for (int i = 0; i < 32; ++i)
+      if (!conn.send_text(part)) return;
+  });
+  sender.join();
+  auto reply = conn.read_reply();
+  EXPECT_EQ(reply.status, 413);
+  EXPECT_TRUE(conn.closed_by_server()) << "the connection was reset, not ended";
+}
 
 }  // namespace
 }  // namespace tillora::server

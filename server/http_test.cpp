@@ -158,6 +158,13 @@ TEST_F(ServerOverHttp, OnlyLoopbackHostsAndJsonWritesAreServed) {
   ASSERT_TRUE(rebound);
   EXPECT_EQ(rebound->status, 403);
 
+  // A bare name means port 80, which this server is not on.
+  for (const char* bare : {"localhost", "127.0.0.1"}) {
+    auto no_port = client_->Get("/settings", httplib::Headers{{"Host", bare}});
+    ASSERT_TRUE(no_port);
+    EXPECT_EQ(no_port->status, 403) << bare;
+  }
+
   httplib::Headers localhost = {{"Host", "localhost:" + std::to_string(port_)}};
   auto local = client_->Get("/settings", localhost);
   ASSERT_TRUE(local);
@@ -224,7 +231,7 @@ TEST_F(ServerOverHttp, AWriteWithoutContentLengthHasAnEmptyBodyAndRunsAtOnce) {
   EXPECT_EQ(json::parse(chunked.body, nullptr, false)["birth_year"], 1971);
 }
 
-TEST_F(ServerOverHttp, BodiesNestedPastTheLimitAreRefusedAndTheServerLives) {
+TEST_F(ServerOverHttp, BodiesPastTheJsonLimitsAreRefusedAndTheServerLives) {
   start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
   auto nested = [](int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); };
   const std::string deep_detail = fmt::format("request body nests JSON deeper than {} levels", kMaxJsonDepth);
@@ -245,6 +252,15 @@ TEST_F(ServerOverHttp, BodiesNestedPastTheLimitAreRefusedAndTheServerLives) {
     EXPECT_EQ(r->status, 422) << c.path;
     EXPECT_EQ(shown(json::parse(r->body)), json({{"detail", deep_detail}, {"code", "error"}})) << c.path;
   }
+  std::string many = R"({"birth_year": 1990, "x": [0)";
+  for (std::size_t i = 0; i < kMaxJsonValues; ++i) many += ",0";
+  auto too_many = call("PATCH", "/settings", many + "]}");
+  ASSERT_TRUE(too_many);
+  EXPECT_EQ(too_many->status, 422);
+  EXPECT_EQ(shown(json::parse(too_many->body)),
+            json({{"detail", fmt::format("request body holds more than {} JSON values", kMaxJsonValues)},
+                  {"code", "error"}}));
+  EXPECT_EQ(json::parse(call("GET", "/settings")->body)["birth_year"], nullptr) << "nothing of it was applied";
   // At the limit a body is read as usual (here: a birth year of the wrong kind, ignored).
   auto at_limit = call("PATCH", "/settings", nested(kMaxJsonDepth));
   ASSERT_TRUE(at_limit);
@@ -272,6 +288,11 @@ TEST_F(ServerOverHttp, HostileRequestsAreRefusedWithTheErrorObject) {
        "request body is larger than 4194304 bytes", true},
       {"POST /accounts HTTP/1.1\r\n" + host + "Content-Type: text/plain\r\nContent-Length: 1000000\r\n\r\n", 415,
        "Content-Type must be application/json", true},
+      // Lengths: two that differ leave the body's end in doubt.
+      {"PATCH /settings HTTP/1.1\r\n" + host + json_type + "Content-Length: 2\r\nContent-Length: 20\r\n\r\n{}", 400,
+       "the request declares two different Content-Length values", true},
+      {"PATCH /settings HTTP/1.1\r\n" + host + json_type + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}", 200, "",
+       false},
       // Paths: nothing outside the folder, no NUL.
       {"GET /index.html%00.js HTTP/1.1\r\n" + host + "\r\n", 400, "the path holds a NUL byte", false},
       {"GET /settings%00 HTTP/1.1\r\n" + host + "\r\n", 400, "the path holds a NUL byte", false},
@@ -322,6 +343,78 @@ TEST_F(ServerOverHttp, HostileRequestsAreRefusedWithTheErrorObject) {
       EXPECT_EQ(next.status, 200) << what;
       EXPECT_EQ(json::parse(next.body, nullptr, false)["id"], 1) << what;
     }
+  }
+}
+
+// Every method on a command's path: the six the server knows answer as
+// their routes say, a HEAD as its GET without the body, any other 405 at
+// once (the library's own unknown ones too) with the connection ended.
+TEST_F(ServerOverHttp, MethodsAreAnsweredByTheTable) {
+  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
+  const std::string host = fmt::format("Host: 127.0.0.1:{}\r\nContent-Type: application/json\r\n", port_);
+  auto get = call("GET", "/accounts");
+  ASSERT_TRUE(get);
+  struct Case {
+    std::string method;
+    int status;
+  };
+  const Case cases[] = {
+      {"GET", 200},     {"HEAD", 200},     {"POST", 422},    {"PATCH", 404},   {"PUT", 404},
+      {"DELETE", 404},  {"OPTIONS", 405},  {"TRACE", 405},   {"CONNECT", 405}, {"PRI", 405},
+      {"BREW", 405},    {"PROPFIND", 405}, {"get", 405},     {"Get", 405},     {"MKCOL", 405},
+  };
+  for (const auto& c : cases) {
+    RawConnection conn(port_);
+    // A GET follows on the same connection: its answer comes next, whole,
+    // unless the first request ended the connection.
+    ASSERT_TRUE(conn.send_text(fmt::format("{} /accounts HTTP/1.1\r\n{}\r\nGET /accounts HTTP/1.1\r\n{}\r\n", c.method,
+                                           host, host)));
+    auto reply = c.method == "HEAD" ? conn.read_head() : conn.read_reply();
+    EXPECT_EQ(reply.status, c.status) << c.method;
+    if (c.method == "HEAD") {
+      EXPECT_THAT(reply.headers, HasSubstr(fmt::format("Content-Length: {}", get->body.size())));
+    } else if (c.status >= 400) {
+      EXPECT_EQ(json::parse(reply.body, nullptr, false).value("code", ""), "error") << c.method;
+    }
+    if (c.status == 405) {
+      EXPECT_EQ(shown(json::parse(reply.body, nullptr, false)), json({{"code", "error"}, {"detail", "Method Not Allowed"}}))
+          << c.method;
+    }
+    if (reply.headers.find("Connection: close") != std::string::npos) {
+      EXPECT_TRUE(conn.closed_by_server()) << c.method;
+      continue;
+    }
+    auto next = conn.read_reply();
+    EXPECT_EQ(next.status, 200) << c.method;
+    EXPECT_EQ(next.body, get->body) << c.method;
+  }
+}
+
+// The body's limit is exact, by Content-Length and as a chunked body comes.
+TEST_F(ServerOverHttp, ABodyOfExactlyTheLimitIsRead) {
+  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
+  const std::string head = fmt::format("PATCH /settings HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Type: application/json\r\n", port_);
+  auto padded = [](int year, std::size_t size) {
+    std::string body = fmt::format(R"({{"birth_year": {}}})", year);
+    return body + std::string(size - body.size(), ' ');
+  };
+  {
+    RawConnection conn(port_);
+    const std::string body = padded(1961, kMaxRequestBody);
+    ASSERT_TRUE(conn.send_text(fmt::format("{}Content-Length: {}\r\n\r\n", head, body.size()) + body));
+    auto reply = conn.read_reply();
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(json::parse(reply.body, nullptr, false)["birth_year"], 1961);
+  }
+  for (const std::size_t size : {kMaxRequestBody, kMaxRequestBody + 1}) {
+    RawConnection conn(port_);
+    const std::string body = padded(1962, size);
+    // Two chunks, the second ending at the size.
+    const std::size_t first = size / 2;
+    ASSERT_TRUE(conn.send_text(fmt::format("{}Transfer-Encoding: chunked\r\n\r\n{:x}\r\n{}\r\n{:x}\r\n{}\r\n0\r\n\r\n",
+                                           head, first, body.substr(0, first), size - first, body.substr(first))));
+    auto reply = conn.read_reply();
+    EXPECT_EQ(reply.status, size == kMaxRequestBody ? 200 : 413) << size;
   }
 }
 

@@ -49,7 +49,8 @@ class RequestFraming {
 
   // One byte of a head or trailer; false when it passes a bound.
   bool head_byte(char c, Refusal too_large);
-  // One byte of a chunk's size line or data end; false when the line is too long.
+  // One byte of a chunk's size line or data end (a line of at most
+  // kMaxChunkLine bytes, its CRLF included); false when the line is too long.
   bool chunk_line_byte(char c);
   std::size_t refuse(Refusal why);
 

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -141,19 +142,26 @@ class RawConnection {
   // Reads one response (headers, then Content-Length bytes of body); what
   // follows it stays for the next.
   Reply read_reply() {
+    Reply r = read_head();
+    std::size_t length = 0;
+    if (auto at = r.headers.find("Content-Length: "); at != std::string::npos)
+      length = std::stoul(r.headers.substr(at + 16));
+    while (pending_.size() < length)
+      if (!receive()) break;
+    r.body = pending_.substr(0, length);
+    pending_.erase(0, std::min(pending_.size(), length));
+    return r;
+  }
+
+  // Reads one response's status and headers only (a HEAD's answer).
+  Reply read_head() {
     std::size_t header_end;
     while ((header_end = pending_.find("\r\n\r\n")) == std::string::npos)
       if (!receive()) return {};
     Reply r;
     r.headers = pending_.substr(0, header_end);
     r.status = std::stoi(r.headers.substr(r.headers.find(' ') + 1, 3));
-    std::size_t length = 0;
-    if (auto at = r.headers.find("Content-Length: "); at != std::string::npos)
-      length = std::stoul(r.headers.substr(at + 16));
-    while (pending_.size() < header_end + 4 + length)
-      if (!receive()) break;
-    r.body = pending_.substr(header_end + 4, length);
-    pending_.erase(0, std::min(pending_.size(), header_end + 4 + length));
+    pending_.erase(0, header_end + 4);
     return r;
   }
 
@@ -225,5 +233,29 @@ inline std::string decoded(const RawConnection::Reply& reply) {
   });
   return ok ? out : "(undecodable)";
 }
+
+// While it lives, a server started has AddressSanitizer (when the build has
+// it) free memory at once: by default it holds freed memory back for a while
+// (256 MB), which resident memory would count.
+class SanitizerQuarantineOff {
+ public:
+  SanitizerQuarantineOff() {
+#if defined(__SANITIZE_ADDRESS__)
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    kept_ = asan != nullptr ? asan : "";
+    setenv("ASAN_OPTIONS", (kept_ + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
+#endif
+  }
+  ~SanitizerQuarantineOff() {
+#if defined(__SANITIZE_ADDRESS__)
+    setenv("ASAN_OPTIONS", kept_.c_str(), 1);
+#endif
+  }
+  SanitizerQuarantineOff(const SanitizerQuarantineOff&) = delete;
+  SanitizerQuarantineOff& operator=(const SanitizerQuarantineOff&) = delete;
+
+ private:
+  std::string kept_;
+};
 
 }  // namespace tillora::server::test_support
