@@ -80,6 +80,9 @@ TEST_F(ServerOverHttp, AnswersGoUnencodedAndThePagesFilesEncoded) {
 TEST(StaticFiles, OnlyFilesWhoseRealPathIsInsideTheFolderAreFound) {
   testdata::TempDir dir;
   HostileSite site(dir.path());
+  std::filesystem::create_directories(dir.path() / "site-old");
+  std::ofstream(dir.path() / "site-old" / "secret.txt") << "the last build's";
+  std::filesystem::create_symlink(dir.path() / "site-old" / "secret.txt", site.root / "old.txt");
   auto folder = StaticFolder::open(site.root.string());
   ASSERT_TRUE(folder);
   const auto app = std::filesystem::canonical(site.root / "assets" / "app.js");
@@ -96,6 +99,9 @@ TEST(StaticFiles, OnlyFilesWhoseRealPathIsInsideTheFolderAreFound) {
       {"/link.txt", StaticFolder::Place::outside},
       {"/etcdir/shadow", StaticFolder::Place::outside},
       {"/../outside/secret.txt", StaticFolder::Place::outside},
+      // A sibling whose name begins with the folder's is not inside it.
+      {"/old.txt", StaticFolder::Place::outside},
+      {"/../site-old/secret.txt", StaticFolder::Place::outside},
       {"/assets/", StaticFolder::Place::none},
       {"/assets", StaticFolder::Place::none},
       {"/etcdir", StaticFolder::Place::none},
@@ -113,34 +119,52 @@ TEST(StaticFiles, OnlyFilesWhoseRealPathIsInsideTheFolderAreFound) {
   EXPECT_FALSE(StaticFolder::open((site.root / "index.html").string())) << "a file is not a folder";
 }
 
-TEST(StaticFiles, TheCompressedCopiesStayWithinTheirBound) {
-  const std::string a(6000, 'a'), b(6000, 'b'), c(6000, 'c');
+// The copies' sizes tell which are kept: each holds its source and its
+// encoding, and the bytes counted are exactly theirs.
+TEST(StaticFiles, TheLeastRecentlyUsedCopiesGiveWayAndTheBytesAreExact) {
+  const std::string a(6000, 'a'), b(7000, 'b'), c(8000, 'c'), d(12000, 'd');
   CompressedFiles files(15000);
-  auto encoded = files.encoded("/site/a.js", Encoding::gzip, a);
-  ASSERT_TRUE(encoded);
+  auto size_of = [&](const char* path, const std::string& source) {
+    auto encoded = files.encoded(path, Encoding::gzip, source);
+    EXPECT_TRUE(encoded);
+    return encoded ? source.size() + encoded->size() : 0;
+  };
+  const std::size_t sa = size_of("/site/a.js", a);
   httplib::detail::gzip_decompressor gunzip;
   std::string back;
-  gunzip.decompress(encoded->data(), encoded->size(), [&](const char* d, std::size_t n) {
-    back.append(d, n);
+  const auto encoded = files.encoded("/site/a.js", Encoding::gzip, a);
+  gunzip.decompress(encoded->data(), encoded->size(), [&](const char* data, std::size_t n) {
+    back.append(data, n);
     return true;
   });
   EXPECT_EQ(back, a);
   // One file is one copy per encoding, however often it is asked for.
   for (int i = 0; i < 50; ++i) files.encoded("/site/a.js", Encoding::gzip, a);
   EXPECT_EQ(files.entries(), 1u);
-  files.encoded("/site/b.js", Encoding::gzip, b);
-  EXPECT_EQ(files.entries(), 2u);
+  EXPECT_EQ(files.bytes(), sa);
+
+  const std::size_t sb = size_of("/site/b.js", b);
+  EXPECT_EQ(files.bytes(), sa + sb);
   files.encoded("/site/a.js", Encoding::gzip, a);  // a is now the more recently used
-  files.encoded("/site/c.js", Encoding::gzip, c);
-  EXPECT_EQ(files.entries(), 2u) << "the least recently used copy gave way";
-  EXPECT_LE(files.bytes(), 15000u);
+  const std::size_t sc = size_of("/site/c.js", c);
+  EXPECT_EQ(files.entries(), 2u);
+  EXPECT_EQ(files.bytes(), sa + sc) << "b, the least recently used, gave way; a, the first made and last used, stayed";
+
+  // A copy that needs the room of two makes both give way.
+  const std::size_t sd = size_of("/site/d.js", d);
+  EXPECT_EQ(files.entries(), 1u);
+  EXPECT_EQ(files.bytes(), sd);
+
   // A file rewritten on disk replaces its copy; one larger than the bound is
   // encoded but not kept.
-  files.encoded("/site/a.js", Encoding::gzip, b);
-  EXPECT_LE(files.bytes(), 15000u);
+  const std::size_t sd2 = size_of("/site/d.js", b);
+  EXPECT_EQ(files.entries(), 1u);
+  EXPECT_EQ(files.bytes(), sd2);
+  EXPECT_NE(sd2, sd);
   const std::string big(20000, 'x');
   EXPECT_TRUE(files.encoded("/site/big.js", Encoding::brotli, big));
-  EXPECT_LE(files.bytes(), 15000u);
+  EXPECT_EQ(files.bytes(), sd2);
+  EXPECT_EQ(files.entries(), 1u);
 }
 
 TEST(StaticFiles, RangesAreFittedToTheBodyOrRefused) {
@@ -169,6 +193,44 @@ TEST(StaticFiles, RangesAreFittedToTheBodyOrRefused) {
   }
   ByteRanges any{{0, -1}};
   EXPECT_EQ(fit_ranges(any, 0), RangeFit::unsatisfiable) << "an empty body has no bytes to send";
+}
+
+// A Range that reaches the file's last byte, or past it, is fitted to the
+// file; a one-byte range is one byte; a HEAD is answered as the whole file's.
+TEST_F(ServerOverHttp, RangesOfAFileAreFittedExactly) {
+  HostileSite site(dir_.path());
+  start(testdata::make_fixture(dir_.path(), 6).string(), {"--static", site.root.string()});
+  const std::size_t size = site.script.size();
+  struct Case {
+    std::string method;
+    std::string range;
+    int status;
+    std::string content_range;  // empty: none
+    std::string body;
+  };
+  const Case cases[] = {
+      {"GET", fmt::format("bytes=0-{}", size), 206, fmt::format("bytes 0-{}/{}", size - 1, size), site.script},
+      {"GET", fmt::format("bytes=0-{}", size - 1), 206, fmt::format("bytes 0-{}/{}", size - 1, size), site.script},
+      {"GET", "bytes=5-5", 206, fmt::format("bytes 5-5/{}", size), site.script.substr(5, 1)},
+      {"GET", fmt::format("bytes={}-", size - 1), 206, fmt::format("bytes {0}-{0}/{1}", size - 1, size),
+       site.script.substr(size - 1)},
+      {"HEAD", "bytes=0-4", 200, "", ""},
+  };
+  for (const auto& c : cases) {
+    RawConnection conn(port_);
+    ASSERT_TRUE(conn.send_text(fmt::format("{} /assets/app.js HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nRange: {}\r\n\r\n",
+                                           c.method, port_, c.range)));
+    auto reply = c.method == "HEAD" ? conn.read_head() : conn.read_reply();
+    const std::string what = c.method + " " + c.range;
+    EXPECT_EQ(reply.status, c.status) << what;
+    if (c.content_range.empty()) {
+      EXPECT_THAT(reply.headers, Not(HasSubstr("Content-Range"))) << what;
+      EXPECT_THAT(reply.headers, HasSubstr(fmt::format("Content-Length: {}", size))) << what;
+    } else {
+      EXPECT_THAT(reply.headers, HasSubstr("Content-Range: " + c.content_range + "\r")) << what;
+      EXPECT_TRUE(reply.body == c.body) << what << ": " << reply.body.size() << " bytes";
+    }
+  }
 }
 
 }  // namespace
