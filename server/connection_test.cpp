@@ -344,13 +344,14 @@ TEST_F(ServerOverHttp, AConnectionEndedMidBodyReadsWhatStillComesBeforeClosing) 
   ASSERT_TRUE(conn.send_text(fmt::format(
       "POST /accounts HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Type: application/json\r\nContent-Length: {}\r\n\r\n",
       port_, 100u << 20)));
-  // More than the server's read buffer and the socket's own take at once.
-  std::thread sender([&conn] {
-    const std::string part(64 * 1024, ' ');
-    for (int i = 0; i < 32; ++i)
-      if (!conn.send_text(part)) return;
-  });
-  sender.join();
+  // A client that sends its whole body before it reads: far more than the
+  // server's read buffer and the sockets' own take at once, all of it
+  // accepted (a server that closed at once would reset the connection and
+  // fail the sending), then the answer and the end.
+  bool all_sent = true;
+  const std::string part(64 * 1024, ' ');
+  for (int i = 0; i < 256 && all_sent; ++i) all_sent = conn.send_text(part);
+  EXPECT_TRUE(all_sent) << "the server stopped reading before the connection ended";
   auto reply = conn.read_reply();
   EXPECT_EQ(reply.status, 413);
   EXPECT_TRUE(conn.closed_by_server()) << "the connection was reset, not ended";

@@ -127,6 +127,7 @@ class RawConnection {
     // A hung server fails the test instead of hanging it.
     timeval limit{30, 0};
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   }
   ~RawConnection() { close(fd_); }
   RawConnection(const RawConnection&) = delete;
