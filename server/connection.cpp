@@ -20,6 +20,11 @@
 #include <string_view>
 
 namespace tillora::server {
+
+// See connection.h for what ties this file to the library's version.
+static_assert(std::string_view(CPPHTTPLIB_VERSION).starts_with("0.11."),
+              "the connection loop is written against cpp-httplib 0.11");
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -209,7 +214,10 @@ bool LoopbackServer::process_and_close_socket(socket_t sock) {
   current = &conn;
   bool ok = true;
   bool peer_may_send = false;
-  const auto setup = [&conn](httplib::Request& req) { conn.body_follows(chunked_body(req)); };
+  const auto setup = [this, &conn](httplib::Request& req) {
+    conn.body_follows(chunked_body(req));
+    if (setup_) setup_(req);
+  };
   // No count of requests ends a connection (a pipeline's rest would be
   // dropped unanswered); an idle one ends after the keep-alive timeout.
   while (svr_sock_ != INVALID_SOCKET) {

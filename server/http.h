@@ -46,6 +46,8 @@ class Server;
 
 namespace tillora::server {
 
+class LoopbackServer;
+
 struct Options {
   std::optional<std::string> db;          // --db FILE
   int port = 8000;                        // --port N (0: any free port, reported once bound)
@@ -94,7 +96,7 @@ using Admit = std::function<std::optional<Error>()>;
 // bound). Each request runs in a context of `db_path` and today, once
 // `admit` (when given) lets commands run. False when the static folder
 // cannot be served.
-bool install_routes(httplib::Server& server, int port, DbPath db_path, const std::string& static_dir = {},
+bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std::string& static_dir = {},
                     Admit admit = {});
 
 // Binds 127.0.0.1:`port` (0: a free port) and returns the bound port, or
