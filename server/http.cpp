@@ -383,13 +383,11 @@ bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std:
   auto with_body = [db_path, admit](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
     std::string body;
     if (declares_body(req)) {
-      if (req.has_header("Content-Length")) {
-        const auto length = req.get_header_value<std::uint64_t>("Content-Length");
-        if (length > kMaxRequestBody) {
-          close_after_answer();
-          return send(res, body_too_large());
-        }
-        body.reserve(std::size_t(length));
+      // Held as it comes, never by what the request declares: a request
+      // that declares 4 MiB and sends nothing holds nothing.
+      if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > kMaxRequestBody) {
+        close_after_answer();
+        return send(res, body_too_large());
       }
       bool too_large = false;
       const bool read = reader([&](const char* data, std::size_t size) {
