@@ -280,9 +280,11 @@ TEST_F(ServerOverHttp, LargeBodiesCostASmallMultipleOfTheirSize) {
               start_kb, one_kb, eight_kb);
   constexpr long body_kb = long(kMaxRequestBody / 1024);
   // Held, the body and what is built of it come to two or three times its
-  // size (the texts are held as sent and as read).
-  EXPECT_LT(one_kb, start_kb + 4 * body_kb);
-  EXPECT_LT(eight_kb, start_kb + 8 * 4 * body_kb);
+  // size (the texts are held as sent and as read); the allocator's arenas,
+  // one a thread, and AddressSanitizer's own accounts add to that. Without
+  // the value limit one such body took 30 times its size.
+  EXPECT_LT(one_kb, start_kb + 6 * body_kb);
+  EXPECT_LT(eight_kb, start_kb + 8 * 6 * body_kb);
 }
 
 // A pipeline longer than any count of requests is answered whole, and no
