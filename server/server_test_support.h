@@ -9,8 +9,10 @@
 #include "schema/testdata/files.h"
 #include "schema/testdata/fixtures.h"
 
+#include <brotli/decode.h>
 #include <fmt/format.h>
 #include <httplib.h>
+#include <zlib.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -218,21 +221,53 @@ inline long resident_kb(pid_t pid, const char* key) {
   return -1;
 }
 
+// `bytes` in gzip, decoded; none when they are not gzip.
+inline std::optional<std::string> gunzipped(const std::string& bytes) {
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return std::nullopt;
+  std::string out;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = uInt(bytes.size());
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    char buffer[16384];
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - z.avail_out);
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+// `bytes` in Brotli, decoded; none when they are not Brotli.
+inline std::optional<std::string> unbrotlied(const std::string& bytes) {
+  BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+  std::size_t in_left = bytes.size();
+  const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::string out;
+  BrotliDecoderResult rc = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
+  while (rc == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
+    std::uint8_t buffer[16384];
+    std::uint8_t* next = buffer;
+    std::size_t out_left = sizeof buffer;
+    rc = BrotliDecoderDecompressStream(state, &in_left, &in, &out_left, &next, nullptr);
+    out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - out_left);
+  }
+  BrotliDecoderDestroyInstance(state);
+  if (rc != BROTLI_DECODER_RESULT_SUCCESS) return std::nullopt;
+  return out;
+}
+
 // The body as sent, decoded by its Content-Encoding.
 inline std::string decoded(const RawConnection::Reply& reply) {
-  std::unique_ptr<httplib::detail::decompressor> decoder;
+  std::optional<std::string> out = reply.body;
   if (reply.headers.find("Content-Encoding: br") != std::string::npos)
-    decoder = std::make_unique<httplib::detail::brotli_decompressor>();
+    out = unbrotlied(reply.body);
   else if (reply.headers.find("Content-Encoding: gzip") != std::string::npos)
-    decoder = std::make_unique<httplib::detail::gzip_decompressor>();
-  else
-    return reply.body;
-  std::string out;
-  const bool ok = decoder->decompress(reply.body.data(), reply.body.size(), [&](const char* data, std::size_t n) {
-    out.append(data, n);
-    return true;
-  });
-  return ok ? out : "(undecodable)";
+    out = gunzipped(reply.body);
+  return out.value_or("(undecodable)");
 }
 
 // While it lives, a server started has AddressSanitizer (when the build has

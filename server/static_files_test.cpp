@@ -130,13 +130,9 @@ TEST(StaticFiles, TheLeastRecentlyUsedCopiesGiveWayAndTheBytesAreExact) {
     return encoded ? source.size() + encoded->size() : 0;
   };
   const std::size_t sa = size_of("/site/a.js", a);
-  httplib::detail::gzip_decompressor gunzip;
-  std::string back;
   const auto encoded = files.encoded("/site/a.js", Encoding::gzip, a);
-  gunzip.decompress(encoded->data(), encoded->size(), [&](const char* data, std::size_t n) {
-    back.append(data, n);
-    return true;
-  });
+  ASSERT_TRUE(encoded);
+  const std::optional<std::string> back = gunzipped(*encoded);
   EXPECT_EQ(back, a);
   // One file is one copy per encoding, however often it is asked for.
   for (int i = 0; i < 50; ++i) files.encoded("/site/a.js", Encoding::gzip, a);
