@@ -2,27 +2,109 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace tillora {
+namespace {
+
+using nlohmann::json;
+
+// Builds the value as the parser reads it, leaving out whatever passes a
+// limit. A container left out is skipped whole by a count of its levels, so
+// skipping costs nothing however deep it goes.
+class BoundedBuilder final : public nlohmann::json_sax<json> {
+ public:
+  json root;
+  JsonFault fault = JsonFault::none;
+
+  bool null() override { return put(nullptr); }
+  bool boolean(bool v) override { return put(v); }
+  bool number_integer(number_integer_t v) override { return put(v); }
+  bool number_unsigned(number_unsigned_t v) override { return put(v); }
+  bool number_float(number_float_t v, const string_t&) override { return put(v); }
+  bool string(string_t& v) override { return put(std::move(v)); }
+  bool binary(binary_t& v) override { return put(json::binary(std::move(v))); }
+  bool start_object(std::size_t) override { return open(json::object()); }
+  bool start_array(std::size_t) override { return open(json::array()); }
+  bool key(string_t& k) override {
+    if (skipped_levels_ == 0) key_ = std::move(k);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  // Whether one more value may be built; the first refusal names the fault.
+  bool counted(JsonFault past) {
+    if (past == JsonFault::none && values_ < kMaxJsonValues) {
+      ++values_;
+      return true;
+    }
+    if (fault == JsonFault::none) fault = past == JsonFault::none ? JsonFault::too_many : past;
+    return false;
+  }
+
+  json* place(json v) {
+    if (open_.empty()) {
+      root = std::move(v);
+      return &root;
+    }
+    json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(v));
+      return &parent.back();
+    }
+    json& slot = parent[key_];
+    slot = std::move(v);
+    return &slot;
+  }
+
+  bool put(json v) {
+    if (skipped_levels_ == 0 && counted(JsonFault::none)) place(std::move(v));
+    return true;
+  }
+
+  bool open(json container) {
+    if (skipped_levels_ > 0 ||
+        !counted(open_.size() >= std::size_t(kMaxJsonDepth) ? JsonFault::too_deep : JsonFault::none)) {
+      ++skipped_levels_;
+      return true;
+    }
+    open_.push_back(place(std::move(container)));
+    return true;
+  }
+
+  bool close() {
+    if (skipped_levels_ > 0)
+      --skipped_levels_;
+    else
+      open_.pop_back();
+    return true;
+  }
+
+  // The containers being built, outermost first (at most kMaxJsonDepth): a
+  // child is placed in its parent only while the parent is the innermost, so
+  // the pointers stay valid.
+  std::vector<json*> open_;
+  std::uint64_t skipped_levels_ = 0;
+  std::size_t values_ = 0;
+  std::string key_;
+};
+
+}  // namespace
 
 RequestJson parse_request_json(std::string_view text) {
-  using Event = nlohmann::json::parse_event_t;
-  bool too_deep = false;
-  // `depth` counts the containers around the event, so a container that
-  // starts at depth kMaxJsonDepth would be one level too many. Leaving it out
-  // keeps the parser from building any of it.
-  auto within_limit = [&too_deep](int depth, Event event, nlohmann::json&) {
-    if ((event == Event::array_start || event == Event::object_start) && depth >= kMaxJsonDepth) {
-      too_deep = true;
-      return false;
-    }
-    return true;
-  };
+  BoundedBuilder builder;
   RequestJson out;
-  out.value = nlohmann::json::parse(text, within_limit, /*allow_exceptions=*/false);
-  if (out.value.is_discarded())
+  if (!json::sax_parse(text, &builder)) {
+    out.value = json(json::value_t::discarded);
     out.fault = JsonFault::not_json;
-  else if (too_deep)
-    out.fault = JsonFault::too_deep;
+    return out;
+  }
+  out.value = std::move(builder.root);
+  out.fault = builder.fault;
   return out;
 }
 
@@ -30,6 +112,7 @@ std::string json_fault_text(JsonFault fault, std::string_view what) {
   switch (fault) {
     case JsonFault::not_json: return fmt::format("{} is not valid JSON", what);
     case JsonFault::too_deep: return fmt::format("{} nests JSON deeper than {} levels", what, kMaxJsonDepth);
+    case JsonFault::too_many: return fmt::format("{} holds more than {} JSON values", what, kMaxJsonValues);
     case JsonFault::none: break;
   }
   return {};

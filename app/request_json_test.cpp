@@ -1,5 +1,6 @@
 #include "app/request_json.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +47,44 @@ TEST(RequestJson, NestingLimitIsExact) {
     }
   }
   EXPECT_EQ(json_fault_text(JsonFault::too_deep, "request body"), "request body nests JSON deeper than 64 levels");
+}
+
+// `count` values: an array and count - 1 numbers in it.
+std::string values(std::size_t count) {
+  std::string text = "[";
+  for (std::size_t i = 1; i < count; ++i) text += i == 1 ? "0" : ",0";
+  return text + "]";
+}
+
+// The value limit is exact, containers count as values and keys do not; a
+// text past a limit keeps what came before it and the keys that follow, and
+// nothing past the limit is built.
+TEST(RequestJson, ValueLimitIsExactAndNothingPastALimitIsBuilt) {
+  EXPECT_EQ(parse_request_json(values(kMaxJsonValues)).fault, JsonFault::none);
+  const RequestJson over = parse_request_json(values(kMaxJsonValues + 1));
+  EXPECT_EQ(over.fault, JsonFault::too_many);
+  EXPECT_EQ(over.value.size(), kMaxJsonValues - 1) << "the numbers after the last one counted are left out";
+  std::string pairs = "{";
+  for (std::size_t i = 0; i < kMaxJsonValues; ++i) pairs += fmt::format("{}\"k{}\":[]", i ? "," : "", i);
+  EXPECT_EQ(parse_request_json(pairs + "}").fault, JsonFault::too_many) << "an empty container is a value";
+  std::string keys = "{";
+  for (std::size_t i = 0; i + 1 < kMaxJsonValues; ++i) keys += fmt::format("{}\"k{}\":0", i ? "," : "", i);
+  EXPECT_EQ(parse_request_json(keys + "}").fault, JsonFault::none) << "a key is not a value";
+
+  // A call's name and key come first; they are read whatever follows them.
+  const RequestJson call =
+      parse_request_json(R"({"key": "k", "command": "c", "args": {"body": )" + values(1'000'000) + R"(, "x": 1}})");
+  EXPECT_EQ(call.fault, JsonFault::too_many);
+  EXPECT_EQ(call.value["key"], "k");
+  EXPECT_EQ(call.value["command"], "c");
+  EXPECT_EQ(call.value["args"]["body"].size(), kMaxJsonValues - 5);
+  EXPECT_FALSE(call.value["args"].contains("x"));
+  const RequestJson deep = parse_request_json(R"({"a": )" + arrays(1'000'000) + R"(, "b": 1})");
+  EXPECT_EQ(deep.fault, JsonFault::too_deep);
+  EXPECT_EQ(deep.value["b"], 1) << "a key after the deep part is read";
+  // A text that is not JSON is that, whatever limit it passed first.
+  EXPECT_EQ(parse_request_json(values(kMaxJsonValues + 1) + "x").fault, JsonFault::not_json);
+  EXPECT_EQ(json_fault_text(JsonFault::too_many, "request body"), "request body holds more than 10000 JSON values");
 }
 
 }  // namespace

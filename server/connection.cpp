@@ -1,6 +1,7 @@
 #include "server/connection.h"
 
 #include "server/http.h"
+#include "server/request_framing.h"
 
 #include <fmt/format.h>
 
@@ -12,11 +13,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 
 namespace tillora::server {
+
+// See connection.h for what ties this file to the library's version.
+static_assert(std::string_view(CPPHTTPLIB_VERSION).starts_with("0.11."),
+              "the connection loop is written against cpp-httplib 0.11");
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -33,16 +41,23 @@ class ConnectionStream final : public httplib::Stream {
   }
 
   void begin_request() {
+    framing_.begin_request();
     deadline_ = Clock::now() + kRequestDeadline;
     timed_out_ = false;
     written_ = false;
     close_after_answer_ = false;
   }
 
+  // The headers are read; the body (if any) follows in this framing.
+  void body_follows(bool chunked) { framing_.body(chunked); }
+  RequestFraming::Refusal refusal() const { return framing_.refusal(); }
+
   bool timed_out() const { return timed_out_; }
   bool written() const { return written_; }
   void close_after_answer() { close_after_answer_ = true; }
-  bool closes_after_answer() const { return close_after_answer_ || timed_out_; }
+  bool closes_after_answer() const {
+    return close_after_answer_ || timed_out_ || framing_.refusal() != RequestFraming::Refusal::none;
+  }
 
   bool is_readable() const override { return begin_ < end_ || wait_before_deadline(); }
 
@@ -62,7 +77,9 @@ class ConnectionStream final : public httplib::Stream {
       begin_ = 0;
       end_ = std::size_t(n);
     }
-    const std::size_t n = std::min(size, end_ - begin_);
+    // Never a byte past a bound of the request's framing.
+    const std::size_t n = framing_.take({buffer_.data() + begin_, std::min(size, end_ - begin_)});
+    if (n == 0) return -1;
     std::memcpy(ptr, buffer_.data() + begin_, n);
     begin_ += n;
     return ssize_t(n);
@@ -138,6 +155,7 @@ class ConnectionStream final : public httplib::Stream {
   int fd_;
   std::chrono::microseconds write_timeout_;
   std::array<char, 16 * 1024> buffer_{};
+  RequestFraming framing_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   Clock::time_point deadline_{};
@@ -150,14 +168,13 @@ class ConnectionStream final : public httplib::Stream {
 // connection).
 thread_local ConnectionStream* current = nullptr;
 
-// The answer to a request whose line never arrived whole: the library's
-// parser gives up on it without answering.
-void send_timeout_answer(ConnectionStream& conn) {
-  const HttpReply reply = request_timeout_reply();
+// The answer to a request whose line never arrived whole, or passed the
+// head's bound: the library's parser gives up on it without answering.
+void send_unanswered(ConnectionStream& conn, const HttpReply& reply, std::string_view reason) {
   const std::string text =
-      fmt::format("HTTP/1.1 {} Request Timeout\r\nConnection: close\r\nContent-Type: application/json\r\n"
+      fmt::format("HTTP/1.1 {} {}\r\nConnection: close\r\nContent-Type: application/json\r\n"
                   "Content-Length: {}\r\n\r\n{}",
-                  reply.status, reply.body.size(), reply.body);
+                  reply.status, reason, reply.body.size(), reply.body);
   std::size_t sent = 0;
   while (sent < text.size()) {
     const ssize_t n = conn.write(text.data() + sent, text.size() - sent);
@@ -176,17 +193,45 @@ bool closes_after_answer() { return current != nullptr && current->closes_after_
 
 bool request_timed_out() { return current != nullptr && current->timed_out(); }
 
+RequestFraming::Refusal request_refused() {
+  return current != nullptr ? current->refusal() : RequestFraming::Refusal::none;
+}
+
+namespace {
+
+// As the library reads a body: chunked when the first Transfer-Encoding
+// says so, in any case.
+bool chunked_body(const httplib::Request& req) {
+  const std::string te = req.get_header_value("Transfer-Encoding");
+  constexpr std::string_view chunked = "chunked";
+  return std::ranges::equal(te, chunked, [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+}  // namespace
+
 bool LoopbackServer::process_and_close_socket(socket_t sock) {
   ConnectionStream conn(sock, std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_));
   current = &conn;
   bool ok = true;
   bool peer_may_send = false;
-  for (std::size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+  const auto setup = [this, &conn](httplib::Request& req) {
+    conn.body_follows(chunked_body(req));
+    if (setup_) setup_(req);
+  };
+  // No count of requests ends a connection (a pipeline's rest would be
+  // dropped unanswered); an idle one ends after the keep-alive timeout.
+  while (svr_sock_ != INVALID_SOCKET) {
     if (!conn.wait_for_request(std::chrono::seconds(keep_alive_timeout_sec_))) break;
     conn.begin_request();
     bool closed = false;
-    ok = process_request(conn, /*close_connection=*/left == 1, closed, nullptr);
-    if (!ok && conn.timed_out() && !conn.written()) send_timeout_answer(conn);
+    ok = process_request(conn, /*close_connection=*/false, closed, setup);
+    if (!ok && !conn.written()) {
+      if (conn.timed_out()) send_unanswered(conn, request_timeout_reply(), "Request Timeout");
+      else if (conn.refusal() != RequestFraming::Refusal::none) {
+        const HttpReply reply = framing_refusal_reply(conn.refusal());
+        send_unanswered(conn, reply, reply.status == 431 ? "Request Header Fields Too Large" : "Bad Request");
+      }
+    }
     // A request cut short or refused unread may still be coming.
     peer_may_send = !conn.timed_out() && (!ok || conn.closes_after_answer());
     if (!ok || closed || conn.closes_after_answer()) break;

@@ -12,6 +12,9 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -63,14 +66,6 @@ std::string_view reason_phrase(int status) {
   }
 }
 
-// The library compresses an answer anew for every request that offers an
-// encoding, and Brotli at its setting costs far more than the loopback saves:
-// 0.6 s for a projection that is sent in 10 ms. Without the header it sends
-// the bytes as they are.
-void leave_uncompressed(const httplib::Request& req) {
-  const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
-}
-
 bool declares_body(const httplib::Request& req) {
   return req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
 }
@@ -81,11 +76,13 @@ bool served_method(const std::string& method) {
   return false;
 }
 
-// A command's answer is sent whole: a part of a JSON document is of no use.
-void ignore_range(const httplib::Request& req) {
-  auto& r = const_cast<httplib::Request&>(req);
-  r.ranges.clear();
-  r.headers.erase("Range");
+// Two lengths that differ leave the body's end in doubt; the library would
+// read by the first.
+bool one_content_length(const httplib::Request& req) {
+  const std::size_t count = req.get_header_value_count("Content-Length");
+  for (std::size_t i = 1; i < count; ++i)
+    if (req.get_header_value("Content-Length", i) != req.get_header_value("Content-Length")) return false;
+  return true;
 }
 
 HttpReply body_too_large() {
@@ -95,36 +92,104 @@ HttpReply body_too_large() {
 // A refusal before any command. A body the request declares is left unread,
 // so the connection ends after the answer.
 httplib::Server::HandlerResponse refuse(const httplib::Request& req, httplib::Response& res, const HttpReply& reply) {
-  leave_uncompressed(req);
   if (declares_body(req)) close_after_answer();
   send(res, reply);
   return httplib::Server::HandlerResponse::Handled;
 }
 
-// A file of the page as read by the library: its ranges fitted to it, or
-// else the whole file in the encoding the library would choose for this
-// request, made once and kept.
-void prepare_file(const StaticFolder& folder, CompressedFiles& files, const httplib::Request& req,
-                  httplib::Response& res) {
-  auto& ranges = const_cast<httplib::Request&>(req).ranges;
-  if (!ranges.empty()) {
-    leave_uncompressed(req);
-    switch (fit_ranges(ranges, res.body.size())) {
-      case RangeFit::partial: return;
-      case RangeFit::unsatisfiable: return send(res, failure(416, "Range Not Satisfiable"));
-      case RangeFit::whole: ranges.clear(); res.status = 200; return;
-    }
+// How a request for a file of the page is answered, decided when it is
+// read (the only time the request may change: server/connection.h) and
+// used once the library has read the file. A connection is one thread, on
+// which a request's setup and its handlers run in turn.
+struct FileRequest {
+  StaticFolder::Found file;                // inside: a file of the page
+  std::optional<Encoding> encoding;        // offered, for the whole file
+  std::optional<std::string> ranged;       // the bytes its ranges were fitted to
+  bool unsatisfiable = false;
+};
+thread_local FileRequest file_request;
+// Whether the request being answered has been set up (until its answer is
+// sent); the library refuses some requests before that.
+thread_local bool request_set_up = false;
+
+// The encoding the library would choose for a body it may compress: Brotli
+// when the request names it, else gzip.
+std::optional<Encoding> offered_encoding(const std::string& accept) {
+  if (accept.find("br") != std::string::npos) return Encoding::brotli;
+  if (accept.find("gzip") != std::string::npos) return Encoding::gzip;
+  return std::nullopt;
+}
+
+// The content types the library compresses.
+bool compressible(const std::string& type) {
+  if (type.starts_with("text/")) return type != "text/event-stream";
+  for (const char* t : {"image/svg+xml", "application/javascript", "application/json", "application/xml",
+                        "application/xhtml+xml"})
+    if (type == t) return true;
+  return false;
+}
+
+std::optional<std::string> file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+void drop_ranges(httplib::Request& req) {
+  req.ranges.clear();
+  req.headers.erase("Range");
+}
+
+// A request as read, before it is routed. A command's answer and the error
+// object go whole (a part of a JSON document is of no use) and as they are:
+// the library compresses an answer anew for every request that offers an
+// encoding, and Brotli at its setting costs far more than the loopback
+// saves (0.6 s for a projection sent in 10 ms). A file of the page keeps its
+// ranges, fitted to the bytes it is sent from, or else is sent in the
+// encoding offered, made once and kept; a HEAD for it is answered as the
+// whole file's GET (the library encodes that body and sends none of it).
+void setup_request(const std::optional<StaticFolder>& folder, httplib::Request& req) {
+  file_request = {};
+  request_set_up = true;
+  const bool head = req.method == "HEAD";
+  if ((req.method == "GET" || head) && folder) file_request.file = folder->find(req.path);
+  const bool file = file_request.file.place == StaticFolder::Place::inside;
+  if (!file || head) drop_ranges(req);
+  if (head && file) return;
+  const std::string accept = req.get_header_value("Accept-Encoding");
+  req.headers.erase("Accept-Encoding");
+  if (!file) return;
+  if (req.ranges.empty()) {
+    file_request.encoding = offered_encoding(accept);
+    return;
   }
-  const httplib::detail::EncodingType type = httplib::detail::encoding_type(req, res);
-  leave_uncompressed(req);
-  if (type == httplib::detail::EncodingType::None || res.body.empty()) return;
-  const StaticFolder::Found file = folder.find(req.path);
-  if (file.place != StaticFolder::Place::inside) return;
-  const bool brotli = type == httplib::detail::EncodingType::Brotli;
-  auto encoded = files.encoded(file.real, brotli ? Encoding::brotli : Encoding::gzip, res.body);
+  std::optional<std::string> bytes = file_bytes(file_request.file.real);
+  if (!bytes) return drop_ranges(req);
+  switch (fit_ranges(req.ranges, bytes->size())) {
+    case RangeFit::partial: file_request.ranged = std::move(bytes); return;
+    case RangeFit::unsatisfiable: file_request.unsatisfiable = true; return drop_ranges(req);
+    case RangeFit::whole: return drop_ranges(req);
+  }
+}
+
+// A file of the page as read by the library, answered as its request's
+// setup decided.
+void prepare_file(CompressedFiles& files, httplib::Response& res) {
+  FileRequest& f = file_request;
+  if (f.unsatisfiable) return send(res, failure(416, "Range Not Satisfiable"));
+  if (f.ranged) {
+    res.body = std::move(*f.ranged);
+    return;
+  }
+  if (!f.encoding || res.body.empty() || f.file.place != StaticFolder::Place::inside ||
+      !compressible(res.get_header_value("Content-Type")))
+    return;
+  auto encoded = files.encoded(f.file.real, *f.encoding, res.body);
   if (!encoded) return;
   res.body = std::move(*encoded);
-  res.set_header("Content-Encoding", brotli ? "br" : "gzip");
+  res.set_header("Content-Encoding", *f.encoding == Encoding::brotli ? "br" : "gzip");
   res.set_header("Vary", "Accept-Encoding");
 }
 
@@ -156,7 +221,8 @@ class ConnectionThreads : public httplib::TaskQueue {
 
 HttpReply handle(const DbPath& db_path, const Admit& admit, const httplib::Request& req,
                  const std::string& request_body) {
-  auto match = match_route(req.method, req.path);
+  // A HEAD is answered as its GET, the library leaving the body out.
+  auto match = match_route(req.method == "HEAD" ? "GET" : req.method, req.path);
   if (!match) return failure(404, "Not Found");
   const Route& route = *match->route;
 
@@ -218,72 +284,95 @@ HttpReply to_http(Answer answer) {
   return failure(500, "unknown answer");
 }
 
+HttpReply framing_refusal_reply(RequestFraming::Refusal refusal) {
+  using Refusal = RequestFraming::Refusal;
+  switch (refusal) {
+    case Refusal::head_too_large:
+      return failure(431, fmt::format("the request line and headers are larger than {} bytes", kMaxRequestHead));
+    case Refusal::too_many_fields:
+      return failure(431, fmt::format("the request has more than {} header fields", kMaxHeaderFields));
+    case Refusal::trailer_too_large:
+      return failure(431, fmt::format("the request's trailer is larger than {} bytes", kMaxRequestHead));
+    case Refusal::chunk_line_too_long:
+      return failure(400, fmt::format("a chunk's size line is longer than {} bytes", kMaxChunkLine));
+    case Refusal::none: break;
+  }
+  return failure(400, "Bad Request");
+}
+
 HttpReply request_timeout_reply() {
   return failure(408, fmt::format("the request did not arrive whole within {} s", kRequestDeadline.count()));
 }
 
-bool install_routes(httplib::Server& server, int port, DbPath db_path, const std::string& static_dir, Admit admit) {
+bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std::string& static_dir, Admit admit) {
   std::optional<StaticFolder> folder;
   if (!static_dir.empty()) {
     folder = StaticFolder::open(static_dir);
     if (!folder || !server.set_mount_point("/", static_dir)) return false;
   }
 
-  server.set_pre_routing_handler([port, folder](const httplib::Request& req, httplib::Response& res) {
-    // A GET or HEAD may be for a file of the page, which keeps its encoding
-    // (below); the library still encodes a HEAD's body, as the GET's, and
-    // sends none of it.
-    if (req.method != "GET" && req.method != "HEAD") leave_uncompressed(req);
+  server.set_request_setup([folder](httplib::Request& req) { setup_request(folder, req); });
+  server.set_pre_routing_handler([port](const httplib::Request& req, httplib::Response& res) {
     if (!loopback_host(req.get_header_value("Host"), port))
       return refuse(req, res, failure(403, "requests must be addressed to this loopback server"));
     if (!served_method(req.method)) return refuse(req, res, failure(405, "Method Not Allowed"));
+    if (!one_content_length(req))
+      return refuse(req, res, failure(400, "the request declares two different Content-Length values"));
     // The file system reads a path only up to its first NUL.
     if (req.path.find('\0') != std::string::npos) return refuse(req, res, failure(400, "the path holds a NUL byte"));
     if (req.method != "GET" && req.method != "HEAD") {
       if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0)
         return refuse(req, res, failure(415, "Content-Type must be application/json"));
-      ignore_range(req);
       return httplib::Server::HandlerResponse::Unhandled;
     }
     // A GET's body is never read.
     if (declares_body(req)) close_after_answer();
-    const StaticFolder::Found file = folder ? folder->find(req.path) : StaticFolder::Found{};
-    if (file.place == StaticFolder::Place::outside) return refuse(req, res, failure(404, "Not Found"));
-    if (file.place == StaticFolder::Place::none || req.method == "HEAD") ignore_range(req);
+    if (file_request.file.place == StaticFolder::Place::outside) return refuse(req, res, failure(404, "Not Found"));
     return httplib::Server::HandlerResponse::Unhandled;
   });
   // Refusals of the library itself come with an empty body; they get the
   // error object too, and end the connection: the request they refuse may
-  // not have been read to its end. A Range header does not apply to an
-  // error object.
+  // not have been read to its end.
   server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
                                                                     httplib::Response& res) {
-    leave_uncompressed(req);
-    const_cast<httplib::Request&>(req).ranges.clear();
+    const auto refusal = request_refused();
     if (request_timed_out()) {
       send(res, request_timeout_reply());
-      return httplib::Server::HandlerResponse::Handled;
+    } else if (refusal != RequestFraming::Refusal::none) {
+      send(res, framing_refusal_reply(refusal));
+    } else if (res.body.empty()) {
+      close_after_answer();
+      // The library refuses a request line whose method it does not know
+      // (BREW, a lowercase get) as unreadable; it is a method not served.
+      if (res.status == 400 && !req.method.empty() && !served_method(req.method)) res.status = 405;
+      send(res, failure(res.status, std::string(reason_phrase(res.status))));
+    } else {
+      return httplib::Server::HandlerResponse::Unhandled;  // an answer of ours
     }
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    close_after_answer();
-    res.set_content(dump(error_to_value(to_api_error(std::string(reason_phrase(res.status))))), "application/json");
-    return httplib::Server::HandlerResponse::Handled;
+    if (request_set_up) return httplib::Server::HandlerResponse::Handled;
+    // Refused before its setup, the request's Range and Accept-Encoding are
+    // as sent: the answer is completed here, which the library then sends
+    // as it is (server/connection.h).
+    res.set_header("Content-Length", std::to_string(res.body.size()));
+    return httplib::Server::HandlerResponse::Unhandled;
   }));
   server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!closes_after_answer()) return;
+    request_set_up = false;
+    // A connection serves any number of requests (server/connection.h):
+    // the library's count of them would be false.
     res.headers.erase("Keep-Alive");
+    if (!closes_after_answer()) return;
     res.headers.erase("Connection");
     res.set_header("Connection", "close");
   });
   server.new_task_queue = [] { return new ConnectionThreads; };
   if (folder)
-    server.set_file_request_handler([folder = *folder, files = std::make_shared<CompressedFiles>()](
-                                        const httplib::Request& req, httplib::Response& res) {
-      prepare_file(folder, *files, req, res);
+    server.set_file_request_handler([files = std::make_shared<CompressedFiles>()](const httplib::Request&,
+                                                                                   httplib::Response& res) {
+      prepare_file(*files, res);
     });
 
   server.Get(".*", [db_path, admit](const httplib::Request& req, httplib::Response& res) {
-    leave_uncompressed(req);
     send(res, handle(db_path, admit, req, {}));
   });
   // A body is read only when the request declares one; without
@@ -294,6 +383,8 @@ bool install_routes(httplib::Server& server, int port, DbPath db_path, const std
   auto with_body = [db_path, admit](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
     std::string body;
     if (declares_body(req)) {
+      // Held as it comes, never by what the request declares: a request
+      // that declares 4 MiB and sends nothing holds nothing.
       if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > kMaxRequestBody) {
         close_after_answer();
         return send(res, body_too_large());
@@ -306,6 +397,8 @@ bool install_routes(httplib::Server& server, int port, DbPath db_path, const std
       });
       if (too_large || !read) {
         close_after_answer();
+        if (const auto refusal = request_refused(); refusal != RequestFraming::Refusal::none)
+          return send(res, framing_refusal_reply(refusal));
         return send(res, too_large ? body_too_large() : failure(400, "the request body could not be read"));
       }
     }

@@ -30,6 +30,7 @@
 #pragma once
 
 #include "app/dispatch.h"
+#include "server/request_framing.h"
 
 #include <chrono>
 #include <expected>
@@ -44,6 +45,8 @@ class Server;
 }
 
 namespace tillora::server {
+
+class LoopbackServer;
 
 struct Options {
   std::optional<std::string> db;          // --db FILE
@@ -75,6 +78,10 @@ HttpReply to_http(Answer answer);
 // The answer to a request that did not arrive whole within kRequestDeadline.
 HttpReply request_timeout_reply();
 
+// The answer to a request that passed a bound of its framing
+// (server/request_framing.h).
+HttpReply framing_refusal_reply(RequestFraming::Refusal refusal);
+
 // The database path every request's commands use, resolved once at start,
 // or the reason it could not be ("app_data_dir: ...").
 using DbPath = std::expected<std::string, std::string>;
@@ -89,7 +96,7 @@ using Admit = std::function<std::optional<Error>()>;
 // bound). Each request runs in a context of `db_path` and today, once
 // `admit` (when given) lets commands run. False when the static folder
 // cannot be served.
-bool install_routes(httplib::Server& server, int port, DbPath db_path, const std::string& static_dir = {},
+bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std::string& static_dir = {},
                     Admit admit = {});
 
 // Binds 127.0.0.1:`port` (0: a free port) and returns the bound port, or

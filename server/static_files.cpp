@@ -1,7 +1,7 @@
 #include "server/static_files.h"
 
 #include <brotli/encode.h>
-#include <httplib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <system_error>
@@ -23,12 +23,20 @@ bool brotli_text(const std::string& text, std::string& out) {
   return true;
 }
 
+// gzip at zlib's default level, as the HTTP library would write it.
 bool gzip_text(const std::string& text, std::string& out) {
-  httplib::detail::gzip_compressor gzip;
-  return gzip.compress(text.data(), text.size(), true, [&](const char* data, std::size_t n) {
-    out.append(data, n);
-    return true;
-  });
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  out.resize(deflateBound(&z, uLong(text.size())));
+  // zlib only reads its input; its C interface names it without const.
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = uInt(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return done;
 }
 
 bool is_within(const std::filesystem::path& root, const std::filesystem::path& path) {

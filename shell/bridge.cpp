@@ -154,7 +154,7 @@ std::expected<BridgeCall, std::string> read_bridge_call(std::string_view message
     call.refusal = to_api_error(std::string(kInvalidTextRefusal));
     return call;
   }
-  if (parsed.fault == JsonFault::too_deep) {
+  if (parsed.fault != JsonFault::none) {
     call.refusal = to_api_error(json_fault_text(parsed.fault, "command call"));
     return call;
   }

@@ -88,6 +88,25 @@ TEST(BridgeCall, AMessageNestedPastTheLimitIsAnsweredWithAnErrorAndNeverDispatch
   EXPECT_FALSE(read_bridge_call(message(100'000), "AAAAAAAAAAAAAAAAAAAA").has_value());
 }
 
+// A message past the value limit is refused whole: what was built of it
+// before the limit is never dispatched as if it were the call.
+TEST(BridgeCall, AMessageWithTooManyValuesIsAnsweredWithAnErrorAndNeverDispatched) {
+  std::string list = "[0";
+  for (std::size_t i = 1; i < kMaxJsonValues; ++i) list += ",0";
+  auto call = read_bridge_call(
+      fmt::format(R"({{"key": "{}", "command": "create_account", "args": {{"body": {{"list": {}]}}}}}})", kKey, list),
+      kKey);
+  ASSERT_TRUE(call.has_value());
+  bool dispatched = false;
+  const Dispatcher dispatch = [&](std::string_view, const json&) {
+    dispatched = true;
+    return Answer{Answer::Kind::ok, nullptr};
+  };
+  EXPECT_EQ(json::parse(answer_bridge_call(*call, dispatch))["error"]["detail"],
+            fmt::format("command call holds more than {} JSON values", kMaxJsonValues));
+  EXPECT_FALSE(dispatched);
+}
+
 // Every call with the launch key is answered: text with no Unicode form is
 // refused with the error object, never dispatched, never left unanswered.
 TEST(BridgeCall, TextWithNoUnicodeFormIsAnsweredWithARefusal) {
