@@ -154,7 +154,7 @@ TEST_F(ErrorRules, EachRefusalAnswersItsRuleAndField) {
     Answer a = call(c.command, c.args);
     ASSERT_FALSE(a.ok()) << c.command << " " << c.args.dump();
     EXPECT_EQ(rule_keys(a.value), c.want) << c.command << " " << c.args.dump();
-    if (!c.want.contains("rule")) EXPECT_EQ(a.value.size(), 4u) << a.value.dump();
+    if (!c.want.contains("rule")) { EXPECT_EQ(a.value.size(), 4u) << a.value.dump(); }
   }
   EXPECT_EQ(count("bills"), 1) << "only the card's own payment bill";
   EXPECT_EQ(count("accounts"), 2) << "only the two made above";

@@ -60,7 +60,7 @@ TEST(RequestFraming, HeadsAreBoundedExactly) {
     for (std::size_t piece : {std::size_t(1), std::size_t(16384)}) {
       const Fed fed = feed(c.head, "", false, piece);
       EXPECT_EQ(fed.refusal, c.refusal) << c.head.substr(0, 40) << " in pieces of " << piece;
-      if (c.refusal == Refusal::none) EXPECT_EQ(fed.taken, c.head.size());
+      if (c.refusal == Refusal::none) { EXPECT_EQ(fed.taken, c.head.size()); }
       EXPECT_LE(fed.taken, kMaxRequestHead) << "nothing past the bound reaches the parser";
     }
   }
@@ -101,7 +101,7 @@ TEST(RequestFraming, ChunkedBodiesAreBoundedOnTheirLinesOnly) {
     for (std::size_t piece : {std::size_t(1), std::size_t(16384)}) {
       const Fed fed = feed(head, c.body, c.chunked, piece);
       EXPECT_EQ(fed.refusal, c.refusal) << c.body.substr(0, 40) << " in pieces of " << piece;
-      if (c.refusal == Refusal::none) EXPECT_EQ(fed.taken, head.size() + c.body.size()) << c.body.substr(0, 40);
+      if (c.refusal == Refusal::none) { EXPECT_EQ(fed.taken, head.size() + c.body.size()) << c.body.substr(0, 40); }
     }
   }
 }
