@@ -95,8 +95,21 @@ export class AppWindow {
     return this.find(`//*[contains(normalize-space(text()), ${xpathString(text)})]`, timeoutMs);
   }
 
-  async click(element: string): Promise<void> {
-    await this.request('POST', `/element/${element}/click`, {});
+  // A row drawn a moment ago may not be laid out yet (rows out of sight are
+  // laid out only once the page has looked at where they are), and the driver
+  // calls such an element not interactable: wait, for a bounded time, for the
+  // frame that lays it out.
+  async click(element: string, timeoutMs = 5000): Promise<void> {
+    const until = Date.now() + timeoutMs;
+    for (;;) {
+      try {
+        await this.request('POST', `/element/${element}/click`, {});
+        return;
+      } catch (e) {
+        if (!String(e).includes('element not interactable') || Date.now() > until) throw e;
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    }
   }
 
   async clickButton(text: string): Promise<void> {
