@@ -140,13 +140,17 @@ TEST_F(ProjectCommand, BillsAppliedListsTheBillsAsked) {
   const Answer debts = with("debt_payments");
   ASSERT_TRUE(debts.ok()) << debts.json().dump();
   EXPECT_EQ(bill_ids(debts.json()), std::set<std::string>{"2"});
-  for (const auto& [key, month] : debts.json()["months"].items())
-    EXPECT_EQ(month["bills_applied"]["2"], whole.json()["months"][key]["bills_applied"]["2"]) << key;
+  // json() parses the answer's text anew: the loops walk a document they hold.
+  const json whole_doc = whole.json();
+  const json debts_doc = debts.json();
+  for (const auto& [key, month] : debts_doc["months"].items())
+    EXPECT_EQ(month["bills_applied"]["2"], whole_doc["months"][key]["bills_applied"]["2"]) << key;
   EXPECT_EQ(without_bills(debts.json()), without_bills(whole.json()));
 
   const Answer none = with("none");
   ASSERT_TRUE(none.ok()) << none.json().dump();
-  for (const auto& [key, month] : none.json()["months"].items()) EXPECT_EQ(month["bills_applied"], json::object()) << key;
+  const json none_doc = none.json();
+  for (const auto& [key, month] : none_doc["months"].items()) EXPECT_EQ(month["bills_applied"], json::object()) << key;
   EXPECT_EQ(without_bills(none.json()), without_bills(whole.json()));
 
   for (const char* wrong : {"some", "All", ""}) {
@@ -163,8 +167,10 @@ TEST_F(ProjectCommand, AShortSpanIsTheStartOfTheLongOne) {
   const Answer whole = project(json::parse(R"({"start_month": "2026-01", "end_month": "2040-01"})"));
   const Answer first = project(json::parse(R"({"start_month": "2026-01", "end_month": "2028-01"})"));
   ASSERT_TRUE(whole.ok() && first.ok()) << whole.json().dump() << first.json().dump();
-  ASSERT_EQ(first.json()["months"].size(), 25u);
-  for (const auto& [key, month] : first.json()["months"].items()) EXPECT_EQ(month, whole.json()["months"][key]) << key;
+  const json first_doc = first.json();
+  const json whole_doc = whole.json();
+  ASSERT_EQ(first_doc["months"].size(), 25u);
+  for (const auto& [key, month] : first_doc["months"].items()) EXPECT_EQ(month, whole_doc["months"][key]) << key;
 }
 
 TEST_F(ProjectCommand, SettingsAndLoadingFailuresCarryTheirPrefixes) {
