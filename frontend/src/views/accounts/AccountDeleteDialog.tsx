@@ -3,7 +3,7 @@
 import type { Account } from '../../answers';
 import { ConfirmDialog } from '../../widgets/overlays';
 import { fallbackSentence, labelList, type DeletionQuestion } from './deletion';
-import type { PendingDeletion } from './useAccountsData';
+import type { PendingDeletion } from './useAccountDeletion';
 
 export function AccountDeleteDialog({ deleting, onConfirm, onCancel }: {
   deleting: PendingDeletion;

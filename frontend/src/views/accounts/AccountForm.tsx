@@ -67,29 +67,17 @@ export function AccountForm(props: AccountFormProps) {
         if (!blocked) void save();
       }}
     >
-      <Field label="Account name" required error={why('name')}>
-        <TextInput
-          value={form.name}
-          autoFocus
-          placeholder={newCard ? 'Thistle Rewards, Store Card, etc.' : 'Thistle Everyday Checking'}
-          onChange={(v) => set({ name: v })}
-        />
-      </Field>
-      <Field
-        label="Type"
-        required
-        hint={editing ? "An account's type can't be changed. To switch, create a new account." : undefined}
-      >
-        <Select
-          value={form.type}
-          options={accountTypeOptions}
-          disabled={editing}
-          onChange={(v) => {
-            set({ type: v as AccountType });
-            setMode(null);
-          }}
-        />
-      </Field>
+      <NameAndType
+        form={form}
+        nameReason={why('name')}
+        editing={editing}
+        newCard={newCard}
+        onName={(v) => set({ name: v })}
+        onType={(type) => {
+          set({ type });
+          setMode(null);
+        }}
+      />
 
       {newCard ? (
         <CreditCardWizard
@@ -112,5 +100,41 @@ export function AccountForm(props: AccountFormProps) {
         </Button>
       </div>
     </form>
+  );
+}
+
+// The name and the type, which an edit cannot change (choosing another type
+// starts a card's payment mode over).
+function NameAndType({ form, nameReason, editing, newCard, onName, onType }: {
+  form: AccountFormState;
+  nameReason: string | null;
+  editing: boolean;
+  newCard: boolean;
+  onName: (name: string) => void;
+  onType: (type: AccountType) => void;
+}) {
+  return (
+    <>
+      <Field label="Account name" required error={nameReason}>
+        <TextInput
+          value={form.name}
+          autoFocus
+          placeholder={newCard ? 'Thistle Rewards, Store Card, etc.' : 'Thistle Everyday Checking'}
+          onChange={onName}
+        />
+      </Field>
+      <Field
+        label="Type"
+        required
+        hint={editing ? "An account's type can't be changed. To switch, create a new account." : undefined}
+      >
+        <Select
+          value={form.type}
+          options={accountTypeOptions}
+          disabled={editing}
+          onChange={(v) => onType(v as AccountType)}
+        />
+      </Field>
+    </>
   );
 }

@@ -2,7 +2,8 @@
 // re-balanced and deleted here, cards get their payment mode, and one
 // checking or savings account is the default for bill pay. One side panel
 // is open at a time; creating a card can chain a second one (its payment
-// bill or its statement). What the view writes is `useAccountsData`'s.
+// bill or its statement). What the view writes is `useAccountsData`'s
+// and `useAccountDeletion`'s.
 import { useState } from 'react';
 import { HelpBlock } from '../../shell/HelpBlock';
 import type { ViewProps } from '../../shell/viewProps';
@@ -11,6 +12,7 @@ import { Button } from '../../widgets/Button';
 import { AccountDeleteDialog } from './AccountDeleteDialog';
 import { AccountPanels, type AccountPanel } from './AccountPanels';
 import { AccountsTable } from './AccountsTable';
+import { useAccountDeletion } from './useAccountDeletion';
 import { useAccountsData } from './useAccountsData';
 import '../view.css';
 import './accounts.css';
@@ -19,7 +21,7 @@ export function AccountsView({ openAdd }: ViewProps) {
   const { accounts } = useApp();
   const [panel, setPanel] = useState<AccountPanel | null>(openAdd ? { kind: 'new' } : null);
   const data = useAccountsData(setPanel);
-  const { defaultId, deleting } = data;
+  const { deleting, askDelete, confirmDelete, cancelDelete } = useAccountDeletion();
   const close = () => setPanel(null);
 
   return (
@@ -34,17 +36,17 @@ export function AccountsView({ openAdd }: ViewProps) {
       <div className="view-card">
         <AccountsTable
           accounts={accounts}
-          defaultId={defaultId}
+          defaultId={data.defaultId}
           onOpen={setPanel}
           onMakeDefault={(a) => void data.makeDefault(a)}
-          onDelete={(a) => void data.askDelete(a)}
+          onDelete={(a) => void askDelete(a)}
         />
       </div>
 
-      <AccountPanels panel={panel} accounts={accounts} defaultId={defaultId} saves={data.saves} onClose={close} />
+      <AccountPanels panel={panel} accounts={accounts} defaultId={data.defaultId} saves={data.saves} onClose={close} />
 
       {deleting && (
-        <AccountDeleteDialog deleting={deleting} onConfirm={(d) => void data.confirmDelete(d)} onCancel={data.cancelDelete} />
+        <AccountDeleteDialog deleting={deleting} onConfirm={(d) => void confirmDelete(d)} onCancel={cancelDelete} />
       )}
     </div>
   );

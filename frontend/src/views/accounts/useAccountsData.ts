@@ -1,8 +1,6 @@
 // What Accounts writes: each save with its message and the panel it leaves
-// open (a new card can chain its payment bill or its statement), the default
-// account, and a deletion with the question that lists what uses the
-// account. Every save reloads the whole store.
-import { useState } from 'react';
+// open (a new card can chain its payment bill or its statement), and the
+// default account. Every save reloads the whole store.
 import { Api } from '../../api';
 import type { Account } from '../../answers';
 import type { StatementWindowBody } from '../../cards/statementForm';
@@ -10,18 +8,11 @@ import { plainError } from '../../format/errors';
 import { useApp } from '../../store/AppProvider';
 import { afterCreate, defaultAfterEdit, type AccountPatch, type BalanceUpdateBody, type NewAccountBody } from './accountRules';
 import type { AccountPanel } from './AccountPanels';
-import { deletedMessage, deletionQuestion, type DeletionQuestion } from './deletion';
 import type { ModeSwitch } from './PaymentModeForm';
-
-export interface PendingDeletion {
-  account: Account;
-  question: DeletionQuestion;
-}
 
 // `open` shows a panel, or with null closes the one open.
 export function useAccountsData(open: (panel: AccountPanel | null) => void) {
-  const { accounts, settings, refreshWorld, savedSettings, savedBalance, notify } = useApp();
-  const [deleting, setDeleting] = useState<PendingDeletion | null>(null);
+  const { settings, refreshWorld, savedSettings, savedBalance, notify } = useApp();
   const defaultId = settings?.default_account_id ?? null;
   const close = () => open(null);
 
@@ -79,7 +70,7 @@ export function useAccountsData(open: (panel: AccountPanel | null) => void) {
     close();
   };
 
-  // A failed default change or delete says so in a message.
+  // A failed default change says so in a message.
   const makeDefault = async (account: Account) => {
     try {
       await savedSettings(await Api.updateSettings({ default_account_id: account.id }));
@@ -89,42 +80,10 @@ export function useAccountsData(open: (panel: AccountPanel | null) => void) {
     }
   };
 
-  // The question lists what uses the account, so everything it uses is read
-  // fresh first; without that list nothing is asked or deleted.
-  const askDelete = async (account: Account) => {
-    try {
-      const [bills, incomeStreams, oneTimeIncome, oneTimeExpenses, transfers] = await Promise.all([
-        Api.listBills(), Api.listAllIncomeStreams(), Api.listOneTimeIncome(), Api.listOneTimeExpenses(), Api.listOneTimeTransfers(),
-      ]);
-      const question = deletionQuestion(account, {
-        accounts, defaultAccountId: defaultId, bills, incomeStreams, oneTimeIncome, oneTimeExpenses, transfers,
-      });
-      setDeleting({ account, question });
-    } catch (e) {
-      notify(plainError(e), 'error');
-    }
-  };
-
-  const confirmDelete = async ({ account, question }: PendingDeletion) => {
-    setDeleting(null);
-    try {
-      await Api.deleteAccount(account.id);
-    } catch (e) {
-      notify(plainError(e), 'error');
-      return;
-    }
-    await refreshWorld().catch(() => undefined);
-    notify(deletedMessage(question));
-  };
-
   return {
     defaultId,
     saves: { create, edit, updateBalance, switchMode, setUpPaymentBill, setUpStatement },
     makeDefault,
-    deleting,
-    askDelete,
-    confirmDelete,
-    cancelDelete: () => setDeleting(null),
   };
 }
 

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Api } from '../../api';
 import { AppProvider, useApp, type StoreApi } from '../../store/AppProvider';
 import { makeAccount, makeBill, makeProjection, makeSettings } from '../../testing/rows';
-import { useAccountsData } from './useAccountsData';
+import { useAccountDeletion } from './useAccountDeletion';
 
 vi.mock('../../api', async (importOriginal) => {
   const real = await importOriginal<typeof import('../../api')>();
@@ -36,7 +36,7 @@ const store = {
 
 async function renderData() {
   const wrapper = ({ children }: { children: ReactNode }) => <AppProvider api={store}>{children}</AppProvider>;
-  const hook = renderHook(() => ({ data: useAccountsData(() => undefined), app: useApp() }), { wrapper });
+  const hook = renderHook(() => ({ deletion: useAccountDeletion(), app: useApp() }), { wrapper });
   await waitFor(() => expect(hook.result.current.app.accounts).toHaveLength(2));
   return hook.result;
 }
@@ -57,8 +57,8 @@ afterEach(() => {
 describe('the delete question', () => {
   it('lists what uses the account from lists read fresh at the click', async () => {
     const result = await renderData();
-    await act(() => result.current.data.askDelete(checking));
-    const pending = result.current.data.deleting;
+    await act(() => result.current.deletion.askDelete(checking));
+    const pending = result.current.deletion.deleting;
     expect(pending?.account).toBe(checking);
     expect(pending?.question.groups.flatMap((g) => g.labels)).toEqual(['Rent']);
   });
@@ -69,8 +69,8 @@ describe('the delete question', () => {
   ] as const)('asks nothing when %s cannot be read, and says why', async (read) => {
     api[read].mockRejectedValue(new Error('the list could not be read'));
     const result = await renderData();
-    await act(() => result.current.data.askDelete(checking));
-    expect(result.current.data.deleting).toBeNull();
+    await act(() => result.current.deletion.askDelete(checking));
+    expect(result.current.deletion.deleting).toBeNull();
     expect(result.current.app.notification).toEqual({ message: 'The list could not be read.', kind: 'error' });
     expect(api.deleteAccount).not.toHaveBeenCalled();
   });
@@ -78,10 +78,10 @@ describe('the delete question', () => {
   it('a refused delete closes the question, says why and claims no deletion', async () => {
     api.deleteAccount.mockRejectedValue(new Error('busy'));
     const result = await renderData();
-    await act(() => result.current.data.askDelete(checking));
+    await act(() => result.current.deletion.askDelete(checking));
     const reloads = store.listAccounts.mock.calls.length;
-    await act(() => result.current.data.confirmDelete(result.current.data.deleting!));
-    expect(result.current.data.deleting).toBeNull();
+    await act(() => result.current.deletion.confirmDelete(result.current.deletion.deleting!));
+    expect(result.current.deletion.deleting).toBeNull();
     expect(result.current.app.notification).toEqual({ message: 'Busy.', kind: 'error' });
     expect(store.listAccounts.mock.calls.length).toBe(reloads);
   });
