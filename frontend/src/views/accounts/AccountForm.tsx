@@ -3,25 +3,18 @@
 import { useState } from 'react';
 import type { Account, AccountType, CardPaymentType, Id } from '../../answers';
 import { Button } from '../../widgets/Button';
-import { Field, MoneyInput, Select, TextInput, Toggle } from '../../widgets/form';
-import { AdvancedOptions } from '../../widgets/AdvancedOptions';
+import { Field, Select, TextInput } from '../../widgets/form';
 import { useSubmit } from '../../widgets/useSubmit';
 import { shownReason } from '../../format/inputRules';
 import {
-  accountBlocked, accountBody, accountFormFrom, accountReasons, accountTypeOptions, accountUpdateBody, canBeDefault,
-  linePaymentOptions, newAccountForm, newCardBody, payingAccountOptions, wantsDefault, type AccountFormState, type AccountPatch,
-  type NewAccountBody,
+  accountBlocked, accountBody, accountFormFrom, accountReasons, accountTypeOptions, accountUpdateBody, newAccountForm,
+  newCardBody, payingAccountOptions, wantsDefault, type AccountFormState, type AccountPatch, type NewAccountBody,
 } from './accountRules';
+import { AccountFields } from './AccountFields';
 import { CreditCardWizard } from './CreditCardWizard';
-import { PayingAccountField } from './PayingAccountField';
 
 // A new account is saved with a create's body, an edited one with what
 // changed; onSave rejects with the error to show in the form.
-// What the projection does with a growth rate: a twelfth of it each month,
-// on the month's balance, so the rate typed is a nominal annual rate (a
-// bank's APY of 4.25 % is a rate of about 4.17 % here).
-const monthlyRateWords = 'The projection adds a twelfth of it each month, compounding: a yearly rate, not an APY.';
-
 export type AccountFormProps = {
   accounts: readonly Account[];
   defaultAccountId: Id | null | undefined;
@@ -45,9 +38,6 @@ export function AccountForm(props: AccountFormProps) {
   const others = accounts.filter((a) => a.id !== account?.id);
   const payFrom = payingAccountOptions(others);
   const newCard = !editing && form.type === 'credit_card';
-  const card = form.type === 'credit_card';
-  const line = form.type === 'line_of_credit';
-  const grows = form.type === 'savings' || form.type === 'investment';
 
   const reasons = accountReasons(form, editing);
   // The reason beside each field, once there is something to say.
@@ -77,29 +67,17 @@ export function AccountForm(props: AccountFormProps) {
         if (!blocked) void save();
       }}
     >
-      <Field label="Account name" required error={why('name')}>
-        <TextInput
-          value={form.name}
-          autoFocus
-          placeholder={newCard ? 'Thistle Rewards, Store Card, etc.' : 'Thistle Everyday Checking'}
-          onChange={(v) => set({ name: v })}
-        />
-      </Field>
-      <Field
-        label="Type"
-        required
-        hint={editing ? "An account's type can't be changed. To switch, create a new account." : undefined}
-      >
-        <Select
-          value={form.type}
-          options={accountTypeOptions}
-          disabled={editing}
-          onChange={(v) => {
-            set({ type: v as AccountType });
-            setMode(null);
-          }}
-        />
-      </Field>
+      <NameAndType
+        form={form}
+        nameReason={why('name')}
+        editing={editing}
+        newCard={newCard}
+        onName={(v) => set({ name: v })}
+        onType={(type) => {
+          set({ type });
+          setMode(null);
+        }}
+      />
 
       {newCard ? (
         <CreditCardWizard
@@ -111,100 +89,7 @@ export function AccountForm(props: AccountFormProps) {
           reasons={{ current_balance: why('current_balance'), interest_rate: why('interest_rate') }}
         />
       ) : (
-        <>
-          {!line && (
-            <>
-              <Field label="Current balance" required={editing} hint="Enter today's balance" error={why('current_balance')}>
-                <MoneyInput value={form.current_balance} placeholder="0.00" onChange={(v) => set({ current_balance: v })} />
-              </Field>
-              {card && (
-                <>
-                  <Field label="Credit limit" error={why('credit_limit')}>
-                    <MoneyInput value={form.credit_limit} placeholder="5000.00" onChange={(v) => set({ credit_limit: v })} />
-                  </Field>
-                  <PayingAccountField
-                    value={form.cc_payment_account_id}
-                    options={payFrom}
-                    onChange={(v) => set({ cc_payment_account_id: v })}
-                  />
-                </>
-              )}
-              <Field label="Notes">
-                <TextInput value={form.notes} placeholder="Optional" onChange={(v) => set({ notes: v })} />
-              </Field>
-            </>
-          )}
-
-          {grows && (
-            <AdvancedOptions defaultOpen={form.type === 'investment' || initial.interest_rate !== ''}>
-              <Field
-                label={form.type === 'investment' ? 'Expected annual growth rate (%)' : 'Annual interest rate (%)'}
-                error={why('interest_rate')}
-                hint={
-                  form.type === 'investment'
-                    ? `e.g. enter 7.0 for 7% projected annual growth. ${monthlyRateWords}`
-                    : `e.g. enter 4.25 for 4.25% a year. ${monthlyRateWords}`
-                }
-              >
-                <MoneyInput kind="percent" value={form.interest_rate} placeholder="0.00" onChange={(v) => set({ interest_rate: v })} />
-              </Field>
-            </AdvancedOptions>
-          )}
-
-          {line && (
-            <fieldset className="form-section">
-              <legend>Line of credit settings</legend>
-              <Field label="Current balance drawn" required={editing} hint="Amount currently owed — enter 0 if unused" error={why('current_balance')}>
-                <MoneyInput value={form.current_balance} placeholder="0.00" onChange={(v) => set({ current_balance: v })} />
-              </Field>
-              <Field label="Annual interest rate (%)" hint="e.g. enter 8.5 for 8.5% APR" error={why('interest_rate')}>
-                <MoneyInput kind="percent" value={form.interest_rate} placeholder="0.00" onChange={(v) => set({ interest_rate: v })} />
-              </Field>
-              <Field label="Credit limit (max draw)" hint="Optional — for your reference" error={why('credit_limit')}>
-                <MoneyInput value={form.credit_limit} placeholder="50000.00" onChange={(v) => set({ credit_limit: v })} />
-              </Field>
-              <Field label="Auto-generate interest bill">
-                <Select
-                  value={form.loc_payment_type === 'interest_only' ? 'interest_only' : ''}
-                  options={linePaymentOptions}
-                  onChange={(v) => set({ loc_payment_type: v })}
-                />
-              </Field>
-              {form.loc_payment_type === 'interest_only' && (
-                <PayingAccountField
-                  label="Pay interest from"
-                  hint="Which account makes the interest payment"
-                  value={form.cc_payment_account_id}
-                  options={payFrom}
-                  onChange={(v) => set({ cc_payment_account_id: v })}
-                />
-              )}
-            </fieldset>
-          )}
-
-          {card && (
-            <AdvancedOptions defaultOpen={initial.interest_rate !== ''}>
-              <Field
-                label="Annual interest rate / APR (%)"
-                hint="e.g. enter 24.99 for 24.99% APR. Used to project balance decline."
-                error={why('interest_rate')}
-              >
-                <MoneyInput kind="percent" value={form.interest_rate} placeholder="0.00" onChange={(v) => set({ interest_rate: v })} />
-              </Field>
-            </AdvancedOptions>
-          )}
-
-          {canBeDefault(form.type) && (
-            <div className="field">
-              <Toggle
-                checked={form.set_as_default}
-                label="Use as default account for bill pay"
-                onChange={(v) => set({ set_as_default: v === 1 })}
-              />
-              <div className="field-hint">Bills and income with no specific account assigned will use this account</div>
-            </div>
-          )}
-        </>
+        <AccountFields form={form} initial={initial} set={set} why={why} editing={editing} payFrom={payFrom} />
       )}
 
       {error && <div className="form-error" role="alert">{error}</div>}
@@ -215,5 +100,41 @@ export function AccountForm(props: AccountFormProps) {
         </Button>
       </div>
     </form>
+  );
+}
+
+// The name and the type, which an edit cannot change (choosing another type
+// starts a card's payment mode over).
+function NameAndType({ form, nameReason, editing, newCard, onName, onType }: {
+  form: AccountFormState;
+  nameReason: string | null;
+  editing: boolean;
+  newCard: boolean;
+  onName: (name: string) => void;
+  onType: (type: AccountType) => void;
+}) {
+  return (
+    <>
+      <Field label="Account name" required error={nameReason}>
+        <TextInput
+          value={form.name}
+          autoFocus
+          placeholder={newCard ? 'Thistle Rewards, Store Card, etc.' : 'Thistle Everyday Checking'}
+          onChange={onName}
+        />
+      </Field>
+      <Field
+        label="Type"
+        required
+        hint={editing ? "An account's type can't be changed. To switch, create a new account." : undefined}
+      >
+        <Select
+          value={form.type}
+          options={accountTypeOptions}
+          disabled={editing}
+          onChange={(v) => onType(v as AccountType)}
+        />
+      </Field>
+    </>
   );
 }

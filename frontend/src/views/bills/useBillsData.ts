@@ -1,0 +1,78 @@
+// What Bills reads and writes: the bills' schedule entries (read when the
+// view opens and again after a removal) and each save, delete and removal
+// with its message. Every other change reloads the store.
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { Api } from '../../api';
+import type { Bill, ScheduleEntry } from '../../answers';
+import { groupSchedules } from '../../cards/schedule';
+import { plainError } from '../../format/errors';
+import { useApp } from '../../store/AppProvider';
+import type { BillPatch, NewBillBody } from './billRules';
+import { scheduleEntryText } from './ScheduledChanges';
+
+// `close` shuts the form's panel once a save has gone through.
+export function useBillsData(close: () => void) {
+  const { refreshWorld, notify } = useApp();
+  const [entries, setEntries] = useState<ScheduleEntry[]>([]);
+
+  // A failed load leaves the bills without entries.
+  const loadEntries = useCallback(async () => {
+    try {
+      setEntries(await Api.getAllBillSchedules());
+    } catch {
+      setEntries([]);
+    }
+  }, []);
+
+  useEffect(() => {
+    void loadEntries();
+  }, [loadEntries]);
+
+  const schedules = useMemo(() => groupSchedules(entries), [entries]);
+
+  const create = async (body: NewBillBody) => {
+    await Api.createBill(body);
+    // The bill exists from here on: a failed reload closes the form, so
+    // pressing Save again can never add it a second time.
+    try {
+      await refreshWorld();
+    } catch (e) {
+      close();
+      notify(plainError(e), 'error');
+      return;
+    }
+    notify('Bill added');
+    close();
+  };
+
+  const update = async (bill: Bill, body: BillPatch) => {
+    await Api.updateBill(bill.id, body);
+    await refreshWorld();
+    notify('Bill updated');
+    close();
+  };
+
+  // A failed delete or removal says so in a message.
+  const remove = async (bill: Bill) => {
+    try {
+      await Api.deleteBill(bill.id);
+      await refreshWorld();
+      notify('Bill deleted');
+    } catch (e) {
+      notify(plainError(e), 'error');
+    }
+  };
+
+  const removeEntry = async (entry: ScheduleEntry) => {
+    try {
+      await Api.deleteScheduleEntry(entry.id);
+      await loadEntries();
+      refreshWorld().catch(() => undefined);
+      notify(`Removed the scheduled change "${scheduleEntryText(entry)}"`);
+    } catch (e) {
+      notify(`Could not remove the scheduled change "${scheduleEntryText(entry)}": ${plainError(e)}`, 'error');
+    }
+  };
+
+  return { schedules, create, update, remove, removeEntry };
+}
