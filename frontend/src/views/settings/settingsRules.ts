@@ -1,6 +1,8 @@
 // The Settings view's rules: the horizon as a number of years from this year
 // or a custom end year, and the dashboard table's month count kept in local
 // storage.
+import type { Settings } from '../../answers';
+import { readEndYear } from '../../format/inputRules';
 import { formatMonthLong, monthKeyOf, type YearMonth } from '../../format/months';
 import { readStorage, writeStorage } from '../../storage';
 
@@ -33,6 +35,33 @@ export function horizonChoiceFor(endYear: number, thisYear: number): HorizonChoi
 // The end year once a choice is made; custom keeps the current end year.
 export function endYearForChoice(choice: HorizonChoice, thisYear: number, endYear: number): number {
   return choice === 'custom' ? endYear : thisYear + choice;
+}
+
+export interface Horizon {
+  // The last end year the form can send; the callout shows it.
+  endYear: number;
+  choice: HorizonChoice;
+  // The custom field's text, and why it is no end year (null when it is).
+  customText: string;
+  reason: string | null;
+}
+
+export function horizonOf(endYear: number, thisYear: number): Horizon {
+  return { endYear, choice: horizonChoiceFor(endYear, thisYear), customText: String(endYear), reason: null };
+}
+
+export const storedEndYear = (settings: Settings, thisYear: number) =>
+  settings.projection_end_year ?? thisYear + DEFAULT_HORIZON_YEARS;
+
+export function horizonChosen(choice: HorizonChoice, thisYear: number, h: Horizon): Horizon {
+  const endYear = endYearForChoice(choice, thisYear, h.endYear);
+  return { endYear, choice, customText: String(endYear), reason: null };
+}
+
+// A custom text that is no end year keeps the last one that was.
+export function horizonTyped(text: string, thisYear: number, h: Horizon): Horizon {
+  const read = readEndYear(text, thisYear);
+  return { ...h, customText: text, endYear: read.value ?? h.endYear, reason: read.reason };
 }
 
 // What the callout under the horizon says. The forecast runs from this
