@@ -8,7 +8,7 @@
 // so nothing here reads the clock. Balances are what is owed (positive).
 import type { Account, Bill, Id, MonthKey, ProjectionMonth, ScheduleEntry, StrategyConfig, StrategyPlan } from '../../answers';
 import { isPayInFullCard } from '../../cards/debt';
-import { addMonths, monthKeyOf, parseYearMonth, type YearMonth } from '../../format/months';
+import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth, type YearMonth } from '../../format/months';
 import { monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
 import { formatMoney, toCents } from '../../format/money';
 import { readAmount } from '../../format/inputRules';
@@ -349,13 +349,13 @@ export function setupFromStored(setup: AttackSetup, stored: StoredPlan, candidat
   return { ...setup, order, budgetText: stored.budget === null ? setup.budgetText : String(stored.budget) };
 }
 
+export const sameOrder = (a: readonly Id[], b: readonly Id[]) => a.length === b.length && a.every((id, i) => id === b[i]);
+
 // True when applying the previewed plan would store exactly what is stored:
 // the same order, the same budget and the same payment changes.
 export function changesNothing(plan: StrategyPlan, request: StrategyRequest, stored: StoredPlan | null): boolean {
   if (stored === null || stored.budget === null || plan.monthly_budget === null) return false;
-  const sameOrder = request.attack_order.length === stored.order.length
-    && request.attack_order.every((id, i) => id === stored.order[i]);
-  return sameOrder && toCents(plan.monthly_budget) === toCents(stored.budget)
+  return sameOrder(request.attack_order, stored.order) && toCents(plan.monthly_budget) === toCents(stored.budget)
     && planEntriesKey(plan.schedule_entries) === stored.entries;
 }
 
@@ -376,4 +376,17 @@ export function projectedDebtFreeMonth(
     if (last === null || paid > last) last = paid;
   }
   return last;
+}
+
+// One line per bill whose plan payments a clear removes: how many, from when.
+export function clearLines(entries: readonly ScheduleEntry[], bills: readonly { id: Id; label: string }[]): string[] {
+  const byBill = new Map<Id, ScheduleEntry[]>();
+  for (const e of entries) byBill.set(e.bill_id, [...(byBill.get(e.bill_id) ?? []), e]);
+  const lines = [...byBill].map(([billId, list]) => {
+    const label = bills.find((b) => b.id === billId)?.label ?? 'a bill';
+    const first = list.map((e) => e.effective_month).sort()[0];
+    const count = list.length === 1 ? 'the plan\'s payment' : `the plan's ${list.length} payments`;
+    return `${count} on ${label} from ${formatMonthLong(first)}`;
+  });
+  return [...lines, 'the applied plan\'s order and budget'];
 }
