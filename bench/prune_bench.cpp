@@ -15,8 +15,8 @@
 #include "engine/testdata/realistic_model.h"
 #include "db-loader/readers.h"
 #include "schema/testdata/fixtures.h"
-#include "db-writer/statements.h"
-#include "db-writer/transaction.h"
+#include "rows/statements.h"
+#include "rows/transaction.h"
 #include "prune/strategy.h"
 #include "engine/projection.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db-writer/test_db.h"
+#include "rows/testdata/test_db.h"
 #include "schema/testdata/files.h"
 
 namespace tillora {
