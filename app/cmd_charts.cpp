@@ -5,6 +5,7 @@
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
+#include "app/call_check.h"
 #include "app/required_keys.h"
 #include "db-writer/charts.h"
 
