@@ -18,7 +18,8 @@
 //   version 1, the paycheck count of version 7), with its own SQL, and never
 //   calls the record store: a later change to the store's rules changes what
 //   new writes do, never what an old file becomes. Only calendar facts (the
-//   Fridays of a month) and the vocabularies come from below.
+//   Fridays of a month), the vocabularies and the schema's texts come from
+//   below.
 // - Nothing here reads the clock: "today" is the caller's.
 #include "database/migrate.h"
 
