@@ -55,24 +55,6 @@ struct FileSnapshot {
   }
 };
 
-enum class MoveResult { moved, target_exists, failed };
-
-// Moves `from` to `to` without ever replacing a file at `to`.
-MoveResult move_no_replace(const std::string& from, const std::string& to, int& error) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return MoveResult::moved;
-  error = errno;
-  if (error == EEXIST) return MoveResult::target_exists;
-  if (error != EINVAL && error != ENOSYS) return MoveResult::failed;
-  // The file system cannot rename without replacing: a hard link fails just
-  // the same when the target exists.
-  if (link(from.c_str(), to.c_str()) != 0) {
-    error = errno;
-    return error == EEXIST ? MoveResult::target_exists : MoveResult::failed;
-  }
-  unlink(from.c_str());
-  return MoveResult::moved;
-}
-
 std::string creation_batch() {
   return fmt::format("BEGIN;\n{}\n{}\n{}\nPRAGMA user_version = {};\nCOMMIT;", FRESH_SCHEMA_SQL, AMOUNT_CHANGES_SQL,
                      AMOUNT_CHANGES_TRIGGERS_SQL, SCHEMA_VERSION);
@@ -303,12 +285,6 @@ std::optional<StartupOutcome> not_a_file(const std::string& path, std::ostream& 
 }  // namespace
 
 std::string creating_path(const std::string& db_path) { return db_path + ".creating"; }
-
-std::expected<void, Error> create_fresh_db(const std::string& path) {
-  auto r = create_fresh(path, std::nullopt);
-  if (!r) return std::unexpected(std::move(r.error().error));
-  return {};
-}
 
 StartupOutcome bootstrap_database(const CommandContext& ctx, std::ostream& err) {
   const auto& resolved = ctx.db_path;

@@ -34,10 +34,6 @@ StartupOutcome bootstrap_database();
 // date an older file's migration counts from), reporting to `err`.
 StartupOutcome bootstrap_database(const CommandContext& ctx, std::ostream& err);
 
-// Creates a fresh database at SCHEMA_VERSION with its seed rows at `path`
-// (folders included), unless something is already there.
-std::expected<void, Error> create_fresh_db(const std::string& path);
-
 // "<db>.creating": where a fresh database is built.
 std::string creating_path(const std::string& db_path);
 

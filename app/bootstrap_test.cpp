@@ -58,7 +58,7 @@ std::string expect_told(const std::expected<std::string, std::string>& path, Sta
   const StartupOutcome outcome = bootstrap_database(CommandContext{path, testdata::kToday}, err);
   EXPECT_EQ(outcome.problem, problem) << outcome.message;
   EXPECT_TRUE(outcome.lasting());
-  EXPECT_EQ(startup_problem_code(outcome.problem), code);
+  EXPECT_EQ(answered_code(startup_error_code(outcome.problem)), code);
   for (const auto& w : words) EXPECT_TRUE(contains(outcome.message, w)) << w << "\n" << outcome.message;
   EXPECT_TRUE(bytes_at() == before) << "the file was changed";
   return err.str();
@@ -392,18 +392,6 @@ TEST_F(Bootstrap, ProblemsArePrintedAndStartUpGoesOn) {
   EXPECT_FALSE(fs::exists(pre_migration_backup_path(newer)));
   EXPECT_FALSE(fs::exists(at("plain-file/data")));
   EXPECT_FALSE(fs::exists(at("blocked.db")));
-}
-
-TEST_F(Bootstrap, NeverReplacesAFileThatIsAlreadyNamedThere) {
-  // A dangling symbolic link looks absent to the existence test, but the
-  // name is taken: the fresh file must not replace it.
-  const auto path = at("tillora.db");
-  fs::create_symlink(at("elsewhere/target.db"), path);
-  auto r = create_fresh_db(path);
-  ASSERT_TRUE(r.has_value()) << error_detail(r.error());
-  EXPECT_TRUE(fs::is_symlink(path));
-  EXPECT_EQ(fs::read_symlink(path), fs::path(at("elsewhere/target.db")));
-  EXPECT_FALSE(fs::exists(creating_path(path)));
 }
 
 TEST_F(Bootstrap, ResolvesThePathFromTheEnvironment) {

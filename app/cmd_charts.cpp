@@ -5,6 +5,7 @@
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
+#include "app/call_check.h"
 #include "app/required_keys.h"
 #include "db-writer/charts.h"
 
@@ -39,7 +40,7 @@ std::expected<std::vector<charts::NewChartSeries>, Error> read_series_list(const
   std::vector<charts::NewChartSeries> out;
   const nlohmann::json* list = body_value(body, "series");
   if (list == nullptr || !list->is_array()) return out;
-  // The dispatch checks the body's own keys; a list element's are checked here.
+  // The call's check holds the body's own keys; a list element's are checked here.
   const std::vector<BodyKey> keys = series_keys();
   for (const auto& element : *list) {
     if (auto r = check_declared_values(element, keys); !r) return std::unexpected(r.error());

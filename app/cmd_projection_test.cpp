@@ -107,11 +107,16 @@ TEST_F(ProjectCommand, OnlyAnIntegerSandboxIdAddsThatSandboxsRows) {
 
 // `bills_applied` chooses which bills each month lists; every other member
 // of the document, and the whole text when the key is absent or "all", stays
-// as it is. Bill 2 pays the Visa card; the other bills these months charge
-// (1, 3 and 8, and 9 into the brokerage account) pay no debt.
+// as it is. Bill 2 pays the Visa card and bill 12 the credit line; the other
+// bills these months charge pay no debt: 1, 3 and 8, and those paying into an
+// account of every other type (9 the brokerage, 10 savings, 11 another).
 TEST_F(ProjectCommand, BillsAppliedListsTheBillsAsked) {
-  run_sql(path_, "INSERT INTO bills (id, label, default_amount, frequency, start_month, pay_from_account_id, "
-                 "pay_to_account_id) VALUES (9, 'Invest', 100, 'monthly', '2024-01-01', 1, 5)");
+  run_sql(path_, "INSERT INTO accounts (id, name, type, current_balance) VALUES (6, 'Rainy day', 'savings', 0),"
+                 " (7, 'Escrow', 'other', 0);"
+                 "INSERT INTO bills (id, label, default_amount, frequency, start_month, pay_from_account_id, "
+                 "pay_to_account_id) VALUES (9, 'Invest', 100, 'monthly', '2024-01-01', 1, 5),"
+                 " (10, 'Save', 50, 'monthly', '2024-01-01', 1, 6), (11, 'Escrow', 20, 'monthly', '2024-01-01', 1, 7),"
+                 " (12, 'Line', 75, 'monthly', '2024-01-01', 1, 4)");
   const json range = json::parse(R"({"start_month": "2026-01", "end_month": "2026-06"})");
   auto with = [&](const json& form) {
     json req = range;
@@ -130,7 +135,7 @@ TEST_F(ProjectCommand, BillsAppliedListsTheBillsAsked) {
   };
   const Answer whole = project(range);
   ASSERT_TRUE(whole.ok()) << whole.json().dump();
-  EXPECT_EQ(bill_ids(whole.json()), (std::set<std::string>{"1", "2", "3", "8", "9"}));
+  EXPECT_EQ(bill_ids(whole.json()), (std::set<std::string>{"1", "2", "3", "8", "9", "10", "11", "12"}));
   for (const json& same : {json("all"), json(nullptr), json(1)}) {
     const Answer a = with(same);
     ASSERT_TRUE(a.ok()) << same;
@@ -139,12 +144,14 @@ TEST_F(ProjectCommand, BillsAppliedListsTheBillsAsked) {
 
   const Answer debts = with("debt_payments");
   ASSERT_TRUE(debts.ok()) << debts.json().dump();
-  EXPECT_EQ(bill_ids(debts.json()), std::set<std::string>{"2"});
+  EXPECT_EQ(bill_ids(debts.json()), (std::set<std::string>{"2", "12"}));
   // json() parses the answer's text anew: the loops walk a document they hold.
   const json whole_doc = whole.json();
   const json debts_doc = debts.json();
   for (const auto& [key, month] : debts_doc["months"].items())
-    EXPECT_EQ(month["bills_applied"]["2"], whole_doc["months"][key]["bills_applied"]["2"]) << key;
+    for (const char* id : {"2", "12"})
+      EXPECT_EQ(month["bills_applied"].value(id, json()), whole_doc["months"][key]["bills_applied"].value(id, json()))
+          << key << " bill " << id;
   EXPECT_EQ(without_bills(debts.json()), without_bills(whole.json()));
 
   const Answer none = with("none");

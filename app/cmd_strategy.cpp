@@ -13,7 +13,7 @@
 #include "app/json_kinds.h"
 #include "app/openings.h"
 #include "app/record_commands.h"
-#include "db-writer/transaction.h"
+#include "rows/transaction.h"
 #include "prune/strategy.h"
 
 

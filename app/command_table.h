@@ -1,8 +1,8 @@
 // The table of named commands.
 //
 // Each command is registered once, with its named arguments in the order in
-// which it reads them, and a function of the arguments. The dispatch
-// (app/dispatch.h) reads and checks every declared argument, in that order,
+// which it reads them, and a function of the arguments. The call's check
+// (app/call_check.h) reads and checks every declared argument, in that order,
 // before the function runs; so inside it `Args` holds exactly the declared
 // keys, each of its declared kind. The first bad argument is the one refused.
 //
@@ -36,7 +36,7 @@
 // against the keys the command reads, and the dispatch holds the body's
 // values to their declared kinds before the command runs (a number that is
 // no integer for an integer key, a text over the length limit:
-// `check_declared_values` in app/required_keys.h).
+// `check_declared_values` in app/call_check.h).
 #pragma once
 
 #include "app/api_error.h"
@@ -90,8 +90,8 @@ class Args {
   std::optional<std::string> optional_text(std::string_view key) const;
   const nlohmann::json& json(std::string_view key) const;
 
-  // Used by the dispatch only, after checking the value against its declared
-  // kind: an integer by value, anything else by reference (null for an
+  // Used by the call's check only, after checking the value against its
+  // declared kind: an integer by value, anything else by reference (null for an
   // optional argument that is none).
   void put_integer(const ArgSpec& spec, std::optional<std::int64_t> value);
   void put_ref(const ArgSpec& spec, const nlohmann::json* value);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/dispatch.h"
-#include "db-writer/test_db.h"
+#include "rows/testdata/test_db.h"
 #include "schema/testdata/fixtures.h"
 
 #include <fmt/format.h>

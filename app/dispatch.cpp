@@ -1,10 +1,7 @@
 #include "app/dispatch.h"
 
 #include "app/api_error.h"
-#include "app/json_kinds.h"
-#include "app/required_keys.h"
-
-#include <fmt/format.h>
+#include "app/call_check.h"
 
 #include <exception>
 #include <utility>
@@ -12,78 +9,22 @@
 namespace tillora {
 namespace {
 
-// How the argument reader names a value of the wrong kind.
-std::string describe(const nlohmann::json& v) {
-  using T = nlohmann::json::value_t;
-  switch (v.type()) {
-    case T::null: return "null";
-    case T::boolean: return fmt::format("boolean `{}`", v.get<bool>());
-    case T::number_integer:
-    case T::number_unsigned: return fmt::format("integer `{}`", v.dump());
-    case T::number_float: return fmt::format("floating point `{}`", v.dump());
-    case T::string: return fmt::format("string {}", v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    case T::array: return "sequence";
-    case T::object: return "map";
-    default: return "bytes";
+// A call its check refused: an unknown name or a bad argument travels as its
+// text alone, a body value's refusal as the error object.
+Answer refusal(CallRefusal refused) {
+  Answer::Kind kind = Answer::Kind::api_error;
+  switch (refused.kind) {
+    case CallRefusal::Kind::not_found: kind = Answer::Kind::command_not_found; break;
+    case CallRefusal::Kind::invalid_args: kind = Answer::Kind::invalid_args; break;
+    case CallRefusal::Kind::body_value: break;
   }
+  nlohmann::json value =
+      kind == Answer::Kind::api_error ? error_to_value(refused.error) : nlohmann::json(error_detail(refused.error));
+  return Answer{kind, std::move(value), std::nullopt, std::move(refused.error)};
 }
 
-std::string kind_wanted(ArgKind kind) {
-  switch (kind) {
-    case ArgKind::integer: return "a 64-bit integer";
-    case ArgKind::optional_integer: return "an optional 64-bit integer";
-    case ArgKind::text: return "a string";
-    case ArgKind::optional_text: return "an optional string";
-    case ArgKind::json: return "any JSON value";
-  }
-  return "a value";
-}
-
-// Why `v` is not a value of `kind`, or empty when it is one.
-std::string kind_fault(const nlohmann::json& v, ArgKind kind) {
-  switch (kind) {
-    case ArgKind::optional_integer:
-      if (v.is_null()) return {};
-      [[fallthrough]];
-    case ArgKind::integer:
-      if (json_int64(v)) return {};
-      if (v.is_number_unsigned())
-        return fmt::format("invalid value: {}, expected {}", describe(v), kind_wanted(kind));
-      break;
-    case ArgKind::optional_text:
-      if (v.is_null()) return {};
-      [[fallthrough]];
-    case ArgKind::text:
-      if (v.is_string()) return {};
-      break;
-    case ArgKind::json:
-      return {};
-  }
-  return fmt::format("invalid type: {}, expected {}", describe(v), kind_wanted(kind));
-}
-
-bool is_optional(ArgKind kind) {
-  return kind == ArgKind::optional_integer || kind == ArgKind::optional_text;
-}
-
-// A refusal before any command runs travels as its text alone.
-Answer refusal(Answer::Kind kind, Error error) {
-  nlohmann::json text = error_detail(error);
-  return Answer{kind, std::move(text), std::nullopt, std::move(error)};
-}
-
-Answer invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
-  return refusal(Answer::Kind::invalid_args,
-                 Error{ErrorCode::bad_argument, fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason),
-                       std::string(command)});
-}
-
-Answer not_found(std::string_view command) {
-  return refusal(Answer::Kind::command_not_found,
-                 Error{ErrorCode::unknown_command, fmt::format("Command {} not found", command), std::string(command)});
-}
-
-// The one place a command's name joins its error.
+// The one place a command's name joins the error the command returned (the
+// call's check names its own refusals).
 Answer error_answer(const Command& command, Error error) {
   error.command = command.name;
   nlohmann::json value = error_to_value(error);
@@ -130,37 +71,9 @@ std::string Answer::message() const {
 
 Answer dispatch(const CommandTable& table, const CommandContext& ctx, std::string_view name,
                 const nlohmann::json& call_args) {
-  const Command* command = table.find(name);
-  if (command == nullptr) return not_found(name);
-
-  Args args;
-  for (const ArgSpec& spec : command->args) {
-    const nlohmann::json* v = body_value(call_args, spec.key);
-    const bool integer = spec.kind == ArgKind::integer || spec.kind == ArgKind::optional_integer;
-    if (v == nullptr) {
-      if (is_optional(spec.kind)) {
-        if (integer) args.put_integer(spec, std::nullopt);
-        else args.put_ref(spec, nullptr);
-        continue;
-      }
-      return invalid_args(spec.key, name, fmt::format("command {} missing required key {}", name, spec.key));
-    }
-    if (auto fault = kind_fault(*v, spec.kind); !fault.empty()) return invalid_args(spec.key, name, fault);
-    if (integer)
-      args.put_integer(spec, json_int64(*v));
-    else
-      args.put_ref(spec, v);
-  }
-  // The body's values are held to the kinds its keys are declared with here,
-  // once for every command, before the command reads any of them.
-  if (command->http && command->http->body) {
-    auto body = call_args.is_object() ? call_args.find(*command->http->body) : call_args.end();
-    if (body != call_args.end()) {
-      if (auto r = check_declared_values(*body, command->http->body_keys); !r)
-        return error_answer(*command, std::move(r.error()));
-    }
-  }
-  return run(*command, ctx, args);
+  auto call = check_call(table, name, call_args);
+  if (!call) return refusal(std::move(call.error()));
+  return run(*call->command, ctx, call->args);
 }
 
 Answer dispatch(const CommandContext& ctx, std::string_view name, const nlohmann::json& args) {

@@ -2,13 +2,13 @@
 // loopback HTTP server: a command name and its JSON argument object in, one
 // answer out.
 //
-// Every failure is the one error value (errors/error.h), the command's name
-// added here. Refusals that come before any command runs are answered as
-// their plain text, as callers have always received them:
-//   a name that is not registered      "Command <name> not found"
-//   a missing or ill-typed argument    "invalid args `<key>` for command `<name>`: <reason>"
+// A call is first checked against its command's declaration, once
+// (app/call_check.h, which also words each refusal); an unknown name or a
+// missing or ill-typed argument is answered as its plain text, as callers
+// have always received it, a refused body value as the error object.
 // Everything after that is the command's own answer: its JSON value, or the
-// error object (app/api_error.h `error_to_value`).
+// error object (app/api_error.h `error_to_value`). Every failure is the one
+// error value (errors/error.h) and names the command.
 #pragma once
 
 #include "app/api_error.h"

@@ -7,7 +7,8 @@
 #include "app/command_table.h"
 #include "app/command_test_support.h"
 #include "app/dispatch.h"
-#include "db-writer/test_db.h"
+#include "rows/testdata/test_db.h"
+#include "schema/testdata/fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "app/dispatch.h"
 #include "app/json_kinds.h"
 #include "app/required_keys.h"
-#include "db-writer/test_db.h"
+#include "rows/testdata/test_db.h"
 #include "schema/testdata/fixtures.h"
 
 #include <gtest/gtest.h>

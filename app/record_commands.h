@@ -9,7 +9,7 @@
 #include "app/command_table.h"
 #include "app/context.h"
 #include "database/connection_pool.h"
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,10 @@
 #include "app/required_keys.h"
 
+#include "app/call_check.h"
 #include "app/json_kinds.h"
 
 #include <fmt/format.h>
 
-#include <cmath>
 #include <optional>
 
 namespace tillora {
@@ -40,83 +40,11 @@ std::expected<bool, Error> require_bool(const nlohmann::json& body, std::string_
   return required(body_bool(body, key), key);
 }
 
-namespace {
-// The bound as the refusal names it.
-constexpr std::int64_t kAmountBound = 1'000'000'000'000;
-static_assert(double(kAmountBound) == kAmountLimit);
-}  // namespace
-
-namespace {
-std::expected<void, Error> check_amount_bound(std::string_view key, double d) {
-  if (!std::isfinite(d) || std::fabs(d) > kAmountLimit)
-    return std::unexpected(
-        out_of_range_error(ErrorCode::refused, std::string(key), -kAmountBound, kAmountBound,
-                           fmt::format("{} must be between -1,000,000,000,000 and 1,000,000,000,000", key)));
-  return {};
-}
-
-// A bound as the refusal names it: 1000000000000 as 1,000,000,000,000.
-std::string grouped(double bound) {
-  std::string digits = fmt::format("{:.0f}", bound);
-  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(std::size_t(i), ",");
-  return digits;
-}
-
-std::expected<void, Error> check_key_bound(std::string_view key, double d) {
-  for (const NumberBound& b : kNumberBounds) {
-    if (b.key != key || (d >= b.low && d <= b.high)) continue;
-    if (b.low == 0 && b.high == kAmountLimit && d < 0)
-      return std::unexpected(
-          api_refusal(ErrorRule::negative, std::string(key), fmt::format("{} must be non-negative", key)));
-    return std::unexpected(out_of_range_error(
-        ErrorCode::refused, std::string(key), std::int64_t(b.low), std::int64_t(b.high),
-        fmt::format("{} must be between {} and {}", key, grouped(b.low), grouped(b.high))));
-  }
-  return {};
-}
-}  // namespace
-
 std::expected<void, Error> check_numbers(const nlohmann::json& body) {
   if (!body.is_object()) return {};
   for (const auto& [key, v] : body.items()) {
     if (!v.is_number()) continue;
-    if (auto r = check_amount_bound(key, v.get<double>()); !r) return r;
-  }
-  return {};
-}
-
-namespace {
-// Characters of UTF-8 text: every byte that does not continue one.
-std::int64_t characters(std::string_view text) {
-  std::int64_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-}  // namespace
-
-std::expected<void, Error> check_declared_values(const nlohmann::json& body, std::span<const BodyKey> keys) {
-  if (!body.is_object()) return {};
-  for (const BodyKey& k : keys) {
-    // Looked up directly: what a command reads is noted by body_value alone.
-    auto it = body.find(k.key);
-    if (it == body.end()) continue;
-    if (k.kind == BodyKind::integer && it->is_number() && !json_int64(*it))
-      return std::unexpected(
-          api_refusal(ErrorRule::not_whole_number, k.key, fmt::format("{} must be a whole number", k.key)));
-    if ((k.kind == BodyKind::number || k.kind == BodyKind::integer) && it->is_number()) {
-      const double d = it->get<double>();
-      if (auto r = check_amount_bound(k.key, d); !r) return r;
-      if (auto r = check_key_bound(k.key, d); !r) return r;
-    }
-    if (k.kind == BodyKind::text && it->is_string()) {
-      const auto& text = it->get_ref<const std::string&>();
-      if (std::int64_t(text.size()) > kTextLimit && characters(text) > kTextLimit) {
-        Error e = api_refusal(ErrorRule::too_long, k.key,
-                              fmt::format("{} can be at most {} characters long", k.key, kTextLimit));
-        e.high = kTextLimit;
-        return std::unexpected(std::move(e));
-      }
-    }
+    if (auto r = check_amount(key, v.get<double>()); !r) return r;
   }
   return {};
 }

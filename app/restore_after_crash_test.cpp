@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "database/backup.h"
-#include "db-writer/test_db.h"
+#include "rows/testdata/test_db.h"
 #include "schema/schema.h"
 #include "schema/testdata/files.h"
 #include "schema/testdata/fixtures.h"

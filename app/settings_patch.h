@@ -16,7 +16,7 @@ namespace tillora::settings {
 // nothing. The horizon year is required by the row, so null is refused
 // ("projection_end_year required"): read as nothing, the save would report
 // success and keep the old horizon. (A number that is no whole year is
-// refused before, by the dispatch's check of the declared integer keys.)
+// refused before, by the call's check of the declared integer keys, app/call_check.h.)
 std::expected<SettingsPatch, Error> patch_from_json(const nlohmann::json& body);
 
 }  // namespace tillora::settings

@@ -28,8 +28,6 @@ ErrorCode startup_error_code(StartupProblem problem) {
   return ErrorCode::refused;
 }
 
-std::string_view startup_problem_code(StartupProblem problem) { return answered_code(startup_error_code(problem)); }
-
 namespace {
 
 StartupOutcome failed_startup(std::string_view what) {

@@ -50,8 +50,6 @@ struct StartupOutcome {
 // the codes errors/ counts as a start-up problem), `internal` for a failed
 // start-up, `refused` (never answered) for the others.
 ErrorCode startup_error_code(StartupProblem problem);
-// Its name as the page receives it.
-std::string_view startup_problem_code(StartupProblem problem);
 
 // Runs the start-up bootstrap off the window's thread and holds every command
 // until it is done: the window paints at once, and the page's first calls

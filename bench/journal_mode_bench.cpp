@@ -18,6 +18,7 @@
 #include "sqlite/sqlite.h"
 #include "schema/testdata/fixtures.h"
 
+#include <sstream>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -56,7 +57,8 @@ struct ModeFile {
   std::vector<std::int64_t> accounts;
 
   explicit ModeFile(const char* mode) {
-    if (auto made = create_fresh_db(path); !made) fail("create", error_detail(made.error()));
+    std::ostringstream told;
+    if (bootstrap_database(context_at(path), told).problem != StartupProblem::none) fail("create", told.str());
     {
       auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
       if (!db) fail("open", db.error().message);

@@ -15,11 +15,12 @@
 #include "engine/testdata/realistic_model.h"
 #include "db-loader/readers.h"
 #include "schema/testdata/fixtures.h"
-#include "db-writer/statements.h"
-#include "db-writer/transaction.h"
+#include "rows/statements.h"
+#include "rows/transaction.h"
 #include "prune/strategy.h"
 #include "engine/projection.h"
 
+#include <sstream>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -164,7 +165,8 @@ struct PlanFile {
   double budget = 0.0;
 
   PlanFile() {
-    if (auto made = create_fresh_db(path); !made) fail("create", error_detail(made.error()));
+    std::ostringstream told;
+    if (bootstrap_database(context_at(path), told).problem != StartupProblem::none) fail("create", told.str());
     auto db = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
     if (!db) fail("open", db.error().message);
     auto tx = Transaction::begin(*db);

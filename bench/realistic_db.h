@@ -10,6 +10,7 @@
 #include "app/dispatch.h"
 #include "engine/testdata/realistic_model.h"
 
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -32,7 +33,9 @@ inline nlohmann::json seed_call(std::string_view command, const nlohmann::json& 
 inline void seed_realistic_database(const std::string& path, int scale, int span) {
   using nlohmann::json;
   if (setenv("TILLORA_DB", path.c_str(), 1) != 0) throw std::runtime_error("setenv TILLORA_DB");
-  if (auto made = create_fresh_db(path); !made) throw std::runtime_error("create_fresh_db failed");
+  std::ostringstream told;
+  if (bootstrap_database(context_at(path), told).problem != StartupProblem::none)
+    throw std::runtime_error("creating the database failed: " + told.str());
   const ProjectionInputs in = build_model(scale, span);
   auto month = [](const Month& m) { return month_key(m); };
 

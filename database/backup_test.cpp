@@ -10,7 +10,8 @@
 
 #include "database/open_rw.h"
 #include "schema/testdata/files.h"
-#include "db-writer/test_db.h"
+#include "rows/testdata/test_db.h"
+#include "schema/testdata/fixtures.h"
 #include "schema/schema.h"
 
 namespace tillora {

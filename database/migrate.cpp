@@ -14,6 +14,12 @@
 // - Statements that list rows are read to their end before any row is acted on.
 // - The texts created here (event_completions, the amount_changes indexes) are
 //   the current shapes as of the step that introduced them.
+// - A step keeps its own copy of each rule it applied (the payment bill of
+//   version 1, the paycheck count of version 7), with its own SQL, and never
+//   calls the record store: a later change to the store's rules changes what
+//   new writes do, never what an old file becomes. Only calendar facts (the
+//   Fridays of a month), the vocabularies and the schema's texts come from
+//   below.
 // - Nothing here reads the clock: "today" is the caller's.
 #include "database/migrate.h"
 
@@ -30,10 +36,8 @@
 #include "schema/sql_text.h"
 #include "engine/calendar.h"
 #include "engine/vocabulary.h"
-#include "db-writer/cc_logic.h"
-#include "db-writer/statements.h"
-#include "db-writer/stored_month.h"
-#include "db-writer/transaction.h"
+#include "rows/statements.h"
+#include "rows/transaction.h"
 #include "rows/row_reader.h"
 
 namespace tillora::migrate {
@@ -89,6 +93,32 @@ WriteResult<std::vector<std::int64_t>> list_revolving_accounts(const sqlite::Con
                   "OR (type = 'line_of_credit' AND loc_payment_type = 'interest_only') ORDER BY id");
 }
 
+// The payment bill of a card or an interest-only credit line as this step
+// made it, written here rather than asked of the record store, whose rule may
+// change after the step: the account's live automatic bills go; a live bill
+// already paying into the account stays as its payment bill; otherwise a
+// monthly bill "<name> payment" of 0 from `this_month`, paid from the
+// account's payment account, tied to the account.
+Result add_v1_payment_bill(const sqlite::Connection& db, std::int64_t account_id, const std::string& this_month) {
+  if (auto r = tillora::run(db,
+                            "DELETE FROM bills WHERE auto_source_account_id = ?1 AND is_auto_generated = 1 "
+                            "AND sandbox_session_id IS NULL",
+                            {account_id});
+      !r)
+    return r;
+  auto paid_into = query_flag(
+      db, "SELECT EXISTS(SELECT 1 FROM bills WHERE pay_to_account_id = ?1 AND sandbox_session_id IS NULL)",
+      {account_id});
+  if (!paid_into) return std::unexpected(paid_into.error());
+  if (*paid_into) return {};
+  return tillora::run(db,
+                      "INSERT INTO bills (label, default_amount, frequency, start_month, pay_from_account_id, "
+                      "pay_to_account_id, is_auto_generated, auto_source_account_id, parent_account_id, is_active) "
+                      "SELECT name || ' payment', 0.0, 'monthly', ?2, cc_payment_account_id, id, 0, id, id, 1 "
+                      "FROM accounts WHERE id = ?1",
+                      {account_id, this_month});
+}
+
 // Automatic card bills become the payment-bill model; the payment bills made
 // here start in `this_month` (a stored month text).
 Result step_to_v1(const sqlite::Connection& db, const std::string& this_month) {
@@ -108,7 +138,7 @@ Result step_to_v1(const sqlite::Connection& db, const std::string& this_month) {
   auto accounts = list_revolving_accounts(db);
   if (!accounts) return std::unexpected(accounts.error());
   for (std::int64_t id : *accounts)
-    if (auto r = cc_logic::ensure_payment_bill(db, id, this_month); !r) return std::unexpected(r.error());
+    if (auto r = add_v1_payment_bill(db, id, this_month); !r) return r;
   return exec(db,
               "UPDATE accounts SET cc_payment_type = 'full', cc_is_autopay = 0 "
               "WHERE type = 'credit_card' AND cc_is_autopay = 1");
@@ -524,8 +554,6 @@ Result step_to_paycheck_ticks(const sqlite::Connection& db) {
 }
 
 }  // namespace
-
-static_assert(kPaycheckTickVersion <= SCHEMA_VERSION);
 
 std::expected<void, Error> run(const sqlite::Connection& db, const Date& today, const Repair& repair) {
   auto stored = query_int64(db, "PRAGMA user_version");

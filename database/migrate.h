@@ -11,12 +11,6 @@
 
 namespace tillora::migrate {
 
-// The version whose step gave a paycheck tick an event type of its own.
-// Before it a paycheck was ticked as an "income" row with the paycheck's
-// event id: a reader of an older file (reads never migrate) takes such a row
-// for both, as the step splits them.
-inline constexpr std::int64_t kPaycheckTickVersion = 7;
-
 // What an older file may lack that the steps rely on, added first.
 using Repair = std::function<std::expected<void, Error>(const sqlite::Connection&)>;
 

@@ -8,9 +8,9 @@
 
 #include "schema/schema.h"
 #include "database/open_rw.h"
-#include "db-writer/statements.h"
-#include "db-writer/stored_month.h"
-#include "db-writer/test_db.h"
+#include "rows/statements.h"
+#include "rows/testdata/test_db.h"
+#include "schema/testdata/fixtures.h"
 #include "rows/row_reader.h"
 #include "schema/testdata/files.h"
 
@@ -159,6 +159,36 @@ TEST_F(OldFile, AutomaticCardBillsBecomeThePaymentBillModel) {
   EXPECT_EQ(strings(*db, "SELECT cc_payment_type, cc_is_autopay FROM accounts WHERE id = 3"),
             std::vector<std::string>{"full|0"});
   EXPECT_EQ(strings(*db, "SELECT cc_payment_type FROM accounts WHERE id = 2"), std::vector<std::string>{"minimum"});
+}
+
+// The payment-bill step writes what it wrote when version 1 was made, whatever
+// the record store's payment-bill rule has become since: every column of every
+// bill, and the cards' payment settings.
+TEST_F(OldFile, ThePaymentBillStepKeepsItsOwnRule) {
+  seed("INSERT INTO accounts (id, name, type, current_balance, cc_is_autopay, cc_payment_type,"
+       " cc_payment_account_id, loc_payment_type) VALUES"
+       " (1, 'Checking', 'checking', 0, 0, 'full', NULL, NULL),"
+       " (2, 'Visa', 'credit_card', 0, 0, 'minimum', NULL, NULL),"
+       " (3, 'Amex', 'credit_card', 0, 1, 'minimum', 1, NULL),"
+       " (4, 'Line', 'line_of_credit', 0, 0, 'full', 1, 'interest_only'),"
+       " (5, 'Loan', 'line_of_credit', 0, 0, 'full', NULL, 'fixed'),"
+       " (6, 'Disc', 'credit_card', 0, 0, 'full', NULL, NULL);"
+       "INSERT INTO sandbox_sessions (id, label) VALUES (1, 'What if');"
+       "INSERT INTO bills (id, label, default_amount, start_month, is_auto_generated, auto_source_account_id,"
+       " pay_to_account_id, sandbox_session_id) VALUES (10, 'Auto: Visa', 30, '2024-01-01', 1, 2, 2, NULL),"
+       " (11, 'Auto: Amex', 40, '2024-01-01', 1, 3, 3, NULL), (12, 'Sandbox', 5, '2024-01-01', 0, NULL, 6, 1);");
+  auto db = open_rw(path, testdata::kToday);
+  ASSERT_TRUE(db.has_value()) << error_detail(db.error());
+  EXPECT_EQ(strings(*db, "SELECT id, label, default_amount, frequency, start_month, pay_from_account_id,"
+                         " pay_to_account_id, is_auto_generated, auto_source_account_id, parent_account_id,"
+                         " is_active, sandbox_session_id FROM bills ORDER BY id"),
+            (std::vector<std::string>{"10|Visa|30.0|monthly|2024-01-01||2|0|2|2|1|",
+                                      "12|Sandbox|5.0|monthly|2024-01-01||6|0|||1|1",
+                                      "13|Amex payment|0.0|monthly|2021-06-01|1|3|0|3|3|1|",
+                                      "14|Line payment|0.0|monthly|2021-06-01|1|4|0|4|4|1|",
+                                      "15|Disc payment|0.0|monthly|2021-06-01||6|0|6|6|1|"}));
+  EXPECT_EQ(strings(*db, "SELECT id, cc_payment_type, cc_is_autopay FROM accounts ORDER BY id"),
+            (std::vector<std::string>{"1|full|0", "2|minimum|0", "3|full|0", "4|full|0", "5|full|0", "6|full|0"}));
 }
 
 TEST(MigrationLadder, PaymentBillsAreTiedToTheirCard) {

@@ -15,7 +15,7 @@
 //      checked (the start-up), refuse a file that does not read whole or is
 //      not Tillora's, untouched;
 //   4. below SCHEMA_VERSION, migrate::run with the additive repairs of
-//      ensure_schema first, all in one transaction: the file is either as
+//      ensure_schema (database/schema_repair.h) first, all in one transaction: the file is either as
 //      its backup holds it or fully migrated, whenever a crash comes;
 //   5. ensure_schema on its own, which only a current file can still need.
 // `today` is the caller's date: the month from which a migration starts or
@@ -23,7 +23,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "database/backup.h"
 #include "sqlite/sqlite.h"
@@ -65,15 +64,5 @@ std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::st
 
 // The kind of a database error met while opening.
 OpeningProblem opening_problem_of(const sqlite::Error& e);
-
-// Adds what older files may lack: bills.parent_account_id,
-// bills.escalation_rate, bill_amount_schedule.is_terminator and .source, and
-// the strategy_config table.
-std::expected<void, Error> ensure_schema(const sqlite::Connection& db);
-
-// Whether `table` has a column named exactly `column` (a missing table has
-// none). `table` must be one of the program's own fixed names.
-std::expected<bool, Error> table_has_column(const sqlite::Connection& db, std::string_view table,
-                                            std::string_view column);
 
 }  // namespace tillora

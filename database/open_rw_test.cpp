@@ -1,4 +1,5 @@
 #include "database/open_rw.h"
+#include "database/schema_repair.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,8 @@
 #include <iterator>
 
 #include "schema/testdata/files.h"
-#include "db-writer/test_db.h"
+#include "rows/testdata/test_db.h"
+#include "schema/testdata/fixtures.h"
 #include "schema/schema.h"
 
 #include <fmt/format.h>

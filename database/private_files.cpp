@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -57,6 +58,21 @@ void sync_folder(const std::string& folder) {
   if (fd < 0) return;
   ::fsync(fd);  // some file systems cannot sync a folder; the rename stands regardless
   ::close(fd);
+}
+
+MoveResult move_no_replace(const std::string& from, const std::string& to, int& error) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return MoveResult::moved;
+  error = errno;
+  if (error == EEXIST) return MoveResult::target_exists;
+  if (error != EINVAL && error != ENOSYS) return MoveResult::failed;
+  // The file system cannot rename without replacing: a hard link fails just
+  // the same when the target exists.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    error = errno;
+    return error == EEXIST ? MoveResult::target_exists : MoveResult::failed;
+  }
+  ::unlink(from.c_str());
+  return MoveResult::moved;
 }
 
 }  // namespace tillora

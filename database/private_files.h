@@ -35,4 +35,11 @@ void keep_new_files_private();
 // Flushes a folder's entries (a rename or a new name in it) to the disk.
 void sync_folder(const std::string& folder);
 
+enum class MoveResult { moved, target_exists, failed };
+
+// Moves `from` to `to` without ever replacing anything named `to` (a file, a
+// folder, a symbolic link even to nothing); `error` is set to errno when the
+// move did not happen. `from` stays when it was not moved.
+MoveResult move_no_replace(const std::string& from, const std::string& to, int& error);
+
 }  // namespace tillora

@@ -18,7 +18,7 @@
 
 #include "database/backup.h"
 #include "database/open_rw.h"
-#include "db-writer/test_db.h"
+#include "rows/testdata/test_db.h"
 #include "schema/schema.h"
 #include "schema/testdata/files.h"
 #include "schema/testdata/fixtures.h"

@@ -8,13 +8,13 @@
 #include <limits>
 #include <utility>
 
-#include "database/migrate.h"
 #include "database/open_readonly.h"
 #include "engine/vocabulary.h"
 #include "db-loader/stored_month.h"
 #include "db-loader/load_steps.h"
 #include "rows/row_reader.h"
 #include "schema/load_error.h"
+#include "schema/schema.h"
 #include "errors/sqlite_error.h"
 
 namespace tillora {
@@ -357,7 +357,7 @@ Loaded<std::vector<std::pair<EventCompletion, Id>>> load_completion_rows(const s
   // stands for both, as it always has.
   auto version = read_schema_version(conn);
   if (!version) return std::unexpected(version.error());
-  const bool income_is_paycheck = *version < migrate::kPaycheckTickVersion;
+  const bool income_is_paycheck = *version < kPaycheckTickVersion;
 
   struct Raw {
     std::string type;

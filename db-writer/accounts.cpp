@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include "db-writer/row_steps.h"
 #include "rows/row_reader.h"
-#include "db-writer/transaction.h"
+#include "rows/transaction.h"
 #include "engine/vocabulary.h"
 
 namespace tillora::accounts {

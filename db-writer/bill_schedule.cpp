@@ -6,7 +6,7 @@
 #include "db-writer/enum_check.h"
 #include "db-writer/row_steps.h"
 #include "db-writer/stored_month.h"
-#include "db-writer/transaction.h"
+#include "rows/transaction.h"
 #include "engine/vocabulary.h"
 
 namespace tillora::bill_schedule {

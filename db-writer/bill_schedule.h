@@ -20,7 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora::bill_schedule {

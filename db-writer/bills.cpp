@@ -4,7 +4,7 @@
 
 #include "db-writer/row_steps.h"
 #include "db-writer/stored_month.h"
-#include "db-writer/transaction.h"
+#include "rows/transaction.h"
 #include "engine/months.h"
 #include "engine/vocabulary.h"
 #include "db-writer/enum_check.h"

@@ -21,7 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "db-writer/present_fields.h"
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora::bills {

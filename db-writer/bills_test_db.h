@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "schema/schema.h"
-#include "db-writer/test_db.h"
+#include "rows/testdata/test_db.h"
 
 namespace tillora::testing {
 

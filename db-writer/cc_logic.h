@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora::cc_logic {

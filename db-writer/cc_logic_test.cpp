@@ -4,7 +4,8 @@
 
 #include "db-writer/accounts.h"
 #include "db-writer/stored_month.h"
-#include "db-writer/test_db.h"
+#include "rows/testdata/test_db.h"
+#include "schema/testdata/fixtures.h"
 
 namespace tillora {
 namespace {

@@ -3,7 +3,7 @@
 #include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"
 #include "db-writer/row_steps.h"
-#include "db-writer/transaction.h"
+#include "rows/transaction.h"
 
 namespace tillora::charts {
 

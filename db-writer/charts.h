@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 #include "engine/vocabulary.h"
 #include "sqlite/sqlite.h"
 

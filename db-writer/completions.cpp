@@ -1,6 +1,6 @@
 #include "db-writer/completions.h"
 
-#include "db-writer/transaction.h"
+#include "rows/transaction.h"
 
 #include <algorithm>
 #include <string>

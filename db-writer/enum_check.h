@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora {

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "db-writer/present_fields.h"
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora::milestones {

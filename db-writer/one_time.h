@@ -16,7 +16,7 @@
 
 #include "db-writer/present_fields.h"
 #include "db-writer/row_steps.h"
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora::one_time {

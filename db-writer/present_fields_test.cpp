@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db-writer/test_db.h"
+#include "rows/testdata/test_db.h"
 
 namespace tillora {
 namespace {

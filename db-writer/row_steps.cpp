@@ -1,6 +1,6 @@
 #include "db-writer/row_steps.h"
 
-#include "db-writer/transaction.h"
+#include "rows/transaction.h"
 
 #include <fmt/format.h>
 

@@ -7,7 +7,7 @@
 // "<entity> <id> not found" (code invalid, rule not_found), never as a database error.
 #pragma once
 
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 #include "rows/row_reader.h"
 
 #include <nlohmann/json.hpp>

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "db-writer/steps_test_db.h"
+#include "rows/testdata/steps_test_db.h"
 
 namespace tillora {
 namespace {

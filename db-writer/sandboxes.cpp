@@ -9,7 +9,7 @@
 #include "db-writer/present_fields.h"
 #include "db-writer/row_steps.h"
 #include "db-writer/stored_month.h"
-#include "db-writer/transaction.h"
+#include "rows/transaction.h"
 #include "rows/row_reader.h"
 
 namespace tillora::sandboxes {

@@ -3,8 +3,8 @@
 #include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"
 #include "db-writer/read_back.h"
-#include "db-writer/statements.h"
-#include "db-writer/transaction.h"
+#include "rows/statements.h"
+#include "rows/transaction.h"
 
 
 #include <fmt/format.h>

@@ -1,7 +1,7 @@
 #include "db-writer/settings.h"
 
 #include "schema/schema.h"
-#include "db-writer/test_db.h"
+#include "rows/testdata/test_db.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

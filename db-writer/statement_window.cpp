@@ -5,7 +5,7 @@
 #include "db-writer/completions.h"
 #include "db-writer/row_steps.h"
 #include "rows/row_reader.h"
-#include "db-writer/transaction.h"
+#include "rows/transaction.h"
 #include "engine/months.h"
 
 #include <fmt/format.h>

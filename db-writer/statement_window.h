@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 #include "sqlite/sqlite.h"
 
 namespace tillora::statement_window {

@@ -3,7 +3,7 @@
 
 #include "db-writer/clearable.h"
 #include "db-writer/present_fields.h"
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 #include "engine/months.h"
 
 #include <optional>

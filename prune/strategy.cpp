@@ -10,7 +10,7 @@
 
 #include "db-loader/readers.h"
 #include "db-writer/bill_schedule.h"
-#include "db-writer/transaction.h"
+#include "rows/transaction.h"
 #include "engine/calendar.h"
 #include "engine/debt_payment.h"
 #include "rows/row_reader.h"

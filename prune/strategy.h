@@ -50,7 +50,7 @@
 #include <nlohmann/json.hpp>
 
 #include "errors/error.h"
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 #include "sqlite/sqlite.h"
 #include "engine/model.h"
 #include "engine/projection.h"

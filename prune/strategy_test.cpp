@@ -7,7 +7,7 @@
 #include <set>
 
 #include "db-loader/readers.h"
-#include "db-writer/transaction.h"
+#include "rows/transaction.h"
 #include "prune/strategy_test_db.h"
 
 namespace tillora {

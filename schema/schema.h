@@ -16,6 +16,13 @@ namespace tillora {
 // The schema version this program reads and writes (PRAGMA user_version).
 inline constexpr std::int64_t SCHEMA_VERSION = 7;
 
+// The version whose migration step gave a paycheck tick an event type of its
+// own. Before it a paycheck was ticked as an "income" row with the
+// paycheck's event id: a reader of an older file (reads never migrate) takes
+// such a row for both, as the step splits them.
+inline constexpr std::int64_t kPaycheckTickVersion = 7;
+static_assert(kPaycheckTickVersion <= SCHEMA_VERSION);
+
 extern const std::string_view FRESH_SCHEMA_SQL;
 extern const std::string_view AMOUNT_CHANGES_SQL;
 extern const std::string_view AMOUNT_CHANGES_TRIGGERS_SQL;

@@ -1,4 +1,4 @@
-#include "db-writer/transaction.h"
+#include "rows/transaction.h"
 
 #include <sqlite3.h>
 

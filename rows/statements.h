@@ -1,5 +1,6 @@
-// One statement of the record store: prepared with its parameters, run, or
-// read as one integer; every failure is the database's own error.
+// One statement (of the record store, the migrations, Prune): prepared with
+// its parameters, run, or read as one integer; every failure is the
+// database's own error.
 #pragma once
 
 #include "errors/sqlite_error.h"

@@ -1,8 +1,8 @@
-#include "db-writer/transaction.h"
+#include "rows/transaction.h"
 
 #include <gtest/gtest.h>
 
-#include "db-writer/steps_test_db.h"
+#include "rows/testdata/steps_test_db.h"
 
 namespace tillora {
 namespace {

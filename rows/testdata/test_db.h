@@ -16,7 +16,7 @@
 
 #include "rows/row_reader.h"
 #include "sqlite/sqlite.h"
-#include "schema/testdata/fixtures.h"
+#include "sqlite/testdata/temp_dir.h"
 
 namespace tillora::testing {
 

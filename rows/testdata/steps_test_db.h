@@ -2,7 +2,7 @@
 // table `t` with one row, foreign keys on.
 #pragma once
 
-#include "db-writer/test_db.h"
+#include "rows/testdata/test_db.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 
 #include <vector>
 

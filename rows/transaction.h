@@ -1,4 +1,5 @@
-// The transaction of one record-store entry point.
+// The transaction of one entry point that writes (of the record store, the
+// migration, Prune).
 //
 // One transaction per entry point: `Transaction::begin` runs "BEGIN
 // IMMEDIATE"; its destructor rolls back unless `commit` succeeded, so no entry
@@ -10,7 +11,7 @@
 // SQLITE_BUSY, which the busy timeout cannot wait out. Taken at the start, the
 // lock is waited for (within the busy timeout) like any other.
 //
-// An entry point, with the getter of db-writer/row_steps.h:
+// An entry point of the record store, with its getter (db-writer/row_steps.h):
 //   auto tx = Transaction::begin(db);
 //   if (!tx) return std::unexpected(tx.error());
 //   ... statements, each failure returned at once (the guard rolls back) ...
@@ -20,7 +21,7 @@
 //   return row;
 #pragma once
 
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 
 #include <functional>
 
