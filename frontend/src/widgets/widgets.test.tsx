@@ -181,6 +181,21 @@ describe('layers close from the top', () => {
     expect(document.activeElement).toBe(cancel);
   });
 
+  // A pop-up closed by a press on another control while the focus is already
+  // there (Tab left it first) leaves the focus where it went.
+  it('a pop-up closed from outside does not take the focus back to its opener', () => {
+    render(<Page />);
+    fireEvent.click(screen.getByRole('button', { name: 'Open editor' }));
+    const field = screen.getByRole('button', { name: /Start month/ });
+    field.focus();
+    fireEvent.click(field);
+    const name = screen.getByLabelText('Name');
+    name.focus();
+    fireEvent.mouseDown(name);
+    expect(screen.queryByRole('dialog', { name: 'Choose a month' })).toBeNull();
+    expect(document.activeElement).toBe(name);
+  });
+
   // A press beside the panel leaves the focus on the page's body before the
   // question opens; keeping the changes puts it back where the typing was.
   it('the question asked from a press beside the panel gives the focus back into the panel', () => {
