@@ -1,17 +1,17 @@
 // Owns the shared store: loads it when the page starts, and hands the state
 // and the reload actions to every component below it through `AppContext`.
 import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useRef, type ReactNode } from 'react';
-import { Api, type ApiMethods } from '../api';
+import { Api } from '../api';
 import { asList } from '../answers';
 import {
   appReducer, initialState, type Account, type AppState, type InitialData, type NotificationKind, type Settings,
+  type StoreApi,
 } from './appState';
 import { errorMessage } from '../format/errors';
 import { bootErrorCode, bootWithRetries, isLastingBootError } from './boot';
 import { useStoreProjection } from './useStoreProjection';
 
-// The back-end calls the store makes; the `Api` object in the application.
-export type StoreApi = Pick<ApiMethods, 'getSettings' | 'listAccounts' | 'listScenarios' | 'listBills' | 'runProjection'>;
+export type { StoreApi } from './appState';
 
 export const NOTIFY_MS = 4000;
 

@@ -4,9 +4,13 @@
 // their own state. Every change goes through `appReducer`, one action kind
 // each; an unknown action leaves the state as it was.
 
+import type { ApiMethods } from '../api';
 import type { Account, Bill, Projection, Scenario, Settings } from '../answers';
 
 export type { Account, Bill, Projection, Scenario, Settings } from '../answers';
+
+// The back-end calls the store makes; the `Api` object in the application.
+export type StoreApi = Pick<ApiMethods, 'getSettings' | 'listAccounts' | 'listScenarios' | 'listBills' | 'runProjection'>;
 
 export type NotificationKind = 'success' | 'error';
 

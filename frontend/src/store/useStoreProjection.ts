@@ -5,8 +5,7 @@ import { useCallback, useRef, type Dispatch } from 'react';
 import { settledWrites } from '../api';
 import { ownMessage } from '../format/errors';
 import { currentMonthKey, shiftMonthKey } from '../format/months';
-import type { AppAction, AppState, Settings } from './appState';
-import type { StoreApi } from './AppProvider';
+import type { AppAction, AppState, Settings, StoreApi } from './appState';
 
 // What the store asks `project` for besides a view's own keys. Of the bills'
 // amounts only those paying into a credit card or a line of credit: they are

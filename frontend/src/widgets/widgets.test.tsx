@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Field, MoneyInput, TextInput, Toggle } from './form';
 import { FormFooter } from './FormFooter';
@@ -8,6 +8,7 @@ import { AdvancedOptions } from './AdvancedOptions';
 import { DataTable } from './DataTable';
 import { ConfirmDialog, SlidePanel } from './overlays';
 import { MonthPicker } from './MonthPicker';
+import { keepFocusOnPage } from './layers';
 import { useState } from 'react';
 
 afterEach(cleanup);
@@ -178,6 +179,83 @@ describe('layers close from the top', () => {
     expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Confirm' }));
     fireEvent.keyDown(document.activeElement!, { key: 'Tab' });
     expect(document.activeElement).toBe(cancel);
+  });
+
+  // A pop-up closed by a press on another control while the focus is already
+  // there (Tab left it first) leaves the focus where it went.
+  it('a pop-up closed from outside does not take the focus back to its opener', () => {
+    render(<Page />);
+    fireEvent.click(screen.getByRole('button', { name: 'Open editor' }));
+    const field = screen.getByRole('button', { name: /Start month/ });
+    field.focus();
+    fireEvent.click(field);
+    const name = screen.getByLabelText('Name');
+    name.focus();
+    fireEvent.mouseDown(name);
+    expect(screen.queryByRole('dialog', { name: 'Choose a month' })).toBeNull();
+    expect(document.activeElement).toBe(name);
+  });
+
+  // A press beside the panel leaves the focus on the page's body before the
+  // question opens; keeping the changes puts it back where the typing was.
+  it('the question asked from a press beside the panel gives the focus back into the panel', () => {
+    render(<Page />);
+    fireEvent.click(screen.getByRole('button', { name: 'Open editor' }));
+    const name = screen.getByLabelText('Name');
+    name.focus();
+    fireEvent.change(name, { target: { value: 'Rent' } });
+    name.blur();
+    fireEvent.click(screen.getByTestId('panel-backdrop'));
+    fireEvent.click(screen.getByRole('button', { name: 'Keep editing' }));
+    expect(document.activeElement).toBe(name);
+  });
+
+  // A panel that closes once its save answers does so outside the click, and
+  // a busy page lets the scheduler yield between taking the panel away and
+  // running its closing (here every clock read is 50 ms on): the page's watch
+  // then sees the focused Save go first, and must leave the focus to the
+  // closing (back to the opener, not to the first control of the page).
+  it('a panel closed by the answer to its save gives the focus back to its opener', async () => {
+    const uninstall = keepFocusOnPage();
+    const actEnv = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    const wasAct = actEnv.IS_REACT_ACT_ENVIRONMENT;
+    actEnv.IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      function Saving() {
+        const [open, setOpen] = useState(false);
+        return (
+          <>
+            <button type="button">Sidebar</button>
+            <button type="button" onClick={() => setOpen(true)}>Open editor</button>
+            {open && (
+              <SlidePanel title="Edit bill" onClose={() => setOpen(false)}>
+                <button type="button" onClick={() => setTimeout(() => setOpen(false), 0)}>Save</button>
+              </SlidePanel>
+            )}
+          </>
+        );
+      }
+      render(<Saving />);
+      const opener = screen.getByRole('button', { name: 'Open editor' });
+      opener.focus();
+      fireEvent.click(opener);
+      const save = await screen.findByRole('button', { name: 'Save' });
+      save.focus();
+      let clock = performance.now();
+      vi.spyOn(performance, 'now').mockImplementation(() => (clock += 50));
+      fireEvent.click(save);
+      // The answer comes outside any event (the test's document keeps the
+      // click as the current one, which would make the closing urgent).
+      vi.stubGlobal('event', undefined);
+      await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+      // The closing runs in a later task of its own.
+      await waitFor(() => expect(document.activeElement).toBe(opener));
+    } finally {
+      vi.restoreAllMocks();
+      vi.unstubAllGlobals();
+      actEnv.IS_REACT_ACT_ENVIRONMENT = wasAct;
+      uninstall();
+    }
   });
 
   it('a month picker in a field is named by the field label and its value, not by the pop-up', () => {

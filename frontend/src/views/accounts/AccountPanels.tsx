@@ -8,11 +8,7 @@ import { BalanceUpdateForm } from './BalanceUpdateForm';
 import { PaymentBillSetup } from './PaymentBillSetup';
 import { PaymentModeForm } from './PaymentModeForm';
 import { StatementSetup } from './StatementSetup';
-import type { AccountSaves } from './useAccountsData';
-
-export type AccountPanel =
-  | { kind: 'new' }
-  | { kind: 'edit' | 'balance' | 'mode' | 'paymentBill' | 'statement'; account: Account };
+import type { AccountPanel, AccountSaves } from './useAccountsData';
 
 export interface AccountPanelsProps {
   panel: AccountPanel | null;

@@ -8,7 +8,7 @@ import { Badge } from '../../widgets/Badge';
 import { Button } from '../../widgets/Button';
 import { DataTable, type DataColumn } from '../../widgets/DataTable';
 import { accountTypeLabel, balanceDisplay, canBeDefault, paymentModeBadge } from './accountRules';
-import type { AccountPanel } from './AccountPanels';
+import type { AccountPanel } from './useAccountsData';
 
 // A mode's badge colour: paid in full is the good news, the minimum a note.
 const modeVariant: Partial<Record<CardPaymentType | LinePaymentType, 'success' | 'info'>> = { full: 'success', minimum: 'info' };

@@ -10,10 +10,10 @@ import type { ViewProps } from '../../shell/viewProps';
 import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { AccountDeleteDialog } from './AccountDeleteDialog';
-import { AccountPanels, type AccountPanel } from './AccountPanels';
+import { AccountPanels } from './AccountPanels';
 import { AccountsTable } from './AccountsTable';
 import { useAccountDeletion } from './useAccountDeletion';
-import { useAccountsData } from './useAccountsData';
+import { useAccountsData, type AccountPanel } from './useAccountsData';
 import '../view.css';
 import './accounts.css';
 

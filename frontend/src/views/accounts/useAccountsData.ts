@@ -7,8 +7,12 @@ import type { StatementWindowBody } from '../../cards/statementForm';
 import { plainError } from '../../format/errors';
 import { useApp } from '../../store/AppProvider';
 import { afterCreate, defaultAfterEdit, type AccountPatch, type BalanceUpdateBody, type NewAccountBody } from './accountRules';
-import type { AccountPanel } from './AccountPanels';
 import type { ModeSwitch } from './PaymentModeForm';
+
+// The side panel Accounts has open (drawn by AccountPanels).
+export type AccountPanel =
+  | { kind: 'new' }
+  | { kind: 'edit' | 'balance' | 'mode' | 'paymentBill' | 'statement'; account: Account };
 
 // `open` shows a panel, or with null closes the one open.
 export function useAccountsData(open: (panel: AccountPanel | null) => void) {

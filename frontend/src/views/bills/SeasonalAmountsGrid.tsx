@@ -2,8 +2,7 @@
 // the bill's default amount, so emptying a month and saving it removes that
 // month's amount; 0 is an amount like any other. Enter in a month's field
 // saves that month, as its Save button does.
-import { useEffect, useState } from 'react';
-import { Api } from '../../api';
+import { useState } from 'react';
 import type { Bill } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { plainError } from '../../format/errors';
@@ -13,6 +12,7 @@ import { MoneyInput } from '../../widgets/form';
 import { Button } from '../../widgets/Button';
 import { seasonalSave } from './billRules';
 import { FieldsLocked, useDirty } from '../../widgets/unsaved';
+import { useSeasonalOverrides } from './useBillsData';
 
 export interface SeasonalAmountsGridProps {
   bill: Bill;
@@ -30,21 +30,10 @@ export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
   const [stored, setStored] = useState<Record<number, string>>({});
   const [saving, setSaving] = useState<number | null>(null);
 
-  useEffect(() => {
-    let live = true;
-    Api.listOverrides(bill.id)
-      .then((rows) => {
-        if (!live) return;
-        const byMonth: Record<number, string> = {};
-        for (const r of rows) byMonth[r.month_number] = String(r.amount);
-        setAmounts((typed) => ({ ...byMonth, ...typed }));
-        setStored(byMonth);
-      })
-      .catch(() => undefined);
-    return () => {
-      live = false;
-    };
-  }, [bill.id]);
+  const overrides = useSeasonalOverrides(bill.id, (byMonth) => {
+    setAmounts((typed) => ({ ...byMonth, ...typed }));
+    setStored(byMonth);
+  });
 
   const changed = (number: number) => (amounts[number] ?? '') !== (stored[number] ?? '');
   useDirty(months.some(({ number }) => changed(number)));
@@ -66,12 +55,12 @@ export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
     setSaving(number);
     try {
       if (action.kind === 'remove') {
-        await Api.deleteOverride(bill.id, number);
+        await overrides.remove(number);
         setAmounts((a) => ({ ...a, [number]: '' }));
         setStored(({ [number]: _gone, ...rest }) => rest);
         notify(`${name} override removed`);
       } else {
-        const row = await Api.upsertOverride(bill.id, number, { amount: action.amount });
+        const row = await overrides.save(number, action.amount);
         setAmounts((a) => ({ ...a, [number]: String(row.amount) }));
         setStored((st) => ({ ...st, [number]: String(row.amount) }));
         notify(`${name} override saved`);

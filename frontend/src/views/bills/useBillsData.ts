@@ -1,9 +1,9 @@
 // What Bills reads and writes: the bills' schedule entries (read when the
 // view opens and again after a removal) and each save, delete and removal
 // with its message. Every other change reloads the store.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Api } from '../../api';
-import type { Bill, ScheduleEntry } from '../../answers';
+import type { Bill, Id, ScheduleEntry } from '../../answers';
 import { groupSchedules } from '../../cards/schedule';
 import { plainError } from '../../format/errors';
 import { useApp } from '../../store/AppProvider';
@@ -75,4 +75,30 @@ export function useBillsData(close: () => void) {
   };
 
   return { schedules, create, update, remove, removeEntry };
+}
+
+// A seasonal bill's stored amounts by calendar month (1-12), handed to
+// `loaded` once they are read (a failed read hands nothing), and the writes
+// of one month's amount.
+export function useSeasonalOverrides(billId: Id, loaded: (byMonth: Record<number, string>) => void) {
+  const latestLoaded = useRef(loaded);
+  latestLoaded.current = loaded;
+  useEffect(() => {
+    let live = true;
+    Api.listOverrides(billId)
+      .then((rows) => {
+        if (!live) return;
+        const byMonth: Record<number, string> = {};
+        for (const r of rows) byMonth[r.month_number] = String(r.amount);
+        latestLoaded.current(byMonth);
+      })
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [billId]);
+  return {
+    remove: (month: number) => Api.deleteOverride(billId, month),
+    save: (month: number, amount: number) => Api.upsertOverride(billId, month, { amount }),
+  };
 }

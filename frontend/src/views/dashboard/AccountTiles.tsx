@@ -2,9 +2,7 @@
 // status line and opens the quick balance update; a gear chooses the
 // accounts shown.
 import { useEffect, useState } from 'react';
-import { Api } from '../../api';
-import type { Account, Bill, Projection, ScheduleEntry } from '../../answers';
-import { groupSchedules } from '../../cards/schedule';
+import type { Account, Bill, Projection } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { currentMonthKey } from '../../format/months';
 import { FlowerBurst } from '../../widgets/FlowerBurst';
@@ -14,6 +12,7 @@ import { QuickBalanceUpdate } from './QuickBalanceUpdate';
 import {
   defaultStatusAccounts, readIdList, tileAccounts, tileBalance, tileStatus, type TileStatus,
 } from './tiles';
+import { useTileSchedules } from './useAccountTiles';
 
 export const BURST_MS = 900;
 
@@ -26,23 +25,11 @@ export interface AccountTilesProps {
 }
 
 export function AccountTiles({ accounts, bills, projection, onUpdated }: AccountTilesProps) {
-  const [schedules, setSchedules] = useState<Map<number, ScheduleEntry[]>>(() => new Map());
+  const schedules = useTileSchedules(bills);
   const [stored, setStored] = useState(() => readIdList(readPref(prefKeys.statusAccounts)));
   const [open, setOpen] = useState<Account | null>(null);
   const [burst, setBurst] = useState<number | null>(null);
 
-  useEffect(() => {
-    let live = true;
-    Api.getAllBillSchedules().then(
-      (entries) => {
-        if (live && Array.isArray(entries)) setSchedules(groupSchedules(entries));
-      },
-      () => undefined, // tiles then show no schedule entries
-    );
-    return () => {
-      live = false;
-    };
-  }, [bills]);
 
   useEffect(() => {
     if (burst === null) return;

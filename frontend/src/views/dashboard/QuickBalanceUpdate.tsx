@@ -1,8 +1,7 @@
 // The pop-up a tile opens to record a balance: the amount (what is owed on
 // a card or line of credit, the signed balance otherwise), a card's pending
 // charges, and a pay-in-full card's statement window.
-import { useEffect, useRef, useState } from 'react';
-import { Api } from '../../api';
+import { useRef, useState } from 'react';
 import type { Account } from '../../answers';
 import { isPayInFullCard } from '../../cards/debt';
 import { StatementWindowFields } from '../../cards/StatementWindowFields';
@@ -19,6 +18,7 @@ import { useLayer } from '../../widgets/layers';
 import { useDiscardQuestion } from '../../widgets/overlays';
 import { useSubmit } from '../../widgets/useSubmit';
 import { initialBalanceText, pendingSum, quickUpdateTotal, type PendingCharge } from './tiles';
+import { useQuickBalance } from './useAccountTiles';
 
 export interface QuickBalanceUpdateProps {
   account: Account;
@@ -43,23 +43,13 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
   const { requestClose, question } = useDiscardQuestion(() => dirty, onClose);
   const layer = useLayer<HTMLDivElement>(true, requestClose, { trap: true });
 
-  useEffect(() => {
-    if (!payInFull) return;
-    let live = true;
-    Api.getStatementWindow(account.id).then(
-      (window) => {
-        if (!live) return;
-        const loaded = statementFormFromWindow(window);
-        setBaseline(loaded);
-        // What the user has already typed is theirs.
-        if (!typed.current) setForm(loaded);
-      },
-      () => undefined, // the fields start empty
-    );
-    return () => {
-      live = false;
-    };
-  }, [account.id, payInFull]);
+  // A failed read leaves the fields empty.
+  const writes = useQuickBalance(account.id, payInFull, (window) => {
+    const loaded = statementFormFromWindow(window);
+    setBaseline(loaded);
+    // What the user has already typed is theirs.
+    if (!typed.current) setForm(loaded);
+  });
 
   const total = quickUpdateTotal(amount, charges);
   // A balance is never taken from an empty field; pending charges are 0 or more.
@@ -70,9 +60,9 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
   const save = () =>
     !blocked && submit(
       async () => {
-        await Api.updateBalance(account.id, { current_balance: total });
+        await writes.updateBalance(total);
         if (payInFull && total > 0 && !sameStatementForm(form, baseline)) {
-          await Api.setStatementWindow(account.id, statementFormBody(form));
+          await writes.setStatementWindow(statementFormBody(form));
         }
       },
       {

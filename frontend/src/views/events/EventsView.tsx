@@ -18,7 +18,7 @@ export function EventsView(_props: ViewProps) {
   const [panel, setPanel] = useState<EventPanel | null>(null);
   const [pending, setPending] = useState<PendingDeletion | null>(null);
   const close = () => setPanel(null);
-  const { lists, save, remove } = useEventLists(close);
+  const { lists, writes, save, remove } = useEventLists(close);
 
   const confirmDelete = () => {
     const p = pending;
@@ -36,7 +36,7 @@ export function EventsView(_props: ViewProps) {
         rowHandlers={{ onEdit: setPanel, onDelete: setPending }}
       />
 
-      {panel && <EventPanelHost panel={panel} accounts={accounts} sandboxes={sandboxes} onSave={save} onClose={close} />}
+      {panel && <EventPanelHost panel={panel} accounts={accounts} sandboxes={sandboxes} writes={writes} onSave={save} onClose={close} />}
       {pending && (
         <ConfirmDialog
           message={`Delete "${pending.label}"?`}

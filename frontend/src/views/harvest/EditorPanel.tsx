@@ -6,6 +6,7 @@ import { toMonthInput } from '../../format/months';
 import { SlidePanel } from '../../widgets/overlays';
 import { liveLabel } from './harvest';
 import { BillStopForm, IncomeCutoffForm, SandboxExpenseForm, SandboxIncomeForm } from './SandboxForms';
+import type { LayerWrites } from './useSandboxLayer';
 
 export type Panel =
   | { kind: 'cutoff'; edit: SandboxCutoff | null }
@@ -27,7 +28,8 @@ function editingStop(itemId: Id, month: string, labels: ReadonlyMap<Id, string>,
 
 export interface EditorPanelProps {
   panel: Panel;
-  sandboxId: Id;
+  // The writes into the sandbox being edited.
+  writes: LayerWrites;
   accounts: readonly Account[];
   liveStreams: readonly IncomeStream[];
   // The live bills a stop can name.
@@ -39,12 +41,12 @@ export interface EditorPanelProps {
 }
 
 export function EditorPanel(props: EditorPanelProps) {
-  const { panel, sandboxId: id, accounts, streamLabels, billLabels, onSaved: saved, onClose: close } = props;
+  const { panel, writes, accounts, streamLabels, billLabels, onSaved: saved, onClose: close } = props;
   return (
     <SlidePanel title={panelTitles[panel.kind][panel.edit ? 1 : 0]} onClose={close}>
       {panel.kind === 'cutoff' && (
         <IncomeCutoffForm
-          sandboxId={id}
+          writes={writes}
           items={props.liveStreams}
           editing={panel.edit && editingStop(panel.edit.income_stream_id, panel.edit.effective_month, streamLabels, 'Stream')}
           onSaved={saved}
@@ -53,7 +55,7 @@ export function EditorPanel(props: EditorPanelProps) {
       )}
       {panel.kind === 'stop' && (
         <BillStopForm
-          sandboxId={id}
+          writes={writes}
           items={props.stoppableBills}
           editing={panel.edit && editingStop(panel.edit.bill_id, panel.edit.effective_month, billLabels, 'Bill')}
           onSaved={saved}
@@ -61,10 +63,10 @@ export function EditorPanel(props: EditorPanelProps) {
         />
       )}
       {panel.kind === 'stream' && (
-        <SandboxIncomeForm sandboxId={id} stream={panel.edit} accounts={accounts} onSaved={saved} onCancel={close} />
+        <SandboxIncomeForm writes={writes} stream={panel.edit} accounts={accounts} onSaved={saved} onCancel={close} />
       )}
       {panel.kind === 'bill' && (
-        <SandboxExpenseForm sandboxId={id} bill={panel.edit} accounts={accounts} onSaved={saved} onCancel={close} />
+        <SandboxExpenseForm writes={writes} bill={panel.edit} accounts={accounts} onSaved={saved} onCancel={close} />
       )}
     </SlidePanel>
   );

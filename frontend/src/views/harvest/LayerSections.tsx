@@ -1,11 +1,10 @@
 // The four sections of a sandbox's editor, each with its rows: the stops of
 // live income and expenses, and the sandbox's own streams and expenses.
 import type { ReactNode } from 'react';
-import { Api } from '../../api';
 import type { Id } from '../../answers';
 import { itemSummary, liveLabel, stopText, type HarvestItem } from './harvest';
 import type { Panel } from './EditorPanel';
-import type { Layer, Removal } from './useSandboxLayer';
+import type { Layer, LayerWrites, Removal } from './useSandboxLayer';
 
 export function HarvestSection({ title, hint, onAdd, children }: {
   title: string; hint: string; onAdd: () => void; children: ReactNode;
@@ -60,7 +59,8 @@ function StopRow({ label, month, onEdit, onRemove }: { label: string; month: str
 }
 
 export interface LayerSectionsProps {
-  sandboxId: Id;
+  // The writes into the sandbox the sections show.
+  writes: LayerWrites;
   layer: Layer;
   streamLabels: ReadonlyMap<Id, string>;
   billLabels: ReadonlyMap<Id, string>;
@@ -68,7 +68,7 @@ export interface LayerSectionsProps {
   onRemove: (removal: Removal) => void;
 }
 
-export function LayerSections({ sandboxId: id, layer, streamLabels, billLabels, onPanel: setPanel, onRemove: setRemoving }: LayerSectionsProps) {
+export function LayerSections({ writes, layer, streamLabels, billLabels, onPanel: setPanel, onRemove: setRemoving }: LayerSectionsProps) {
   return (
     <>
       <HarvestSection
@@ -85,7 +85,7 @@ export function LayerSections({ sandboxId: id, layer, streamLabels, billLabels, 
             onRemove={() => setRemoving({
               what: `the stop of "${liveLabel(streamLabels, c.income_stream_id, 'Stream')}"`,
               after: 'The income then runs on here as in your live forecast.',
-              call: () => Api.deleteSandboxCutoff(id, c.income_stream_id),
+              call: () => writes.removeStreamStop(c.income_stream_id),
             })}
           />
         ))}
@@ -104,7 +104,7 @@ export function LayerSections({ sandboxId: id, layer, streamLabels, billLabels, 
             onRemove={() => setRemoving({
               what: `the stop of "${liveLabel(billLabels, s.bill_id, 'Bill')}"`,
               after: 'The expense then runs on here as in your live forecast.',
-              call: () => Api.deleteSandboxBillStop(id, s.bill_id),
+              call: () => writes.removeBillStop(s.bill_id),
             })}
           />
         ))}
@@ -119,7 +119,7 @@ export function LayerSections({ sandboxId: id, layer, streamLabels, billLabels, 
             key={s.id}
             entry={{ kind: 'stream', item: s }}
             onEdit={() => setPanel({ kind: 'stream', edit: s })}
-            onRemove={() => setRemoving({ what: `"${s.label}"`, call: () => Api.deleteSandboxStream(id, s.id) })}
+            onRemove={() => setRemoving({ what: `"${s.label}"`, call: () => writes.removeStream(s.id) })}
           />
         ))}
       </HarvestSection>
@@ -133,7 +133,7 @@ export function LayerSections({ sandboxId: id, layer, streamLabels, billLabels, 
             key={b.id}
             entry={{ kind: 'bill', item: b }}
             onEdit={() => setPanel({ kind: 'bill', edit: b })}
-            onRemove={() => setRemoving({ what: `"${b.label}"`, call: () => Api.deleteSandboxBill(id, b.id) })}
+            onRemove={() => setRemoving({ what: `"${b.label}"`, call: () => writes.removeBill(b.id) })}
           />
         ))}
       </HarvestSection>

@@ -19,7 +19,7 @@ export interface SandboxEditorProps {
 
 export function SandboxEditor({ sandbox, accounts, liveStreams, liveBills, onChange }: SandboxEditorProps) {
   const id = sandbox.id;
-  const { layer, changed } = useSandboxLayer(id, onChange);
+  const { layer, changed, writes } = useSandboxLayer(id, onChange);
   const [panel, setPanel] = useState<Panel | null>(null);
   const { removing, setRemoving, remove } = useRemoval(changed);
 
@@ -36,7 +36,7 @@ export function SandboxEditor({ sandbox, accounts, liveStreams, liveBills, onCha
   return (
     <div className="harvest-editor">
       <LayerSections
-        sandboxId={id}
+        writes={writes}
         layer={layer}
         streamLabels={streamLabels}
         billLabels={billLabels}
@@ -55,7 +55,7 @@ export function SandboxEditor({ sandbox, accounts, liveStreams, liveBills, onCha
       {panel && (
         <EditorPanel
           panel={panel}
-          sandboxId={id}
+          writes={writes}
           accounts={accounts}
           liveStreams={liveStreams}
           stoppableBills={stoppableBills}

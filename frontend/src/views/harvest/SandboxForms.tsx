@@ -2,7 +2,6 @@
 // one layout (label, amount, frequency, months, then the advanced options);
 // the income and expense stops share another (an item, a month).
 import { useState, type FormEvent, type ReactNode } from 'react';
-import { Api } from '../../api';
 import type { Account, Id, SandboxBill, SandboxStream } from '../../answers';
 import { Field, MoneyInput, Select, TextInput } from '../../widgets/form';
 import { FormFooter } from '../../widgets/FormFooter';
@@ -17,6 +16,7 @@ import {
   streamFormState, type ItemFormState,
 } from './forms';
 import { stopHints } from './harvest';
+import type { LayerWrites } from './useSandboxLayer';
 
 interface ItemFormProps {
   initial: ItemFormState;
@@ -87,21 +87,18 @@ function ItemForm({
 }
 
 export interface SandboxIncomeFormProps {
-  sandboxId: Id;
+  writes: LayerWrites;
   stream: SandboxStream | null;
   accounts: readonly Account[];
   onSaved: () => void;
   onCancel: () => void;
 }
 
-export function SandboxIncomeForm({ sandboxId, stream, accounts, onSaved, onCancel }: SandboxIncomeFormProps) {
+export function SandboxIncomeForm({ writes, stream, accounts, onSaved, onCancel }: SandboxIncomeFormProps) {
   return (
     <ItemForm
       initial={streamFormState(stream)}
-      send={(state) =>
-        stream
-          ? Api.updateSandboxStream(sandboxId, stream.id, streamBody(state))
-          : Api.createSandboxStream(sandboxId, streamBody(state))}
+      send={(state) => writes.saveStream(stream?.id ?? null, streamBody(state))}
       saveLabel={stream ? 'Save changes' : 'Add stream'}
       kind="stream"
       accounts={accounts}
@@ -121,19 +118,18 @@ export function SandboxIncomeForm({ sandboxId, stream, accounts, onSaved, onCanc
 }
 
 export interface SandboxExpenseFormProps {
-  sandboxId: Id;
+  writes: LayerWrites;
   bill: SandboxBill | null;
   accounts: readonly Account[];
   onSaved: () => void;
   onCancel: () => void;
 }
 
-export function SandboxExpenseForm({ sandboxId, bill, accounts, onSaved, onCancel }: SandboxExpenseFormProps) {
+export function SandboxExpenseForm({ writes, bill, accounts, onSaved, onCancel }: SandboxExpenseFormProps) {
   return (
     <ItemForm
       initial={billFormState(bill)}
-      send={(state) =>
-        bill ? Api.updateSandboxBill(sandboxId, bill.id, billBody(state)) : Api.createSandboxBill(sandboxId, billBody(state))}
+      send={(state) => writes.saveBill(bill?.id ?? null, billBody(state))}
       saveLabel={bill ? 'Save changes' : 'Add expense'}
       kind="bill"
       accounts={accounts}
@@ -213,14 +209,14 @@ function StopForm({ items, editing, itemLabel, placeholder, hint, addLabel, save
 }
 
 export interface StopFormPublicProps {
-  sandboxId: Id;
+  writes: LayerWrites;
   items: readonly { id: Id; label: string }[];
   editing: { id: Id; label: string; month: string } | null;
   onSaved: () => void;
   onCancel: () => void;
 }
 
-export function IncomeCutoffForm({ sandboxId, ...rest }: StopFormPublicProps) {
+export function IncomeCutoffForm({ writes, ...rest }: StopFormPublicProps) {
   return (
     <StopForm
       {...rest}
@@ -228,12 +224,12 @@ export function IncomeCutoffForm({ sandboxId, ...rest }: StopFormPublicProps) {
       placeholder="Select income stream…"
       hint={stopHints.income}
       addLabel="Add cutoff"
-      save={(id, month) => Api.createSandboxCutoff(sandboxId, { income_stream_id: id, cutoff_month: month })}
+      save={writes.stopStream}
     />
   );
 }
 
-export function BillStopForm({ sandboxId, ...rest }: StopFormPublicProps) {
+export function BillStopForm({ writes, ...rest }: StopFormPublicProps) {
   return (
     <StopForm
       {...rest}
@@ -241,7 +237,7 @@ export function BillStopForm({ sandboxId, ...rest }: StopFormPublicProps) {
       placeholder="Select expense…"
       hint={stopHints.expense}
       addLabel="Add stop"
-      save={(id, month) => Api.createSandboxBillStop(sandboxId, { bill_id: id, stop_month: month })}
+      save={writes.stopBill}
     />
   );
 }

@@ -102,8 +102,9 @@ export function itemReasons(state: ItemFormState, kind: 'stream' | 'bill'): Item
 
 export const itemBlocked = (reasons: ItemReasons) => Object.values(reasons).some((r) => r !== null);
 
-// What both kinds send alike. An update replaces the whole item, so every
-// field goes, an emptied optional one as null.
+// What both kinds send alike. An update keeps what its body leaves out, so
+// every field of the form goes, an emptied optional one as null: the stored
+// item is then the one the form shows.
 function itemBody(state: ItemFormState) {
   return {
     label: state.label,

@@ -1,7 +1,7 @@
 // One sandbox's own rows, for its editor: its stops of live income and
 // expenses and its own streams and expenses. Every change reads the four
 // lists again, then tells the view, which reloads and projects again.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Api } from '../../api';
 import { asList, type Id, type SandboxBill, type SandboxBillStop, type SandboxCutoff, type SandboxStream } from '../../answers';
 import { plainError } from '../../format/errors';
@@ -23,6 +23,27 @@ export interface Removal {
 }
 
 const emptyLayer: Layer = { streams: [], bills: [], cutoffs: [], stops: [] };
+
+type Arg<F extends (...args: never[]) => unknown, N extends number> = Parameters<F>[N];
+
+// What the editor's sections and forms write into one sandbox: a stream or
+// an expense created (no id) or updated, a stop added, and each removal.
+function layerWrites(id: Id) {
+  return {
+    saveStream: (streamId: Id | null, body: Arg<typeof Api.createSandboxStream, 1> & Arg<typeof Api.updateSandboxStream, 2>) =>
+      streamId === null ? Api.createSandboxStream(id, body) : Api.updateSandboxStream(id, streamId, body),
+    saveBill: (billId: Id | null, body: Arg<typeof Api.createSandboxBill, 1> & Arg<typeof Api.updateSandboxBill, 2>) =>
+      billId === null ? Api.createSandboxBill(id, body) : Api.updateSandboxBill(id, billId, body),
+    stopStream: (streamId: Id, month: string) => Api.createSandboxCutoff(id, { income_stream_id: streamId, cutoff_month: month }),
+    stopBill: (billId: Id, month: string) => Api.createSandboxBillStop(id, { bill_id: billId, stop_month: month }),
+    removeStreamStop: (streamId: Id) => Api.deleteSandboxCutoff(id, streamId),
+    removeBillStop: (billId: Id) => Api.deleteSandboxBillStop(id, billId),
+    removeStream: (streamId: Id) => Api.deleteSandboxStream(id, streamId),
+    removeBill: (billId: Id) => Api.deleteSandboxBill(id, billId),
+  };
+}
+
+export type LayerWrites = ReturnType<typeof layerWrites>;
 
 export function useSandboxLayer(id: Id, onChange: () => void) {
   const [layer, setLayer] = useState<Layer>(emptyLayer);
@@ -53,7 +74,9 @@ export function useSandboxLayer(id: Id, onChange: () => void) {
     onChange();
   }, [load, onChange]);
 
-  return { layer, changed };
+  const writes = useMemo(() => layerWrites(id), [id]);
+
+  return { layer, changed, writes };
 }
 
 // A removal is asked about first, naming what goes; afterwards the

@@ -1,7 +1,6 @@
 // Editing a bill from the checklist: its label everywhere, its amount for the
 // shown month only or from the shown month on.
 import { useState } from 'react';
-import { Api } from '../../../api';
 import type { ChecklistBill, Id } from '../../../answers';
 import { readAmount, shownReason } from '../../../format/inputRules';
 import { formatMonthLong } from '../../../format/months';
@@ -12,6 +11,7 @@ import { billEditMode, billEditReasons } from './editors';
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';
 import { EditorActions, quoted } from './parts';
+import { useEditorWrites } from './useEditorCalls';
 
 export interface BillEditFormProps {
   bill: ChecklistBill;
@@ -29,6 +29,7 @@ export function BillEditForm({ bill, computedBills, monthKey, cls, onSave, onDel
   const [label, setLabel] = useState(bill.label);
   const [amount, setAmount] = useState(mode.startAmount);
   const { busy, error, submit } = useSubmit();
+  const writes = useEditorWrites();
   const month = formatMonthLong(monthKey);
   const reasons = billEditReasons(label, amount, mode.editable);
   const blocked = busy || reasons.label !== null || reasons.amount !== null;
@@ -36,7 +37,7 @@ export function BillEditForm({ bill, computedBills, monthKey, cls, onSave, onDel
   // The label goes first, and only when it changed.
   const save = (amountCall?: () => Promise<unknown>) =>
     submit(async () => {
-      if (label !== bill.label) await Api.updateBill(bill.id, { label });
+      await writes.renameBill(bill, label);
       if (amountCall) await amountCall();
     }, { done: onSave });
   const body = () => ({ bill_id: bill.id, effective_month: monthKey, amount: readAmount(amount).value ?? 0 });
@@ -65,13 +66,13 @@ export function BillEditForm({ bill, computedBills, monthKey, cls, onSave, onDel
       </Field>
       {mode.editable && (
         <div className="cf-pay-actions">
-          <Button disabled={blocked} onClick={() => void save(() => Api.setMonthOverride(body()))}>
+          <Button disabled={blocked} onClick={() => void save(() => writes.setMonthOverride(body()))}>
             {busy ? '…' : 'This month only'}
           </Button>
           <Button
             variant="secondary"
             disabled={blocked}
-            onClick={() => void save(() => Api.createScheduleEntry({ ...body(), label: null, replace_month_override: true }))}
+            onClick={() => void save(() => writes.createScheduleEntry({ ...body(), label: null, replace_month_override: true }))}
           >
             {busy ? '…' : `From ${month} forward →`}
           </Button>
@@ -83,7 +84,7 @@ export function BillEditForm({ bill, computedBills, monthKey, cls, onSave, onDel
           <DeleteButton
             question={`Delete ${quoted(bill.label)}? This removes the bill entirely and cannot be undone.`}
             disabled={busy}
-            onConfirm={() => void submit(() => Api.deleteBill(bill.id), { done: onDelete })}
+            onConfirm={() => void submit(() => writes.deleteBill(bill.id), { done: onDelete })}
           />
         }
       >

@@ -1,6 +1,5 @@
 // Logging what was spent from an envelope bill's budget this month.
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { Api } from '../../../api';
+import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { ChecklistBill, SpendingEntry } from '../../../answers';
 import { formatMoney } from '../../../format/money';
 import { plainError } from '../../../format/errors';
@@ -11,6 +10,7 @@ import { MoneyInput, TextInput } from '../../../widgets/form';
 import { useSubmit } from '../../../widgets/useSubmit';
 import { envelopeBudget, envelopeTotals, spendingBody, spendingReason } from './editors';
 import { EditorActions } from './parts';
+import { useSpendingEntries } from './useEditorCalls';
 
 export interface EnvelopeSpendingPanelProps {
   bill: ChecklistBill;
@@ -24,16 +24,13 @@ const BURST_MS = 900;
 
 export function EnvelopeSpendingPanel({ bill, monthKey, onSave, onClose }: EnvelopeSpendingPanelProps) {
   const { notify } = useApp();
-  const [entries, setEntries] = useState<SpendingEntry[]>([]);
+  const spending = useSpendingEntries(bill.id, monthKey);
+  const { entries, reload } = spending;
   const [amount, setAmount] = useState('');
   const [note, setNote] = useState('');
   const { busy, submit } = useSubmit();
   const [burst, setBurst] = useState(false);
   const burstTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-
-  const reload = useCallback(async () => {
-    setEntries(await Api.listSpending(bill.id, monthKey));
-  }, [bill.id, monthKey]);
 
   useEffect(() => {
     void reload().catch(() => undefined);
@@ -50,7 +47,7 @@ export function EnvelopeSpendingPanel({ bill, monthKey, onSave, onClose }: Envel
     if (body === null) return;
     void submit(
       async () => {
-        await Api.createSpending(bill.id, body);
+        await spending.add(body);
         await reload().catch(() => undefined);
       },
       {
@@ -69,7 +66,7 @@ export function EnvelopeSpendingPanel({ bill, monthKey, onSave, onClose }: Envel
 
   const remove = async (entry: SpendingEntry) => {
     try {
-      await Api.deleteSpending(bill.id, entry.id);
+      await spending.remove(entry.id);
     } catch (error) {
       notify(`Could not remove entry — ${plainError(error)}`, 'error');
       return;

@@ -1,9 +1,8 @@
 // Editing the income stream behind a checklist entry (a paycheck's stream
 // for a weekly or twice-a-month one). Only the label changes here; amounts
 // belong to the Income view or to one-time income.
-import { useEffect, useState } from 'react';
-import { Api } from '../../../api';
-import type { ChecklistIncome, IncomeStream } from '../../../answers';
+import { useState } from 'react';
+import type { ChecklistIncome } from '../../../answers';
 import { formatMoney } from '../../../format/money';
 import { formatMonthLong } from '../../../format/months';
 import { readLabel } from '../../../format/inputRules';
@@ -13,6 +12,7 @@ import { Spinner } from '../../../widgets/Spinner';
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';
 import { EditorActions, quoted } from './parts';
+import { useEditorWrites, useEntryStream } from './useEditorCalls';
 
 export interface IncomeStreamEditFormProps {
   entry: ChecklistIncome;
@@ -25,24 +25,11 @@ export interface IncomeStreamEditFormProps {
 
 export function IncomeStreamEditForm({ entry, monthKey, onSave, onDelete, onClose, onAddOneTimeIncome }: IncomeStreamEditFormProps) {
   const streamId = entry.original_stream_id ?? entry.id;
-  const [stream, setStream] = useState<IncomeStream | null>(null);
   const [label, setLabel] = useState('');
+  const stream = useEntryStream(streamId, (found) => setLabel(found.label));
+  const writes = useEditorWrites();
   const { busy, error, submit } = useSubmit();
   const month = formatMonthLong(monthKey);
-
-  useEffect(() => {
-    let live = true;
-    void Api.listAllIncomeStreams().then((streams) => {
-      const found = streams.find((s) => s.id === streamId);
-      if (live && found) {
-        setStream(found);
-        setLabel(found.label);
-      }
-    }, () => undefined);
-    return () => {
-      live = false;
-    };
-  }, [streamId]);
 
   if (!stream) return <div className="cf-form-loading"><Spinner /></div>;
 
@@ -65,16 +52,14 @@ export function IncomeStreamEditForm({ entry, monthKey, onSave, onDelete, onClos
           <DeleteButton
             question={`Delete ${quoted(stream.label)}? This removes the income stream entirely.`}
             disabled={busy}
-            onConfirm={() => void submit(() => Api.deleteIncomeStream(stream.id), { done: onDelete })}
+            onConfirm={() => void submit(() => writes.deleteIncomeStream(stream.id), { done: onDelete })}
           />
         }
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         <Button
           disabled={busy || readLabel(label).reason !== null}
-          onClick={() => void submit(async () => {
-            if (label !== stream.label) await Api.updateIncomeStream(stream.id, { label });
-          }, { done: onSave })}
+          onClick={() => void submit(() => writes.renameStream(stream, label), { done: onSave })}
         >
           {busy ? 'Saving…' : 'Save changes'}
         </Button>

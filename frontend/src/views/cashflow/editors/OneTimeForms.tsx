@@ -1,6 +1,5 @@
 // Adding one-time income or an expense to the shown month, and editing one.
 import { useState } from 'react';
-import { Api } from '../../../api';
 import type { ChecklistOneTimeExpense, ChecklistOneTimeIncome } from '../../../answers';
 import { Button } from '../../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../../widgets/form';
@@ -11,6 +10,7 @@ import { localeMonthYear, oneTimeEditPatch, oneTimeEditReasons, type OneTimeForm
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';
 import { EditorActions, quoted } from './parts';
+import { useEditorWrites } from './useEditorCalls';
 
 export type OneTimeKind = 'one_time_income' | 'one_time_expense';
 
@@ -32,6 +32,7 @@ export function OneTimeEditForm({ item, kind, onSave, onDelete, onClose }: OneTi
   const [month, setMonth] = useState('');
   const [first] = useState<OneTimeForm>({ label: item.label ?? '', amount: String(item.amount ?? 0), month: '' });
   const { busy, error, submit } = useSubmit();
+  const writes = useEditorWrites();
   const income = kind === 'one_time_income';
   const reasons = oneTimeEditReasons({ label, amount, month });
   const blocked = busy || reasons.label !== null || reasons.amount !== null;
@@ -39,11 +40,11 @@ export function OneTimeEditForm({ item, kind, onSave, onDelete, onClose }: OneTi
   const save = () => {
     if (blocked) return;
     const body = oneTimeEditPatch({ label, amount, month }, first);
-    const update = () => (income ? Api.updateOneTimeIncome(item.id, body) : Api.updateOneTimeExpense(item.id, body));
+    const update = () => writes.updateOneTime(income ? 'income' : 'expense', item.id, body);
     void submit(update, { done: onSave });
   };
   const remove = () =>
-    void submit(() => (income ? Api.deleteOneTimeIncome(item.id) : Api.deleteOneTimeExpense(item.id)), {
+    void submit(() => writes.deleteOneTime(income ? 'income' : 'expense', item.id), {
       done: onDelete,
     });
 
@@ -83,6 +84,7 @@ export function OneTimeAddForm({ kind, monthKey, onSave, onClose }: OneTimeAddFo
   const [label, setLabel] = useState('');
   const [amount, setAmount] = useState('');
   const { busy, error, submit } = useSubmit();
+  const writes = useEditorWrites();
   const income = kind === 'one_time_income';
   const reasons = itemReasons(label, amount);
   const filled = reasons.label === null && reasons.amount === null;
@@ -90,7 +92,7 @@ export function OneTimeAddForm({ kind, monthKey, onSave, onClose }: OneTimeAddFo
   const add = () => {
     if (!filled) return;
     const body = itemFields(label.trim(), amount, monthKey);
-    void submit(() => (income ? Api.createOneTimeIncome(body) : Api.createOneTimeExpense(body)), { done: onSave });
+    void submit(() => writes.createOneTime(income ? 'income' : 'expense', body), { done: onSave });
   };
 
   return (

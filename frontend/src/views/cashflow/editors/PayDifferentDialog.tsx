@@ -1,7 +1,6 @@
 // Paying a computed card bill differently: another amount for the shown month
 // only, or a switch of the card's payment mode from now on.
 import { useState } from 'react';
-import { Api } from '../../../api';
 import type { Account, ChecklistBill } from '../../../answers';
 import { asksToWipePlan } from '../../../cards/modeSwitch';
 import { loadModeSwitchLoss, ModeSwitchQuestion } from '../../../cards/ModeSwitchLoss';
@@ -13,6 +12,7 @@ import { Button } from '../../../widgets/Button';
 import { Field, MoneyInput } from '../../../widgets/form';
 import { useSubmit } from '../../../widgets/useSubmit';
 import { modeBody, payAmountReason, payOptions } from './editors';
+import { useEditorWrites } from './useEditorCalls';
 
 export interface PayDifferentDialogProps {
   bill: ChecklistBill;
@@ -32,6 +32,7 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
   const [saving, setSaving] = useState<'month' | Mode | null>(null);
   // A failed save shows its message under the amount.
   const { busy, error, setError, submit } = useSubmit();
+  const writes = useEditorWrites();
   const options = payOptions(bill, accounts);
   const account = options.account;
 
@@ -44,7 +45,7 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
     }
     setError(null);
     setSaving('month');
-    void submit(() => Api.setMonthOverride({ bill_id: bill.id, effective_month: monthKey, amount: value }), {
+    void submit(() => writes.setMonthOverride({ bill_id: bill.id, effective_month: monthKey, amount: value }), {
       done: onSave,
     });
   };
@@ -60,7 +61,7 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
     setSaving(mode);
     // A switch that would delete scheduled amounts says exactly which and
     // asks first; when none the person made would go, it is sent confirmed.
-    void submit(() => Api.ccSetMode(account.id, modeBody(mode, amount, confirm)), {
+    void submit(() => writes.setCardMode(account.id, modeBody(mode, amount, confirm)), {
       done: onSave,
       failed: (e) => {
         if (!asksToWipePlan(e)) {

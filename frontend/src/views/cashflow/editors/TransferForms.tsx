@@ -1,6 +1,5 @@
 // Adding a transfer to the shown month, and editing one.
 import { useState } from 'react';
-import { Api } from '../../../api';
 import type { Account, ChecklistTransfer } from '../../../answers';
 import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
@@ -11,6 +10,7 @@ import { canAddTransfer, transferAddBody, transferEditPatch, transferReasons, ty
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';
 import { EditorActions, quoted } from './parts';
+import { useEditorWrites } from './useEditorCalls';
 
 function AccountFields({ form, set, accounts, required, reason }: {
   form: TransferForm;
@@ -47,6 +47,7 @@ export interface TransferAddFormProps {
 export function TransferAddForm({ monthKey, accounts, onSave, onClose }: TransferAddFormProps) {
   const [form, set] = useTransferForm({ label: '', amount: '', month: '', from: '', to: '' });
   const { busy, error, submit } = useSubmit();
+  const writes = useEditorWrites();
   const reasons = transferReasons(form, true);
   return (
     <div className="cf-form">
@@ -71,7 +72,7 @@ export function TransferAddForm({ monthKey, accounts, onSave, onClose }: Transfe
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         <Button
           disabled={busy || !canAddTransfer(form)}
-          onClick={() => void submit(() => Api.createOneTimeTransfer(transferAddBody(form, monthKey)), { done: onSave })}
+          onClick={() => void submit(() => writes.createTransfer(transferAddBody(form, monthKey)), { done: onSave })}
         >
           {busy ? 'Adding…' : 'Add transfer'}
         </Button>
@@ -101,6 +102,7 @@ export function TransferEditForm({ transfer, accounts, onSave, onDelete, onClose
   }));
   const [form, set] = useTransferForm(first);
   const { busy, error, submit } = useSubmit();
+  const writes = useEditorWrites();
   const reasons = transferReasons(form, false);
   const blocked = busy || Object.values(reasons).some((r) => r !== null);
   return (
@@ -122,14 +124,14 @@ export function TransferEditForm({ transfer, accounts, onSave, onDelete, onClose
           <DeleteButton
             question={`Delete ${quoted(transfer.label)}? This cannot be undone.`}
             disabled={busy}
-            onConfirm={() => void submit(() => Api.deleteOneTimeTransfer(transfer.id), { done: onDelete })}
+            onConfirm={() => void submit(() => writes.deleteTransfer(transfer.id), { done: onDelete })}
           />
         }
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         <Button
           disabled={blocked}
-          onClick={() => void submit(() => Api.updateOneTimeTransfer(transfer.id, transferEditPatch(form, first)), { done: onSave })}
+          onClick={() => void submit(() => writes.updateTransfer(transfer.id, transferEditPatch(form, first)), { done: onSave })}
         >
           {busy ? 'Saving…' : 'Save changes'}
         </Button>

@@ -1,0 +1,50 @@
+// What the Dashboard's account tiles read and write: the bills' schedule
+// entries their status lines name, and the quick balance update's balance
+// and a pay-in-full card's statement window.
+import { useEffect, useRef, useState } from 'react';
+import { Api } from '../../api';
+import type { Bill, Id, ScheduleEntry, StatementWindow } from '../../answers';
+import { groupSchedules } from '../../cards/schedule';
+
+// Grouped by bill, read again whenever the bills change; empty until they
+// answer, and when they fail (the tiles then show no schedule entries).
+export function useTileSchedules(bills: readonly Bill[]): Map<number, ScheduleEntry[]> {
+  const [schedules, setSchedules] = useState<Map<number, ScheduleEntry[]>>(() => new Map());
+  useEffect(() => {
+    let live = true;
+    Api.getAllBillSchedules().then(
+      (entries) => {
+        if (live && Array.isArray(entries)) setSchedules(groupSchedules(entries));
+      },
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [bills]);
+  return schedules;
+}
+
+// A pay-in-full card's stored statement window, handed to `loaded` once read
+// (only while `wanted`; a failed read hands nothing), and the update's writes.
+export function useQuickBalance(accountId: Id, wanted: boolean, loaded: (window: StatementWindow) => void) {
+  const latestLoaded = useRef(loaded);
+  latestLoaded.current = loaded;
+  useEffect(() => {
+    if (!wanted) return;
+    let live = true;
+    Api.getStatementWindow(accountId).then(
+      (window) => {
+        if (live) latestLoaded.current(window);
+      },
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [accountId, wanted]);
+  return {
+    updateBalance: (balance: number) => Api.updateBalance(accountId, { current_balance: balance }),
+    setStatementWindow: (body: Parameters<typeof Api.setStatementWindow>[1]) => Api.setStatementWindow(accountId, body),
+  };
+}
