@@ -16,6 +16,10 @@ namespace tillora {
 // The schema version this program reads and writes (PRAGMA user_version).
 inline constexpr std::int64_t SCHEMA_VERSION = 7;
 
+// How many years ahead a new file's forecast runs: its settings row ends the
+// horizon in January of the year that many years after the one it is made in.
+inline constexpr int kDefaultHorizonYears = 40;
+
 extern const std::string_view FRESH_SCHEMA_SQL;
 extern const std::string_view AMOUNT_CHANGES_SQL;
 extern const std::string_view AMOUNT_CHANGES_TRIGGERS_SQL;
