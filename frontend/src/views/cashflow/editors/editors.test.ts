@@ -106,6 +106,8 @@ describe('envelope spending', () => {
     [0, 800, { budget: 800, spent: 0, remaining: 800, percent: 0 }],
     [45.5, 754.5, { budget: 800, spent: 45.5, remaining: 754.5, percent: 5.6875 }],
     [900, 0, { budget: 800, spent: 900, remaining: 0, percent: 100 }],
+    // Whatever the back end works out is what is shown, never the page's own sum.
+    [100, 650, { budget: 800, spent: 100, remaining: 650, percent: 12.5 }],
   ])('spent %s, %s remaining as answered', (spent, remaining, totals) => {
     const answered = { ...bill, spent_amount: spent, remaining_amount: remaining };
     expect(envelopeTotals(answered)).toEqual(totals);
