@@ -42,24 +42,22 @@ std::expected<bool, Error> require_bool(const nlohmann::json& body, std::string_
 
 namespace {
 // The bound as the refusal names it.
-constexpr std::int64_t kAmountBound = 1'000'000'000'000;
+constexpr std::int64_t kAmountBound = std::int64_t(kAmountLimit);
 static_assert(double(kAmountBound) == kAmountLimit);
-}  // namespace
-
-namespace {
-std::expected<void, Error> check_amount_bound(std::string_view key, double d) {
-  if (!std::isfinite(d) || std::fabs(d) > kAmountLimit)
-    return std::unexpected(
-        out_of_range_error(ErrorCode::refused, std::string(key), -kAmountBound, kAmountBound,
-                           fmt::format("{} must be between -1,000,000,000,000 and 1,000,000,000,000", key)));
-  return {};
-}
 
 // A bound as the refusal names it: 1000000000000 as 1,000,000,000,000.
 std::string grouped(double bound) {
   std::string digits = fmt::format("{:.0f}", bound);
   for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(std::size_t(i), ",");
   return digits;
+}
+
+std::expected<void, Error> check_amount_bound(std::string_view key, double d) {
+  if (!std::isfinite(d) || std::fabs(d) > kAmountLimit)
+    return std::unexpected(out_of_range_error(
+        ErrorCode::refused, std::string(key), -kAmountBound, kAmountBound,
+        fmt::format("{} must be between -{} and {}", key, grouped(kAmountLimit), grouped(kAmountLimit))));
+  return {};
 }
 
 std::expected<void, Error> check_key_bound(std::string_view key, double d) {
