@@ -7,9 +7,8 @@
 #include "db-writer/stored_month.h"
 #include "db-writer/transaction.h"
 #include "engine/months.h"
-#include "engine/vocabulary.h"
-#include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"
+#include "db-writer/enum_check.h"
 #include "db-writer/read_back.h"
 
 namespace tillora::bills {
@@ -50,7 +49,8 @@ WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, const NewB
   auto months = normalize_span(b.start_month, b.end_month);
   if (!months) return std::unexpected(months.error());
   if (b.loan_origination_date) {
-    if (auto r = recurring::validate_loan_origination_date(*b.loan_origination_date); !r) return std::unexpected(r.error());
+    if (auto r = recurring::validate_loan_origination_date(*b.loan_origination_date); !r)
+      return std::unexpected(r.error());
   }
 
   return insert_row(db, kInsertBill,

@@ -5,7 +5,6 @@
 #include "db-writer/recurring_rules.h"
 #include "db-writer/row_steps.h"
 #include "db-writer/stored_month.h"
-#include "engine/vocabulary.h"
 
 namespace tillora::income {
 

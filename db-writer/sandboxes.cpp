@@ -67,8 +67,8 @@ WriteResult<nlohmann::json> in_sandbox(const sqlite::Connection& db, std::int64_
 
 // The update of an item of the sandbox by its patch: the patch checked as
 // every recurring item's (its months read as first days), then, in one
-// transaction, the sandbox and the item's owner
-// checked, the given fields set, the span checked and the row read back.
+// transaction, the sandbox and the item's owner checked, the given fields
+// set, the span checked and the row read back.
 WriteResult<nlohmann::json> update_own_item(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t item_id,
                                         recurring::Item item, std::string_view table,
                                         std::span<const KeyColumn> fields, RowPatch& patch,
@@ -240,8 +240,7 @@ WriteResult<nlohmann::json> insert_stream(const sqlite::Connection& db, std::int
 WriteResult<nlohmann::json> update_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
                                           std::int64_t stream_id, RowPatch patch) {
   return update_own_item(db, sandbox_id, stream_id, recurring::Item::income_stream, "income_streams",
-                         kSandboxStreamFields, patch, require_own_stream,
-                     get_stream);
+                         kSandboxStreamFields, patch, require_own_stream, get_stream);
 }
 
 WriteResult<nlohmann::json> set_cutoff(const sqlite::Connection& db, std::int64_t sandbox_id,
