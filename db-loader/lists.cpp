@@ -87,10 +87,12 @@ Rows list_adjustments(const sqlite::Connection& db, std::int64_t stream_id) {
   // paycheck: the page shows that month's total beside it, as the forecast
   // counts the paychecks.
   for (nlohmann::json& row : *rows) {
-    std::optional<int> count;
-    auto month = parse_stored_month(row["effective_month"].get<std::string>());
-    if (frequency && month) count = paychecks_in_month(*frequency, *month);
-    row["paychecks"] = count && *count > 0 ? nlohmann::json(*count) : nlohmann::json(nullptr);
+    int count = 0;
+    const nlohmann::json& text = row["effective_month"];
+    if (frequency && text.is_string()) {
+      if (auto month = parse_stored_month(text.get<std::string>())) count = paychecks_in_month(*frequency, *month);
+    }
+    row["paychecks"] = count > 0 ? nlohmann::json(count) : nlohmann::json(nullptr);
   }
   return rows;
 }

@@ -181,7 +181,7 @@ export function monthOrderReason(start: string | null | undefined, end: string |
 
 // The horizon's end year: from next year to END_YEAR_SPAN years on, as the
 // settings command takes it.
-export const END_YEAR_SPAN: number = limits.end_year_span;
+const END_YEAR_SPAN: number = limits.end_year_span;
 
 export function readEndYear(text: string | null | undefined, thisYear: number): Reading<number> {
   const read = readWhole(text, { min: thisYear + 1, max: thisYear + END_YEAR_SPAN, noun: 'year' });
