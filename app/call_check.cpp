@@ -82,7 +82,7 @@ std::unexpected<CallRefusal> invalid_args(std::string_view key, std::string_view
 // ---- the body's values -----------------------------------------------------
 
 // The bound as the refusal names it.
-constexpr std::int64_t kAmountBound = 1'000'000'000'000;
+constexpr std::int64_t kAmountBound = std::int64_t(kAmountLimit);
 static_assert(double(kAmountBound) == kAmountLimit);
 
 // A bound as the refusal names it: 1000000000000 as 1,000,000,000,000.
@@ -118,7 +118,7 @@ std::expected<void, Error> check_amount(std::string_view key, double d) {
   if (!std::isfinite(d) || std::fabs(d) > kAmountLimit)
     return std::unexpected(
         out_of_range_error(ErrorCode::refused, std::string(key), -kAmountBound, kAmountBound,
-                           fmt::format("{} must be between -1,000,000,000,000 and 1,000,000,000,000", key)));
+                           fmt::format("{} must be between -{} and {}", key, grouped(kAmountLimit), grouped(kAmountLimit))));
   return {};
 }
 

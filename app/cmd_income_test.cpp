@@ -183,6 +183,30 @@ TEST_F(IncomeCommands, UpdateAdjustmentMovesAndChangesOnlyIncomeRows) {
             "update_income_adjustment: invalid: bad month: x");
 }
 
+// The paychecks each adjustment's first month holds, as the forecast counts
+// them: January 2027 has five Fridays, February 2027 four.
+TEST_F(IncomeCommands, TheAdjustmentListCountsThePaychecksOfEachMonth) {
+  const struct {
+    const char* frequency;
+    const char* month;
+    json paychecks;
+  } cases[] = {
+      {"weekly", "2027-01", 5},       {"weekly", "2027-02-15", 4}, {"biweekly", "2027-01", 2},
+      {"biweekly", "2027-02", 2},     {"monthly", "2027-01", nullptr}, {"annual", "2027-01", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {}", c.frequency, c.month));
+    json body = stream_body();
+    body["frequency"] = c.frequency;
+    const std::int64_t id = create(body)["id"];
+    ok("create_income_adjustment",
+       {{"body", {{"income_stream_id", id}, {"effective_month", c.month}, {"new_amount", 900}}}});
+    const json listed = ok("list_adjustments", {{"streamId", id}});
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["paychecks"], c.paychecks);
+  }
+}
+
 TEST_F(IncomeCommands, DeletesAndTheAdjustmentList) {
   // Every 'set' row of the stream, in every layer; percent rows are not listed.
   ok("create_income_adjustment", {{"body", {{"income_stream_id", 1}, {"effective_month", "2027-01"}, {"new_amount", 3000}, {"sandbox_session_id", 2}}}});
@@ -191,7 +215,7 @@ TEST_F(IncomeCommands, DeletesAndTheAdjustmentList) {
   EXPECT_EQ(listed[0]["id"], 1);
   EXPECT_EQ(listed[0]["new_amount"], 2600);
   EXPECT_EQ(listed[1]["sandbox_session_id"], 2);
-  EXPECT_EQ(listed[0].size(), 7u);
+  EXPECT_EQ(listed[0].size(), 8u);
 
   EXPECT_EQ(fails("delete_income_adjustment", {{"adjId", 5}}),
             "delete_income_adjustment: invalid: income_adjustment 5 not found");  // a bill's change

@@ -6,10 +6,6 @@
 #include "app/cmd_test_db.h"
 #include "app/required_keys.h"
 
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 
 namespace tillora {
@@ -158,23 +154,6 @@ TEST_F(NumberBounds, EveryRouteRefusesWhatThePageRefuses) {
   }
   EXPECT_EQ(ok("update_bill", args_of("update_bill", "loan_term_months", 1))["loan_term_months"], 1);
   EXPECT_EQ(ok("update_bill_schedule", args_of("update_bill_schedule", "amount", 1e12))["amount"], 1e12);
-}
-
-// The page's own limits are the commands': a change on one side only fails
-// here.
-TEST(NumberLimits, ThePagesFieldsHoldTheCommandsLimits) {
-  std::ifstream in(std::filesystem::path(TILLORA_SOURCE_DIR) / "frontend" / "src" / "format" / "inputRules.ts");
-  ASSERT_TRUE(in);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string rules = text.str();
-  auto constant = [&](const char* name) {
-    std::smatch m;
-    const std::regex re(std::string("export const ") + name + R"( = ([0-9.e]+);)");
-    return std::regex_search(rules, m, re) ? std::stod(m[1]) : -1.0;
-  };
-  EXPECT_EQ(constant("AMOUNT_LIMIT"), kAmountLimit);
-  EXPECT_EQ(constant("PERCENT_LIMIT") / 100, kRateLimit);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "db-loader/stored_month.h"
+#include "engine/calendar.h"
 #include "rows/row_reader.h"
 #include "schema/load_error.h"
 #include "errors/sqlite_error.h"
@@ -71,11 +73,28 @@ Rows list_scenario_income_streams(const sqlite::Connection& db, std::int64_t sce
 }
 
 Rows list_adjustments(const sqlite::Connection& db, std::int64_t stream_id) {
-  return list_rows(db,
-                         "SELECT id, item_id AS income_stream_id, effective_month, value AS new_amount, label, "
-                         "sandbox_session_id, created_at FROM amount_changes WHERE item_type = 'income' "
-                         "AND kind = 'set' AND item_id = ?1 ORDER BY effective_month, id",
-                         {stream_id});
+  auto rows = list_rows(db,
+                        "SELECT id, item_id AS income_stream_id, effective_month, value AS new_amount, label, "
+                        "sandbox_session_id, created_at FROM amount_changes WHERE item_type = 'income' "
+                        "AND kind = 'set' AND item_id = ?1 ORDER BY effective_month, id",
+                        {stream_id});
+  if (!rows || rows->empty()) return rows;
+  std::optional<std::string> frequency;
+  auto found = first_row(db, "SELECT frequency FROM income_streams WHERE id = ?1", {stream_id},
+                         [&](Cols& c) { frequency = c.opt_text(0); });
+  if (!found) return std::unexpected(database_error(found.error()));
+  // What the new amount brings in its first month when it is paid per
+  // paycheck: the page shows that month's total beside it, as the forecast
+  // counts the paychecks.
+  for (nlohmann::json& row : *rows) {
+    int count = 0;
+    const nlohmann::json& text = row["effective_month"];
+    if (frequency && text.is_string()) {
+      if (auto month = parse_stored_month(text.get<std::string>())) count = paychecks_in_month(*frequency, *month);
+    }
+    row["paychecks"] = count > 0 ? nlohmann::json(count) : nlohmann::json(nullptr);
+  }
+  return rows;
 }
 
 Rows list_milestones(const sqlite::Connection& db) {

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "db-writer/recurring_rules.h"
 #include "db-writer/row_steps.h"
 #include "db-writer/stored_month.h"
 #include "rows/transaction.h"
 #include "engine/months.h"
-#include "engine/vocabulary.h"
-#include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"
+#include "db-writer/enum_check.h"
 #include "db-writer/read_back.h"
 
 namespace tillora::bills {
@@ -34,24 +34,6 @@ constexpr KeyColumn kOverrideKeys[] = {
 
 }  // namespace
 
-WriteResult<void> validate_frequency(std::string_view frequency) {
-  return check_one_of("bill frequency", frequency, vocabulary::kBillFrequencies, "frequency");
-}
-
-WriteResult<void> validate_amount(double amount, std::string_view key) {
-  if (amount < 0)
-    return std::unexpected(
-        rule_error(ErrorCode::invalid, ErrorRule::negative, std::string(key), "amount must be non-negative"));
-  return {};
-}
-
-WriteResult<void> validate_loan_origination_date(std::string_view date) {
-  if (!is_full_date(date))
-    return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::bad_month, "loan_origination_date",
-                                      fmt::format("bad month: {}", date)));
-  return {};
-}
-
 WriteResult<nlohmann::json> get_bill(const sqlite::Connection& db, std::int64_t id) {
   static const std::string select = select_by_id("bills", kBillFields);
   return get_row(db, select, id, kBillFields, "bill");
@@ -62,12 +44,13 @@ WriteResult<void> require_bill(const sqlite::Connection& db, std::int64_t id) {
 }
 
 WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, const NewBill& b) {
-  if (auto r = validate_amount(b.default_amount); !r) return std::unexpected(r.error());
-  if (auto r = validate_frequency(b.frequency); !r) return std::unexpected(r.error());
+  if (auto r = recurring::validate_amount(b.default_amount); !r) return std::unexpected(r.error());
+  if (auto r = recurring::validate_bill_frequency(b.frequency); !r) return std::unexpected(r.error());
   auto months = normalize_span(b.start_month, b.end_month);
   if (!months) return std::unexpected(months.error());
   if (b.loan_origination_date) {
-    if (auto r = validate_loan_origination_date(*b.loan_origination_date); !r) return std::unexpected(r.error());
+    if (auto r = recurring::validate_loan_origination_date(*b.loan_origination_date); !r)
+      return std::unexpected(r.error());
   }
 
   return insert_row(db, kInsertBill,
@@ -133,18 +116,7 @@ WriteResult<void> delete_override(const sqlite::Connection& db, std::int64_t bil
 }
 
 WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t id, RowPatch p) {
-  if (auto amount = p.real("default_amount")) {
-    if (auto r = validate_amount(*amount); !r) return std::unexpected(r.error());
-  }
-  if (auto frequency = p.text("frequency")) {
-    if (auto r = validate_frequency(*frequency); !r) return std::unexpected(r.error());
-  }
-  for (std::string_view month : {"start_month", "end_month"}) {
-    if (auto r = normalize_patch_month(p, month); !r) return std::unexpected(r.error());
-  }
-  if (auto date = p.text("loan_origination_date")) {
-    if (auto r = validate_loan_origination_date(*date); !r) return std::unexpected(r.error());
-  }
+  if (auto r = recurring::check_recurring_patch(p, recurring::Item::bill); !r) return std::unexpected(r.error());
   return change_existing_row(
       db, id, kBillExists, "bill",
       [&]() -> WriteResult<void> {

@@ -3,8 +3,9 @@
 // `insert_bill`, `insert_spending` and `upsert_override` are entry points:
 // each validates its request first (nothing touches the database on a
 // refusal), then runs one transaction and reads the written row back
-// inside it. `get_bill` and `validate_frequency` run inside whatever their
-// caller has open.
+// inside it. `get_bill` runs inside whatever its caller has open. The rules
+// of a bill's values are those of every recurring item
+// (db-writer/recurring_rules.h).
 //
 // Invariants kept here:
 // - every month a bill or a spending entry stores is "YYYY-MM-01"
@@ -78,18 +79,6 @@ struct NewBill {
   std::int64_t is_envelope = 0;
   std::optional<std::string> notes;
 };
-
-// The invalid error "bill frequency must be one of [...]" unless the text is one of
-// vocabulary::kBillFrequencies exactly.
-WriteResult<void> validate_frequency(std::string_view frequency);
-
-// The invalid error "amount must be non-negative" for an amount below 0, about `key`
-// (the request's key for the amount).
-WriteResult<void> validate_amount(double amount, std::string_view key = "default_amount");
-
-// A loan origination date must be a real date written "YYYY-MM-DD";
-// otherwise the invalid error "bad month: <text>".
-WriteResult<void> validate_loan_origination_date(std::string_view date);
 
 WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, const NewBill& bill);
 

@@ -2,19 +2,15 @@
 
 #include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"
+#include "db-writer/recurring_rules.h"
 #include "db-writer/row_steps.h"
 #include "db-writer/stored_month.h"
-#include "engine/vocabulary.h"
 
 namespace tillora::income {
 
 namespace {
 
 }  // namespace
-
-WriteResult<void> validate_frequency(std::string_view frequency) {
-  return check_one_of("frequency", frequency, vocabulary::kIncomeFrequencies);
-}
 
 WriteResult<nlohmann::json> get_income_stream(const sqlite::Connection& db, std::int64_t id) {
   static const std::string select = select_by_id("income_streams", kStreamFields);
@@ -29,7 +25,7 @@ WriteResult<nlohmann::json> get_adjustment(const sqlite::Connection& db, std::in
 }
 
 WriteResult<nlohmann::json> insert_income_stream(const sqlite::Connection& db, const NewIncomeStream& in) {
-  if (auto f = validate_frequency(in.frequency); !f) return std::unexpected(f.error());
+  if (auto f = recurring::validate_income_frequency(in.frequency); !f) return std::unexpected(f.error());
   auto months = normalize_span(in.start_month, in.end_month);
   if (!months) return std::unexpected(months.error());
 
@@ -93,12 +89,8 @@ constexpr std::string_view kAdjustmentExists = "SELECT id FROM amount_changes WH
 }  // namespace
 
 WriteResult<nlohmann::json> update_income_stream(const sqlite::Connection& db, std::int64_t id, RowPatch patch) {
-  if (auto frequency = patch.text("frequency")) {
-    if (auto f = validate_frequency(*frequency); !f) return std::unexpected(f.error());
-  }
-  for (std::string_view month : {"start_month", "end_month"}) {
-    if (auto r = normalize_patch_month(patch, month); !r) return std::unexpected(r.error());
-  }
+  if (auto r = recurring::check_recurring_patch(patch, recurring::Item::income_stream); !r)
+    return std::unexpected(r.error());
   return change_existing_row(
       db, id, kStreamExists, "income_stream",
       [&]() -> WriteResult<void> {

@@ -69,10 +69,6 @@ struct NewIncomeAdjustment {
   std::optional<std::int64_t> sandbox_session_id;  // none = live
 };
 
-// "frequency must be one of [...]" unless the text is one of
-// vocabulary::kIncomeFrequencies.
-WriteResult<void> validate_frequency(std::string_view frequency);
-
 // Creates a live stream; answers its row as get_income_stream reads it.
 WriteResult<nlohmann::json> insert_income_stream(const sqlite::Connection& db, const NewIncomeStream& in);
 // {id, scenario_id, label, amount, frequency, start_month, end_month,

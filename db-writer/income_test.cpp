@@ -1,4 +1,5 @@
 #include "db-writer/income.h"
+#include "db-writer/recurring_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,9 @@ class IncomeStore : public testing::FreshDbTest {
 };
 
 TEST_F(IncomeStore, FrequencyIsComparedExactly) {
-  EXPECT_TRUE(income::validate_frequency("monthly"));
+  EXPECT_TRUE(recurring::validate_income_frequency("monthly"));
   for (const char* bad : {"Monthly", " monthly", "", "fortnightly"}) {
-    auto r = income::validate_frequency(bad);
+    auto r = recurring::validate_income_frequency(bad);
     ASSERT_FALSE(r) << bad;
     EXPECT_EQ(error_detail(r.error()), std::string("invalid: ") + kFrequencyList) << bad;
   }

@@ -3,10 +3,9 @@
 #include <map>
 #include <vector>
 
-#include "db-writer/bills.h"
 #include "db-writer/enum_check.h"
-#include "db-writer/income.h"
 #include "db-writer/present_fields.h"
+#include "db-writer/recurring_rules.h"
 #include "db-writer/row_steps.h"
 #include "db-writer/stored_month.h"
 #include "rows/transaction.h"
@@ -19,8 +18,8 @@ namespace {
 // What the live bills refuse, a sandbox bill refuses too, before the
 // schema's own check would answer in its terms.
 WriteResult<void> check_bill(const SandboxBillInput& in) {
-  if (auto r = bills::validate_amount(in.amount, "amount"); !r) return r;
-  return bills::validate_frequency(in.frequency);
+  if (auto r = recurring::validate_amount(in.amount, "amount"); !r) return r;
+  return recurring::validate_bill_frequency(in.frequency);
 }
 
 // The two item kinds a sandbox can stop: what differs between a cutoff and a
@@ -66,17 +65,18 @@ WriteResult<nlohmann::json> in_sandbox(const sqlite::Connection& db, std::int64_
   return row;
 }
 
-// The update of an item of the sandbox by its patch: the months read as
-// first days, then, in one transaction, the sandbox and the item's owner
-// checked, the given fields set, the span checked and the row read back.
+// The update of an item of the sandbox by its patch: the patch checked as
+// every recurring item's (its months read as first days), then, in one
+// transaction, the sandbox and the item's owner checked, the given fields
+// set, the span checked and the row read back.
 WriteResult<nlohmann::json> update_own_item(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t item_id,
-                                        std::string_view table, std::span<const KeyColumn> fields, RowPatch& patch,
+                                        recurring::Item item, std::string_view table,
+                                        std::span<const KeyColumn> fields, RowPatch& patch,
                                         WriteResult<void> (*require_own)(const sqlite::Connection&, std::int64_t,
                                                                          std::int64_t),
                                         WriteResult<nlohmann::json> (*get)(const sqlite::Connection&, std::int64_t)) {
-  for (std::string_view month : {"start_month", "end_month"}) {
-    if (auto r = normalize_patch_month(patch, month); !r) return std::unexpected(r.error());
-  }
+  // A sandbox's bill names its amount `amount`, as its create does.
+  if (auto r = recurring::check_recurring_patch(patch, item, "amount"); !r) return std::unexpected(r.error());
   return in_sandbox(
       db, sandbox_id,
       [&]() -> WriteResult<void> {
@@ -209,18 +209,13 @@ WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, std::int64
 
 WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id,
                                         RowPatch patch) {
-  if (auto amount = patch.real("default_amount")) {
-    if (auto r = bills::validate_amount(*amount, "amount"); !r) return std::unexpected(r.error());
-  }
-  if (auto frequency = patch.text("frequency")) {
-    if (auto r = bills::validate_frequency(*frequency); !r) return std::unexpected(r.error());
-  }
-  return update_own_item(db, sandbox_id, bill_id, "bills", kSandboxBillFields, patch, require_own_bill, get_bill);
+  return update_own_item(db, sandbox_id, bill_id, recurring::Item::bill, "bills", kSandboxBillFields, patch,
+                         require_own_bill, get_bill);
 }
 
 WriteResult<nlohmann::json> insert_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
                                           const SandboxStreamInput& in) {
-  if (auto r = income::validate_frequency(in.frequency); !r) return std::unexpected(r.error());
+  if (auto r = recurring::validate_income_frequency(in.frequency); !r) return std::unexpected(r.error());
   auto months = normalize_span(in.start_month, in.end_month);
   if (!months) return std::unexpected(months.error());
   return in_sandbox(
@@ -244,11 +239,8 @@ WriteResult<nlohmann::json> insert_stream(const sqlite::Connection& db, std::int
 
 WriteResult<nlohmann::json> update_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
                                           std::int64_t stream_id, RowPatch patch) {
-  if (auto frequency = patch.text("frequency")) {
-    if (auto r = income::validate_frequency(*frequency); !r) return std::unexpected(r.error());
-  }
-  return update_own_item(db, sandbox_id, stream_id, "income_streams", kSandboxStreamFields, patch, require_own_stream,
-                     get_stream);
+  return update_own_item(db, sandbox_id, stream_id, recurring::Item::income_stream, "income_streams",
+                         kSandboxStreamFields, patch, require_own_stream, get_stream);
 }
 
 WriteResult<nlohmann::json> set_cutoff(const sqlite::Connection& db, std::int64_t sandbox_id,

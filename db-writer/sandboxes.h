@@ -31,7 +31,7 @@ namespace tillora::sandboxes {
 
 // A sandbox bill as the create command passes it; an absent optional field
 // is stored as NULL. The frequency and the amount follow the live bills'
-// rules (bills::validate_frequency, bills::validate_amount).
+// rules (db-writer/recurring_rules.h).
 struct SandboxBillInput {
   std::string label;
   std::optional<std::string> category;

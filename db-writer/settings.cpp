@@ -49,7 +49,7 @@ std::expected<nlohmann::json, Error> update_settings(const sqlite::Connection& d
     if (*patch.projection_end_year <= current_year)
       return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::too_early, "projection_end_year",
                                         "projection_end_year cannot be in the past"));
-    const std::int64_t limit = std::int64_t{current_year} + 100;
+    const std::int64_t limit = std::int64_t{current_year} + kEndYearSpan;
     if (*patch.projection_end_year > limit) return std::unexpected(late_end_year(limit));
   }
 

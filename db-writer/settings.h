@@ -24,9 +24,12 @@ struct SettingsPatch {
   bool operator==(const SettingsPatch&) const = default;
 };
 
-// The horizon must lie after the current year and at most 100 years on: a
-// horizon of the current year would make the default projection end before
-// it starts. Answers the row {id, birth_year, projection_end_year,
+// The furthest the horizon's end year may lie after the current year.
+inline constexpr int kEndYearSpan = 100;
+
+// The horizon must lie after the current year and at most kEndYearSpan years
+// on: a horizon of the current year would make the default projection end
+// before it starts. Answers the row {id, birth_year, projection_end_year,
 // default_account_id, created_at, updated_at}.
 std::expected<nlohmann::json, Error> update_settings(const sqlite::Connection& db, const SettingsPatch& patch,
                                                      int current_year);

@@ -102,6 +102,11 @@ int fridays_in_month(int y, unsigned m) {
   return (days - first_friday) / 7 + 1;
 }
 
+int paychecks_in_month(std::string_view f, const Month& month) {
+  if (f == frequency::weekly) return fridays_in_month(year_of(month), month_number(month));
+  return f == frequency::biweekly ? 2 : 0;
+}
+
 int anniversaries_between(const Month& base, const Month& month, std::uint32_t raise_month) {
   const int elapsed = months_between(base, month);
   if (elapsed <= 0) return 0;

@@ -72,6 +72,12 @@ bool stream_occurs_in_month(const IncomeStream& stream, const Month& month);
 // Number of Fridays (4 or 5) in the given month 1-12.
 int fridays_in_month(int year, unsigned month);
 
+// The paychecks a stream of `frequency` pays in `month`: a weekly one every
+// Friday of the month (4 or 5), a biweekly one twice; 0 for any other
+// frequency, which pays once in each month it falls due. Each paycheck pays
+// the stream's amount, and each is ticked off on its own.
+int paychecks_in_month(std::string_view frequency, const Month& month);
+
 // How many raise months lie after `base` up to and including `month`. A raise
 // month of 0 counts as January, one above 12 as December.
 int anniversaries_between(const Month& base, const Month& month, std::uint32_t raise_month);

@@ -198,11 +198,9 @@ class Projector {
       if (s.start_month > month || (s.end_month && *s.end_month < month)) continue;
 
       double amount = 0.0;
-      const bool paychecks = s.frequency == frequency::weekly || s.frequency == frequency::biweekly;
-      if (paychecks) {
+      if (const int n = paychecks_in_month(s.frequency, month); n > 0) {
         std::optional<double> per = stream_amount_resolved(s, month, plan.changes.at(month));
         if (!per) continue;
-        const int n = s.frequency == frequency::weekly ? fridays_in_month(year_of(month), month_number(month)) : 2;
         int done = 0;
         for (int k = 1; k <= n; ++k)
           if (completed(event_type::paycheck, paycheck_event_id(s.id, k), month)) ++done;

@@ -161,11 +161,7 @@ void add_stream_entries(const ThisMonthInputs& in, const IncomeStream& s, const 
   const std::optional<double> amount = stream_amount_for_month(s, month, in.income_changes);
   if (!amount) return;
 
-  int count = 0;
-  if (s.frequency == frequency::biweekly)
-    count = 2;
-  else if (s.frequency == frequency::weekly)
-    count = fridays_in_month(year_of(month), month_number(month));
+  const int count = paychecks_in_month(s.frequency, month);
 
   ThisMonthIncome base;
   base.label = s.label.value_or("");

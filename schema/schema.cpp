@@ -353,7 +353,9 @@ CREATE INDEX idx_event_completions_lookup ON event_completions (event_type, even
 INSERT INTO scenarios (name, description, is_baseline)
     VALUES ('Current', 'My current income and employment', 1);
 INSERT INTO user_settings (birth_year, projection_end_year)
-    VALUES (NULL, CAST(strftime('%Y', 'now') AS INTEGER) + 40);
+    VALUES (NULL, CAST(strftime('%Y', 'now') AS INTEGER) + )sql";
+  sql_text::append_decimal(sql, kDefaultHorizonYears);
+  sql += R"sql();
 INSERT INTO chart_configurations (label, chart_type, date_range_months, is_default)
     VALUES ('Net worth overview', 'line', NULL, 1);
 INSERT INTO chart_series (chart_id, series_type, source_id, label_override, sort_order)

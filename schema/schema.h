@@ -23,6 +23,10 @@ inline constexpr std::int64_t SCHEMA_VERSION = 7;
 inline constexpr std::int64_t kPaycheckTickVersion = 7;
 static_assert(kPaycheckTickVersion <= SCHEMA_VERSION);
 
+// How many years ahead a new file's forecast runs: its settings row ends the
+// horizon in January of the year that many years after the one it is made in.
+inline constexpr int kDefaultHorizonYears = 40;
+
 extern const std::string_view FRESH_SCHEMA_SQL;
 extern const std::string_view AMOUNT_CHANGES_SQL;
 extern const std::string_view AMOUNT_CHANGES_TRIGGERS_SQL;

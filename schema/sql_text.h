@@ -29,6 +29,17 @@ constexpr std::string check_values(std::span<const std::string_view> values, std
   return out;
 }
 
+// Appends a whole number in decimal digits, for a constant written into the
+// text.
+constexpr void append_decimal(std::string& out, long long n) {
+  if (n < 0) {
+    out += '-';
+    n = -n;
+  }
+  if (n >= 10) append_decimal(out, n / 10);
+  out += char('0' + n % 10);
+}
+
 // The text `build` gives, kept in an array sized at compile time, so a text
 // built this way is a constant like the literal ones and no start-up order
 // can see it empty. Use: `constexpr auto k = fixed<build().size()>(build);`.

@@ -650,7 +650,8 @@ describe('Cash Flow of a realistic household', () => {
     await panel(page).locator('.cf-spending-row', { hasText: 'Market' }).waitFor();
     expect(await amount.inputValue()).toBe('');
     await page.locator('.flower-burst-fixed').waitFor({ state: 'attached' });
-    expect(await panel(page).locator('.cf-envelope-figures').textContent()).toBe('$45.20 spent$854.80 remaining of $900.00');
+    // The figures are the month's checklist, answered again after the entry.
+    await expect.poll(() => panel(page).locator('.cf-envelope-figures').textContent()).toBe('$45.20 spent$854.80 remaining of $900.00');
     await groceries.locator('.cf-row-sub', { hasText: '$854.80 of $900.00 remaining' }).waitFor();
     const spent = await s.api.get<{ amount: number; label: string | null }[]>(`/bills/${bill.id}/spending?month=2027-03-01`);
     expect(spent.map((e) => [e.amount, e.label])).toEqual([[45.2, 'Market']]);

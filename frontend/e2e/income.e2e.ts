@@ -204,10 +204,10 @@ describe('the Income view', () => {
     // January 2028: the December raise to 2,575 is the amount before it.
     await s.pickMonth(form, 'Effective month', 2028, 'Jan');
     await amount.fill('2 %');
-    expect(await form.locator('.adjustment-preview').textContent()).toBe('2% of $2,575.00 → $2,626.50/paycheck · $5,253.00 that month');
+    expect(await form.locator('.adjustment-preview').textContent()).toBe('2% of $2,575.00 → $2,626.50/paycheck');
     // July 2027: the June adjustment (4,850) is the amount before it.
     await s.pickMonth(form, 'Effective month', 2027, 'Jul');
-    expect(await form.locator('.adjustment-preview').textContent()).toBe('2% of $4,850.00 → $4,947.00/paycheck · $9,894.00 that month');
+    expect(await form.locator('.adjustment-preview').textContent()).toBe('2% of $4,850.00 → $4,947.00/paycheck');
     await s.shot('income-adjustment-form');
     await form.getByLabel('Label').fill('COLA yr 1');
     await form.getByRole('button', { name: 'Save adjustment' }).click();

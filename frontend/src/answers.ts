@@ -255,6 +255,9 @@ export interface IncomeAdjustment {
   label: string | null;
   sandbox_session_id: Id | null;
   created_at: string;
+  // The paychecks of a weekly (its Fridays) or biweekly (2) stream in the
+  // effective month, as the forecast counts them; null for other streams.
+  paychecks: number | null;
 }
 
 export interface OneTimeIncome {

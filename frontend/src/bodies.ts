@@ -275,9 +275,9 @@ export interface Bodies {
     amount: number;
     frequency?: string | null;
     start_month: string;
-    category?: string | null;
     end_month?: string | null;
     pay_from_account_id?: number | null;
+    category?: string | null;
   };
   update_sandbox_bill: {
     label?: string;

@@ -22,6 +22,17 @@ export function rangeText(range: Range): string {
   return range === null ? 'null' : String(range);
 }
 
+// A stored range read back: "null" is All, a positive whole number of months
+// in digits (blanks around it allowed) is that range, and anything else
+// (nothing stored, "1.5", "1e2", "0x10", a text rangeText never writes) is
+// the chart's `fallback`.
+export function readRangeText(text: string | null, fallback: Range): Range {
+  if (text === 'null') return null;
+  if (text === null || !/^\s*\d+\s*$/.test(text)) return fallback;
+  const n = Number(text);
+  return n > 0 ? n : fallback;
+}
+
 // Panning: a year at a time over long ranges, a month over short ones.
 export function panStep(range: Range): number {
   return range === null || range > 24 ? 12 : 1;

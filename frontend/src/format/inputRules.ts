@@ -3,16 +3,23 @@
 // cannot be sent, in words shown beside the field; the text itself is never
 // changed, so the person can correct it. The commands hold the same limits
 // again (app/required_keys.h: kAmountLimit, kRateLimit and kNumberBounds, a
-// loan's term, the days of a month, the end year, a required label), and a
-// test there holds these two constants to theirs; these readers only keep a
-// refusal from reaching the back end. Only the page asks that a one-time
+// loan's term, the days of a month, the end year, a required label); the
+// numbers come from them, through limits.json, which a test of the commands
+// holds to theirs. These readers only keep a refusal from reaching the back
+// end. Only the page asks that a one-time
 // item's, an income stream's, a bill schedule step's, a month's, a spending
 // entry's and a pending amount be 0 or more: the commands store those as
 // given, a refund or a correction below 0 included.
+import limits from '../limits.json';
 import { daysInMonth, monthNames } from './months';
 
 // The largest amount, in dollars, either way, that the commands store.
-export const AMOUNT_LIMIT = 1e12;
+export const AMOUNT_LIMIT: number = limits.amount_limit;
+
+// The range the commands hold one body key's number to (a loan's term, a
+// credit limit ...), as kNumberBounds has it.
+export type BoundedKey = keyof typeof limits.number_bounds;
+export const numberBound = (key: BoundedKey): { low: number; high: number } => limits.number_bounds[key];
 
 export type Reading<T> = { value: T; reason: null } | { value: null; reason: string };
 
@@ -72,7 +79,7 @@ export interface AmountRule {
   sign?: Sign;
 }
 
-const limitText = '$1,000,000,000,000';
+const limitText = `$${AMOUNT_LIMIT.toLocaleString('en-US')}`;
 
 export function readAmount(text: string | null | undefined, rule: AmountRule = {}): Reading<number | null> {
   const t = (text ?? '').trim();
@@ -95,7 +102,7 @@ export function typedAmount(text: string | null | undefined): number {
 
 // The largest percentage a rate field takes (kRateLimit, as a fraction, in
 // the commands).
-export const PERCENT_LIMIT = 1000;
+export const PERCENT_LIMIT: number = limits.rate_limit * 100;
 
 const cleanFraction = (n: number) => Number((n / 100).toPrecision(12));
 
@@ -147,7 +154,7 @@ export function readWhole(text: string | null | undefined, rule: WholeRule = {})
 
 // The longest text the commands store, in characters (code points, as the
 // back end counts them).
-export const TEXT_LIMIT = 4000;
+export const TEXT_LIMIT: number = limits.text_limit;
 
 // A required label: the text as typed (its spaces kept), or the reason; a
 // label of blanks and invisible characters only is no label, and one longer
@@ -172,10 +179,12 @@ export function monthOrderReason(start: string | null | undefined, end: string |
   return (end as string) < (start as string) ? 'The end month is before the start month' : null;
 }
 
-// The horizon's end year: from next year to a hundred years on, as the
+// The horizon's end year: from next year to END_YEAR_SPAN years on, as the
 // settings command takes it.
+const END_YEAR_SPAN: number = limits.end_year_span;
+
 export function readEndYear(text: string | null | undefined, thisYear: number): Reading<number> {
-  const read = readWhole(text, { min: thisYear + 1, max: thisYear + 100, noun: 'year' });
+  const read = readWhole(text, { min: thisYear + 1, max: thisYear + END_YEAR_SPAN, noun: 'year' });
   return read as Reading<number>;
 }
 

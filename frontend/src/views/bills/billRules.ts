@@ -11,9 +11,12 @@ import { frequencyLabels } from '../../format/labels';
 import { formatMonthLong, fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
 import { ratePercentShown, ratePercentText } from '../../format/rates';
 import {
-  monthOrderReason, optionalText, patchOf, readAmount, readDate, readLabel, readPercent, readWhole,
+  monthOrderReason, numberBound, optionalText, patchOf, readAmount, readDate, readLabel, readPercent, readWhole,
 } from '../../format/inputRules';
 import { compareLabels, readSortState, sortInDirection, type SortState as ListSort } from '../../lists/sortState';
+
+// A loan runs for at least a month.
+const LOAN_TERM_MIN = numberBound('loan_term_months').low;
 
 export const billFrequencyOptions: readonly { value: BillFrequency; label: string }[] =
   billFrequencies.map((value) => ({ value, label: frequencyLabels[value] }));
@@ -179,7 +182,7 @@ export function billReasons(form: BillFormState): BillReasons {
     escalation_rate: readPercent(form.escalation_rate).reason,
     loan_original_principal: loan ? readAmount(form.loan_original_principal, { optional: true }).reason : null,
     loan_annual_rate: loan ? readPercent(form.loan_annual_rate).reason : null,
-    loan_term_months: loan ? readWhole(form.loan_term_months, { optional: true, min: 1, noun: 'number of months' }).reason : null,
+    loan_term_months: loan ? readWhole(form.loan_term_months, { optional: true, min: LOAN_TERM_MIN, noun: 'number of months' }).reason : null,
     loan_origination_date: loan && filled(form.loan_origination_date) ? readDate(form.loan_origination_date).reason : null,
   };
 }
@@ -207,7 +210,7 @@ export function billBody(form: BillFormState): NewBillBody & BillPatch {
     loan_is_amortized: form.loan_is_amortized,
     loan_original_principal: loan ? readAmount(form.loan_original_principal, { optional: true }).value : null,
     loan_annual_rate: loan ? readPercent(form.loan_annual_rate).value : null,
-    loan_term_months: loan ? readWhole(form.loan_term_months, { optional: true, min: 1 }).value : null,
+    loan_term_months: loan ? readWhole(form.loan_term_months, { optional: true, min: LOAN_TERM_MIN }).value : null,
     loan_origination_date: loan && filled(form.loan_origination_date) ? form.loan_origination_date.trim() : null,
     notes: optionalText(form.notes),
   };

@@ -4,6 +4,8 @@
 // view's own (`useMonthChecklist`); the accounts and the live projection come
 // from the store.
 import { useCallback, useMemo, useRef, useState } from 'react';
+import type { ThisMonth } from '../../answers';
+import limits from '../../limits.json';
 import { currentMonthKey, formatMonthLong, parseYearMonth } from '../../format/months';
 import type { ViewProps } from '../../shell/viewProps';
 import { useApp } from '../../store/AppProvider';
@@ -25,6 +27,13 @@ import './cashflow.css';
 const FIRST_YEAR = 2000;
 
 // The editor a row opens.
+// An open envelope panel shows the bill as the month's checklist last
+// answered it, so its spent and remaining amounts follow each entry.
+function withAnsweredEnvelope(panel: Panel, data: ThisMonth | null): Panel {
+  if (panel.type !== 'envelope' || data?.month !== panel.monthKey) return panel;
+  return { ...panel, bill: data.bills.find((b) => b.id === panel.bill.id) ?? panel.bill };
+}
+
 function panelOf(row: Row, cls: MonthClass): PanelKind {
   switch (row.kind) {
     case 'bill':
@@ -73,7 +82,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
   const { shown, chosen, cardBills, computedBills, summary, sections, itemCount } =
     useShownMonth(data, todayKey, choices, oneTimeOnly);
 
-  const lastYear = settings?.projection_end_year ?? (parseYearMonth(todayKey)?.year ?? 2000) + 40;
+  const lastYear = settings?.projection_end_year ?? (parseYearMonth(todayKey)?.year ?? 2000) + limits.default_horizon_years;
   const lastMonthKey = useMemo(() => {
     const keys = projection ? Object.keys(projection.months) : [];
     return keys.length > 0 ? keys[keys.length - 1] : undefined;
@@ -162,7 +171,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
 
       {panel && (
         <PanelHost
-          panel={panel}
+          panel={withAnsweredEnvelope(panel, data)}
           monthKey={panel.monthKey}
           cls={monthClass(panel.monthKey, todayKey)}
           accounts={accounts}

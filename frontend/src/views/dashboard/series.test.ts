@@ -3,7 +3,7 @@ import { pannedOffset, panStep } from '../../chart/range';
 import { makeAccount, makeProjection } from '../../testing/rows';
 import {
   seriesColor,
-  chartLines, panDisabled, pannedZoom, parseRange, pillIds, reconcileActiveSeries, seriesPoints,
+  chartLines, panDisabled, pannedZoom, pillIds, reconcileActiveSeries, seriesPoints,
   tableMonths, toggleSeries, withoutNetWorth,
 } from './series';
 
@@ -19,14 +19,6 @@ const accounts = [
   makeAccount({ id: 5, name: 'HELOC', type: 'line_of_credit' }),
   makeAccount({ id: 6, name: 'Savings', type: 'savings' }),
 ];
-
-describe('parseRange', () => {
-  it.each([
-    ['12', 12], ['60', 60], ['null', null], [null, 12], ['abc', 12], ['', 12], ['0', 12],
-  ])('%j → %j', (text, range) => {
-    expect(parseRange(text)).toBe(range);
-  });
-});
 
 describe('series from the projection', () => {
   const projection = makeProjection({

@@ -33,14 +33,6 @@ export const FALLBACK_COLOR = '#F59E0B';
 
 export const DEFAULT_RANGE = 12;
 
-// The stored range: "null" is All; anything that is not a positive number
-// is the default.
-export function parseRange(text: string | null): number | null {
-  if (text === 'null') return null;
-  const n = text === null || text.trim() === '' ? NaN : Number(text);
-  return Number.isFinite(n) && n >= 1 ? Math.floor(n) : DEFAULT_RANGE;
-}
-
 // Account groups in the order the pills and the table columns list them.
 export const listGroups: readonly (readonly AccountType[])[] = [
   ['checking'], ['savings', 'investment'], ['credit_card'], ['line_of_credit'],

@@ -2,12 +2,12 @@
 // the pan offset within it and a zoom window dragged over it.
 import { useCallback, useState } from 'react';
 import type { ZoomWindow } from '../../chart/ProjectionChart';
-import { pannedOffset, panStep, rangeText } from '../../chart/range';
+import { pannedOffset, panStep, rangeText, readRangeText } from '../../chart/range';
 import { prefKeys, readPref, writePref } from './prefs';
-import { panDisabled, pannedZoom, parseRange } from './series';
+import { DEFAULT_RANGE, panDisabled, pannedZoom } from './series';
 
 export function useChartWindow(referenceMonths: readonly string[]) {
-  const [range, setRange] = useState(() => parseRange(readPref(prefKeys.range)));
+  const [range, setRange] = useState(() => readRangeText(readPref(prefKeys.range), DEFAULT_RANGE));
   const [offset, setOffset] = useState(0);
   const [zoom, setZoom] = useState<ZoomWindow | null>(null);
 

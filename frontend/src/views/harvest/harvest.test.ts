@@ -4,7 +4,7 @@ import type { Projection, Sandbox, SandboxBill, SandboxStream } from '../../answ
 import { dragOutcome } from '../../chart/geometry';
 import { maxPanOffset, panStep } from '../../chart/range';
 import {
-  chartMilestones, copySandboxColor, itemSummary, netWorthPoints, newSandboxColor, parseRange,
+  chartMilestones, copySandboxColor, itemSummary, netWorthPoints, newSandboxColor,
   sandboxColor, sandboxColors, sandboxSeries, titleColor, toggleHidden, visibleWindow, zoomFromSpan, zoomMonths, comparisonLook,
 } from './harvest';
 
@@ -74,12 +74,6 @@ describe('chart series', () => {
 });
 
 describe('range, panning and the zoom window', () => {
-  it.each([
-    [null, 60], ['null', null], ['12', 12], ['120', 120], ['abc', 60], ['', 60], ['0', 60], ['-5', 60], ['2.5', 60],
-  ])('the stored range %j reads as %j', (text, range) => {
-    expect(parseRange(text)).toBe(range);
-  });
-
   it.each([
     [12, 1, 469, 457], [24, 1, 469, 445], [60, 12, 469, 409], [120, 12, 469, 349], [null, 12, 469, 0], [60, 12, 40, 0],
   ])('range %j pans by %i; over %i points the offset runs to %i', (range, step, count, max) => {

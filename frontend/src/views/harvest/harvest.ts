@@ -94,15 +94,6 @@ export function chartMilestones(milestones: readonly Milestone[], selectedId: Id
 export const RANGE_KEY = 'harvest_chart_range';
 export const DEFAULT_RANGE = 60;
 
-// The stored text: "null" is All; anything that is not a positive whole
-// number of months (or nothing stored) is the default.
-export function parseRange(text: string | null): Range {
-  if (text === 'null') return null;
-  if (text === null || !/^\s*\d+\s*$/.test(text)) return DEFAULT_RANGE;
-  const n = Number(text);
-  return n > 0 ? n : DEFAULT_RANGE;
-}
-
 // A span of point indexes, the end excluded.
 export interface IndexWindow {
   start: number;

@@ -1,12 +1,12 @@
 // The months the Harvest chart shows: its range, kept in local storage, and
 // the pan offset within the live forecast's months.
 import { useState } from 'react';
-import { clampOffset, maxPanOffset, pannedOffset, rangeText, type Range } from '../../chart/range';
+import { clampOffset, maxPanOffset, pannedOffset, rangeText, readRangeText, type Range } from '../../chart/range';
 import { readStorage, writeStorage } from '../../storage';
-import { RANGE_KEY, parseRange } from './harvest';
+import { DEFAULT_RANGE, RANGE_KEY } from './harvest';
 
 export function useHarvestRange(liveCount: number) {
-  const [range, setRange] = useState<Range>(() => parseRange(readStorage(RANGE_KEY)));
+  const [range, setRange] = useState<Range>(() => readRangeText(readStorage(RANGE_KEY), DEFAULT_RANGE));
   const [offset, setOffset] = useState(0);
   const shownOffset = clampOffset(offset, liveCount, range);
 

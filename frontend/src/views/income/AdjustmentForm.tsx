@@ -32,7 +32,7 @@ export function AdjustmentForm({
 
   const base = baseAmountFor(streamAmount, adjustments, form.effective_month);
   const read = readAdjustmentAmount(form.new_amount, base);
-  const preview = percentPreview(read, frequency, form.effective_month);
+  const preview = percentPreview(read, frequency);
   const unit = payUnitOf(frequency);
 
   const save = () => {

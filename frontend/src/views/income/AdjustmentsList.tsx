@@ -29,7 +29,7 @@ export function AdjustmentsList({ adjustments, frequency, onAdd, onDelete }: Adj
                 <span className="adjustment-change">
                   {formatMonthLong(a.effective_month)}
                   {' → '}
-                  <span className="mono">{payWords(a.new_amount, frequency, a.effective_month)}</span>
+                  <span className="mono">{payWords(a.new_amount, frequency, a.paychecks)}</span>
                 </span>
                 {a.sandbox_session_id !== null && <Badge variant="warning">Sandbox</Badge>}
               </div>

@@ -4,12 +4,12 @@ import type { IncomeAdjustment } from '../../answers';
 import { makeScenario, makeStream } from '../../testing/rows';
 import {
   HUGE_AMOUNT, HUGE_RAISE, INVALID_AMOUNT, INVALID_PERCENT, NEGATIVE_AMOUNT, streamBlocked, streamReasons, streamUpdateBody, adjustmentBody, baseAmountFor, percentPreview, readAdjustmentAmount, shownScenario,
-  adjustmentFieldLabels, paychecksInMonth, payUnitOf, payWords,
+  adjustmentFieldLabels, payUnitOf, payWords,
   streamBody, streamFormFrom, incomeFrequencyOptions, newStreamBody, NO_SCENARIO,
 } from './incomeRules';
 
 const adjustment = (id: number, effective_month: string, new_amount: number | null): IncomeAdjustment => ({
-  id, income_stream_id: 1, effective_month, new_amount, label: null, sandbox_session_id: null, created_at: '2026-01-01',
+  id, income_stream_id: 1, effective_month, new_amount, label: null, sandbox_session_id: null, created_at: '2026-01-01', paychecks: null,
 });
 
 // The stream form's words are the shared frequency words with a hint where
@@ -55,46 +55,36 @@ describe('percentage raises over a stream of 4,000 with adjustments to 4,200 fro
   });
 
   it('shows the raise under the field while a percentage is typed', () => {
-    expect(percentPreview(readAdjustmentAmount('2.5%', 4200), 'monthly', '2027-06')).toBe('2.5% of $4,200.00 → $4,305.00/mo');
-    expect(percentPreview(readAdjustmentAmount('4850', 4200), 'monthly', '2027-06')).toBeNull();
-    expect(percentPreview(readAdjustmentAmount('abc%', 4200), 'monthly', '2027-06')).toBeNull();
+    expect(percentPreview(readAdjustmentAmount('2.5%', 4200), 'monthly')).toBe('2.5% of $4,200.00 → $4,305.00/mo');
+    expect(percentPreview(readAdjustmentAmount('4850', 4200), 'monthly')).toBeNull();
+    expect(percentPreview(readAdjustmentAmount('abc%', 4200), 'monthly')).toBeNull();
   });
 
   // A paycheck stream's amount is paid on every paycheck: a 4 % raise of a
-  // $2,450 twice-a-month salary is $2,548 a paycheck, $5,096 in the month.
-  it('words a paycheck stream\'s raise per paycheck, with the month\'s total', () => {
-    expect(percentPreview(readAdjustmentAmount('4%', 2450), 'biweekly', '2027-03'))
-      .toBe('4% of $2,450.00 → $2,548.00/paycheck · $5,096.00 that month');
+  // $2,450 twice-a-month salary is $2,548 a paycheck (the month's total waits
+  // for the saved adjustment, whose paychecks the back end counts).
+  it('words a paycheck stream\'s raise per paycheck', () => {
+    expect(percentPreview(readAdjustmentAmount('4%', 2450), 'biweekly')).toBe('4% of $2,450.00 → $2,548.00/paycheck');
   });
 });
 
 describe('what one adjustment amount pays', () => {
   it.each([
-    // A twice-a-month stream pays twice, whatever the month.
-    ['biweekly', '2027-01-01', 2600, 'paycheck', '$2,600.00/paycheck · $5,200.00 that month'],
-    // A weekly stream pays every Friday: five in January 2027, four in February.
-    ['weekly', '2027-01-01', 500, 'paycheck', '$500.00/paycheck · $2,500.00 that month'],
-    ['weekly', '2027-02-01', 500, 'paycheck', '$500.00/paycheck · $2,000.00 that month'],
-    ['weekly', '2026-12-01', 120.125, 'paycheck', '$120.13/paycheck · $480.50 that month'],
-    ['monthly', '2027-01-01', 5200, 'month', '$5,200.00/mo'],
-    ['quarterly', '2027-01-01', 310, 'payment', '$310.00/payment'],
-  ] as const)('%s in %s: %s', (frequency, month, amount, unit, words) => {
+    // The month's total is the paychecks the back end counted times the amount.
+    ['biweekly', 2, 2600, 'paycheck', '$2,600.00/paycheck · $5,200.00 that month'],
+    ['weekly', 5, 500, 'paycheck', '$500.00/paycheck · $2,500.00 that month'],
+    ['weekly', 4, 120.125, 'paycheck', '$120.13/paycheck · $480.50 that month'],
+    ['weekly', null, 500, 'paycheck', '$500.00/paycheck'],
+    ['monthly', null, 5200, 'month', '$5,200.00/mo'],
+    ['quarterly', null, 310, 'payment', '$310.00/payment'],
+  ] as const)('%s with %s paychecks: %s', (frequency, paychecks, amount, unit, words) => {
     expect(payUnitOf(frequency)).toBe(unit);
-    expect(payWords(amount, frequency, month)).toBe(words);
+    expect(payWords(amount, frequency, paychecks)).toBe(words);
   });
 
   it('names the field by what it pays', () => {
     expect([adjustmentFieldLabels[payUnitOf('weekly')], adjustmentFieldLabels[payUnitOf('monthly')]])
       .toEqual(['New amount per paycheck', 'New monthly amount']);
-  });
-
-  // Fridays, checked against the calendar: a month starting on a Friday,
-  // one with a Friday on its 31st, a leap February, and the others.
-  it.each([
-    ['2027-01-01', 5], ['2027-02-01', 4], ['2027-12-01', 5], ['2028-02-01', 4], ['2026-10-01', 5], ['2026-11-01', 4],
-    ['2032-02-01', 4], ['2036-02-01', 5],
-  ])('weekly paychecks in %s: %i', (month, count) => {
-    expect(paychecksInMonth('weekly', month)).toBe(count);
   });
 });
 

@@ -7,7 +7,7 @@ import {
 } from '../../answers';
 import { frequencyLabels } from '../../format/labels';
 import { formatMoney, parseIntOrNull, roundCents } from '../../format/money';
-import { daysInMonth, fromMonthInput, parseYearMonth, requiredMonthInput, toMonthInput } from '../../format/months';
+import { fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
 import {
   AMOUNT_LIMIT, PERCENT_LIMIT, monthOrderReason, optionalText, patchOf, readAmount, readLabel, readNumber,
 } from '../../format/inputRules';
@@ -167,19 +167,6 @@ export function payUnitOf(frequency: IncomeFrequency): PayUnit {
   return frequency === 'monthly' ? 'month' : 'payment';
 }
 
-// The paychecks of a month as the forecast counts them: a weekly stream pays
-// every Friday of the month (4 or 5), a twice-a-month stream twice.
-export function paychecksInMonth(frequency: IncomeFrequency, monthKey: string): number | null {
-  if (frequency === 'biweekly') return 2;
-  if (frequency !== 'weekly') return null;
-  const ym = parseYearMonth(monthKey);
-  if (!ym) return null;
-  const firstWeekday = new Date(ym.year, ym.month - 1, 1).getDay(); // Sunday 0 .. Saturday 6
-  const firstFriday = 1 + ((5 - firstWeekday + 7) % 7);
-  const days = daysInMonth(ym.year, ym.month);
-  return Math.floor((days - firstFriday) / 7) + 1;
-}
-
 export const adjustmentFieldLabels: Record<PayUnit, string> = {
   month: 'New monthly amount',
   paycheck: 'New amount per paycheck',
@@ -187,21 +174,23 @@ export const adjustmentFieldLabels: Record<PayUnit, string> = {
 };
 
 // An amount in words with its unit: "$2,450.00/mo", "$2,450.00/payment", or
-// for paychecks, with the month's total beside it when the month is known:
+// for paychecks, with the month's total beside it when the back end counted
+// the month's paychecks (an adjustment's `paychecks`):
 // "$2,548.00/paycheck · $5,096.00 that month".
-export function payWords(amount: number | null, frequency: IncomeFrequency, monthKey: string | null): string {
+export function payWords(amount: number | null, frequency: IncomeFrequency, paychecks: number | null): string {
   const unit = payUnitOf(frequency);
   if (unit === 'month') return `${formatMoney(amount)}/mo`;
   if (unit === 'payment') return `${formatMoney(amount)}/payment`;
-  const count = monthKey === null ? null : paychecksInMonth(frequency, monthKey);
   const each = `${formatMoney(amount)}/paycheck`;
-  return count === null || amount === null ? each : `${each} · ${formatMoney(roundCents(amount * count))} that month`;
+  return paychecks === null || amount === null ? each : `${each} · ${formatMoney(roundCents(amount * paychecks))} that month`;
 }
 
 // The line under the field while a valid percentage is typed.
-export function percentPreview(read: AdjustmentAmount, frequency: IncomeFrequency, monthInput: string): string | null {
+// The month is not saved yet, so no answer has counted its paychecks: a
+// paycheck stream's raise is worded per paycheck alone.
+export function percentPreview(read: AdjustmentAmount, frequency: IncomeFrequency): string | null {
   if (read.kind !== 'percent') return null;
-  return `${read.percent}% of ${formatMoney(read.base)} → ${payWords(read.amount, frequency, fromMonthInput(monthInput))}`;
+  return `${read.percent}% of ${formatMoney(read.base)} → ${payWords(read.amount, frequency, null)}`;
 }
 
 export interface AdjustmentForm {

@@ -36,6 +36,8 @@ describe('the horizon callout', () => {
     ['this year, in January: this month alone', 2027, false, { year: 2027, month: 1 }, ahead('1 month', 'January 2027', 'January 2027')],
     ['a refused year: the saved horizon, said to be kept', 2028, true, march2027, ahead('39 years and 11 months', 'March 2027', 'January 2067', true)],
     ['a year whose January has passed', 2027, false, march2027, { kind: 'passed', endYear: 2027 }],
+    // The month after the last one: nothing is left, not "0 months".
+    ['a year whose January has just passed, in February', 2027, false, { year: 2027, month: 2 }, { kind: 'passed', endYear: 2027 }],
   ] as const)('%s', (_, endYear, refused, today, callout) => {
     expect(horizonCallout({ endYear, savedEndYear: 2067, refused }, today)).toEqual(callout);
   });

@@ -2,6 +2,7 @@
 // or a custom end year, and the dashboard table's month count kept in local
 // storage.
 import type { Settings } from '../../answers';
+import limits from '../../limits.json';
 import { readEndYear } from '../../format/inputRules';
 import { formatMonthLong, monthKeyOf, type YearMonth } from '../../format/months';
 import { readStorage, writeStorage } from '../../storage';
@@ -9,7 +10,8 @@ import { readStorage, writeStorage } from '../../storage';
 export type HorizonChoice = number | 'custom';
 
 const horizonYears = [20, 25, 30, 35, 40, 45, 50] as const;
-export const DEFAULT_HORIZON_YEARS = 40;
+// A new file's horizon, and the one shown while no settings are read.
+export const DEFAULT_HORIZON_YEARS: number = limits.default_horizon_years;
 
 export const horizonOptions: readonly { value: string; label: string }[] = [
   ...horizonYears.map((n) => ({ value: String(n), label: `${n} years` })),

@@ -8,11 +8,13 @@ import { Button } from '../../../widgets/Button';
 import { FlowerBurst } from '../../../widgets/FlowerBurst';
 import { MoneyInput, TextInput } from '../../../widgets/form';
 import { useSubmit } from '../../../widgets/useSubmit';
-import { envelopeBudget, envelopeTotals, spendingBody, spendingReason } from './editors';
+import { envelopeTotals, spendingBody, spendingReason } from './editors';
 import { EditorActions } from './parts';
 import { useSpendingEntries } from './useEditorCalls';
 
 export interface EnvelopeSpendingPanelProps {
+  // The bill as the month's checklist last answered it, whose spent and
+  // remaining amounts the panel shows.
   bill: ChecklistBill;
   monthKey: string;
   // After an entry is added or removed: the view reloads the month and the store.
@@ -39,7 +41,7 @@ export function EnvelopeSpendingPanel({ bill, monthKey, onSave, onClose }: Envel
     };
   }, [reload]);
 
-  const totals = envelopeTotals(envelopeBudget(bill), entries.map((e) => e.amount));
+  const totals = envelopeTotals(bill);
 
   // The entry is added, then the list reloaded, while the form is busy.
   const add = () => {

@@ -2,9 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { computedPaymentBillIds } from '../../../cards/debt';
 import { makeChecklistBill } from '../../../testing/checklist';
 import { makeAccount, makeBill } from '../../../testing/rows';
-import { toCents } from '../../../format/money';
 import {
-  billEditMode, billEditReasons, canAddTransfer, envelopeBudget, envelopeRowFigures, envelopeTotals, modeBody, oneTimeEditBody, oneTimeEditPatch,
+  billEditMode, billEditReasons, canAddTransfer, envelopeRowFigures, envelopeTotals, modeBody, oneTimeEditBody, oneTimeEditPatch,
   oneTimeEditReasons, payAmountReason, payOptions, spendingBody, transferAddBody, transferEditBody, transferEditPatch,
   transferReasons,
 } from './editors';
@@ -100,23 +99,19 @@ describe('what the editors refuse', () => {
 
 describe('envelope spending', () => {
   // An envelope bill whose usual amount is $600 and whose amount this month
-  // comes from a scheduled change of $800; the back end's remaining for each
-  // total spent is the month's amount less it, never below 0.
+  // comes from a scheduled change of $800: the figures are the checklist's,
+  // the bar the share of the month's amount spent.
   const bill = { is_envelope: 1 as const, default_amount: 600, budget_amount: 800 };
   it.each([
-    [[], { budget: 800, spent: 0, remaining: 800, percent: 0 }, 800],
-    [[45.5], { budget: 800, spent: 45.5, remaining: 754.5, percent: 5.6875 }, 754.5],
-    [[790], { budget: 800, spent: 790, remaining: 10, percent: 98.75 }, 10],
-    [[500, 400], { budget: 800, spent: 900, remaining: 0, percent: 100 }, 0],
-    [[0.1, 0.2, null], { budget: 800, spent: 0.3, remaining: 799.7, percent: 0.0375 }, 799.7],
-  ])('spent %j against the month\'s own amount', (amounts, totals, backEndRemaining) => {
-    const panel = envelopeTotals(envelopeBudget(bill), amounts);
-    expect(panel).toEqual(totals);
-    expect(toCents(panel.remaining)).toBe(toCents(backEndRemaining));
-    const spent = amounts.reduce<number>((a, v) => a + (v ?? 0), 0);
-    expect(envelopeRowFigures({ ...bill, remaining_amount: backEndRemaining, spent_amount: spent }, true)).toEqual({
-      remaining: backEndRemaining, budget: 800,
-    });
+    [0, 800, { budget: 800, spent: 0, remaining: 800, percent: 0 }],
+    [45.5, 754.5, { budget: 800, spent: 45.5, remaining: 754.5, percent: 5.6875 }],
+    [900, 0, { budget: 800, spent: 900, remaining: 0, percent: 100 }],
+    // Whatever the back end works out is what is shown, never the page's own sum.
+    [100, 650, { budget: 800, spent: 100, remaining: 650, percent: 12.5 }],
+  ])('spent %s, %s remaining as answered', (spent, remaining, totals) => {
+    const answered = { ...bill, spent_amount: spent, remaining_amount: remaining };
+    expect(envelopeTotals(answered)).toEqual(totals);
+    expect(envelopeRowFigures(answered, true)).toEqual({ remaining, budget: 800 });
   });
 
   it.each([
@@ -128,11 +123,9 @@ describe('envelope spending', () => {
     expect(envelopeRowFigures({ is_envelope: 1, remaining_amount: 250, spent_amount: 150, ...over }, current)).toEqual(want);
   });
 
-  it.each([
-    [400, [0], { budget: 400, spent: 0, remaining: 400, percent: 0 }],
-    [0, [20], { budget: 0, spent: 20, remaining: 0, percent: 0 }],
-  ])('a budget of %s with entries %j', (budget, amounts, totals) => {
-    expect(envelopeTotals(budget, amounts)).toEqual(totals);
+  it('a budget of 0 draws no bar', () => {
+    expect(envelopeTotals({ default_amount: 0, budget_amount: 0, spent_amount: 20, remaining_amount: 0 }))
+      .toEqual({ budget: 0, spent: 20, remaining: 0, percent: 0 });
   });
 
   it.each([

@@ -7,7 +7,6 @@ import { isPayInFullCard } from '../../../cards/debt';
 import { itemFields, transferAccounts, transferAccountsReason } from '../../../oneTime/items';
 import { confirmedSwitch, type ModeSwitch } from '../../../cards/modeSwitch';
 import { patchOf, readAmount, readLabel } from '../../../format/inputRules';
-import { toCents } from '../../../format/money';
 import { fromMonthInput, parseYearMonth } from '../../../format/months';
 import type { MonthClass } from '../cashflow';
 
@@ -93,20 +92,22 @@ export interface EnvelopeTotals {
 // What an envelope bill's spending is measured against in the month: the
 // month's own amount as the checklist gives it (a scheduled change or a
 // one-month amount included), not the bill's usual amount.
-export function envelopeBudget(bill: Pick<ChecklistBill, 'budget_amount' | 'default_amount'>): number {
+function envelopeBudget(bill: Pick<ChecklistBill, 'budget_amount' | 'default_amount'>): number {
   return bill.budget_amount ?? bill.default_amount ?? 0;
 }
 
-// Worked in whole cents, as the back end rounds its spent and remaining
-// amounts, so the two agree to the cent.
-export function envelopeTotals(budget: number, amounts: readonly (number | null)[]): EnvelopeTotals {
-  const budgetCents = toCents(budget);
-  const spentCents = toCents(amounts.reduce<number>((a, v) => a + (v ?? 0), 0));
+// The envelope's figures as the month's checklist answers them: the back end
+// alone works out what is spent and what remains; the bar is the share spent.
+export function envelopeTotals(
+  bill: Pick<ChecklistBill, 'budget_amount' | 'default_amount' | 'spent_amount' | 'remaining_amount'>,
+): EnvelopeTotals {
+  const budget = envelopeBudget(bill);
+  const spent = bill.spent_amount ?? 0;
   return {
-    budget: budgetCents / 100,
-    spent: spentCents / 100,
-    remaining: Math.max(0, budgetCents - spentCents) / 100,
-    percent: budgetCents > 0 ? Math.min(100, (spentCents / budgetCents) * 100) : 0,
+    budget,
+    spent,
+    remaining: bill.remaining_amount ?? 0,
+    percent: budget > 0 ? Math.min(100, (spent / budget) * 100) : 0,
   };
 }
 
@@ -116,9 +117,9 @@ export function envelopeRowFigures(
   bill: Pick<ChecklistBill, 'is_envelope' | 'budget_amount' | 'default_amount' | 'remaining_amount' | 'spent_amount'>,
   current: boolean,
 ): { remaining: number; budget: number } | null {
-  const budget = envelopeBudget(bill);
+  const { budget, remaining } = envelopeTotals(bill);
   if (!bill.is_envelope || !current || !(budget > 0)) return null;
-  return { remaining: bill.remaining_amount ?? envelopeTotals(budget, [bill.spent_amount ?? 0]).remaining, budget };
+  return { remaining, budget };
 }
 
 // Why a spending entry cannot be added: its amount must be above 0.
