@@ -48,9 +48,10 @@ class ConnectionStream final : public httplib::Stream {
     close_after_answer_ = false;
   }
 
-  // The headers are read; the body (if any) follows in this framing.
-  void body_follows(bool chunked) { framing_.body(chunked); }
+  // The headers are read; the body (if any) follows in the framing they declare.
+  void body_follows() { framing_.body(framing_.chunked()); }
   RequestFraming::Refusal refusal() const { return framing_.refusal(); }
+  RequestFraming::BodyFault body_fault() const { return framing_.body_fault(); }
 
   bool timed_out() const { return timed_out_; }
   bool written() const { return written_; }
@@ -197,17 +198,9 @@ RequestFraming::Refusal request_refused() {
   return current != nullptr ? current->refusal() : RequestFraming::Refusal::none;
 }
 
-namespace {
-
-// As the library reads a body: chunked when the first Transfer-Encoding
-// says so, in any case.
-bool chunked_body(const httplib::Request& req) {
-  const std::string te = req.get_header_value("Transfer-Encoding");
-  constexpr std::string_view chunked = "chunked";
-  return std::ranges::equal(te, chunked, [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+RequestFraming::BodyFault request_body_fault() {
+  return current != nullptr ? current->body_fault() : RequestFraming::BodyFault::none;
 }
-
-}  // namespace
 
 bool LoopbackServer::process_and_close_socket(socket_t sock) {
   ConnectionStream conn(sock, std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_));
@@ -215,7 +208,7 @@ bool LoopbackServer::process_and_close_socket(socket_t sock) {
   bool ok = true;
   bool peer_may_send = false;
   const auto setup = [this, &conn](httplib::Request& req) {
-    conn.body_follows(chunked_body(req));
+    conn.body_follows();
     if (setup_) setup_(req);
   };
   // No count of requests ends a connection (a pipeline's rest would be

@@ -67,5 +67,8 @@ bool request_timed_out();
 // The bound of its framing this request passed, if any; it is then answered
 // with framing_refusal_reply and its connection ends.
 RequestFraming::Refusal request_refused();
+// How this request's head frames its body wrongly, if it does; it is then
+// refused before its body is read.
+RequestFraming::BodyFault request_body_fault();
 
 }  // namespace tillora::server

@@ -32,10 +32,13 @@ HttpReply failure(int status, const Error& e) { return HttpReply{status, dump(er
 HttpReply failure(int status, std::string text) { return failure(status, to_api_error(std::move(text))); }
 
 // The body is moved into the response: the library's set_content would copy it.
+// An answer made twice (a refusal of a handler, then of the error handler)
+// carries its type once.
 void send(httplib::Response& res, HttpReply reply) {
   res.status = reply.status;
   if (reply.status == 204) return;
   res.body = std::move(reply.body);
+  res.headers.erase("Content-Type");
   res.set_header("Content-Type", "application/json");
 }
 
@@ -61,6 +64,7 @@ std::string_view reason_phrase(int status) {
     case 417: return "Expectation Failed";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
     default: return "Error";
   }
@@ -76,13 +80,20 @@ bool served_method(const std::string& method) {
   return false;
 }
 
-// Two lengths that differ leave the body's end in doubt; the library would
-// read by the first.
-bool one_content_length(const httplib::Request& req) {
-  const std::size_t count = req.get_header_value_count("Content-Length");
-  for (std::size_t i = 1; i < count; ++i)
-    if (req.get_header_value("Content-Length", i) != req.get_header_value("Content-Length")) return false;
-  return true;
+// A head that leaves its body's end in doubt: the library would read
+// "x105" as no body at all and "12abc" as 12 bytes, and the rest as the next
+// request.
+std::optional<HttpReply> body_framing_refusal(RequestFraming::BodyFault fault) {
+  using Fault = RequestFraming::BodyFault;
+  switch (fault) {
+    case Fault::none: return std::nullopt;
+    case Fault::bad_length: return failure(400, "Content-Length must be a number of bytes in digits only");
+    case Fault::two_lengths: return failure(400, "the request declares two different Content-Length values");
+    case Fault::length_and_coding: return failure(400, "the request declares both Content-Length and Transfer-Encoding");
+    case Fault::unknown_coding: return failure(501, "the only transfer coding served is chunked");
+    case Fault::blank_before_colon: return failure(400, "a header field's name ends in a blank");
+  }
+  return failure(400, "Bad Request");
 }
 
 HttpReply body_too_large() {
@@ -313,11 +324,14 @@ bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std:
 
   server.set_request_setup([folder](httplib::Request& req) { setup_request(folder, req); });
   server.set_pre_routing_handler([port](const httplib::Request& req, httplib::Response& res) {
+    // No byte of a body whose end is in doubt is read, as this request's or the next.
+    if (auto refusal = body_framing_refusal(request_body_fault())) {
+      close_after_answer();
+      return refuse(req, res, *refusal);
+    }
     if (!loopback_host(req.get_header_value("Host"), port))
       return refuse(req, res, failure(403, "requests must be addressed to this loopback server"));
     if (!served_method(req.method)) return refuse(req, res, failure(405, "Method Not Allowed"));
-    if (!one_content_length(req))
-      return refuse(req, res, failure(400, "the request declares two different Content-Length values"));
     // The file system reads a path only up to its first NUL.
     if (req.path.find('\0') != std::string::npos) return refuse(req, res, failure(400, "the path holds a NUL byte"));
     if (req.method != "GET" && req.method != "HEAD") {

@@ -30,6 +30,7 @@
 #pragma once
 
 #include "app/dispatch.h"
+#include "app/request_json.h"
 #include "server/request_framing.h"
 
 #include <chrono>
@@ -57,8 +58,8 @@ struct Options {
 // Connections served at once; more wait for a thread to end.
 inline constexpr std::size_t kMaxConnections = 256;
 // The largest request body read; a larger one is answered 413 without being
-// held.
-inline constexpr std::size_t kMaxRequestBody = 4 * 1024 * 1024;
+// held. The same bound as a bridge message's (app/request_json.h).
+inline constexpr std::size_t kMaxRequestBody = kMaxJsonTextBytes;
 // The time a request has, from its first byte, to arrive whole (line,
 // headers and body).
 inline constexpr std::chrono::seconds kRequestDeadline{5};
