@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <fstream>
 #include <iterator>
@@ -79,6 +80,39 @@ TEST_F(Backup, EarlierBackupsAreKeptNewestFirstAndARetryAddsNone) {
   put_bytes(path, files[3]);
   ASSERT_TRUE(open_rw(path, testdata::kToday).has_value());
   EXPECT_TRUE(backups() == (std::vector<std::string>{files[3], files[2], files[1], "none"}));
+}
+
+// Something other than a file under a backup's name (a link, a folder) is
+// not Tillora's to move or replace, the oldest slot's included, where a
+// rotation would rename over it: the update is refused and every slot left
+// as it was.
+TEST_F(Backup, AForeignEntryInAnySlotIsRefusedAndNothingMoves) {
+  const std::string older[] = {old_file_bytes(3), old_file_bytes(2)};
+  for (int foreign = 0; foreign <= kOlderBackupsKept; ++foreign) {
+    for (const bool folder : {false, true}) {
+      SCOPED_TRACE(fmt::format("slot {}, {}", foreign, folder ? "a folder" : "a link"));
+      testing::TempDir local;
+      const std::string path = local.file("tillora.db");
+      const std::string bytes = old_file_bytes(4);
+      put_bytes(path, bytes);
+      for (int n = 0; n < foreign; ++n) put_bytes(backup_slot_path(path, n), older[n]);
+      const std::string elsewhere = local.file("someone-elses.db");
+      put_bytes(elsewhere, "not a backup");
+      if (folder) fs::create_directory(backup_slot_path(path, foreign));
+      else fs::create_symlink(elsewhere, backup_slot_path(path, foreign));
+
+      auto db = open_rw_classified(path, testdata::kToday);
+      ASSERT_FALSE(db.has_value()) << "updated past a foreign entry";
+      EXPECT_EQ(db.error().problem, OpeningProblem::backup_not_writable) << error_detail(db.error().error);
+      for (int n = 0; n < foreign; ++n)
+        EXPECT_TRUE(file_bytes(backup_slot_path(path, n)) == older[n]) << "backup slot " << n << " moved";
+      const auto status = fs::symlink_status(backup_slot_path(path, foreign));
+      EXPECT_TRUE(folder ? fs::is_directory(status) : fs::is_symlink(status)) << "the foreign entry was replaced";
+      EXPECT_EQ(file_bytes(elsewhere), "not a backup");
+      EXPECT_FALSE(fs::exists(backup_slot_path(path, 0) + ".partial"));
+      EXPECT_TRUE(file_bytes(path) == bytes) << "migrated without its backup";
+    }
+  }
 }
 
 // Backups written by an earlier version with wider permissions are narrowed
