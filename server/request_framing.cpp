@@ -92,16 +92,20 @@ bool RequestFraming::head_byte(char c, Refusal too_large) {
     }
     return true;
   }
-  // A line holding nothing (or a lone CR) ends the head, once the request
-  // line has come; a trailer has no such line.
+  // A line holding nothing (or a lone CR) ends the head once the request
+  // line has come (blank lines before it are lines of the head); a trailer
+  // has no request line.
   const bool blank = line_bytes_ == 0 || blank_so_far_;
   line_bytes_ = 0;
-  if (blank && (phase_ == Phase::trailer || lines_ > 0)) {
+  if (blank && (phase_ == Phase::trailer || request_line_seen_)) {
     ended_ = true;
     return true;
   }
-  // The request line is no field.
-  if (phase_ == Phase::head && lines_ > 0) field_ended();
+  // The request line is no field; blank lines before it end nothing.
+  if (phase_ == Phase::head) {
+    if (request_line_seen_) field_ended();
+    else request_line_seen_ = !blank;
+  }
   field_.clear();
   field_cut_ = false;
   ++lines_;

@@ -87,6 +87,7 @@ class RequestFraming {
   std::size_t line_bytes_ = 0;  // of the current line, its CR included
   bool blank_so_far_ = false;   // the current line holds only a CR
   bool ended_ = false;          // the head or trailer's blank line has come
+  bool request_line_seen_ = false;  // a line that is not blank has come in the head
   std::size_t size_digits_ = 0; // of the current chunk size
   bool size_ended_ = false;     // the chunk size's digits are over
   std::uint64_t chunk_left_ = 0;

@@ -116,6 +116,12 @@ TEST(RequestFraming, TheHeadIsHandedOverUpToItsBlankLineOnly) {
   framing.begin_request();
   const std::string text = "GET / HTTP/1.1\r\n\r\nPOST / HTTP/1.1\r\n";
   EXPECT_EQ(framing.take(text), 18u);
+  // A blank line before the request line is a line of the head, not its end
+  // (the parser refuses it as a request line): what follows is not a body.
+  for (const std::string lead : {"\r\n", "\n", "\r\n\r\n"}) {
+    framing.begin_request();
+    EXPECT_EQ(framing.take(lead + text), lead.size() + 18u) << lead.size();
+  }
 }
 
 TEST(RequestFraming, ChunkedBodiesAreBoundedOnTheirLinesOnly) {
