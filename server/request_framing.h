@@ -26,6 +26,7 @@
 // and its connection ends, so no byte of it is read as the next request.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,9 @@ namespace tillora::server {
 inline constexpr std::size_t kMaxRequestHead = 64 * 1024;
 inline constexpr std::size_t kMaxHeaderFields = 100;
 inline constexpr std::size_t kMaxChunkLine = 1024;
+// The time a request has, from its first byte, to arrive whole (line,
+// headers and body).
+inline constexpr std::chrono::seconds kRequestDeadline{5};
 
 class RequestFraming {
  public:
