@@ -6,7 +6,9 @@
 // (400 for a command's error, 404 for an unknown command or path, 422 for an
 // ill-typed argument or a body that is not JSON or nests deeper than the
 // limit of app/request_json.h, 413 for a body over kMaxRequestBody, 408 for a
-// request that did not arrive whole within kRequestDeadline). The refusals
+// request that did not arrive whole within kRequestDeadline, 400 for a head
+// that leaves its body's end in doubt and 501 for a transfer coding other
+// than chunked: server/request_framing.h). The refusals
 // the HTTP library makes on its own (a request line it cannot read, a path
 // over 8 KB, a Range it cannot satisfy) carry the same object, and so does
 // every method but GET, HEAD, POST, PUT, PATCH and DELETE (405).
