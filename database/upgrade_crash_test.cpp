@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <set>
+#include <map>
 #include <string_view>
 
 #include "database/backup.h"
@@ -192,7 +192,7 @@ TEST(UpgradeCrash, NoStopAtAnyMomentOfAnUpgradeLosesABackup) {
   ASSERT_TRUE(open_rw(reference, testdata::kToday).has_value());
   const std::int64_t bills = count_in(reference, bills_sql);
 
-  std::set<Moment> stops;
+  std::map<Moment, int> stops;
   long moment = 1;
   for (;; ++moment) {
     ASSERT_LT(moment, 5000) << "the upgrade never finished";
@@ -205,7 +205,7 @@ TEST(UpgradeCrash, NoStopAtAnyMomentOfAnUpgradeLosesABackup) {
 
     const Start first = start_stopped_at(path, moment);
     if (first) {
-      stops.insert(*first);
+      ++stops[*first];
       start_stopped_at(path, moment);
     }
     auto db = open_rw(path, testdata::kToday);
@@ -225,6 +225,10 @@ TEST(UpgradeCrash, NoStopAtAnyMomentOfAnUpgradeLosesABackup) {
   EXPECT_TRUE(stops.contains(Moment::statement_or_rename));
   EXPECT_TRUE(stops.contains(Moment::data_file_write));
   EXPECT_TRUE(stops.contains(Moment::journal_unlink));
+  std::printf("stops: %d after statements or before renames, %d before writes into the file, %d before truncations, "
+              "%d before the journal's unlink, %d before other unlinks\n",
+              stops[Moment::statement_or_rename], stops[Moment::data_file_write], stops[Moment::truncation],
+              stops[Moment::journal_unlink], stops[Moment::other_unlink]);
 }
 
 }  // namespace
