@@ -190,6 +190,17 @@ std::string backup_hint(const std::string& path) {
                      move_away);
 }
 
+// The most of a finding the window shows.
+constexpr std::size_t kFindingShown = 160;
+
+// `text` cut to at most `most` characters at a blank, marked as cut.
+std::string shortened(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return std::string(text);
+  std::string_view kept = text.substr(0, most);
+  if (const auto blank = kept.rfind(' '); blank != std::string_view::npos && blank > most / 2) kept = kept.substr(0, blank);
+  return fmt::format("{} …", kept);
+}
+
 // What the opening found, as the log and the window tell it.
 StartupOutcome outcome_of(const OpeningError& e, const std::string& path, std::ostream& err) {
   const std::string failed_migration =
@@ -204,11 +215,13 @@ StartupOutcome outcome_of(const OpeningError& e, const std::string& path, std::o
                                "read ({}). Nothing in it was changed. Install the newer version of Tillora to open it.",
                                path, e.cause)});
     case OpeningProblem::damaged_file:
+      // What to do comes first; what SQLite's check found (a line per damaged
+      // cell, over a thousand characters for one bad page) follows, cut short.
       return tell(err, fmt::format("the data file {} is damaged: {}", path, e.cause),
                   {StartupProblem::damaged_file,
-                   fmt::format("The data file {} is damaged: it cannot be read as a database ({}). Tillora left it as "
-                               "it is. {}",
-                               path, e.cause, backup_hint(path))});
+                   fmt::format("The data file {} is damaged: it cannot be read as a database. Tillora left it as it "
+                               "is. {} (What was found: {})",
+                               path, backup_hint(path), shortened(e.cause, kFindingShown))});
     case OpeningProblem::foreign_file:
       return tell(err, fmt::format("the data file {} is not a Tillora data file: {}", path, e.cause),
                   {StartupProblem::foreign_file,
@@ -282,6 +295,26 @@ std::optional<StartupOutcome> not_a_file(const std::string& path, std::ostream& 
                            path, folder ? "a folder" : "something that is not a file")});
 }
 
+// A journal beside a data file that is not there, or holds no byte: what is
+// left of an unfinished change to a file since moved away or emptied. SQLite
+// plays a journal back into whatever file bears the data file's name, so a
+// new file made there would take the old file's pages and be damaged; beside
+// an empty file it deletes the journal, and with it what could mend the file
+// it belongs to. Nothing is made or opened until it is moved.
+std::optional<StartupOutcome> stray_journal(const std::string& path, std::string_view state, std::ostream& err) {
+  const std::string journal = path + "-journal";
+  struct stat st{};
+  if (::lstat(journal.c_str(), &st) != 0) return std::nullopt;
+  return tell(err, fmt::format("the data file {} {}, but its journal {} is there", path, state, journal),
+              {StartupProblem::stray_journal,
+               fmt::format("The data file {} {}, but its journal {} is still there: what is left of an unfinished "
+                           "change to a data file that was moved away or emptied. Tillora made no new file, since "
+                           "that journal would be played into it and damage it. If you moved your data file, put it "
+                           "back as {} (its journal mends it) and choose Try again; to start afresh, move {} "
+                           "elsewhere, then choose Try again.",
+                           path, state, journal, path, journal)});
+}
+
 }  // namespace
 
 std::string creating_path(const std::string& db_path) { return db_path + ".creating"; }
@@ -298,6 +331,7 @@ StartupOutcome bootstrap_database(const CommandContext& ctx, std::ostream& err) 
   const std::string& path = *resolved;
   if (auto problem = link_to_nothing(path, err)) return *problem;
   if (!something_at(path)) {
+    if (auto problem = stray_journal(path, "is missing", err)) return *problem;
     if (auto r = create_fresh(path, std::nullopt); !r) return report_creation(r.error(), err);
     return {};
   }
@@ -306,6 +340,9 @@ StartupOutcome bootstrap_database(const CommandContext& ctx, std::ostream& err) 
   const auto found = FileSnapshot::of(path);
   if (found) {
     if (auto problem = unwritable(path, err)) return *problem;
+    if (found->size == 0) {
+      if (auto problem = stray_journal(path, "is empty", err)) return *problem;
+    }
   }
   auto db = open_rw_classified(path, ctx.today, FileCheck::whole_file);
   if (db) return {};

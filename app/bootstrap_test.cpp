@@ -288,6 +288,33 @@ TEST_F(Bootstrap, UnluckyFilesAreToldAndLeftAsTheyAre) {
     EXPECT_FALSE(fs::exists(pre_migration_backup_path(c.path) + ".1"));
     if (c.path != damaged) EXPECT_FALSE(fs::exists(pre_migration_backup_path(c.path)));
   }
+  // Damaged cells make SQLite's check write a line for each: what to do
+  // comes first, and the finding after it, cut short.
+  const auto cells = testdata::make_fixture(at(""), SCHEMA_VERSION, testdata::Rows::sample, "cells.db").string();
+  put_bytes(pre_migration_backup_path(cells), file_bytes(cells));
+  {
+    auto db = sqlite::Connection::open(cells, sqlite::OpenMode::read_only);
+    const auto page = std::stoll(testing::text(*db, "SELECT rootpage FROM sqlite_master WHERE name = 'bills'"));
+    std::string bytes = file_bytes(cells);
+    // Each cell pointer sent to the page's end.
+    const std::size_t at = std::size_t(page - 1) * 4096;
+    const int count = (static_cast<unsigned char>(bytes[at + 3]) << 8) | static_cast<unsigned char>(bytes[at + 4]);
+    ASSERT_GT(count, 4);
+    for (int i = 0; i < count; ++i) {
+      bytes[at + 8 + 2 * std::size_t(i)] = char(0x0f);
+      bytes[at + 9 + 2 * std::size_t(i)] = char(0xa0 + i);
+    }
+    put_bytes(cells, bytes);
+  }
+  const StartupOutcome told = outcome_at(cells);
+  EXPECT_EQ(told.problem, StartupProblem::damaged_file);
+  const std::size_t todo = told.message.find("To go back to your last backup");
+  const std::size_t found = told.message.find("(What was found: quick check: ");
+  ASSERT_NE(todo, std::string::npos) << told.message;
+  ASSERT_NE(found, std::string::npos) << told.message;
+  EXPECT_LT(todo, found) << told.message;
+  EXPECT_LE(told.message.size() - found, 200u) << told.message;
+  EXPECT_TRUE(told.message.ends_with(" …)")) << "the finding was not long enough to show the cut: " << told.message;
   EXPECT_FALSE(fs::exists(at("unplugged-drive"))) << "a file was made through the link";
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dangling)));
   EXPECT_TRUE(fs::exists(folder + "/photos"));

@@ -98,6 +98,13 @@ class BoundedBuilder final : public nlohmann::json_sax<json> {
 RequestJson parse_request_json(std::string_view text) {
   BoundedBuilder builder;
   RequestJson out;
+  if (text.size() > kMaxJsonTextBytes) {
+    // Only the head is read, for the keys it starts with; it ends mid-text.
+    (void)json::sax_parse(text.substr(0, kMaxJsonTextBytes), &builder);
+    out.value = std::move(builder.root);
+    out.fault = JsonFault::too_long;
+    return out;
+  }
   if (!json::sax_parse(text, &builder)) {
     out.value = json(json::value_t::discarded);
     out.fault = JsonFault::not_json;
@@ -113,6 +120,7 @@ std::string json_fault_text(JsonFault fault, std::string_view what) {
     case JsonFault::not_json: return fmt::format("{} is not valid JSON", what);
     case JsonFault::too_deep: return fmt::format("{} nests JSON deeper than {} levels", what, kMaxJsonDepth);
     case JsonFault::too_many: return fmt::format("{} holds more than {} JSON values", what, kMaxJsonValues);
+    case JsonFault::too_long: return fmt::format("{} is larger than {} bytes", what, kMaxJsonTextBytes);
     case JsonFault::none: break;
   }
   return {};

@@ -16,6 +16,10 @@
 // the rest of the text is read only for its syntax, so neither the reading
 // nor anything done later with the value can exhaust a thread's stack or
 // the memory.
+// - size: a text may be at most `kMaxJsonTextBytes` (4 MiB) long, a bridge
+//   message as an HTTP request's body (the server refuses a longer body
+//   before holding it). A longer text is not read past the limit: a single
+//   text value of 200 MB would otherwise be built whole, and copied.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -28,19 +32,22 @@ namespace tillora {
 
 inline constexpr int kMaxJsonDepth = 64;
 inline constexpr std::size_t kMaxJsonValues = 10'000;
+inline constexpr std::size_t kMaxJsonTextBytes = 4 * 1024 * 1024;
 
 enum class JsonFault {
   none,
   not_json,  // not a JSON text
   too_deep,  // nested deeper than kMaxJsonDepth
   too_many,  // more values than kMaxJsonValues
+  too_long,  // longer than kMaxJsonTextBytes
 };
 
 struct RequestJson {
   // The parsed value. With `too_deep` or `too_many` it holds only what lies
   // within the limits (the containers past them, and every value after the
-  // last one counted, are left out), so the keys a text starts with can still
-  // be read; with `not_json` it is discarded.
+  // last one counted, are left out), and with `too_long` what the text's
+  // first kMaxJsonTextBytes bytes hold, so the keys a text starts with can
+  // still be read; with `not_json` it is discarded.
   nlohmann::json value;
   JsonFault fault = JsonFault::none;
 };

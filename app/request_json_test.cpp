@@ -87,5 +87,33 @@ TEST(RequestJson, ValueLimitIsExactAndNothingPastALimitIsBuilt) {
   EXPECT_EQ(json_fault_text(JsonFault::too_many, "request body"), "request body holds more than 10000 JSON values");
 }
 
+// A text past both limits is refused for the first one it passed, as it is
+// read: the other comes later, past what is built.
+TEST(RequestJson, TheFirstLimitPassedIsTheOneNamed) {
+  const std::string deep = arrays(kMaxJsonDepth + 1);
+  const std::string many = values(kMaxJsonValues + 1);
+  EXPECT_EQ(parse_request_json("[" + deep + "," + many + "]").fault, JsonFault::too_deep);
+  EXPECT_EQ(parse_request_json("[" + many + "," + deep + "]").fault, JsonFault::too_many);
+  EXPECT_EQ(json_fault_text(parse_request_json("[" + deep + "," + many + "]").fault, "request body"),
+            "request body nests JSON deeper than 64 levels");
+}
+
+// A text longer than the size limit is not read past it: what its head holds
+// is kept, so the keys it starts with can be read.
+TEST(RequestJson, ATextOverTheSizeLimitIsReadOnlyToItsLimit) {
+  const std::string head = R"({"key": "k", "command": "c", "args": {"body": ")";
+  const std::string at_limit = head + std::string(kMaxJsonTextBytes - head.size() - 3, 'x') + R"("}})";
+  ASSERT_EQ(at_limit.size(), kMaxJsonTextBytes);
+  EXPECT_EQ(parse_request_json(at_limit).fault, JsonFault::none);
+  const std::string over = head + std::string(kMaxJsonTextBytes - head.size() - 2, 'x') + R"(", "x": 1}})";
+  const RequestJson r = parse_request_json(over);
+  EXPECT_EQ(r.fault, JsonFault::too_long);
+  EXPECT_EQ(r.value["key"], "k");
+  EXPECT_EQ(r.value["command"], "c");
+  EXPECT_EQ(r.value["args"]["body"].get_ref<const std::string&>().size(), kMaxJsonTextBytes - head.size() - 2);
+  EXPECT_FALSE(r.value["args"].contains("x")) << "a value past the limit was built";
+  EXPECT_EQ(json_fault_text(JsonFault::too_long, "command call"), "command call is larger than 4194304 bytes");
+}
+
 }  // namespace
 }  // namespace tillora

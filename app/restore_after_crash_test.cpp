@@ -141,5 +141,45 @@ TEST_F(RestoreAfterCrash, ALeftJournalIsPlayedIntoTheCopy) {
   EXPECT_FALSE(healthy) << "the journal left beside the copy did no harm: the crash above shows nothing";
 }
 
+// The start-afresh words followed halfway: the data file moved away, its
+// journal left (or the file emptied, the journal beside it). A new file made
+// there would take the journal's pages, and an empty one would have SQLite
+// delete the journal: the start makes nothing, names the journal to move,
+// and leaves it as it is; once it is moved, the start makes a sound file.
+TEST_F(RestoreAfterCrash, AJournalBesideAMissingOrEmptyDataFileStopsTheStart) {
+  crash();
+  const std::string journal_bytes = file_bytes(journal);
+  const fs::path elsewhere = dir.path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::rename(path, elsewhere / "tillora.db");
+  for (const std::string state : {"is missing", "is empty"}) {
+    SCOPED_TRACE(state);
+    if (state == "is empty") put_bytes(path, "");
+    const StartupOutcome outcome = start_at(path);
+    EXPECT_EQ(outcome.problem, StartupProblem::stray_journal) << outcome.message;
+    EXPECT_TRUE(outcome.lasting());
+    EXPECT_NE(outcome.message.find("The data file " + path + " " + state + ", but its journal " + journal),
+              std::string::npos)
+        << outcome.message;
+    EXPECT_NE(outcome.message.find("to start afresh, move " + journal + " elsewhere"), std::string::npos)
+        << outcome.message;
+    ASSERT_TRUE(fs::exists(journal)) << "the journal was deleted";
+    EXPECT_TRUE(file_bytes(journal) == journal_bytes) << "the journal was changed";
+    if (state == "is missing") EXPECT_FALSE(fs::exists(path)) << "a file was made over the journal";
+    else EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_FALSE(fs::exists(creating_path(path)));
+  }
+
+  // The journal moved to its file: a start afresh, and sound.
+  fs::rename(journal, elsewhere / "tillora.db-journal");
+  const StartupOutcome outcome = start_at(path);
+  ASSERT_EQ(outcome.problem, StartupProblem::none) << outcome.message;
+  EXPECT_EQ(text_in(path, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(text_in(path, "SELECT count(*) FROM accounts WHERE name LIKE 'crashed %'"), "0");
+  // And the file moved aside mends with it, as the words say.
+  const std::string kept = (elsewhere / "tillora.db").string();
+  EXPECT_EQ(text_in(kept, "PRAGMA integrity_check"), "ok");
+}
+
 }  // namespace
 }  // namespace tillora

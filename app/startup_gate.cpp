@@ -18,7 +18,8 @@ ErrorCode startup_error_code(StartupProblem problem) {
     case StartupProblem::damaged_file: return ErrorCode::data_file_damaged;
     case StartupProblem::not_writable: return ErrorCode::data_not_writable;
     case StartupProblem::backup_not_writable: return ErrorCode::backup_not_writable;
-    case StartupProblem::dangling_link: return ErrorCode::data_file_missing;
+    case StartupProblem::dangling_link:
+    case StartupProblem::stray_journal: return ErrorCode::data_file_missing;
     case StartupProblem::foreign_file: return ErrorCode::data_file_foreign;
     case StartupProblem::failed: return ErrorCode::internal;
     case StartupProblem::none:

@@ -2,8 +2,8 @@
 // commands until it is done.
 //
 // A lasting problem (a newer, damaged or foreign file, a link to nothing, a
-// folder or file that cannot be written, a backup that cannot be written, no
-// known place for the data) stays until the person acts, so its outcome
+// journal left without its file, a folder or file that cannot be written, a
+// backup that cannot be written, no known place for the data) stays until the person acts, so its outcome
 // carries plain words saying what happened and what to do, and every command
 // is refused with them; a passing one (a lock another program held) is left
 // to the commands' own openings, which the page retries.
@@ -33,6 +33,7 @@ enum class StartupProblem {
   not_writable,         // lasting: the data folder or the data file cannot be written
   backup_not_writable,  // lasting: an older file that must be backed up before it is updated
   dangling_link,        // lasting: the data file's name is a symbolic link to nothing
+  stray_journal,        // lasting: a journal beside a data file that is missing or empty
   foreign_file,         // lasting: a folder, or a database that is not Tillora's, in the data file's place
 };
 

@@ -83,27 +83,91 @@ class ReadTransaction {
   bool open_ = false;
 };
 
+// The main database file as SQLite's own handle reads it (a second
+// descriptor, once closed, would drop every lock the process holds on it).
+// The caller holds the read lock.
+struct DatabaseFile {
+  sqlite3_file* file = nullptr;
+  sqlite3_int64 size = 0;
+
+  std::expected<void, BackupFailure> read(char* out, int n, sqlite3_int64 offset) const {
+    if (int rc = file->pMethods->xRead(file, out, n, offset); rc != SQLITE_OK)
+      return failed(Kind::unreadable_source, sqlite3_errstr(rc));
+    return {};
+  }
+};
+
+std::expected<DatabaseFile, BackupFailure> database_file(const sqlite::Connection& db) {
+  DatabaseFile f;
+  if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &f.file) != SQLITE_OK ||
+      f.file == nullptr || f.file->pMethods == nullptr)
+    return failed(Kind::unreadable_source, "the database file is not open");
+  if (int rc = f.file->pMethods->xFileSize(f.file, &f.size); rc != SQLITE_OK)
+    return failed(Kind::unreadable_source, sqlite3_errstr(rc));
+  return f;
+}
+
 // Hands the main database file's bytes, in order, to `take` (a chunk at a
-// time; it answers false to stop), read through SQLite's own handle of the
-// file. The caller holds the read lock.
+// time; it answers false to stop).
 std::expected<void, BackupFailure> read_database_bytes(const sqlite::Connection& db,
                                                        const std::function<bool(std::string_view)>& take) {
-  sqlite3_file* file = nullptr;
-  if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
-      file->pMethods == nullptr)
-    return failed(Kind::unreadable_source, "the database file is not open");
-  sqlite3_int64 size = 0;
-  if (int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK)
-    return failed(Kind::unreadable_source, sqlite3_errstr(rc));
+  auto file = database_file(db);
+  if (!file) return std::unexpected(file.error());
   std::vector<char> buffer(1 << 16);
-  for (sqlite3_int64 offset = 0; offset < size;) {
-    const int n = int(std::min<sqlite3_int64>(sqlite3_int64(buffer.size()), size - offset));
-    if (int rc = file->pMethods->xRead(file, buffer.data(), n, offset); rc != SQLITE_OK)
-      return failed(Kind::unreadable_source, sqlite3_errstr(rc));
+  for (sqlite3_int64 offset = 0; offset < file->size;) {
+    const int n = int(std::min<sqlite3_int64>(sqlite3_int64(buffer.size()), file->size - offset));
+    if (auto r = file->read(buffer.data(), n, offset); !r) return r;
     if (!take(std::string_view(buffer.data(), std::size_t(n)))) break;
     offset += n;
   }
   return {};
+}
+
+std::uint32_t big_endian(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return std::uint32_t(u[0]) << 24 | std::uint32_t(u[1]) << 16 | std::uint32_t(u[2]) << 8 | u[3];
+}
+
+// The file's pages and which of them, 1 first, are leaves of its free list.
+// Those hold nothing, and SQLite writes into such a page without keeping its
+// old bytes in the journal: a commit cut short and played back from its
+// journal leaves the file's database as it was, but these pages with new
+// bytes. An unreadable list (the file was read whole a moment ago, so never
+// expected) marks none, and every byte counts.
+struct Pages {
+  std::size_t size = std::size_t(1) << 16;  // as a unit of comparison when the header is not read
+  std::vector<bool> free_leaf;              // empty: none
+  bool is_free_leaf(std::size_t page) const { return page < free_leaf.size() && free_leaf[page]; }
+};
+
+std::expected<Pages, BackupFailure> pages_of(const DatabaseFile& file) {
+  Pages result;
+  char header[100];
+  if (file.size < sqlite3_int64(sizeof header)) return result;
+  if (auto r = file.read(header, sizeof header, 0); !r) return std::unexpected(r.error());
+  const unsigned raw_size = unsigned(static_cast<unsigned char>(header[16])) << 8 | static_cast<unsigned char>(header[17]);
+  const std::size_t page_size = raw_size == 1 ? 65536 : raw_size;
+  if (page_size < 512 || (page_size & (page_size - 1)) != 0) return result;
+  result.size = page_size;
+  const std::size_t pages = std::size_t(file.size) / page_size;
+  std::vector<bool> leaf(pages + 1, false);
+  std::vector<char> trunk(page_size);
+  std::uint32_t next = big_endian(header + 32);
+  for (std::size_t seen = 0; next != 0; ++seen) {
+    if (next > pages || seen > pages) return result;  // a list that leaves the file or loops
+    if (auto r = file.read(trunk.data(), int(page_size), sqlite3_int64(next - 1) * sqlite3_int64(page_size)); !r)
+      return std::unexpected(r.error());
+    const std::uint32_t leaves = big_endian(trunk.data() + 4);
+    if (leaves > page_size / 4 - 2) return result;
+    for (std::uint32_t i = 0; i < leaves; ++i) {
+      const std::uint32_t page = big_endian(trunk.data() + 8 + 4 * i);
+      if (page == 0 || page > pages) return result;
+      leaf[page] = true;
+    }
+    next = big_endian(trunk.data());
+  }
+  result.free_leaf = std::move(leaf);
+  return result;
 }
 
 // Writes the database's bytes to `fd` and flushes them to the disk.
@@ -136,22 +200,31 @@ Entry entry_at(const std::string& path) {
   return S_ISREG(st.st_mode) ? Entry::file : Entry::other;
 }
 
-// Whether the file at `path` holds exactly the database's bytes.
+// Whether the file at `path` holds the database as it stands: the same
+// bytes in every page but the free list's leaves (whose bytes a commit
+// played back from its journal does not restore). So a start after an
+// upgrade killed inside its commit finds the backup it took already kept.
 std::expected<bool, BackupFailure> file_holds_database(const sqlite::Connection& db, const std::string& path) {
   if (entry_at(path) != Entry::file) return false;
+  auto source = database_file(db);
+  if (!source) return std::unexpected(source.error());
+  std::error_code ec;
+  if (std::filesystem::file_size(path, ec) != std::uintmax_t(source->size) || ec) return false;
+  auto pages = pages_of(*source);
+  if (!pages) return std::unexpected(pages.error());
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
-  bool same = true;
-  std::vector<char> theirs;
-  auto read = read_database_bytes(db, [&](std::string_view chunk) {
-    theirs.resize(chunk.size());
-    file.read(theirs.data(), std::streamsize(chunk.size()));
-    same = std::size_t(file.gcount()) == chunk.size() && std::memcmp(theirs.data(), chunk.data(), chunk.size()) == 0;
-    return same;
-  });
-  if (!read) return std::unexpected(read.error());
-  // The database's bytes ran out: the file must end there too.
-  return same && file.peek() == std::ifstream::traits_type::eof();
+  std::vector<char> ours(pages->size), theirs(pages->size);
+  std::size_t page = 1;
+  for (sqlite3_int64 offset = 0; offset < source->size; offset += sqlite3_int64(pages->size), ++page) {
+    const int n = int(std::min<sqlite3_int64>(sqlite3_int64(pages->size), source->size - offset));
+    file.read(theirs.data(), n);
+    if (file.gcount() != n) return false;
+    if (pages->is_free_leaf(page)) continue;
+    if (auto r = source->read(ours.data(), n, offset); !r) return std::unexpected(r.error());
+    if (std::memcmp(ours.data(), theirs.data(), std::size_t(n)) != 0) return false;
+  }
+  return true;
 }
 
 // Frees the newest name: the backups before the first free slot move one

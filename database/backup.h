@@ -13,9 +13,13 @@
 //   ".pre-migration.bak.1" and ".pre-migration.bak.2"; only the oldest of them
 //   is dropped when a new one comes, and only when no slot is free. A crash
 //   at any moment of the rotation loses no other backup: the renames leave a
-//   free slot, which the next rotation fills instead of moving past it. A copy identical to the newest backup
-//   (a migration tried again) adds none, and is found so before any byte is
-//   written: a retry needs no room for a second copy.
+//   free slot, which the next rotation fills instead of moving past it.
+// - A newest backup that already holds the file's database adds none (a
+//   migration tried again), found so before any byte is written: a retry
+//   needs no room for a second copy. "Holds" is by content: the same bytes in
+//   every page but the free list's leaves, whose bytes a commit played back
+//   from its journal does not restore, so a start after an upgrade killed
+//   inside its commit finds its backup kept and pushes no older one out.
 // - A source that cannot be read as a database, holds nothing at all, or is
 //   not one of Tillora's files is never copied: nothing in a backup's place
 //   is moved for it.

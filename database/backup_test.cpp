@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <fstream>
 #include <iterator>
@@ -80,6 +81,39 @@ TEST_F(Backup, EarlierBackupsAreKeptNewestFirstAndARetryAddsNone) {
   put_bytes(path, files[3]);
   ASSERT_TRUE(open_rw(path, testdata::kToday).has_value());
   EXPECT_TRUE(backups() == (std::vector<std::string>{files[3], files[2], files[1], "none"}));
+}
+
+// Something other than a file under a backup's name (a link, a folder) is
+// not Tillora's to move or replace, the oldest slot's included, where a
+// rotation would rename over it: the update is refused and every slot left
+// as it was.
+TEST_F(Backup, AForeignEntryInAnySlotIsRefusedAndNothingMoves) {
+  const std::string older[] = {old_file_bytes(3), old_file_bytes(2)};
+  for (int foreign = 0; foreign <= kOlderBackupsKept; ++foreign) {
+    for (const bool folder : {false, true}) {
+      SCOPED_TRACE(fmt::format("slot {}, {}", foreign, folder ? "a folder" : "a link"));
+      testing::TempDir local;
+      const std::string path = local.file("tillora.db");
+      const std::string bytes = old_file_bytes(4);
+      put_bytes(path, bytes);
+      for (int n = 0; n < foreign; ++n) put_bytes(backup_slot_path(path, n), older[n]);
+      const std::string elsewhere = local.file("someone-elses.db");
+      put_bytes(elsewhere, "not a backup");
+      if (folder) fs::create_directory(backup_slot_path(path, foreign));
+      else fs::create_symlink(elsewhere, backup_slot_path(path, foreign));
+
+      auto db = open_rw_classified(path, testdata::kToday);
+      ASSERT_FALSE(db.has_value()) << "updated past a foreign entry";
+      EXPECT_EQ(db.error().problem, OpeningProblem::backup_not_writable) << error_detail(db.error().error);
+      for (int n = 0; n < foreign; ++n)
+        EXPECT_TRUE(file_bytes(backup_slot_path(path, n)) == older[n]) << "backup slot " << n << " moved";
+      const auto status = fs::symlink_status(backup_slot_path(path, foreign));
+      EXPECT_TRUE(folder ? fs::is_directory(status) : fs::is_symlink(status)) << "the foreign entry was replaced";
+      EXPECT_EQ(file_bytes(elsewhere), "not a backup");
+      EXPECT_FALSE(fs::exists(backup_slot_path(path, 0) + ".partial"));
+      EXPECT_TRUE(file_bytes(path) == bytes) << "migrated without its backup";
+    }
+  }
 }
 
 // Backups written by an earlier version with wider permissions are narrowed
@@ -191,6 +225,62 @@ TEST_F(Backup, AnIdenticalBackupAlreadyKeptIsNotCopiedAgain) {
   auto refused = open_rw_classified(other, testdata::kToday);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().problem, OpeningProblem::backup_not_writable) << error_detail(refused.error().error);
+}
+
+// Whether the file's copy is kept is decided by the file's database: a
+// backup that differs from the file only in a page of the free list (whose
+// bytes a journal's playback does not restore) is that copy; one that
+// differs in a page in use is not.
+TEST_F(Backup, ABackupThatDiffersOnlyInAFreePageIsAlreadyKept) {
+  const auto big_endian = [](const std::string& b, std::size_t at) {
+    return std::uint32_t(static_cast<unsigned char>(b[at])) << 24 | std::uint32_t(static_cast<unsigned char>(b[at + 1])) << 16 |
+           std::uint32_t(static_cast<unsigned char>(b[at + 2])) << 8 | static_cast<unsigned char>(b[at + 3]);
+  };
+  const std::string original = old_file_bytes(1);
+  const std::size_t page_size = (std::size_t(static_cast<unsigned char>(original[16])) << 8) | static_cast<unsigned char>(original[17]);
+  const std::uint32_t trunk = big_endian(original, 32);
+  ASSERT_NE(trunk, 0u) << "the fixture has no free page";
+  const std::size_t trunk_at = (trunk - 1) * page_size;
+  ASSERT_GT(big_endian(original, trunk_at + 4), 0u) << "the free list has no leaf";
+  const std::uint32_t leaf = big_endian(original, trunk_at + 8);
+  auto scribbled = [&](std::uint32_t page) {
+    std::string bytes = original;
+    bytes.replace((page - 1) * page_size, page_size, page_size, '\xa5');
+    return bytes;
+  };
+  std::uint32_t in_use = 0;  // the accounts table's root page
+  {
+    testing::TempDir local;
+    const std::string copy = local.file("copy.db");
+    put_bytes(copy, original);
+    auto db = sqlite::Connection::open(copy, sqlite::OpenMode::read_only);
+    ASSERT_TRUE(db);
+    in_use = std::uint32_t(testing::scalar(*db, "SELECT rootpage FROM sqlite_master WHERE name = 'accounts'"));
+  }
+  struct Case {
+    const char* name;
+    std::string backup;
+    bool kept;
+  } cases[] = {
+      {"a free leaf differs", scribbled(leaf), true},
+      {"a page in use differs", scribbled(in_use), false},
+      {"the free list's trunk differs", scribbled(trunk), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir local;
+    const std::string path = local.file("tillora.db");
+    put_bytes(path, original);
+    put_bytes(backup_slot_path(path, 0), c.backup);
+    ASSERT_TRUE(open_rw(path, testdata::kToday).has_value());
+    if (c.kept) {
+      EXPECT_TRUE(file_bytes(backup_slot_path(path, 0)) == c.backup) << "the kept backup was replaced";
+      EXPECT_FALSE(fs::exists(backup_slot_path(path, 1))) << "a second copy was made";
+    } else {
+      EXPECT_TRUE(file_bytes(backup_slot_path(path, 0)) == original) << "no copy of the file was made";
+      EXPECT_TRUE(file_bytes(backup_slot_path(path, 1)) == c.backup);
+    }
+  }
 }
 
 // The version the opening read is the version the copy is of: a file that

@@ -1,8 +1,10 @@
 // An upgrade stopped at every moment: a child process opens an older file
 // read-write (backup, rotation, repairs, migration) and ends itself with
 // _exit, as a kill would end it, right after the k-th statement that writes
-// (a repair, a migration step) or right before the k-th rename, for every k
-// the opening has.
+// (a repair, a migration step), right before the k-th rename, or inside a
+// commit: right before the k-th write into the data file, the k-th
+// truncation of a file or the k-th unlink (the journal's, once the commit's
+// pages are in the file), for every k the opening has.
 // The start after it is stopped at the same moment once more, then a normal
 // start runs. Every backup slot must then hold what it held before plus the
 // original file's copy: nothing pushed out, nothing half-updated kept.
@@ -15,6 +17,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <map>
+#include <string_view>
 
 #include "database/backup.h"
 #include "database/open_rw.h"
@@ -27,10 +33,13 @@ namespace {
 
 // Moments left before the process ends itself; 0 never.
 std::atomic<long> upgrade_moments_left{0};
-constexpr int kStoppedExit = 77;
+// What the process was about to do when it ended itself: its exit status
+// is kStoppedExit plus this.
+enum class Moment { statement_or_rename, data_file_write, truncation, journal_unlink, other_unlink };
+constexpr int kStoppedExit = 70;
 
-void upgrade_moment() {
-  if (upgrade_moments_left.load() > 0 && --upgrade_moments_left == 0) ::_exit(kStoppedExit);
+void upgrade_moment(Moment kind = Moment::statement_or_rename) {
+  if (upgrade_moments_left.load() > 0 && --upgrade_moments_left == 0) ::_exit(kStoppedExit + int(kind));
 }
 
 }  // namespace
@@ -63,7 +72,78 @@ int upgrade_trace_connection(sqlite3* db, const char**, const sqlite3_api_routin
   return SQLITE_OK;
 }
 
-enum class Start { stopped, finished };
+// The file system calls a commit makes, through SQLite's own table of them:
+// each is a moment before the real call. A write is one only into the data
+// file itself: the journal's writes come before any page of the file
+// changes, where a stop leaves what the stop after the statement leaves.
+sqlite3_vfs* default_files() { return sqlite3_vfs_find(nullptr); }
+
+template <typename Call>
+Call real_call(const char* name) {
+  static_assert(sizeof(Call) == sizeof(sqlite3_syscall_ptr));
+  sqlite3_syscall_ptr p = default_files()->xGetSystemCall(default_files(), name);
+  Call call;
+  std::memcpy(&call, &p, sizeof call);
+  return call;
+}
+
+bool writes_data_file(int fd) {
+  char target[4096];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+  return n > 0 && std::string_view(target, std::size_t(n)).ends_with("tillora.db");
+}
+
+using Unlink = int (*)(const char*);
+using Ftruncate = int (*)(int, off_t);
+using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
+using Write = ssize_t (*)(int, const void*, size_t);
+Unlink real_unlink;
+Ftruncate real_ftruncate;
+Pwrite real_pwrite;
+Pwrite real_pwrite64;
+Write real_write;
+
+int stopping_unlink(const char* path) {
+  upgrade_moment(std::string_view(path).ends_with("-journal") ? Moment::journal_unlink : Moment::other_unlink);
+  return real_unlink(path);
+}
+int stopping_ftruncate(int fd, off_t size) {
+  upgrade_moment(Moment::truncation);
+  return real_ftruncate(fd, size);
+}
+ssize_t stopping_pwrite(int fd, const void* data, size_t n, off_t at) {
+  if (writes_data_file(fd)) upgrade_moment(Moment::data_file_write);
+  return real_pwrite(fd, data, n, at);
+}
+ssize_t stopping_pwrite64(int fd, const void* data, size_t n, off_t at) {
+  if (writes_data_file(fd)) upgrade_moment(Moment::data_file_write);
+  return real_pwrite64(fd, data, n, at);
+}
+ssize_t stopping_write(int fd, const void* data, size_t n) {
+  if (writes_data_file(fd)) upgrade_moment(Moment::data_file_write);
+  return real_write(fd, data, n);
+}
+
+template <typename Call>
+void stop_before(const char* name, Call& real, Call stopping) {
+  real = real_call<Call>(name);
+  if (real == nullptr) return;  // a call this build of SQLite does not make
+  sqlite3_syscall_ptr p;
+  std::memcpy(&p, &stopping, sizeof p);
+  if (default_files()->xSetSystemCall(default_files(), name, p) != SQLITE_OK)
+    throw std::runtime_error(std::string("cannot stand in for ") + name);
+}
+
+void stop_inside_commits() {
+  stop_before("unlink", real_unlink, &stopping_unlink);
+  stop_before("ftruncate", real_ftruncate, &stopping_ftruncate);
+  stop_before("pwrite", real_pwrite, &stopping_pwrite);
+  stop_before("pwrite64", real_pwrite64, &stopping_pwrite64);
+  stop_before("write", real_write, &stopping_write);
+}
+
+// How a start ended: finished, or stopped before the moment it names.
+using Start = std::optional<Moment>;
 
 // One start of the program on `path` in a child process, stopped at moment
 // `k` (1 is the first).
@@ -73,15 +153,17 @@ Start start_stopped_at(const std::string& path, long k) {
   if (child == 0) {
     upgrade_moments_left = k;
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(&upgrade_trace_connection));
+    stop_inside_commits();
     auto db = open_rw(path, testdata::kToday);
     ::_exit(db ? 0 : 1);
   }
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
     throw std::runtime_error("the start did not end by itself");
-  if (WEXITSTATUS(status) == kStoppedExit) return Start::stopped;
-  if (WEXITSTATUS(status) != 0) throw std::runtime_error("the start failed");
-  return Start::finished;
+  const int code = WEXITSTATUS(status);
+  if (code >= kStoppedExit && code <= kStoppedExit + int(Moment::other_unlink)) return Moment(code - kStoppedExit);
+  if (code != 0) throw std::runtime_error("the start failed");
+  return std::nullopt;
 }
 
 std::string slot_bytes(const std::string& path, int n) {
@@ -110,6 +192,7 @@ TEST(UpgradeCrash, NoStopAtAnyMomentOfAnUpgradeLosesABackup) {
   ASSERT_TRUE(open_rw(reference, testdata::kToday).has_value());
   const std::int64_t bills = count_in(reference, bills_sql);
 
+  std::map<Moment, int> stops;
   long moment = 1;
   for (;; ++moment) {
     ASSERT_LT(moment, 5000) << "the upgrade never finished";
@@ -121,7 +204,10 @@ TEST(UpgradeCrash, NoStopAtAnyMomentOfAnUpgradeLosesABackup) {
     put_bytes(backup_slot_path(path, 1), older);
 
     const Start first = start_stopped_at(path, moment);
-    if (first == Start::stopped) start_stopped_at(path, moment);
+    if (first) {
+      ++stops[*first];
+      start_stopped_at(path, moment);
+    }
     auto db = open_rw(path, testdata::kToday);
     ASSERT_TRUE(db.has_value()) << error_detail(db.error());
     db = std::unexpected(invalid_error("closed"));
@@ -131,10 +217,18 @@ TEST(UpgradeCrash, NoStopAtAnyMomentOfAnUpgradeLosesABackup) {
     EXPECT_FALSE(fs::exists(backup_slot_path(path, 0) + ".partial"));
     EXPECT_EQ(testdata::stored_version(path), SCHEMA_VERSION);
     EXPECT_EQ(count_in(path, bills_sql), bills);
-    if (::testing::Test::HasFailure() || first == Start::finished) break;
+    if (::testing::Test::HasFailure() || !first) break;
   }
-  // Stops after the repairs and between the renames were all among them.
+  // Stops after the repairs, between the renames and inside the commit (its
+  // pages in the file, its journal not yet deleted) were all among them.
   EXPECT_GT(moment, 20);
+  EXPECT_TRUE(stops.contains(Moment::statement_or_rename));
+  EXPECT_TRUE(stops.contains(Moment::data_file_write));
+  EXPECT_TRUE(stops.contains(Moment::journal_unlink));
+  std::printf("stops: %d after statements or before renames, %d before writes into the file, %d before truncations, "
+              "%d before the journal's unlink, %d before other unlinks\n",
+              stops[Moment::statement_or_rename], stops[Moment::data_file_write], stops[Moment::truncation],
+              stops[Moment::journal_unlink], stops[Moment::other_unlink]);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ enum class ErrorCode : std::uint8_t {
   data_file_damaged,     // the data file cannot be read as a database
   data_not_writable,     // the data file or its folder cannot be written
   backup_not_writable,   // the backup before a migration cannot be written
-  data_file_missing,     // the data file's name is a link to nothing
+  data_file_missing,     // the data file's name is a link to nothing, or only its journal is there
   data_file_foreign,     // a folder, or a file that is not Tillora's, where the data file belongs
 };
 

@@ -1,6 +1,6 @@
 #include "server/connection.h"
 
-#include "server/http.h"
+#include "server/replies.h"
 #include "server/request_framing.h"
 
 #include <fmt/format.h>
@@ -45,19 +45,18 @@ class ConnectionStream final : public httplib::Stream {
     deadline_ = Clock::now() + kRequestDeadline;
     timed_out_ = false;
     written_ = false;
-    close_after_answer_ = false;
   }
 
-  // The headers are read; the body (if any) follows in this framing.
-  void body_follows(bool chunked) { framing_.body(chunked); }
+  // The headers are read; the body (if any) follows in the framing they declare.
+  void body_follows() { framing_.body(framing_.chunked()); }
   RequestFraming::Refusal refusal() const { return framing_.refusal(); }
+  RequestFraming::BodyFault body_fault() const { return framing_.body_fault(); }
 
   bool timed_out() const { return timed_out_; }
   bool written() const { return written_; }
-  void close_after_answer() { close_after_answer_ = true; }
-  bool closes_after_answer() const {
-    return close_after_answer_ || timed_out_ || framing_.refusal() != RequestFraming::Refusal::none;
-  }
+  // A request that passed its deadline or a bound of its framing is
+  // answered by the connection, not by what its handlers made of it.
+  bool answered_by_connection() const { return timed_out_ || framing_.refusal() != RequestFraming::Refusal::none; }
 
   bool is_readable() const override { return begin_ < end_ || wait_before_deadline(); }
 
@@ -86,6 +85,12 @@ class ConnectionStream final : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, std::size_t size) override {
+    if (answered_by_connection()) return -1;
+    return send_bytes(ptr, size);
+  }
+
+  // Writes past the request's own answer (the connection's answer to it).
+  ssize_t send_bytes(const char* ptr, std::size_t size) {
     if (!is_writable()) return -1;
     ssize_t n;
     do n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
@@ -161,15 +166,10 @@ class ConnectionStream final : public httplib::Stream {
   Clock::time_point deadline_{};
   mutable bool timed_out_ = false;
   bool written_ = false;
-  bool close_after_answer_ = false;
 };
 
-// The connection of the request this thread answers (one thread per
-// connection).
-thread_local ConnectionStream* current = nullptr;
-
-// The answer to a request whose line never arrived whole, or passed the
-// head's bound: the library's parser gives up on it without answering.
+// The answer to a request that passed its deadline or a bound of its
+// framing: the library's parser gives up on it, or its answer is held back.
 void send_unanswered(ConnectionStream& conn, const HttpReply& reply, std::string_view reason) {
   const std::string text =
       fmt::format("HTTP/1.1 {} {}\r\nConnection: close\r\nContent-Type: application/json\r\n"
@@ -177,7 +177,7 @@ void send_unanswered(ConnectionStream& conn, const HttpReply& reply, std::string
                   reply.status, reason, reply.body.size(), reply.body);
   std::size_t sent = 0;
   while (sent < text.size()) {
-    const ssize_t n = conn.write(text.data() + sent, text.size() - sent);
+    const ssize_t n = conn.send_bytes(text.data() + sent, text.size() - sent);
     if (n <= 0) return;
     sent += std::size_t(n);
   }
@@ -185,46 +185,39 @@ void send_unanswered(ConnectionStream& conn, const HttpReply& reply, std::string
 
 }  // namespace
 
-void close_after_answer() {
-  if (current != nullptr) current->close_after_answer();
+RequestState* LoopbackServer::request_state(const httplib::Request& req) const {
+  std::lock_guard lock(states_mutex_);
+  auto found = states_.find(&req);
+  return found == states_.end() ? nullptr : found->second;
 }
 
-bool closes_after_answer() { return current != nullptr && current->closes_after_answer(); }
-
-bool request_timed_out() { return current != nullptr && current->timed_out(); }
-
-RequestFraming::Refusal request_refused() {
-  return current != nullptr ? current->refusal() : RequestFraming::Refusal::none;
+void LoopbackServer::keep_state(const httplib::Request* req, RequestState* state) {
+  std::lock_guard lock(states_mutex_);
+  if (state != nullptr) states_[req] = state;
+  else states_.erase(req);
 }
-
-namespace {
-
-// As the library reads a body: chunked when the first Transfer-Encoding
-// says so, in any case.
-bool chunked_body(const httplib::Request& req) {
-  const std::string te = req.get_header_value("Transfer-Encoding");
-  constexpr std::string_view chunked = "chunked";
-  return std::ranges::equal(te, chunked, [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
-}  // namespace
 
 bool LoopbackServer::process_and_close_socket(socket_t sock) {
   ConnectionStream conn(sock, std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_));
-  current = &conn;
   bool ok = true;
   bool peer_may_send = false;
-  const auto setup = [this, &conn](httplib::Request& req) {
-    conn.body_follows(chunked_body(req));
-    if (setup_) setup_(req);
-  };
   // No count of requests ends a connection (a pipeline's rest would be
   // dropped unanswered); an idle one ends after the keep-alive timeout.
   while (svr_sock_ != INVALID_SOCKET) {
     if (!conn.wait_for_request(std::chrono::seconds(keep_alive_timeout_sec_))) break;
     conn.begin_request();
+    RequestState state;
+    const httplib::Request* set_up = nullptr;
+    const auto setup = [this, &conn, &state, &set_up](httplib::Request& req) {
+      state.body_fault = conn.body_fault();
+      conn.body_follows();
+      set_up = &req;
+      keep_state(&req, &state);
+      if (setup_) setup_(req, state);
+    };
     bool closed = false;
     ok = process_request(conn, /*close_connection=*/false, closed, setup);
+    if (set_up != nullptr) keep_state(set_up, nullptr);
     if (!ok && !conn.written()) {
       if (conn.timed_out()) send_unanswered(conn, request_timeout_reply(), "Request Timeout");
       else if (conn.refusal() != RequestFraming::Refusal::none) {
@@ -232,15 +225,16 @@ bool LoopbackServer::process_and_close_socket(socket_t sock) {
         send_unanswered(conn, reply, reply.status == 431 ? "Request Header Fields Too Large" : "Bad Request");
       }
     }
+    // A request refused before its setup may not have been read to its end.
+    const bool closes = set_up == nullptr || state.close_after_answer || conn.answered_by_connection();
     // A request cut short or refused unread may still be coming.
-    peer_may_send = !conn.timed_out() && (!ok || conn.closes_after_answer());
-    if (!ok || closed || conn.closes_after_answer()) break;
+    peer_may_send = !conn.timed_out() && (!ok || closes);
+    if (!ok || closed || closes) break;
   }
   if (peer_may_send) {
     ::shutdown(sock, SHUT_WR);
     conn.drain();
   }
-  current = nullptr;
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);
   return ok;

@@ -33,39 +33,48 @@
 //   (server/http.cpp) is sent as it is;
 // - a file it serves is answered 206 whenever the request has a Range
 //   header, and its file handler runs only for GET.
+// - its handlers are handed the request and the response only: a request's
+//   own state (server/request_state.h) is kept by its connection and found
+//   by the request (`request_state`) from its setup until its answer is
+//   sent; a request that passed its deadline or a bound of its framing is
+//   answered by the connection itself, whatever its handlers made of it
+//   (their answer is held back).
 #pragma once
 
 #include "server/request_framing.h"
+#include "server/request_state.h"
 
 #include <httplib.h>
 
 #include <functional>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace tillora::server {
 
 class LoopbackServer : public httplib::Server {
  public:
-  // Runs on each request once its headers are read, before it is routed.
-  void set_request_setup(std::function<void(httplib::Request&)> setup) { setup_ = std::move(setup); }
+  // Runs on each request once its headers are read, before it is routed,
+  // with the request's own state.
+  using RequestSetup = std::function<void(httplib::Request&, RequestState&)>;
+  void set_request_setup(RequestSetup setup) { setup_ = std::move(setup); }
+
+  // The state of a request being answered, from its setup until its answer
+  // is sent; none for a request the library refused before its setup (the
+  // connection then ends after the answer). A request that passed its
+  // deadline or a bound of its framing is answered by its connection
+  // (request_timeout_reply, framing_refusal_reply), whatever its handlers
+  // made of it.
+  RequestState* request_state(const httplib::Request& req) const;
 
  private:
   bool process_and_close_socket(socket_t sock) override;
+  void keep_state(const httplib::Request* req, RequestState* state);
 
-  std::function<void(httplib::Request&)> setup_;
+  RequestSetup setup_;
+  mutable std::mutex states_mutex_;
+  std::unordered_map<const httplib::Request*, RequestState*> states_;
 };
-
-// About the request being answered on the calling thread (no-ops outside a
-// LoopbackServer connection).
-// The connection ends once this request's answer is sent: its body, or a
-// part of it, is left unread.
-void close_after_answer();
-// Whether the connection ends after this request's answer.
-bool closes_after_answer();
-// Whether a read of this request passed its deadline.
-bool request_timed_out();
-// The bound of its framing this request passed, if any; it is then answered
-// with framing_refusal_reply and its connection ends.
-RequestFraming::Refusal request_refused();
 
 }  // namespace tillora::server

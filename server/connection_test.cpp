@@ -125,6 +125,7 @@ TEST_F(ServerOverHttp, SlowSendersAreEndedAtTheRequestDeadline) {
     EXPECT_EQ(shown(json::parse(replies[i].body, nullptr, false)), json({{"code", "error"}, {"detail", detail}}))
         << beginnings[i];
     EXPECT_TRUE(closed[i]) << beginnings[i];
+    EXPECT_EQ(repeated_header(replies[i].headers), "") << beginnings[i] << ":\n" << replies[i].headers;
   }
   auto settings = call("GET", "/settings");
   ASSERT_TRUE(settings);
@@ -236,6 +237,7 @@ TEST_F(ServerOverHttp, EndlessLinesAndHeadsAreRefusedAtTheirBound) {
     EXPECT_EQ(reply.status, c.status) << what;
     EXPECT_EQ(shown(json::parse(reply.body, nullptr, false)), json({{"code", "error"}, {"detail", c.detail}})) << what;
     EXPECT_THAT(reply.headers, HasSubstr("Connection: close")) << what;
+    EXPECT_EQ(repeated_header(reply.headers), "") << what << ":\n" << reply.headers;
     EXPECT_TRUE(conn.closed_by_server()) << what;
   }
   const long peak_kb = resident_kb(pid, "VmHWM:");

@@ -17,25 +17,20 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace tillora::server {
 namespace {
 
-std::string dump(const nlohmann::json& v) {
-  return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-HttpReply failure(int status, const Error& e) { return HttpReply{status, dump(error_to_value(e))}; }
-
-// The server's own refusal of a request, before any command.
-HttpReply failure(int status, std::string text) { return failure(status, to_api_error(std::move(text))); }
-
 // The body is moved into the response: the library's set_content would copy it.
+// An answer made twice (a refusal of a handler, then of the error handler)
+// carries its type once.
 void send(httplib::Response& res, HttpReply reply) {
   res.status = reply.status;
   if (reply.status == 204) return;
   res.body = std::move(reply.body);
+  res.headers.erase("Content-Type");
   res.set_header("Content-Type", "application/json");
 }
 
@@ -61,6 +56,7 @@ std::string_view reason_phrase(int status) {
     case 417: return "Expectation Failed";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
     default: return "Error";
   }
@@ -76,41 +72,26 @@ bool served_method(const std::string& method) {
   return false;
 }
 
-// Two lengths that differ leave the body's end in doubt; the library would
-// read by the first.
-bool one_content_length(const httplib::Request& req) {
-  const std::size_t count = req.get_header_value_count("Content-Length");
-  for (std::size_t i = 1; i < count; ++i)
-    if (req.get_header_value("Content-Length", i) != req.get_header_value("Content-Length")) return false;
-  return true;
-}
-
 HttpReply body_too_large() {
   return failure(413, fmt::format("request body is larger than {} bytes", kMaxRequestBody));
 }
 
 // A refusal before any command. A body the request declares is left unread,
 // so the connection ends after the answer.
-httplib::Server::HandlerResponse refuse(const httplib::Request& req, httplib::Response& res, const HttpReply& reply) {
-  if (declares_body(req)) close_after_answer();
+httplib::Server::HandlerResponse refuse(const httplib::Request& req, RequestState& state, httplib::Response& res,
+                                        const HttpReply& reply) {
+  if (declares_body(req)) state.close_after_answer = true;
   send(res, reply);
   return httplib::Server::HandlerResponse::Handled;
 }
 
-// How a request for a file of the page is answered, decided when it is
-// read (the only time the request may change: server/connection.h) and
-// used once the library has read the file. A connection is one thread, on
-// which a request's setup and its handlers run in turn.
-struct FileRequest {
-  StaticFolder::Found file;                // inside: a file of the page
-  std::optional<Encoding> encoding;        // offered, for the whole file
-  std::optional<std::string> ranged;       // the bytes its ranges were fitted to
-  bool unsatisfiable = false;
-};
-thread_local FileRequest file_request;
-// Whether the request being answered has been set up (until its answer is
-// sent); the library refuses some requests before that.
-thread_local bool request_set_up = false;
+// The state of a request the server has set up; its handlers run only
+// after that (the library's own refusals before it go to the error handler).
+RequestState& state_of(const LoopbackServer& server, const httplib::Request& req) {
+  RequestState* state = server.request_state(req);
+  if (state == nullptr) throw std::logic_error("a request's handler ran before its setup");
+  return *state;
+}
 
 // The encoding the library would choose for a body it may compress: Brotli
 // when the request names it, else gzip.
@@ -150,9 +131,7 @@ void drop_ranges(httplib::Request& req) {
 // ranges, fitted to the bytes it is sent from, or else is sent in the
 // encoding offered, made once and kept; a HEAD for it is answered as the
 // whole file's GET (the library encodes that body and sends none of it).
-void setup_request(const std::optional<StaticFolder>& folder, httplib::Request& req) {
-  file_request = {};
-  request_set_up = true;
+void setup_request(const std::optional<StaticFolder>& folder, httplib::Request& req, FileRequest& file_request) {
   const bool head = req.method == "HEAD";
   if ((req.method == "GET" || head) && folder) file_request.file = folder->find(req.path);
   const bool file = file_request.file.place == StaticFolder::Place::inside;
@@ -176,8 +155,7 @@ void setup_request(const std::optional<StaticFolder>& folder, httplib::Request& 
 
 // A file of the page as read by the library, answered as its request's
 // setup decided.
-void prepare_file(CompressedFiles& files, httplib::Response& res) {
-  FileRequest& f = file_request;
+void prepare_file(CompressedFiles& files, FileRequest& f, httplib::Response& res) {
   if (f.unsatisfiable) return send(res, failure(416, "Range Not Satisfiable"));
   if (f.ranged) {
     res.body = std::move(*f.ranged);
@@ -269,41 +247,6 @@ std::expected<Options, std::string> parse_options(const std::vector<std::string>
   return o;
 }
 
-HttpReply to_http(Answer answer) {
-  switch (answer.kind) {
-    case Answer::Kind::ok:
-      if (!answer.text && answer.value.is_null()) return HttpReply{204, {}};
-      return HttpReply{200, std::move(answer).json_text()};
-    case Answer::Kind::api_error:
-      return HttpReply{400, std::move(answer).json_text()};
-    case Answer::Kind::command_not_found:
-      return failure(404, answer.error.message.empty() ? to_api_error(answer.message()) : answer.error);
-    case Answer::Kind::invalid_args:
-      return failure(422, answer.error.message.empty() ? to_api_error(answer.message()) : answer.error);
-  }
-  return failure(500, "unknown answer");
-}
-
-HttpReply framing_refusal_reply(RequestFraming::Refusal refusal) {
-  using Refusal = RequestFraming::Refusal;
-  switch (refusal) {
-    case Refusal::head_too_large:
-      return failure(431, fmt::format("the request line and headers are larger than {} bytes", kMaxRequestHead));
-    case Refusal::too_many_fields:
-      return failure(431, fmt::format("the request has more than {} header fields", kMaxHeaderFields));
-    case Refusal::trailer_too_large:
-      return failure(431, fmt::format("the request's trailer is larger than {} bytes", kMaxRequestHead));
-    case Refusal::chunk_line_too_long:
-      return failure(400, fmt::format("a chunk's size line is longer than {} bytes", kMaxChunkLine));
-    case Refusal::none: break;
-  }
-  return failure(400, "Bad Request");
-}
-
-HttpReply request_timeout_reply() {
-  return failure(408, fmt::format("the request did not arrive whole within {} s", kRequestDeadline.count()));
-}
-
 bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std::string& static_dir, Admit admit) {
   std::optional<StaticFolder> folder;
   if (!static_dir.empty()) {
@@ -311,37 +254,42 @@ bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std:
     if (!folder || !server.set_mount_point("/", static_dir)) return false;
   }
 
-  server.set_request_setup([folder](httplib::Request& req) { setup_request(folder, req); });
-  server.set_pre_routing_handler([port](const httplib::Request& req, httplib::Response& res) {
+  server.set_request_setup([folder](httplib::Request& req, RequestState& state) {
+    setup_request(folder, req, state.file);
+  });
+  server.set_pre_routing_handler([port, &server](const httplib::Request& req, httplib::Response& res) {
+    RequestState& state = state_of(server, req);
+    // No byte of a body whose end is in doubt is read, as this request's or the next.
+    if (auto refusal = body_framing_refusal(state.body_fault)) {
+      state.close_after_answer = true;
+      return refuse(req, state, res, *refusal);
+    }
     if (!loopback_host(req.get_header_value("Host"), port))
-      return refuse(req, res, failure(403, "requests must be addressed to this loopback server"));
-    if (!served_method(req.method)) return refuse(req, res, failure(405, "Method Not Allowed"));
-    if (!one_content_length(req))
-      return refuse(req, res, failure(400, "the request declares two different Content-Length values"));
+      return refuse(req, state, res, failure(403, "requests must be addressed to this loopback server"));
+    if (!served_method(req.method)) return refuse(req, state, res, failure(405, "Method Not Allowed"));
     // The file system reads a path only up to its first NUL.
-    if (req.path.find('\0') != std::string::npos) return refuse(req, res, failure(400, "the path holds a NUL byte"));
+    if (req.path.find('\0') != std::string::npos)
+      return refuse(req, state, res, failure(400, "the path holds a NUL byte"));
     if (req.method != "GET" && req.method != "HEAD") {
       if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0)
-        return refuse(req, res, failure(415, "Content-Type must be application/json"));
+        return refuse(req, state, res, failure(415, "Content-Type must be application/json"));
       return httplib::Server::HandlerResponse::Unhandled;
     }
     // A GET's body is never read.
-    if (declares_body(req)) close_after_answer();
-    if (file_request.file.place == StaticFolder::Place::outside) return refuse(req, res, failure(404, "Not Found"));
+    if (declares_body(req)) state.close_after_answer = true;
+    if (state.file.file.place == StaticFolder::Place::outside)
+      return refuse(req, state, res, failure(404, "Not Found"));
     return httplib::Server::HandlerResponse::Unhandled;
   });
   // Refusals of the library itself come with an empty body; they get the
   // error object too, and end the connection: the request they refuse may
-  // not have been read to its end.
-  server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
-                                                                    httplib::Response& res) {
-    const auto refusal = request_refused();
-    if (request_timed_out()) {
-      send(res, request_timeout_reply());
-    } else if (refusal != RequestFraming::Refusal::none) {
-      send(res, framing_refusal_reply(refusal));
-    } else if (res.body.empty()) {
-      close_after_answer();
+  // not have been read to its end (one refused before its setup has no
+  // state, and its connection ends: server/connection.h).
+  server.set_error_handler(httplib::Server::HandlerWithResponse([&server](const httplib::Request& req,
+                                                                           httplib::Response& res) {
+    RequestState* state = server.request_state(req);
+    if (res.body.empty()) {
+      if (state != nullptr) state->close_after_answer = true;
       // The library refuses a request line whose method it does not know
       // (BREW, a lowercase get) as unreadable; it is a method not served.
       if (res.status == 400 && !req.method.empty() && !served_method(req.method)) res.status = 405;
@@ -349,27 +297,27 @@ bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std:
     } else {
       return httplib::Server::HandlerResponse::Unhandled;  // an answer of ours
     }
-    if (request_set_up) return httplib::Server::HandlerResponse::Handled;
+    if (state != nullptr) return httplib::Server::HandlerResponse::Handled;
     // Refused before its setup, the request's Range and Accept-Encoding are
     // as sent: the answer is completed here, which the library then sends
     // as it is (server/connection.h).
     res.set_header("Content-Length", std::to_string(res.body.size()));
     return httplib::Server::HandlerResponse::Unhandled;
   }));
-  server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-    request_set_up = false;
+  server.set_post_routing_handler([&server](const httplib::Request& req, httplib::Response& res) {
     // A connection serves any number of requests (server/connection.h):
     // the library's count of them would be false.
     res.headers.erase("Keep-Alive");
-    if (!closes_after_answer()) return;
+    const RequestState* state = server.request_state(req);
+    if (state != nullptr && !state->close_after_answer) return;
     res.headers.erase("Connection");
     res.set_header("Connection", "close");
   });
   server.new_task_queue = [] { return new ConnectionThreads; };
   if (folder)
-    server.set_file_request_handler([files = std::make_shared<CompressedFiles>()](const httplib::Request&,
-                                                                                   httplib::Response& res) {
-      prepare_file(*files, res);
+    server.set_file_request_handler([files = std::make_shared<CompressedFiles>(), &server](
+                                        const httplib::Request& req, httplib::Response& res) {
+      prepare_file(*files, state_of(server, req).file, res);
     });
 
   server.Get(".*", [db_path, admit](const httplib::Request& req, httplib::Response& res) {
@@ -380,13 +328,15 @@ bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std:
   // would hold the request until its deadline. A body over the limit is
   // refused before it is held: at once by its declared length, or as soon
   // as what has come passes the limit.
-  auto with_body = [db_path, admit](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+  auto with_body = [db_path, admit, &server](const httplib::Request& req, httplib::Response& res,
+                                             const httplib::ContentReader& reader) {
+    RequestState& state = state_of(server, req);
     std::string body;
     if (declares_body(req)) {
       // Held as it comes, never by what the request declares: a request
       // that declares 4 MiB and sends nothing holds nothing.
       if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > kMaxRequestBody) {
-        close_after_answer();
+        state.close_after_answer = true;
         return send(res, body_too_large());
       }
       bool too_large = false;
@@ -396,9 +346,9 @@ bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std:
         return !too_large;
       });
       if (too_large || !read) {
-        close_after_answer();
-        if (const auto refusal = request_refused(); refusal != RequestFraming::Refusal::none)
-          return send(res, framing_refusal_reply(refusal));
+        // A read cut short by the request's deadline or a bound of its
+        // framing is answered by the connection instead.
+        state.close_after_answer = true;
         return send(res, too_large ? body_too_large() : failure(400, "the request body could not be read"));
       }
     }

@@ -1,12 +1,14 @@
 // The loopback HTTP server: the page's HTTP transport answered by the same
 // dispatch as the desktop shell, and the built page served as static files.
 //
-// Answers: 200 with the command's JSON value, 204 for a null answer, and for
+// Answers (server/replies.h): 200 with the command's JSON value, 204 for a null answer, and for
 // a failure a 4xx status with the object {"detail": text, "code": code}
 // (400 for a command's error, 404 for an unknown command or path, 422 for an
 // ill-typed argument or a body that is not JSON or nests deeper than the
 // limit of app/request_json.h, 413 for a body over kMaxRequestBody, 408 for a
-// request that did not arrive whole within kRequestDeadline). The refusals
+// request that did not arrive whole within kRequestDeadline, 400 for a head
+// that leaves its body's end in doubt and 501 for a transfer coding other
+// than chunked: server/request_framing.h). The refusals
 // the HTTP library makes on its own (a request line it cannot read, a path
 // over 8 KB, a Range it cannot satisfy) carry the same object, and so does
 // every method but GET, HEAD, POST, PUT, PATCH and DELETE (405).
@@ -30,9 +32,10 @@
 #pragma once
 
 #include "app/dispatch.h"
+#include "app/request_json.h"
+#include "server/replies.h"
 #include "server/request_framing.h"
 
-#include <chrono>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -57,30 +60,12 @@ struct Options {
 // Connections served at once; more wait for a thread to end.
 inline constexpr std::size_t kMaxConnections = 256;
 // The largest request body read; a larger one is answered 413 without being
-// held.
-inline constexpr std::size_t kMaxRequestBody = 4 * 1024 * 1024;
-// The time a request has, from its first byte, to arrive whole (line,
-// headers and body).
-inline constexpr std::chrono::seconds kRequestDeadline{5};
+// held. The same bound as a bridge message's (app/request_json.h).
+inline constexpr std::size_t kMaxRequestBody = kMaxJsonTextBytes;
 
 // Reads the command-line options (without the program name); the error is
 // the text to print before the usage line.
 std::expected<Options, std::string> parse_options(const std::vector<std::string>& argv);
-
-struct HttpReply {
-  int status = 200;
-  std::string body;  // JSON text; empty for 204
-};
-
-// The HTTP form of a dispatch answer.
-HttpReply to_http(Answer answer);
-
-// The answer to a request that did not arrive whole within kRequestDeadline.
-HttpReply request_timeout_reply();
-
-// The answer to a request that passed a bound of its framing
-// (server/request_framing.h).
-HttpReply framing_refusal_reply(RequestFraming::Refusal refusal);
 
 // The database path every request's commands use, resolved once at start,
 // or the reason it could not be ("app_data_dir: ...").

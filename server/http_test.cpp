@@ -324,6 +324,7 @@ TEST_F(ServerOverHttp, HostileRequestsAreRefusedWithTheErrorObject) {
     ASSERT_TRUE(conn.send_text(c.request)) << what;
     auto reply = conn.read_reply();
     EXPECT_EQ(reply.status, c.status) << what << " answered " << reply.body.substr(0, 200);
+    EXPECT_EQ(repeated_header(reply.headers), "") << what << ":\n" << reply.headers;
     if (c.status >= 400) {
       EXPECT_THAT(reply.headers, HasSubstr("Content-Type: application/json")) << what;
       EXPECT_EQ(shown(json::parse(reply.body, nullptr, false)), json({{"code", "error"}, {"detail", c.detail}}))

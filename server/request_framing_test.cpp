@@ -66,11 +66,62 @@ TEST(RequestFraming, HeadsAreBoundedExactly) {
   }
 }
 
+// Where the body ends is read from the head's own bytes, by HTTP's rules.
+TEST(RequestFraming, TheBodysEndIsReadFromTheHeadAsSent) {
+  using Fault = RequestFraming::BodyFault;
+  struct Case {
+    std::string fields;
+    Fault fault;
+    bool chunked;
+  };
+  const Case cases[] = {
+      {"", Fault::none, false},
+      {"Content-Length: 17\r\n", Fault::none, false},
+      {"content-length:\t017 \r\n", Fault::none, false},
+      {"Content-Length: 5\r\nContent-Length: 05\r\n", Fault::none, false},
+      {"Transfer-Encoding: chunked\r\n", Fault::none, true},
+      {"transfer-encoding: ChUnKeD\r\n", Fault::none, true},
+      {"X-Content-Length: abc\r\nX: Content-Length: abc\r\n", Fault::none, false},
+      {"Content-Length: x105\r\n", Fault::bad_length, false},
+      {"Content-Length:\r\n", Fault::bad_length, false},
+      {"Content-Length: +17\r\n", Fault::bad_length, false},
+      {"Content-Length: -0\r\n", Fault::bad_length, false},
+      {"Content-Length: 12abc\r\n", Fault::bad_length, false},
+      {"Content-Length: 5\r\nContent-Length: 6\r\n", Fault::two_lengths, false},
+      {"Content-Length\t: 5\r\n", Fault::blank_before_colon, false},
+      {"Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", Fault::length_and_coding, true},
+      {"Transfer-Encoding: gzip\r\n", Fault::unknown_coding, false},
+      {"Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", Fault::unknown_coding, false},
+      {"Transfer-Encoding: chunked;x=1\r\n", Fault::unknown_coding, false},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t piece : {std::size_t(1), std::size_t(16384)}) {
+      RequestFraming framing;
+      framing.begin_request();
+      const std::string head = "POST /accounts HTTP/1.1\r\n" + c.fields + "\r\n";
+      std::size_t taken = 0;
+      while (taken < head.size()) {
+        const std::size_t n = framing.take(std::string_view(head).substr(taken, piece));
+        ASSERT_GT(n, 0u) << c.fields;
+        taken += n;
+      }
+      EXPECT_EQ(framing.body_fault(), c.fault) << c.fields << " in pieces of " << piece;
+      EXPECT_EQ(framing.chunked(), c.chunked) << c.fields;
+    }
+  }
+}
+
 TEST(RequestFraming, TheHeadIsHandedOverUpToItsBlankLineOnly) {
   RequestFraming framing;
   framing.begin_request();
   const std::string text = "GET / HTTP/1.1\r\n\r\nPOST / HTTP/1.1\r\n";
   EXPECT_EQ(framing.take(text), 18u);
+  // A blank line before the request line is a line of the head, not its end
+  // (the parser refuses it as a request line): what follows is not a body.
+  for (const std::string lead : {"\r\n", "\n", "\r\n\r\n"}) {
+    framing.begin_request();
+    EXPECT_EQ(framing.take(lead + text), lead.size() + 18u) << lead.size();
+  }
 }
 
 TEST(RequestFraming, ChunkedBodiesAreBoundedOnTheirLinesOnly) {
@@ -85,6 +136,13 @@ TEST(RequestFraming, ChunkedBodiesAreBoundedOnTheirLinesOnly) {
       {"5\r\nhello\r\n0\r\n\r\n", true, Refusal::none},
       {"  A;name=value\r\n0123456789\r\n0\r\nX-Trailer: 1\r\n\r\n", true, Refusal::none},
       {"186a0\r\n" + big + "\r\n0\r\n\r\n", true, Refusal::none},
+      // Sizes in either case of hex, after any blanks: a size misread as
+      // smaller would leave more data than a line's bound (or, read as 0,
+      // than a trailer's) to be read as a line.
+      {"fff\r\n" + big.substr(0, 0xfff) + "\r\n0\r\n\r\n", true, Refusal::none},
+      {"FFF\r\n" + big.substr(0, 0xfff) + "\r\n0\r\n\r\n", true, Refusal::none},
+      {"aBc\r\n" + big.substr(0, 0xabc) + "\r\n0\r\n\r\n", true, Refusal::none},
+      {" \t 186A0\r\n" + big + "\r\n0\r\n\r\n", true, Refusal::none},
       // A size line of the bound, its CRLF included, and one byte more.
       {std::string(kMaxChunkLine - 3, '0') + "5\r\nhello\r\n0\r\n\r\n", true, Refusal::none},
       {std::string(kMaxChunkLine - 2, '0') + "5\r\nhello\r\n0\r\n\r\n", true, Refusal::chunk_line_too_long},

@@ -24,7 +24,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +192,21 @@ class RawConnection {
   int fd_;
   std::string pending_;
 };
+
+// The name of a header an answer carries twice, or "".
+inline std::string repeated_header(const std::string& headers) {
+  std::map<std::string, int> seen;
+  std::size_t at = headers.find("\r\n");
+  while (at != std::string::npos) {
+    const std::size_t next = headers.find("\r\n", at + 2);
+    const std::string line = headers.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
+    std::string name = line.substr(0, line.find(':'));
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (++seen[name] == 2) return name;
+    at = next;
+  }
+  return "";
+}
 
 // A page's folder with links out of it and one within it, and a script of
 // some size that compresses well.

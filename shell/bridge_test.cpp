@@ -107,6 +107,42 @@ TEST(BridgeCall, AMessageWithTooManyValuesIsAnsweredWithAnErrorAndNeverDispatche
   EXPECT_FALSE(dispatched);
 }
 
+// A call is bounded as an HTTP request's body is: a message of exactly the
+// limit is read, one byte more is answered with the error object (the
+// server's 413 shape) and never dispatched, whatever a single text in it
+// holds; its key is still checked first.
+TEST(BridgeCall, AMessageOverTheSizeLimitIsAnsweredWithAnErrorAndNeverDispatched) {
+  const std::string tail = R"("}}})";
+  auto head = [](std::string_view key) {
+    return fmt::format(R"({{"key": "{}", "command": "create_account", "args": {{"body": {{"name": ")", key);
+  };
+  auto message = [&](std::string_view key, std::size_t size) {
+    return head(key) + std::string(size - head(key).size() - tail.size(), 'n') + tail;
+  };
+  bool dispatched = false;
+  const Dispatcher dispatch = [&](std::string_view, const json& args) {
+    dispatched = true;
+    EXPECT_EQ(args["body"]["name"].get_ref<const std::string&>().size(),
+              kMaxJsonTextBytes - head(kKey).size() - tail.size());
+    return Answer{Answer::Kind::ok, nullptr};
+  };
+  const std::string detail = fmt::format("command call is larger than {} bytes", kMaxJsonTextBytes);
+  const json refused = {{"ok", false}, {"error", {{"code", "error"}, {"detail", detail}, {"reason", "refused"}, {"message", detail}}}};
+  for (std::size_t size : {kMaxJsonTextBytes + 1, std::size_t(50) << 20}) {
+    auto call = read_bridge_call(message(kKey, size), kKey);
+    ASSERT_TRUE(call.has_value()) << size;
+    EXPECT_EQ(call->command, "create_account");
+    EXPECT_EQ(json::parse(answer_bridge_call(*call, dispatch)), refused) << size;
+  }
+  EXPECT_FALSE(dispatched);
+  EXPECT_FALSE(read_bridge_call(message("AAAAAAAAAAAAAAAAAAAA", kMaxJsonTextBytes + 1), kKey).has_value());
+
+  auto within = read_bridge_call(message(kKey, kMaxJsonTextBytes), kKey);
+  ASSERT_TRUE(within.has_value());
+  EXPECT_EQ(json::parse(answer_bridge_call(*within, dispatch)), (json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_TRUE(dispatched);
+}
+
 // Every call with the launch key is answered: text with no Unicode form is
 // refused with the error object, never dispatched, never left unanswered.
 TEST(BridgeCall, TextWithNoUnicodeFormIsAnsweredWithARefusal) {

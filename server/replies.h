@@ -1,0 +1,37 @@
+// The server's answers as status and body, and the words of the refusals it
+// makes before any command runs: each a 4xx or 5xx status with the error
+// object {"detail": text, "code": code} (app/api_error.h).
+#pragma once
+
+#include "app/dispatch.h"
+#include "errors/error.h"
+#include "server/request_framing.h"
+
+#include <optional>
+#include <string>
+
+namespace tillora::server {
+
+struct HttpReply {
+  int status = 200;
+  std::string body;  // JSON text; empty for 204
+};
+
+// The HTTP form of a dispatch answer.
+HttpReply to_http(Answer answer);
+
+// A refusal with the error object of `e`, or of the server's own `text`.
+HttpReply failure(int status, const Error& e);
+HttpReply failure(int status, std::string text);
+
+// The answer to a request that did not arrive whole within kRequestDeadline.
+HttpReply request_timeout_reply();
+
+// The answer to a request that passed a bound of its framing
+// (server/request_framing.h).
+HttpReply framing_refusal_reply(RequestFraming::Refusal refusal);
+
+// The answer to a head that frames its body wrongly; none when it does not.
+std::optional<HttpReply> body_framing_refusal(RequestFraming::BodyFault fault);
+
+}  // namespace tillora::server

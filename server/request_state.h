@@ -1,0 +1,36 @@
+// What the server knows of one request while it is answered. Its connection
+// (server/connection.h) keeps it from the moment the request's headers are
+// read until its answer is sent, and the request's handlers reach it through
+// the server by the request itself: one value per request, whichever thread
+// runs them.
+#pragma once
+
+#include "server/request_framing.h"
+#include "server/static_files.h"
+
+#include <optional>
+#include <string>
+
+namespace tillora::server {
+
+// How a request for a file of the page is answered, decided when it is read
+// (the only time the request may change) and used once the library has read
+// the file (server/http.cpp).
+struct FileRequest {
+  StaticFolder::Found file;           // inside: a file of the page
+  std::optional<Encoding> encoding;   // offered, for the whole file
+  std::optional<std::string> ranged;  // the bytes its ranges were fitted to
+  bool unsatisfiable = false;
+};
+
+struct RequestState {
+  // How the head frames its body wrongly, if it does: the request is then
+  // refused before its body is read.
+  RequestFraming::BodyFault body_fault = RequestFraming::BodyFault::none;
+  // The connection ends once this request's answer is sent: its body, or a
+  // part of it, is left unread.
+  bool close_after_answer = false;
+  FileRequest file;
+};
+
+}  // namespace tillora::server
