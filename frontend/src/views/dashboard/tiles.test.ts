@@ -67,7 +67,9 @@ describe('tileStatus', () => {
 
   it.each([
     ['a card with nothing paying it', bare, none, { kind: 'setup', text: 'No payment scheduled →' }],
-    ['a pay-in-full card', pif, none, { kind: 'paid-in-full', text: 'Paid in full ✓' }],
+    ['a pay-in-full card that owes will be paid, not is', pif, none, { kind: 'pays-in-full', text: 'Will be paid in full' }],
+    ['a pay-in-full card that owes nothing is paid', { ...pif, current_balance: 0 }, none, { kind: 'paid-in-full', text: 'Paid in full ✓' }],
+    ['a pay-in-full card owing less than a cent is paid', { ...pif, current_balance: 0.004 }, none, { kind: 'paid-in-full', text: 'Paid in full ✓' }],
     ['without a projection: an estimate from its first bill, said to be one', minimum, none,
       { kind: 'payoff', text: `Paid off ~${local(2027, 7)} (estimate)`, title: "No projection is shown: an estimate from today's balance at the card's payment." }],
     ['a card whose payment never pays it off falls back to freshness', lost, none,
