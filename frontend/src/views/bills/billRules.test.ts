@@ -178,6 +178,8 @@ describe('what the bill form refuses and sends', () => {
     ['a negative escalation', { escalation_rate: '-2' }, 'escalation_rate', 'Enter a rate of 0 or more, without a minus sign'],
     ['a first payment on a day that does not exist', { loan_is_amortized: 1 as const, loan_origination_date: '2027-02-29' },
       'loan_origination_date', 'February 2027 has only 28 days'],
+    ['a category longer than is stored', { category: 'c'.repeat(4001) }, 'category', 'The category can be at most 4,000 characters long'],
+    ['notes longer than are stored', { notes: 'n'.repeat(4001) }, 'notes', 'The notes can be at most 4,000 characters long'],
   ] as const)('%s', (_name, over, key, reason) => {
     const reasons = billReasons({ ...valid, ...over });
     expect(reasons[key]).toBe(reason);
@@ -186,6 +188,7 @@ describe('what the bill form refuses and sends', () => {
 
   it('a valid form passes', () => {
     expect(billBlocked(billReasons(valid))).toBe(false);
+    expect(billBlocked(billReasons({ ...valid, notes: '😀'.repeat(4000), category: 'c'.repeat(4000) }))).toBe(false);
   });
 
   const stored = makeBill({

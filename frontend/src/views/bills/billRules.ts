@@ -11,7 +11,7 @@ import { frequencyLabels } from '../../format/labels';
 import { formatMonthLong, fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
 import { ratePercentShown, ratePercentText } from '../../format/rates';
 import {
-  monthOrderReason, optionalText, patchOf, readAmount, readDate, readLabel, readPercent, readWhole,
+  monthOrderReason, optionalText, patchOf, readOptionalText, readAmount, readDate, readLabel, readPercent, readWhole,
 } from '../../format/inputRules';
 import { compareLabels, readSortState, sortInDirection, type SortState as ListSort } from '../../lists/sortState';
 
@@ -157,6 +157,8 @@ const filled = (s: string) => s.trim() !== '';
 // Why the bill form cannot be saved yet, field by field.
 export interface BillReasons {
   label: string | null;
+  category: string | null;
+  notes: string | null;
   default_amount: string | null;
   start_month: string | null;
   end_month: string | null;
@@ -173,6 +175,8 @@ export function billReasons(form: BillFormState): BillReasons {
   const loan = form.loan_is_amortized === 1;
   return {
     label: readLabel(form.label).reason,
+    category: readOptionalText(form.category, 'category').reason,
+    notes: readOptionalText(form.notes, 'notes').reason,
     default_amount: readAmount(form.default_amount).reason,
     start_month: form.start_month === '' ? chooseStartMonth : null,
     end_month: monthOrderReason(form.start_month, form.end_month),
