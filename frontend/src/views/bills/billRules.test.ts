@@ -269,8 +269,14 @@ describe('the account the forecast pays a bill from', () => {
     ['a card, with a default', '3', 5, 'A card never pays a bill in the forecast: Joint Checking pays this one instead.'],
     ['a line of credit: drawn on', '4', null, 'The forecast draws each payment on Home Equity: what you owe on it grows by the amount.'],
     ['an account that pays', '1', 5, null],
-    ['the default account (none chosen)', '', 5, null],
+    ['"Default account": the default account by name', '', 5, 'The default account, Joint Checking, pays this bill.'],
+    ['"Default account" with none set: the lowest-id checking account', '', null, 'No default account is set: Checking pays this bill in the forecast.'],
+    ['"Default account" with an inactive default: the lowest-id checking account', '', 6, 'The default account is not active: Checking pays this bill in the forecast.'],
   ] as const)('%s', (_name, payFrom, defaultId, note) => {
     expect(payFromNote(payFrom, accounts, defaultId)).toBe(note);
+  });
+
+  it('"Default account" without any account says nothing pays it', () => {
+    expect(payFromNote('', [], null)).toBe('No account pays this bill in the forecast until you add one.');
   });
 });
