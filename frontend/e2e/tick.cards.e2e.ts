@@ -112,4 +112,25 @@ describe('ticked card and credit-line payments, this month and from a later mont
     expect(await summaryValue(page, '− Line of credit payments')).toBe('$50.00');
     expect(march.pageErrors).toEqual([]);
   });
+
+  it('a payment the person set for the month stays theirs through a tick and its undoing', async () => {
+    const { page, api } = march!;
+    const bill = (await api.bills()).find((b) => b.label === 'Min Card payment')!;
+    await api.post('/bill_schedule/month_override', { bill_id: bill.id, effective_month: '2027-04-01', amount: 70 });
+    await page.getByRole('combobox', { name: 'Month' }).selectOption({ label: 'April' });
+    await page.locator('.cf-strip', { hasText: 'Forecast for April 2027' }).waitFor();
+    await expect.poll(() => amountOf(page, 'Min Card payment')).toBe('−$70.00');
+    await row(page, 'Min Card payment').getByRole('button', { name: 'Mark as already paid' }).click();
+    await row(page, 'Min Card payment').getByRole('button', { name: 'Yes' }).click();
+    await row(page, 'Min Card payment').getByRole('button', { name: 'Remove early completion' }).waitFor();
+    expect(await amountOf(page, 'Min Card payment')).toBe('−$70.00');
+    await row(page, 'Min Card payment').getByRole('button', { name: 'Remove early completion' }).click();
+    await row(page, 'Min Card payment').getByRole('button', { name: 'Yes' }).click();
+    await row(page, 'Min Card payment').getByRole('button', { name: 'Mark as already paid' }).waitFor();
+    const april = (await api.get<ScheduleEntry[]>('/bill_schedule/all'))
+      .filter((e) => e.bill_id === bill.id && e.effective_month === '2027-04-01')
+      .map((e) => [e.amount, e.label, e.one_month]);
+    expect(april).toEqual([[70, null, 1]]);
+    expect(march!.pageErrors).toEqual([]);
+  });
 });

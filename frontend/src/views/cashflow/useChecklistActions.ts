@@ -4,7 +4,7 @@
 // rows keep their identity from one render to the next.
 import { useCallback, useRef, useState } from 'react';
 import { Api } from '../../api';
-import type { ChecklistBill, Id, ScheduleEntry } from '../../answers';
+import type { ChecklistBill, Id } from '../../answers';
 import { useApp } from '../../store/AppProvider';
 import {
   PAID_WHEN_TICKED, eventTypeOf, isFuture, keptByTick, paidFigureToKeep, rowKey, type MonthClass, type Row,
@@ -16,15 +16,14 @@ export interface ChecklistActionsInput {
   monthKey: string;
   cls: MonthClass;
   reload: () => Promise<void>;
-  // The bills whose payment the projection computes, and every bill's
-  // schedule entries: a tick keeps the figure such a payment paid.
+  // The bills whose payment the projection computes: a tick keeps the
+  // figure such a payment paid.
   computedBills: ReadonlySet<Id>;
-  schedules: ReadonlyMap<Id, ScheduleEntry[]>;
   // After a save or a delete: closes the panel, shows the message, reloads.
   finish: (message?: string) => Promise<void>;
 }
 
-export function useChecklistActions({ monthKey, cls, reload, finish, computedBills, schedules }: ChecklistActionsInput) {
+export function useChecklistActions({ monthKey, cls, reload, finish, computedBills }: ChecklistActionsInput) {
   const { runProjection, notify } = useApp();
   const [busyRows, setBusyRows] = useState<ReadonlySet<string>>(() => new Set());
   const [asking, setAsking] = useState<string | null>(null);
@@ -42,7 +41,11 @@ export function useChecklistActions({ monthKey, cls, reload, finish, computedBil
     const key = rowKey(row);
     setRowBusy(key, true);
     try {
-      const entries = schedules.get(row.item.id);
+      // The bill's schedule as stored now (not as the month last read it), so
+      // that a person's own amount for the month is never taken for the one
+      // a tick kept.
+      const bill = row.kind === 'bill' && (row.item.completed || computedBills.has(row.item.id));
+      const entries = bill ? (await Api.getAllBillSchedules()).filter((e) => e.bill_id === row.item.id) : undefined;
       if (row.item.completed) {
         const kept = keptByTick(row, entries, monthKey);
         await Api.markIncomplete(eventTypeOf(row), row.item.id, monthKey);
