@@ -96,6 +96,7 @@ inline json flag(bool b) { return b ? 1 : 0; }
 
 inline json bill_object(const ThisMonthBill& b) {
   json o = {
+      {"amount_kept", b.amount_kept},
       {"category", optional_value(b.category)},
       {"completed", b.completed},
       {"completion_id", optional_value(b.completion_id)},

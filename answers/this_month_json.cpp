@@ -28,6 +28,7 @@ void write_spending_entry(JsonText& w, const SpendingEntry& e, Id bill_id) {
 
 void write_bill(JsonText& w, const ThisMonthBill& b) {
   w.begin_object();
+  w.key("amount_kept"); w.boolean(b.amount_kept);
   if (b.envelope) {
     w.key("budget_amount"); w.money(b.envelope->budget_amount);
   }

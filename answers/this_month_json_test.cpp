@@ -54,6 +54,11 @@ TEST(ThisMonthJsonTest, WholeDocument) {
   ticked.pay_from_account_id = 1;
   ticked.pay_to_account_id = 4;
   ticked.display_amount = 0.125;
+  ThisMonthBill unkept = bill(4);
+  unkept.completed = true;
+  unkept.completion_id = 91;
+  unkept.display_amount = 0;
+  unkept.amount_kept = false;
 
   ThisMonthBill empty_envelope = bill(5);
   empty_envelope.is_envelope = true;
@@ -66,7 +71,7 @@ TEST(ThisMonthJsonTest, WholeDocument) {
   envelope.display_amount = 240;
   envelope.envelope = ThisMonthEnvelope{{SpendingEntry{11, 40.25, "Market"}, SpendingEntry{12, 19.75, std::nullopt}},
                                         60.0, 240.0, 300.0};
-  v.bills = {ticked, empty_envelope, envelope};
+  v.bills = {ticked, unkept, empty_envelope, envelope};
 
   ThisMonthIncome monthly;
   monthly.id = 2;
@@ -93,16 +98,20 @@ TEST(ThisMonthJsonTest, WholeDocument) {
 
   const json want = json::parse(R"({
     "bills": [
-      {"category": "Home", "completed": true, "completion_id": 90, "default_amount": 1200.0,
+      {"amount_kept": true, "category": "Home", "completed": true, "completion_id": 90, "default_amount": 1200.0,
        "display_amount": 0.13, "end_month": "2026-12-01", "escalation_rate": 0.035, "frequency": "monthly",
        "id": 3, "is_auto_generated": 0, "is_envelope": 0, "is_locked": 1, "is_seasonal": 1, "label": "Rent",
        "pay_from_account_id": 1, "pay_to_account_id": 4, "start_month": "2024-01-01"},
-      {"budget_amount": 300.0, "category": null, "completed": false, "completion_id": null, "default_amount": 1200.0,
+      {"amount_kept": false, "category": null, "completed": true, "completion_id": 91, "default_amount": 1200.0,
+       "display_amount": 0.0, "end_month": null, "escalation_rate": null, "frequency": "monthly",
+       "id": 4, "is_auto_generated": 0, "is_envelope": 0, "is_locked": 0, "is_seasonal": 0, "label": "Rent",
+       "pay_from_account_id": null, "pay_to_account_id": null, "start_month": "2024-01-01"},
+      {"amount_kept": true, "budget_amount": 300.0, "category": null, "completed": false, "completion_id": null, "default_amount": 1200.0,
        "display_amount": 300.0, "end_month": null, "escalation_rate": null, "frequency": "monthly",
        "id": 5, "is_auto_generated": 1, "is_envelope": 1, "is_locked": 0, "is_seasonal": 0, "label": "Rent",
        "pay_from_account_id": null, "pay_to_account_id": null, "remaining_amount": 300.0,
        "spending_entries": [], "spent_amount": 0.0, "start_month": "2024-01-01"},
-      {"budget_amount": 300.0, "category": null, "completed": false, "completion_id": null, "default_amount": 1200.0,
+      {"amount_kept": true, "budget_amount": 300.0, "category": null, "completed": false, "completion_id": null, "default_amount": 1200.0,
        "display_amount": 240.0, "end_month": null, "escalation_rate": null, "frequency": "monthly",
        "id": 6, "is_auto_generated": 0, "is_envelope": 1, "is_locked": 0, "is_seasonal": 0, "label": "Rent",
        "pay_from_account_id": null, "pay_to_account_id": null, "remaining_amount": 240.0,

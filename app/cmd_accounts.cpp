@@ -41,7 +41,9 @@ CommandResult create_account(const CommandContext& ctx, const Args& args) {
                           body_text(body, "loc_payment_type")};
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(accounts::insert_account(*db, in, month_key(ctx.current_month())));
+  // The local date, as a balance update stamps it: the column's default is
+  // SQLite's UTC date, a day off near midnight.
+  return command_answer(accounts::insert_account(*db, in, month_key(ctx.current_month()), date_text(ctx.today)));
 }
 
 CommandResult update_account(const CommandContext& ctx, const Args& args) {

@@ -3,6 +3,11 @@
 #include "app/cmd_test_db.h"
 #include "db-writer/stored_month.h"
 
+#include <cstdlib>
+#include <ctime>
+
+#include "app/context.h"
+
 namespace tillora {
 namespace {
 
@@ -208,6 +213,50 @@ TEST_F(AccountCommands, BalanceUpdatesNeedABalance) {
             "update_balance: invalid: account 999 not found");
   EXPECT_EQ(testing::number(db, fmt::format("SELECT current_balance FROM accounts WHERE id = {}", id)), 10.0);
   EXPECT_EQ(count("balance_history"), 4);
+}
+
+// Every date a person sees of an account is the local date, the one "today"
+// the forecast uses: near midnight the UTC date is a day off (behind in Los
+// Angeles in the evening, ahead in Kiritimati after midnight).
+TEST_F(AccountCommands, DatesAreTheLocalDateNearMidnight) {
+  struct Case {
+    const char* zone;
+    int hour, minute;  // UTC, on 31 March 2027, or on 1 April when next_day
+    bool next_day;
+    const char* local;
+  } cases[] = {
+      {"America/Los_Angeles", 5, 30, true, "2027-03-31"},  // 22:30 on 31 March, UTC already 1 April
+      {"America/Los_Angeles", 7, 30, false, "2027-03-31"}, // 00:30 on 31 March
+      {"America/Los_Angeles", 6, 59, true, "2027-03-31"},  // 23:59 on 31 March
+      {"Pacific/Kiritimati", 10, 30, false, "2027-04-01"},  // 00:30 on 1 April, UTC still 31 March
+      {"Pacific/Kiritimati", 9, 30, false, "2027-03-31"},   // 23:30 on 31 March
+  };
+  const char* saved = std::getenv("TZ");
+  const std::string saved_tz = saved ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {:02}:{:02} UTC", c.zone, c.hour, c.minute));
+    setenv("TZ", c.zone, 1);
+    tzset();
+    std::tm utc{};
+    utc.tm_year = 2027 - 1900;
+    utc.tm_mon = c.next_day ? 3 : 2;
+    utc.tm_mday = c.next_day ? 1 : 31;
+    utc.tm_hour = c.hour;
+    utc.tm_min = c.minute;
+    const CommandContext ctx{path, local_date_at(timegm(&utc))};
+    EXPECT_EQ(date_text(ctx.today), c.local);
+
+    Answer made = dispatch(ctx, "create_account", {{"body", {{"name", c.zone}, {"current_balance", 10}}}});
+    ASSERT_TRUE(made.ok()) << made.message();
+    EXPECT_EQ(made.json()["created_at"], c.local);
+    EXPECT_EQ(made.json()["balance_updated_at"], c.local);
+    Answer updated = dispatch(ctx, "update_balance", {{"accountId", made.json()["id"]}, {"body", {{"current_balance", 20}}}});
+    ASSERT_TRUE(updated.ok()) << updated.message();
+    EXPECT_EQ(updated.json()["balance_updated_at"], c.local);
+  }
+  if (saved) setenv("TZ", saved_tz.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
 }
 
 TEST_F(AccountCommands, DeleteTakesWhatHangsOnTheAccount) {

@@ -6,10 +6,11 @@
 
 namespace tillora {
 
-Date local_today() {
-  std::time_t now = std::time(nullptr);
+Date local_today() { return local_date_at(std::time(nullptr)); }
+
+Date local_date_at(std::time_t instant) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&instant, &local);
   return Date{std::chrono::year{local.tm_year + 1900}, std::chrono::month{unsigned(local.tm_mon + 1)},
               std::chrono::day{unsigned(local.tm_mday)}};
 }

@@ -9,6 +9,7 @@
 
 #include "engine/months.h"
 
+#include <ctime>
 #include <expected>
 #include <string>
 
@@ -24,6 +25,9 @@ struct CommandContext {
 
 // The local date of the system clock: the one place the clock is read.
 Date local_today();
+
+// The date in the system time zone (TZ) at an instant.
+Date local_date_at(std::time_t instant);
 
 // A context for one call: the given path and today from the clock.
 CommandContext context_at(std::expected<std::string, std::string> db_path);

@@ -53,7 +53,7 @@ WriteResult<void> check_days(std::optional<std::int64_t> closing_day, std::optio
 }  // namespace
 
 WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const NewAccount& in,
-                                           const std::string& start_month) {
+                                           const std::string& start_month, const std::string& today) {
   if (auto r = check_days(in.cc_closing_day, in.cc_payment_day); !r) return std::unexpected(r.error());
   if (auto r = check_non_negative(in.cc_fixed_amount, "cc_fixed_amount", "fixed payment amount"); !r)
     return std::unexpected(r.error());
@@ -78,13 +78,13 @@ WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const N
         INSERT INTO accounts (name, type, current_balance, credit_limit, is_active, sort_order, notes,
                               interest_rate, cc_monthly_payment, cc_closing_day, cc_payment_day,
                               cc_payment_account_id, cc_is_autopay, cc_payment_type, cc_fixed_amount,
-                              loc_payment_type)
-        VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16))",
+                              loc_payment_type, created_at, balance_updated_at)
+        VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?17))",
                    {in.name, in.type, in.current_balance, nullable(in.credit_limit), in.is_active, in.sort_order,
                     nullable(in.notes), nullable(in.interest_rate), nullable(in.cc_monthly_payment),
                     nullable(in.cc_closing_day), nullable(in.cc_payment_day), nullable(in.cc_payment_account_id),
                     in.cc_is_autopay, in.cc_payment_type, nullable(in.cc_fixed_amount),
-                    nullable(in.loc_payment_type)});
+                    nullable(in.loc_payment_type), today});
       !r)
     return std::unexpected(r.error());
   const std::int64_t id = db.last_insert_rowid();

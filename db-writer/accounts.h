@@ -81,8 +81,9 @@ struct NewAccount {
 // Checks the type and the card payment type, then creates the account and,
 // for a card or an interest-only credit line, its payment bill from
 // `start_month` ("YYYY-MM-01"), in one transaction; answers the account's row.
+// `today` ("YYYY-MM-DD", the local date) is its creation and balance date.
 WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const NewAccount& in,
-                                           const std::string& start_month);
+                                           const std::string& start_month, const std::string& today);
 
 
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "db-writer/present_fields.h"
-#include "db-writer/statements.h"
+#include "rows/statements.h"
 
 #include <string_view>
 

@@ -122,7 +122,16 @@ std::optional<ThisMonthBill> month_bill(const BillContext& cx, const Bill& bill)
   out.completion_id = completion_id;
 
   if (!bill.is_envelope) {
-    out.display_amount = completed && mode ? 0.0 : d;
+    // A ticked payment into an account with a payment mode paid what the
+    // month's amount change fixed (a one-month amount, a statement, a plan),
+    // and that is the figure kept; without one, the mode worked the payment
+    // out from a balance that was not kept, so no figure can be shown.
+    if (completed && mode && amount.status != BillAmountStatus::Set) {
+      out.display_amount = 0.0;
+      out.amount_kept = false;
+    } else {
+      out.display_amount = d;
+    }
     return out;
   }
 

@@ -35,6 +35,10 @@ struct ThisMonthBill {
   std::optional<std::string> category;
   double default_amount = 0.0;
   double display_amount = 0.0;
+  // False for a ticked payment whose amount the pay-to account's payment mode
+  // works out from a balance: nothing kept says what was paid, so
+  // `display_amount` (0) is no figure of what was paid.
+  bool amount_kept = true;
   std::string frequency;
   Month start_month;
   std::optional<Month> end_month;

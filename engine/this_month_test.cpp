@@ -98,7 +98,7 @@ TEST(ThisMonthBillsTest, DisplayAmountForEveryPaymentCase) {
       {"past, fixed card below the cap", kPast, kFixedCard, 200, false, {}, {}, 200},
       {"past, fixed line without rate capped at owed", kPast, kFixedLine, 500, false, {}, {}, 80},
       {"past, savings is never capped by its balance", kPast, kSavings, 500, false, {}, {}, 500},
-      {"past, completed into a mode shows nothing left", kPast, kMinimumCard, 500, true, {}, {}, 0},
+      {"past, completed into a mode keeps no figure", kPast, kMinimumCard, 500, true, {}, {}, 0},
       {"past, completed into fixed card keeps the cap", kPast, kFixedCard, 500, true, {}, {}, 303},
       {"past, completed into savings", kPast, kSavings, 500, true, {}, {}, 500},
       {"past, completed without pay-to", kPast, std::nullopt, 500, true, {}, {}, 500},
@@ -158,6 +158,50 @@ TEST(ThisMonthBillsTest, AmountFixedByChangeIsPaidInsteadOfTheMode) {
   ASSERT_EQ(v.bills.size(), 1u);
   EXPECT_DOUBLE_EQ(v.bills[0].display_amount, 80);
   EXPECT_DOUBLE_EQ(v.bills[0].default_amount, 500);
+}
+
+// A ticked payment into a card or credit line with a payment mode shows the
+// amount the month's amount change fixed (what was paid); without one the
+// mode's figure came from a balance that was not kept, and the bill says so.
+TEST(ThisMonthBillsTest, TickedModePaymentShowsTheFixedAmountOrSaysNoneWasKept) {
+  struct Case {
+    const char* name;
+    Month month;
+    Id pay_to;
+    std::optional<AmountChange> change;
+    double want;
+    bool kept;
+  };
+  const AmountChange one_month_61{kPast, AmountChangeKind::set, 61.0, true};
+  const Case cases[] = {
+      {"past, minimum card, one-month amount", kPast, kMinimumCard, one_month_61, 61, true},
+      {"past, full card, base amount from before", kPast, kFullCard, AmountChange{m(2025, 1), AmountChangeKind::set, 600.0, false}, 600, true},
+      {"past, interest-only line, one-month amount", kPast, kInterestLine, AmountChange{kPast, AmountChangeKind::set, 50.0, true}, 50, true},
+      {"current, minimum card, one-month amount", kCurrent, kMinimumCard, AmountChange{kCurrent, AmountChangeKind::set, 61.0, true}, 61, true},
+      {"future, full card, one-month amount", kFuture, kFullCard, AmountChange{kFuture, AmountChangeKind::set, 600.0, true}, 600, true},
+      {"past, minimum card, nothing fixed", kPast, kMinimumCard, std::nullopt, 0, false},
+      {"current, interest-only line, nothing fixed", kCurrent, kInterestLine, std::nullopt, 0, false},
+      {"past, a resume leaves nothing fixed", kPast, kFullCard, AmountChange{m(2025, 1), AmountChangeKind::resume, 0.0, false}, 0, false},
+      {"past, another month's amount is not this one's", kPast, kMinimumCard, AmountChange{m(2025, 2), AmountChangeKind::set, 61.0, true}, 0, false},
+      // Into a card without a mode the bill's own amount is what was paid.
+      {"past, fixed card keeps its amount", kPast, kFixedCard, std::nullopt, 303, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThisMonthInputs in = base_inputs();
+    in.bills.push_back(bill(10, 500, c.pay_to));
+    if (c.change) in.bill_changes[10] = {*c.change};
+    complete(in, event_type::bill, 10, c.month, 77);
+    MonthProjection proj;
+    proj.month = c.month;
+    proj.account_balances[c.pay_to] = -900;
+
+    ThisMonthView v = build_this_month(in, c.month, kCurrent, &proj);
+    ASSERT_EQ(v.bills.size(), 1u);
+    EXPECT_DOUBLE_EQ(v.bills[0].display_amount, c.want);
+    EXPECT_EQ(v.bills[0].amount_kept, c.kept);
+    EXPECT_TRUE(v.bills[0].completed);
+  }
 }
 
 TEST(ThisMonthBillsTest, OnlyBillsDueInTheMonthAreListedInInputOrder) {

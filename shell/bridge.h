@@ -31,6 +31,13 @@ namespace tillora::shell {
 // (`window.webkit.messageHandlers.<name>`).
 inline constexpr std::string_view kMessageHandlerName = "tillora";
 
+// Quitting with typed changes held asks first, in the page: the shell asks
+// the page through this function (true: the page is asking the person, and
+// the window stays); once the person discards the changes, the page posts to
+// the quit handler and the window closes.
+inline constexpr std::string_view kAskBeforeQuitFunction = "tilloraAskBeforeQuit";
+inline constexpr std::string_view kQuitHandlerName = "tilloraQuit";
+
 // The bridge script, with the invoke key and the operating system's name
 // filled in as script string values.
 std::string bridge_script(std::string_view invoke_key, std::string_view os_name);

@@ -31,6 +31,9 @@ struct Shell {
   WebKitWebView* view = nullptr;
   GThreadPool* pool = nullptr;
   bool startup_hook_ran = false;
+  // When the page was last asked whether it may quit and has not answered
+  // yet (monotonic µs), or 0.
+  gint64 quit_asked_at = 0;
   // Calls that must never be answered: WebKit would resolve a dropped reply's
   // promise with undefined, so their replies are kept unanswered for good.
   std::vector<WebKitScriptMessageReply*> held_replies;
@@ -178,9 +181,43 @@ void on_edit(GtkMenuItem*, gpointer command) {
   if (g_shell->view) webkit_web_view_execute_editing_command(g_shell->view, static_cast<const char*>(command));
 }
 
-void on_quit(GtkMenuItem*, gpointer) {
+void close_window() {
   if (g_shell->window) gtk_widget_destroy(g_shell->window);
 }
+
+void on_quit_answer(GObject* view, GAsyncResult* result, gpointer) {
+  g_shell->quit_asked_at = 0;
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  const bool asking = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (value) g_object_unref(value);
+  g_clear_error(&error);
+  if (!asking) close_window();
+}
+
+// Every way of quitting (the menu, Ctrl+Q, the window's close button, a
+// close from the page or from automation) comes here: the page is asked
+// first, as leaving a view asks, so typed changes are not lost without a
+// word. A page that does not answer (not loaded, an error) closes at once;
+// one that has not answered a few seconds later does not hold the window.
+void request_quit() {
+  if (!g_shell->view) return close_window();
+  const gint64 now = g_get_monotonic_time();
+  if (g_shell->quit_asked_at != 0) {
+    if (now - g_shell->quit_asked_at > 3 * G_USEC_PER_SEC) close_window();
+    return;
+  }
+  g_shell->quit_asked_at = now;
+  const std::string script = fmt::format("typeof window.{0} === 'function' && window.{0}() === true",
+                                         kAskBeforeQuitFunction);
+  webkit_web_view_evaluate_javascript(g_shell->view, script.c_str(), -1, nullptr, nullptr, nullptr, on_quit_answer,
+                                      nullptr);
+}
+
+void on_quit(GtkMenuItem*, gpointer) { request_quit(); }
+
+// The person discarded the typed changes the page asked about.
+void on_quit_confirmed(WebKitUserContentManager*, JSCValue*, gpointer) { close_window(); }
 
 GtkWidget* standard_menu(GtkAccelGroup* accel) {
   GtkWidget* bar = gtk_menu_bar_new();
@@ -210,7 +247,12 @@ GtkWidget* standard_menu(GtkAccelGroup* accel) {
   return bar;
 }
 
-void on_view_close(WebKitWebView*, gpointer) { on_quit(nullptr, nullptr); }
+void on_view_close(WebKitWebView*, gpointer) { request_quit(); }
+
+gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer) {
+  request_quit();
+  return TRUE;  // the window stays until the page lets it go
+}
 
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
   return keep_editing_items(menu);  // TRUE: nothing left, no menu
@@ -250,6 +292,7 @@ void ensure_window() {
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), nullptr);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_window_delete), nullptr);
 
   g_shell->window = window;
   g_shell->view = view;
@@ -336,6 +379,11 @@ void build_web_context() {
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(g_shell->content, handler.c_str(),
                                                                               nullptr))
     fatal("the command bridge could not be registered");
+  const std::string quit(kQuitHandlerName);
+  g_signal_connect(g_shell->content, ("script-message-received::" + quit).c_str(), G_CALLBACK(on_quit_confirmed),
+                   nullptr);
+  if (!webkit_user_content_manager_register_script_message_handler(g_shell->content, quit.c_str()))
+    fatal("the quit handler could not be registered");
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ async function seedLongAndLarge(api: Backend): Promise<void> {
   await api.post(`/sandboxes/${sandbox.id}/income_streams`, {
     label: 'Pension from the state teachers retirement system', amount: 2100, frequency: 'monthly', start_month: '2035-01-01',
   });
+  // A second sandbox in a mid-toned colour that neither ink reads well on.
+  const second = await api.post<{ id: number }>('/sandboxes', { label: 'Sell the lake house', color: '#CA8A04' });
+  await api.post(`/sandboxes/${second.id}/income_streams`, {
+    label: 'Sale proceeds', amount: 1500, frequency: 'monthly', start_month: '2030-01-01',
+  });
 }
 
 interface Impact {
@@ -139,7 +144,13 @@ interface ViewCase {
   nav: string;
   id: string;
   layers: Layer[];
+  // Further states of the view itself, each checked as the view is, then
+  // undone by `leave`.
+  states?: { name: string; enter: (page: Page) => Promise<unknown>; leave: (page: Page) => Promise<unknown> }[];
 }
+
+// A Harvest line pill by its label, in either state.
+const harvestPill = (page: Page, label: string) => page.locator('.harvest-pill', { hasText: label });
 
 const views: ViewCase[] = [
   {
@@ -206,6 +217,16 @@ const views: ViewCase[] = [
       { name: 'add sandbox income', open: press('+ Add', 2) },
       { name: 'delete sandbox', open: press('Delete') },
       { name: 'remove from sandbox', open: (page) => page.locator('main .harvest-remove').first().click() },
+    ],
+    states: [
+      {
+        name: 'a hidden line',
+        enter: async (page) => {
+          await harvestPill(page, 'Sell the lake house').click();
+          await expect.poll(() => harvestPill(page, 'Sell the lake house').getAttribute('aria-pressed')).toBe('false');
+        },
+        leave: (page) => harvestPill(page, 'Sell the lake house').click(),
+      },
     ],
   },
   {
@@ -332,6 +353,12 @@ describe('every view, at both window sizes and in both themes', () => {
           const coversView = await toastCovers(page);
           if (coversView) found[`${where} toast`] = coversView;
           if (shots) await photograph(page, path.join(shots, `${size.width}-${theme}-${view.id}`));
+          for (const state of view.states ?? []) {
+            await state.enter(page);
+            const inState = await axeViolations(page);
+            if (inState.length > 0) found[`${where} (${state.name})`] = inState;
+            await state.leave(page);
+          }
           for (const layer of view.layers) {
             await layer.open(page);
             await expect.poll(() => layerOpen(page)).toBeGreaterThan(0);

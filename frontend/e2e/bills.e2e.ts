@@ -188,7 +188,7 @@ describe('the bill form', () => {
   // The forecast never pays a bill from a card: the form names the account
   // that pays it instead (the default account here), and the choice is
   // stored as made.
-  it('says which account pays a bill set to be paid from a card or a line of credit', async () => {
+  it('says which account pays a bill set to be paid from the default account, a card or a line of credit', async () => {
     const { page } = j;
     await page.getByRole('button', { name: '+ Add bill' }).click();
     const form = panel(page, 'New bill');
@@ -196,7 +196,7 @@ describe('the bill form', () => {
     await form.getByRole('textbox', { name: 'Amount' }).fill('18');
     const payFrom = form.getByLabel('Pay from account');
     const note = form.locator('.field', { has: page.getByLabel('Pay from account') }).locator('.field-hint');
-    expect(await note.count()).toBe(0);
+    expect(await note.textContent()).toBe('The default account, Everyday Checking, pays this bill.');
     await payFrom.selectOption({ label: 'Home Equity Line' });
     expect(await note.textContent()).toBe('The forecast draws each payment on Home Equity Line: what you owe on it grows by the amount.');
     await payFrom.selectOption({ label: 'Store Card' });
@@ -328,6 +328,18 @@ describe('the bill form', () => {
     await form.getByLabel('Term (months)').fill('12.5');
     expect(await form.getByLabel('Term (months)').inputValue()).toBe('12.5');
     expect(await form.locator('.field-error').allTextContents()).toEqual(['Enter a whole number of months, without a point']);
+    expect(await save.isDisabled()).toBe(true);
+    // Texts longer than are stored, beside their own fields, not on the form's error line.
+    await form.getByLabel('Term (months)').fill('12');
+    await form.getByLabel('Category').fill('c'.repeat(4001));
+    await form.getByLabel('Notes').fill('n'.repeat(4001));
+    expect(await form.locator('.field-error').allTextContents()).toEqual([
+      'The category can be at most 4,000 characters long', 'The notes can be at most 4,000 characters long',
+    ]);
+    // Each beside its own field.
+    expect(await form.locator('.field', { hasText: 'Notes' }).last().locator('.field-error').textContent())
+      .toBe('The notes can be at most 4,000 characters long');
+    expect(await form.locator('.form-error').count()).toBe(0);
     expect(await save.isDisabled()).toBe(true);
     await form.getByRole('button', { name: 'Cancel' }).click();
     expect((await j.api.bills()).some((b) => b.label === 'Refund')).toBe(false);

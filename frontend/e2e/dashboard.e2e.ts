@@ -165,7 +165,7 @@ describe('the Dashboard on a realistic household', () => {
     expect(tiles.map((t) => t.split('\n'))).toEqual([
       ['Everyday Checking', '$4,218.37', 'Tended to today'],
       ['Joint Checking', '−$200.00', 'Tended to today'],
-      ['Visa Rewards', '$1,240.18', 'Paid in full ✓'],
+      ['Visa Rewards', '$1,240.18', 'Will be paid in full'],
       ['Mastercard', '$3,480.00', 'Your override · $150.00/mo'],
       ['Store Card', '$860.25', expect.stringMatching(/^Paid off \w{3} \d{4}$/)],
     ]);

@@ -283,6 +283,16 @@ export class Session {
     return Buffer.from(base64, 'base64');
   }
 
+  // Waits up to `ms` for every process of the application to end by itself.
+  async ended(ms: number): Promise<boolean> {
+    const tree = this.appPids.flatMap(processTree);
+    for (let waited = 0; waited < ms; waited += 100) {
+      if (!tree.some(running)) return true;
+      await sleep(100);
+    }
+    return !tree.some(running);
+  }
+
   // Ends the session, which closes the window and so the application, and
   // returns once every process of the application has ended: WebKit's helper
   // processes too, which write into the application's cache folder and may

@@ -28,6 +28,9 @@ export interface ServerOptions {
   // "YYYY-MM-DD": the server's clock starts at noon of that day (and runs on),
   // so its current month and the dates it stores are those of that day.
   today?: string;
+  // Instead of `today`: a moment in a time zone, the clock starting at
+  // `local` ("YYYY-MM-DD HH:MM:SS") in `zone`, which is the server's TZ.
+  clock?: { local: string; zone: string };
 }
 
 // Debian's libfaketime, preloaded into the server itself rather than through
@@ -43,6 +46,9 @@ function fakeTimeLibrary(): string {
 }
 
 function serverEnv(options: ServerOptions): NodeJS.ProcessEnv {
+  if (options.clock !== undefined) {
+    return { ...process.env, LD_PRELOAD: fakeTimeLibrary(), FAKETIME: `@${options.clock.local}`, TZ: options.clock.zone };
+  }
   if (options.today === undefined) return process.env;
   if (!/^\d{4}-\d{2}-\d{2}$/.test(options.today)) throw new Error(`today must be YYYY-MM-DD: ${options.today}`);
   return {
@@ -128,6 +134,8 @@ export interface BrowserOptions {
   // "YYYY-MM-DD": the page's clock is fixed at noon of that day (local time),
   // so month arithmetic matches a server started with the same day.
   today?: string;
+  // Instead of `today`: the page's clock fixed at an instant, in a time zone.
+  clock?: { instant: string; zone: string };
 }
 
 // Debian's Chromium with a fresh profile folder; requests to the page origin
@@ -139,7 +147,9 @@ export async function openBrowser(server: Server, options: BrowserOptions = {}):
     headless: true,
     args: chromiumFlags,
     viewport: { width: 1280, height: 800 },
+    timezoneId: options.clock?.zone,
   });
+  if (options.clock !== undefined) await context.clock.setFixedTime(new Date(options.clock.instant));
   if (options.today !== undefined) await context.clock.setFixedTime(new Date(`${options.today}T12:00:00`));
   await context.route(`${PAGE_ORIGIN}/**`, async (route) => {
     const url = new URL(route.request().url());

@@ -3,6 +3,7 @@
 // test prepared (seed it first through a `tillora-server` on the same file,
 // then stop that server). The page reaches the back end over the command
 // bridge, not HTTP.
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { Driver, type Session, Xvfb, shellBinary } from './harness';
@@ -140,6 +141,29 @@ export class AppWindow {
 
   screenshot(): Promise<Buffer> {
     return this.session.screenshot();
+  }
+
+  // What a person does to the window itself, outside the page, through the
+  // X display: a key chord on the keyboard (X keysym names, such as
+  // Control_L and q), which the window's own shortcuts see, or its close
+  // button, as a window manager sends it.
+  private outside(...args: string[]): void {
+    execFileSync('python3', [path.join(import.meta.dirname, 'xwindow.py'), 'Tillora', ...args], {
+      env: { ...process.env, DISPLAY: this.xvfb.display },
+    });
+  }
+
+  pressKeys(...keysyms: string[]): void {
+    this.outside('key', ...keysyms);
+  }
+
+  closeButton(): void {
+    this.outside('close');
+  }
+
+  // Whether the application ended by itself within `ms`.
+  ended(ms: number): Promise<boolean> {
+    return this.session.ended(ms);
   }
 
   // Closes the window (ending the application), then stops the driver and

@@ -526,6 +526,9 @@ export interface ChecklistBill {
   default_amount: number | null;
   // The amount due that month.
   display_amount: number | null;
+  // False for a ticked payment that a card's payment mode worked out and
+  // whose figure nothing kept: `display_amount` is then no figure of it.
+  amount_kept: boolean;
   frequency: BillFrequency;
   start_month: MonthKey;
   end_month: MonthKey | null;

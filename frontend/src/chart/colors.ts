@@ -78,3 +78,33 @@ export function readableOn(color: string, theme: 'spring' | 'night', min = 4.5):
 export function inkOn(background: string): string {
   return contrastRatio('#FFFFFF', background) >= contrastRatio(DARK_INK, background) ? '#FFFFFF' : DARK_INK;
 }
+
+// A fill that one of the two inks reads on at `min`: the colour itself when
+// it does, else the colour darkened, keeping its hue, until white does (a
+// mid-toned colour reads well with neither).
+function readableFill(color: string, min = 4.5): string {
+  const rgb = parseHex(color);
+  if (!rgb || contrastRatio(inkOn(color), color) >= min) return color;
+  for (let t = 0.02; t <= 1; t += 0.02) {
+    const hex = toHex(mix(rgb, -t));
+    if (contrastRatio('#FFFFFF', hex) >= min) return hex;
+  }
+  return '#000000';
+}
+
+export interface PillColors {
+  background: string;
+  border: string;
+  text: string;
+}
+
+// A pill in a series colour: filled while its line is shown, outlined on the
+// card while it is hidden; in either state and theme its label reads at 4.5:1.
+export function pillColors(color: string, active: boolean, theme: 'spring' | 'night'): PillColors {
+  if (!active) return { background: 'transparent', border: color, text: readableOn(color, theme) };
+  const fill = readableFill(color);
+  return { background: fill, border: fill, text: inkOn(fill) };
+}
+
+// The card colours of a theme, which an outlined pill shows through.
+export const themeCards = (theme: 'spring' | 'night'): readonly string[] => cardColors[theme];

@@ -168,6 +168,17 @@ export function readLabel(text: string | null | undefined, noun = 'label'): Read
   return ok(t);
 }
 
+// An optional text (notes, a category): the text, or why it cannot be
+// stored, beside its field; emptied, it is stored as nothing.
+export function readOptionalText(text: string | null | undefined, noun: string): Reading<string | null> {
+  if (blank(text)) return ok(null);
+  const t = text as string;
+  if (t.length > TEXT_LIMIT && Array.from(t).length > TEXT_LIMIT) {
+    return refused(`The ${noun} can be at most ${TEXT_LIMIT.toLocaleString('en-US')} characters long`);
+  }
+  return ok(t);
+}
+
 // An optional text field: null when emptied, so the stored text is cleared.
 export function optionalText(text: string | null | undefined): string | null {
   return blank(text) ? null : (text as string);

@@ -6,6 +6,7 @@ import type { Account, Projection, Settings } from '../answers';
 import { AppProvider, useApp, type AppContextValue, type StoreApi } from '../store/AppProvider';
 import { AppShell, type ViewProps, type ViewTable } from './AppShell';
 import { DashboardView } from '../views/dashboard/DashboardView';
+import { useUnsavedCheck } from '../widgets/unsaved';
 
 // Partial rows, handed over as the answer types they stand for.
 function fakeApi(accounts: unknown[] = []): StoreApi {
@@ -135,4 +136,53 @@ it('the sidebar logo keeps the o under a flower', async () => {
   const logo = document.querySelector('.sidebar .logo-text')!;
   expect(logo.textContent).toBe('Tillo🌸ra');
   expect(logo.querySelector('.logo-o .logo-flower')!.textContent).toBe('🌸');
+});
+
+// Quitting the desktop window asks the page first (the shell calls
+// `tilloraAskBeforeQuit`), and the page asks the person as leaving a view does.
+describe('quitting the window', () => {
+  function Typing() {
+    useUnsavedCheck(() => true);
+    return <div data-testid="view">typing</div>;
+  }
+  const posted: unknown[] = [];
+  beforeEach(() => {
+    posted.length = 0;
+    window.webkit = { messageHandlers: { tilloraQuit: { postMessage: (m: unknown) => posted.push(m) } } };
+  });
+  afterEach(() => {
+    delete window.webkit;
+  });
+  const question = () => screen.queryByRole('alertdialog', { name: 'You have changes that are not saved. Discard them?' });
+
+  it('with nothing typed, lets the window close without a question', async () => {
+    await renderShell();
+    expect(window.tilloraAskBeforeQuit?.()).toBe(false);
+    expect(question()).toBeNull();
+  });
+
+  it('with typed changes, asks; keeping them keeps the window, discarding them closes it', async () => {
+    await renderShell({ ...views, dashboard: Typing });
+    let asking: boolean | undefined;
+    act(() => {
+      asking = window.tilloraAskBeforeQuit?.();
+    });
+    expect(asking).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Keep editing' }));
+    expect(question()).toBeNull();
+    expect(posted).toEqual([]);
+    expect(screen.getByTestId('view').textContent).toBe('typing');
+
+    act(() => {
+      window.tilloraAskBeforeQuit?.();
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Discard changes' }));
+    expect(posted).toEqual([null]);
+  });
+
+  it('is no longer answered once the shell is gone', async () => {
+    await renderShell();
+    cleanup();
+    expect(window.tilloraAskBeforeQuit).toBeUndefined();
+  });
 });

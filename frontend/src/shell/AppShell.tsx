@@ -11,7 +11,7 @@ import { useApp } from '../store/AppProvider';
 import { DiscardDialog } from '../widgets/overlays';
 import { Toast } from '../widgets/Toast';
 import { keepFocusOnPage } from '../widgets/layers';
-import { askBeforeUnload, hasUnsavedChanges } from '../widgets/unsaved';
+import { answerQuitRequests, askBeforeUnload, hasUnsavedChanges, quitWindow } from '../widgets/unsaved';
 import { BootErrorScreen, BootScreen } from './BootScreens';
 import { Logo } from './Logo';
 import { navItems, settingsNavItem, shownView, type NavItem, type ViewId } from './navItems';
@@ -62,6 +62,9 @@ export function AppShell({ views }: { views: ViewTable }) {
   );
 
   useEffect(() => askBeforeUnload(), []);
+  // Quitting the window asks as leaving a view does.
+  const [quitting, setQuitting] = useState(false);
+  useEffect(() => answerQuitRequests(() => setQuitting(true)), []);
   useEffect(() => keepFocusOnPage(), []);
 
   // A view opens at its top, not at the scroll position of the one before.
@@ -108,6 +111,15 @@ export function AppShell({ views }: { views: ViewTable }) {
         )}
       </main>
       {notification && <Toast message={notification.message} kind={notification.kind} />}
+      {quitting && !pending && (
+        <DiscardDialog
+          onKeep={() => setQuitting(false)}
+          onDiscard={() => {
+            setQuitting(false);
+            quitWindow();
+          }}
+        />
+      )}
       {pending && (
         <DiscardDialog
           onKeep={() => setPending(null)}

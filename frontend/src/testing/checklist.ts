@@ -12,7 +12,7 @@ export function makeChecklistBill(over: Partial<ChecklistBill> & Pick<ChecklistB
     label: `Bill ${over.id}`, category: null, default_amount: amount, display_amount: amount, frequency: 'monthly',
     start_month: start, end_month: null, pay_from_account_id: null, pay_to_account_id: null, is_seasonal: 0,
     is_envelope: 0, is_auto_generated: 0, is_locked: 0, escalation_rate: null, completed: false, completion_id: null,
-    ...over,
+    amount_kept: true, ...over,
   };
 }
 

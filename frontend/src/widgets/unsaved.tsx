@@ -29,6 +29,33 @@ export function askBeforeUnload(): () => void {
   return () => window.removeEventListener('beforeunload', ask);
 }
 
+// Quitting the desktop window (its menu, Ctrl+Q, its close button) asks the
+// page first: `ask` shows the question while anything typed is unsaved, and
+// the window then stays open until `quitWindow` is called. Installed once by
+// the shell; answers the uninstall. In a browser nothing calls it.
+declare global {
+  interface Window {
+    tilloraAskBeforeQuit?: () => boolean;
+    webkit?: { messageHandlers?: Record<string, { postMessage: (message: unknown) => unknown } | undefined> };
+  }
+}
+
+export function answerQuitRequests(ask: () => void): () => void {
+  window.tilloraAskBeforeQuit = () => {
+    if (!hasUnsavedChanges()) return false;
+    ask();
+    return true;
+  };
+  return () => {
+    delete window.tilloraAskBeforeQuit;
+  };
+}
+
+// Lets the window close once the person has discarded what was typed.
+export function quitWindow(): void {
+  window.webkit?.messageHandlers?.tilloraQuit?.postMessage(null);
+}
+
 // Registers a check of unsaved changes for as long as the caller is mounted.
 export function useUnsavedCheck(check: Check) {
   const latest = useRef(check);

@@ -95,7 +95,7 @@ function BalanceFields({ form, set, why, editing, payFrom }: AccountFieldsProps)
           />
         </>
       )}
-      <Field label="Notes">
+      <Field label="Notes" error={why('notes')}>
         <TextInput value={form.notes} placeholder="Optional" onChange={(v) => set({ notes: v })} />
       </Field>
     </>

@@ -127,6 +127,7 @@ describe('what the account forms refuse', () => {
     ['a 20-digit balance', { current_balance: '12345678901234567890' }, 'current_balance', 'Enter an amount no larger than $1,000,000,000,000'],
     ['a negative credit limit', { type: 'credit_card', credit_limit: '-5' }, 'credit_limit', 'Enter an amount of 0 or more, without a minus sign'],
     ['a negative rate', { interest_rate: '-3' }, 'interest_rate', 'Enter a rate of 0 or more, without a minus sign'],
+    ['notes longer than are stored', { notes: 'n'.repeat(4001) }, 'notes', 'The notes can be at most 4,000 characters long'],
   ] as const)('%s', (_name, over, key, reason) => {
     const reasons = accountReasons({ ...newAccountForm(true), name: 'X', current_balance: '10', ...over }, true);
     expect(reasons[key]).toBe(reason);

@@ -7,7 +7,7 @@ import { cardPaymentTypes, type Account, type AccountType, type CardPaymentType,
 import { isDebtType } from '../../cards/debt';
 import { paymentModeLabels } from '../../format/labels';
 import { formatMoney, parseIntOrNull, toCents } from '../../format/money';
-import { optionalText, patchOf, readAmount, readLabel, readPercent } from '../../format/inputRules';
+import { optionalText, patchOf, readAmount, readLabel, readOptionalText, readPercent } from '../../format/inputRules';
 import { ratePercentText } from '../../format/rates';
 import { accountOptions, type SelectOption } from '../../widgets/form';
 
@@ -151,6 +151,7 @@ export interface AccountReasons {
   current_balance: string | null;
   credit_limit: string | null;
   interest_rate: string | null;
+  notes: string | null;
 }
 
 // A new account left without a balance starts at 0 (the field shows 0.00);
@@ -163,6 +164,7 @@ export function accountReasons(form: AccountFormState, editing: boolean): Accoun
     current_balance: readAmount(form.current_balance, { sign: 'any', optional: !editing }).reason,
     credit_limit: card || line ? readAmount(form.credit_limit, { optional: true }).reason : null,
     interest_rate: readPercent(form.interest_rate).reason,
+    notes: readOptionalText(form.notes, 'notes').reason,
   };
 }
 

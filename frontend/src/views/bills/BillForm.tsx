@@ -76,7 +76,7 @@ export function BillForm(props: BillFormProps) {
       <Field label="Label" required error={why('label')}>
         <TextInput value={form.label} autoFocus placeholder="Property taxes" onChange={(v) => set({ label: v })} />
       </Field>
-      <Field label="Category">
+      <Field label="Category" error={why('category')}>
         <TextInput value={form.category} placeholder="Utilities, Housing…" onChange={(v) => set({ category: v })} />
       </Field>
       <div className="form-pair">
@@ -162,7 +162,7 @@ export function BillForm(props: BillFormProps) {
         )}
       </AdvancedOptions>
 
-      <Field label="Notes">
+      <Field label="Notes" error={why('notes')}>
         <TextInput value={form.notes} onChange={(v) => set({ notes: v })} />
       </Field>
       {error && <div className="form-error" role="alert">{error}</div>}

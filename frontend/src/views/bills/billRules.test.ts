@@ -178,6 +178,8 @@ describe('what the bill form refuses and sends', () => {
     ['a negative escalation', { escalation_rate: '-2' }, 'escalation_rate', 'Enter a rate of 0 or more, without a minus sign'],
     ['a first payment on a day that does not exist', { loan_is_amortized: 1 as const, loan_origination_date: '2027-02-29' },
       'loan_origination_date', 'February 2027 has only 28 days'],
+    ['a category longer than is stored', { category: 'c'.repeat(4001) }, 'category', 'The category can be at most 4,000 characters long'],
+    ['notes longer than are stored', { notes: 'n'.repeat(4001) }, 'notes', 'The notes can be at most 4,000 characters long'],
   ] as const)('%s', (_name, over, key, reason) => {
     const reasons = billReasons({ ...valid, ...over });
     expect(reasons[key]).toBe(reason);
@@ -186,6 +188,7 @@ describe('what the bill form refuses and sends', () => {
 
   it('a valid form passes', () => {
     expect(billBlocked(billReasons(valid))).toBe(false);
+    expect(billBlocked(billReasons({ ...valid, notes: '😀'.repeat(4000), category: 'c'.repeat(4000) }))).toBe(false);
   });
 
   const stored = makeBill({
@@ -266,8 +269,14 @@ describe('the account the forecast pays a bill from', () => {
     ['a card, with a default', '3', 5, 'A card never pays a bill in the forecast: Joint Checking pays this one instead.'],
     ['a line of credit: drawn on', '4', null, 'The forecast draws each payment on Home Equity: what you owe on it grows by the amount.'],
     ['an account that pays', '1', 5, null],
-    ['the default account (none chosen)', '', 5, null],
+    ['"Default account": the default account by name', '', 5, 'The default account, Joint Checking, pays this bill.'],
+    ['"Default account" with none set: the lowest-id checking account', '', null, 'No default account is set: Checking pays this bill in the forecast.'],
+    ['"Default account" with an inactive default: the lowest-id checking account', '', 6, 'The default account is not active: Checking pays this bill in the forecast.'],
   ] as const)('%s', (_name, payFrom, defaultId, note) => {
     expect(payFromNote(payFrom, accounts, defaultId)).toBe(note);
+  });
+
+  it('"Default account" without any account says nothing pays it', () => {
+    expect(payFromNote('', [], null)).toBe('No account pays this bill in the forecast until you add one.');
   });
 });

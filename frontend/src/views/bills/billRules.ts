@@ -5,13 +5,13 @@
 import type { Body } from '../../api';
 import { billFrequencies, type Account, type Bill, type BillFrequency, type Projection, type ScheduleEntry } from '../../answers';
 import { isMonthOverride } from '../../cards/schedule';
-import { billSourceAccount, fallbackAccount } from '../../fallback';
+import { billSourceAccount, fallbackAccount, isAccountRefSet } from '../../fallback';
 import { parseIntOrNull, formatMoney } from '../../format/money';
 import { frequencyLabels } from '../../format/labels';
 import { formatMonthLong, fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
 import { ratePercentShown, ratePercentText } from '../../format/rates';
 import {
-  monthOrderReason, numberBound, optionalText, patchOf, readAmount, readDate, readLabel, readPercent, readWhole,
+  monthOrderReason, numberBound, optionalText, patchOf, readOptionalText, readAmount, readDate, readLabel, readPercent, readWhole,
 } from '../../format/inputRules';
 import { compareLabels, readSortState, sortInDirection, type SortState as ListSort } from '../../lists/sortState';
 
@@ -160,6 +160,8 @@ const filled = (s: string) => s.trim() !== '';
 // Why the bill form cannot be saved yet, field by field.
 export interface BillReasons {
   label: string | null;
+  category: string | null;
+  notes: string | null;
   default_amount: string | null;
   start_month: string | null;
   end_month: string | null;
@@ -176,6 +178,8 @@ export function billReasons(form: BillFormState): BillReasons {
   const loan = form.loan_is_amortized === 1;
   return {
     label: readLabel(form.label).reason,
+    category: readOptionalText(form.category, 'category').reason,
+    notes: readOptionalText(form.notes, 'notes').reason,
     default_amount: readAmount(form.default_amount).reason,
     start_month: form.start_month === '' ? chooseStartMonth : null,
     end_month: monthOrderReason(form.start_month, form.end_month),
@@ -240,12 +244,22 @@ export function seasonalSave(fieldText: string, hasOverride: boolean): SeasonalS
 // may not expect: a card never pays a bill (the fallback account pays it
 // instead), and a line of credit pays by drawing on it.
 export function payFromNote(payFrom: string, accounts: readonly Account[], defaultAccountId: number | null): string | null {
+  const fallback = fallbackAccount(accounts, defaultAccountId);
+  if (payFrom === '') {
+    // "Default account": say which account that is, as for any other choice.
+    const payer = accounts.find((a) => a.id === fallback);
+    if (!payer) return 'No account pays this bill in the forecast until you add one.';
+    if (payer.id === defaultAccountId) return `The default account, ${payer.name}, pays this bill.`;
+    return isAccountRefSet(defaultAccountId)
+      ? `The default account is not active: ${payer.name} pays this bill in the forecast.`
+      : `No default account is set: ${payer.name} pays this bill in the forecast.`;
+  }
   const chosen = accounts.find((a) => String(a.id) === payFrom);
   if (!chosen) return null;
   if (chosen.type === 'line_of_credit') {
     return `The forecast draws each payment on ${chosen.name}: what you owe on it grows by the amount.`;
   }
-  const source = billSourceAccount(chosen.id, accounts, fallbackAccount(accounts, defaultAccountId));
+  const source = billSourceAccount(chosen.id, accounts, fallback);
   if (source === chosen.id) return null;
   const payer = accounts.find((a) => a.id === source);
   return payer

@@ -106,6 +106,7 @@ export function CashFlowSummaryCard(props: CashFlowSummaryCardProps) {
       <Divider />
       <Line label="− Regular bills" value={s.regularBills} />
       {s.cardPayments > 0 && <Line label="− Credit card payments" value={s.cardPayments} />}
+      {s.creditLinePayments > 0 && <Line label="− Line of credit payments" value={s.creditLinePayments} />}
       {s.oneTimeExpenses > 0 && <Line label="− One-time expenses" value={s.oneTimeExpenses} />}
       {hasTail && <Divider />}
       {s.transfers.map((t) => (
@@ -122,6 +123,12 @@ export function CashFlowSummaryCard(props: CashFlowSummaryCardProps) {
           value={Math.abs(s.otherChanges)}
           title="What the forecast changes in these accounts beyond the items listed: interest, growth and payments into them."
         />
+      )}
+      {s.unkeptPayments > 0 && (
+        <p className="cf-sum-note">
+          {s.unkeptPayments === 1 ? 'One ticked card payment is' : `${s.unkeptPayments} ticked card payments are`} not
+          counted above: each was worked out from a balance when it was ticked, and its amount was not kept.
+        </p>
       )}
       <Divider thick />
       <Closing summary={s} />

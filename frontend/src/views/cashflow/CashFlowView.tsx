@@ -71,16 +71,15 @@ export function CashFlowView({ initialMonth }: ViewProps) {
 
   const cls = monthClass(monthKey, todayKey);
   const toggleable = canToggle(cls, unlocked);
-  const actions = useChecklistActions({ monthKey, cls, reload, finish });
+  const { shown, chosen, cardBills, computedBills, summary, sections, itemCount } =
+    useShownMonth(data, todayKey, choices, oneTimeOnly);
+  const actions = useChecklistActions({ monthKey, cls, reload, finish, computedBills });
   const changeMonth = (key: string) => {
     if (key === monthKey) return;
     setMonthKey(key);
     setUnlocked(false);
     actions.setAsking(null);
   };
-
-  const { shown, chosen, cardBills, computedBills, summary, sections, itemCount } =
-    useShownMonth(data, todayKey, choices, oneTimeOnly);
 
   const lastYear = settings?.projection_end_year ?? (parseYearMonth(todayKey)?.year ?? 2000) + limits.default_horizon_years;
   const lastMonthKey = useMemo(() => {

@@ -27,6 +27,7 @@ describe('a checklist row drawn again', () => {
     ['ticked off', bill({ completed: true }), {}, '✓'],
     ['its payment computed', bill(), { computedPayment: true, cardPayment: true }, 'Auto'],
     ['asked about', bill(), { asking: true, cls: 'next' as const }, 'Cancel'],
+    ['what to do after a card payment is ticked', { ...bill({ completed: true }), advice: 'Update two balances' }, {}, 'Update two balances'],
   ])('shows %s', (_, next, over, text) => {
     const { rerender } = render(<ChecklistItem {...props(bill())} />);
     expect(shown()).not.toContain(text);
@@ -40,5 +41,21 @@ describe('a checklist row drawn again', () => {
     rerender(<ChecklistItem {...props(bill())} />);
     expect(screen.getByRole('listitem')).toBe(before);
     expect(shown()).toContain('Rent');
+  });
+});
+
+// A ticked payment whose amount its card's mode worked out and nothing kept
+// says so, rather than showing a payment of $0.00.
+describe('a ticked payment without a kept figure', () => {
+  it('says the amount was not kept, and why', () => {
+    render(<ChecklistItem {...props(bill({ completed: true, display_amount: 0, amount_kept: false }))} />);
+    const amount = screen.getByText('amount not kept');
+    expect(amount.getAttribute('title')).toBe('This payment was worked out from the balance when it was ticked; the amount paid was not kept.');
+    expect(shown()).not.toContain('$0.00');
+  });
+
+  it('a ticked payment with its figure shows it', () => {
+    render(<ChecklistItem {...props(bill({ completed: true, display_amount: 61, amount_kept: true }))} />);
+    expect(shown()).toContain('−$61.00');
   });
 });

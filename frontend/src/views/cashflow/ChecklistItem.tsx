@@ -12,7 +12,7 @@ import { Spinner } from '../../widgets/Spinner';
 import { Button } from '../../widgets/Button';
 import { envelopeRowFigures } from './editors/editors';
 import {
-  isFuture, isIncomeKind, isOneTimeKind, shownAmount, tickQuestion, tickTitle, type MonthClass,
+  isFuture, isIncomeKind, isOneTimeKind, paidAmountUnknown, shownAmount, tickQuestion, tickTitle, type MonthClass,
   type Row,
 } from './cashflow';
 
@@ -57,6 +57,16 @@ function provenanceTitle(entryMonth: string, oneMonth: boolean): string {
 }
 
 function Amount({ row }: { row: Row }) {
+  if (row.kind === 'bill' && paidAmountUnknown(row.item)) {
+    return (
+      <span
+        className="cf-amount is-muted"
+        title="This payment was worked out from the balance when it was ticked; the amount paid was not kept."
+      >
+        amount not kept
+      </span>
+    );
+  }
   const amount = shownAmount(row.item);
   if (row.kind === 'one_time_transfer') return <span className="cf-amount mono is-muted">{formatMoney(amount)}</span>;
   if (isIncomeKind(row.kind)) return <span className="cf-amount mono positive">{formatSignedMoney(amount, '+')}</span>;
@@ -68,6 +78,7 @@ function Amount({ row }: { row: Row }) {
 function sameRow(a: Row, b: Row): boolean {
   if (a === b) return true;
   if (a.kind !== b.kind) return false;
+  if (a.kind === 'bill' && b.kind === 'bill' && a.advice !== b.advice) return false;
   const x = a.item as unknown as Record<string, unknown>;
   const y = b.item as unknown as Record<string, unknown>;
   const keys = Object.keys(x);
@@ -143,6 +154,7 @@ export const ChecklistItem = memo(function ChecklistItem(props: ChecklistItemPro
             </div>
           ) : null}
           {detail !== null && <div className="cf-row-sub">{detail}</div>}
+          {row.kind === 'bill' && row.advice ? <div className="cf-row-sub cf-row-advice">{row.advice}</div> : null}
         </div>
         <div className="cf-row-side">
           {entry && (

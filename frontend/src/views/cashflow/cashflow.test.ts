@@ -7,7 +7,9 @@ import {
 } from '../../testing/checklist';
 import { makeAccount, makeBill, makeProjection } from '../../testing/rows';
 import { billSourceAccount, fallbackAccount, itemAccount, transferAccounts } from '../../fallback';
+import type { ScheduleEntry } from '../../answers';
 import {
+  PAID_WHEN_TICKED, keptByTick, paidFigureToKeep, paymentAdvice,
   buildSections, canToggle, eventTypeOf, monthClass, normalizeMonthKey, readSort, readSummaryAccounts, sortButtonText,
   sortRows, statusStrip, stepMonth, summarize, tickQuestion, tickTitle, rowKey, toggleSummaryAccount,
   withoutPaidOffCardBills, type MonthClass, type Row,
@@ -18,7 +20,7 @@ const toCentsOf = (v: number) => Math.round(v * 100);
 // The rows shown, signed, from the starting balance: they must reach the closing.
 // (The rounding note makes up the fractions of a cent the rounded rows leave.)
 const rowsTotal = (s: ReturnType<typeof summarize>) => (s.startingBalance ?? 0) + s.regularIncome + s.oneTimeIncome
-  - s.regularBills - s.cardPayments - s.oneTimeExpenses + s.transfers.reduce((a, t) => a + t.effect, 0) + s.otherChanges
+  - s.regularBills - s.cardPayments - s.creditLinePayments - s.oneTimeExpenses + s.transfers.reduce((a, t) => a + t.effect, 0) + s.otherChanges
   + s.rounding;
 
 describe('months', () => {
@@ -322,7 +324,9 @@ describe('the summary card', () => {
       oneTimeIncome: 250,
       regularBills: 980,
       cardPayments: 45,
+      creditLinePayments: 0,
       oneTimeExpenses: 80,
+      unkeptPayments: 0,
       transfers: [
         { id: 1, label: 'To savings', amount: 500, effect: -500 },
         { id: 2, label: 'From card', amount: 70, effect: 70 },
@@ -416,6 +420,79 @@ describe('the summary card', () => {
     expect([s.regularBills, s.cardPayments]).toEqual([900, 200]);
     const bills = buildSections(month, { key: 'label', dir: 'asc' }, false, new Set([15])).find((x) => x.id === 'bill')!;
     expect(bills.rows.map((r) => r.item.label)).toEqual(['Visa payment', 'Rent']);
+  });
+});
+
+// Ticked payments into cards and lines of credit: the January of a minimum
+// card paid $61.00, a pay-in-full card $600.00 and an interest-only line $50.00.
+describe('a ticked card or credit-line payment', () => {
+  const JAN = '2027-01-01';
+  const minBill = makeChecklistBill({ id: 21, label: 'Min payment', default_amount: 0, display_amount: 61, pay_to_account_id: 4, pay_from_account_id: 1, is_auto_generated: 1 });
+  const fullBill = makeChecklistBill({ id: 22, label: 'Full payment', default_amount: 0, display_amount: 600, pay_to_account_id: 3, pay_from_account_id: 1, is_auto_generated: 1 });
+  const lineBill = makeChecklistBill({ id: 23, label: 'Line payment', default_amount: 0, display_amount: 50, pay_to_account_id: 6, pay_from_account_id: 1, is_auto_generated: 1 });
+  const computed = new Set([21, 22, 23]);
+  const entry = (over: Partial<ScheduleEntry>): ScheduleEntry => ({
+    id: 1, bill_id: 21, effective_month: JAN, amount: 61, label: PAID_WHEN_TICKED, created_at: JAN, sandbox_session_id: null,
+    is_terminator: 0, source: 'user', one_month: 1, ...over,
+  });
+  const row = (item: typeof minBill, completed = false): Row => ({ kind: 'bill', item: { ...item, completed } });
+
+  it.each([
+    ['an open computed payment keeps what it shows', row(minBill), [], 61],
+    ['a pay-in-full card keeps its statement figure', row(fullBill), [], 600],
+    ['an interest-only line keeps its interest', row(lineBill), [], 50],
+    ['the person\'s own amount for the month stays theirs', row(minBill), [entry({ label: 'Paid extra' })], null],
+    ['an entry of another month is no reason not to', row(minBill), [entry({ effective_month: '2027-02-01' })], 61],
+    ['a running (base) entry is not the month\'s own', row(minBill), [entry({ one_month: 0 })], 61],
+    ['a payment the bill sets itself needs no keeping', { kind: 'bill', item: makeChecklistBill({ id: 30, pay_to_account_id: 5 }) } as Row, [], null],
+    ['an untick keeps nothing', row(minBill, true), [], null],
+  ] as const)('tick: %s', (_, r, entries, want) => {
+    expect(paidFigureToKeep(r, computed, entries, JAN)).toBe(want);
+  });
+
+  it.each([
+    ['the amount the tick kept goes with the untick', row(minBill, true), [entry({ id: 7 })], 7],
+    ['an amount the person set stays', row(minBill, true), [entry({ id: 7, label: null })], null],
+    ['another month\'s kept amount stays', row(minBill, true), [entry({ id: 7, effective_month: '2027-02-01' })], null],
+    ['a tick (not an untick) removes nothing', row(minBill), [entry({ id: 7 })], null],
+  ] as const)('untick: %s', (_, r, entries, want) => {
+    expect(keptByTick(r, entries, JAN)).toBe(want);
+  });
+
+  it('says, where it is ticked, which two balances to lower and by how much', () => {
+    expect(paymentAdvice({ ...minBill, completed: true }, accounts, null))
+      .toBe('Update two balances: lower Account 1 by $61.00, and lower what Account 4 owes by $61.00.');
+    expect(paymentAdvice({ ...lineBill, completed: true, pay_from_account_id: null }, accounts, 2))
+      .toBe('Update two balances: lower Account 2 by $50.00, and lower what Account 6 owes by $50.00.');
+    expect(paymentAdvice({ ...minBill, completed: true, display_amount: 0, amount_kept: false }, accounts, null))
+      .toMatch(/^Update two balances by what you paid: lower Account 1, and lower what Account 4 owes\. The amount .* not kept\.$/);
+    expect(paymentAdvice(minBill, accounts, null)).toBeNull();
+    expect(paymentAdvice(makeChecklistBill({ id: 9, completed: true, pay_to_account_id: 2 }), accounts, null)).toBeNull();
+  });
+
+  it('a past month counts what was ticked, card and credit-line payments each under their own row', () => {
+    const jan = makeThisMonth(JAN, {
+      bills: [
+        { ...minBill, completed: true }, { ...fullBill, completed: true }, { ...lineBill, completed: true },
+        makeChecklistBill({ id: 24, default_amount: 70, completed: true }),
+      ],
+    });
+    const s = summarize(jan, 'past', [1], accounts, null, { cardBills: computed });
+    expect(s).toMatchObject({ kind: 'recorded', cardPayments: 661, creditLinePayments: 50, regularBills: 70, unkeptPayments: 0 });
+  });
+
+  it('a ticked payment that kept no figure is counted apart, not as $0.00', () => {
+    const jan = makeThisMonth(JAN, {
+      bills: [{ ...minBill, completed: true, display_amount: 0, amount_kept: false }, { ...fullBill, completed: true }],
+    });
+    const s = summarize(jan, 'past', [1], accounts, null, { cardBills: computed });
+    expect(s).toMatchObject({ cardPayments: 600, unkeptPayments: 1 });
+  });
+
+  it('in the current month the open line-of-credit payment is no credit card payment', () => {
+    const month = makeThisMonth(TODAY, { bills: [{ ...minBill }, { ...lineBill }] });
+    expect(summarize(month, 'current', [1], accounts, null, { cardBills: computed }))
+      .toMatchObject({ cardPayments: 61, creditLinePayments: 50 });
   });
 });
 

@@ -6,11 +6,11 @@
 // Months are keys "YYYY-MM-01" throughout; "today" is passed in as the key of
 // the current month so that nothing here reads the clock.
 import type {
-  Account, ChecklistBill, ChecklistIncome, ChecklistOneTimeExpense, ChecklistOneTimeIncome, ChecklistTransfer,
+  Account, ChecklistBill, ScheduleEntry, ChecklistIncome, ChecklistOneTimeExpense, ChecklistOneTimeIncome, ChecklistTransfer,
   EventType, Id, Projection, ProjectionMonth, ThisMonth,
 } from '../../answers';
 import { isDebtType } from '../../cards/debt';
-import { formatSignedMoney, toCents } from '../../format/money';
+import { formatMoney, formatSignedMoney, toCents } from '../../format/money';
 import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth, shiftMonthKey } from '../../format/months';
 import { idListText, readJsonList } from '../../storage';
 import { billSourceAccount, fallbackAccount, isAccountRefSet, itemAccount, transferAccounts } from '../../fallback';
@@ -70,7 +70,8 @@ export function clampMonth(key: string, lastKey?: string): string {
 export type ChecklistEntry = ChecklistBill | ChecklistIncome | ChecklistOneTimeIncome | ChecklistOneTimeExpense | ChecklistTransfer;
 
 export type Row =
-  | { kind: 'bill'; item: ChecklistBill }
+  // `advice`: what to do after ticking a payment into a card or credit line.
+  | { kind: 'bill'; item: ChecklistBill; advice?: string | null }
   | { kind: 'income'; item: ChecklistIncome }
   | { kind: 'one_time_income'; item: ChecklistOneTimeIncome }
   | { kind: 'one_time_expense'; item: ChecklistOneTimeExpense }
@@ -140,6 +141,57 @@ export function withoutPaidOffCardBills(
     (b) => b.pay_to_account_id === null || !debtFree.has(b.pay_to_account_id) || applied(b),
   );
   return bills.length === data.bills.length ? data : { ...data, bills };
+}
+
+// ---- Ticked card payments ----
+
+// A payment that the card's (or credit line's) payment mode works out is
+// worked out from a balance, and a balance is not kept: so a tick keeps the
+// figure paid as the month's own amount for the bill, marked with this label,
+// and the untick takes that amount away again.
+export const PAID_WHEN_TICKED = 'Paid when ticked';
+
+const oneMonthEntryAt = (entries: readonly ScheduleEntry[] | undefined, monthKey: string) =>
+  (entries ?? []).find((e) => e.one_month === 1 && e.effective_month === monthKey && e.sandbox_session_id === null);
+
+// The figure a tick must keep: the amount the row shows, for an open bill
+// whose payment the projection computes and whose month holds no amount of
+// its own yet (one the person set is what gets paid, and stays theirs).
+export function paidFigureToKeep(
+  row: Row, computedBills: ReadonlySet<Id>, entries: readonly ScheduleEntry[] | undefined, monthKey: string,
+): number | null {
+  if (row.kind !== 'bill' || row.item.completed || row.item.is_envelope || !computedBills.has(row.item.id)) return null;
+  if (oneMonthEntryAt(entries, monthKey)) return null;
+  return shownAmount(row.item);
+}
+
+// The month's amount a tick kept, which its undoing removes.
+export function keptByTick(row: Row, entries: readonly ScheduleEntry[] | undefined, monthKey: string): Id | null {
+  if (row.kind !== 'bill' || !row.item.completed) return null;
+  const entry = oneMonthEntryAt(entries, monthKey);
+  return entry && entry.label === PAID_WHEN_TICKED ? entry.id : null;
+}
+
+// A ticked bill that no figure says what it paid.
+export const paidAmountUnknown = (bill: Pick<ChecklistBill, 'completed' | 'amount_kept'>) =>
+  bill.completed && bill.amount_kept === false;
+
+// What a person who ticked a payment into a card or a line of credit must do
+// next, since a tick changes no balance: which two balances, and by how much.
+export function paymentAdvice(
+  bill: ChecklistBill, accounts: readonly Account[], defaultAccountId: Id | null | undefined,
+): string | null {
+  if (!bill.completed) return null;
+  const target = accounts.find((a) => a.id === bill.pay_to_account_id);
+  if (!target || !isDebtType(target.type)) return null;
+  const sourceId = billSourceAccount(bill.pay_from_account_id, accounts, fallbackAccount(accounts, defaultAccountId));
+  const source = accounts.find((a) => a.id === sourceId)?.name ?? 'the paying account';
+  if (paidAmountUnknown(bill)) {
+    return `Update two balances by what you paid: lower ${source}, and lower what ${target.name} owes. ` +
+      'The amount was worked out from the balance when it was ticked and was not kept.';
+  }
+  const paid = formatMoney(shownAmount(bill));
+  return `Update two balances: lower ${source} by ${paid}, and lower what ${target.name} owes by ${paid}.`;
 }
 
 // ---- Sorting, filter and sections ----
@@ -314,8 +366,13 @@ export interface Summary {
   regularIncome: number;
   oneTimeIncome: number;
   regularBills: number;
+  // The payment bills of credit cards, and apart from them those of lines
+  // of credit, so that each row's label is true of what it adds up.
   cardPayments: number;
+  creditLinePayments: number;
   oneTimeExpenses: number;
+  // Counted bills whose ticked payment kept no figure, so no row adds them.
+  unkeptPayments: number;
   transfers: SummaryTransfer[];
   // Interest and other changes the forecast makes beyond the listed items.
   otherChanges: number;
@@ -359,12 +416,21 @@ export function summarize(
   // Each counted item with the account it moves money in (for a transfer,
   // its effect on the chosen accounts), so the rows and each account's own
   // share come from one list.
-  type Flow = { row: 'regularIncome' | 'oneTimeIncome' | 'regularBills' | 'cardPayments' | 'oneTimeExpenses'; account: Id | null; amount: number };
+  type Flow = {
+    row: 'regularIncome' | 'oneTimeIncome' | 'regularBills' | 'cardPayments' | 'creditLinePayments' | 'oneTimeExpenses';
+    account: Id | null;
+    amount: number;
+  };
+  const lines = new Set(accounts.filter((a) => a.type === 'line_of_credit').map((a) => a.id));
+  const paymentRow = (b: ChecklistBill): Flow['row'] => {
+    if (!isCardPaymentRow(b, context.cardBills)) return 'regularBills';
+    return b.pay_to_account_id !== null && lines.has(b.pay_to_account_id) ? 'creditLinePayments' : 'cardPayments';
+  };
   const flows: Flow[] = [
     ...counts(data.income_streams).map((i): Flow => ({ row: 'regularIncome', account: itemAccount(i.deposit_account_id, fallback), amount: amount(i) })),
     ...counts(data.one_time_income).map((i): Flow => ({ row: 'oneTimeIncome', account: itemAccount(i.deposit_account_id, fallback), amount: amount(i) })),
     ...counts(data.bills).map((b): Flow => ({
-      row: isCardPaymentRow(b, context.cardBills) ? 'cardPayments' : 'regularBills',
+      row: paymentRow(b),
       account: billSourceAccount(b.pay_from_account_id, accounts, fallback),
       amount: amount(b),
     })),
@@ -383,7 +449,11 @@ export function summarize(
     oneTimeIncome: total('oneTimeIncome'),
     regularBills: total('regularBills'),
     cardPayments: total('cardPayments'),
+    creditLinePayments: total('creditLinePayments'),
     oneTimeExpenses: total('oneTimeExpenses'),
+    unkeptPayments: counts(data.bills).filter(
+      (b) => paidAmountUnknown(b) && inChosen(billSourceAccount(b.pay_from_account_id, accounts, fallback)),
+    ).length,
     transfers,
   };
   const signed = (f: Flow) => (f.row === 'regularIncome' || f.row === 'oneTimeIncome' ? f.amount : -f.amount);

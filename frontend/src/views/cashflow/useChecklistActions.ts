@@ -4,9 +4,11 @@
 // rows keep their identity from one render to the next.
 import { useCallback, useRef, useState } from 'react';
 import { Api } from '../../api';
-import type { ChecklistBill } from '../../answers';
+import type { ChecklistBill, Id } from '../../answers';
 import { useApp } from '../../store/AppProvider';
-import { eventTypeOf, isFuture, rowKey, type MonthClass, type Row } from './cashflow';
+import {
+  PAID_WHEN_TICKED, eventTypeOf, isFuture, keptByTick, paidFigureToKeep, rowKey, type MonthClass, type Row,
+} from './cashflow';
 
 const TICK_FAILED = 'Failed to update — please try again';
 
@@ -14,11 +16,14 @@ export interface ChecklistActionsInput {
   monthKey: string;
   cls: MonthClass;
   reload: () => Promise<void>;
+  // The bills whose payment the projection computes: a tick keeps the
+  // figure such a payment paid.
+  computedBills: ReadonlySet<Id>;
   // After a save or a delete: closes the panel, shows the message, reloads.
   finish: (message?: string) => Promise<void>;
 }
 
-export function useChecklistActions({ monthKey, cls, reload, finish }: ChecklistActionsInput) {
+export function useChecklistActions({ monthKey, cls, reload, finish, computedBills }: ChecklistActionsInput) {
   const { runProjection, notify } = useApp();
   const [busyRows, setBusyRows] = useState<ReadonlySet<string>>(() => new Set());
   const [asking, setAsking] = useState<string | null>(null);
@@ -36,8 +41,28 @@ export function useChecklistActions({ monthKey, cls, reload, finish }: Checklist
     const key = rowKey(row);
     setRowBusy(key, true);
     try {
-      if (row.item.completed) await Api.markIncomplete(eventTypeOf(row), row.item.id, monthKey);
-      else await Api.markComplete(eventTypeOf(row), row.item.id, monthKey);
+      // The bill's schedule as stored now (not as the month last read it), so
+      // that a person's own amount for the month is never taken for the one
+      // a tick kept.
+      const bill = row.kind === 'bill' && (row.item.completed || computedBills.has(row.item.id));
+      const entries = bill ? (await Api.getAllBillSchedules()).filter((e) => e.bill_id === row.item.id) : undefined;
+      if (row.item.completed) {
+        const kept = keptByTick(row, entries, monthKey);
+        await Api.markIncomplete(eventTypeOf(row), row.item.id, monthKey);
+        if (kept !== null) await Api.deleteScheduleEntry(kept);
+      } else {
+        const paid = paidFigureToKeep(row, computedBills, entries, monthKey);
+        const written = paid === null ? null
+          : await Api.setMonthOverride({ bill_id: row.item.id, effective_month: monthKey, amount: paid, label: PAID_WHEN_TICKED });
+        try {
+          await Api.markComplete(eventTypeOf(row), row.item.id, monthKey);
+        } catch (e) {
+          // Not ticked: the amount kept for the tick would fix the open
+          // payment, so it goes again.
+          if (written) await Api.deleteScheduleEntry(written.id).catch(() => undefined);
+          throw e;
+        }
+      }
       await reload();
       // A tick changes what is projected and none of the store's lists.
       void runProjection();

@@ -6,7 +6,9 @@ import { useMemo } from 'react';
 import type { ThisMonth } from '../../answers';
 import { cardPaymentBillIds, computedPaymentBillIds } from '../../cards/debt';
 import { useApp } from '../../store/AppProvider';
-import { allRows, buildSections, monthClass, readSummaryAccounts, summarize, withoutPaidOffCardBills } from './cashflow';
+import {
+  allRows, buildSections, monthClass, paymentAdvice, readSummaryAccounts, summarize, withoutPaidOffCardBills,
+} from './cashflow';
 import type { useCashFlowChoices } from './useCashFlowChoices';
 
 export function useShownMonth(
@@ -33,10 +35,18 @@ export function useShownMonth(
       : null),
     [shown, todayKey, chosen, accounts, projection, cardBills, defaultAccountId],
   );
-  const sections = useMemo(
-    () => (shown ? buildSections(shown, choices.sort, oneTimeOnly, cardBills) : []),
-    [shown, choices.sort, oneTimeOnly, cardBills],
-  );
+  // Where ticks are made (never in the past), a ticked payment into a card
+  // or credit line says which balances to change next, and by how much.
+  const sections = useMemo(() => {
+    if (!shown) return [];
+    const built = buildSections(shown, choices.sort, oneTimeOnly, cardBills);
+    if (monthClass(shown.month, todayKey) === 'past') return built;
+    return built.map((section) => ({
+      ...section,
+      rows: section.rows.map((row) =>
+        row.kind === 'bill' && row.item.completed ? { ...row, advice: paymentAdvice(row.item, accounts, defaultAccountId) } : row),
+    }));
+  }, [shown, choices.sort, oneTimeOnly, cardBills, todayKey, accounts, defaultAccountId]);
   const itemCount = useMemo(() => (shown ? allRows(shown).length : 0), [shown]);
   return { shown, chosen, cardBills, computedBills, summary, sections, itemCount };
 }

@@ -33,6 +33,35 @@ describe('freshness', () => {
   });
 });
 
+// The freshness line read near midnight in Los Angeles and in Kiritimati:
+// the back end stamps a balance with the local date of the moment it is
+// saved, and the line read at the same moment says today; a day later,
+// yesterday. The UTC date of that moment is a day off each way.
+describe('freshness near midnight, in two time zones', () => {
+  const localDateIn = (zone: string, at: Date) =>
+    new Intl.DateTimeFormat('en-CA', { timeZone: zone, year: 'numeric', month: '2-digit', day: '2-digit' }).format(at);
+  const DAY = 86_400_000;
+  it.each([
+    ['America/Los_Angeles', '2027-04-01T05:30:00Z', '2027-03-31'], // 22:30 on 31 March
+    ['America/Los_Angeles', '2027-04-01T06:59:00Z', '2027-03-31'], // 23:59
+    ['America/Los_Angeles', '2027-03-31T07:30:00Z', '2027-03-31'], // 00:30
+    ['Pacific/Kiritimati', '2027-03-31T10:30:00Z', '2027-04-01'], // 00:30 on 1 April
+    ['Pacific/Kiritimati', '2027-03-31T09:59:00Z', '2027-03-31'], // 23:59 on 31 March
+  ])('%s at %s', (zone, instant, stamped) => {
+    const saved = process.env.TZ;
+    process.env.TZ = zone;
+    try {
+      const at = new Date(instant);
+      expect(localDateIn(zone, at)).toBe(stamped);
+      expect(freshnessLabel(stamped, at)).toBe('Tended to today');
+      expect(freshnessLabel(stamped, new Date(at.getTime() + DAY))).toBe('Tended to yesterday');
+      expect(freshnessLabel(localDateIn(zone, new Date(at.getTime() - DAY)), at)).toBe('Tended to yesterday');
+    } finally {
+      process.env.TZ = saved;
+    }
+  });
+});
+
 describe('estimatePayoffMonth', () => {
   it.each([
     ['no interest: 1,000 at 250 is paid in 4 months', 1000, 0, 250, local(2027, 7)],
@@ -67,7 +96,9 @@ describe('tileStatus', () => {
 
   it.each([
     ['a card with nothing paying it', bare, none, { kind: 'setup', text: 'No payment scheduled →' }],
-    ['a pay-in-full card', pif, none, { kind: 'paid-in-full', text: 'Paid in full ✓' }],
+    ['a pay-in-full card that owes will be paid, not is', pif, none, { kind: 'pays-in-full', text: 'Will be paid in full' }],
+    ['a pay-in-full card that owes nothing is paid', { ...pif, current_balance: 0 }, none, { kind: 'paid-in-full', text: 'Paid in full ✓' }],
+    ['a pay-in-full card owing less than a cent is paid', { ...pif, current_balance: 0.004 }, none, { kind: 'paid-in-full', text: 'Paid in full ✓' }],
     ['without a projection: an estimate from its first bill, said to be one', minimum, none,
       { kind: 'payoff', text: `Paid off ~${local(2027, 7)} (estimate)`, title: "No projection is shown: an estimate from today's balance at the card's payment." }],
     ['a card whose payment never pays it off falls back to freshness', lost, none,

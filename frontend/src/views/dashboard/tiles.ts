@@ -135,6 +135,8 @@ export type TileStatus =
   | { kind: 'setup'; text: string }
   | { kind: 'schedule'; tone: ProvenanceTone; chip: string; amount: string; title: string }
   | { kind: 'paid-in-full'; text: string }
+  // A pay-in-full card that still owes: its mode, not a paid balance.
+  | { kind: 'pays-in-full'; text: string }
   | { kind: 'payoff'; text: string; title?: string }
   | { kind: 'freshness'; text: string; stale: boolean };
 
@@ -178,7 +180,13 @@ export function tileStatus(
         title: `A schedule entry starting ${month} is setting this payment, not the card's usual rule. It keeps applying until a later entry replaces it.`,
       };
   }
-  if (isPayInFullCard(account)) return { kind: 'paid-in-full', text: 'Paid in full ✓' };
+  // The tile shows what the card owes beside this line: only a card that owes
+  // nothing is paid; one that owes will be paid in full.
+  if (isPayInFullCard(account)) {
+    return toCents(tileBalance(account)) > 0
+      ? { kind: 'pays-in-full', text: 'Will be paid in full' }
+      : { kind: 'paid-in-full', text: 'Paid in full ✓' };
+  }
   if (card && bill) {
     const payoff = projectedPayoff(account, bill, projection, today);
     if (payoff) {

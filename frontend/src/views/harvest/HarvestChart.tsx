@@ -13,7 +13,7 @@ import {
   visibleWindow, zoomFromSpan, zoomMonths, type ChartPoint, type IndexWindow, type SandboxSeries,
 } from './harvest';
 import type { Range } from '../../chart/range';
-import { inkOn, readableOn } from '../../chart/colors';
+import { pillColors } from '../../chart/colors';
 import { useDocumentTheme } from '../../chart/useDocumentTheme';
 
 export interface HarvestChartProps {
@@ -39,11 +39,12 @@ interface Zoom {
 
 function Pill({ label, color, active, onClick }: { label: string; color: string; active: boolean; onClick: () => void }) {
   const theme = useDocumentTheme();
+  const look = pillColors(color, active, theme);
   return (
     <button
       type="button"
       className={`harvest-pill${active ? ' is-active' : ''}`}
-      style={active ? { borderColor: color, background: color, color: inkOn(color) } : { borderColor: color, color: readableOn(color, theme) }}
+      style={{ borderColor: look.border, background: look.background, color: look.text }}
       aria-pressed={active}
       onClick={onClick}
     >

@@ -136,8 +136,8 @@ export function SandboxExpenseForm({ writes, bill, accounts, onSaved, onCancel }
       accountLabel="Pay from account"
       labelPlaceholder="Medicare premium, HOA…"
       endHint="Leave blank for ongoing expense"
-      extraField={(extra, setExtra) => (
-        <Field label="Category">
+      extraField={(extra, setExtra, reason) => (
+        <Field label="Category" error={reason}>
           <TextInput value={extra} onChange={setExtra} placeholder="Optional" />
         </Field>
       )}

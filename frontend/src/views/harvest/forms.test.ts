@@ -47,4 +47,11 @@ describe('the sandbox item forms', () => {
     expect(reasons[key]).toBe(reason);
     expect(itemBlocked(reasons)).toBe(true);
   });
+
+  it('refuses an expense category longer than is stored, beside its field', () => {
+    const reasons = itemReasons({ ...billFormState(bill), extra: 'c'.repeat(4001) }, 'bill');
+    expect(reasons.extra).toBe('The category can be at most 4,000 characters long');
+    expect(itemBlocked(reasons)).toBe(true);
+    expect(itemReasons({ ...billFormState(bill), extra: 'c'.repeat(4000) }, 'bill').extra).toBeNull();
+  });
 });

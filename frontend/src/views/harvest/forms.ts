@@ -6,7 +6,7 @@ import { fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/m
 import { frequencyLabels } from '../../format/labels';
 import { accountOptions } from '../../widgets/form';
 import { ratePercentText } from '../../format/rates';
-import { monthOrderReason, optionalText, readAmount, readLabel, readPercent } from '../../format/inputRules';
+import { monthOrderReason, optionalText, readAmount, readLabel, readOptionalText, readPercent } from '../../format/inputRules';
 
 export const sandboxFrequencies = ['monthly', 'annual', 'weekly', 'biweekly'] as const;
 
@@ -96,7 +96,7 @@ export function itemReasons(state: ItemFormState, kind: 'stream' | 'bill'): Item
     amount: readAmount(state.amount).reason,
     start: state.start === '' ? chooseStartMonth : null,
     end: monthOrderReason(state.start, state.end),
-    extra: kind === 'stream' ? readPercent(state.extra).reason : null,
+    extra: kind === 'stream' ? readPercent(state.extra).reason : readOptionalText(state.extra, 'category').reason,
   };
 }
 
