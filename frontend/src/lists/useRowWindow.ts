@@ -55,26 +55,32 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
   }));
   const list = useRef<HTMLElement | null>(null);
 
+  // A row not drawn yet counts as the estimate: an average of the measured
+  // ones would move every such row at each measure, and the window with them.
   const offsets = useMemo(() => {
     if (!windowed) return null;
-    let sum = 0;
-    for (const h of heights.current.values()) sum += h;
-    const fallback = heights.current.size > 0 ? sum / heights.current.size : estimate;
-    return rowOffsets(count, (i) => heights.current.get(keys[i]) ?? fallback);
+    return rowOffsets(count, (i) => heights.current.get(keys[i]) ?? estimate);
     // `measured` counts the changes of the heights held in the ref.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [windowed, keys, count, estimate, measured]);
   const offsetsRef = useRef(offsets);
   offsetsRef.current = offsets;
 
+  // At most once a frame, so that a window still settling (rows drawn,
+  // measured, the window moved by their heights) never holds the page.
+  const frame = useRef(0);
   const update = useCallback(() => {
-    const el = list.current;
-    const at = offsetsRef.current;
-    if (!el || !at) return;
-    // Looked for afresh: the area scrolls only once the list has grown.
-    const band = bandOf(el, scrollerOf(el));
-    const next = rangeInBand(at, band.top, band.bottom);
-    setRange((r) => (r.start === next.start && r.end === next.end ? r : next));
+    if (frame.current !== 0) return;
+    frame.current = requestAnimationFrame(() => {
+      frame.current = 0;
+      const el = list.current;
+      const at = offsetsRef.current;
+      if (!el || !at) return;
+      // Looked for afresh: the area scrolls only once the list has grown.
+      const band = bandOf(el, scrollerOf(el));
+      const next = rangeInBand(at, band.top, band.bottom);
+      setRange((r) => (r.start === next.start && r.end === next.end ? r : next));
+    });
   }, []);
 
   const listRef = useCallback((el: HTMLElement | null) => {
@@ -90,6 +96,8 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
     return () => {
       document.removeEventListener('scroll', update, { capture: true });
       window.removeEventListener('resize', update);
+      cancelAnimationFrame(frame.current);
+      frame.current = 0;
     };
   }, [windowed, update]);
 
@@ -107,7 +115,10 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
       if (i >= end) break;
       const h = child.getBoundingClientRect().height;
       const key = keys[i++];
-      if (h > 0 && Math.abs((heights.current.get(key) ?? -1) - h) > 0.5) {
+      // A row is measured once: in a table the columns' widths, and so the
+      // rows' heights, follow the rows drawn, and measuring again as the
+      // window moves could move it back and forth for ever.
+      if (h > 0 && !heights.current.has(key)) {
         heights.current.set(key, h);
         changed = true;
       }
