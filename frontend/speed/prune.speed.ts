@@ -8,7 +8,8 @@
 //    of the orders weighed, follows it); and the page's CPU time (the
 //    browser's task time) while "250" is typed into the budget, a key every
 //    150 ms and 250 ms after the last (before the recommendation's pause in
-//    typing ends), against the same typing into a plain text field.
+//    typing ends; the field emptied 3 s before, so that the previews of the
+//    emptied field are over), against the same typing into a plain text field.
 // Figures go to <build>/e2e-artifacts/speed-strategy.json.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -166,7 +167,8 @@ describe('Prune in Chromium, five cards on a 40-year horizon', () => {
       await field.click();
       await field.press('Control+a');
       await field.press('Backspace');
-      await page.waitForTimeout(600);
+      // The recommendation's previews for the emptied field come and go first.
+      await page.waitForTimeout(3000);
       const before = await taskMs();
       await field.pressSequentially('250', { delay: 150 });
       await page.waitForTimeout(250);
