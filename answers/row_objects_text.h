@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "answers/json_text.h"
@@ -40,12 +42,22 @@ class RowObjectsText {
     std::string key;
     int column;     // -1: none
     int extra;      // -1: none
+    std::string name;  // the key written, quoted, with its colon
+  };
+  // What one member of the row being written holds.
+  struct Value {
+    enum class Kind { none, integer, number, null, printable, quoted } kind = Kind::none;
+    std::int64_t integer = 0;
+    double number = 0;
+    std::string_view text;  // printable: the stored bytes; quoted: in `quoted_`
   };
   void plan(const Cols& c);
 
   std::vector<std::string> extra_keys_;
   std::vector<Member> members_;  // in key order, made from the first row
   bool planned_ = false;
+  std::vector<Value> values_;         // the row being written, by member
+  std::vector<std::string> quoted_;   // its texts that needed the value model
   JsonText out_;
 };
 

@@ -51,7 +51,7 @@ constexpr std::string_view kOddRows = R"(
     SELECT 1 AS id, 'Rent' AS label, 1200.0 AS amount, NULL AS note, x'00ff' AS data, 'early' AS id
     UNION ALL SELECT 2, 'caf' || char(233) || ' "x" \ ' || char(31), 0.1, 'tab' || char(9), 7, -0.0
     UNION ALL SELECT 3, CAST(x'41ff42c3' AS TEXT), 1e21, 5e-324, 'text', 12345678901234
-    UNION ALL SELECT 4, '', 1.7976931348623157e308, 0.30000000000000004, NULL, NULL)";
+    UNION ALL SELECT 4, '', 1.7976931348623157e308, 0.30000000000000004, 'say "hi" \ now', NULL)";
 
 TEST(RowObjectsText, WritesTheTextOfTheRowsBuiltAsValues) {
   auto c = row_objects_db();
