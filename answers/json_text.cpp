@@ -71,8 +71,25 @@ void JsonText::text(std::string_view s) {
     w_.String(s.data(), rapidjson::SizeType(s.size()));
     return;
   }
-  const std::string quoted = nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string quoted = quoted_text(s);
   w_.RawValue(quoted.data(), quoted.size(), rapidjson::kStringType);
+}
+
+bool JsonText::printable_ascii(std::string_view s) { return plain_ascii(s); }
+
+// Of printable ASCII both libraries escape only the quote and the backslash.
+char* JsonText::printable_text(char* p, std::string_view s) {
+  *p++ = '"';
+  for (char c : s) {
+    if (c == '"' || c == '\\') *p++ = '\\';
+    *p++ = c;
+  }
+  *p++ = '"';
+  return p;
+}
+
+std::string JsonText::quoted_text(std::string_view s) {
+  return nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 char* JsonText::number_text(char* p, double v) {

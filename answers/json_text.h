@@ -118,6 +118,11 @@ class JsonText {
   static constexpr std::size_t kMaxNumberText = 32;
   static char* number_text(char* p, double v);
   static char* money_text(char* p, double amount);
+  // The text of text(s): for printable ASCII written at `p` (at most
+  // 2 * s.size() + 2 bytes), returning the end; any other text quoted whole.
+  static bool printable_ascii(std::string_view s);
+  static char* printable_text(char* p, std::string_view s);
+  static std::string quoted_text(std::string_view s);
 
   // An optional value, null when absent.
   void integer_or_null(const std::optional<std::int64_t>& v) { v ? integer(*v) : null(); }

@@ -6,6 +6,7 @@
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/openings.h"
+#include "answers/row_objects_text.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
 #include "app/required_keys.h"
@@ -13,6 +14,7 @@
 #include "engine/debt_payment.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -24,32 +26,52 @@ namespace {
 // The payment the account needs this month, rounded to cents.
 double computed_payment(const lists::OwedAccount& a) { return mode_payment(a.mode, a.owed, (a.rate / 12) * a.owed); }
 
-nlohmann::json money(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
-
 // The live bills, each with the amount it shows: the computed payment of
 // the account it pays into when the system computes that, else its default.
-lists::Rows bills_with_payments(const sqlite::Connection& db) {
-  auto accounts = lists::owed_accounts(db);
+// Written as text while the rows are read: at thousands of bills, building the
+// rows as values first cost several times the text itself.
+WrittenResult list_bills(const CommandContext& ctx, const Args&) {
+  auto path = command_db_path(ctx);
+  if (!path) return std::unexpected(path.error());
+  auto db = open_readonly_db(*path);
+  if (!db) return std::unexpected(db.error());
+  auto accounts = lists::owed_accounts(*db);
   if (!accounts) return std::unexpected(accounts.error());
-  auto rows = lists::list_bills(db);
-  if (!rows) return rows;
-  for (auto& row : *rows) {
-    const auto& to = row["pay_to_account_id"];
-    auto it = to.is_number_integer() ? accounts->find(to.get<std::int64_t>()) : accounts->end();
-    if (it != accounts->end()) {
-      const double p = computed_payment(it->second);
-      row["computed_payment"] = money(p);
-      row["display_amount"] = money(p);
-    } else {
-      const auto& amount = row["default_amount"];
-      row["display_amount"] = amount.is_number() ? amount.get<double>() : 0.0;
-    }
-  }
-  return std::move(*rows);
-}
 
-CommandResult list_bills(const CommandContext& ctx, const Args&) {
-  return list_rows(ctx, bills_with_payments);
+  enum Extra : std::size_t { kComputedPayment, kDisplayAmount };
+  // Room for the whole text at once, a little more than the last answer
+  // took: grown step by step, a text of megabytes was copied again at each
+  // step and its fresh pages faulted in twice.
+  static std::atomic<std::size_t> last_size{64 * 1024};
+  const std::size_t room = last_size.load(std::memory_order_relaxed);
+  RowObjectsText text({"computed_payment", "display_amount"}, room + room / 8);
+  int to_column = -1, amount_column = -1;
+  auto written = lists::each_listed_bill(*db, [&](Cols& c) {
+    if (to_column < 0)
+      for (int i = 0; i < c.size(); ++i) {
+        const std::string name = c.name(i);
+        if (name == "pay_to_account_id") to_column = i;
+        if (name == "default_amount") amount_column = i;
+      }
+    std::optional<double> payment;
+    if (to_column >= 0 && c.stored_class(to_column) == sqlite::StorageClass::Integer)
+      if (auto it = accounts->find(c.stored_integer(to_column)); it != accounts->end())
+        payment = computed_payment(it->second);
+    text.row(c, [&](std::size_t k) -> std::optional<double> {
+      if (k == kComputedPayment) return payment;
+      if (payment) return payment;
+      if (amount_column < 0) return 0.0;
+      switch (c.stored_class(amount_column)) {
+        case sqlite::StorageClass::Integer: return double(c.stored_integer(amount_column));
+        case sqlite::StorageClass::Real: return c.stored_real(amount_column);
+        default: return 0.0;
+      }
+    });
+  });
+  if (!written) return std::unexpected(written.error());
+  std::string answer = text.take();
+  last_size.store(answer.size(), std::memory_order_relaxed);
+  return answer;
 }
 
 // ---- create_bill --------------------------------------------------------------
@@ -103,7 +125,7 @@ CommandResult update_bill(const CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_bills_commands(CommandTable& table) {
-  table.add("list_bills", {}, list_bills, HttpForm{"GET", "/bills"});
+  table.add_written("list_bills", {}, list_bills, HttpForm{"GET", "/bills"});
   table.add("create_bill", {arg::json("body")}, create_bill, HttpForm{"POST", "/bills", "body", {}, create_body_keys(bills::kBillFields, {"label", "default_amount", "start_month"})});
   table.add("update_bill", {arg::integer("billId"), arg::json("body")}, update_bill, HttpForm{"PATCH", "/bills/{billId}", "body", {}, update_body_keys(bills::kBillFields)});
   add_delete_by_id(table, "delete_bill", "billId", bills::delete_bill, HttpForm{"DELETE", "/bills/{billId}"});

@@ -1,7 +1,10 @@
-// `project` over HTTP against its floor: the same tillora-server sending a
-// static file of the same size (the projection's own text, saved once).
+// A command over HTTP against its floor: the same tillora-server sending a
+// static file of the same size (the command's own answer, saved once).
 //
-//   node bench/http_ratio.mjs [BUILD_DIR] [PAIRS] [SCALE]
+//   node bench/http_ratio.mjs [BUILD_DIR] [PAIRS] [SCALE] [COMMAND]
+//
+// COMMAND is `project` (the default: POST /projection with {}) or
+// `list_bills` (GET /bills: every live bill's whole row).
 //
 // Seeds the realistic household (bench/seed_realistic_db) into a temporary
 // file, starts tillora-server on it with a port of the system's choosing, then
@@ -14,9 +17,11 @@
 // clock stops, as a page would have to; the same run repeats without an
 // offered encoding, as a plain client asks, and once more with a new
 // connection for every request. SCALE (default 1) seeds a heavier household
-// (2: twice the accounts and bills, about 600 amount changes).
+// (2: twice the accounts and bills, about 600 amount changes; 78: about 5,000
+// bills). HTTP_RATIO_DB names a data file to copy instead of seeding one
+// (seeding thousands of bills takes minutes on a busy machine).
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import zlib from 'node:zlib';
 import { tmpdir } from 'node:os';
@@ -26,6 +31,13 @@ import { performance } from 'node:perf_hooks';
 const build = resolve(process.argv[2] ?? process.env.TILLORA_BUILD_DIR ?? 'build');
 const pairs = Number(process.argv[3] ?? 300);
 const scale = Number(process.argv[4] ?? 1);
+const commands = {
+  project: { method: 'POST', path: '/projection', body: '{}' },
+  list_bills: { method: 'GET', path: '/bills', body: undefined },
+};
+const commandName = process.argv[5] ?? 'project';
+const command = commands[commandName];
+if (!command) throw new Error(`no such command to measure: ${commandName} (${Object.keys(commands).join(', ')})`);
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -114,25 +126,27 @@ try {
   const db = join(dir, 'tillora.db');
   const staticDir = join(dir, 'static');
   mkdirSync(staticDir);
-  execFileSync(join(build, 'bench/seed_realistic_db'), [db, String(scale)], { stdio: 'inherit' });
+  if (process.env.HTTP_RATIO_DB) copyFileSync(process.env.HTTP_RATIO_DB, db);
+  else execFileSync(join(build, 'bench/seed_realistic_db'), [db, String(scale)], { stdio: 'inherit' });
   const started = startServer(db, staticDir);
   server = started.server;
   const port = await started.port;
   const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
   const fresh = new http.Agent({ keepAlive: false, maxSockets: 1 });
 
-  const doc = (await request(agent, port, 'POST', '/projection', '{}', {})).text;
-  writeFileSync(join(staticDir, 'projection.json'), doc);
+  const ask = (via, headers) => request(via, port, command.method, command.path, command.body, headers);
+  const doc = (await ask(agent, {})).text;
+  writeFileSync(join(staticDir, 'answer.json'), doc);
   const fmt = (x) => x.toFixed(3);
-  console.log(`document: ${doc.length} bytes (scale ${scale}); ${pairs} pairs`);
+  console.log(`${commandName}: ${doc.length} bytes (scale ${scale}); ${pairs} pairs`);
 
   for (const [label, headers, via] of [
     ['browser headers, kept-alive connection', browserHeaders, agent],
     ['no encoding offered, kept-alive connection', {}, agent],
     ['no encoding offered, a new connection per request', {}, fresh],
   ]) {
-    const project = () => request(via, port, 'POST', '/projection', '{}', headers);
-    const staticFile = () => request(via, port, 'GET', '/projection.json', undefined, headers);
+    const project = () => ask(via, headers);
+    const staticFile = () => request(via, port, 'GET', '/answer.json', undefined, headers);
     for (let i = 0; i < 20; i++) {
       await project();
       await staticFile();
@@ -143,14 +157,14 @@ try {
       const [a, answer] = await timed(project);
       const [b, file] = await timed(staticFile);
       if (answer.text.length !== doc.length || file.text.length !== doc.length)
-        throw new Error('the projection changed size during the run');
+        throw new Error('the answer changed size during the run');
       encodings = `answer ${answer.encoding}, file ${file.encoding}`;
       tProject.push(a);
       tStatic.push(b);
       ratios.push(a / b);
     }
     console.log(`-- ${label} (${encodings})`);
-    console.log(`POST /projection   median ${fmt(median(tProject))} ms`);
+    console.log(`${`${command.method} ${command.path}`.padEnd(18)} median ${fmt(median(tProject))} ms`);
     console.log(`GET static file    median ${fmt(median(tStatic))} ms`);
     console.log(`ratio (per pair)   median ${fmt(median(ratios))}`);
   }

@@ -27,9 +27,12 @@ Rows list_accounts(const sqlite::Connection& db) {
   return list_rows(db, "SELECT * FROM accounts WHERE is_active = 1 ORDER BY sort_order, name");
 }
 
-Rows list_bills(const sqlite::Connection& db) {
-  return list_rows(db, "SELECT * FROM bills WHERE is_active = 1 AND sandbox_session_id IS NULL "
-                             "ORDER BY sort_order, label");
+constexpr std::string_view kListedBills =
+    "SELECT * FROM bills WHERE is_active = 1 AND sandbox_session_id IS NULL ORDER BY sort_order, label";
+
+std::expected<void, Error> each_listed_bill(const sqlite::Connection& db, const std::function<void(Cols&)>& on_row) {
+  if (auto ok = each_row(db, kListedBills, {}, on_row); !ok) return std::unexpected(database_error(ok.error()));
+  return {};
 }
 
 std::expected<std::map<std::int64_t, OwedAccount>, Error> owed_accounts(const sqlite::Connection& db) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "errors/error.h"
+#include "rows/row_reader.h"
 #include "engine/debt_payment.h"
 #include "sqlite/sqlite.h"
 
@@ -25,8 +27,10 @@ using Rows = std::expected<nlohmann::json, Error>;
 // Active accounts by sort order, then name.
 Rows list_accounts(const sqlite::Connection& db);
 
-// Active live bills by sort order, then label.
-Rows list_bills(const sqlite::Connection& db);
+// Active live bills by sort order, then label, every column, handed to
+// `on_row` one at a time as they are read, for an answer written as it goes
+// (`Cols::name` gives the columns' names).
+std::expected<void, Error> each_listed_bill(const sqlite::Connection& db, const std::function<void(Cols&)>& on_row);
 
 // What a card or credit line (active or not) owes when the system computes
 // its payment: minimum or pay-in-full cards, interest-only credit lines.

@@ -70,11 +70,19 @@ nlohmann::json Cols::stored_json(int i) const {
   switch (st_.column_class(i)) {
     case sqlite::StorageClass::Integer: return st_.raw_int64(i);
     case sqlite::StorageClass::Real: return real_json(st_.raw_double(i));
-    case sqlite::StorageClass::Text: return utf8_lossy(st_.raw_text(i));
+    case sqlite::StorageClass::Text: return stored_text(i);
     case sqlite::StorageClass::Null:
     case sqlite::StorageClass::Blob: return nullptr;
   }
   return nullptr;
+}
+
+std::string Cols::stored_text(int i) const { return utf8_lossy(st_.raw_text_view(i)); }
+
+std::optional<std::string_view> Cols::stored_text_view(int i) const {
+  const std::string_view bytes = st_.raw_text_view(i);
+  if (!sqlite::is_valid_utf8(bytes)) return std::nullopt;
+  return bytes;
 }
 
 std::optional<std::string> Cols::stored_bytes(int i) const {

@@ -65,6 +65,18 @@ class Cols {
   // The number of columns in the row.
   int size() const { return st_.column_count(); }
 
+  // For callers that write a row themselves as stored_json reads it: column
+  // i's name in the result, its storage class, and what it holds (a text with
+  // invalid UTF-8 replaced, as in stored_json; stored_text_view, the stored
+  // bytes in place, or none when they are not valid UTF-8, valid until the
+  // next row).
+  std::string name(int i) const { return st_.column_name(i); }
+  sqlite::StorageClass stored_class(int i) const { return st_.column_class(i); }
+  std::int64_t stored_integer(int i) const { return st_.raw_int64(i); }
+  double stored_real(int i) const { return st_.raw_double(i); }
+  std::string stored_text(int i) const;
+  std::optional<std::string_view> stored_text_view(int i) const;
+
   const std::optional<sqlite::Error>& error() const { return error_; }
 
  private:

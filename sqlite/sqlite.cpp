@@ -177,7 +177,7 @@ Result<Connection> Connection::open(const std::string& path, OpenMode mode) {
   std::string file = path.starts_with("file:") ? "./" + path : path;
 
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, flags_of(mode), nullptr);
+  int rc = sqlite3_open_v2(file.c_str(), &db, flags_of(mode) | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     Error e = error_of(db);
     e.message = fmt::format("{}: {}", e.message, path);
@@ -385,10 +385,12 @@ std::int64_t Statement::raw_int64(int i) const { return sqlite3_column_int64(stm
 
 double Statement::raw_double(int i) const { return sqlite3_column_double(stmt_, i); }
 
-std::string Statement::raw_text(int i) const {
+std::string Statement::raw_text(int i) const { return std::string(raw_text_view(i)); }
+
+std::string_view Statement::raw_text_view(int i) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
   int n = sqlite3_column_bytes(stmt_, i);
-  return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
+  return p ? std::string_view(p, static_cast<std::size_t>(n)) : std::string_view();
 }
 
 Result<std::int64_t> Statement::column_int64(int i) const {

@@ -40,7 +40,11 @@
 //   time: SQLite keeps one transaction per connection, so two threads on one
 //   connection would share it. The connection pool is what holds this (it
 //   lends a connection to one command and takes it back only when that
-//   command is done); nothing here shares a connection otherwise.
+//   command is done); nothing here shares a connection otherwise. So a
+//   connection is opened without SQLite's own lock around each of its calls
+//   (SQLITE_OPEN_NOMUTEX; the library's shared state keeps its locks): taken
+//   and released for every column of every row, that lock cost a long list
+//   a fifth of its time.
 // - A connection that was moved from answers `prepare` and `exec` with an
 //   error (SQLITE_MISUSE), and SQL text longer than SQLite's int length is
 //   refused (SQLITE_TOOBIG) rather than cut.
@@ -170,6 +174,9 @@ class Statement {
   std::int64_t raw_int64(int i) const;
   double raw_double(int i) const;
   std::string raw_text(int i) const;  // bytes as stored, not checked
+  // The same bytes in place, valid until the statement steps or reads column i
+  // as another kind.
+  std::string_view raw_text_view(int i) const;
 
   sqlite3_stmt* handle() const { return stmt_; }
 

@@ -128,7 +128,8 @@ describe('Harvest', () => {
     expect(await main().getByText('Model your financial future — retirement, career changes, major life events.', { exact: false }).count()).toBe(1);
     expect(await main().getByRole('heading', { name: 'Compare Plans' }).count()).toBe(1);
     await settle();
-    expect(since('GET').map((s) => s.path).sort()).toEqual(['/bills', '/income_streams', '/milestones', '/sandboxes', '/settings']);
+    // The live bills are the store's, read when the page started.
+    expect(since('GET').map((s) => s.path).sort()).toEqual(['/income_streams', '/milestones', '/sandboxes', '/settings']);
     expect(since('POST', /^\/projection$/)).toEqual([]);
   });
 

@@ -5,7 +5,11 @@
 //    answer (the plan's request, as the page's resource timing sees it) and
 //    the drawing after it (the page's own reading of the answer included); and the time from the click on "Prune" in the
 //    sidebar to the view painted (the recommendation, the back end's previews
-//    of the orders weighed, follows it).
+//    of the orders weighed, follows it); and the page's CPU time (the
+//    browser's task time) while "250" is typed into the budget, a key every
+//    150 ms and 250 ms after the last (before the recommendation's pause in
+//    typing ends; the field emptied 3 s before, so that the previews of the
+//    emptied field are over), against the same typing into a plain text field.
 // Figures go to <build>/e2e-artifacts/speed-strategy.json.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -150,5 +154,49 @@ describe('Prune in Chromium, five cards on a 40-year horizon', () => {
     figures.preview_request_until_answer = stats(answer);
     figures.preview_answer_to_timeline_painted = stats(draw);
     figures.sidebar_click_to_view_painted = stats(open);
+  });
+
+  it('the CPU time of typing "250" into the budget, against a plain text field', async () => {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const taskMs = async () => {
+      const { metrics } = await cdp.send('Performance.getMetrics');
+      return (metrics.find((m) => m.name === 'TaskDuration')?.value ?? 0) * 1000;
+    };
+    const typed = async (field: ReturnType<Page['locator']>) => {
+      await field.click();
+      await field.press('Control+a');
+      await field.press('Backspace');
+      // The recommendation's previews for the emptied field come and go first.
+      await page.waitForTimeout(3000);
+      const before = await taskMs();
+      await field.pressSequentially('250', { delay: 150 });
+      await page.waitForTimeout(250);
+      return (await taskMs()) - before;
+    };
+    const budget: number[] = [];
+    const plain: number[] = [];
+    for (let run = 0; run < runs / 3 + 1; run++) {
+      await page.goto(`${PAGE_ORIGIN}/index.html`);
+      await page.locator('.nav-item', { hasText: 'Prune' }).click();
+      await page.locator('.prune-attack-item').first().waitFor();
+      // The recommendation's previews of the opening have come.
+      await page.locator('.prune-recommended li').first().waitFor();
+      await page.waitForTimeout(500);
+      await page.evaluate(() => {
+        const input = document.createElement('input');
+        input.id = 'plain-text-field';
+        input.setAttribute('aria-label', 'plain');
+        document.body.prepend(input);
+      });
+      const p = await typed(page.locator('#plain-text-field'));
+      const b = await typed(page.getByLabel('Monthly debt budget'));
+      if (run === 0) continue;
+      plain.push(p);
+      budget.push(b);
+    }
+    figures.typing_250_budget_cpu = stats(budget);
+    figures.typing_250_plain_field_cpu = stats(plain);
+    await cdp.detach();
   });
 });

@@ -1,6 +1,9 @@
 // A table of rows by columns; a column renders its own cell or shows the
-// row's field of its key.
-import type { ReactNode } from 'react';
+// row's field of its key. A table given `rowHeight` draws only the rows in
+// sight when it is long (lists/useRowWindow.ts), and tells assistive
+// technology every row's place in the whole table.
+import { useMemo, type ReactNode } from 'react';
+import { useRowWindow, type RowKey } from '../lists/useRowWindow';
 
 export interface DataColumn<R> {
   key: string;
@@ -17,25 +20,42 @@ export interface DataTableProps<R> {
   rows: readonly R[];
   onRowClick?: (row: R) => void;
   emptyMessage?: ReactNode;
+  // The estimated height of a row in pixels: a long table is windowed.
+  rowHeight?: number;
 }
 
-export function DataTable<R extends object>({ columns, rows, onRowClick, emptyMessage = 'No data' }: DataTableProps<R>) {
+const noKeys: readonly RowKey[] = [];
+
+function rowKeyOf(row: object, i: number): RowKey {
+  const id = (row as { id?: unknown }).id;
+  return typeof id === 'number' || typeof id === 'string' ? id : i;
+}
+
+export function DataTable<R extends object>({ columns, rows, onRowClick, emptyMessage = 'No data', rowHeight }: DataTableProps<R>) {
+  const keys = useMemo(() => (rowHeight ? rows.map(rowKeyOf) : noKeys), [rows, rowHeight]);
+  const win = useRowWindow(keys, rowHeight ?? 40);
   if (rows.length === 0) return <div className="data-table-empty">{emptyMessage}</div>;
+  const start = rowHeight ? win.start : 0;
+  const end = rowHeight ? win.end : rows.length;
+  // Row 1 is the header row.
+  const counted = rowHeight !== undefined;
   return (
-    <table className="data-table">
+    <table className="data-table" aria-rowcount={counted ? rows.length + 1 : undefined}>
       <thead>
-        <tr>
+        <tr aria-rowindex={counted ? 1 : undefined}>
           {columns.map((c) => (
             <th key={c.key} className={c.clip ? 'cell-clip' : undefined} style={{ textAlign: c.align ?? 'left' }}>{c.label}</th>
           ))}
         </tr>
       </thead>
-      <tbody>
-        {rows.map((row, i) => {
-          const id = (row as { id?: unknown }).id;
+      <tbody ref={rowHeight ? win.listRef : undefined}>
+        {win.before > 0 && <Spacer height={win.before} columns={columns.length} />}
+        {rows.slice(start, end).map((row, j) => {
+          const i = start + j;
           return (
             <tr
-              key={typeof id === 'number' || typeof id === 'string' ? id : i}
+              key={rowKeyOf(row, i)}
+              aria-rowindex={counted ? i + 2 : undefined}
               className={onRowClick ? 'is-clickable' : undefined}
               onClick={onRowClick ? () => onRowClick(row) : undefined}
             >
@@ -52,8 +72,18 @@ export function DataTable<R extends object>({ columns, rows, onRowClick, emptyMe
             </tr>
           );
         })}
+        {win.after > 0 && <Spacer height={win.after} columns={columns.length} />}
       </tbody>
     </table>
+  );
+}
+
+// Stands in for the rows not drawn, so the table keeps its height.
+function Spacer({ height, columns }: { height: number; columns: number }) {
+  return (
+    <tr className="data-table-spacer" aria-hidden="true" data-window-spacer="">
+      <td colSpan={columns} style={{ height }} />
+    </tr>
   );
 }
 

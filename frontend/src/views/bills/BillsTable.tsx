@@ -15,6 +15,9 @@ import {
   BILLS_SORT_KEY, computedPayment, escalationBadge, listedBills, readSort, sortBills, sortMark, type SortKey, type SortState,
 } from './billRules';
 
+// A bill's row with a one-line amount; a computed payment's words make it taller.
+const BILL_ROW_HEIGHT = 49;
+
 export interface BillsTableProps {
   bills: readonly Bill[];
   accounts: readonly Account[];
@@ -83,6 +86,7 @@ export function BillsTable({ bills, accounts, projection, schedules, onEdit, onS
       columns={columns}
       rows={rows}
       emptyMessage="No recurring bills yet — add one to start tracking your expenses."
+      rowHeight={BILL_ROW_HEIGHT}
     />
   );
 }

@@ -29,6 +29,10 @@ export interface RowActions {
 
 export interface ChecklistItemProps extends RowActions {
   row: Row;
+  // The row's place among its section's rows (from 1), and their count: a
+  // long section draws only the rows in sight.
+  position?: number;
+  setSize?: number;
   cls: MonthClass;
   toggleable: boolean;
   busy: boolean;
@@ -127,7 +131,7 @@ export const ChecklistItem = memo(function ChecklistItem(props: ChecklistItemPro
   }
 
   return (
-    <li className={`cf-row${item.completed ? ' is-completed' : ''}`}>
+    <li className={`cf-row${item.completed ? ' is-completed' : ''}`} aria-posinset={props.position} aria-setsize={props.setSize}>
       <div
         className="cf-row-main"
         title="Click to edit"

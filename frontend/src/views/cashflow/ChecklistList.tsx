@@ -7,6 +7,7 @@ import type { Account, Id, ScheduleEntry } from '../../answers';
 import { governingScheduleEntry } from '../../cards/schedule';
 import { isCardPaymentRow, rowKey, type MonthClass, type Section, type SectionId } from './cashflow';
 import { ChecklistItem, type RowActions } from './ChecklistItem';
+import { ChecklistRows } from './ChecklistRows';
 import { ChecklistSection } from './ChecklistSection';
 
 export interface ChecklistListProps {
@@ -42,24 +43,29 @@ export function ChecklistList(props: ChecklistListProps) {
 
   return sections.map((section) => (
     <ChecklistSection key={section.id} section={section} isCurrent={cls === 'current'} onAdd={() => props.onAdd(section.id)}>
-      {section.rows.map((row) => {
-        const key = rowKey(row);
-        return (
-          <ChecklistItem
-            key={key}
-            row={row}
-            cls={cls}
-            toggleable={props.toggleable}
-            busy={props.busyRows.has(key)}
-            asking={props.asking === key}
-            accounts={props.accounts}
-            cardPayment={row.kind === 'bill' && isCardPaymentRow(row.item, props.cardBills)}
-            computedPayment={row.kind === 'bill' && props.computedBills.has(row.item.id)}
-            entry={row.kind === 'bill' ? entries.get(row.item.id) ?? null : null}
-            {...props.actions}
-          />
-        );
-      })}
+      <ChecklistRows
+        rows={section.rows}
+        render={(row, at) => {
+          const key = rowKey(row);
+          return (
+            <ChecklistItem
+              key={key}
+              row={row}
+              position={at.index + 1}
+              setSize={at.count}
+              cls={cls}
+              toggleable={props.toggleable}
+              busy={props.busyRows.has(key)}
+              asking={props.asking === key}
+              accounts={props.accounts}
+              cardPayment={row.kind === 'bill' && isCardPaymentRow(row.item, props.cardBills)}
+              computedPayment={row.kind === 'bill' && props.computedBills.has(row.item.id)}
+              entry={row.kind === 'bill' ? entries.get(row.item.id) ?? null : null}
+              {...props.actions}
+            />
+          );
+        }}
+      />
     </ChecklistSection>
   ));
 }

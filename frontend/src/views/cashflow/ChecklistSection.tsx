@@ -19,6 +19,7 @@ export interface ChecklistSectionProps {
   section: Section;
   isCurrent: boolean;
   onAdd: () => void;
+  // The list of its rows, when it has any.
   children: ReactNode;
 }
 
@@ -40,7 +41,7 @@ export function ChecklistSection({ section, isCurrent, onAdd, children }: Checkl
         )}
       </div>
       {count > 0 ? (
-        <ul className="cf-rows">{children}</ul>
+        children
       ) : (
         <button type="button" className="cf-add-wide" onClick={onAdd}>
           <span aria-hidden="true">＋</span> {addTexts[section.id]}

@@ -17,12 +17,11 @@ function mount(sandboxes: Sandbox[]) {
   const notify = vi.fn();
   vi.spyOn(Api, 'listSandboxes').mockResolvedValue(sandboxes);
   vi.spyOn(Api, 'listAllIncomeStreams').mockResolvedValue([]);
-  vi.spyOn(Api, 'listBills').mockResolvedValue([]);
   vi.spyOn(Api, 'listMilestones').mockResolvedValue([]);
   for (const list of ['listSandboxStreams', 'listSandboxBills', 'listSandboxCutoffs', 'listSandboxBillStops'] as const) {
     vi.spyOn(Api, list).mockResolvedValue([]);
   }
-  const store = { accounts: [], notify } as unknown as AppContextValue;
+  const store = { accounts: [], bills: [], notify } as unknown as AppContextValue;
   render(
     <AppContext.Provider value={store}>
       <HarvestView navigateTo={() => undefined} />

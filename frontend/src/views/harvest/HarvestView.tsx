@@ -39,7 +39,7 @@ function HarvestHelp() {
 }
 
 export function HarvestView(_: ViewProps) {
-  const { accounts } = useApp();
+  const { accounts, bills } = useApp();
   const data = useSandboxes();
   const { lists, sandboxes, selected, selectedId } = data;
   const [duplicating, setDuplicating] = useState(false);
@@ -113,7 +113,7 @@ export function HarvestView(_: ViewProps) {
               sandbox={selected}
               accounts={accounts}
               liveStreams={lists.streams}
-              liveBills={lists.bills}
+              liveBills={bills}
               onChange={data.reloadAll}
             />
           ) : (

@@ -31,10 +31,9 @@ const answerRound = async (round: { answer: (p: Projection) => void }[], worth: 
   });
 };
 
-function mount(listed: () => Sandbox[]) {
+function mount(listed: () => Sandbox[], streams: () => Promise<never[]> = async () => []) {
   vi.spyOn(Api, 'listSandboxes').mockImplementation(async () => listed());
-  vi.spyOn(Api, 'listAllIncomeStreams').mockResolvedValue([]);
-  vi.spyOn(Api, 'listBills').mockResolvedValue([]);
+  vi.spyOn(Api, 'listAllIncomeStreams').mockImplementation(streams);
   vi.spyOn(Api, 'listMilestones').mockResolvedValue([]);
   const store = { accounts: [], notify: vi.fn() } as unknown as AppContextValue;
   const wrapper = ({ children }: { children: ReactNode }) => <AppContext.Provider value={store}>{children}</AppContext.Provider>;
@@ -44,6 +43,16 @@ function mount(listed: () => Sandbox[]) {
 const netWorth = (hook: ReturnType<typeof mount>) => hook.result.current.chart.live.map((p) => p.value);
 
 describe('useSandboxes', () => {
+  it('projects as soon as the sandboxes are listed, and reads the bills from the store alone', async () => {
+    const asked = projections();
+    const listBills = vi.spyOn(Api, 'listBills');
+    // The live streams have not answered yet.
+    const hook = mount(() => [makeSandbox({ id: 3 })], () => new Promise(() => undefined));
+    await waitFor(() => expect(asked).toHaveLength(2));
+    expect(hook.result.current.lists).toBeNull();
+    expect(listBills).not.toHaveBeenCalled();
+  });
+
   it('an earlier round answering before or after a later one changes neither the chart nor the spinner', async () => {
     const asked = projections();
     const hook = mount(() => [makeSandbox({ id: 3 })]);

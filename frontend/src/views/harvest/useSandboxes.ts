@@ -8,15 +8,16 @@
 // round never overwrites a later one.
 import { useCallback, useEffect, useRef, useState, type MutableRefObject } from 'react';
 import { Api } from '../../api';
-import { asList, type Bill, type Id, type IncomeStream, type Milestone, type Projection, type Sandbox } from '../../answers';
+import { asList, type Id, type IncomeStream, type Milestone, type Projection, type Sandbox } from '../../answers';
 import { plainError } from '../../format/errors';
 import { useApp } from '../../store/AppProvider';
 import { copySandboxColor, netWorthPoints, newSandboxColor, type ChartPoint } from './harvest';
 
+// The editor's live bills are the store's, read once when the page starts
+// and after every change to them.
 export interface Lists {
   sandboxes: Sandbox[];
   streams: IncomeStream[];
-  bills: Bill[];
 }
 
 export interface ChartData {
@@ -77,25 +78,26 @@ export function useSandboxes() {
   const mounted = useRef(true);
   const { chart, projecting, projectAll, abandon, drop } = useSandboxProjections(mounted);
 
-  // Loads the three lists (a list that fails keeps what was shown), selects
-  // `select`, else the kept selection when it still exists, else the first
-  // sandbox, and projects everything when there is anything to project.
+  // Loads the sandboxes and the live income streams (a list that fails keeps
+  // what was shown), selects `select`, else the kept selection when it still
+  // exists, else the first sandbox, and projects everything when there is
+  // anything to project: the projections go out as soon as the sandboxes are
+  // known, without waiting for the streams.
   const reload = useCallback(async (select?: Id | null) => {
     const previous = listsRef.current;
     const keep = <T,>(answer: Promise<T[]>, before: T[] | undefined) => answer.then(asList, () => before ?? []);
-    const [sandboxes, streams, bills] = await Promise.all([
-      keep(Api.listSandboxes(), previous?.sandboxes),
-      keep(Api.listAllIncomeStreams(), previous?.streams),
-      keep(Api.listBills(), previous?.bills),
-    ]);
+    const streamsAnswer = keep(Api.listAllIncomeStreams(), previous?.streams);
+    const sandboxes = await keep(Api.listSandboxes(), previous?.sandboxes);
     if (!mounted.current) return;
-    const next = { sandboxes, streams, bills };
+    if (sandboxes.length > 0) void projectAll(sandboxes);
+    const streams = await streamsAnswer;
+    if (!mounted.current) return;
+    const next = { sandboxes, streams };
     listsRef.current = next;
     setLists(next);
     const wanted = select === undefined ? selectedRef.current : select;
     const chosen = sandboxes.find((s) => s.id === wanted) ?? sandboxes[0] ?? null;
     setSelectedId(chosen?.id ?? null);
-    if (sandboxes.length > 0) void projectAll(sandboxes);
   }, [projectAll]);
 
   useEffect(() => {
