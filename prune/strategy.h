@@ -44,6 +44,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,30 @@ struct PlanEntry {
   bool one_month = false;
 };
 
+// Why a card is not paid its share in a month, where its payment bill cannot
+// carry it there.
+enum class GapReason {
+  not_due,          // the payment bill does not fall due that month (quarterly, bimonthly, ...)
+  not_started,      // the payment bill starts later
+  ended,            // the person ended the payment bill (its end month, or a stop in its schedule)
+  set_by_you,       // the person set that month's payment for that month alone
+  already_paid,     // that month's payment is ticked off
+  envelope_spent,   // the payment bill is an envelope spent down this month
+  others_pay_more,  // the card's other bills pay more than its share
+  unsettled,        // the other bills' figures move with the plan's payments
+};
+
+// The answer's word for a reason ("not_due", ... as above).
+std::string_view gap_reason_code(GapReason reason);
+
+// The months ("YYYY-MM-01") in which a card of the plan is not paid its share
+// of the budget, until its payoff, for one reason.
+struct PlanGap {
+  std::int64_t acct_id = 0;
+  GapReason reason = GapReason::not_due;
+  std::vector<std::string> months;
+};
+
 struct StrategyPlan {
   std::vector<StrategyCard> cards;                     // in attack order, minimums as counted
   double monthly_budget = 0.0;                         // the budget planned with
@@ -97,6 +122,10 @@ struct StrategyPlan {
   std::vector<PlanEntry> schedule_entries;
   std::map<std::int64_t, std::string> payoff_months;  // account id -> "YYYY-MM-01"; unpaid cards absent
   double total_interest = 0.0;
+  // What the plan's own projection shows differing from each card's share,
+  // by card in attack order; empty when every card is paid its share every
+  // month until its payoff.
+  std::vector<PlanGap> gaps;
 };
 
 // x * 100 rounded to the nearest integer, exact halves to the even neighbour,
