@@ -1,5 +1,6 @@
 // The bill commands: `list_bills` (active live bills, with the payment that a
-// computed-payment card or credit line needs now), `create_bill`,
+// computed-payment card or credit line needs now, and whether the bill is
+// its account's payment bill), `create_bill`,
 // `update_bill` and `delete_bill`.
 #include "app/api_error.h"
 #include "app/body_keys.h"
@@ -10,6 +11,7 @@
 #include "db-loader/lists.h"
 #include "app/required_keys.h"
 #include "db-writer/bills.h"
+#include "db-writer/cc_logic.h"
 #include "engine/debt_payment.h"
 
 #include <algorithm>
@@ -33,8 +35,23 @@ lists::Rows bills_with_payments(const sqlite::Connection& db) {
   if (!accounts) return std::unexpected(accounts.error());
   auto rows = lists::list_bills(db);
   if (!rows) return rows;
+  // Which bill is an account's payment bill is the record store's rule; the
+  // page reads it here rather than deciding it again.
+  std::map<std::int64_t, std::optional<std::int64_t>> payment_bills;
   for (auto& row : *rows) {
     const auto& to = row["pay_to_account_id"];
+    bool is_payment_bill = false;
+    if (to.is_number_integer()) {
+      const std::int64_t acct = to.get<std::int64_t>();
+      auto known = payment_bills.find(acct);
+      if (known == payment_bills.end()) {
+        auto found = cc_logic::find_payment_bill(db, acct);
+        if (!found) return std::unexpected(found.error());
+        known = payment_bills.emplace(acct, *found).first;
+      }
+      is_payment_bill = known->second && row["id"] == *known->second;
+    }
+    row["is_payment_bill"] = is_payment_bill;
     auto it = to.is_number_integer() ? accounts->find(to.get<std::int64_t>()) : accounts->end();
     if (it != accounts->end()) {
       const double p = computed_payment(it->second);

@@ -10,6 +10,7 @@
 
 #include "db-loader/readers.h"
 #include "db-writer/bill_schedule.h"
+#include "db-writer/cc_logic.h"
 #include "db-writer/transaction.h"
 #include "engine/calendar.h"
 #include "engine/debt_payment.h"
@@ -27,15 +28,8 @@ constexpr std::string_view kCardSql =
     "SELECT name, COALESCE(current_balance, 0.0), COALESCE(interest_rate, 0.0), COALESCE(cc_payment_type, 'full') "
     "FROM accounts WHERE id = ?1 AND type = 'credit_card' AND is_active = 1";
 
-// The card's own payment bill (the card is its parent), when it is live,
-// active and user-made; otherwise, as for a card paid only by bills the person
-// added, the largest such bill paying into it. Only a live bill may carry the
-// live plan: a what-if bill into the card, however large, belongs to its
-// sandbox. Equal amounts go to the older bill so the choice does not depend on
-// the query plan.
-constexpr std::string_view kPaymentBillSql =
-    "SELECT id, default_amount FROM bills WHERE pay_to_account_id = ?1 AND is_active = 1 AND is_auto_generated = 0 "
-    "AND sandbox_session_id IS NULL ORDER BY parent_account_id IS ?1 DESC, default_amount DESC, id LIMIT 1";
+// The payment bill's state and amount; the bill itself is cc_logic's rule.
+constexpr std::string_view kBillSql = "SELECT is_active, is_auto_generated, default_amount FROM bills WHERE id = ?1";
 
 // max where a NaN operand yields the other operand.
 double larger(double a, double b) {
@@ -60,10 +54,17 @@ std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t
   // Pay-in-full cards clear themselves every month; there is nothing to plan.
   if (account->payment_type == cc_payment_type::full) return std::nullopt;
 
-  std::optional<std::pair<std::int64_t, double>> bill;
-  auto read_bill = first_row(db, kPaymentBillSql, {id}, [&](Cols& c) { bill = std::pair{c.integer(0), c.real(1)}; });
-  if (!read_bill || !bill) return std::nullopt;
-  const auto& [bill_id, default_amount] = *bill;
+  // The plan goes into the card's payment bill, which must be running and the person's own.
+  auto payment_bill = cc_logic::find_payment_bill(db, id);
+  if (!payment_bill || !*payment_bill) return std::nullopt;
+  const std::int64_t bill_id = **payment_bill;
+  bool usable = false;
+  double default_amount = 0.0;
+  auto read_bill = first_row(db, kBillSql, {bill_id}, [&](Cols& c) {
+    usable = c.flag(0) && !c.flag(1);
+    default_amount = c.real(2);
+  });
+  if (!read_bill || !*read_bill || !usable) return std::nullopt;
 
   StrategyCard card{.name = account->name,
                     .acct_id = id,
@@ -757,7 +758,8 @@ nlohmann::json plan_to_json(const StrategyPlan& plan) {
     entries.push_back({{"amount", number_or_null(e.amount)},
                        {"bill_id", e.bill_id},
                        {"effective_month", e.effective_month},
-                       {"label", e.label}});
+                       {"label", e.label},
+                       {"one_month", e.one_month}});
   }
   nlohmann::json gaps = nlohmann::json::array();
   for (const auto& g : plan.gaps) {

@@ -195,8 +195,9 @@ class Planner : public ::testing::Test {
     return *plan;
   }
 
-  static json entry(std::int64_t bill, const std::string& month, double amount, const std::string& label) {
-    return {{"amount", amount}, {"bill_id", bill}, {"effective_month", month}, {"label", label}};
+  static json entry(std::int64_t bill, const std::string& month, double amount, const std::string& label,
+                    bool one_month = false) {
+    return {{"amount", amount}, {"bill_id", bill}, {"effective_month", month}, {"label", label}, {"one_month", one_month}};
   }
 };
 
@@ -299,7 +300,7 @@ TEST_F(Planner, ThePersonsOwnRowsOnAPaymentBillStay) {
   EXPECT_EQ(plan.cards[1].min_payment, 150.0);
   json doc = plan_to_json(plan);
   EXPECT_EQ(doc["schedule_entries"][0], entry(alpha.bill, month(0), 250, "Prune: attack payment"));
-  EXPECT_EQ(doc["schedule_entries"][1], entry(alpha.bill, month(6), 250, "Prune: attack payment"));  // September
+  EXPECT_EQ(doc["schedule_entries"][1], entry(alpha.bill, month(6), 250, "Prune: attack payment", true));  // September
   EXPECT_EQ(doc["schedule_entries"][2], entry(alpha.bill, month(7), 250, "Prune: attack payment"));  // October on
   EXPECT_EQ(testing::lines(db, fmt::format("SELECT one_month FROM amount_changes WHERE item_id = {} AND "
                                            "effective_month = '2027-09-01' AND source = 'prune'", alpha.bill)),
