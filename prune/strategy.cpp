@@ -648,12 +648,13 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
 
   // How far a projection must run: to the horizon's end until every card's
   // payoff is known; after that a cascade only brings payoffs forward, so to
-  // the last one known. Anything else moving a card's balance later (a
-  // charge, a transfer) takes it to the horizon's end again: the interest
-  // on what it leaves owed runs from there on.
+  // the last one known. For the final projection, which also gives the
+  // interest, anything else moving a card's balance later (a charge, a
+  // transfer) takes it to the horizon's end: the interest on what that
+  // leaves owed runs from there on. (It cannot move a payoff already reached.)
   const std::optional<Month> touched = last_one_time_touch(model, card_ids);
   std::map<std::int64_t, std::string> known;
-  auto projection_end = [&]() {
+  auto projection_end = [&](bool final) {
     std::string last;
     for (std::int64_t id : all_ids) {
       auto it = known.find(id);
@@ -661,13 +662,13 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
       last = std::max(last, it->second);
     }
     Month end = PlanBook::month_of(last);
-    if (touched && end < *touched) return horizon_end;
+    if (final && touched && end < *touched) return horizon_end;
     return std::min(end, horizon_end);
   };
 
   std::vector<StrategyCard> remaining = cards;
   while (remaining.size() >= 2) {
-    const ProjectionResult projected = book.project(projection_end());
+    const ProjectionResult projected = book.project(projection_end(false));
     const auto paid_months = payoff_months(ids_of(remaining), projected);
     for (const auto& [id, when] : paid_months) known[id] = when;
 
@@ -689,7 +690,7 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
                    budget - others, fmt::format("Cascade: {} paid off", done.name), true);
   }
 
-  ProjectionResult final_projection = book.project(projection_end());
+  ProjectionResult final_projection = book.project(projection_end(true));
   plan.payoff_months = payoff_months(all_ids, final_projection);
   // The plan checks itself against its own projection: each card's payments
   // against its share, month by month until its payoff. A month it can mend

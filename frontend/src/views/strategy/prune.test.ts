@@ -193,10 +193,10 @@ describe('what the page says of a plan', () => {
     ];
     expect(clearLines(entries, bills)).toEqual([
       '$300.00 on Visa payment from March 2027',
-      '$350.00 on Visa payment for April 2027 only',
-      '$400.00 on Visa payment from June 2027',
       '$80.00 on Amex payment from March 2027',
       '$20.00 on a bill from March 2027',
+      '$350.00 on Visa payment for April 2027 only',
+      '$400.00 on Visa payment from June 2027',
       'the applied plan\'s order and budget',
     ]);
   });

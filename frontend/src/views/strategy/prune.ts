@@ -395,11 +395,11 @@ export function projectedDebtFreeMonth(
   return last;
 }
 
-// One line per plan payment a clear removes (each bill's in month order),
-// then the applied plan's settings.
+// One line per plan payment a clear removes, in month order, then the
+// applied plan's settings.
 export function clearLines(entries: readonly ScheduleEntry[], bills: readonly { id: Id; label: string }[]): string[] {
-  const sorted = entries.slice().sort((a, b) => a.bill_id - b.bill_id
-    || a.effective_month.localeCompare(b.effective_month) || a.one_month - b.one_month);
+  const sorted = entries.slice().sort((a, b) => a.effective_month.localeCompare(b.effective_month)
+    || a.bill_id - b.bill_id || a.one_month - b.one_month);
   const lines = sorted.map((e) => {
     const label = bills.find((b) => b.id === e.bill_id)?.label ?? 'a bill';
     const when = e.one_month ? `for ${formatMonthLong(e.effective_month)} only` : `from ${formatMonthLong(e.effective_month)}`;
