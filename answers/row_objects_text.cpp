@@ -45,7 +45,9 @@ void RowObjectsText::row(Cols& c, const Extra& extra) {
     Value& v = values_[i];
     v = Value{};
     if (m.extra >= 0)
-      if (const std::optional<double> x = extra(std::size_t(m.extra))) v = Value{Kind::number, 0, *x, {}};
+      if (const std::optional<ExtraValue> x = extra(std::size_t(m.extra)))
+        v = std::holds_alternative<bool>(*x) ? Value{Kind::boolean, std::get<bool>(*x) ? 1 : 0, 0, {}}
+                                             : Value{Kind::number, 0, std::get<double>(*x), {}};
     if (v.kind == Kind::none && m.column >= 0) {
       switch (c.stored_class(m.column)) {
         case sqlite::StorageClass::Integer: v = Value{Kind::integer, c.stored_integer(m.column), 0, {}}; break;
@@ -85,6 +87,7 @@ void RowObjectsText::row(Cols& c, const Extra& extra) {
       switch (v.kind) {
         case Kind::integer: p = std::to_chars(p, p + JsonText::kMaxNumberText, v.integer).ptr; break;
         case Kind::number: p = JsonText::number_text(p, v.number); break;
+        case Kind::boolean: p = v.integer ? std::copy_n("true", 4, p) : std::copy_n("false", 5, p); break;
         case Kind::null: p = std::copy_n("null", 4, p); break;
         case Kind::printable: p = JsonText::printable_text(p, v.text); break;
         case Kind::quoted: {

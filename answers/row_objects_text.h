@@ -6,7 +6,7 @@
 // REAL a number or null when not finite, TEXT a string with invalid UTF-8
 // replaced, NULL and BLOB null), keys in ascending byte order, a name
 // selected twice keeping the later column. The caller's own members, numbers
-// (a worked-out amount; null when not finite), are merged into that order; one
+// (a worked-out amount; null when not finite) or flags, are merged into that order; one
 // of them named as a column replaces the column in the rows where it is given.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "answers/json_text.h"
@@ -30,8 +31,10 @@ class RowObjectsText {
   RowObjectsText(std::vector<std::string> extra_keys, std::size_t expected_size = 0);
 
   // Writes the row `c` stands on. `extra(k)` gives the value of extra key k
-  // in this row, or none to leave the member out.
-  using Extra = std::function<std::optional<double>(std::size_t)>;
+  // in this row (a number, or a flag written as true or false), or none to
+  // leave the member out.
+  using ExtraValue = std::variant<double, bool>;
+  using Extra = std::function<std::optional<ExtraValue>(std::size_t)>;
   void row(Cols& c, const Extra& extra);
 
   // The array of the rows written so far; the writer is spent.
@@ -46,7 +49,7 @@ class RowObjectsText {
   };
   // What one member of the row being written holds.
   struct Value {
-    enum class Kind { none, integer, number, null, printable, quoted } kind = Kind::none;
+    enum class Kind { none, integer, boolean, number, null, printable, quoted } kind = Kind::none;
     std::int64_t integer = 0;
     double number = 0;
     std::string_view text;  // printable: the stored bytes; quoted: in `quoted_`

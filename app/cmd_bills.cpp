@@ -1,5 +1,6 @@
 // The bill commands: `list_bills` (active live bills, with the payment that a
-// computed-payment card or credit line needs now), `create_bill`,
+// computed-payment card or credit line needs now, and whether the bill is
+// its account's payment bill), `create_bill`,
 // `update_bill` and `delete_bill`.
 #include "app/api_error.h"
 #include "app/body_keys.h"
@@ -11,6 +12,7 @@
 #include "db-loader/lists.h"
 #include "app/required_keys.h"
 #include "db-writer/bills.h"
+#include "db-writer/cc_logic.h"
 #include "engine/debt_payment.h"
 
 #include <algorithm>
@@ -38,28 +40,51 @@ WrittenResult list_bills(const CommandContext& ctx, const Args&) {
   auto accounts = lists::owed_accounts(*db);
   if (!accounts) return std::unexpected(accounts.error());
 
-  enum Extra : std::size_t { kComputedPayment, kDisplayAmount };
+  enum Extra : std::size_t { kComputedPayment, kDisplayAmount, kIsPaymentBill };
   // Room for the whole text at once, a little more than the last answer
   // took: grown step by step, a text of megabytes was copied again at each
   // step and its fresh pages faulted in twice.
   static std::atomic<std::size_t> last_size{64 * 1024};
   const std::size_t room = last_size.load(std::memory_order_relaxed);
-  RowObjectsText text({"computed_payment", "display_amount"}, room + room / 8);
-  int to_column = -1, amount_column = -1;
+  RowObjectsText text({"computed_payment", "display_amount", "is_payment_bill"}, room + room / 8);
+  // Which bill is an account's payment bill is the record store's rule; the
+  // page reads it here rather than deciding it again. Asked once an account.
+  std::map<std::int64_t, std::optional<std::int64_t>> payment_bills;
+  std::optional<Error> failed;
+  int id_column = -1, to_column = -1, amount_column = -1;
   auto written = lists::each_listed_bill(*db, [&](Cols& c) {
     if (to_column < 0)
       for (int i = 0; i < c.size(); ++i) {
         const std::string name = c.name(i);
+        if (name == "id") id_column = i;
         if (name == "pay_to_account_id") to_column = i;
         if (name == "default_amount") amount_column = i;
       }
     std::optional<double> payment;
-    if (to_column >= 0 && c.stored_class(to_column) == sqlite::StorageClass::Integer)
-      if (auto it = accounts->find(c.stored_integer(to_column)); it != accounts->end())
-        payment = computed_payment(it->second);
-    text.row(c, [&](std::size_t k) -> std::optional<double> {
-      if (k == kComputedPayment) return payment;
-      if (payment) return payment;
+    bool is_payment_bill = false;
+    if (to_column >= 0 && c.stored_class(to_column) == sqlite::StorageClass::Integer) {
+      const std::int64_t to = c.stored_integer(to_column);
+      if (auto it = accounts->find(to); it != accounts->end()) payment = computed_payment(it->second);
+      auto known = payment_bills.find(to);
+      if (known == payment_bills.end()) {
+        auto found = cc_logic::find_payment_bill(*db, to);
+        if (!found) {
+          if (!failed) failed = found.error();
+          found = std::optional<std::int64_t>{};
+        }
+        known = payment_bills.emplace(to, *found).first;
+      }
+      is_payment_bill = known->second && id_column >= 0 &&
+                        c.stored_class(id_column) == sqlite::StorageClass::Integer &&
+                        c.stored_integer(id_column) == *known->second;
+    }
+    text.row(c, [&](std::size_t k) -> std::optional<RowObjectsText::ExtraValue> {
+      if (k == kIsPaymentBill) return is_payment_bill;
+      if (k == kComputedPayment) {
+        if (payment) return *payment;
+        return std::nullopt;
+      }
+      if (payment) return *payment;
       if (amount_column < 0) return 0.0;
       switch (c.stored_class(amount_column)) {
         case sqlite::StorageClass::Integer: return double(c.stored_integer(amount_column));
@@ -69,6 +94,7 @@ WrittenResult list_bills(const CommandContext& ctx, const Args&) {
     });
   });
   if (!written) return std::unexpected(written.error());
+  if (failed) return std::unexpected(*failed);
   std::string answer = text.take();
   last_size.store(answer.size(), std::memory_order_relaxed);
   return answer;

@@ -165,5 +165,28 @@ TEST_F(BillCommands, ListAddsComputedPaymentsForOwedAccounts) {
   EXPECT_TRUE(rows[0].contains("raise_month"));  // whole stored rows
 }
 
+// The list marks each account's payment bill by the record store's rule, so
+// the page need not decide it again: the card's own bill even when a bill of
+// the person's into it is larger; without one, the person's largest.
+TEST_F(BillCommands, ListMarksEachAccountsPaymentBill) {
+  const auto visa = insert(db, "accounts", "name, type, cc_payment_type", "'Visa', 'credit_card', 'fixed'");
+  const auto store = insert(db, "accounts", "name, type, cc_payment_type", "'Store', 'credit_card', 'fixed'");
+  auto bill = [&](std::string_view label, std::int64_t to, double amount, std::string_view parent) {
+    insert(db, "bills", "label, default_amount, start_month, pay_to_account_id, parent_account_id",
+           fmt::format("'{}', {}, '2025-01-01', {}, {}", label, amount, to, parent));
+  };
+  bill("Visa gym", visa, 500, "NULL");
+  bill("Visa payment", visa, 40, std::to_string(visa));
+  bill("Store small", store, 20, "NULL");
+  bill("Store large", store, 90, "NULL");
+  insert(db, "bills", "label, default_amount, start_month", "'Rent', 1200, '2025-01-01'");
+  std::string marked;
+  for (const auto& r : ok("list_bills")) {
+    if (r["is_payment_bill"] == true) marked += r["label"].get<std::string>() + "\n";
+    EXPECT_TRUE(r["is_payment_bill"].is_boolean()) << r.dump();
+  }
+  EXPECT_EQ(marked, "Store large\nVisa payment\n");
+}
+
 }  // namespace
 }  // namespace tillora

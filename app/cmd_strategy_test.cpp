@@ -59,9 +59,9 @@ TEST_F(StrategyCommands, PreviewAnswersThePlanAndLeavesTheFileUnchanged) {
   EXPECT_EQ(plan["monthly_budget"], 400.0);
   EXPECT_EQ(plan["schedule_entries"],
             (json{{{"amount", 250.0}, {"bill_id", alpha.bill}, {"effective_month", month_from_now(0)},
-                   {"label", "Prune: attack payment"}},
+                   {"label", "Prune: attack payment"}, {"one_month", false}},
                   {{"amount", 400.0}, {"bill_id", alpha.bill}, {"effective_month", month_from_now(2)},
-                   {"label", "Cascade: Bravo paid off"}}}));
+                   {"label", "Cascade: Bravo paid off"}, {"one_month", false}}}));
   EXPECT_EQ(plan["attack_order"][0]["payoff_month"], month_from_now(5));
   EXPECT_EQ(plan["attack_order"][1]["payoff_month"], month_from_now(1));
   EXPECT_EQ(plan["debt_free_month"], month_from_now(5));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -19,8 +20,17 @@
 
 namespace tillora::cc_logic {
 
-// The account's payment bill with the lowest id, or none.
+// Which bill is the account's payment bill, decided here and nowhere else
+// (the Prune planner writes its plan into it, the mode switch clears and sets
+// it, the bill list marks it for the page): of the live bills paying into the
+// account, its own (the account their parent; the lowest id first), else the
+// active, user-made one with the largest amount (the lowest id on ties).
+// None when neither exists.
 WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connection& db, std::int64_t account_id);
+
+// The rule above as SQL over `bills`, ?1 the account id, for a caller that
+// reads more of the row than its id.
+extern const std::string_view kPaymentBillWhereOrder;
 
 // Writes a new payment bill of `amount` for the account, starting in
 // `start_month` ("YYYY-MM-01", the caller's current month), and returns its
@@ -34,8 +44,8 @@ WriteResult<void> set_bill_amount(const sqlite::Connection& db, std::int64_t bil
 WriteResult<void> set_bill_payer(const sqlite::Connection& db, std::int64_t bill_id,
                                  const sqlite::Value& payer_account_id);
 
-// Deletes the account's live automatic bills, then returns a live bill that
-// pays into the account, or a new payment bill of amount 0 from `start_month`.
+// Deletes the account's live automatic bills, then returns the account's
+// payment bill (find_payment_bill), or a new one of amount 0 from `start_month`.
 WriteResult<std::int64_t> ensure_payment_bill(const sqlite::Connection& db, std::int64_t account_id,
                                               const std::string& start_month);
 

@@ -102,19 +102,29 @@ TEST_F(CardDb, EnsurePaymentBillKeepsAnyLiveBillIntoTheAccount) {
   EXPECT_EQ(count("1"), 1);
 }
 
-TEST_F(CardDb, FindPaymentBillWantsBothReferencesAndALiveRow) {
+// The one rule for an account's payment bill: its own (the lowest id),
+// whatever else pays into it; without one, the largest active bill of the
+// person's paying into it (the lowest id on ties); a what-if copy never.
+TEST_F(CardDb, FindPaymentBillTakesTheAccountsOwnElseTheLargestOfThePersons) {
+  auto found = [&] { return cc_logic::find_payment_bill(db, 2).value(); };
   ASSERT_TRUE(db.exec(
       "INSERT INTO sandbox_sessions (id, label) VALUES (1, 'Layer');"
       "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, parent_account_id,"
-      " sandbox_session_id) VALUES"
-      " (30, 'pays in, no parent', 1, '2024-01-01', 2, NULL, NULL),"
-      " (31, 'pays in, other parent', 1, '2024-01-01', 2, 3, NULL),"
-      " (32, 'sandbox copy', 1, '2024-01-01', 2, 2, 1);"));
-  EXPECT_EQ(cc_logic::find_payment_bill(db, 2).value(), std::nullopt);
+      " sandbox_session_id, is_active, is_auto_generated) VALUES"
+      " (32, 'sandbox copy', 900, '2024-01-01', 2, 2, 1, 1, 0),"
+      " (33, 'paused', 800, '2024-01-01', 2, NULL, NULL, 0, 0),"
+      " (34, 'automatic', 700, '2024-01-01', 2, NULL, NULL, 1, 1),"
+      " (35, 'into another', 600, '2024-01-01', 3, NULL, NULL, 1, 0);"));
+  EXPECT_EQ(found(), std::nullopt);
   ASSERT_TRUE(db.exec(
       "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, parent_account_id) VALUES"
-      " (41, 'second', 1, '2024-01-01', 2, 2), (40, 'first', 1, '2024-01-01', 2, 2);"));
-  EXPECT_EQ(cc_logic::find_payment_bill(db, 2).value(), 40);
+      " (30, 'pays in, no parent', 1, '2024-01-01', 2, NULL), (36, 'larger', 5, '2024-01-01', 2, 3),"
+      " (37, 'as large, later', 5, '2024-01-01', 2, NULL);"));
+  EXPECT_EQ(found(), 36);
+  ASSERT_TRUE(db.exec(
+      "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, parent_account_id, is_active) VALUES"
+      " (41, 'second', 1, '2024-01-01', 2, 2, 1), (40, 'first, paused', 0, '2024-01-01', 2, 2, 0);"));
+  EXPECT_EQ(found(), 40);
 }
 
 // A what-if sandbox's rows are never the card's live payment bill, never

@@ -10,9 +10,11 @@
 
 #include "db-loader/readers.h"
 #include "db-writer/bill_schedule.h"
+#include "db-writer/cc_logic.h"
 #include "rows/transaction.h"
 #include "engine/calendar.h"
 #include "engine/debt_payment.h"
+#include "engine/vocabulary.h"
 #include "rows/row_reader.h"
 #include "schema/load_error.h"
 #include "errors/sqlite_error.h"
@@ -26,15 +28,8 @@ constexpr std::string_view kCardSql =
     "SELECT name, COALESCE(current_balance, 0.0), COALESCE(interest_rate, 0.0), COALESCE(cc_payment_type, 'full') "
     "FROM accounts WHERE id = ?1 AND type = 'credit_card' AND is_active = 1";
 
-// The card's own payment bill (the card is its parent), when it is live,
-// active and user-made; otherwise, as for a card paid only by bills the person
-// added, the largest such bill paying into it. Only a live bill may carry the
-// live plan: a what-if bill into the card, however large, belongs to its
-// sandbox. Equal amounts go to the older bill so the choice does not depend on
-// the query plan.
-constexpr std::string_view kPaymentBillSql =
-    "SELECT id, default_amount FROM bills WHERE pay_to_account_id = ?1 AND is_active = 1 AND is_auto_generated = 0 "
-    "AND sandbox_session_id IS NULL ORDER BY parent_account_id IS ?1 DESC, default_amount DESC, id LIMIT 1";
+// The payment bill's state and amount; the bill itself is cc_logic's rule.
+constexpr std::string_view kBillSql = "SELECT is_active, is_auto_generated, default_amount FROM bills WHERE id = ?1";
 
 // max where a NaN operand yields the other operand.
 double larger(double a, double b) {
@@ -59,10 +54,17 @@ std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t
   // Pay-in-full cards clear themselves every month; there is nothing to plan.
   if (account->payment_type == cc_payment_type::full) return std::nullopt;
 
-  std::optional<std::pair<std::int64_t, double>> bill;
-  auto read_bill = first_row(db, kPaymentBillSql, {id}, [&](Cols& c) { bill = std::pair{c.integer(0), c.real(1)}; });
-  if (!read_bill || !bill) return std::nullopt;
-  const auto& [bill_id, default_amount] = *bill;
+  // The plan goes into the card's payment bill, which must be running and the person's own.
+  auto payment_bill = cc_logic::find_payment_bill(db, id);
+  if (!payment_bill || !*payment_bill) return std::nullopt;
+  const std::int64_t bill_id = **payment_bill;
+  bool usable = false;
+  double default_amount = 0.0;
+  auto read_bill = first_row(db, kBillSql, {bill_id}, [&](Cols& c) {
+    usable = c.flag(0) && !c.flag(1);
+    default_amount = c.real(2);
+  });
+  if (!read_bill || !*read_bill || !usable) return std::nullopt;
 
   StrategyCard card{.name = account->name,
                     .acct_id = id,
@@ -111,23 +113,24 @@ Month plus_months(Month m, int n) {
 
 const std::vector<std::int64_t> kNoBills;
 
-// The person's own rows (and statement amounts) on the cards' payment bills
-// from `month` on, as (bill, month text, for that month only): the plan never
-// writes over one of these.
+// How many times the plan may mend months and project itself again; a month
+// still different after that is answered as one its bills' figures move.
+constexpr int kMendingRounds = 3;
+
+// The rows the plan did not write (the person's, a statement's, the system's
+// terminators) on any bill from `month` on, as (bill, month text, for that
+// month only), once the earlier plans are cleared. The plan never writes over
+// one of these: its entry goes beside it (that month only) or not at all, so
+// Clear, which removes only what the plan wrote, leaves them as they were.
 using RowKeys = std::set<std::tuple<std::int64_t, std::string, bool>>;
 
-WriteResult<RowKeys> persons_rows(const sqlite::Connection& db, const std::vector<StrategyCard>& cards,
-                                  const std::string& month) {
+WriteResult<RowKeys> foreign_rows(const sqlite::Connection& db, const std::string& month) {
   RowKeys keys;
-  for (const auto& card : cards) {
-    auto ok = each_row(db,
-                       "SELECT effective_month, one_month FROM amount_changes WHERE item_type = 'bill' AND "
-                       "item_id = ?1 AND sandbox_session_id IS NULL AND effective_month >= ?2 AND "
-                       "source NOT IN ('prune', 'system')",
-                       {card.bill_id, month},
-                       [&](Cols& c) { keys.emplace(card.bill_id, c.text(0), c.integer(1) != 0); });
-    if (!ok) return std::unexpected(database_error(ok.error()));
-  }
+  auto ok = each_row(db,
+                     "SELECT item_id, effective_month, one_month FROM amount_changes WHERE item_type = 'bill' AND "
+                     "sandbox_session_id IS NULL AND effective_month >= ?1 AND source <> 'prune'",
+                     {month}, [&](Cols& c) { keys.emplace(c.integer(0), c.text(1), c.integer(2) != 0); });
+  if (!ok) return std::unexpected(database_error(ok.error()));
   return keys;
 }
 
@@ -185,11 +188,15 @@ ProjectionInputs cards_model(ProjectionInputs&& all, const std::set<std::int64_t
 // until it is paid off. What the other bills pay comes from one projection in
 // which no planned card can be paid off (`charges`), since a payoff would stop
 // them being paid, not change what they charge.
+//
+// The plan never writes where a row it did not write stands (`foreign_`):
+// beside a base row of the person's (or the system's) it writes for that
+// month alone; where that month's own amount is theirs too it writes nothing.
 class PlanBook {
  public:
-  PlanBook(ProjectionInputs& inputs, Month current, Month horizon_end, RowKeys persons)
+  PlanBook(ProjectionInputs& inputs, Month current, Month horizon_end, RowKeys foreign)
       : inputs_(inputs), current_(current), horizon_end_(horizon_end), into_(bills_paying_into(inputs)),
-        months_(months_between(current, horizon_end) + 1), persons_(std::move(persons)) {}
+        months_(months_between(current, horizon_end) + 1), foreign_(std::move(foreign)) {}
 
   const std::vector<std::int64_t>& bills_into(std::int64_t acct) const {
     auto it = into_.find(acct);
@@ -212,20 +219,32 @@ class PlanBook {
 
   // Minimum mode works each bill's payment out from the balance, so it would
   // fall as the balance does and leave part of the budget unpaid. A bill of
-  // such a card other than the payment bills (which carry the plan) and
-  // paying the mode's figure is held at what it pays now (when it does not
-  // fall due this month: at the card's minimum now).
+  // such a card other than the payment bills (which carry the plan) is held
+  // at what it pays now (when it does not follow the mode now: at the card's
+  // minimum now) in every month it would follow the mode: from the current
+  // month, and again wherever a row of the person's returns it to the mode's
+  // figure (a terminator, a percentage), beside that row for its month and
+  // from the next month on.
   void hold_computed_payments(const std::vector<StrategyCard>& cards) {
     std::set<std::int64_t> payment_bills;
     for (const auto& card : cards) payment_bills.insert(card.bill_id);
     for (const auto& card : cards) {
       if (!card.payment_computed) continue;
-      const MonthProjection& now = month0_;
       for (Id bill_id : bills_into(card.acct_id)) {
-        if (payment_bills.contains(bill_id) || has_base_entry(bill_id, current_) || !follows_mode(bill_id)) continue;
-        const double amount = now.bills_applied.contains(bill_id) ? round_cents_even(paid_by(now, bill_id))
-                                                                  : card.mode_minimum;
-        add(PlanEntry{month_key(current_), "Prune: minimum payment held", bill_id, amount});
+        const Bill* b = bill(bill_id);
+        if (b == nullptr || payment_bills.contains(bill_id)) continue;
+        const double amount = follows_mode(*b, current_) && month0_.bills_applied.contains(bill_id)
+                                  ? round_cents_even(paid_by(month0_, bill_id))
+                                  : card.mode_minimum;
+        for (int k = 0; k < months_; ++k) {
+          const Month month = plus_months(current_, k);
+          if (b->end_month && *b->end_month < month) break;
+          if (!follows_mode(*b, month)) continue;
+          const std::string key = month_key(month);
+          const bool beside = foreign_.contains({bill_id, key, false});
+          if (beside && foreign_.contains({bill_id, key, true})) continue;
+          add(PlanEntry{key, "Prune: minimum payment held", bill_id, amount, beside});
+        }
       }
     }
   }
@@ -265,19 +284,22 @@ class PlanBook {
     }
   }
 
-  // From `from` on, the card's payment bill pays `share` less what its other
-  // bills pay in each month (nothing when they pay the share or more). An
-  // entry is written where the bill would pay anything else, and at `from`
-  // itself when `marked` (the attack card's and each cascade's first entry,
-  // so the plan shows where the money moves). A month the bill does not run
-  // (not due, ended or stopped) gets nothing.
+  // From `from` on, the card's share is `share` and its payment bill pays the
+  // share less what its other bills pay in each month (nothing when they pay
+  // the share or more). An entry is written where the bill would pay
+  // anything else, and at `from` itself when `marked` (the attack card's and
+  // each cascade's first entry, so the plan shows where the money moves). A
+  // month the bill does not run (not due, ended or stopped) gets nothing.
   void pay_share(const StrategyCard& card, Month from, double share, const std::string& label, bool marked) {
     drop_from(card.bill_id, from);
+    const int first = std::max(0, months_between(current_, from));
+    auto& shares = share_[card.acct_id];
+    shares.resize(months_);
+    for (int k = first; k < months_; ++k) shares[k] = Share{share, label};
     const Bill* payment = bill(card.bill_id);
     if (payment == nullptr) return;
     const auto& others = others_.at(card.acct_id);
     const auto& runs = own_.at(card.bill_id);
-    const int first = months_between(current_, from);
     for (int k = first; k < months_; ++k) {
       if (!runs[k]) continue;
       const Month month = plus_months(current_, k);
@@ -288,12 +310,63 @@ class PlanBook {
                              std::llround(now.amount * 100.0) == std::llround(amount * 100.0);
       if (unchanged && !(marked && k == first)) continue;
       const std::string key = month_key(month);
-      // The person's own change at the month stays: the plan's amount holds
-      // there for that month only, and not at all where they set that month.
-      const bool theirs = persons_.contains({card.bill_id, key, false});
-      if (theirs && persons_.contains({card.bill_id, key, true})) continue;
-      add(PlanEntry{key, label, card.bill_id, amount, theirs});
+      const bool beside = foreign_.contains({card.bill_id, key, false});
+      if (beside && foreign_.contains({card.bill_id, key, true})) continue;
+      add(PlanEntry{key, entry_label(label, amount), card.bill_id, amount, beside});
     }
+  }
+
+  // The plan as projected against each card's share, month by month until
+  // the card is paid off. A month its payment bill could pay otherwise gets
+  // an entry for that month alone (when `may_correct`; the plan must then be
+  // projected again); every other month that differs is kept with why the
+  // payment bill cannot carry the share there. Answers whether an entry was
+  // written.
+  bool settle(const std::vector<StrategyCard>& cards, const ProjectionResult& result,
+              const std::map<std::int64_t, std::string>& payoffs, bool may_correct) {
+    gaps_.clear();
+    bool corrected = false;
+    for (const auto& card : cards) {
+      auto shares = share_.find(card.acct_id);
+      const Bill* payment = bill(card.bill_id);
+      if (shares == share_.end() || payment == nullptr) continue;
+      int end = months_;
+      if (auto it = payoffs.find(card.acct_id); it != payoffs.end()) end = months_between(current_, month_of(it->second));
+      for (const auto& [month, mp] : result.months) {
+        const int k = months_between(current_, month);
+        if (k < 0) continue;
+        if (k >= end) break;
+        const std::optional<Share>& share = shares->second[k];
+        if (!share) continue;
+        double paid = 0.0;
+        for (Id b : bills_into(card.acct_id)) paid += paid_by(mp, b);
+        if (std::fabs(paid - share->amount) < 0.005) continue;
+        std::optional<GapReason> reason = why_not_paid(*payment, month, mp);
+        const double own = paid_by(mp, card.bill_id);
+        const double wanted = round_cents_even(std::max(0.0, own + share->amount - paid));
+        if (!reason && own < 0.005 && wanted < 0.005) reason = GapReason::others_pay_more;
+        if (!reason && !may_correct) reason = GapReason::unsettled;
+        if (reason) {
+          gaps_[card.acct_id][*reason].push_back(month_key(month));
+          continue;
+        }
+        add(PlanEntry{month_key(month), entry_label(share->label, wanted), card.bill_id, wanted, true});
+        corrected = true;
+      }
+    }
+    return corrected;
+  }
+
+  // The months each card is not paid its share, by card in attack order and
+  // then by reason.
+  std::vector<PlanGap> gaps(const std::vector<StrategyCard>& cards) const {
+    std::vector<PlanGap> out;
+    for (const auto& card : cards) {
+      auto it = gaps_.find(card.acct_id);
+      if (it == gaps_.end()) continue;
+      for (const auto& [reason, months] : it->second) out.push_back(PlanGap{card.acct_id, reason, months});
+    }
+    return out;
   }
 
   // A card's entries after the month it is paid off change nothing it is paid.
@@ -317,6 +390,8 @@ class PlanBook {
 
   WriteResult<void> store(const sqlite::Connection& db) const {
     for (const PlanEntry& e : entries()) {
+      // Never reached: every entry was placed beside the rows the plan did not write.
+      if (foreign_.contains(key(e))) return std::unexpected(invalid_error("the plan would write over a row of yours"));
       auto done = bill_schedule::upsert_entry(db, e.bill_id, e.effective_month, e.amount, e.label,
                                               bill_schedule::ScheduleSource::Prune, e.one_month);
       if (!done) return done;
@@ -328,8 +403,36 @@ class PlanBook {
   static Month month_of(const std::string& key) { return parse_ymd(key).value_or(Month{}); }
 
  private:
+  struct Share {
+    double amount = 0.0;
+    std::string label;
+  };
+
   static std::tuple<std::int64_t, std::string, bool> key(const PlanEntry& e) {
     return {e.bill_id, e.effective_month, e.one_month};
+  }
+
+  // Where the other bills pay the share or more the payment bill pays
+  // nothing; that is no attack or cascade payment.
+  static std::string entry_label(const std::string& label, double amount) {
+    return amount < 0.005 ? std::string("Prune: other bills pay the share") : label;
+  }
+
+  // Why the payment bill cannot pay the card's share in the month, or none
+  // when an entry for that month alone can make it.
+  std::optional<GapReason> why_not_paid(const Bill& payment, Month month, const MonthProjection& mp) const {
+    if (foreign_.contains({payment.id, month_key(month), true})) return GapReason::set_by_you;
+    if (mp.bills_applied.contains(payment.id)) return std::nullopt;
+    if (payment.start_month > month) return GapReason::not_started;
+    if (payment.end_month && *payment.end_month < month) return GapReason::ended;
+    if (bill_amount_for_month(payment, month, inputs_.monthly_overrides, inputs_.bill_changes).status ==
+        BillAmountStatus::Stopped)
+      return GapReason::ended;
+    if (!bill_occurs_in_month(payment, month)) return GapReason::not_due;
+    if (inputs_.completions.contains(EventCompletion{std::string(event_type::bill), payment.id, month}))
+      return GapReason::already_paid;
+    if (payment.is_envelope && month == current_) return GapReason::envelope_spent;
+    return std::nullopt;
   }
 
   MonthProjection first_month_without_ticks(Month month) {
@@ -346,25 +449,17 @@ class PlanBook {
     return nullptr;
   }
 
-  // Whether the bill's amount now is the card's payment mode's, not a set one.
-  bool follows_mode(Id id) const {
-    const Bill* b = bill(id);
-    return b != nullptr &&
-           bill_amount_for_month(*b, current_, inputs_.monthly_overrides, inputs_.bill_changes).status ==
-               BillAmountStatus::Normal;
-  }
-
-  bool has_base_entry(Id bill, Month month) const {
-    auto it = inputs_.bill_changes.find(bill);
-    if (it == inputs_.bill_changes.end()) return false;
-    return std::ranges::any_of(it->second,
-                               [&](const AmountChange& c) { return !c.one_month && c.effective_month == month; });
+  // Whether the bill's amount in the month is the card's payment mode's, not a set one.
+  bool follows_mode(const Bill& b, Month month) const {
+    return bill_amount_for_month(b, month, inputs_.monthly_overrides, inputs_.bill_changes).status ==
+           BillAmountStatus::Normal;
   }
 
   // As the schedule writes it: an entry for a bill, month and kind (base or
-  // that month only) replaces the row there (a terminator the clearing left;
-  // never one of the person's), and the bill's entries stay in month order.
+  // that month only) replaces the plan's own there, and the bill's entries
+  // stay in month order. Never one the plan did not write.
   void add(PlanEntry entry) {
+    if (foreign_.contains(key(entry))) return;
     const Month month = month_of(entry.effective_month);
     auto& changes = inputs_.bill_changes[entry.bill_id];
     const AmountChange change{month, AmountChangeKind::set, entry.amount, entry.one_month};
@@ -377,11 +472,13 @@ class PlanBook {
       auto at = std::ranges::upper_bound(changes, month, {}, &AmountChange::effective_month);
       changes.insert(at, change);
     }
-    sequence_.emplace(key(entry), next_sequence_++);
-    entries_[entry.bill_id].push_back(std::move(entry));
+    auto& list = entries_[entry.bill_id];
+    std::erase_if(list, [&](const PlanEntry& e) { return key(e) == key(entry); });
+    sequence_.insert_or_assign(key(entry), next_sequence_++);
+    list.push_back(std::move(entry));
   }
 
-  // The plan's entries for the bill from `month` on go; the person's stay.
+  // The plan's entries for the bill from `month` on go; the rows it did not write stay.
   void drop_from(std::int64_t bill, Month month) {
     auto it = entries_.find(bill);
     if (it == entries_.end()) return;
@@ -406,8 +503,10 @@ class PlanBook {
   MonthProjection month0_;  // the current month without ticks
   std::map<std::int64_t, std::vector<double>> others_;               // card -> month offset -> other bills' pay
   std::map<std::int64_t, std::vector<std::optional<double>>> own_;   // payment bill -> month offset -> its own pay, if it runs
+  std::map<std::int64_t, std::vector<std::optional<Share>>> share_;  // card -> month offset -> its share, once planned
+  std::map<std::int64_t, std::map<GapReason, std::vector<std::string>>> gaps_;  // card -> why -> months not paid the share
   std::map<std::int64_t, std::vector<PlanEntry>> entries_;          // bill -> the plan's entries, by month
-  RowKeys persons_;  // the person's own rows on the payment bills, never written over
+  RowKeys foreign_;  // the rows the plan did not write, never written over
   std::map<std::tuple<std::int64_t, std::string, bool>, int> sequence_;
   int next_sequence_ = 0;
 };
@@ -461,6 +560,20 @@ std::optional<Month> last_one_time_touch(const ProjectionInputs& inputs, const s
 
 }  // namespace
 
+std::string_view gap_reason_code(GapReason reason) {
+  switch (reason) {
+    case GapReason::not_due: return "not_due";
+    case GapReason::not_started: return "not_started";
+    case GapReason::ended: return "ended";
+    case GapReason::set_by_you: return "set_by_you";
+    case GapReason::already_paid: return "already_paid";
+    case GapReason::envelope_spent: return "envelope_spent";
+    case GapReason::others_pay_more: return "others_pay_more";
+    case GapReason::unsettled: return "unsettled";
+  }
+  return "unsettled";
+}
+
 double round_cents_even(double x) {
   const double scaled = x * 100.0;
   double r = std::round(scaled);  // halves away from zero
@@ -499,15 +612,15 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
 
   // Earlier plans give way from this month on; the person's rows stay.
   if (auto r = bill_schedule::clear_prune_entries_from(db, month); !r) return std::unexpected(r.error());
-  auto own_rows = persons_rows(db, loaded, month);
-  if (!own_rows) return std::unexpected(own_rows.error());
+  auto foreign = foreign_rows(db, month);
+  if (!foreign) return std::unexpected(foreign.error());
 
   // The household is read once; the plan's entries join it as they are made.
   const std::set<std::int64_t> card_ids(all_ids.begin(), all_ids.end());
   auto loaded_model = load_model(db, current);
   if (!loaded_model) return std::unexpected(loaded_model.error());
   ProjectionInputs model = cards_model(std::move(*loaded_model), card_ids);
-  PlanBook book(model, current, horizon_end, std::move(*own_rows));
+  PlanBook book(model, current, horizon_end, std::move(*foreign));
 
   StrategyPlan plan;
   plan.cards = loaded;
@@ -535,10 +648,13 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
 
   // How far a projection must run: to the horizon's end until every card's
   // payoff is known; after that a cascade only brings payoffs forward, so to
-  // the last one known (or to anything else moving a card's balance later).
+  // the last one known. For the final projection, which also gives the
+  // interest, anything else moving a card's balance later (a charge, a
+  // transfer) takes it to the horizon's end: the interest on what that
+  // leaves owed runs from there on. (It cannot move a payoff already reached.)
   const std::optional<Month> touched = last_one_time_touch(model, card_ids);
   std::map<std::int64_t, std::string> known;
-  auto projection_end = [&]() {
+  auto projection_end = [&](bool final) {
     std::string last;
     for (std::int64_t id : all_ids) {
       auto it = known.find(id);
@@ -546,13 +662,13 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
       last = std::max(last, it->second);
     }
     Month end = PlanBook::month_of(last);
-    if (touched && end < *touched) end = *touched;
+    if (final && touched && end < *touched) return horizon_end;
     return std::min(end, horizon_end);
   };
 
   std::vector<StrategyCard> remaining = cards;
   while (remaining.size() >= 2) {
-    const ProjectionResult projected = book.project(projection_end());
+    const ProjectionResult projected = book.project(projection_end(false));
     const auto paid_months = payoff_months(ids_of(remaining), projected);
     for (const auto& [id, when] : paid_months) known[id] = when;
 
@@ -574,13 +690,25 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
                    budget - others, fmt::format("Cascade: {} paid off", done.name), true);
   }
 
-  ProjectionResult final_projection = book.project(projection_end());
+  ProjectionResult final_projection = book.project(projection_end(true));
   plan.payoff_months = payoff_months(all_ids, final_projection);
-  for (const auto& card : cards) {
-    if (auto it = plan.payoff_months.find(card.acct_id); it != plan.payoff_months.end()) book.trim_after(card, it->second);
+  // The plan checks itself against its own projection: each card's payments
+  // against its share, month by month until its payoff. A month it can mend
+  // through the payment bill gets an entry of its own and the plan is
+  // projected again (to the horizon: a mended month can move a payoff);
+  // what stays different is answered with its reason.
+  for (int round = 0;; ++round) {
+    for (const auto& card : cards) {
+      if (auto it = plan.payoff_months.find(card.acct_id); it != plan.payoff_months.end())
+        book.trim_after(card, it->second);
+    }
+    if (!book.settle(cards, final_projection, plan.payoff_months, round < kMendingRounds)) break;
+    final_projection = book.project(horizon_end);
+    plan.payoff_months = payoff_months(all_ids, final_projection);
   }
   plan.total_interest = total_interest(cards, book, final_projection);
   plan.schedule_entries = book.entries();
+  plan.gaps = book.gaps(cards);
   if (auto r = book.store(db); !r) return std::unexpected(r.error());
   return plan;
 }
@@ -631,10 +759,20 @@ nlohmann::json plan_to_json(const StrategyPlan& plan) {
     entries.push_back({{"amount", number_or_null(e.amount)},
                        {"bill_id", e.bill_id},
                        {"effective_month", e.effective_month},
-                       {"label", e.label}});
+                       {"label", e.label},
+                       {"one_month", e.one_month}});
+  }
+  nlohmann::json gaps = nlohmann::json::array();
+  for (const auto& g : plan.gaps) {
+    std::string name;
+    for (const auto& card : plan.cards) {
+      if (card.acct_id == g.acct_id) name = card.name;
+    }
+    gaps.push_back({{"acct_id", g.acct_id}, {"months", g.months}, {"name", name}, {"reason", gap_reason_code(g.reason)}});
   }
   auto last = debt_free_month(plan);
   return {{"attack_order", std::move(order)},
+          {"off_budget", std::move(gaps)},
           {"debt_free_month", last ? nlohmann::json(*last) : nlohmann::json(nullptr)},
           {"monthly_budget", number_or_null(plan.monthly_budget)},
           {"schedule_entries", std::move(entries)},

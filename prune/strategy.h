@@ -8,16 +8,26 @@
 // month after the payoff). Payoff months come from projecting the stored data,
 // plan entries included.
 //
-// A card may be paid by several bills: its own payment bill, which carries
-// the plan, and any other bill paying into it, which keeps running as the
-// person set it. The person's own schedule rows (and statement amounts) are
-// never changed or removed: where one stands on a payment bill the plan writes
-// around it (that month only, then from the next month), and a month the
-// person set for that month only pays what they set. A card's minimum is what all of them pay in the current
-// month with no plan. Each month until the card is paid off its payment bill
-// pays the card's share of the budget less what the other bills pay that
-// month (entries where that changes), so the budget is what the plan pays
-// into the cards every month, whatever the other bills do.
+// A card may be paid by several bills: its payment bill, which carries the
+// plan, and any other bill paying into it, which keeps running as the person
+// set it. A card's minimum is what all of them pay in the current month with
+// no plan. Each month until the card is paid off its payment bill pays the
+// card's share of the budget less what the other bills pay that month
+// (entries where that changes), so the budget is what the plan pays into the
+// cards every month, whatever the other bills do.
+//
+// The plan never changes or removes a row it did not write (the person's,
+// a statement's, the system's terminators), whatever its month: where one
+// stands it writes beside it for that month alone, and where that month's own
+// amount is not the plan's either it writes nothing. Clear removes the plan's
+// rows and so gives back every other row as it was.
+//
+// Before a plan is answered it checks itself: the plan as it will be stored
+// is projected and each card's payments compared with its share, month by
+// month until its payoff. A month the payment bill can be made to pay its
+// share gets an entry for that month alone and the plan is projected again;
+// a month it cannot (the bill does not run then, the person set that month,
+// other bills pay more) is answered with the card and the reason (`gaps`).
 //
 // Invariants:
 // - The planner owns no transaction. It runs inside the caller's open
@@ -44,6 +54,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -67,8 +78,8 @@ struct StrategyCard {
   // replaces it by what every bill paying into the card pays in the current
   // month with no plan.
   double min_payment = 0.0;
-  // The card's own payment bill (the card its parent), else the largest of
-  // its live, active, user-made bills; it carries the plan.
+  // The card's payment bill (cc_logic::find_payment_bill), active and
+  // user-made; it carries the plan.
   std::int64_t bill_id = 0;
   // Minimum mode: the projection works each bill's payment out from the
   // balance. `mode_minimum` is that payment now, rounded.
@@ -87,6 +98,30 @@ struct PlanEntry {
   bool one_month = false;
 };
 
+// Why a card is not paid its share in a month, where its payment bill cannot
+// carry it there.
+enum class GapReason {
+  not_due,          // the payment bill does not fall due that month (quarterly, bimonthly, ...)
+  not_started,      // the payment bill starts later
+  ended,            // the person ended the payment bill (its end month, or a stop in its schedule)
+  set_by_you,       // the person set that month's payment for that month alone
+  already_paid,     // that month's payment is ticked off
+  envelope_spent,   // the payment bill is an envelope spent down this month
+  others_pay_more,  // the card's other bills pay more than its share
+  unsettled,        // the other bills' figures move with the plan's payments
+};
+
+// The answer's word for a reason ("not_due", ... as above).
+std::string_view gap_reason_code(GapReason reason);
+
+// The months ("YYYY-MM-01") in which a card of the plan is not paid its share
+// of the budget, until its payoff, for one reason.
+struct PlanGap {
+  std::int64_t acct_id = 0;
+  GapReason reason = GapReason::not_due;
+  std::vector<std::string> months;
+};
+
 struct StrategyPlan {
   std::vector<StrategyCard> cards;                     // in attack order, minimums as counted
   double monthly_budget = 0.0;                         // the budget planned with
@@ -97,6 +132,10 @@ struct StrategyPlan {
   std::vector<PlanEntry> schedule_entries;
   std::map<std::int64_t, std::string> payoff_months;  // account id -> "YYYY-MM-01"; unpaid cards absent
   double total_interest = 0.0;
+  // What the plan's own projection shows differing from each card's share,
+  // by card in attack order; empty when every card is paid its share every
+  // month until its payoff.
+  std::vector<PlanGap> gaps;
 };
 
 // x * 100 rounded to the nearest integer, exact halves to the even neighbour,
@@ -108,8 +147,8 @@ double round_cents_even(double x);
 std::optional<std::string> attack_order_problem(std::span<const std::int64_t> ids);
 
 // The cards for the ids, in the given order; none when any id is not an
-// active credit card in minimum or fixed mode with a live, active,
-// user-made bill paying into it, or when a read fails.
+// active credit card in minimum or fixed mode whose payment bill is active
+// and user-made, or when a read fails.
 std::optional<std::vector<StrategyCard>> load_cards(const sqlite::Connection& db,
                                                     std::span<const std::int64_t> ids);
 

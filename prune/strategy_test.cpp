@@ -97,8 +97,12 @@ class Planner : public ::testing::Test {
 
   // A projection of what was stored, as every view reads it after Apply:
   // every month until the last card is paid off, what every bill paying into
-  // the plan's cards pays adds up to the budget, to the cent; only a month in
-  // which a card is paid off may pay less. Answers the months checked.
+  // the plan's cards pays adds up to the budget, to the cent, but in the months
+  // the plan answers as not paid through a payment bill (`off_budget`), which
+  // differ; only a month in which a card is paid off may pay less. No stored
+  // plan payment is negative, and no attack or cascade payment is $0.00. The
+  // plan's interest is what the stored plan's projection charges over the
+  // horizon. Answers the months checked.
   int expect_budget_paid_each_month(const StrategyPlan& plan) {
     auto inputs = load_inputs(db, m0, std::nullopt);
     if (!inputs) {
@@ -111,6 +115,8 @@ class Planner : public ::testing::Test {
     EXPECT_EQ(plan.payoff_months, payoff_months(std::vector<std::int64_t>(cards.begin(), cards.end()), after));
     std::set<std::string> payoffs;
     for (const auto& [acct, when] : plan.payoff_months) payoffs.insert(when);
+    std::set<std::string> off_budget;
+    for (const auto& gap : plan.gaps) off_budget.insert(gap.months.begin(), gap.months.end());
     const std::string last = debt_free_month(plan).value_or("9999-12-01");
     int checked = 0;
     for (const auto& [month, mp] : after.months) {
@@ -123,11 +129,61 @@ class Planner : public ::testing::Test {
           paid += mp.bills_applied.at(bill.id);
         }
       }
+      if (off_budget.contains(key)) {
+        EXPECT_GE(std::fabs(paid - plan.monthly_budget), 0.005) << key << " is said not to pay the budget";
+        continue;
+      }
       EXPECT_NEAR(paid, plan.monthly_budget, 0.001) << key;
       ++checked;
     }
+    EXPECT_EQ(testing::lines(db, "SELECT COUNT(*) FROM amount_changes WHERE source = 'prune' AND (value < 0 OR "
+                                 "(value < 0.005 AND (label LIKE 'Prune: attack%' OR label LIKE 'Cascade:%')))"),
+              "0\n");
+    for (const auto& e : plan.schedule_entries) EXPECT_GE(e.amount, 0.0) << e.effective_month;
+    if (one_time_into_cards == 0) {
+      // Over the horizon a card's debt moves by its interest, its charges and its payments, nothing else.
+      double interest = 0.0;
+      for (std::int64_t acct : cards) {
+        double paid = 0.0, charged = 0.0;
+        for (const auto& [month, mp] : after.months) {
+          for (const Bill& bill : inputs->bills) {
+            if (bill.pay_to_account_id == acct && mp.bills_applied.contains(bill.id)) paid += mp.bills_applied.at(bill.id);
+          }
+          for (const auto& e : mp.one_time_expenses) {
+            if (e.pay_from_account_id == acct) charged += e.amount;
+          }
+        }
+        const double owed_at_end = std::max(0.0, -after.months.rbegin()->second.account_balances.at(acct));
+        const double owed_now = std::fabs(inputs->accounts.at(acct).current_balance);
+        interest += std::max(0.0, owed_at_end + paid - owed_now - charged);
+      }
+      EXPECT_NEAR(plan.total_interest, interest, 0.011);
+    }
     return checked;
   }
+
+  // Every live and what-if row of the schedules, every column as stored.
+  std::string rows() {
+    return testing::lines(db, "SELECT quote(id) || '|' || quote(item_type) || '|' || quote(item_id) || '|' || "
+                              "quote(effective_month) || '|' || quote(kind) || '|' || quote(value) || '|' || "
+                              "quote(one_month) || '|' || quote(source) || '|' || quote(label) || '|' || "
+                              "quote(sandbox_session_id) || '|' || quote(created_at) FROM amount_changes ORDER BY id");
+  }
+
+  // What each bill pays each month of the next two years, as projected.
+  std::string bills_paid() {
+    auto inputs = load_inputs(db, m0, std::nullopt);
+    if (!inputs) throw std::runtime_error(error_detail(inputs.error()));
+    std::string out;
+    for (const auto& [month, mp] : run_projection(*inputs, m0, Month{2029y, March, 1d}, std::nullopt).months) {
+      for (const auto& [bill, amount] : mp.bills_applied) out += fmt::format("{} {} {:.2f}\n", month_key(month), bill, amount);
+    }
+    return out;
+  }
+
+  // One-time items moving a card's balance (set by a test that adds them, so
+  // the interest check above, which counts only expenses, knows).
+  int one_time_into_cards = 0;
 
   // Plans and stores (as an apply does) inside a transaction it commits.
   StrategyPlan apply(std::initializer_list<Card> order, std::optional<double> budget) {
@@ -139,8 +195,9 @@ class Planner : public ::testing::Test {
     return *plan;
   }
 
-  static json entry(std::int64_t bill, const std::string& month, double amount, const std::string& label) {
-    return {{"amount", amount}, {"bill_id", bill}, {"effective_month", month}, {"label", label}};
+  static json entry(std::int64_t bill, const std::string& month, double amount, const std::string& label,
+                    bool one_month = false) {
+    return {{"amount", amount}, {"bill_id", bill}, {"effective_month", month}, {"label", label}, {"one_month", one_month}};
   }
 };
 
@@ -208,6 +265,7 @@ TEST_F(Planner, TwoCardPlanCascadesTheFreedMinimum) {
                      {"name", "Bravo"}, {"payoff_month", month(2)}}}},
                   {"debt_free_month", month(5)},
                   {"monthly_budget", 400.0},
+                  {"off_budget", json::array()},
                   {"schedule_entries",
                    {entry(alpha.bill, month(0), 300, "Prune: attack payment"),
                     entry(alpha.bill, month(3), 400, "Cascade: Bravo paid off")}},
@@ -242,7 +300,7 @@ TEST_F(Planner, ThePersonsOwnRowsOnAPaymentBillStay) {
   EXPECT_EQ(plan.cards[1].min_payment, 150.0);
   json doc = plan_to_json(plan);
   EXPECT_EQ(doc["schedule_entries"][0], entry(alpha.bill, month(0), 250, "Prune: attack payment"));
-  EXPECT_EQ(doc["schedule_entries"][1], entry(alpha.bill, month(6), 250, "Prune: attack payment"));  // September
+  EXPECT_EQ(doc["schedule_entries"][1], entry(alpha.bill, month(6), 250, "Prune: attack payment", true));  // September
   EXPECT_EQ(doc["schedule_entries"][2], entry(alpha.bill, month(7), 250, "Prune: attack payment"));  // October on
   EXPECT_EQ(testing::lines(db, fmt::format("SELECT one_month FROM amount_changes WHERE item_id = {} AND "
                                            "effective_month = '2027-09-01' AND source = 'prune'", alpha.bill)),
@@ -606,6 +664,7 @@ TEST_F(Planner, WhatMovesTheCardsIsAllThePlanNeeds) {
          fmt::format("'Bonus to Alpha', 900, '2027-06-01', {}, {}", savings, alpha.acct));
   insert(db, "one_time_expenses", "label, amount, planned_month, pay_from_account_id",
          fmt::format("'Car', 2500, '2027-05-01', {}", checking));
+  one_time_into_cards = 1;  // the transfer, and the cashback income
   const StrategyPlan plan = apply({alpha, bravo}, 400);
   ASSERT_EQ(plan.payoff_months.size(), 2u);
   EXPECT_GT(expect_budget_paid_each_month(plan), 6);
@@ -613,25 +672,33 @@ TEST_F(Planner, WhatMovesTheCardsIsAllThePlanNeeds) {
 
 // Households made from a fixed seed: two or three cards in minimum or fixed
 // mode, each with other bills into it that run quarterly, follow the seasons,
-// escalate, change by a scheduled entry or end, on a budget above the
-// minimums. Every month until the last payoff the plan pays the budget.
+// escalate, change by a scheduled entry, end, go back to the mode's figure by
+// a terminator of the person's (from a later month or this one), or pay more
+// than the card's share for a while; payment bills that run quarterly, every
+// other month or from a later month, and rows that are not the plan's on them
+// this month (the person's change from this month or for this month alone,
+// the terminator a mode switch leaves), on a budget above the minimums. Every
+// month until the last payoff the plan pays the budget but in the months it
+// answers as not paid through a payment bill; Clear gives every row back as
+// it was and every bill pays what it paid before.
 TEST_F(Planner, GeneratedHouseholdsPayTheBudgetEveryMonth) {
   std::uint32_t seed = 46;
   auto next = [&](int n) {
     seed = seed * 1103515245u + 12345u;
     return int((seed >> 8) % std::uint32_t(n));
   };
-  for (int round = 0; round < 12; ++round) {
+  std::map<GapReason, int> seen;
+  for (int round = 0; round < 40; ++round) {
     testing::exec(db, "DELETE FROM amount_changes; DELETE FROM monthly_overrides; DELETE FROM bills; "
                       "DELETE FROM accounts WHERE type = 'credit_card'");
     std::vector<Card> planned;
     const int n = 2 + next(2);
     for (int i = 0; i < n; ++i) {
       const bool minimum = next(2) == 0;
+      const int own = 80 + next(100);
       Card c = card(fmt::format("Card {}", i), 1500 + next(6000), (10 + next(20)) / 100.0, minimum ? "minimum" : "fixed",
-                    minimum ? 0 : 80 + next(100));
-      // Other bills stay under the card's own payment, so its share is never paid by them alone.
-      switch (next(5)) {
+                    minimum ? 0 : own);
+      switch (next(10)) {
         case 0: bill_into(c.acct, 20 + next(40), ", frequency", ", 'quarterly'"); break;
         case 1: {
           const std::int64_t b = bill_into(c.acct, 30, ", is_seasonal", ", 1");
@@ -640,10 +707,31 @@ TEST_F(Planner, GeneratedHouseholdsPayTheBudgetEveryMonth) {
         }
         case 2: bill_into(c.acct, 30 + next(30), ", escalation_rate, raise_month", fmt::format(", 0.05, {}", 1 + next(12))); break;
         case 3: add_entry(db, bill_into(c.acct, 40), fmt::format("2027-{:02}-01", 4 + next(8)), "set", "55"); break;
+        case 4: add_entry(db, bill_into(c.acct, 40), month(next(2) == 0 ? 0 : next(6)), "resume", "NULL"); break;
+        case 5: {
+          // For a while another bill pays more than any share the card gets.
+          const std::int64_t b = bill_into(c.acct, 20);
+          add_entry(db, b, month(1 + next(4)), "set", "3000");
+          add_entry(db, b, month(6 + next(4)), "set", "20");
+          break;
+        }
+        case 6: {
+          const char* changes[] = {"frequency = 'quarterly'", "frequency = 'bimonthly'", "start_month = '2027-07-01'"};
+          testing::exec(db, fmt::format("UPDATE bills SET {} WHERE id = {}", changes[next(3)], c.bill));
+          break;
+        }
+        case 7:
+          add_entry(db, c.bill, "2026-06-01", "set", std::to_string(own + 20));
+          add_entry(db, c.bill, month(0), "resume", "NULL", "system");
+          break;
+        case 8: add_entry(db, c.bill, month(0), "set", std::to_string(own + 10), "user", next(2)); break;
         default: bill_into(c.acct, 35, ", end_month", fmt::format(", '2027-{:02}-01'", 3 + next(9))); break;
       }
       planned.push_back(c);
     }
+    SCOPED_TRACE(fmt::format("round {}", round));
+    const std::string before = rows();
+    const std::string paid_before = bills_paid();
     std::vector<std::int64_t> ids;
     for (const Card& c : planned) ids.push_back(c.acct);
     auto tx = Transaction::begin(db);
@@ -655,8 +743,15 @@ TEST_F(Planner, GeneratedHouseholdsPayTheBudgetEveryMonth) {
     auto plan = run_strategy(db, *loaded, at_minimums->monthly_budget + 100 + next(400), m0);
     ASSERT_TRUE(plan) << error_detail(plan.error());
     ASSERT_TRUE(tx->commit());
-    SCOPED_TRACE(fmt::format("round {}", round));
-    EXPECT_GT(expect_budget_paid_each_month(*plan), 3);
+    EXPECT_GT(expect_budget_paid_each_month(*plan), 0);
+    for (const auto& gap : plan->gaps) ++seen[gap.reason];
+    ASSERT_TRUE(clear_plan(db, month(0)));
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(bills_paid(), paid_before);
+  }
+  // The households reach the months a payment bill cannot pay.
+  for (GapReason r : {GapReason::not_due, GapReason::not_started, GapReason::set_by_you, GapReason::others_pay_more}) {
+    EXPECT_TRUE(seen.contains(r)) << gap_reason_code(r);
   }
 }
 
@@ -672,6 +767,169 @@ TEST_F(Planner, AMinimumModeCardFirstTakesTheWholeAttackPayment) {
                                            "effective_month = '{}'", visa.bill, month(0))),
             "420.0\n");
   EXPECT_GT(expect_budget_paid_each_month(plan), 3);
+}
+
+// A minimum-mode card with a second bill into it, whose own schedule returns
+// it to the mode's figure (a terminator, or a percentage, from a later month
+// or this very month). Both bills would work their payment out from the
+// balance; the plan holds the second one at its figure now, beside the
+// person's row where one stands, so the card is paid the budget every month
+// (not an attack payment of $0.00 and then whatever the mode computes), and
+// Clear gives every row back as it was.
+TEST_F(Planner, ATerminatorIntoAMinimumModeCardKeepsTheBudgetPaid) {
+  const struct {
+    int month;
+    const char* kind;
+    const char* value;
+  } cases[] = {{3, "resume", "NULL"}, {0, "resume", "NULL"}, {0, "percent", "5"}, {2, "percent", "5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} at {}", c.kind, month(c.month)));
+    testing::exec(db, "DELETE FROM amount_changes; DELETE FROM bills; DELETE FROM accounts WHERE type = 'credit_card'");
+    Card store = card("Store", 6000, 0.2, "minimum", 0);
+    const std::int64_t gym = bill_into(store.acct, 40);
+    add_entry(db, gym, month(c.month), c.kind, c.value);
+    const std::string before = rows();
+    const std::string paid_before = bills_paid();
+
+    const StrategyPlan plan = apply({store}, 600);
+    EXPECT_TRUE(plan.gaps.empty());
+    ASSERT_TRUE(plan.payoff_months.contains(store.acct));
+    EXPECT_LT(plan.payoff_months.at(store.acct), "2028-06-01");
+    EXPECT_GT(expect_budget_paid_each_month(plan), 8);
+    // The person's row is where it was, as it was.
+    EXPECT_EQ(testing::lines(db, fmt::format("SELECT source || ' ' || kind FROM amount_changes WHERE item_id = {} "
+                                             "AND effective_month = '{}' AND one_month = 0", gym, month(c.month))),
+              fmt::format("user {}\n", c.kind));
+
+    ASSERT_TRUE(clear_plan(db, month(0)));
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(bills_paid(), paid_before);
+  }
+}
+
+// A payment bill that does not run every month cannot carry the share in the
+// months it does not run: the plan says which months and why, and every other
+// month is paid the budget.
+TEST_F(Planner, APaymentBillThatDoesNotRunEveryMonthIsAnsweredWithItsMonths) {
+  const struct {
+    const char* change;
+    GapReason reason;
+    std::vector<int> months;  // the months not paid, within the first year
+  } cases[] = {
+      {"frequency = 'quarterly'", GapReason::not_due, {0, 2, 3, 5, 6, 8, 9, 11}},  // due January, April, ...
+      {"frequency = 'bimonthly'", GapReason::not_due, {1, 3, 5, 7, 9, 11}},        // due January, March, ...
+      {"start_month = '2027-06-01'", GapReason::not_started, {0, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    testing::exec(db, "DELETE FROM amount_changes; DELETE FROM bills; DELETE FROM accounts WHERE type = 'credit_card'");
+    Card alpha = card("Alpha", 9000, 0.18, "fixed", 200);
+    testing::exec(db, fmt::format("UPDATE bills SET {} WHERE id = {}", c.change, alpha.bill));
+    const std::string before = rows();
+    const StrategyPlan plan = apply({alpha}, 400);
+    ASSERT_EQ(plan.gaps.size(), 1u);
+    EXPECT_EQ(plan.gaps[0].acct_id, alpha.acct);
+    EXPECT_EQ(plan.gaps[0].reason, c.reason);
+    std::vector<std::string> first_year;
+    for (const auto& m : plan.gaps[0].months) {
+      if (m < month(12)) first_year.push_back(m);
+    }
+    std::vector<std::string> expected;
+    for (int k : c.months) expected.push_back(month(k));
+    EXPECT_EQ(first_year, expected);
+    EXPECT_GT(expect_budget_paid_each_month(plan), 3);
+    const json doc = plan_to_json(plan)["off_budget"][0];
+    EXPECT_EQ(doc["name"], "Alpha");
+    EXPECT_EQ(doc["reason"], gap_reason_code(c.reason));
+    EXPECT_EQ(doc["months"][0], month(c.months[0]));
+    ASSERT_TRUE(clear_plan(db, month(0)));
+    EXPECT_EQ(rows(), before);
+  }
+}
+
+// The rows the plan did not write stay exactly as they were, whatever their
+// source and month, this month's included; Clear gives every row back byte
+// for byte, and each bill pays what it paid before. The system's terminator
+// is the one a confirmed mode switch leaves when the person had a change of
+// their own from an earlier month (their $120 would come back if the plan
+// took the terminator's place and Clear removed it).
+TEST_F(Planner, RowsThePlanDidNotWriteStayThroughApplyAndClear) {
+  const struct {
+    const char* what;
+    const char* month;
+    const char* kind;
+    const char* value;
+    const char* source;
+    int one_month;
+    bool month_is_theirs;  // that month's payment is theirs: the plan cannot pay it
+  } cases[] = {
+      {"the switch's terminator this month", "2027-03-01", "resume", "NULL", "system", 0, false},
+      {"their change from this month", "2027-03-01", "set", "90", "user", 0, false},
+      {"their amount for this month alone", "2027-03-01", "set", "30", "user", 1, true},
+      {"a statement amount this month", "2027-03-01", "set", "75", "statement", 1, true},
+      {"their terminator next month", "2027-04-01", "resume", "NULL", "user", 0, false},
+      {"a statement amount next month", "2027-04-01", "set", "60", "statement", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::exec(db, "DELETE FROM amount_changes; DELETE FROM bills; DELETE FROM accounts WHERE type = 'credit_card'");
+    Card alpha = card("Alpha", 3000, 0.2, "fixed", 150);
+    Card bravo = card("Bravo", 800, 0.1, "fixed", 60);
+    add_entry(db, alpha.bill, "2026-06-01", "set", "120");
+    add_entry(db, alpha.bill, c.month, c.kind, c.value, c.source, c.one_month);
+    const std::string before = rows();
+    const std::string paid_before = bills_paid();
+
+    const StrategyPlan plan = apply({alpha, bravo}, 400);
+    EXPECT_GT(expect_budget_paid_each_month(plan), 3);
+    if (c.month_is_theirs) {
+      ASSERT_EQ(plan.gaps.size(), 1u);
+      EXPECT_EQ(plan.gaps[0].reason, GapReason::set_by_you);
+      EXPECT_EQ(plan.gaps[0].months, std::vector<std::string>{c.month});
+    } else {
+      EXPECT_TRUE(plan.gaps.empty());
+    }
+    // Not one of the rows there before Apply has changed.
+    const std::string after_apply = rows();
+    EXPECT_EQ(after_apply.substr(0, before.size()), before);
+
+    ASSERT_TRUE(clear_plan(db, month(0)));
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(bills_paid(), paid_before);
+  }
+}
+
+// Another bill into the card pays more than the card's share from June: the
+// payment bill then pays nothing (never a negative amount, and not as an
+// attack payment of $0.00), and the plan says those months pay more.
+TEST_F(Planner, AnotherBillPayingMoreThanTheShareIsAnswered) {
+  Card alpha = card("Alpha", 20000, 0.15, "fixed", 100);
+  const std::int64_t other = bill_into(alpha.acct, 50);
+  add_entry(db, other, month(3), "set", "500");
+  add_entry(db, other, month(6), "set", "80");
+  const StrategyPlan plan = apply({alpha}, 300);
+  ASSERT_EQ(plan.gaps.size(), 1u);
+  EXPECT_EQ(plan.gaps[0].reason, GapReason::others_pay_more);
+  EXPECT_EQ(plan.gaps[0].months, (std::vector<std::string>{month(3), month(4), month(5)}));
+  EXPECT_EQ(plan_to_json(plan)["schedule_entries"],
+            (json{entry(alpha.bill, month(0), 250, "Prune: attack payment"),
+                  entry(alpha.bill, month(3), 0, "Prune: other bills pay the share"),
+                  entry(alpha.bill, month(6), 220, "Prune: attack payment")}));
+  EXPECT_GT(expect_budget_paid_each_month(plan), 24);
+}
+
+// Interest counts to the horizon: a charge on the card long after the plan
+// has paid it off is paid down, with its interest, by the bill's own amount.
+TEST_F(Planner, InterestCountsAChargeAfterThePayoff) {
+  Card alpha = card("Alpha", 1000, 0.2, "fixed", 50);
+  Card bravo = card("Bravo", 300, 0, "fixed", 50);
+  insert(db, "one_time_expenses", "label, amount, planned_month, pay_from_account_id",
+         fmt::format("'Repairs', 1500, '2031-05-01', {}", alpha.acct));
+  const StrategyPlan plan = apply({alpha, bravo}, 400);
+  EXPECT_EQ(plan.payoff_months.at(alpha.acct), month(2));
+  EXPECT_EQ(plan.payoff_months.at(bravo.acct), month(3));
+  EXPECT_GT(plan.total_interest, 100.0);
+  expect_budget_paid_each_month(plan);
 }
 
 }  // namespace

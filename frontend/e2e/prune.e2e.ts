@@ -8,6 +8,7 @@ import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Account, Projection, ScheduleEntry, StrategyConfig } from '../src/answers';
+import { formatMoney } from '../src/format/money';
 import { seedRealistic, type Backend, type RealisticData } from './backend';
 import { buildDir, PAGE_ORIGIN } from './server';
 import { startSession, type Session } from './session';
@@ -318,9 +319,13 @@ describe('Prune on a realistic household', () => {
     await button('Clear strategy').click();
     const dialog = page.getByRole('alertdialog');
     await dialog.locator('li').first().waitFor();
+    // One line for every payment it removes, each with its amount.
+    const stored = (await pruneRows()).filter((e) => e.effective_month >= '2027-03-01');
+    expect(stored).toHaveLength(2);
+    const amountOf = (month: string) => formatMoney(stored.find((e) => e.effective_month === month)!.amount);
     expect(await dialog.locator('li').allTextContents()).toEqual([
-      "the plan's payment on Mastercard payment from March 2027",
-      "the plan's payment on Store Card payment from January 2028",
+      `${amountOf('2027-03-01')} on Mastercard payment from March 2027`,
+      `${amountOf('2028-01-01')} on Store Card payment from January 2028`,
       "the applied plan's order and budget",
     ]);
     await dialog.getByRole('button', { name: 'Cancel' }).click();

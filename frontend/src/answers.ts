@@ -122,6 +122,9 @@ export interface Bill extends BillRow {
   parent_account_id: Id | null;
   display_amount: number | null;
   computed_payment?: number | null;
+  // Whether the bill is the payment bill of the account it pays into, by the
+  // back end's one rule (the bill the plan writes into, the mode switch clears).
+  is_payment_bill?: boolean;
 }
 
 // A row of `get_all_bill_schedules` (live 'set' and 'resume' rows only).
@@ -400,8 +403,18 @@ export interface StrategyPlan {
   debt_free_month: string | null;
   total_interest: number | null;
   monthly_budget: number | null;
-  schedule_entries: { bill_id: Id; effective_month: MonthKey; amount: number | null; label: string | null }[];
+  // `one_month`: the amount holds for that month alone (beside a row of the
+  // person's there), not from it on.
+  schedule_entries: { bill_id: Id; effective_month: MonthKey; amount: number | null; label: string | null; one_month?: boolean }[];
+  // The months a card is not paid its share, by card and reason (see
+  // `OffBudgetReason`); empty when every card is paid its share every month.
+  off_budget?: { acct_id: Id; name: string; reason: OffBudgetReason; months: MonthKey[] }[];
 }
+
+// Why a card's payment bill cannot carry its share of the plan in a month.
+export type OffBudgetReason =
+  | 'not_due' | 'not_started' | 'ended' | 'set_by_you' | 'already_paid' | 'envelope_spent' | 'others_pay_more'
+  | 'unsettled';
 
 // `get_strategy_config`: the applied plan's settings, or null.
 export interface StrategyConfig {

@@ -4,18 +4,22 @@ import { makeBill, makeScheduleEntry } from '../testing/rows';
 import { lossLines, modeSwitchLoss, paymentBillOf, scheduleLoss } from './modeSwitch';
 
 const visa = { id: 7 };
+// The back end's bill list marks which bill is the card's payment bill; the
+// page decides nothing of its own (the larger bill of the person's is not it).
 const bills = [
-  makeBill({ id: 12, pay_to_account_id: 7, parent_account_id: null }), // a bill of the person's own into the card
-  makeBill({ id: 15, pay_to_account_id: 7, parent_account_id: 7 }), // the card's payment bill
+  makeBill({ id: 12, pay_to_account_id: 7, parent_account_id: null, default_amount: 900 }), // a bill of the person's own into the card
+  makeBill({ id: 15, pay_to_account_id: 7, parent_account_id: 7, is_payment_bill: true }), // the card's payment bill
   makeBill({ id: 16, pay_to_account_id: 7, parent_account_id: 7, sandbox_session_id: 3 }),
+  makeBill({ id: 17, pay_to_account_id: 8, parent_account_id: null, is_payment_bill: true }), // another card's
 ];
 const entry = (id: number, over: Partial<ScheduleEntry>) =>
   makeScheduleEntry({ id, bill_id: 15, effective_month: '2027-03-01', amount: 100, source: 'user', ...over });
 
 describe('what a mode switch deletes', () => {
-  it('the card\'s payment bill is the lowest-id live bill it is parent of', () => {
+  it('the card\'s payment bill is the one the back end marks', () => {
     expect(paymentBillOf(visa, bills)?.id).toBe(15);
-    expect(paymentBillOf({ id: 8 }, bills)).toBeUndefined();
+    expect(paymentBillOf({ id: 8 }, bills)?.id).toBe(17);
+    expect(paymentBillOf({ id: 9 }, bills)).toBeUndefined();
   });
 
   it.each([

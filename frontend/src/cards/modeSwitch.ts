@@ -26,16 +26,12 @@ export function confirmedSwitch(body: ModeSwitch): ModeSwitch {
   return { ...body, confirm_wipe_schedule: true };
 }
 
-// The account's own payment bill: the lowest-id live bill paying into it
-// that it is the parent of (what the back end's mode switch clears).
+// The account's payment bill, as the back end's bill list marks it (its one
+// rule: what the planner writes into and the mode switch clears); none when
+// the list marks none.
 export function paymentBillOf(account: Pick<Account, 'id'>, bills: readonly Bill[]): Bill | undefined {
-  let found: Bill | undefined;
-  for (const b of bills) {
-    if (b.sandbox_session_id !== null && b.sandbox_session_id !== undefined) continue;
-    if (b.pay_to_account_id !== account.id || b.parent_account_id !== account.id) continue;
-    if (!found || b.id < found.id) found = b;
-  }
-  return found;
+  return bills.find((b) => b.is_payment_bill === true && b.pay_to_account_id === account.id
+    && (b.sandbox_session_id === null || b.sandbox_session_id === undefined));
 }
 
 // The entries a clear from `month` deletes, as the person knows them: an

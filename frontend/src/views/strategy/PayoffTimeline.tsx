@@ -5,7 +5,7 @@ import type { Id, StrategyPlan } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong, type YearMonth } from '../../format/months';
 import { Badge } from '../../widgets/Badge';
-import { monthsFrom } from './prune';
+import { monthsFrom, offBudgetLines } from './prune';
 
 export interface PayoffTimelineProps {
   plan: StrategyPlan;
@@ -17,6 +17,7 @@ export interface PayoffTimelineProps {
 
 export function PayoffTimeline({ plan, current, beyond }: PayoffTimelineProps) {
   const entries = plan.schedule_entries;
+  const offBudget = offBudgetLines(plan);
   return (
     <section className="prune-section prune-panel prune-timeline" aria-label="Payoff timeline">
       <div className="prune-panel-head">
@@ -44,6 +45,12 @@ export function PayoffTimeline({ plan, current, beyond }: PayoffTimelineProps) {
           </li>
         ))}
       </ol>
+      {offBudget.length > 0 && (
+        <div className="prune-off-budget" role="note">
+          <p><strong>Not every month pays the budget.</strong> The plan pays through each card&apos;s payment bill, which cannot in these months:</p>
+          <ul>{offBudget.map((line) => <li key={line}>{line}</li>)}</ul>
+        </div>
+      )}
       <dl className="prune-totals">
         <div>
           <dt>Monthly budget</dt>
@@ -66,7 +73,7 @@ export function PayoffTimeline({ plan, current, beyond }: PayoffTimelineProps) {
           <ul>
             {entries.map((entry, i) => (
               <li key={i}>
-                <span>Starting {formatMonthLong(entry.effective_month)}</span>
+                <span>{entry.one_month ? 'For' : 'Starting'} {formatMonthLong(entry.effective_month)}{entry.one_month ? ' only' : ''}</span>
                 <span className="mono">{formatMoney(entry.amount)}</span>
                 {entry.label && <span className="muted">{entry.label}</span>}
               </li>

@@ -3,11 +3,11 @@
 import type { Id } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { Button } from '../../widgets/Button';
-import { attackReason, formatApr, sameOrder, type PruneCandidate } from './prune';
+import { attackReason, formatApr, sameOrder, type PruneCandidate, type Recommendation } from './prune';
 
 export interface RecommendedOrderProps {
   // Null until the planner's previews have answered.
-  recommendation: Id[] | null;
+  recommendation: Recommendation | null;
   recommended: readonly PruneCandidate[];
   candidates: readonly PruneCandidate[];
   shownIds: readonly Id[];
@@ -20,7 +20,7 @@ export function RecommendedOrder({ recommendation, recommended, candidates, show
     <section className="prune-section prune-panel">
       <div className="prune-panel-head">
         <h2 className="prune-heading">Recommended attack order</h2>
-        {recommendation !== null && !sameOrder(shownIds, recommendedIds) && (
+        {recommendation !== null && recommendation.none === null && !sameOrder(shownIds, recommendedIds) && (
           <Button variant="secondary" size="sm" onClick={() => onReset(recommendedIds)}>↺ Reset to recommended order</Button>
         )}
       </div>
@@ -29,6 +29,7 @@ export function RecommendedOrder({ recommendation, recommended, candidates, show
         below, as the planner previews each order; Preview shows its payoff dates.
       </p>
       {recommendation === null && <p className="muted prune-hint">Working out the fastest order…</p>}
+      {recommendation?.none && <p className="muted prune-hint" role="status">{recommendation.none}</p>}
       <ol className="prune-recommended">
         {recommended.map((card, i) => (
           <li key={card.id}>

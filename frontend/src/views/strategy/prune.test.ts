@@ -3,7 +3,8 @@ import type { Account, Bill, StrategyPlan } from '../../answers';
 import { addMonths, monthKeyOf, type YearMonth } from '../../format/months';
 import { makeAccount, makeBill, makeProjection, makeScheduleEntry } from '../../testing/rows';
 import {
-  attackReason, blankBudgetNote, changesNothing, combinedMinimum, EXHAUSTIVE_LIMIT, fastestOrder, figuresOf, firstChangeMonth, leftOutCards,
+  attackReason, blankBudgetNote, changesNothing, clearLines, combinedMinimum, EXHAUSTIVE_LIMIT, fastestOrder, figuresOf, firstChangeMonth, leftOutCards,
+  NO_ORDER_FINISHES, NO_ORDER_PREVIEWED, offBudgetLines, recommendationOf,
   ordersToTry, projectedDebtFreeMonth, setupFromStored, storedPlanOf, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
   paceMonth, permutations, planWithProjectedPayoffs, pruneCandidates, readBudget, strategyRequest, withMinimums, type PruneCandidate,
 } from './prune';
@@ -15,10 +16,8 @@ const ahead = (months: number) => monthKeyOf(addMonths(now, months));
 let nextId = 1;
 function card(balance: number, rate: number | null, payment: number, name?: string): PruneCandidate {
   const id = nextId++;
-  const paymentBill = makeBill({ id: 1000 + id, pay_to_account_id: id, default_amount: payment, display_amount: payment });
   return {
     ...makeAccount({ id, name: name ?? `Card ${id}`, type: 'credit_card', cc_payment_type: 'minimum', current_balance: balance, interest_rate: rate }),
-    paymentBill,
     minPayment: payment,
   };
 }
@@ -79,22 +78,58 @@ describe('the recommendation from the back end\'s previews', () => {
     })))).toEqual(expected);
   });
 
-  it('every ordering up to the exhaustive count, in list order; beyond it the usual orders, each once', () => {
-    const three = [card(900, 0.1, 30), card(500, 0.3, 20), card(100, 0.2, 25)];
-    expect(ordersToTry(three)).toEqual(permutations(three.map((c) => c.id)));
-    expect(ordersToTry(three.slice(0, 1))).toEqual([[three[0].id]]);
+  it('when the previews end with no order finishing, the order as set stays, with why', () => {
+    expect(recommendationOf([{ order: [1, 2], plan: planned('2029-01-01') }], [2, 1])).toEqual({ order: [1, 2], none: null });
+    expect(recommendationOf([{ order: [1, 2], plan: planned(null) }, { order: [2, 1], plan: null }], [2, 1]))
+      .toEqual({ order: [2, 1], none: NO_ORDER_FINISHES });
+    expect(recommendationOf([{ order: [1, 2], plan: null }], [2, 1])).toEqual({ order: [2, 1], none: NO_ORDER_PREVIEWED });
+  });
+});
+
+describe('the orders weighed', () => {
+  const ids = (cards: readonly PruneCandidate[]) => cards.map((c) => c.id);
+  // Cards listed largest balance first, as the view lists them.
+  const listed = (n: number) => Array.from({ length: n }, (_, i) => card(5000 - i * 700, 0.12 + ((i * 7) % 5) / 100, 40 + i * 13));
+
+  it.each([1, 2, 3, 4])('%i cards: every ordering, in list order', (n) => {
+    const cards = listed(n);
+    const orders = ordersToTry(cards);
+    expect(orders).toEqual(permutations(ids(cards)));
+    expect(orders).toHaveLength([1, 1, 2, 6, 24][n]);
+    expect(new Set(orders.map((o) => o.join()))).toHaveProperty('size', orders.length);
+  });
+
+  it.each([5, 6, 8])('%i cards: the usual orders, each once, the highest rate first among them', (n) => {
+    const cards = listed(n);
+    const sortedIds = (key: (c: PruneCandidate) => number) => ids(cards.slice().sort((a, b) => key(a) - key(b)));
+    const orders = ordersToTry(cards);
+    expect(orders.length).toBeLessThanOrEqual(4);
+    expect(orders[0]).toEqual(ids(cards));
+    expect(orders).toContainEqual(sortedIds((c) => c.current_balance));
+    expect(orders).toContainEqual(sortedIds((c) => -(c.interest_rate ?? 0)));
+    expect(orders).toContainEqual(sortedIds((c) => c.current_balance / (c.minPayment ?? 1)));
+    expect(new Set(orders.map((o) => o.join()))).toHaveProperty('size', orders.length);
+  });
+
+  it('the count weighed whole is four', () => {
+    expect(EXHAUSTIVE_LIMIT).toBe(4);
+  });
+
+  it('orders that coincide are weighed once', () => {
     const many = Array.from({ length: EXHAUSTIVE_LIMIT + 1 }, (_, i) => card(1000 - i * 100, 0.1 + i * 0.01, 50));
-    const ids = many.map((c) => c.id);
+    const all = ids(many);
     // As listed (largest balance first), smallest balance first (which is
     // also the highest rate first here) and the best ratio first (the same).
-    expect(ordersToTry(many)).toEqual([ids, ids.slice().reverse()]);
+    expect(ordersToTry(many)).toEqual([all, all.slice().reverse()]);
   });
 });
 
 describe('pruneCandidates', () => {
   const cardAccount = (over: Partial<Account> & Pick<Account, 'id'>) =>
     makeAccount({ type: 'credit_card', cc_payment_type: 'minimum', current_balance: 1000, ...over });
-  const payBill = (over: Partial<Bill> & Pick<Bill, 'id' | 'pay_to_account_id'>) => makeBill({ default_amount: 50, ...over });
+  // A bill the back end's list marks as its card's payment bill.
+  const payBill = (over: Partial<Bill> & Pick<Bill, 'id' | 'pay_to_account_id'>) =>
+    makeBill({ default_amount: 50, is_payment_bill: true, ...over });
 
   it('keeps active cards not paid in full that owe something and have a payment bill, largest balance first', () => {
     const accounts = [
@@ -103,11 +138,12 @@ describe('pruneCandidates', () => {
       cardAccount({ id: 3, cc_payment_type: 'full' }),
       cardAccount({ id: 4, is_active: 0 }),
       cardAccount({ id: 5, current_balance: 0 }),
-      cardAccount({ id: 6 }), // its only bill is automatic
-      cardAccount({ id: 7 }), // its only bill is inactive
+      cardAccount({ id: 6 }), // its payment bill is automatic
+      cardAccount({ id: 7 }), // its payment bill is inactive
       cardAccount({ id: 8 }), // no bill at all
       makeAccount({ id: 9, type: 'line_of_credit', current_balance: 4000 }),
       cardAccount({ id: 10, current_balance: 900 }),
+      cardAccount({ id: 11, current_balance: 700 }), // a bill into it, not its payment bill
     ];
     const bills = [
       payBill({ id: 11, pay_to_account_id: 1 }),
@@ -119,17 +155,9 @@ describe('pruneCandidates', () => {
       payBill({ id: 17, pay_to_account_id: 7, is_active: 0 }),
       payBill({ id: 19, pay_to_account_id: 9 }),
       payBill({ id: 20, pay_to_account_id: 10 }),
+      payBill({ id: 21, pay_to_account_id: 11, is_payment_bill: false, default_amount: 900 }),
     ];
-    expect(pruneCandidates(accounts, bills).map((c) => [c.id, c.paymentBill.id])).toEqual([[2, 12], [10, 20], [1, 11]]);
-  });
-
-  it('takes the card\'s own payment bill even when another bill into it is larger', () => {
-    const accounts = [cardAccount({ id: 1 })];
-    const bills = [
-      payBill({ id: 40, pay_to_account_id: 1, default_amount: 191.21 }),
-      payBill({ id: 41, pay_to_account_id: 1, parent_account_id: 1, default_amount: 0 }),
-    ];
-    expect(pruneCandidates(accounts, bills).map((c) => c.paymentBill.id)).toEqual([41]);
+    expect(pruneCandidates(accounts, bills).map((c) => c.id)).toEqual([2, 10, 1]);
   });
 
   it('lists every active card it leaves out, with the reason', () => {
@@ -151,17 +179,39 @@ describe('pruneCandidates', () => {
     ]);
     expect(pruneCandidates(accounts, bills).map((c) => c.id)).toEqual([6]);
   });
+});
 
-  it('takes the bill with the largest amount, the first listed on ties', () => {
-    const accounts = [cardAccount({ id: 1 }), cardAccount({ id: 2, current_balance: 10 })];
-    const bills = [
-      payBill({ id: 30, pay_to_account_id: 1, default_amount: 40 }),
-      payBill({ id: 31, pay_to_account_id: 1, default_amount: 90, is_auto_generated: 1 }),
-      payBill({ id: 32, pay_to_account_id: 1, default_amount: 75 }),
-      payBill({ id: 33, pay_to_account_id: 2, default_amount: 60 }),
-      payBill({ id: 34, pay_to_account_id: 2, default_amount: 60 }),
+describe('what the page says of a plan', () => {
+  it('the Clear question names every payment it removes, then the plan\'s settings', () => {
+    const bills = [{ id: 5, label: 'Visa payment' }, { id: 6, label: 'Amex payment' }];
+    const entries = [
+      makeScheduleEntry({ id: 1, bill_id: 5, effective_month: '2027-06-01', amount: 400, source: 'prune' }),
+      makeScheduleEntry({ id: 2, bill_id: 6, effective_month: '2027-03-01', amount: 80, source: 'prune' }),
+      makeScheduleEntry({ id: 3, bill_id: 5, effective_month: '2027-03-01', amount: 300, source: 'prune' }),
+      makeScheduleEntry({ id: 4, bill_id: 5, effective_month: '2027-04-01', amount: 350, source: 'prune', one_month: 1 }),
+      makeScheduleEntry({ id: 5, bill_id: 9, effective_month: '2027-03-01', amount: 20, source: 'prune' }),
     ];
-    expect(pruneCandidates(accounts, bills).map((c) => c.paymentBill.id)).toEqual([32, 33]);
+    expect(clearLines(entries, bills)).toEqual([
+      '$300.00 on Visa payment from March 2027',
+      '$80.00 on Amex payment from March 2027',
+      '$20.00 on a bill from March 2027',
+      '$350.00 on Visa payment for April 2027 only',
+      '$400.00 on Visa payment from June 2027',
+      'the applied plan\'s order and budget',
+    ]);
+  });
+
+  it.each([
+    ['none', [], []],
+    ['a few months, with why', [{ acct_id: 1, name: 'Visa', reason: 'set_by_you', months: ['2027-03-01'] }],
+      ['Visa is not paid its share in March 2027: you set the payment for that month yourself.']],
+    ['many months are counted past the first few',
+      [{ acct_id: 2, name: 'Store', reason: 'not_due', months: ['2027-04-01', '2027-05-01', '2027-07-01', '2027-08-01', '2027-10-01', '2027-11-01'] }],
+      ['Store is not paid its share in April 2027, May 2027, July 2027, August 2027 and 2 more months: its payment bill does not fall due then.']],
+    ['one more month', [{ acct_id: 2, name: 'Store', reason: 'not_started', months: ['2027-03-01', '2027-04-01', '2027-05-01', '2027-06-01', '2027-07-01'] }],
+      ['Store is not paid its share in March 2027, April 2027, May 2027, June 2027 and 1 more month: its payment bill has not started yet.']],
+  ] as const)('months a card is not paid its share: %s', (_, offBudget, lines) => {
+    expect(offBudgetLines({ off_budget: offBudget.map((g) => ({ ...g, months: [...g.months] })) })).toEqual(lines);
   });
 });
 

@@ -6,8 +6,11 @@
 //
 // Months are counted from the current month, which every caller passes in,
 // so nothing here reads the clock. Balances are what is owed (positive).
-import type { Account, Bill, Id, MonthKey, ProjectionMonth, ScheduleEntry, StrategyConfig, StrategyPlan } from '../../answers';
+import type {
+  Account, Bill, Id, MonthKey, OffBudgetReason, ProjectionMonth, ScheduleEntry, StrategyConfig, StrategyPlan,
+} from '../../answers';
 import { isPayInFullCard } from '../../cards/debt';
+import { paymentBillOf } from '../../cards/modeSwitch';
 import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth, type YearMonth } from '../../format/months';
 import { monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
 import { formatMoney, toCents } from '../../format/money';
@@ -19,25 +22,15 @@ import { ratePercentShown } from '../../format/rates';
 // `minPayment` is what the back end's planner counts as the card's minimum
 // (every bill paying into it this month), once it has answered.
 export interface PruneCandidate extends Account {
-  paymentBill: Bill;
   minPayment: number | null;
 }
 
-const liveBill = (bill: Bill) => bill.sandbox_session_id === null || bill.sandbox_session_id === undefined;
-
-// The bill the planner writes the plan into: the card's own payment bill
-// (the card is its parent) when it is active and user-made, else, of the
-// card's active user-made bills, the one with the largest amount (the first
-// listed on ties).
-function paymentBillOf(account: Account, bills: readonly Bill[]): Bill | undefined {
-  let best: Bill | undefined;
-  const own = (bill: Bill) => bill.parent_account_id === account.id;
-  for (const bill of bills) {
-    if (!bill.is_active || bill.is_auto_generated || bill.pay_to_account_id !== account.id || !liveBill(bill)) continue;
-    if (best === undefined || (own(bill) && !own(best))) best = bill;
-    else if (own(bill) === own(best) && bill.default_amount > best.default_amount) best = bill;
-  }
-  return best;
+// The bill the planner writes the plan into is the card's payment bill, as
+// the back end marks it; the planner takes it only when it is active and
+// the person's own (not made automatically).
+function plannedBill(account: Account, bills: readonly Bill[]): Bill | undefined {
+  const bill = paymentBillOf(account, bills);
+  return bill && bill.is_active && !bill.is_auto_generated ? bill : undefined;
 }
 
 // Why an active credit card is not among the candidates, or none when it is.
@@ -45,7 +38,7 @@ export function leftOutReason(account: Account, bills: readonly Bill[]): string 
   // The planner reads a card without a payment mode as paid in full.
   if (isPayInFullCard(account) || account.cc_payment_type == null) return 'paid in full each month — nothing to pay down';
   if (!(account.current_balance > 0)) return 'owes nothing';
-  if (!paymentBillOf(account, bills)) return 'no active payment bill — add a bill paying into it on the Bills page';
+  if (!plannedBill(account, bills)) return 'no active payment bill — add a bill paying into it on the Bills page';
   return null;
 }
 
@@ -65,7 +58,7 @@ export function pruneCandidates(accounts: readonly Account[], bills: readonly Bi
   const out: PruneCandidate[] = [];
   for (const account of accounts) {
     if (account.type !== 'credit_card' || !account.is_active || leftOutReason(account, bills) !== null) continue;
-    out.push({ ...account, paymentBill: paymentBillOf(account, bills)!, minPayment: null });
+    out.push({ ...account, minPayment: null });
   }
   return out.sort((a, b) => b.current_balance - a.current_balance);
 }
@@ -161,6 +154,28 @@ export function ordersToTry(candidates: readonly PruneCandidate[]): Id[][] {
   const orders = [ids, by((c) => c.current_balance), by((c) => -annualRate(c)), by(balanceToPayment)];
   const seen = new Set<string>();
   return orders.filter((o) => !seen.has(o.join()) && seen.add(o.join()));
+}
+
+// What the view shows once the previews of the orders weighed have ended:
+// the fastest order, or, when none finishes, the order as set with why none
+// is recommended.
+export interface Recommendation {
+  order: Id[];
+  // Why no order is recommended; null when `order` is the fastest.
+  none: string | null;
+}
+
+export const NO_ORDER_FINISHES =
+  'No order pays off every card within the planner\'s 30 years at this budget, so none is recommended; the order below is yours.';
+export const NO_ORDER_PREVIEWED = 'The planner could not preview the orders, so none is recommended; the order below is yours.';
+
+export function recommendationOf(
+  tried: readonly { order: readonly Id[]; plan: StrategyPlan | null }[], order: readonly Id[],
+): Recommendation {
+  const fastest = fastestOrder(tried);
+  if (fastest !== null) return { order: fastest, none: null };
+  const previewed = tried.some((t) => t.plan !== null);
+  return { order: order.slice(), none: previewed ? NO_ORDER_FINISHES : NO_ORDER_PREVIEWED };
 }
 
 // Of the orders previewed, in the order tried, the one the back end's planner
@@ -321,10 +336,12 @@ export interface StoredPlan {
 // A plan's payment changes as the schedule keeps them: a later entry for the
 // same bill and month replaces the earlier one.
 export function planEntriesKey(
-  entries: readonly { bill_id: Id; effective_month: MonthKey; amount: number | null }[],
+  entries: readonly { bill_id: Id; effective_month: MonthKey; amount: number | null; one_month?: boolean | number }[],
 ): string {
   const kept = new Map<string, number | null>();
-  for (const e of entries) kept.set(`${e.bill_id} ${e.effective_month}`, e.amount === null ? null : toCents(e.amount));
+  for (const e of entries) {
+    kept.set(`${e.bill_id} ${e.effective_month}${e.one_month ? ' only' : ''}`, e.amount === null ? null : toCents(e.amount));
+  }
   return [...kept].map(([at, cents]) => `${at} ${cents}`).sort().join('\n');
 }
 
@@ -378,15 +395,42 @@ export function projectedDebtFreeMonth(
   return last;
 }
 
-// One line per bill whose plan payments a clear removes: how many, from when.
+// One line per plan payment a clear removes, in month order, then the
+// applied plan's settings.
 export function clearLines(entries: readonly ScheduleEntry[], bills: readonly { id: Id; label: string }[]): string[] {
-  const byBill = new Map<Id, ScheduleEntry[]>();
-  for (const e of entries) byBill.set(e.bill_id, [...(byBill.get(e.bill_id) ?? []), e]);
-  const lines = [...byBill].map(([billId, list]) => {
-    const label = bills.find((b) => b.id === billId)?.label ?? 'a bill';
-    const first = list.map((e) => e.effective_month).sort()[0];
-    const count = list.length === 1 ? 'the plan\'s payment' : `the plan's ${list.length} payments`;
-    return `${count} on ${label} from ${formatMonthLong(first)}`;
+  const sorted = entries.slice().sort((a, b) => a.effective_month.localeCompare(b.effective_month)
+    || a.bill_id - b.bill_id || a.one_month - b.one_month);
+  const lines = sorted.map((e) => {
+    const label = bills.find((b) => b.id === e.bill_id)?.label ?? 'a bill';
+    const when = e.one_month ? `for ${formatMonthLong(e.effective_month)} only` : `from ${formatMonthLong(e.effective_month)}`;
+    return `${formatMoney(e.amount)} on ${label} ${when}`;
   });
   return [...lines, 'the applied plan\'s order and budget'];
+}
+
+// Why a card's payment bill cannot carry its share in the months listed.
+const OFF_BUDGET_WHY: Record<OffBudgetReason, string> = {
+  not_due: 'its payment bill does not fall due then',
+  not_started: 'its payment bill has not started yet',
+  ended: 'its payment bill has ended',
+  set_by_you: 'you set the payment for that month yourself',
+  already_paid: 'that month\'s payment is already ticked off',
+  envelope_spent: 'its payment bill\'s envelope is spent this month',
+  others_pay_more: 'other bills into the card pay more than its share',
+  unsettled: 'its other bills\' payments move with the plan\'s',
+};
+
+// How many months a line names before it counts the rest.
+export const OFF_BUDGET_MONTHS_SHOWN = 4;
+
+// One line per card and reason the plan answers as not paid its share: the
+// card, the months (the first few, then how many more) and why.
+export function offBudgetLines(plan: Pick<StrategyPlan, 'off_budget'>): string[] {
+  return (plan.off_budget ?? []).map((gap) => {
+    const shown = gap.months.slice(0, OFF_BUDGET_MONTHS_SHOWN).map(formatMonthLong).join(', ');
+    const more = gap.months.length - OFF_BUDGET_MONTHS_SHOWN;
+    const months = more > 0 ? `${shown} and ${more} more ${more === 1 ? 'month' : 'months'}` : shown;
+    const why = OFF_BUDGET_WHY[gap.reason] ?? 'its payment bill cannot pay it';
+    return `${gap.name} is not paid its share in ${months}: ${why}.`;
+  });
 }

@@ -5,14 +5,13 @@
 // person has changed.
 import { act, renderHook } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { makeAccount, makeBill } from '../../testing/rows';
+import { makeAccount } from '../../testing/rows';
 import type { AttackSetup, PlanFigures, PruneCandidate, StoredPlan } from './prune';
 import { useAttackSetup } from './useAttackSetup';
 
 function card(id: number, balance: number): PruneCandidate {
   return {
     ...makeAccount({ id, name: `Card ${id}`, type: 'credit_card', cc_payment_type: 'minimum', current_balance: balance }),
-    paymentBill: makeBill({ id: 100 + id, pay_to_account_id: id }),
     minPayment: 25,
   };
 }

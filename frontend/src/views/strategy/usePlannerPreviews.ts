@@ -5,7 +5,9 @@
 import { useEffect, useState } from 'react';
 import { Api } from '../../api';
 import type { Bill, Id, StrategyPlan } from '../../answers';
-import { fastestOrder, figuresOf, ordersToTry, type BudgetReading, type PlanFigures, type PruneCandidate } from './prune';
+import {
+  figuresOf, ordersToTry, recommendationOf, type BudgetReading, type PlanFigures, type PruneCandidate, type Recommendation,
+} from './prune';
 
 const idsKey = (cards: readonly PruneCandidate[]) => cards.map((c) => c.id).join(',');
 
@@ -32,17 +34,18 @@ export interface RecommendationInput {
   candidates: readonly PruneCandidate[];
   figures: PlanFigures | null;
   budgetRead: BudgetReading | null;
-  // The order as set, recommended when no order weighed finishes.
+  // The order as set, kept when no order weighed finishes.
   order: Id[] | undefined;
 }
 
-// The back end's fastest order for the budget shown; null until known. Each
-// order weighed is previewed at the budget as typed (the minimums while the
-// field is empty); a budget the field refuses keeps the last one. Previews
-// run one after another, after a pause in typing, and a newer budget or card
-// list drops older answers.
-export function useRecommendation({ listed, candidates, figures, budgetRead, order }: RecommendationInput): Id[] | null {
-  const [recommendation, setRecommendation] = useState<Id[] | null>(null);
+// The back end's fastest order for the budget shown, or why there is none,
+// once the previews have ended; null until then. Each order weighed is
+// previewed at the budget as typed (the minimums while the field is empty); a
+// budget the field refuses keeps the last one. Previews run one after
+// another, after a pause in typing, and a newer budget or card list drops
+// older answers.
+export function useRecommendation({ listed, candidates, figures, budgetRead, order }: RecommendationInput): Recommendation | null {
+  const [recommendation, setRecommendation] = useState<Recommendation | null>(null);
   const listedKey = idsKey(listed);
   const budgetKey = budgetRead && budgetRead.reason === null ? String(budgetRead.budget) : null;
   useEffect(() => {
@@ -56,7 +59,7 @@ export function useRecommendation({ listed, candidates, figures, budgetRead, ord
         const plan = await Api.previewStrategy({ attack_order: weighed, monthly_budget: budget }).catch(() => null);
         tried.push({ order: weighed, plan });
       }
-      if (live) setRecommendation(fastestOrder(tried) ?? order ?? null);
+      if (live) setRecommendation(recommendationOf(tried, order ?? candidates.map((c) => c.id)));
     }, 300);
     return () => {
       live = false;

@@ -36,7 +36,7 @@ export function usePrunePlan() {
   const budgetRead = setup ? readBudget(setup.budgetText, minimum) : null;
   const recommendation = useRecommendation({ listed, candidates, figures, budgetRead, order: setup?.order });
   const recommended = useMemo(
-    () => (recommendation ?? []).filter((id) => byId.has(id)).map((id) => byId.get(id)!),
+    () => (recommendation?.none === null ? recommendation.order : []).filter((id) => byId.has(id)).map((id) => byId.get(id)!),
     [recommendation, byId],
   );
 
