@@ -161,7 +161,11 @@ export const TEXT_LIMIT: number = limits.text_limit;
 // than the commands store is refused here, beside its field.
 export function readLabel(text: string | null | undefined, noun = 'label'): Reading<string> {
   if (blank(text)) return refused(`Enter a ${noun}`);
-  const t = text as string;
+  return withinTextLimit(text as string, noun);
+}
+
+// A text no longer than the commands store, or the reason beside its field.
+function withinTextLimit(t: string, noun: string): Reading<string> {
   if (t.length > TEXT_LIMIT && Array.from(t).length > TEXT_LIMIT) {
     return refused(`The ${noun} can be at most ${TEXT_LIMIT.toLocaleString('en-US')} characters long`);
   }
@@ -172,11 +176,7 @@ export function readLabel(text: string | null | undefined, noun = 'label'): Read
 // stored, beside its field; emptied, it is stored as nothing.
 export function readOptionalText(text: string | null | undefined, noun: string): Reading<string | null> {
   if (blank(text)) return ok(null);
-  const t = text as string;
-  if (t.length > TEXT_LIMIT && Array.from(t).length > TEXT_LIMIT) {
-    return refused(`The ${noun} can be at most ${TEXT_LIMIT.toLocaleString('en-US')} characters long`);
-  }
-  return ok(t);
+  return withinTextLimit(text as string, noun);
 }
 
 // An optional text field: null when emptied, so the stored text is cleared.
