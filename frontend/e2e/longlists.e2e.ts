@@ -5,7 +5,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Bill } from '../src/answers';
-import { seedLargeHousehold } from '../speed/household';
+import { seedLargeHousehold } from './household';
 import { expectToast, openView, panel } from './journey';
 import { startSession, type Session } from './session';
 

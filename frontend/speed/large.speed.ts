@@ -1,4 +1,4 @@
-// The Dashboard and Cash Flow on large households (speed/household.ts), in
+// The Dashboard and Cash Flow on large households (e2e/household.ts), in
 // headless Chromium against `tillora-server`: 1,000 bills over 40 years and
 // 5,000 bills over 10 years (`LARGE_HOUSEHOLDS=1000x40,5000x10` chooses).
 // For each:
@@ -23,7 +23,7 @@ import { afterAll, expect, it } from 'vitest';
 import { median } from '../e2e/harness';
 import { buildDir, PAGE_ORIGIN } from '../e2e/server';
 import { startSession } from '../e2e/session';
-import { seedLargeHousehold } from './household';
+import { seedLargeHousehold } from '../e2e/household';
 
 const TODAY = '2027-03-15';
 const RUNS = Number(process.env.SPEED_RUNS ?? 9);

@@ -1,4 +1,4 @@
-// The long lists at 100, 1,000 and 5,000 bills (speed/household.ts, a
+// The long lists at 100, 1,000 and 5,000 bills (e2e/household.ts, a
 // 10-year forecast each; `LIST_HOUSEHOLDS=100,5000` chooses), in headless
 // Chromium against `tillora-server`:
 // - `list_bills` over HTTP (kept-alive, from Node): its median time and size;
@@ -20,7 +20,7 @@ import { afterAll, expect, it } from 'vitest';
 import { median } from '../e2e/harness';
 import { buildDir, PAGE_ORIGIN } from '../e2e/server';
 import { startSession } from '../e2e/session';
-import { seedLargeHousehold } from './household';
+import { seedLargeHousehold } from '../e2e/household';
 
 const TODAY = '2027-03-15';
 const YEARS = 10;

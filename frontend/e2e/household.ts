@@ -1,10 +1,10 @@
-// Large households for the speed measurements: the realistic household of
-// `e2e/backend.ts` (12 accounts, 60 bills with the cards' payment bills, 8
+// Large households for the long-list journeys and the speed measurements:
+// the realistic household of `e2e/backend.ts` (12 accounts, 60 bills with the cards' payment bills, 8
 // income streams ...) grown to `bills` bills of ordinary kinds, paid from
 // the two checking accounts, some into the savings accounts, and a forecast
 // running `years` years on from `today`'s year.
-import type { Backend } from '../e2e/backend';
-import { seedRealistic } from '../e2e/backend';
+import type { Backend } from './backend';
+import { seedRealistic } from './backend';
 
 const FREQUENCIES = ['monthly', 'monthly', 'monthly', 'quarterly', 'annual', 'semiannual', 'bimonthly'];
 const CATEGORIES = ['Housing', 'Utilities', 'Food', 'Transport', 'Insurance', 'Subscriptions', 'Personal', 'Family'];
