@@ -35,7 +35,7 @@ export function MilestoneForm(props: MilestoneFormProps) {
   // every one once Save was pressed; Save then stores nothing and says why.
   const reasons = milestoneReasons(form);
   const [tried, setTried] = useState(false);
-  const why = (key: 'label' | 'date') => (tried ? reasons[key] : shownReason(reasons[key], form[key], first[key]));
+  const why = (key: 'label' | 'date' | 'notes') => (tried ? reasons[key] : shownReason(reasons[key], form[key], first[key]));
 
   const save = () => {
     setTried(true);
@@ -112,8 +112,8 @@ export function MilestoneForm(props: MilestoneFormProps) {
           sandboxLabel={(label) => `${label} (Harvest)`}
         />
       </Field>
-      <AdvancedOptions>
-        <Field label="Notes">
+      <AdvancedOptions defaultOpen={reasons.notes !== null}>
+        <Field label="Notes" error={why('notes')}>
           <TextInput value={form.notes} onChange={set('notes')} />
         </Field>
       </AdvancedOptions>

@@ -192,9 +192,10 @@ describe('milestones', () => {
     [{ label: 'Day', date: '2027-06-00' }, { date: 'Enter a day from 01 to 30' }],
     [{ label: 'Typed', date: '06/05/2031' }, { date: 'Enter the date as YYYY-MM-DD, such as 2031-06-05' }],
     [{ label: 'Big', date: '2030-06-15', emoji: '🎓'.repeat(11) }, { emoji: 'Use at most 10 characters' }],
+    [{ label: 'Noted', date: '2030-06-15', notes: 'n'.repeat(4001) }, { notes: 'The notes can be at most 4,000 characters long' }],
   ])('refuses %j beside its fields', (over, reasons) => {
     const form = { ...emptyMilestoneForm, ...over };
-    const all = { label: null, date: null, emoji: null, ...reasons };
+    const all = { label: null, date: null, emoji: null, notes: null, ...reasons };
     expect(milestoneReasons(form)).toEqual(all);
     expect(milestoneBody(form)).toEqual({ reasons: all });
     expect(milestoneUpdateBody(form, { ...form, label: 'Before', date: '2030-01-01', emoji: '' })).toEqual({ reasons: all });

@@ -6,7 +6,7 @@ import type {
 import { parseIntOrNull } from '../../format/money';
 import { groupBy } from '../../lists/groupBy';
 import { itemFields, itemReasons, transferAccounts, transferAccountsReason } from '../../oneTime/items';
-import { graphemeCount, isBlankText, optionalText, patchOf, readDate, readLabel } from '../../format/inputRules';
+import { graphemeCount, isBlankText, optionalText, patchOf, readDate, readLabel, readOptionalText } from '../../format/inputRules';
 import { formatMonthLong, requiredMonthInput, toMonthInput } from '../../format/months';
 import type { BadgeVariant } from '../../widgets/Badge';
 
@@ -240,6 +240,9 @@ export interface MilestoneBody {
 // family emoji or a flag is one).
 export const EMOJI_MAX = 10;
 
+// Notes longer than the commands store are refused beside their field.
+export const notesReason = (notes: string): string | null => readOptionalText(notes, 'notes').reason;
+
 export function emojiReason(emoji: string): string | null {
   return graphemeCount(emoji) > EMOJI_MAX ? `Use at most ${EMOJI_MAX} characters` : null;
 }
@@ -250,6 +253,7 @@ export interface MilestoneReasons {
   label: string | null;
   date: string | null;
   emoji: string | null;
+  notes: string | null;
 }
 
 export function milestoneReasons(form: MilestoneForm): MilestoneReasons {
@@ -257,6 +261,7 @@ export function milestoneReasons(form: MilestoneForm): MilestoneReasons {
     label: isBlankText(form.label) ? 'Label is required.' : readLabel(form.label.trim()).reason,
     date: form.date.trim() === '' ? 'Date is required.' : readDate(form.date).reason,
     emoji: emojiReason(form.emoji),
+    notes: notesReason(form.notes),
   };
 }
 

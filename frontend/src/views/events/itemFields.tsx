@@ -9,6 +9,7 @@ import { AdvancedOptions } from '../../widgets/AdvancedOptions';
 import { MonthPicker } from '../../widgets/MonthPicker';
 import { useSubmit } from '../../widgets/useSubmit';
 import { WorkspaceSelect } from '../../widgets/WorkspaceSelect';
+import { notesReason } from './eventsRules';
 
 export interface AmountAndMonthProps {
   amount: string;
@@ -39,6 +40,7 @@ interface ItemAdvancedOptionsProps {
   onSandboxId: (value: string) => void;
   notes: string;
   onNotes: (value: string) => void;
+  notesReason: string | null;
   sandboxes: readonly Sandbox[];
   editing: boolean;
 }
@@ -46,16 +48,16 @@ interface ItemAdvancedOptionsProps {
 // A saved item stays in the workspace it was added to (the update command
 // never moves it), so the edit form shows the workspace without offering a
 // change that would not be stored.
-function ItemAdvancedOptions({ sandboxId, onSandboxId, notes, onNotes, sandboxes, editing }: ItemAdvancedOptionsProps) {
+function ItemAdvancedOptions({ sandboxId, onSandboxId, notes, onNotes, notesReason, sandboxes, editing }: ItemAdvancedOptionsProps) {
   return (
-    <AdvancedOptions defaultOpen={sandboxId !== ''}>
+    <AdvancedOptions defaultOpen={sandboxId !== '' || notesReason !== null}>
       <Field
         label="Workspace"
         hint={editing ? 'An item stays in the workspace it was added to.' : 'Live = included in forecast. Sandbox = speculative only.'}
       >
         <WorkspaceSelect value={sandboxId} onChange={onSandboxId} sandboxes={sandboxes} disabled={editing} />
       </Field>
-      <Field label="Notes">
+      <Field label="Notes" error={notesReason}>
         <TextInput value={notes} onChange={onNotes} />
       </Field>
     </AdvancedOptions>
@@ -79,11 +81,13 @@ export interface ItemFormProps {
 
 export function ItemForm({ form, set, sandboxes, save, saveLabel, onCancel, blocked, editing, children }: ItemFormProps) {
   const { busy, error, submit } = useSubmit();
+  const notesWhy = notesReason(form.notes);
+  const stopped = blocked || notesWhy !== null;
   return (
     <form
       onSubmit={(e) => {
         e.preventDefault();
-        if (!blocked) void submit(save);
+        if (!stopped) void submit(save);
       }}
     >
       {children}
@@ -92,10 +96,11 @@ export function ItemForm({ form, set, sandboxes, save, saveLabel, onCancel, bloc
         onSandboxId={set('sandbox_session_id')}
         notes={form.notes}
         onNotes={set('notes')}
+        notesReason={notesWhy}
         sandboxes={sandboxes}
         editing={editing}
       />
-      <FormFooter error={error} busy={busy} disabled={blocked} saveLabel={saveLabel} onCancel={onCancel} />
+      <FormFooter error={error} busy={busy} disabled={stopped} saveLabel={saveLabel} onCancel={onCancel} />
     </form>
   );
 }

@@ -7,7 +7,7 @@ import { useFields } from '../../widgets/useFields';
 import { useSubmit } from '../../widgets/useSubmit';
 import { WorkspaceSelect } from '../../widgets/WorkspaceSelect';
 import {
-  adjustmentBody, adjustmentFieldLabels, baseAmountFor, payUnitOf, percentPreview, readAdjustmentAmount,
+  adjustmentBody, adjustmentFieldLabels, adjustmentLabelReason, baseAmountFor, payUnitOf, percentPreview, readAdjustmentAmount,
   type AdjustmentForm as Form,
 } from './incomeRules';
 
@@ -34,12 +34,14 @@ export function AdjustmentForm({
   const read = readAdjustmentAmount(form.new_amount, base);
   const preview = percentPreview(read, frequency);
   const unit = payUnitOf(frequency);
+  const labelWhy = adjustmentLabelReason(form.label);
 
   const save = () => {
     if (read.kind === 'error') {
       setError(read.message);
       return;
     }
+    if (labelWhy !== null) return;
     void submit(() => onSave(adjustmentBody(streamId, form, read.amount)));
   };
 
@@ -68,7 +70,7 @@ export function AdjustmentForm({
         <TextInput value={form.new_amount} onChange={set('new_amount')} placeholder="e.g. 4850 or 2%" autoFocus />
       </Field>
       {preview && <div className="adjustment-preview mono">{preview}</div>}
-      <Field label="Label" hint={'e.g. "COLA yr 1", "Promotion"'}>
+      <Field label="Label" hint={'e.g. "COLA yr 1", "Promotion"'} error={labelWhy}>
         <TextInput value={form.label} onChange={set('label')} placeholder="Optional" />
       </Field>
       <Field label="Workspace" hint="Live = applies immediately. Sandbox = speculative only.">
@@ -77,7 +79,7 @@ export function AdjustmentForm({
       <FormFooter
         error={error}
         busy={busy}
-        disabled={read.kind === 'error' || form.effective_month === ''}
+        disabled={read.kind === 'error' || form.effective_month === '' || labelWhy !== null}
         saveLabel={'Save adjustment'}
         onCancel={onCancel}
       />

@@ -4,7 +4,7 @@ import type { IncomeAdjustment } from '../../answers';
 import { makeScenario, makeStream } from '../../testing/rows';
 import {
   HUGE_AMOUNT, HUGE_RAISE, INVALID_AMOUNT, INVALID_PERCENT, NEGATIVE_AMOUNT, streamBlocked, streamReasons, streamUpdateBody, adjustmentBody, baseAmountFor, percentPreview, readAdjustmentAmount, shownScenario,
-  adjustmentFieldLabels, payUnitOf, payWords,
+  adjustmentFieldLabels, adjustmentLabelReason, payUnitOf, payWords,
   streamBody, streamFormFrom, incomeFrequencyOptions, newStreamBody, NO_SCENARIO,
 } from './incomeRules';
 
@@ -65,6 +65,17 @@ describe('percentage raises over a stream of 4,000 with adjustments to 4,200 fro
   // for the saved adjustment, whose paychecks the back end counts).
   it('words a paycheck stream\'s raise per paycheck', () => {
     expect(percentPreview(readAdjustmentAmount('4%', 2450), 'biweekly')).toBe('4% of $2,450.00 → $2,548.00/paycheck');
+  });
+});
+
+describe('an adjustment\'s optional label', () => {
+  it.each([
+    ['', null],
+    ['COLA yr 1', null],
+    ['l'.repeat(4000), null],
+    ['l'.repeat(4001), 'The label can be at most 4,000 characters long'],
+  ])('%#', (label, reason) => {
+    expect(adjustmentLabelReason(label)).toBe(reason);
   });
 });
 

@@ -9,7 +9,7 @@ import { frequencyLabels } from '../../format/labels';
 import { formatMoney, parseIntOrNull, roundCents } from '../../format/money';
 import { fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
 import {
-  AMOUNT_LIMIT, PERCENT_LIMIT, monthOrderReason, optionalText, patchOf, readAmount, readLabel, readNumber,
+  AMOUNT_LIMIT, PERCENT_LIMIT, monthOrderReason, optionalText, patchOf, readAmount, readLabel, readNumber, readOptionalText,
 } from '../../format/inputRules';
 
 // What the stream form adds to a frequency's words where they leave a doubt:
@@ -192,6 +192,10 @@ export function percentPreview(read: AdjustmentAmount, frequency: IncomeFrequenc
   if (read.kind !== 'percent') return null;
   return `${read.percent}% of ${formatMoney(read.base)} → ${payWords(read.amount, frequency, null)}`;
 }
+
+// An adjustment's label is optional; one longer than the commands store is
+// refused beside it.
+export const adjustmentLabelReason = (label: string): string | null => readOptionalText(label, 'label').reason;
 
 export interface AdjustmentForm {
   new_amount: string;
