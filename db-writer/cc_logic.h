@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -27,10 +26,6 @@ namespace tillora::cc_logic {
 // active, user-made one with the largest amount (the lowest id on ties).
 // None when neither exists.
 WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connection& db, std::int64_t account_id);
-
-// The rule above as SQL over `bills`, ?1 the account id, for a caller that
-// reads more of the row than its id.
-extern const std::string_view kPaymentBillWhereOrder;
 
 // Writes a new payment bill of `amount` for the account, starting in
 // `start_month` ("YYYY-MM-01", the caller's current month), and returns its
