@@ -19,24 +19,32 @@ export type PendingDeletion = { kind: EventKind; id: number; label: string };
 export const eventKinds = {
   income: {
     list: () => Api.listOneTimeIncome(null),
+    create: Api.createOneTimeIncome,
+    update: Api.updateOneTimeIncome,
     remove: Api.deleteOneTimeIncome,
     added: 'Income event added', updated: 'Income event updated',
     newTitle: 'New income event', editTitle: 'Edit income event', projects: true,
   },
   expense: {
     list: () => Api.listOneTimeExpenses(null),
+    create: Api.createOneTimeExpense,
+    update: Api.updateOneTimeExpense,
     remove: Api.deleteOneTimeExpense,
     added: 'Expense added', updated: 'Expense updated',
     newTitle: 'New planned expense', editTitle: 'Edit planned expense', projects: true,
   },
   transfer: {
     list: () => Api.listOneTimeTransfers(null),
+    create: Api.createOneTimeTransfer,
+    update: Api.updateOneTimeTransfer,
     remove: Api.deleteOneTimeTransfer,
     added: 'Transfer added', updated: 'Transfer updated',
     newTitle: 'New transfer', editTitle: 'Edit transfer', projects: true,
   },
   milestone: {
     list: () => Api.listMilestones(),
+    create: Api.createMilestone,
+    update: Api.updateMilestone,
     remove: Api.deleteMilestone,
     added: 'Milestone added', updated: 'Milestone updated',
     newTitle: 'New milestone', editTitle: 'Edit milestone', projects: false,

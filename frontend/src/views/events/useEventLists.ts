@@ -3,35 +3,12 @@
 // item projects again, a milestone change does not (milestones move no
 // numbers).
 import { useCallback, useEffect, useState } from 'react';
-import { Api } from '../../api';
-import type { Id } from '../../answers';
 import { plainError } from '../../format/errors';
 import { useApp } from '../../store/AppProvider';
 import { eventKinds, type EventKind, type EventLists, type EventPanel, type PendingDeletion } from './eventKinds';
 
-type Arg<F extends (...args: never[]) => unknown, N extends number> = Parameters<F>[N];
-
 // What the panel's forms write, by kind: a new row or an edit of one.
-const writes = {
-  income: {
-    create: (body: Arg<typeof Api.createOneTimeIncome, 0>) => Api.createOneTimeIncome(body),
-    update: (id: Id, body: Arg<typeof Api.updateOneTimeIncome, 1>) => Api.updateOneTimeIncome(id, body),
-  },
-  expense: {
-    create: (body: Arg<typeof Api.createOneTimeExpense, 0>) => Api.createOneTimeExpense(body),
-    update: (id: Id, body: Arg<typeof Api.updateOneTimeExpense, 1>) => Api.updateOneTimeExpense(id, body),
-  },
-  transfer: {
-    create: (body: Arg<typeof Api.createOneTimeTransfer, 0>) => Api.createOneTimeTransfer(body),
-    update: (id: Id, body: Arg<typeof Api.updateOneTimeTransfer, 1>) => Api.updateOneTimeTransfer(id, body),
-  },
-  milestone: {
-    create: (body: Arg<typeof Api.createMilestone, 0>) => Api.createMilestone(body),
-    update: (id: Id, body: Arg<typeof Api.updateMilestone, 1>) => Api.updateMilestone(id, body),
-  },
-};
-
-export type EventWrites = typeof writes;
+export type EventWrites = { [K in EventKind]: Pick<(typeof eventKinds)[K], 'create' | 'update'> };
 
 // `close` shuts the panel once its save has gone through.
 export function useEventLists(close: () => void) {
@@ -74,5 +51,6 @@ export function useEventLists(close: () => void) {
     }
   };
 
+  const writes: EventWrites = eventKinds;
   return { lists, writes, save, remove };
 }
