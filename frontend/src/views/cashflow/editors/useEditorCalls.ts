@@ -13,23 +13,23 @@ const editorWrites = {
   renameBill: async (bill: Pick<ChecklistBill, 'id' | 'label'>, label: string) => {
     if (label !== bill.label) await Api.updateBill(bill.id, { label });
   },
-  setMonthOverride: (body: Body<typeof Api.setMonthOverride, 0>) => Api.setMonthOverride(body),
-  createScheduleEntry: (body: Body<typeof Api.createScheduleEntry, 0>) => Api.createScheduleEntry(body),
-  deleteBill: (id: Id) => Api.deleteBill(id),
+  setMonthOverride: Api.setMonthOverride,
+  createScheduleEntry: Api.createScheduleEntry,
+  deleteBill: Api.deleteBill,
   renameStream: async (stream: Pick<IncomeStream, 'id' | 'label'>, label: string) => {
     if (label !== stream.label) await Api.updateIncomeStream(stream.id, { label });
   },
-  deleteIncomeStream: (id: Id) => Api.deleteIncomeStream(id),
+  deleteIncomeStream: Api.deleteIncomeStream,
   createOneTime: (kind: OneTimeKind, body: Body<typeof Api.createOneTimeIncome, 0> & Body<typeof Api.createOneTimeExpense, 0>) =>
     kind === 'income' ? Api.createOneTimeIncome(body) : Api.createOneTimeExpense(body),
   updateOneTime: (kind: OneTimeKind, id: Id, body: Body<typeof Api.updateOneTimeIncome, 1> & Body<typeof Api.updateOneTimeExpense, 1>) =>
     kind === 'income' ? Api.updateOneTimeIncome(id, body) : Api.updateOneTimeExpense(id, body),
   deleteOneTime: (kind: OneTimeKind, id: Id) =>
     kind === 'income' ? Api.deleteOneTimeIncome(id) : Api.deleteOneTimeExpense(id),
-  setCardMode: (accountId: Id, body: Body<typeof Api.ccSetMode, 1>) => Api.ccSetMode(accountId, body),
-  createTransfer: (body: Body<typeof Api.createOneTimeTransfer, 0>) => Api.createOneTimeTransfer(body),
-  updateTransfer: (id: Id, body: Body<typeof Api.updateOneTimeTransfer, 1>) => Api.updateOneTimeTransfer(id, body),
-  deleteTransfer: (id: Id) => Api.deleteOneTimeTransfer(id),
+  setCardMode: Api.ccSetMode,
+  createTransfer: Api.createOneTimeTransfer,
+  updateTransfer: Api.updateOneTimeTransfer,
+  deleteTransfer: Api.deleteOneTimeTransfer,
 };
 
 export type EditorWrites = typeof editorWrites;
