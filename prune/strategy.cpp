@@ -422,6 +422,9 @@ class PlanBook {
   // when an entry for that month alone can make it.
   std::optional<GapReason> why_not_paid(const Bill& payment, Month month, const MonthProjection& mp) const {
     if (foreign_.contains({payment.id, month_key(month), true})) return GapReason::set_by_you;
+    // Spending recorded this month comes off whatever amount the month has, so no entry makes it pay the share.
+    if (payment.is_envelope && month == current_ && inputs_.spending_totals.contains(payment.id))
+      return GapReason::envelope_spent;
     if (mp.bills_applied.contains(payment.id)) return std::nullopt;
     if (payment.start_month > month) return GapReason::not_started;
     if (payment.end_month && *payment.end_month < month) return GapReason::ended;

@@ -9,6 +9,7 @@
 #include "db-loader/readers.h"
 #include "rows/transaction.h"
 #include "prune/strategy_test_db.h"
+#include "prune/strategy_test_shares.h"
 
 namespace tillora {
 namespace {
@@ -110,6 +111,8 @@ class Planner : public ::testing::Test {
       return 0;
     }
     const ProjectionResult after = run_projection(*inputs, m0, Month{2057y, January, 1d}, std::nullopt);
+    // Each card, each month: its share, or a named month for the reason the stored rows give.
+    testing::expect_each_card_paid_its_share(db, plan, *inputs, after, m0);
     std::set<std::int64_t> cards;
     for (const auto& card : plan.cards) cards.insert(card.acct_id);
     EXPECT_EQ(plan.payoff_months, payoff_months(std::vector<std::int64_t>(cards.begin(), cards.end()), after));
