@@ -195,20 +195,24 @@ TEST_F(PlanReasons, AMonthNoEntryCanMendIsNamedUnsettled) {
 }
 
 // Applying again replaces what the last apply wrote: its rows are the plan's
-// own, not the person's, so the new plan is stored as if it were the first
-// (no entry for one month only, no month named as the person's).
+// own, not the person's, so each plan is stored as if it were the first (no
+// entry for one month only beside the last apply's rows, no month named as
+// the person's), whether the budget changes or not.
 TEST_F(PlanReasons, ApplyingAgainReplacesTheLastApplysRows) {
   testing::TestCard alpha = card("Alpha", 2000, 0.12, 50);
   testing::TestCard bravo = card("Bravo", 300, 0, 100);
   const StrategyPlan first = apply({alpha, bravo}, 450);
   const std::string stored = live_rows();
   const json answered = plan_to_json(first);
-  apply({alpha, bravo}, 400);
-  const StrategyPlan again = apply({alpha, bravo}, 450);
-  EXPECT_EQ(plan_to_json(again), answered);
-  EXPECT_EQ(live_rows(), stored);
   EXPECT_EQ(answered["schedule_entries"], (json{entry(alpha.bill, month(0), 350, "Prune: attack payment"),
                                                 entry(alpha.bill, month(3), 450, "Cascade: Bravo paid off")}));
+  const StrategyPlan same = apply({alpha, bravo}, 450);
+  EXPECT_EQ(plan_to_json(same), answered);
+  EXPECT_EQ(live_rows(), stored);
+  const StrategyPlan lower = apply({alpha, bravo}, 400);
+  EXPECT_EQ(plan_to_json(lower)["schedule_entries"], (json{entry(alpha.bill, month(0), 300, "Prune: attack payment"),
+                                                           entry(alpha.bill, month(3), 400, "Cascade: Bravo paid off")}));
+  EXPECT_TRUE(lower.gaps.empty());
 }
 
 // A what-if layer's rows on the payment bill (a change from this month, an
