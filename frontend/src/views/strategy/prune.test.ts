@@ -413,6 +413,19 @@ describe('the plan applied and stored', () => {
     expect(changesNothing(preview, req as typeof request, stored)).toBe(same);
   });
 
+  // A payment for its month alone and one from that month on are other rows,
+  // whatever their amounts: a preview differing only so still changes something.
+  const marchAlone = (e: { bill_id: number; effective_month: string }) => e.bill_id === 20 && e.effective_month === '2027-03-01';
+  const storedAlone = storedPlanOf(config, entries.map((e) => ({ ...e, one_month: marchAlone(e) ? 1 as const : 0 as const })), '2027-03-01')!;
+  const previewAlone = { ...plan, schedule_entries: plan.schedule_entries.map((e) => ({ ...e, one_month: marchAlone(e) })) };
+  it.each([
+    ['previewed for its month alone, stored from then on', previewAlone, stored, false],
+    ['previewed from then on, stored for its month alone', plan, storedAlone, false],
+    ['for its month alone in both', previewAlone, storedAlone, true],
+  ] as const)('%s', (_, preview, against, same) => {
+    expect(changesNothing(preview, request, against)).toBe(same);
+  });
+
   it('no stored plan, or one whose order is not a list of ids: applying changes something', () => {
     expect(changesNothing(plan, request, null)).toBe(false);
     expect(storedPlanOf({ ...config, attack_order: 'x' }, entries, '2027-03-01')).toBeNull();
