@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "db-loader/readers.h"
 #include "rows/transaction.h"
 #include "prune/strategy_test_db.h"

@@ -100,7 +100,9 @@ class Planner : public ::testing::Test {
   // every month until the last card is paid off, what every bill paying into
   // the plan's cards pays adds up to the budget, to the cent, but in the months
   // the plan answers as not paid through a payment bill (`off_budget`), which
-  // differ; only a month in which a card is paid off may pay less. No stored
+  // differ; only a month in which a card is paid off may pay less. Card by
+  // card, each is paid its own share to the cent but in its own named months,
+  // each named for the reason the stored rows give (strategy_test_shares.h). No stored
   // plan payment is negative, and no attack or cascade payment is $0.00. The
   // plan's interest is what the stored plan's projection charges over the
   // horizon. Answers the months checked.
