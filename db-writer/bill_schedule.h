@@ -26,7 +26,7 @@
 namespace tillora::bill_schedule {
 
 // Who wrote an entry (the `source` column).
-enum class ScheduleSource { User, Prune, Statement, System };
+enum class ScheduleSource { User, Prune, Statement, System, Tick };
 std::string_view source_text(ScheduleSource s);
 
 struct BillScheduleInput {
