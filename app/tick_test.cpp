@@ -99,11 +99,12 @@ class Ticks : public testing::CommandDbTest {
   }
   // The month's kept rows, as "source value label".
   std::string kept(const std::string& month) {
-    return testing::text(db, fmt::format("SELECT COALESCE(GROUP_CONCAT(source || ' ' || value || ' ' || label), '') "
+    return testing::text(db, fmt::format("SELECT COALESCE(GROUP_CONCAT(source || ' ' || value || ' ' || COALESCE(label, '')), '') "
                                          "FROM amount_changes WHERE item_id = {} AND effective_month = '{}' "
                                          "AND one_month = 1",
                                          bill, month));
   }
+  void check(const Kind& kind, const std::string& month, const struct Later& later);
   std::int64_t ticked(const std::string& month) {
     return count("event_completions", fmt::format("event_type = 'bill' AND event_id = {} AND month = '{}'", bill, month));
   }
@@ -151,45 +152,81 @@ const Later kLater[] = {
        // The ticked month's own amount and its row are the untick's alone.
        EXPECT_THAT(refused("set_month_override", {{"body", {{"bill_id", t.bill}, {"effective_month", month}, {"amount", 5}}}}),
                    HasSubstr("ticked off"));
-       const std::int64_t id = testing::scalar(db, fmt::format("SELECT id FROM amount_changes WHERE source = 'tick' AND item_id = {}", t.bill));
+       const std::int64_t id = testing::scalar(db, fmt::format("SELECT COALESCE(MAX(id), 0) FROM amount_changes WHERE source = 'tick' AND item_id = {}", t.bill));
        EXPECT_THAT(refused("delete_bill_schedule", {{"entryId", id}}), HasSubstr("ticked off"));
      }},
 };
 
+// One case: a fresh payment of the kind, ticked in the month, then the later
+// action, then the untick. A failed ASSERT ends the case only.
+void Ticks::check(const Kind& kind, const std::string& month, const Later& later) {
+  SCOPED_TRACE(fmt::format("{}, {}, then {}", kind.name, month == now ? "this month" : "last month", later.name));
+  open(kind);
+  const json before = row(month);
+  const double shown = before["display_amount"];
+  ASSERT_GT(shown, 0.0);
+  ASSERT_TRUE(tick(month).is_object());
+  EXPECT_EQ(kept(month), fmt::format("tick {} Paid when ticked", json(shown).dump()));
+
+  later.run(p, month, db);
+
+  const json after = row(month);
+  EXPECT_EQ(after["completed"], true);
+  EXPECT_EQ(after["amount_kept"], true);
+  EXPECT_EQ(after["display_amount"], shown);
+  EXPECT_EQ(kept(month), fmt::format("tick {} Paid when ticked", json(shown).dump()));
+  // Ticked off: the forecast pays it no second time.
+  if (month == now) EXPECT_EQ(projected(month), std::nullopt);
+
+  // The untick takes the figure with it: the month pays what the card now asks.
+  untick(month);
+  EXPECT_EQ(ticked(month), 0);
+  EXPECT_THAT(kept(month), Not(HasSubstr("tick")));
+  const json open_again = row(month);
+  EXPECT_EQ(open_again["completed"], false);
+  if (month == now) EXPECT_EQ(projected(month), open_again["display_amount"].get<double>());
+}
+
 TEST_F(Ticks, ATickedPaymentKeepsWhatItPaidThroughEveryLaterAction) {
-  for (const Kind& kind : kKinds) {
-    for (const std::string month : {now, last_month_key()}) {
+  for (const Kind& kind : kKinds)
+    for (const std::string month : {now, last_month_key()})
       for (const Later& later : kLater) {
-        SCOPED_TRACE(fmt::format("{}, {}, then {}", kind.name, month == now ? "this month" : "last month", later.name));
-        open(kind);
-        const json before = row(month);
-        const double shown = before["display_amount"];
-        ASSERT_GT(shown, 0.0);
-        ASSERT_TRUE(tick(month).is_object());
-        EXPECT_EQ(kept(month), fmt::format("tick {} Paid when ticked", json(shown).dump()));
-
-        later.run(p, month, db);
-
-        const json after = row(month);
-        EXPECT_EQ(after["completed"], true);
-        EXPECT_EQ(after["amount_kept"], true);
-        EXPECT_EQ(after["display_amount"], shown);
-        EXPECT_EQ(kept(month), fmt::format("tick {} Paid when ticked", json(shown).dump()));
-        // Ticked off: the forecast pays it no second time.
-        if (month == now) EXPECT_EQ(projected(month), std::nullopt);
-
-        // The untick takes the figure with it: the month pays what the card now asks.
-        untick(month);
-        EXPECT_EQ(ticked(month), 0);
-        EXPECT_THAT(kept(month), Not(HasSubstr("tick")));
-        const json open_again = row(month);
-        EXPECT_EQ(open_again["completed"], false);
-        if (month == now) EXPECT_EQ(projected(month), open_again["display_amount"].get<double>());
-        ok("delete_account", {{"accountId", account}});
+        check(kind, month, later);
         ok("strategy_clear");
+        ok("delete_account", {{"accountId", account}});
       }
-    }
-  }
+}
+
+// The card tile's "Already paid" is month 1's tick: set, it keeps month 1's
+// amount as the tick's (the one typed, else the one shown); cleared, it
+// takes the tick's amount away with the tick; a month already ticked keeps
+// its figure whatever the window writes.
+TEST_F(Ticks, TheStatementWindowTicksAndUnticksAsTheChecklistDoes) {
+  open(kKinds[2], 600);
+  const std::string next = p.next;
+  auto window = [&](const json& body) { ok("set_statement_window", {{"accountId", account}, {"body", body}}); };
+
+  window({{"paid_this_month", true}, {"m1_amount", 600}});
+  EXPECT_EQ(ticked(now), 1);
+  EXPECT_EQ(kept(now), "tick 600.0 Paid when ticked");
+  window({{"paid_this_month", true}, {"m1_amount", 150}, {"m2_amount", 50}});
+  EXPECT_EQ(kept(now), "tick 600.0 Paid when ticked");
+  EXPECT_EQ(ok("get_statement_window", {{"accountId", account}})["m1_amount"], 600.0);
+
+  // Next month ticked early: the window's amount for it does not replace what the tick kept.
+  ASSERT_TRUE(tick(next).is_object());
+  const std::string next_kept = kept(next);
+  EXPECT_THAT(next_kept, HasSubstr("tick 50.0"));
+  window({{"paid_this_month", true}, {"m2_amount", 70}});
+  EXPECT_EQ(kept(next), next_kept);
+
+  window({{"paid_this_month", false}, {"m1_amount", 300}});
+  EXPECT_EQ(ticked(now), 0);
+  EXPECT_EQ(kept(now), "statement 300.0 ");
+  // Ticked again from the tile with no amount typed: what the row shows.
+  window({{"paid_this_month", true}});
+  EXPECT_EQ(kept(now), "tick 300.0 Paid when ticked");
+  EXPECT_EQ(row(now)["display_amount"], 300.0);
 }
 
 }  // namespace
