@@ -36,7 +36,8 @@ describe('a checklist row drawn again', () => {
   });
 
   it('shows a new sentence of what to do when nothing else of the row changed', () => {
-    const ticked = (advice: string): Row => ({ ...bill({ completed: true }), advice });
+    const ticked = (advice: string): Row =>
+      ({ kind: 'bill', item: makeChecklistBill({ id: 7, label: 'Rent', display_amount: 1200, completed: true }), advice });
     const { rerender } = render(<ChecklistItem {...props(ticked('Update two balances: lower Chk by $90.00'))} />);
     rerender(<ChecklistItem {...props(ticked('Update two balances: lower Chk by $270.00'))} />);
     expect(shown()).toContain('$270.00');
