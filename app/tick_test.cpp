@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace tillora {
+namespace tillora::tick_test {
 namespace {
 
 using nlohmann::json;
@@ -230,4 +230,4 @@ TEST_F(Ticks, TheStatementWindowTicksAndUnticksAsTheChecklistDoes) {
 }
 
 }  // namespace
-}  // namespace tillora
+}  // namespace tillora::tick_test
