@@ -1,4 +1,6 @@
-// `mark_complete` and `mark_incomplete`: the ticks of a month's checklist.
+// `mark_complete` and `mark_incomplete`: the ticks of a month's checklist. A
+// card's or a line of credit's payment bill keeps what its row showed with
+// its tick, in the same transaction (completions::tick_bill).
 // The month argument is resolved before the database is opened and stored as
 // "YYYY-MM-DD", day included; the checklist looks ticks up by the first day
 // of the month, so a tick stored with another day ticks nothing.
@@ -6,6 +8,7 @@
 #include "app/command_table.h"
 #include "app/month_arg.h"
 #include "app/openings.h"
+#include "app/paid_figure.h"
 #include "app/record_commands.h"
 #include "db-writer/completions.h"
 
@@ -38,8 +41,8 @@ void register_completions_commands(CommandTable& table) {
   table.add("mark_complete", tick_args(), [](const CommandContext& ctx, const Args& args) -> CommandResult {
     auto tick = prepare_tick(ctx, args);
     if (!tick) return std::unexpected(tick.error());
-    return command_answer(completions::mark_complete(tick->db, args.text("eventType"),
-                                                                      args.integer("eventId"), tick->month));
+    return command_answer(completions::mark_complete(tick->db, args.text("eventType"), args.integer("eventId"),
+                                                     tick->month, shown_payment_at(tick->db, ctx.current_month())));
   }, HttpForm{"POST", "/this_month/complete", std::nullopt, {{"event_type", "eventType", false}, {"event_id", "eventId", true}, {"month", "month", false}}});
   table.add("mark_incomplete", tick_args(), [](const CommandContext& ctx, const Args& args) -> CommandResult {
     auto tick = prepare_tick(ctx, args);

@@ -6,6 +6,7 @@
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/openings.h"
+#include "app/paid_figure.h"
 #include "app/record_commands.h"
 #include "db-writer/statement_window.h"
 
@@ -37,7 +38,8 @@ CommandResult set_statement_window(const CommandContext& ctx, const Args& args) 
                                          body_number(body, "m1_amount"), body_number(body, "m2_amount")};
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  auto settled = statement_window::settle_window(*db, account, in, month_key(ctx.current_month()));
+  auto settled = statement_window::settle_window(*db, account, in, month_key(ctx.current_month()),
+                                                 shown_payment_at(*db, ctx.current_month()));
   if (!settled) return std::unexpected(settled.error());
   nlohmann::json entries = nlohmann::json::array();
   for (const auto& e : settled->entries) entries.push_back({{"month", e.month}, {"amount", amount_or_null(e.amount)}});

@@ -7,7 +7,9 @@
 // After every round: the file opens, `integrity_check` and
 // `foreign_key_check` are clean, every write the child saw acknowledged is
 // there, and no command that writes several rows is half-done (a card always
-// has its payment bill, a sandbox copy always has all the source's items).
+// has its payment bill, a sandbox copy always has all the source's items, a
+// ticked card payment always has the amount its tick kept, and an unticked
+// one never).
 // Each round waits for the child's first acknowledged write, so every round
 // has something to lose; the kill follows after a delay drawn from a fixed
 // seed, so a run is repeatable up to the scheduler's timing.
@@ -41,12 +43,21 @@ constexpr int kRounds = 120;
 constexpr int kMaxLifeMicros = 80'000;
 
 // What the child reports after each acknowledged write, one line each:
-//   card <op> <account id> | bill <op> <bill id> | note <op> | dup <op> <sandbox id> | fail <op> <text>
-// Operations cycle through the four kinds by their number.
-enum class Op { card, bill, note, dup };
-Op op_of(long n) { return static_cast<Op>(n % 4); }
+//   card <op> <account id> | bill <op> <bill id> | note <op> | dup <op> <sandbox id> | tick <op> |
+//   fail <op> <text>
+// Operations cycle through the five kinds by their number; every other tick
+// is an untick.
+enum class Op { card, bill, note, dup, tick };
+Op op_of(long n) { return static_cast<Op>(n % 5); }
+bool ticks(long n) { return (n / 5) % 2 == 0; }
 
-[[noreturn]] void run_child(int out, long first_op, std::int64_t noted, std::int64_t source) {
+// The card payment the child ticks and unticks, in the current month.
+struct Ticked {
+  std::int64_t bill = 0;
+  std::string month;
+};
+
+[[noreturn]] void run_child(int out, long first_op, std::int64_t noted, std::int64_t source, const Ticked& ticked) {
   for (long n = first_op;; ++n) {
     Answer a;
     switch (op_of(n)) {
@@ -64,12 +75,18 @@ Op op_of(long n) { return static_cast<Op>(n % 4); }
       case Op::dup:
         a = dispatch("duplicate_sandbox", {{"sandboxId", source}, {"body", {{"label", fmt::format("copy {}", n)}}}});
         break;
+      case Op::tick:
+        a = dispatch(ticks(n) ? "mark_complete" : "mark_incomplete",
+                     {{"eventType", "bill"}, {"eventId", ticked.bill}, {"month", ticked.month}});
+        break;
     }
     std::string line;
     if (!a.ok())
       line = fmt::format("fail {} {}\n", n, a.message());
     else if (op_of(n) == Op::note)
       line = fmt::format("note {}\n", n);
+    else if (op_of(n) == Op::tick)
+      line = fmt::format("tick {}\n", n);
     else
       line = fmt::format("{} {} {}\n", op_of(n) == Op::card ? "card" : op_of(n) == Op::bill ? "bill" : "dup", n,
                          a.value["id"].get<std::int64_t>());
@@ -81,6 +98,7 @@ Op op_of(long n) { return static_cast<Op>(n % 4); }
 struct Acknowledged {
   std::map<long, std::int64_t> cards, bills, dups;  // op -> id
   long last_note = -1;
+  long last_tick = -1;
   long last_op = -1;
   std::vector<std::string> failures;
 };
@@ -97,6 +115,10 @@ void read_reports(int in, std::string text, Acknowledged& acks) {
     acks.last_op = std::max(acks.last_op, op);
     if (kind == "note") {
       acks.last_note = op;
+      continue;
+    }
+    if (kind == "tick") {
+      acks.last_tick = op;
       continue;
     }
     if (kind == "fail") {
@@ -138,6 +160,14 @@ TEST_F(CrashSafety, AKilledWriterLeavesAWholeFileWithEveryAcknowledgedWrite) {
     ok("create_sandbox_stream", {{"sandboxId", source},
                                  {"body", {{"label", fmt::format("what-if pay {}", i)}, {"amount", 100 + i},
                                            {"frequency", "monthly"}, {"start_month", "2026-01"}}}});
+  const std::int64_t payer =
+      ok("create_account", {{"body", {{"name", "Payer"}, {"type", "checking"}, {"current_balance", 5000}}}})["id"];
+  const std::int64_t ticked_card =
+      ok("create_account", {{"body", {{"name", "Ticked"}, {"type", "credit_card"}, {"cc_payment_type", "minimum"},
+                                      {"current_balance", 3000}, {"cc_payment_account_id", payer}}}})["id"];
+  const Ticked ticked{
+      testing::query_int(path, fmt::format("SELECT id FROM bills WHERE parent_account_id = {}", ticked_card)),
+      testing::this_month_key()};
   ASSERT_FALSE(HasFailure());
 
   std::mt19937 rng(kSeed);
@@ -146,6 +176,9 @@ TEST_F(CrashSafety, AKilledWriterLeavesAWholeFileWithEveryAcknowledgedWrite) {
   long next_op = 0;
   long last_note_seen = -1;
   std::set<std::string> unanswered_notes;
+  int ticked_rounds = 0;
+  long last_tick_seen = -1;
+  std::set<std::int64_t> unanswered_ticks;  // what a tick or untick whose answer the kill cut off left
   for (int round = 0; round < kRounds; ++round) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -153,7 +186,7 @@ TEST_F(CrashSafety, AKilledWriterLeavesAWholeFileWithEveryAcknowledgedWrite) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(fds[0]);
-      run_child(fds[1], next_op, noted, source);
+      run_child(fds[1], next_op, noted, source, ticked);
     }
     close(fds[1]);
     // The first acknowledged write of the round, then the random moment.
@@ -210,6 +243,24 @@ TEST_F(CrashSafety, AKilledWriterLeavesAWholeFileWithEveryAcknowledgedWrite) {
     ASSERT_TRUE(allowed.contains(note)) << "round " << round << ": notes hold " << note
                                         << ", the last acknowledged is " << acks.last_note;
 
+    // The tick's completion and the amount it kept are there together or not at all,
+    // as the last acknowledged tick or untick left them, or the one the kill cut off.
+    const std::string tick_where =
+        fmt::format("event_id = {0} AND month = '{1}'", ticked.bill, ticked.month);
+    const std::int64_t marks = testing::scalar(*db, "SELECT COUNT(*) FROM event_completions WHERE event_type = 'bill' AND " + tick_where);
+    const std::int64_t kept_amounts = testing::scalar(*db, fmt::format(
+        "SELECT COUNT(*) FROM amount_changes WHERE item_type = 'bill' AND item_id = {} AND effective_month = '{}' "
+        "AND one_month = 1 AND source = 'tick' AND value > 0", ticked.bill, ticked.month));
+    ASSERT_EQ(marks, kept_amounts) << "a tick without its kept amount, or an amount without its tick, after round " << round;
+    if (acks.last_tick != last_tick_seen) unanswered_ticks.clear();
+    last_tick_seen = acks.last_tick;
+    if (op_of(in_flight) == Op::tick) unanswered_ticks.insert(ticks(in_flight) ? 1 : 0);
+    std::set<std::int64_t> states = unanswered_ticks;
+    states.insert(acks.last_tick >= 0 && ticks(acks.last_tick) ? 1 : 0);
+    ASSERT_TRUE(states.contains(marks)) << "round " << round << ": the payment is " << (marks ? "" : "not ")
+                                        << "ticked after tick op " << acks.last_tick;
+    ticked_rounds += marks;
+
     // Whole or absent: every card has its one payment bill, every copy all five items.
     ASSERT_EQ(testing::scalar(*db, R"(
         SELECT COUNT(*) FROM accounts a WHERE a.type = 'credit_card' AND 1 <> (
@@ -221,8 +272,8 @@ TEST_F(CrashSafety, AKilledWriterLeavesAWholeFileWithEveryAcknowledgedWrite) {
           (SELECT COUNT(*) FROM income_streams WHERE sandbox_session_id = s.id)))"), 0)
         << "a sandbox copy without all its items after round " << round;
   }
-  std::printf("%d rounds, %zu cards, %zu bills, %zu copies, last note %ld acknowledged\n", kRounds, acks.cards.size(),
-              acks.bills.size(), acks.dups.size(), acks.last_note);
+  std::printf("%d rounds, %zu cards, %zu bills, %zu copies, last note %ld acknowledged, %d rounds ended ticked\n",
+              kRounds, acks.cards.size(), acks.bills.size(), acks.dups.size(), acks.last_note, ticked_rounds);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ WriteResult<nlohmann::json> set_payment_mode(const sqlite::Connection& db, std::
     auto scheduled = query_int64(db, R"(
         SELECT COUNT(*) FROM amount_changes
         WHERE item_type = 'bill' AND item_id = ?1 AND effective_month >= ?2
-          AND sandbox_session_id IS NULL AND kind = 'set')",
+          AND sandbox_session_id IS NULL AND kind = 'set' AND source <> 'tick')",
                                  {**bill, this_month});
     if (!scheduled) return std::unexpected(scheduled.error());
     if (*scheduled > 0 && !in.confirm_wipe_schedule)

@@ -50,7 +50,7 @@ WriteResult<bool> is_pay_in_full_card(const sqlite::Connection& db, std::int64_t
 }  // namespace
 
 WriteResult<Settlement> settle_window(const sqlite::Connection& db, std::int64_t account_id, const WindowInput& in,
-                                      const std::string& m1) {
+                                      const std::string& m1, const completions::PaidFigure& paid) {
   for (auto [key, amount] : {std::pair{"m1_amount", in.m1_amount}, std::pair{"m2_amount", in.m2_amount}})
     if (amount && *amount < 0)
       return std::unexpected(
@@ -74,6 +74,17 @@ WriteResult<Settlement> settle_window(const sqlite::Connection& db, std::int64_t
   auto tx = Transaction::begin(db);
   if (!tx) return std::unexpected(tx.error());
   Settlement out{bill_id, {}};
+  // The tick first: an untick frees month 1 for the amount written below,
+  // and a new tick keeps what month 1 shows before its amounts go.
+  const completions::PaidFigure typed_or_shown = [&](std::int64_t bill, std::string_view month)
+      -> WriteResult<std::optional<double>> {
+    if (in.m1_amount) return in.m1_amount;
+    if (paid) return paid(bill, month);
+    return std::nullopt;
+  };
+  auto mark = in.paid_this_month ? completions::tick_bill(db, bill_id, m1, typed_or_shown)
+                                 : completions::untick_bill(db, bill_id, m1);
+  if (!mark) return std::unexpected(mark.error());
   // A base 'resume' at the month, so the computed amount applies from there.
   auto resume_at = [&](const std::string& month) -> WriteResult<void> {
     if (auto r = bill_schedule::upsert_entry(db, bill_id, month, std::nullopt, std::nullopt,
@@ -108,9 +119,6 @@ WriteResult<Settlement> settle_window(const sqlite::Connection& db, std::int64_t
   if (follow_on) {
     if (auto r = resume_if_set_governs(*follow_on); !r) return std::unexpected(r.error());
   }
-  auto mark = in.paid_this_month ? completions::record_completion(db, "bill", bill_id, m1)
-                                 : completions::remove_completion(db, "bill", bill_id, m1);
-  if (!mark) return std::unexpected(mark.error());
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());
   return out;
 }

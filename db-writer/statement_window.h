@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "db-writer/completions.h"
 #include "rows/statements.h"
 #include "sqlite/sqlite.h"
 
@@ -48,8 +49,11 @@ struct Settlement {
 
 // Settles a pay-in-full card's window: refuses negative amounts, other
 // accounts and a card without a payment bill, then writes the amounts (in one
-// transaction) and marks or clears month 1's completion.
+// transaction) and ticks or unticks month 1's payment as the checklist does:
+// a new tick keeps month 1's amount when one is given, else what `paid`
+// works out; an untick removes the amount its tick kept; a month 1 ticked
+// before keeps what its tick kept, whatever amount comes with it.
 WriteResult<Settlement> settle_window(const sqlite::Connection& db, std::int64_t account_id, const WindowInput& in,
-                                      const std::string& m1);
+                                      const std::string& m1, const completions::PaidFigure& paid = {});
 
 }  // namespace tillora::statement_window

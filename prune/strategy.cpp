@@ -421,6 +421,9 @@ class PlanBook {
   // Why the payment bill cannot pay the card's share in the month, or none
   // when an entry for that month alone can make it.
   std::optional<GapReason> why_not_paid(const Bill& payment, Month month, const MonthProjection& mp) const {
+    // A ticked month's amount is what its tick kept, never the person's own change.
+    const bool ticked = inputs_.completions.contains(EventCompletion{std::string(event_type::bill), payment.id, month});
+    if (ticked && foreign_.contains({payment.id, month_key(month), true})) return GapReason::already_paid;
     if (foreign_.contains({payment.id, month_key(month), true})) return GapReason::set_by_you;
     // Spending recorded this month comes off whatever amount the month has, so no entry makes it pay the share.
     if (payment.is_envelope && month == current_ && inputs_.spending_totals.contains(payment.id))
@@ -432,8 +435,7 @@ class PlanBook {
         BillAmountStatus::Stopped)
       return GapReason::ended;
     if (!bill_occurs_in_month(payment, month)) return GapReason::not_due;
-    if (inputs_.completions.contains(EventCompletion{std::string(event_type::bill), payment.id, month}))
-      return GapReason::already_paid;
+    if (ticked) return GapReason::already_paid;
     if (payment.is_envelope && month == current_) return GapReason::envelope_spent;
     return std::nullopt;
   }

@@ -1,11 +1,12 @@
 // Cash Flow in the real application window, over the command bridge: a bill
 // ticked off in the current month and an early completion next month reach
-// the database file.
+// the database file, and so does a card payment's tick with the figure it
+// kept, then its untick without it.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { ThisMonth } from '../src/answers';
+import type { ScheduleEntry, ThisMonth } from '../src/answers';
 import { buildDir } from './server';
 import { withBackend } from './session';
 import { AppWindow } from './window';
@@ -31,6 +32,11 @@ describe('Cash Flow in the application window', () => {
       const checking = await api.createAccount({ name: 'Checking', type: 'checking', current_balance: 2500 });
       await api.createBill({ label: 'Rent', default_amount: 1200, start_month: '2027-01', pay_from_account_id: checking.id });
       await api.createBill({ label: 'Phone', default_amount: 45, start_month: '2027-01', pay_from_account_id: checking.id });
+      // A minimum card at 0 % owing 6,100 pays 1 % of it: $61.00.
+      await api.createAccount({
+        name: 'Thistle Card', type: 'credit_card', current_balance: 6100, cc_payment_type: 'minimum', interest_rate: 0,
+        cc_payment_account_id: checking.id,
+      });
     });
     win = await AppWindow.open({ dbPath, home: path.join(home, 'app'), today: TODAY });
   });
@@ -45,11 +51,20 @@ describe('Cash Flow in the application window', () => {
     const w = win!;
     await w.click(await w.find("//button[contains(@class,'nav-item')][.//span[normalize-space(.)='Cash Flow']]"));
     await w.find(`${rowPath('Rent')}//button[@title='Mark complete']`);
-    expect(await w.elementText(await w.find("//div[contains(@class,'cf-strip')]"))).toMatch(/^0 of 2 settled/);
+    expect(await w.elementText(await w.find("//div[contains(@class,'cf-strip')]"))).toMatch(/^0 of 3 settled/);
 
     await w.click(await w.find(`${rowPath('Rent')}//button[@title='Mark complete']`));
     await w.find(`${rowPath('Rent')}//button[@title='Mark incomplete']`);
-    expect(await w.elementText(await w.find("//div[contains(@class,'cf-strip')]"))).toMatch(/^1 of 2 settled/);
+    expect(await w.elementText(await w.find("//div[contains(@class,'cf-strip')]"))).toMatch(/^1 of 3 settled/);
+
+    // The card payment's tick, its untick and its tick again, each one call.
+    const card = rowPath('Thistle Card payment');
+    await w.click(await w.find(`${card}//button[@title='Mark complete']`));
+    await w.find(`${card}//span[contains(@class,'chip') and normalize-space(.)='Paid when ticked']`);
+    await w.click(await w.find(`${card}//button[@title='Mark incomplete']`));
+    await w.find(`${card}//button[@title='Mark complete']`);
+    await w.click(await w.find(`${card}//button[@title='Mark complete']`));
+    expect(await w.elementText(await w.find(`${card}//span[contains(@class,'cf-amount')]`))).toBe('−$61.00');
     writeFileSync(path.join(artifacts, 'cashflow-window.png'), await w.screenshot());
 
     await w.click(await w.find("//button[@aria-label='Next month']"));
@@ -65,7 +80,9 @@ describe('Cash Flow in the application window', () => {
     expect(exited, 'the application ends when its window is closed').toBe(true);
     const march = await checklist('2027-03-01');
     const april = await checklist('2027-04-01');
-    expect(march.bills.map((b) => [b.label, b.completed])).toEqual([['Rent', true], ['Phone', false]]);
-    expect(april.bills.map((b) => [b.label, b.completed])).toEqual([['Rent', false], ['Phone', true]]);
+    expect(march.bills.map((b) => [b.label, b.completed])).toEqual([['Rent', true], ['Phone', false], ['Thistle Card payment', true]]);
+    expect(april.bills.map((b) => [b.label, b.completed])).toEqual([['Rent', false], ['Phone', true], ['Thistle Card payment', false]]);
+    const kept = await withBackend(dbPath, TODAY, (api) => api.get<ScheduleEntry[]>('/bill_schedule/all'));
+    expect(kept.map((e) => [e.effective_month, e.amount, e.source, e.label])).toEqual([['2027-03-01', 61, 'tick', 'Paid when ticked']]);
   });
 });

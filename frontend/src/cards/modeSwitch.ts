@@ -37,7 +37,8 @@ export function paymentBillOf(account: Pick<Account, 'id'>, bills: readonly Bill
 // The entries a clear from `month` deletes, as the person knows them: an
 // applied plan's payments, their own scheduled changes (month overrides
 // included), and the statement amounts they entered. The back end's own
-// "back to usual" markers are not listed: nobody made them.
+// "back to usual" markers are not listed: nobody made them; nor is what a
+// ticked payment paid, which the clear keeps.
 export interface ScheduleLoss {
   plan: ScheduleEntry[];
   own: ScheduleEntry[];

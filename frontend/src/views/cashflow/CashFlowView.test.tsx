@@ -18,6 +18,8 @@ vi.mock('../../api', async (importOriginal) => {
       getAllBillSchedules: vi.fn(async () => []),
       markComplete: vi.fn(),
       markIncomplete: vi.fn(),
+      setMonthOverride: vi.fn(),
+      deleteScheduleEntry: vi.fn(),
     },
   };
 });
@@ -157,6 +159,47 @@ describe('CashFlowView', { timeout: 20_000 }, () => {
     await act(async () => fireEvent.click(screen.getByRole('button', { name: /^Mark complete: / })));
     expect(tick.isConnected).toBe(true);
     expect(api.getAllBillSchedules).toHaveBeenCalledTimes(2);
+  });
+
+  // The back end keeps a card payment's figure with its tick, and removes it
+  // with the untick, in one step: the page writes no amount of its own, and
+  // the row names the kept figure for what it is.
+  it('ticks and unticks a computed card payment with one call each, and labels what the tick kept', async () => {
+    const card = makeAccount({ id: 4, name: 'Heron Card', type: 'credit_card', cc_payment_type: 'full', current_balance: 600 });
+    const payment = (completed: boolean) =>
+      makeChecklistBill({ id: 10, label: 'Heron Card payment', pay_to_account_id: 4, display_amount: 600, completed });
+    let ticked = false;
+    api.getThisMonth.mockImplementation((async (month: string) =>
+      makeThisMonth(month, { bills: [payment(ticked)] })) as typeof Api.getThisMonth);
+    api.getAllBillSchedules.mockImplementation(async () => (ticked ? [{
+      id: 9, bill_id: 10, effective_month: '2027-03-01', amount: 600, label: 'Paid when ticked', created_at: '2027-03-10',
+      sandbox_session_id: null, is_terminator: 0, source: 'tick', one_month: 1,
+    }] : []));
+    api.markComplete.mockImplementation((async () => {
+      ticked = true;
+      return { id: 1, event_type: 'bill', event_id: 10, month: '2027-03-01', completed_at: '' };
+    }) as typeof Api.markComplete);
+    api.markIncomplete.mockImplementation((async () => {
+      ticked = false;
+      return null;
+    }) as typeof Api.markIncomplete);
+    renderView(undefined, {
+      listAccounts: async () => [makeAccount({ id: 1, name: 'Checking' }), card],
+      listBills: async () => [makeBill({ id: 10, pay_to_account_id: 4, parent_account_id: 4, computed_payment: 600 })],
+    });
+    const tick = await screen.findByRole('button', { name: 'Mark complete: Heron Card payment' }, { timeout: 10_000 });
+    await act(async () => fireEvent.click(tick));
+    expect(api.markComplete).toHaveBeenCalledTimes(1);
+    const row = () => screen.getByText('Heron Card payment').closest('li')!;
+    await vi.waitFor(() => expect(row().textContent).toContain('Paid when ticked'));
+    expect(row().textContent).toContain('600.00');
+    expect(row().textContent).not.toContain('amount not kept');
+
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: /^Mark incomplete: / })));
+    expect(api.markIncomplete).toHaveBeenCalledWith('bill', 10, '2027-03-01');
+    await vi.waitFor(() => expect(row().textContent).not.toContain('Paid when ticked'));
+    expect(api.setMonthOverride).not.toHaveBeenCalled();
+    expect(api.deleteScheduleEntry).not.toHaveBeenCalled();
   });
 
   it('a month the back end cannot answer offers the way back to this month', async () => {

@@ -73,7 +73,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
   const toggleable = canToggle(cls, unlocked);
   const { shown, chosen, cardBills, computedBills, summary, sections, itemCount } =
     useShownMonth(data, todayKey, choices, oneTimeOnly);
-  const actions = useChecklistActions({ monthKey, cls, reload, finish, computedBills });
+  const actions = useChecklistActions({ monthKey, cls, reload, finish });
   const changeMonth = (key: string) => {
     if (key === monthKey) return;
     setMonthKey(key);

@@ -35,6 +35,15 @@ describe('a checklist row drawn again', () => {
     expect(shown()).toContain(text);
   });
 
+  it('shows a new sentence of what to do when nothing else of the row changed', () => {
+    const ticked = (advice: string): Row =>
+      ({ kind: 'bill', item: makeChecklistBill({ id: 7, label: 'Rent', display_amount: 1200, completed: true }), advice });
+    const { rerender } = render(<ChecklistItem {...props(ticked('Update two balances: lower Chk by $90.00'))} />);
+    rerender(<ChecklistItem {...props(ticked('Update two balances: lower Chk by $270.00'))} />);
+    expect(shown()).toContain('$270.00');
+    expect(shown()).not.toContain('$90.00');
+  });
+
   it('keeps what it shows for the same data in new objects', () => {
     const { rerender } = render(<ChecklistItem {...props(bill())} />);
     const before = screen.getByRole('listitem');
@@ -52,6 +61,12 @@ describe('a ticked payment without a kept figure', () => {
     const amount = screen.getByText('amount not kept');
     expect(amount.getAttribute('title')).toBe('This payment was worked out from the balance when it was ticked; the amount paid was not kept.');
     expect(shown()).not.toContain('$0.00');
+  });
+
+  it('an open payment shows its amount, whatever its kept flag says', () => {
+    render(<ChecklistItem {...props(bill({ completed: false, display_amount: 90, amount_kept: false }))} />);
+    expect(shown()).toContain('−$90.00');
+    expect(shown()).not.toContain('amount not kept');
   });
 
   it('a ticked payment with its figure shows it', () => {

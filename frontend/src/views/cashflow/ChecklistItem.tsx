@@ -43,7 +43,8 @@ export interface ChecklistItemProps extends RowActions {
   cardPayment: boolean;
   // A bill whose payment the projection computes: it can be paid differently.
   computedPayment: boolean;
-  // The schedule entry that sets an open bill's amount this month.
+  // The schedule entry that sets an open bill's amount this month, or the
+  // figure a ticked one's tick kept.
   entry: ScheduleEntry | null;
 }
 
@@ -53,9 +54,12 @@ const only = (action: () => void) => (e: MouseEvent) => {
   action();
 };
 
-function provenanceTitle(entryMonth: string, oneMonth: boolean): string {
-  const month = toMonthInput(entryMonth);
-  return oneMonth
+function provenanceTitle(entry: ScheduleEntry): string {
+  const month = toMonthInput(entry.effective_month);
+  if (entry.source === 'tick') {
+    return `What this payment paid when it was ticked off, kept with the tick for ${month}. Unticking it removes it.`;
+  }
+  return isMonthOverride(entry)
     ? `This amount is set for ${month} only, not from the bill's usual amount. Other months are unaffected.`
     : `This amount comes from a schedule entry starting ${month}, not from the bill's usual amount. It keeps applying until a later entry replaces it.`;
 }
@@ -162,7 +166,7 @@ export const ChecklistItem = memo(function ChecklistItem(props: ChecklistItemPro
         </div>
         <div className="cf-row-side">
           {entry && (
-            <span className="cf-chip" title={provenanceTitle(entry.effective_month, isMonthOverride(entry))}>
+            <span className="cf-chip" title={provenanceTitle(entry)}>
               <ProvenanceChip source={entry.source} />
             </span>
           )}

@@ -7,9 +7,8 @@ import {
 } from '../../testing/checklist';
 import { makeAccount, makeBill, makeProjection } from '../../testing/rows';
 import { billSourceAccount, fallbackAccount, itemAccount, transferAccounts } from '../../fallback';
-import type { ScheduleEntry } from '../../answers';
 import {
-  PAID_WHEN_TICKED, keptByTick, paidFigureToKeep, paymentAdvice,
+  paymentAdvice,
   buildSections, canToggle, eventTypeOf, monthClass, normalizeMonthKey, readSort, readSummaryAccounts, sortButtonText,
   sortRows, statusStrip, stepMonth, summarize, tickQuestion, tickTitle, rowKey, toggleSummaryAccount,
   withoutPaidOffCardBills, type MonthClass, type Row,
@@ -431,33 +430,6 @@ describe('a ticked card or credit-line payment', () => {
   const fullBill = makeChecklistBill({ id: 22, label: 'Full payment', default_amount: 0, display_amount: 600, pay_to_account_id: 3, pay_from_account_id: 1, is_auto_generated: 1 });
   const lineBill = makeChecklistBill({ id: 23, label: 'Line payment', default_amount: 0, display_amount: 50, pay_to_account_id: 6, pay_from_account_id: 1, is_auto_generated: 1 });
   const computed = new Set([21, 22, 23]);
-  const entry = (over: Partial<ScheduleEntry>): ScheduleEntry => ({
-    id: 1, bill_id: 21, effective_month: JAN, amount: 61, label: PAID_WHEN_TICKED, created_at: JAN, sandbox_session_id: null,
-    is_terminator: 0, source: 'user', one_month: 1, ...over,
-  });
-  const row = (item: typeof minBill, completed = false): Row => ({ kind: 'bill', item: { ...item, completed } });
-
-  it.each([
-    ['an open computed payment keeps what it shows', row(minBill), [], 61],
-    ['a pay-in-full card keeps its statement figure', row(fullBill), [], 600],
-    ['an interest-only line keeps its interest', row(lineBill), [], 50],
-    ['the person\'s own amount for the month stays theirs', row(minBill), [entry({ label: 'Paid extra' })], null],
-    ['an entry of another month is no reason not to', row(minBill), [entry({ effective_month: '2027-02-01' })], 61],
-    ['a running (base) entry is not the month\'s own', row(minBill), [entry({ one_month: 0 })], 61],
-    ['a payment the bill sets itself needs no keeping', { kind: 'bill', item: makeChecklistBill({ id: 30, pay_to_account_id: 5 }) } as Row, [], null],
-    ['an untick keeps nothing', row(minBill, true), [], null],
-  ] as const)('tick: %s', (_, r, entries, want) => {
-    expect(paidFigureToKeep(r, computed, entries, JAN)).toBe(want);
-  });
-
-  it.each([
-    ['the amount the tick kept goes with the untick', row(minBill, true), [entry({ id: 7 })], 7],
-    ['an amount the person set stays', row(minBill, true), [entry({ id: 7, label: null })], null],
-    ['another month\'s kept amount stays', row(minBill, true), [entry({ id: 7, effective_month: '2027-02-01' })], null],
-    ['a tick (not an untick) removes nothing', row(minBill), [entry({ id: 7 })], null],
-  ] as const)('untick: %s', (_, r, entries, want) => {
-    expect(keptByTick(r, entries, JAN)).toBe(want);
-  });
 
   it('says, where it is ticked, which two balances to lower and by how much', () => {
     expect(paymentAdvice({ ...minBill, completed: true }, accounts, null))
@@ -481,12 +453,18 @@ describe('a ticked card or credit-line payment', () => {
     expect(s).toMatchObject({ kind: 'recorded', cardPayments: 661, creditLinePayments: 50, regularBills: 70, unkeptPayments: 0 });
   });
 
-  it('a ticked payment that kept no figure is counted apart, not as $0.00', () => {
+  it('a ticked payment that kept no figure is counted apart, not as $0.00, and only from a chosen account', () => {
+    const unkept = { ...minBill, completed: true, display_amount: 0, amount_kept: false };
     const jan = makeThisMonth(JAN, {
-      bills: [{ ...minBill, completed: true, display_amount: 0, amount_kept: false }, { ...fullBill, completed: true }],
+      bills: [unkept, { ...fullBill, completed: true }, { ...unkept, id: 25, pay_from_account_id: 2 }],
     });
-    const s = summarize(jan, 'past', [1], accounts, null, { cardBills: computed });
-    expect(s).toMatchObject({ cardPayments: 600, unkeptPayments: 1 });
+    expect(summarize(jan, 'past', [1], accounts, null, { cardBills: computed }))
+      .toMatchObject({ cardPayments: 600, unkeptPayments: 1 });
+    expect(summarize(jan, 'past', [2], accounts, null, { cardBills: computed }))
+      .toMatchObject({ cardPayments: 0, unkeptPayments: 1 });
+    // An open payment is no unkept one, whatever its flag says.
+    expect(summarize(makeThisMonth(JAN, { bills: [{ ...unkept, completed: false }] }), 'past', [1], accounts, null,
+      { cardBills: computed })).toMatchObject({ unkeptPayments: 0 });
   });
 
   it('in the current month the open line-of-credit payment is no credit card payment', () => {

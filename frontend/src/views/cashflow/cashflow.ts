@@ -6,7 +6,7 @@
 // Months are keys "YYYY-MM-01" throughout; "today" is passed in as the key of
 // the current month so that nothing here reads the clock.
 import type {
-  Account, ChecklistBill, ScheduleEntry, ChecklistIncome, ChecklistOneTimeExpense, ChecklistOneTimeIncome, ChecklistTransfer,
+  Account, ChecklistBill, ChecklistIncome, ChecklistOneTimeExpense, ChecklistOneTimeIncome, ChecklistTransfer,
   EventType, Id, Projection, ProjectionMonth, ThisMonth,
 } from '../../answers';
 import { isDebtType } from '../../cards/debt';
@@ -146,31 +146,10 @@ export function withoutPaidOffCardBills(
 // ---- Ticked card payments ----
 
 // A payment that the card's (or credit line's) payment mode works out is
-// worked out from a balance, and a balance is not kept: so a tick keeps the
-// figure paid as the month's own amount for the bill, marked with this label,
-// and the untick takes that amount away again.
-export const PAID_WHEN_TICKED = 'Paid when ticked';
-
-const oneMonthEntryAt = (entries: readonly ScheduleEntry[] | undefined, monthKey: string) =>
-  (entries ?? []).find((e) => e.one_month === 1 && e.effective_month === monthKey && e.sandbox_session_id === null);
-
-// The figure a tick must keep: the amount the row shows, for an open bill
-// whose payment the projection computes and whose month holds no amount of
-// its own yet (one the person set is what gets paid, and stays theirs).
-export function paidFigureToKeep(
-  row: Row, computedBills: ReadonlySet<Id>, entries: readonly ScheduleEntry[] | undefined, monthKey: string,
-): number | null {
-  if (row.kind !== 'bill' || row.item.completed || row.item.is_envelope || !computedBills.has(row.item.id)) return null;
-  if (oneMonthEntryAt(entries, monthKey)) return null;
-  return shownAmount(row.item);
-}
-
-// The month's amount a tick kept, which its undoing removes.
-export function keptByTick(row: Row, entries: readonly ScheduleEntry[] | undefined, monthKey: string): Id | null {
-  if (row.kind !== 'bill' || !row.item.completed) return null;
-  const entry = oneMonthEntryAt(entries, monthKey);
-  return entry && entry.label === PAID_WHEN_TICKED ? entry.id : null;
-}
+// worked out from a balance, and a balance is not kept: so its tick keeps the
+// figure paid as the month's own amount for the bill, written by the back end
+// with the tick in one step and taken away by the untick alone (source
+// "tick", "Paid when ticked" in the schedule).
 
 // A ticked bill that no figure says what it paid.
 export const paidAmountUnknown = (bill: Pick<ChecklistBill, 'completed' | 'amount_kept'>) =>

@@ -4,11 +4,9 @@
 // rows keep their identity from one render to the next.
 import { useCallback, useRef, useState } from 'react';
 import { Api } from '../../api';
-import type { ChecklistBill, Id } from '../../answers';
+import type { ChecklistBill } from '../../answers';
 import { useApp } from '../../store/AppProvider';
-import {
-  PAID_WHEN_TICKED, eventTypeOf, isFuture, keptByTick, paidFigureToKeep, rowKey, type MonthClass, type Row,
-} from './cashflow';
+import { eventTypeOf, isFuture, rowKey, type MonthClass, type Row } from './cashflow';
 
 const TICK_FAILED = 'Failed to update — please try again';
 
@@ -16,14 +14,11 @@ export interface ChecklistActionsInput {
   monthKey: string;
   cls: MonthClass;
   reload: () => Promise<void>;
-  // The bills whose payment the projection computes: a tick keeps the
-  // figure such a payment paid.
-  computedBills: ReadonlySet<Id>;
   // After a save or a delete: closes the panel, shows the message, reloads.
   finish: (message?: string) => Promise<void>;
 }
 
-export function useChecklistActions({ monthKey, cls, reload, finish, computedBills }: ChecklistActionsInput) {
+export function useChecklistActions({ monthKey, cls, reload, finish }: ChecklistActionsInput) {
   const { runProjection, notify } = useApp();
   const [busyRows, setBusyRows] = useState<ReadonlySet<string>>(() => new Set());
   const [asking, setAsking] = useState<string | null>(null);
@@ -37,32 +32,14 @@ export function useChecklistActions({ monthKey, cls, reload, finish, computedBil
       return next;
     });
 
+  // One call either way: the back end writes, or removes, a card payment's
+  // tick and the figure kept with it together.
   const tick = async (row: Row) => {
     const key = rowKey(row);
     setRowBusy(key, true);
     try {
-      // The bill's schedule as stored now (not as the month last read it), so
-      // that a person's own amount for the month is never taken for the one
-      // a tick kept.
-      const bill = row.kind === 'bill' && (row.item.completed || computedBills.has(row.item.id));
-      const entries = bill ? (await Api.getAllBillSchedules()).filter((e) => e.bill_id === row.item.id) : undefined;
-      if (row.item.completed) {
-        const kept = keptByTick(row, entries, monthKey);
-        await Api.markIncomplete(eventTypeOf(row), row.item.id, monthKey);
-        if (kept !== null) await Api.deleteScheduleEntry(kept);
-      } else {
-        const paid = paidFigureToKeep(row, computedBills, entries, monthKey);
-        const written = paid === null ? null
-          : await Api.setMonthOverride({ bill_id: row.item.id, effective_month: monthKey, amount: paid, label: PAID_WHEN_TICKED });
-        try {
-          await Api.markComplete(eventTypeOf(row), row.item.id, monthKey);
-        } catch (e) {
-          // Not ticked: the amount kept for the tick would fix the open
-          // payment, so it goes again.
-          if (written) await Api.deleteScheduleEntry(written.id).catch(() => undefined);
-          throw e;
-        }
-      }
+      if (row.item.completed) await Api.markIncomplete(eventTypeOf(row), row.item.id, monthKey);
+      else await Api.markComplete(eventTypeOf(row), row.item.id, monthKey);
       await reload();
       // A tick changes what is projected and none of the store's lists.
       void runProjection();
