@@ -1,6 +1,7 @@
 #include "db-writer/accounts.h"
 
 #include "db-writer/cc_logic.h"
+#include "db-writer/payment_bill.h"
 #include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"
 

@@ -5,6 +5,7 @@
 #include "db-writer/accounts.h"
 #include "db-writer/bill_schedule.h"
 #include "db-writer/cc_logic.h"
+#include "db-writer/payment_bill.h"
 #include "rows/transaction.h"
 #include "engine/vocabulary.h"
 

@@ -1,4 +1,5 @@
 #include "db-writer/cc_logic.h"
+#include "db-writer/payment_bill.h"
 
 #include <gtest/gtest.h>
 
