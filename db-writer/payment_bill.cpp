@@ -5,9 +5,11 @@
 namespace tillora::cc_logic {
 
 // A what-if bill into the account, however large, belongs to its sandbox and
-// never carries live payments.
+// never carries live payments. Only a revolving account is paid by a payment
+// bill: a bill into savings is a saving, whoever made it.
 constexpr std::string_view kPaymentBillSql =
     "SELECT id FROM bills WHERE pay_to_account_id = ?1 AND sandbox_session_id IS NULL "
+    "AND EXISTS (SELECT 1 FROM accounts WHERE id = ?1 AND type IN ('credit_card', 'line_of_credit')) "
     "AND (parent_account_id IS ?1 OR (is_active = 1 AND is_auto_generated = 0)) "
     "ORDER BY parent_account_id IS ?1 DESC, CASE WHEN parent_account_id IS ?1 THEN id END, "
     "default_amount DESC, id LIMIT 1";

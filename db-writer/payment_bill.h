@@ -12,8 +12,8 @@ namespace tillora::cc_logic {
 
 // Which bill is the account's payment bill, decided here and nowhere else
 // (the Prune planner writes its plan into it, the mode switch clears and sets
-// it, the bill list marks it for the page, a delete refuses it): of the live
-// bills paying into the account, its own (the account their parent; the
+// it, the bill list marks it for the page, a delete refuses it): for a credit
+// card or a line of credit, of the live bills paying into it, its own (the account their parent; the
 // lowest id first), else the active, user-made one with the largest amount
 // (the lowest id on ties). None when neither exists.
 WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connection& db, std::int64_t account_id);

@@ -60,8 +60,8 @@ export function deletionQuestion(account: Account, world: DeletionWorld): Deleti
     b.parent_account_id === id || (b.is_auto_generated === 1 && (b.pay_to_account_id === id || b.pay_from_account_id === id));
   const kept = bills.filter((b) => !goesWith(b));
   const paidFromIt = kept.filter((b) => billSourceAccount(b.pay_from_account_id, world.accounts, before) === id);
-  // A card's own payment bill, or an automatic bill made for a card.
-  const cardPayment = (b: Bill) => b.parent_account_id !== null || b.is_auto_generated === 1;
+  // An account's payment bill, as the back end's list marks it.
+  const cardPayment = (b: Bill) => b.is_payment_bill === true;
   const uses = (ref: Id | null) => itemAccount(ref, before) === id;
   const labels = (rows: readonly { label: string | null }[]) => rows.map((r) => r.label ?? '');
 

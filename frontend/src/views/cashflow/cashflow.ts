@@ -391,8 +391,10 @@ export interface SummaryContext {
   defaultAccountId?: Id | null;
 }
 
-export function isCardPaymentRow(bill: Pick<ChecklistBill, 'id' | 'is_auto_generated'>, cardBills?: ReadonlySet<Id>): boolean {
-  return bill.is_auto_generated === 1 || (cardBills?.has(bill.id) ?? false);
+// The checklist does not say which bill is an account's payment bill; the
+// store's bill list does (`cardBills`, from its mark).
+export function isCardPaymentRow(bill: Pick<ChecklistBill, 'id'>, cardBills?: ReadonlySet<Id>): boolean {
+  return cardBills?.has(bill.id) ?? false;
 }
 
 const cents = (value: number) => toCents(value) / 100;
