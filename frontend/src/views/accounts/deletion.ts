@@ -7,6 +7,7 @@
 // remain. Items that already had no account of their own move with it when
 // the deleted account was that fallback.
 import type { Account, Bill, Id, IncomeStream, OneTimeExpense, OneTimeIncome, OneTimeTransfer } from '../../answers';
+import { planNames } from '../../cards/modeSwitch';
 import { billSourceAccount, fallbackAccount, itemAccount } from '../../fallback';
 
 export interface DeletionWorld {
@@ -17,6 +18,8 @@ export interface DeletionWorld {
   oneTimeIncome: readonly OneTimeIncome[];
   oneTimeExpenses: readonly OneTimeExpense[];
   transfers: readonly OneTimeTransfer[];
+  // The applied Prune plan's attack order, when a plan is applied.
+  planOrder?: unknown;
 }
 
 export interface DeletionGroup {
@@ -39,6 +42,9 @@ export interface DeletionQuestion {
   wasDefault: boolean;
   // When the replacement is a card or a line of credit that items move to.
   warning: string | null;
+  // The applied Prune plan names the account: the delete drops the plan,
+  // as a switch of the account's mode does.
+  plan: string | null;
 }
 
 const live = <T extends { sandbox_session_id: Id | null }>(rows: readonly T[]) =>
@@ -91,7 +97,10 @@ export function deletionQuestion(account: Account, world: DeletionWorld): Deleti
     replacement && kind && moving
       ? `${replacement.name} is ${kind}: bills and income moved to it will be booked on its balance in your forecast.`
       : null;
-  return { groups, replacement, replacesFallback: before === id, wasDefault, warning };
+  const plan = world.planOrder !== undefined && planNames(world.planOrder, id)
+    ? 'The applied Prune plan names it: the plan and its scheduled payments from this month on will be removed.'
+    : null;
+  return { groups, replacement, replacesFallback: before === id, wasDefault, warning, plan };
 }
 
 // A group's labels for the question: quoted, the first few, then how many more.
