@@ -180,18 +180,18 @@ describe('sorting and sections', () => {
     expect(sortRows(mixed, { key: 'label', dir: 'asc' }).map((r) => r.item.id)).toEqual([3, 2, 1, 4]);
   });
 
-  it('lists the payment bills the store marks first, each group in the sort order, and the one-time filter keeps two sections', () => {
+  it('lists the payment bills the store marks and the automatic bills first, each group in the sort order, and the one-time filter keeps two sections', () => {
     const data = makeThisMonth(TODAY, {
       bills: [
-        makeChecklistBill({ id: 1, label: 'Water', default_amount: 20, is_auto_generated: 1 }), // stored as automatic, marked no payment bill
+        makeChecklistBill({ id: 1, label: 'Water', default_amount: 20 }),
         makeChecklistBill({ id: 2, label: 'Zeta auto', default_amount: 300 }),
         makeChecklistBill({ id: 3, label: 'Alpha', default_amount: 90 }),
-        makeChecklistBill({ id: 4, label: 'Beta auto', default_amount: 40 }),
+        makeChecklistBill({ id: 4, label: 'Beta auto', is_auto_generated: 1, default_amount: 40 }), // an older file's automatic bill
       ],
       income_streams: income,
       one_time_income: [makeOneTimeIncome({ id: 1 })],
     });
-    const marked = new Set([2, 4]);
+    const marked = new Set([2]); // the payment bill, as the store's list marks it
     const sections = buildSections(data, { key: 'label', dir: 'asc' }, false, marked);
     expect(sections.map((s) => [s.id, s.rows.length, s.addable])).toEqual([
       ['income', 4, false], ['one_time_income', 1, true], ['one_time_expense', 0, true], ['one_time_transfer', 0, true],
