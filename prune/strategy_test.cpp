@@ -787,7 +787,11 @@ TEST_F(Planner, GeneratedHouseholdsPayTheBudgetEveryMonth) {
         // annual bill into the card falling due this month. None is a minimum.
         case 10: add_entry(db, c.bill, month(0), "set", "0", "user", 1); break;
         case 11: add_entry(db, c.bill, month(0), "set", std::to_string(own + 300 + next(200)), "user", 1); break;
-        case 12: bill_into(c.acct, 600 + next(900), ", frequency, start_month", ", 'annual', '2026-03-01'"); break;
+        case 12: {
+          const std::int64_t b = bill_into(c.acct, 600 + next(900), ", frequency", ", 'annual'");
+          testing::exec(db, fmt::format("UPDATE bills SET start_month = '2026-03-01' WHERE id = {}", b));
+          break;
+        }
         default: bill_into(c.acct, 35, ", end_month", fmt::format(", '2027-{:02}-01'", 3 + next(9))); break;
       }
       planned.push_back(c);
