@@ -241,7 +241,7 @@ TEST_F(BillCommands, APaymentBillIsOneRuleForTheListADeleteAnEditAndThePlanner) 
       if (a["id"] == acct) account = a;
     }
     EXPECT_EQ(account["cc_payment_account_id"], savings);
-    EXPECT_EQ(account["cc_fixed_amount"], std::string_view(c.type) == "credit_card" ? 150.0 : 100.0);
+    EXPECT_EQ(account["cc_fixed_amount"], 150.0);
 
     const Answer preview = call("strategy_preview", {{"body", {{"attack_order", {acct}}, {"monthly_budget", 500}}}});
     EXPECT_EQ(preview.ok(), c.plannable) << preview.message();

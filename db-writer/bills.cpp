@@ -63,7 +63,7 @@ Error managed_refusal(const ManagedBill& m, std::string_view what) {
 }
 
 // A card's payment bill keeps what the card states in step: a new amount is
-// a fixed card's fixed payment, a new paying account the card's. The account
+// a fixed card's (or credit line's) fixed payment, a new paying account the card's. The account
 // it pays is the card's and is changed nowhere else.
 WriteResult<void> keep_card_in_step(const sqlite::Connection& db, const ManagedBill& m, const RowPatch& p) {
   if (p.given("pay_to_account_id")) {
@@ -72,8 +72,8 @@ WriteResult<void> keep_card_in_step(const sqlite::Connection& db, const ManagedB
   }
   if (const auto amount = p.real("default_amount")) {
     if (auto r = run(db,
-                     "UPDATE accounts SET cc_fixed_amount = ?1 WHERE id = ?2 AND type = 'credit_card' "
-                     "AND cc_payment_type = 'fixed'",
+                     "UPDATE accounts SET cc_fixed_amount = ?1 WHERE id = ?2 AND ((type = 'credit_card' "
+                     "AND cc_payment_type = 'fixed') OR (type = 'line_of_credit' AND loc_payment_type IS NOT 'interest_only'))",
                      {*amount, m.account});
         !r)
       return r;

@@ -87,7 +87,7 @@ export function BillForm(props: BillFormProps) {
           label="Amount"
           required
           error={why('default_amount')}
-          hint={managed?.fixedCard ? `${managed.account.name}'s fixed payment changes with it` : undefined}
+          hint={managed?.fixedPayment ? `${managed.account.name}'s fixed payment changes with it` : undefined}
         >
           <MoneyInput value={form.default_amount} onChange={(v) => set({ default_amount: v })} />
         </Field>
