@@ -8,6 +8,7 @@
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
 #include "db-writer/accounts.h"
+#include "db-writer/cards.h"
 #include "app/required_keys.h"
 
 
@@ -53,8 +54,18 @@ CommandResult update_account(const CommandContext& ctx, const Args& args) {
   if (!patch) return std::unexpected(patch.error());
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(accounts::update_account(*db, args.integer("accountId"), *patch,
-                                                                   month_key(ctx.current_month())));
+  // A card's new payment mode is the mode switch's, with its checks and question.
+  return command_answer(cards::update_account(*db, args.integer("accountId"), *patch,
+                                              body_bool(body, "confirm_wipe_schedule").value_or(false),
+                                              month_key(ctx.current_month())));
+}
+
+// An applied Prune plan naming the account goes with it, as its mode switch
+// would drop it.
+CommandResult delete_account(const CommandContext& ctx, const Args& args) {
+  auto db = open_command_rw(ctx);
+  if (!db) return std::unexpected(db.error());
+  return command_done(cards::delete_account(*db, args.integer("accountId"), month_key(ctx.current_month())));
 }
 
 // A balance update needs a balance: recording 0 for a body without one
@@ -78,8 +89,10 @@ CommandResult update_balance(const CommandContext& ctx, const Args& args) {
 void register_accounts_commands(CommandTable& table) {
   table.add("list_accounts", {}, list_accounts, HttpForm{"GET", "/accounts"});
   table.add("create_account", {arg::json("body")}, create_account, HttpForm{"POST", "/accounts", "body", {}, create_body_keys(accounts::kAccountFields, {"name"})});
-  table.add("update_account", {arg::integer("accountId"), arg::json("body")}, update_account, HttpForm{"PATCH", "/accounts/{accountId}", "body", {}, update_body_keys(accounts::kAccountFields)});
-  add_delete_by_id(table, "delete_account", "accountId", accounts::delete_account, HttpForm{"DELETE", "/accounts/{accountId}"});
+  auto update_keys = update_body_keys(accounts::kAccountFields);
+  update_keys.push_back(BodyKey{"confirm_wipe_schedule", BodyKind::boolean});
+  table.add("update_account", {arg::integer("accountId"), arg::json("body")}, update_account, HttpForm{"PATCH", "/accounts/{accountId}", "body", {}, std::move(update_keys)});
+  table.add("delete_account", {arg::integer("accountId")}, delete_account, HttpForm{"DELETE", "/accounts/{accountId}"});
   table.add("update_balance", {arg::integer("accountId"), arg::json("body")}, update_balance, HttpForm{"PUT", "/accounts/{accountId}/balance", "body", {}, {BodyKey{"posted_balance", BodyKind::number}, BodyKey{"current_balance", BodyKind::number}, BodyKey{"pending_amount", BodyKind::number}}});
 }
 

@@ -111,7 +111,7 @@ TEST_F(AccountCommands, UpdateKeepsTheTypeAndThePaymentBillInStep) {
   EXPECT_EQ(error("update_account", {{"accountId", 999}, {"body", {{"name", "X"}}}}),
             "update_account: invalid: account 999 not found");
   EXPECT_EQ(error("update_account", {{"accountId", card}, {"body", {{"cc_payment_type", "weekly"}}}}),
-            "update_account: sqlite: CHECK constraint failed: cc_payment_type IN ('full', 'fixed', 'minimum')");
+            "update_account: invalid: cc_payment_type 'weekly' is not valid for a credit_card");
   EXPECT_EQ(text(db, fmt::format("SELECT name FROM accounts WHERE id = {}", card)), "Visa 2");
 
   // Emptying the paying account empties it on the payment bill too.
@@ -159,6 +159,14 @@ TEST_F(AccountCommands, ACreditLinesInterestBillFollowsItsSettingBothWays) {
   set(line, "interest_only");
   ok("update_account", {{"accountId", line}, {"body", {{"name", "HELOC"}}}});
   EXPECT_EQ(count("bills", fmt::format("parent_account_id = {}", line)), 1);
+
+  // A line's mode is one of its set, whichever command stores it.
+  const std::string not_a_mode = R"(loc_payment_type must be one of ["fixed", "interest_only"])";
+  EXPECT_EQ(error("update_account", {{"accountId", line}, {"body", {{"loc_payment_type", "Interest only"}}}}),
+            "update_account: invalid: " + not_a_mode);
+  EXPECT_EQ(error("create_account", {{"body", {{"name", "L2"}, {"type", "line_of_credit"}, {"loc_payment_type", "weekly"}}}}),
+            "create_account: invalid: " + not_a_mode);
+  EXPECT_EQ(count("accounts", "name = 'L2'"), 0);
 
   // A line created with No gets its bill when switched to Yes.
   const auto other = create_id({{"name", "Line"}, {"type", "line_of_credit"}});

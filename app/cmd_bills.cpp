@@ -12,7 +12,7 @@
 #include "db-loader/lists.h"
 #include "app/required_keys.h"
 #include "db-writer/bills.h"
-#include "db-writer/cc_logic.h"
+#include "db-writer/payment_bill.h"
 #include "engine/debt_payment.h"
 
 #include <algorithm>

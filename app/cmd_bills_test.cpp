@@ -188,5 +188,67 @@ TEST_F(BillCommands, ListMarksEachAccountsPaymentBill) {
   EXPECT_EQ(marked, "Store large\nVisa payment\n");
 }
 
+// One rule for which bill is an account's payment bill, the same for the
+// list's mark, a delete, an edit and the planner: a card's own bill, a bill
+// of the person's paying a card with none, a card's own bill paused, a line
+// of credit paid by the person's bill. The payment bill cannot be deleted or
+// moved to pay another account (the refusal names the bill and the account);
+// its new amount is a fixed card's fixed payment and its new paying account
+// the card's; any other bill into the account is the person's to delete.
+TEST_F(BillCommands, APaymentBillIsOneRuleForTheListADeleteAnEditAndThePlanner) {
+  const auto checking = insert(db, "accounts", "name, type", "'Checking', 'checking'");
+  const auto savings = insert(db, "accounts", "name, type", "'Savings', 'savings'");
+  const struct {
+    const char* what;
+    const char* type;
+    const char* parent;  // "self" for the account's own bill
+    int active;
+    bool plannable;
+  } cases[] = {
+      {"a card's own bill", "credit_card", "self", 1, true},
+      {"the person's bill into a card", "credit_card", "NULL", 1, true},
+      {"a card's own bill, paused", "credit_card", "self", 0, false},
+      {"the person's bill into a line of credit", "line_of_credit", "NULL", 1, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = fmt::format("Account {}", ++n);
+    const auto acct = insert(db, "accounts", "name, type, current_balance, cc_payment_type, cc_fixed_amount",
+                             fmt::format("'{}', '{}', 900, 'fixed', 100", name, c.type));
+    const std::string parent = std::string_view(c.parent) == "self" ? std::to_string(acct) : c.parent;
+    const auto payment = insert(db, "bills", "label, default_amount, start_month, pay_from_account_id, "
+                                             "pay_to_account_id, parent_account_id, is_active",
+                                fmt::format("'{} pay', 100, '2025-01-01', {}, {}, {}, {}", name, checking, acct,
+                                            parent, c.active));
+    const auto extra = insert(db, "bills", "label, default_amount, start_month, pay_to_account_id",
+                              fmt::format("'{} extra', 20, '2025-01-01', {}", name, acct));
+    const std::string label = fmt::format("{} pay", name);
+
+    for (const auto& r : ok("list_bills")) {
+      if (r["id"] == payment || r["id"] == extra) EXPECT_EQ(r["is_payment_bill"], r["id"] == payment) << r["label"];
+    }
+    EXPECT_EQ(error("delete_bill", {{"billId", payment}}),
+              fmt::format("delete_bill: invalid: \"{0}\" is the payment bill of {1}; it is managed from {1} on Accounts",
+                          label, name));
+    EXPECT_EQ(error("update_bill", {{"billId", payment}, {"body", {{"pay_to_account_id", nullptr}}}}),
+              fmt::format("update_bill: invalid: \"{0}\" is the payment bill of {1}; the account it pays is managed "
+                          "from {1} on Accounts",
+                          label, name));
+    EXPECT_EQ(ok("update_bill", {{"billId", payment}, {"body", {{"default_amount", 150}, {"pay_from_account_id", savings}}}})["default_amount"], 150.0);
+    json account;
+    for (const auto& a : ok("list_accounts")) {
+      if (a["id"] == acct) account = a;
+    }
+    EXPECT_EQ(account["cc_payment_account_id"], savings);
+    EXPECT_EQ(account["cc_fixed_amount"], 150.0);
+
+    const Answer preview = call("strategy_preview", {{"body", {{"attack_order", {acct}}, {"monthly_budget", 500}}}});
+    EXPECT_EQ(preview.ok(), c.plannable) << preview.message();
+
+    EXPECT_TRUE(ok("delete_bill", {{"billId", extra}}).is_null());
+  }
+}
+
 }  // namespace
 }  // namespace tillora

@@ -107,6 +107,89 @@ TEST_F(CardCommands, ModesFollowTheAccountType) {
   EXPECT_EQ(count("bills", fmt::format("parent_account_id = {}", line)), 0);  // no bill is made here
 }
 
+// A card's mode changes by one path whichever command asks: a card in an
+// applied plan switched to pay in full by cc_set_mode or by update_account is
+// asked about first, then has its payment bill cleared from this month on and
+// the plan dropped with its payments (nothing keeps paying the plan's $450);
+// a mode the card does not have is refused by both.
+TEST_F(CardCommands, BothModeCommandsSwitchTheSameWay) {
+  struct Way {
+    const char* command;
+    const char* key;
+  } ways[] = {{"cc_set_mode", "mode"}, {"update_account", "cc_payment_type"}};
+  std::vector<std::string> traces;
+  int n = 0;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.command);
+    ++n;
+    auto make = [&](std::string_view name, double balance, double fixed) {
+      return ok("create_account", {{"body",
+                                    {{"name", fmt::format("{} {}", name, n)}, {"type", "credit_card"},
+                                     {"current_balance", balance}, {"interest_rate", 0.2},
+                                     {"cc_payment_type", "fixed"}, {"cc_fixed_amount", fixed},
+                                     {"cc_payment_account_id", checking}}}})["id"]
+          .get<std::int64_t>();
+    };
+    const auto alpha = make("Alpha", 5000, 150), bravo = make("Bravo", 3000, 100);
+    const auto alpha_bill = testing::scalar(db, fmt::format("SELECT id FROM bills WHERE parent_account_id = {}", alpha));
+    ok("strategy_apply", {{"body", {{"attack_order", {alpha, bravo}}, {"monthly_budget", 600}}}});
+    ASSERT_EQ(count("strategy_config"), 1);
+    auto body = [&](std::string_view mode, bool confirm) {
+      json b = {{way.key, mode}};
+      if (confirm) b["confirm_wipe_schedule"] = true;
+      return json{{"accountId", alpha}, {"body", b}};
+    };
+    std::string trace;
+    trace += error(way.command, body("weekly", true)) + "\n";
+    Answer asked = call(way.command, body("full", false));
+    trace += testing::code_and_detail(asked.value).dump() + "\n";
+    trace += fmt::format("plans {} prune rows {}\n", count("strategy_config"),
+                         count("amount_changes", fmt::format("source = 'prune' AND effective_month >= '{}'", this_month)));
+    EXPECT_EQ(ok(way.command, body("full", true))["cc_payment_type"], "full");
+    trace += fmt::format("plans {} prune rows {}\n", count("strategy_config"),
+                         count("amount_changes", fmt::format("source = 'prune' AND effective_month >= '{}'", this_month)));
+    trace += testing::schedule_lines(db, alpha_bill);
+    // The command's and the key's names aside, the two ways read the same.
+    for (const std::string& word : {std::string(way.command), fmt::format("{} '", way.key)}) {
+      const std::string star = word.ends_with("'") ? "* '" : "*";
+      for (auto at = trace.find(word); at != std::string::npos; at = trace.find(word)) trace.replace(at, word.size(), star);
+    }
+    traces.push_back(trace);
+  }
+  EXPECT_EQ(traces[0], traces[1]);
+  EXPECT_EQ(traces[0],
+            fmt::format("*: invalid: * 'weekly' is not valid for a credit_card\n"
+                        "{{\"code\":\"confirm_required\",\"detail\":\"*: invalid: confirm_required: 1 scheduled payment "
+                        "change(s) will be removed by this mode switch\"}}\n"
+                        "plans 1 prune rows 2\n"
+                        "plans 0 prune rows 0\n"));
+}
+
+// Deleting a card of the applied plan drops the plan as its mode switch does,
+// its payments with it: the other card keeps no "Cascade: ... paid off"
+// payment for a card that is gone.
+TEST_F(CardCommands, DeletingAPlannedCardDropsThePlan) {
+  auto make = [&](std::string_view name, double balance, double fixed) {
+    return ok("create_account", {{"body",
+                                  {{"name", name}, {"type", "credit_card"}, {"current_balance", balance},
+                                   {"interest_rate", 0.2}, {"cc_payment_type", "fixed"}, {"cc_fixed_amount", fixed},
+                                   {"cc_payment_account_id", checking}}}})["id"]
+        .get<std::int64_t>();
+  };
+  const auto alpha = make("Alpha", 500, 150), bravo = make("Bravo", 3000, 100);
+  ok("strategy_apply", {{"body", {{"attack_order", {alpha, bravo}}, {"monthly_budget", 600}}}});
+  ASSERT_GT(count("amount_changes", "label LIKE 'Cascade: Alpha%'"), 0);
+  // A plan naming neither stays through another account's delete.
+  const auto other = make("Other", 100, 50);
+  EXPECT_TRUE(ok("delete_account", {{"accountId", other}}).is_null());
+  EXPECT_EQ(count("strategy_config"), 1);
+
+  EXPECT_TRUE(ok("delete_account", {{"accountId", alpha}}).is_null());
+  EXPECT_EQ(count("strategy_config"), 0);
+  EXPECT_EQ(count("amount_changes", "source = 'prune'"), 0);
+  EXPECT_EQ(count("accounts", fmt::format("id = {}", bravo)), 1);
+}
+
 TEST_F(CardCommands, CcpifSetupKeepsOneLiveBillIntoTheCard) {
   struct Case {
     std::int64_t account;

@@ -1,6 +1,7 @@
 #include "db-writer/accounts.h"
 
 #include "db-writer/cc_logic.h"
+#include "db-writer/payment_bill.h"
 #include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"
 
@@ -62,6 +63,9 @@ WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const N
   if (auto r = check_one_of("type", in.type, vocabulary::kAccountTypes); !r) return std::unexpected(r.error());
   if (auto r = check_one_of("cc_payment_type", in.cc_payment_type, vocabulary::kCardPaymentTypes); !r)
     return std::unexpected(r.error());
+  if (in.loc_payment_type)
+    if (auto r = check_one_of("loc_payment_type", *in.loc_payment_type, vocabulary::kLinePaymentTypes); !r)
+      return std::unexpected(r.error());
 
   // The payment bill this account gets, and its amount.
   std::optional<double> bill_amount;
@@ -155,62 +159,65 @@ WriteResult<void> sync_interest_bill(const sqlite::Connection& db, std::int64_t 
 
 }  // namespace
 
-WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch,
-                                           const std::string& start_month) {
-  if (auto r = check_days(patch.integer("cc_closing_day"), patch.integer("cc_payment_day")); !r)
-    return std::unexpected(r.error());
+WriteResult<void> change_account(const sqlite::Connection& db, std::int64_t id, std::string_view stored_type,
+                                 const RowPatch& patch, const std::string& start_month) {
+  if (auto r = check_days(patch.integer("cc_closing_day"), patch.integer("cc_payment_day")); !r) return r;
   if (auto r = check_non_negative(patch.real("cc_fixed_amount"), "cc_fixed_amount", "fixed payment amount"); !r)
-    return std::unexpected(r.error());
+    return r;
   if (auto r = check_non_negative(patch.real("cc_monthly_payment"), "cc_monthly_payment", "monthly payment"); !r)
-    return std::unexpected(r.error());
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  auto stored_type = get_account_type(db, id);
-  if (!stored_type) return std::unexpected(not_found("account", id));
+    return r;
+  if (auto mode = patch.text("loc_payment_type"))
+    if (auto r = check_one_of("loc_payment_type", *mode, vocabulary::kLinePaymentTypes); !r) return r;
   const auto type = patch.text("type");
-  if (type && *type != *stored_type)
+  if (type && *type != stored_type)
     return std::unexpected(invalid_error(fmt::format(
         "an account's type can't be changed after it's created ({} \u2192 {}); create a new account instead",
-        *stored_type, *type)));
+        stored_type, *type)));
   auto stored_mode = get_loc_payment_type(db, id);
   if (!stored_mode) return std::unexpected(stored_mode.error());
 
   if (auto r = update_patch_fields(db, "accounts", kAccountFields, patch, id); !r) return std::unexpected(r.error());
-  if (auto r = sync_payment_bill(db, id, patch, start_month); !r) return std::unexpected(r.error());
-  if (auto r = sync_interest_bill(db, id, patch, *stored_type, *stored_mode, start_month); !r)
-    return std::unexpected(r.error());
+  if (auto r = sync_payment_bill(db, id, patch, start_month); !r) return r;
+  return sync_interest_bill(db, id, patch, stored_type, *stored_mode, start_month);
+}
+
+WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch,
+                                           const std::string& start_month) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  auto stored_type = get_account_type(db, id);
+  if (!stored_type) return std::unexpected(not_found("account", id));
+  if (auto r = change_account(db, id, *stored_type, patch, start_month); !r) return std::unexpected(r.error());
   auto row = get_account(db, id);
   if (!row) return row;
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());
   return row;
 }
 
-WriteResult<void> delete_account(const sqlite::Connection& db, std::int64_t id) {
-  auto done = change_existing_row(
-      db, id, "SELECT id FROM accounts WHERE id = ?1", "account",
-      [&]() -> WriteResult<void> {
-        for (std::string_view sql : {
-                 "DELETE FROM bills WHERE is_auto_generated = 1 AND pay_to_account_id = ?1",
-                 "DELETE FROM bills WHERE is_auto_generated = 1 AND pay_from_account_id = ?1",
-                 "DELETE FROM amount_changes WHERE item_type = 'bill' AND item_id IN "
-                 "(SELECT id FROM bills WHERE parent_account_id = ?1)",
-                 "DELETE FROM bills WHERE parent_account_id = ?1",
-                 "UPDATE bills SET pay_from_account_id = NULL WHERE pay_from_account_id = ?1",
-                 "UPDATE bills SET pay_to_account_id = NULL WHERE pay_to_account_id = ?1",
-                 "UPDATE bills SET auto_source_account_id = NULL WHERE auto_source_account_id = ?1",
-                 "UPDATE accounts SET cc_payment_account_id = NULL WHERE cc_payment_account_id = ?1",
-                 // A transfer into the account would otherwise lose its destination and
-                 // take its amount out of the source with nothing to receive it.
-                 "DELETE FROM one_time_transfers WHERE to_account_id = ?1",
-                 "DELETE FROM accounts WHERE id = ?1",
-             }) {
-          if (auto r = run(db, sql, {id}); !r) return r;
-        }
-        return {};
-      },
-      []() -> WriteResult<nlohmann::json> { return nullptr; });
-  if (!done) return std::unexpected(done.error());
+WriteResult<void> remove_account(const sqlite::Connection& db, std::int64_t id) {
+  if (auto r = require_row(db, "SELECT id FROM accounts WHERE id = ?1", id, "account"); !r) return r;
+  for (std::string_view sql : {
+           "DELETE FROM bills WHERE is_auto_generated = 1 AND pay_to_account_id = ?1",
+           "DELETE FROM bills WHERE is_auto_generated = 1 AND pay_from_account_id = ?1",
+           "DELETE FROM amount_changes WHERE item_type = 'bill' AND item_id IN "
+           "(SELECT id FROM bills WHERE parent_account_id = ?1)",
+           "DELETE FROM bills WHERE parent_account_id = ?1",
+           "UPDATE bills SET pay_from_account_id = NULL WHERE pay_from_account_id = ?1",
+           "UPDATE bills SET pay_to_account_id = NULL WHERE pay_to_account_id = ?1",
+           "UPDATE bills SET auto_source_account_id = NULL WHERE auto_source_account_id = ?1",
+           "UPDATE accounts SET cc_payment_account_id = NULL WHERE cc_payment_account_id = ?1",
+           // A transfer into the account would otherwise lose its destination and
+           // take its amount out of the source with nothing to receive it.
+           "DELETE FROM one_time_transfers WHERE to_account_id = ?1",
+           "DELETE FROM accounts WHERE id = ?1",
+       }) {
+    if (auto r = run(db, sql, {id}); !r) return r;
+  }
   return {};
+}
+
+WriteResult<void> delete_account(const sqlite::Connection& db, std::int64_t id) {
+  return in_transaction(db, [&] { return remove_account(db, id); });
 }
 
 WriteResult<nlohmann::json> record_balance(const sqlite::Connection& db, std::int64_t id, double balance,

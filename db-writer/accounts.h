@@ -98,9 +98,17 @@ WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const N
 WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch,
                                            const std::string& start_month);
 
+// update_account's steps inside the caller's transaction, for the existing
+// account of `stored_type`; no row is answered.
+WriteResult<void> change_account(const sqlite::Connection& db, std::int64_t id, std::string_view stored_type,
+                                 const RowPatch& patch, const std::string& start_month);
+
 // Deletes the existing account with its automatic and own bills (and their
 // amount changes); every other reference to it is emptied.
 WriteResult<void> delete_account(const sqlite::Connection& db, std::int64_t id);
+
+// delete_account's steps inside the caller's transaction.
+WriteResult<void> remove_account(const sqlite::Connection& db, std::int64_t id);
 
 // Records `balance` as the existing account's balance on `date` ("YYYY-MM-DD")
 // with a history row, then answers the account's row.

@@ -10,6 +10,8 @@
 #include "db-writer/present_fields.h"
 #include "db-writer/enum_check.h"
 #include "db-writer/read_back.h"
+#include "db-writer/payment_bill.h"
+#include "rows/row_reader.h"
 
 namespace tillora::bills {
 
@@ -31,6 +33,57 @@ constexpr KeyColumn kOverrideKeys[] = {
     {"id", ColumnKind::integer},  {"bill_id", ColumnKind::integer},       {"month_number", ColumnKind::integer},
     {"amount", ColumnKind::real}, {"notes", ColumnKind::optional_text},   {"updated_at", ColumnKind::text},
 };
+
+// The bill's label and the name of the account whose payment bill it is,
+// by the one rule; none when it is no account's payment bill.
+struct ManagedBill {
+  std::int64_t account = 0;
+  std::string label;
+  std::string account_name;
+};
+
+WriteResult<std::optional<ManagedBill>> managed_by(const sqlite::Connection& db, std::int64_t bill_id) {
+  auto owner = cc_logic::payment_bill_owner(db, bill_id);
+  if (!owner) return std::unexpected(owner.error());
+  if (!*owner) return std::optional<ManagedBill>{};
+  ManagedBill managed;
+  managed.account = **owner;
+  auto read = first_row(db, "SELECT b.label, a.name FROM bills b, accounts a WHERE b.id = ?1 AND a.id = ?2",
+                        {bill_id, **owner}, [&](Cols& c) {
+                          managed.label = c.text(0);
+                          managed.account_name = c.text(1);
+                        });
+  if (!read) return std::unexpected(database_error(read.error()));
+  return std::optional<ManagedBill>{std::move(managed)};
+}
+
+Error managed_refusal(const ManagedBill& m, std::string_view what) {
+  return invalid_error(fmt::format("\"{}\" is the payment bill of {}; {} is managed from {} on Accounts", m.label,
+                                   m.account_name, what, m.account_name));
+}
+
+// A card's payment bill keeps what the card states in step: a new amount is
+// a fixed card's (or credit line's) fixed payment, a new paying account the card's. The account
+// it pays is the card's and is changed nowhere else.
+WriteResult<void> keep_card_in_step(const sqlite::Connection& db, const ManagedBill& m, const RowPatch& p) {
+  if (p.given("pay_to_account_id")) {
+    const auto into = p.integer("pay_to_account_id");
+    if (!into || *into != m.account) return std::unexpected(managed_refusal(m, "the account it pays"));
+  }
+  if (const auto amount = p.real("default_amount")) {
+    if (auto r = run(db,
+                     "UPDATE accounts SET cc_fixed_amount = ?1 WHERE id = ?2 AND ((type = 'credit_card' "
+                     "AND cc_payment_type = 'fixed') OR (type = 'line_of_credit' AND loc_payment_type IS NOT 'interest_only'))",
+                     {*amount, m.account});
+        !r)
+      return r;
+  }
+  if (const sqlite::Value* payer = p.find("pay_from_account_id")) {
+    if (auto r = run(db, "UPDATE accounts SET cc_payment_account_id = ?1 WHERE id = ?2", {*payer, m.account}); !r)
+      return r;
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -120,6 +173,11 @@ WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64
   return change_existing_row(
       db, id, kBillExists, "bill",
       [&]() -> WriteResult<void> {
+        auto managed = managed_by(db, id);
+        if (!managed) return std::unexpected(managed.error());
+        if (*managed) {
+          if (auto r = keep_card_in_step(db, **managed, p); !r) return r;
+        }
         if (auto r = update_patch_fields(db, "bills", kBillFields, p, id); !r) return r;
         return check_stored_span(db, "bills", id);
       },
@@ -130,18 +188,13 @@ WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t id) {
   auto done = change_existing_row(
       db, id, kBillExists, "bill",
       [&]() -> WriteResult<void> {
-        // A card's own payment bill is what its mode, statement amounts and
-        // plan act on: deleting it alone would leave a card that says how it
-        // is paid with nothing paying it. It goes with the card, or changes
-        // with the card's payment settings.
-        auto owner = query_optional_int64(db,
-                                          "SELECT parent_account_id FROM bills WHERE id = ?1 "
-                                          "AND parent_account_id = pay_to_account_id AND sandbox_session_id IS NULL",
-                                          {id});
-        if (!owner) return std::unexpected(owner.error());
-        if (*owner)
-          return std::unexpected(invalid_error(
-              fmt::format("bill {} is the payment bill of account {}; it is managed from that account", id, **owner)));
+        // An account's payment bill is what its mode, statement amounts and
+        // plan act on: deleting it alone would leave an account that says how
+        // it is paid with nothing paying it. It goes with the account, or
+        // changes with the account's payment settings.
+        auto managed = managed_by(db, id);
+        if (!managed) return std::unexpected(managed.error());
+        if (*managed) return std::unexpected(managed_refusal(**managed, "it"));
         return run(db, "DELETE FROM bills WHERE id = ?1", {id});
       },
       []() -> WriteResult<nlohmann::json> { return nullptr; });

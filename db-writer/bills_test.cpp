@@ -153,7 +153,7 @@ TEST_F(BillsTest, DeleteKeepsACardsOwnPaymentBillAndDeletesOthers) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(
       error_detail(refused.error()),
-      fmt::format("invalid: bill {} is the payment bill of account {}; it is managed from that account", own, card));
+      "invalid: \"Visa payment\" is the payment bill of Visa; it is managed from Visa on Accounts");
   EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM bills WHERE id = {}", own)), 1);
   EXPECT_EQ(testing::schedule_lines(db, own), "2027-03-01 set 500.0 user 1\n");
 

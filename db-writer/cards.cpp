@@ -5,6 +5,7 @@
 #include "db-writer/accounts.h"
 #include "db-writer/bill_schedule.h"
 #include "db-writer/cc_logic.h"
+#include "db-writer/payment_bill.h"
 #include "rows/transaction.h"
 #include "engine/vocabulary.h"
 
@@ -46,29 +47,35 @@ bool plan_names_account(const std::string& attack_order, std::int64_t account) {
   return found;
 }
 
-WriteResult<void> drop_plan_naming(const sqlite::Connection& db, std::int64_t account) {
-  std::string order;
-  auto found = first_row(db, "SELECT attack_order FROM strategy_config WHERE id = 1", {},
-                         [&](Cols& c) { order = c.text(0); });
-  if (!found) return std::unexpected(database_error(found.error()));
-  if (!*found || !plan_names_account(order, account)) return {};
+// The plan goes with its payments from this month on, as Clear takes it:
+// a cascade onto another card for a card no longer planned pays nothing the
+// plan stands for.
+WriteResult<void> drop_plan_naming(const sqlite::Connection& db, std::int64_t account, const std::string& this_month) {
+  auto names = plan_names(db, account);
+  if (!names) return std::unexpected(names.error());
+  if (!*names) return {};
+  if (auto r = bill_schedule::clear_prune_entries_from(db, this_month); !r) return r;
   return run(db, "DELETE FROM strategy_config");
 }
 
 }  // namespace
 
-WriteResult<nlohmann::json> set_payment_mode(const sqlite::Connection& db, std::int64_t id, const ModeSwitch& in,
-                                             const std::string& this_month) {
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  auto type = accounts::get_account_type(db, id);
-  if (!type) return std::unexpected(not_found("account", id));
-  const auto column = mode_column(*type);
+WriteResult<bool> plan_names(const sqlite::Connection& db, std::int64_t account) {
+  std::string order;
+  auto found = first_row(db, "SELECT attack_order FROM strategy_config WHERE id = 1", {},
+                         [&](Cols& c) { order = c.text(0); });
+  if (!found) return std::unexpected(database_error(found.error()));
+  return *found && plan_names_account(order, account);
+}
+
+WriteResult<void> switch_payment_mode(const sqlite::Connection& db, std::int64_t id, std::string_view type,
+                                      const ModeSwitch& in, const std::string& this_month, std::string_view key) {
+  const auto column = mode_column(type);
   if (!column)
-    return std::unexpected(invalid_error(fmt::format("account {} is not a revolving account (type: {})", id, *type)));
+    return std::unexpected(invalid_error(fmt::format("account {} is not a revolving account (type: {})", id, type)));
   if (std::ranges::find(column->modes, in.mode) == column->modes.end())
-    return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::not_one_of, "mode",
-                                      fmt::format("mode '{}' is not valid for a {}", in.mode, *type)));
+    return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::not_one_of, std::string(key),
+                                      fmt::format("{} '{}' is not valid for a {}", key, in.mode, type)));
 
   auto bill = cc_logic::find_payment_bill(db, id);
   if (!bill) return std::unexpected(bill.error());
@@ -87,7 +94,7 @@ WriteResult<nlohmann::json> set_payment_mode(const sqlite::Connection& db, std::
     if (auto r = bill_schedule::clear_from(db, **bill, this_month); !r) return std::unexpected(r.error());
   }
   if (auto r = run(db, column->update_sql, {in.mode, id}); !r) return std::unexpected(r.error());
-  if (auto r = drop_plan_naming(db, id); !r) return std::unexpected(r.error());
+  if (auto r = drop_plan_naming(db, id, this_month); !r) return std::unexpected(r.error());
   if (in.mode == "fixed" && in.fixed_amount) {
     if (auto r = run(db, "UPDATE accounts SET cc_fixed_amount = ?1 WHERE id = ?2", {*in.fixed_amount, id}); !r)
       return std::unexpected(r.error());
@@ -95,10 +102,53 @@ WriteResult<nlohmann::json> set_payment_mode(const sqlite::Connection& db, std::
       if (auto r = cc_logic::set_bill_amount(db, **bill, *in.fixed_amount); !r) return std::unexpected(r.error());
     }
   }
+  return {};
+}
+
+WriteResult<nlohmann::json> set_payment_mode(const sqlite::Connection& db, std::int64_t id, const ModeSwitch& in,
+                                             const std::string& this_month) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  auto type = accounts::get_account_type(db, id);
+  if (!type) return std::unexpected(not_found("account", id));
+  if (auto r = switch_payment_mode(db, id, *type, in, this_month); !r) return std::unexpected(r.error());
   auto row = accounts::get_account(db, id);
   if (!row) return row;
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());
   return row;
+}
+
+WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch,
+                                           bool confirm_wipe_schedule, const std::string& this_month) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  auto type = accounts::get_account_type(db, id);
+  if (!type) return std::unexpected(not_found("account", id));
+  if (const auto mode = patch.text("cc_payment_type"); mode && *type == account_type::credit_card) {
+    std::optional<std::string> stored;
+    auto read = first_row(db, "SELECT cc_payment_type FROM accounts WHERE id = ?1", {id},
+                          [&](Cols& c) { stored = c.opt_text(0); });
+    if (!read) return std::unexpected(database_error(read.error()));
+    if (stored != mode) {
+      const ModeSwitch in{*mode, patch.real("cc_fixed_amount"), confirm_wipe_schedule};
+      if (auto r = switch_payment_mode(db, id, *type, in, this_month, "cc_payment_type"); !r)
+        return std::unexpected(r.error());
+    }
+  }
+  if (auto r = accounts::change_account(db, id, *type, patch, this_month); !r) return std::unexpected(r.error());
+  auto row = accounts::get_account(db, id);
+  if (!row) return row;
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return row;
+}
+
+WriteResult<void> delete_account(const sqlite::Connection& db, std::int64_t id, const std::string& this_month) {
+  auto tx = Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto r = drop_plan_naming(db, id, this_month); !r) return std::unexpected(r.error());
+  if (auto r = accounts::remove_account(db, id); !r) return std::unexpected(r.error());
+  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
+  return {};
 }
 
 WriteResult<std::int64_t> setup_pay_in_full(const sqlite::Connection& db, std::int64_t id,

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/present_fields.h"
 #include "rows/statements.h"
 #include "sqlite/sqlite.h"
 
@@ -29,6 +31,29 @@ struct ModeSwitch {
 // ("YYYY-MM-01") on is refused with confirm_required until confirmed.
 WriteResult<nlohmann::json> set_payment_mode(const sqlite::Connection& db, std::int64_t account_id,
                                              const ModeSwitch& in, const std::string& this_month);
+
+// The switch's steps inside the caller's transaction, for the existing
+// account of `type`: the mode checked against the type's modes (a refusal
+// about `key`, the key the command was given), the payment bill's schedule
+// cleared from `this_month` on (asked first), the mode and a fixed amount
+// stored, and an applied plan naming the account dropped.
+WriteResult<void> switch_payment_mode(const sqlite::Connection& db, std::int64_t account_id, std::string_view type,
+                                      const ModeSwitch& in, const std::string& this_month,
+                                      std::string_view key = "mode");
+
+// Changes the given fields of the existing account as accounts::update_account
+// does, in one transaction; a card's new payment mode (`cc_payment_type`
+// other than the stored one) goes through the switch above first, with its
+// checks and its question, its fixed amount the patch's `cc_fixed_amount`.
+WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t account_id, const RowPatch& patch,
+                                           bool confirm_wipe_schedule, const std::string& this_month);
+
+// Deletes the existing account as accounts::delete_account does; an applied
+// Prune plan naming it is dropped with it, as a switch of its mode drops it.
+WriteResult<void> delete_account(const sqlite::Connection& db, std::int64_t account_id, const std::string& this_month);
+
+// Whether the applied Prune plan names the account.
+WriteResult<bool> plan_names(const sqlite::Connection& db, std::int64_t account_id);
 
 // For a card paid in full automatically with a payment account: replaces its
 // automatic bills by one payment bill (from `start_month`, "YYYY-MM-01",

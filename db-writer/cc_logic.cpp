@@ -1,22 +1,12 @@
 #include "db-writer/cc_logic.h"
 
+#include "db-writer/payment_bill.h"
+
 #include <fmt/format.h>
 
 #include "rows/row_reader.h"
 
 namespace tillora::cc_logic {
-
-// A what-if bill into the account, however large, belongs to its sandbox and
-// never carries live payments.
-constexpr std::string_view kPaymentBillSql =
-    "SELECT id FROM bills WHERE pay_to_account_id = ?1 AND sandbox_session_id IS NULL "
-    "AND (parent_account_id IS ?1 OR (is_active = 1 AND is_auto_generated = 0)) "
-    "ORDER BY parent_account_id IS ?1 DESC, CASE WHEN parent_account_id IS ?1 THEN id END, "
-    "default_amount DESC, id LIMIT 1";
-
-WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connection& db, std::int64_t account_id) {
-  return query_optional_int64(db, kPaymentBillSql, {account_id});
-}
 
 WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std::int64_t account_id, double amount,
                                               const std::string& start_month) {

@@ -1,5 +1,5 @@
 // The payment bill of a revolving account (a credit card, or a line of
-// credit paid by a bill).
+// credit paid by a bill). Which bill that is: db-writer/payment_bill.h.
 //
 // The payment bill of account A is a live bill (sandbox_session_id NULL) with
 // pay_to_account_id = A and parent_account_id = A; it is written monthly,
@@ -18,14 +18,6 @@
 #include "sqlite/sqlite.h"
 
 namespace tillora::cc_logic {
-
-// Which bill is the account's payment bill, decided here and nowhere else
-// (the Prune planner writes its plan into it, the mode switch clears and sets
-// it, the bill list marks it for the page): of the live bills paying into the
-// account, its own (the account their parent; the lowest id first), else the
-// active, user-made one with the largest amount (the lowest id on ties).
-// None when neither exists.
-WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connection& db, std::int64_t account_id);
 
 // Writes a new payment bill of `amount` for the account, starting in
 // `start_month` ("YYYY-MM-01", the caller's current month), and returns its

@@ -1,4 +1,5 @@
 #include "db-writer/cc_logic.h"
+#include "db-writer/payment_bill.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,14 @@ TEST_F(CardDb, FindPaymentBillTakesTheAccountsOwnElseTheLargestOfThePersons) {
       "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, parent_account_id, is_active) VALUES"
       " (41, 'second', 1, '2024-01-01', 2, 2, 1), (40, 'first, paused', 0, '2024-01-01', 2, 2, 0);"));
   EXPECT_EQ(found(), 40);
+  EXPECT_EQ(cc_logic::payment_bill_owner(db, 40).value(), 2);
+  EXPECT_EQ(cc_logic::payment_bill_owner(db, 41).value(), std::nullopt);
+  EXPECT_EQ(cc_logic::payment_bill_owner(db, 32).value(), std::nullopt);  // a what-if copy
+  // Only a card or a line of credit has one: a bill into checking is no payment bill.
+  ASSERT_TRUE(db.exec("INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, parent_account_id)"
+                      " VALUES (50, 'to checking', 9, '2024-01-01', 1, 1), (51, 'saving', 90, '2024-01-01', 1, NULL);"));
+  EXPECT_EQ(cc_logic::find_payment_bill(db, 1).value(), std::nullopt);
+  EXPECT_EQ(cc_logic::payment_bill_owner(db, 50).value(), std::nullopt);
 }
 
 // A what-if sandbox's rows are never the card's live payment bill, never

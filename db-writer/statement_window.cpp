@@ -2,6 +2,7 @@
 
 #include "db-writer/bill_schedule.h"
 #include "db-writer/cc_logic.h"
+#include "db-writer/payment_bill.h"
 #include "db-writer/completions.h"
 #include "db-writer/row_steps.h"
 #include "rows/row_reader.h"

@@ -10,7 +10,7 @@
 
 #include "db-loader/readers.h"
 #include "db-writer/bill_schedule.h"
-#include "db-writer/cc_logic.h"
+#include "db-writer/payment_bill.h"
 #include "rows/transaction.h"
 #include "engine/calendar.h"
 #include "engine/debt_payment.h"
@@ -203,18 +203,41 @@ class PlanBook {
     return it == into_.end() ? kNoBills : it->second;
   }
 
-  // Each card's minimum: what every bill paying into it pays in the current
-  // month as things stand once earlier plans are cleared. Ticks are set
-  // aside: a payment already made this month is still part of what the card
-  // is paid each month.
+  // Each card's minimum: what its payment mode asks of it every month, as
+  // things stand once earlier plans are cleared: its payment bill's regular
+  // amount (the mode's figure, or the fixed payment with the person's changes
+  // from a month on) and what its other monthly bills pay. An amount for one
+  // month alone (the person's skipped or extra payment, a statement's) is
+  // that month's own and no share of any other; a bill falling due this
+  // month but not every month (quarterly, annual) pays no monthly minimum;
+  // a payment already ticked off this month is still part of it.
   void count_minimums(std::vector<StrategyCard>& cards) {
-    const MonthProjection month0 = first_month_without_ticks(current_);
+    month0_ = first_month_without_ticks(current_);
+    ProjectionInputs regular = inputs_;
+    regular.completions.clear();
+    std::set<Id> payment_bills;
+    for (const StrategyCard& card : cards) payment_bills.insert(card.bill_id);
+    std::set<Id> planned_into;
+    for (const StrategyCard& card : cards) {
+      for (Id bill : bills_into(card.acct_id)) planned_into.insert(bill);
+    }
+    std::erase_if(regular.bills, [&](Bill& b) {
+      if (!planned_into.contains(b.id)) return false;
+      if (auto it = regular.bill_changes.find(b.id); it != regular.bill_changes.end())
+        std::erase_if(it->second, [&](const AmountChange& c) { return c.one_month && c.effective_month == current_; });
+      if (!payment_bills.contains(b.id)) return b.frequency != frequency::monthly;
+      // The payment bill's amount is the card's whether or not it falls due now.
+      b.frequency = std::string(frequency::monthly);
+      b.start_month = std::min(b.start_month, current_);
+      return false;
+    });
+    ProjectionResult result = run_projection(regular, current_, current_, std::nullopt);
+    const MonthProjection month0 = result.months.empty() ? MonthProjection{} : std::move(result.months.begin()->second);
     for (StrategyCard& card : cards) {
       double all = 0.0;
       for (Id bill : bills_into(card.acct_id)) all += paid_by(month0, bill);
       card.min_payment = round_cents_even(all);
     }
-    month0_ = month0;
   }
 
   // Minimum mode works each bill's payment out from the balance, so it would

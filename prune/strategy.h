@@ -10,8 +10,10 @@
 //
 // A card may be paid by several bills: its payment bill, which carries the
 // plan, and any other bill paying into it, which keeps running as the person
-// set it. A card's minimum is what all of them pay in the current month with
-// no plan. Each month until the card is paid off its payment bill pays the
+// set it. A card's minimum is what its payment mode asks of it every month:
+// its payment bill's regular amount and what its other monthly bills pay,
+// never an amount set for the current month alone nor a bill that falls due
+// this month but not every month. Each month until the card is paid off its payment bill pays the
 // card's share of the budget less what the other bills pay that month
 // (entries where that changes), so the budget is what the plan pays into the
 // cards every month, whatever the other bills do.
@@ -75,8 +77,8 @@ struct StrategyCard {
   double balance = 0.0;      // stored current_balance; positive is owed
   double rate = 0.0;         // annual fraction
   // load_cards: the payment bill's by the card's payment mode. run_strategy
-  // replaces it by what every bill paying into the card pays in the current
-  // month with no plan.
+  // adds what the card's other monthly bills pay, and reads the payment
+  // bill's regular amount (its schedule from a month on, no month's own).
   double min_payment = 0.0;
   // The card's payment bill (cc_logic::find_payment_bill), active and
   // user-made; it carries the plan.

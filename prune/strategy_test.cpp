@@ -167,6 +167,49 @@ class Planner : public ::testing::Test {
     return checked;
   }
 
+  // Each card of the plan is paid its own share every month until its payoff,
+  // by what every bill into it pays: the first card not yet paid off the
+  // budget less the other unpaid cards' minimums, every other card its
+  // minimum, as `minimum` (the caller's own figures) says; but in the months
+  // the plan names for that card in off_budget, and in its payoff month.
+  // Answers the card-months checked.
+  int expect_each_card_paid_its_share(const StrategyPlan& plan, const std::map<std::int64_t, double>& minimum) {
+    auto inputs = load_inputs(db, m0, std::nullopt);
+    if (!inputs) {
+      ADD_FAILURE() << error_detail(inputs.error());
+      return 0;
+    }
+    const ProjectionResult after = run_projection(*inputs, m0, Month{2057y, January, 1d}, std::nullopt);
+    std::map<std::int64_t, std::set<std::string>> named;
+    for (const auto& gap : plan.gaps) named[gap.acct_id].insert(gap.months.begin(), gap.months.end());
+    int checked = 0;
+    for (const auto& [month, mp] : after.months) {
+      const std::string key = month_key(month);
+      std::vector<const StrategyCard*> unpaid;
+      for (const auto& card : plan.cards) {
+        auto payoff = plan.payoff_months.find(card.acct_id);
+        if (payoff == plan.payoff_months.end() || payoff->second >= key) unpaid.push_back(&card);
+      }
+      if (unpaid.empty()) break;
+      double others = 0.0;
+      for (std::size_t i = 1; i < unpaid.size(); ++i) others += minimum.at(unpaid[i]->acct_id);
+      for (std::size_t i = 0; i < unpaid.size(); ++i) {
+        const StrategyCard& card = *unpaid[i];
+        auto payoff = plan.payoff_months.find(card.acct_id);
+        if (payoff != plan.payoff_months.end() && payoff->second == key) continue;
+        if (named[card.acct_id].contains(key)) continue;
+        double paid = 0.0;
+        for (const Bill& bill : inputs->bills) {
+          if (bill.pay_to_account_id == card.acct_id) paid += paid_in(mp, bill.id);
+        }
+        const double share = i == 0 ? plan.monthly_budget - others : minimum.at(card.acct_id);
+        EXPECT_NEAR(paid, share, 0.001) << card.name << " in " << key;
+        ++checked;
+      }
+    }
+    return checked;
+  }
+
   // Every live and what-if row of the schedules, every column as stored.
   std::string rows() {
     return testing::lines(db, "SELECT quote(id) || '|' || quote(item_type) || '|' || quote(item_id) || '|' || "
@@ -679,10 +722,12 @@ TEST_F(Planner, WhatMovesTheCardsIsAllThePlanNeeds) {
 // mode, each with other bills into it that run quarterly, follow the seasons,
 // escalate, change by a scheduled entry, end, go back to the mode's figure by
 // a terminator of the person's (from a later month or this one), or pay more
-// than the card's share for a while; payment bills that run quarterly, every
-// other month or from a later month, and rows that are not the plan's on them
-// this month (the person's change from this month or for this month alone,
-// the terminator a mode switch leaves), on a budget above the minimums. Every
+// than the card's share for a while, or fall due this month once a year;
+// payment bills that run quarterly, every other month or from a later month,
+// and rows that are not the plan's on them this month (the person's change
+// from this month, or for this month alone: skipped, raised, the terminator a
+// mode switch leaves), on a budget above the minimums. Each card's minimum is
+// its mode's where nothing else pays it, and each card is paid its share. Every
 // month until the last payoff the plan pays the budget but in the months it
 // answers as not paid through a payment bill; Clear gives every row back as
 // it was and every bill pays what it paid before.
@@ -697,13 +742,21 @@ TEST_F(Planner, GeneratedHouseholdsPayTheBudgetEveryMonth) {
     testing::exec(db, "DELETE FROM amount_changes; DELETE FROM monthly_overrides; DELETE FROM bills; "
                       "DELETE FROM accounts WHERE type = 'credit_card'");
     std::vector<Card> planned;
+    std::map<std::int64_t, double> known_minimums;
     const int n = 2 + next(2);
     for (int i = 0; i < n; ++i) {
       const bool minimum = next(2) == 0;
       const int own = 80 + next(100);
-      Card c = card(fmt::format("Card {}", i), 1500 + next(6000), (10 + next(20)) / 100.0, minimum ? "minimum" : "fixed",
-                    minimum ? 0 : own);
-      switch (next(10)) {
+      const double balance = 1500 + next(6000), rate = (10 + next(20)) / 100.0;
+      Card c = card(fmt::format("Card {}", i), balance, rate, minimum ? "minimum" : "fixed", minimum ? 0 : own);
+      // The card's minimum as its mode sets it, where nothing but its payment
+      // bill pays it every month: the mode's figure, or the fixed payment.
+      const double interest = rate / 12 * balance;
+      std::optional<double> expected_minimum =
+          minimum ? round_cents_even(std::min(std::max(balance * 0.01, 25.0) + interest, balance + interest)) : own;
+      const int what = next(13);
+      if (what < 6 || what == 9) expected_minimum.reset();  // other bills into the card: the planner's own figure
+      switch (what) {
         case 0: bill_into(c.acct, 20 + next(40), ", frequency", ", 'quarterly'"); break;
         case 1: {
           const std::int64_t b = bill_into(c.acct, 30, ", is_seasonal", ", 1");
@@ -729,10 +782,25 @@ TEST_F(Planner, GeneratedHouseholdsPayTheBudgetEveryMonth) {
           add_entry(db, c.bill, "2026-06-01", "set", std::to_string(own + 20));
           add_entry(db, c.bill, month(0), "resume", "NULL", "system");
           break;
-        case 8: add_entry(db, c.bill, month(0), "set", std::to_string(own + 10), "user", next(2)); break;
+        case 8: {
+          const int one_month = next(2);
+          add_entry(db, c.bill, month(0), "set", std::to_string(own + 10), "user", one_month);
+          if (one_month == 0) expected_minimum = own + 10;
+          break;
+        }
+        // The person's month: skipped, or raised, for this month alone; or an
+        // annual bill into the card falling due this month. None is a minimum.
+        case 10: add_entry(db, c.bill, month(0), "set", "0", "user", 1); break;
+        case 11: add_entry(db, c.bill, month(0), "set", std::to_string(own + 300 + next(200)), "user", 1); break;
+        case 12: {
+          const std::int64_t b = bill_into(c.acct, 600 + next(900), ", frequency", ", 'annual'");
+          testing::exec(db, fmt::format("UPDATE bills SET start_month = '2026-03-01' WHERE id = {}", b));
+          break;
+        }
         default: bill_into(c.acct, 35, ", end_month", fmt::format(", '2027-{:02}-01'", 3 + next(9))); break;
       }
       planned.push_back(c);
+      if (expected_minimum) known_minimums[c.acct] = *expected_minimum;
     }
     SCOPED_TRACE(fmt::format("round {}", round));
     const std::string before = rows();
@@ -749,6 +817,14 @@ TEST_F(Planner, GeneratedHouseholdsPayTheBudgetEveryMonth) {
     ASSERT_TRUE(plan) << error_detail(plan.error());
     ASSERT_TRUE(tx->commit());
     EXPECT_GT(expect_budget_paid_each_month(*plan), 0);
+    std::map<std::int64_t, double> minimums;
+    for (const auto& card : plan->cards) {
+      minimums[card.acct_id] = card.min_payment;
+      if (known_minimums.contains(card.acct_id)) {
+        EXPECT_EQ(card.min_payment, known_minimums.at(card.acct_id)) << card.name;
+      }
+    }
+    EXPECT_GT(expect_each_card_paid_its_share(*plan, minimums), 0);
     for (const auto& gap : plan->gaps) ++seen[gap.reason];
     ASSERT_TRUE(clear_plan(db, month(0)));
     EXPECT_EQ(rows(), before);
@@ -757,6 +833,66 @@ TEST_F(Planner, GeneratedHouseholdsPayTheBudgetEveryMonth) {
   // The households reach the months a payment bill cannot pay.
   for (GapReason r : {GapReason::not_due, GapReason::not_started, GapReason::set_by_you, GapReason::others_pay_more}) {
     EXPECT_TRUE(seen.contains(r)) << gap_reason_code(r);
+  }
+}
+
+// A card's minimum is what its payment mode asks every month, whatever the
+// person did this month: Alpha ($5,000 at 24.99 %, fixed $150, attacked first)
+// and Bravo ($3,000 at 19.99 %, fixed $100) need $250 together when Bravo's
+// payment this month is skipped ($0 for this month alone), raised to $400 for
+// this month alone, or joined by an annual $1,200 bill into Bravo falling due
+// this month. That month is Bravo's own, named in off_budget; every other
+// month Bravo is paid $100 and Alpha the rest, at the least budget and above.
+TEST_F(Planner, APersonsMonthIsThatMonthsOwnNotTheCardsMinimum) {
+  const struct {
+    const char* what;
+    GapReason reason;
+  } months[] = {{"nothing this month", GapReason::not_due},
+                {"skipped this month", GapReason::set_by_you},
+                {"raised to $400 this month", GapReason::set_by_you},
+                {"an annual bill due this month", GapReason::others_pay_more}};
+  for (const auto& c : months) {
+    for (double budget : {250.0, 251.0, 600.0}) {
+      SCOPED_TRACE(fmt::format("{}, budget {}", c.what, budget));
+      testing::exec(db, "DELETE FROM amount_changes; DELETE FROM bills; DELETE FROM accounts WHERE type = 'credit_card'");
+      Card alpha = card("Alpha", 5000, 0.2499, "fixed", 150);
+      Card bravo = card("Bravo", 3000, 0.1999, "fixed", 100);
+      const std::string_view what = c.what;
+      std::optional<std::int64_t> annual;
+      if (what.starts_with("skipped")) add_entry(db, bravo.bill, month(0), "set", "0", "user", 1);
+      if (what.starts_with("raised")) add_entry(db, bravo.bill, month(0), "set", "400", "user", 1);
+      if (what.starts_with("an annual"))
+        annual = bill_into(bravo.acct, 1200, ", frequency", fmt::format(", 'annual'"));
+      if (annual) testing::exec(db, fmt::format("UPDATE bills SET start_month = '2026-03-01' WHERE id = {}", *annual));
+      {
+        auto tx = Transaction::begin(db);
+        ASSERT_TRUE(tx);
+        auto refused = run_strategy(db, cards({alpha, bravo}), 249.99, m0);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message,
+                  "monthly budget $249.99 is below the cards' combined minimum payments $250.00");
+      }
+      const StrategyPlan plan = apply({alpha, bravo}, budget);
+      EXPECT_EQ(plan.cards[0].min_payment, 150.0);
+      EXPECT_EQ(plan.cards[1].min_payment, 100.0);
+      if (c.reason == GapReason::not_due) {
+        EXPECT_TRUE(plan.gaps.empty());
+      } else {
+        ASSERT_FALSE(plan.gaps.empty());
+        EXPECT_EQ(plan.gaps[0].acct_id, bravo.acct);
+        EXPECT_EQ(plan.gaps[0].reason, c.reason);
+        ASSERT_FALSE(plan.gaps[0].months.empty());
+        EXPECT_EQ(plan.gaps[0].months[0], month(0));
+        // The month is Bravo's alone: a second year's annual bill is the only other.
+        for (const auto& gap : plan.gaps) {
+          EXPECT_EQ(gap.acct_id, bravo.acct);
+          for (const auto& m : gap.months) EXPECT_TRUE(m == month(0) || (annual && m.substr(5, 2) == "03")) << m;
+        }
+      }
+      EXPECT_GT(expect_each_card_paid_its_share(plan, {{alpha.acct, 150.0}, {bravo.acct, 100.0}}), 12);
+      expect_budget_paid_each_month(plan);
+      ASSERT_TRUE(clear_plan(db, month(0)));
+    }
   }
 }
 

@@ -675,9 +675,12 @@ describe('Cash Flow of a realistic household', () => {
     const pest = seed.bills.find((b) => b.label === 'Trash Pickup')!;
     execFileSync('sqlite3', [s.dbPath, `UPDATE bills SET is_auto_generated = 1 WHERE id = ${pest.id}`]);
     await openCashFlow(page);
-    // The cards' own payment bills lead the automatic group, badged like any automatic bill.
-    const autoFirst = (await labels(section(page, 'Bills'))).slice(0, 4);
-    expect(autoFirst.sort()).toEqual(['Mastercard payment', 'Store Card payment', 'Trash Pickup', 'Visa Rewards payment']);
+    // The accounts' payment bills (the line of credit's a bill of the person's)
+    // lead with the automatic bills, badged like any automatic bill.
+    const autoFirst = (await labels(section(page, 'Bills'))).slice(0, 5);
+    expect(autoFirst.sort()).toEqual([
+      'Line of Credit Payment', 'Mastercard payment', 'Store Card payment', 'Trash Pickup', 'Visa Rewards payment',
+    ]);
     expect(await row(page, 'Visa Rewards payment').locator('.cf-lock').textContent()).toBe('Auto');
     expect(await summaryValue(page, '− Credit card payments').count()).toBe(1);
     const badge = row(page, 'Trash Pickup').locator('.cf-lock');

@@ -42,6 +42,7 @@ export interface Bodies {
     cc_payment_type?: string;
     cc_fixed_amount?: number | null;
     loc_payment_type?: string | null;
+    confirm_wipe_schedule?: boolean | null;
   };
   update_balance: {
     posted_balance?: number | null;

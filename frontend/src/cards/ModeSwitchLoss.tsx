@@ -5,11 +5,7 @@ import type { ReactNode } from 'react';
 import { Api } from '../api';
 import type { Account, Bill } from '../answers';
 import { currentMonthKey } from '../format/months';
-import { lossLines, modeSwitchLoss } from './modeSwitch';
-
-function planNames(order: unknown, id: number): boolean {
-  return Array.isArray(order) && order.some((x) => Number(x) === id);
-}
+import { lossLines, modeSwitchLoss, planNames } from './modeSwitch';
 
 // The lines of what the switch deletes; empty when nothing the person made goes.
 export async function loadModeSwitchLoss(account: Pick<Account, 'id'>, bills: readonly Bill[]): Promise<string[]> {

@@ -22,13 +22,12 @@ export function computedPaymentBillIds(bills: readonly Bill[]): ReadonlySet<numb
   return new Set(bills.filter((b) => b.computed_payment !== undefined).map((b) => b.id));
 }
 
-// A card's (or a line of credit's) own payment bill: the bill the account is
-// the parent of and that pays into it. Files written by earlier versions
-// store it as a user bill, so the parent reference, not the automatic flag,
-// is what tells it apart; a bill stored as automatic counts as well.
-export function isCardPaymentBill(bill: Pick<Bill, 'pay_to_account_id' | 'parent_account_id' | 'is_auto_generated'>): boolean {
-  if (bill.is_auto_generated === 1) return true;
-  return bill.parent_account_id !== null && bill.parent_account_id !== undefined && bill.parent_account_id === bill.pay_to_account_id;
+// A card's (or a line of credit's) payment bill: the back end decides which
+// bill that is, by the one rule its commands, the planner and the mode switch
+// use, and its list of bills marks it (`is_payment_bill`); the page reads the
+// mark and never decides it again.
+export function isCardPaymentBill(bill: Pick<Bill, 'is_payment_bill'>): boolean {
+  return bill.is_payment_bill === true;
 }
 
 export function cardPaymentBillIds(bills: readonly Bill[]): Set<number> {

@@ -17,6 +17,12 @@ export interface ModeSwitch {
   confirm_wipe_schedule?: boolean;
 }
 
+// Whether the applied Prune plan's attack order names the account: a mode
+// switch or a delete of the account drops the plan with its payments.
+export function planNames(order: unknown, id: number): boolean {
+  return Array.isArray(order) && order.some((x) => Number(x) === id);
+}
+
 // The refusal that asks for the confirmation.
 export function asksToWipePlan(error: unknown): boolean {
   return (error as Partial<ApiError> | null)?.code === 'confirm_required';

@@ -38,6 +38,7 @@ function DeletionMessage({ account, question }: { account: Account; question: De
           ))}
         </ul>
       )}
+      {question.plan && <p className="delete-plan" role="note">{question.plan}</p>}
       {question.warning && <p className="delete-warning" role="note">⚠ {question.warning}</p>}
     </>
   );

@@ -23,10 +23,12 @@ const everything: Omit<DeletionWorld, 'accounts' | 'defaultAccountId'> = {
     makeBill({ id: 2, label: 'Gym' }),
     // A card never pays a bill: this one is paid from the fallback account.
     makeBill({ id: 3, label: 'Internet', pay_from_account_id: 3 }),
-    makeBill({ id: 4, label: 'Visa payment', pay_from_account_id: 1, pay_to_account_id: 3, parent_account_id: 3 }),
+    makeBill({ id: 4, label: 'Visa payment', pay_from_account_id: 1, pay_to_account_id: 3, parent_account_id: 3, is_payment_bill: true }),
     makeBill({ id: 5, label: 'Savings plan', pay_from_account_id: 1, pay_to_account_id: 2 }),
     makeBill({ id: 6, label: 'Auto', pay_to_account_id: 3, is_auto_generated: 1 }),
     makeBill({ id: 7, label: 'What-if', pay_from_account_id: 1, sandbox_session_id: 9 }),
+    // The person's own bill paying the line of credit: its payment bill, as the back end marks it.
+    makeBill({ id: 8, label: 'HELOC pay', pay_from_account_id: 1, pay_to_account_id: 4, is_payment_bill: true }),
   ],
   incomeStreams: [
     makeStream({ id: 1, label: 'Salary', deposit_account_id: 1 }),
@@ -49,8 +51,9 @@ describe('the delete question lists what uses the account and where each goes', 
       'the default account: everything that used it, own or by default, moves to the next fallback',
       checking, world(all, 1),
       [
-        'Bills paid from it: Rent, Gym, Internet, Savings plan — will be paid from Savings',
-        'Card payments from it: Visa payment, Auto — will be paid from Savings',
+        // The card payments are the bills the back end marks: an automatic bill left from an older file is not one.
+        'Bills paid from it: Rent, Gym, Internet, Savings plan, Auto — will be paid from Savings',
+        'Card payments from it: Visa payment, HELOC pay — will be paid from Savings',
         'Income deposited into it: Salary, Side work — will be deposited into Savings',
         'One-time income into it: Bonus — will be deposited into Savings',
         'One-time expenses from it: Repair — will be paid from Savings',
@@ -140,5 +143,15 @@ describe('the delete question lists what uses the account and where each goes', 
   ])('deleting the fallback for a card warns when %s', (_name, items) => {
     const q = deletionQuestion(checking, { accounts: [checking, visa], defaultAccountId: null, ...items });
     expect(q.warning).toBe('Visa is a credit card: bills and income moved to it will be booked on its balance in your forecast.');
+  });
+});
+
+describe('the delete question names the applied Prune plan when it names the account', () => {
+  it.each([
+    ['a plan naming the card', [3, 7], 'The applied Prune plan names it: the plan and its scheduled payments from this month on will be removed.'],
+    ['a plan naming other cards', [7, 8], null],
+    ['no plan', undefined, null],
+  ])('%s', (_what, order, plan) => {
+    expect(deletionQuestion(visa, { ...world(all, 1), planOrder: order }).plan).toBe(plan);
   });
 });

@@ -7,6 +7,7 @@
 // remain. Items that already had no account of their own move with it when
 // the deleted account was that fallback.
 import type { Account, Bill, Id, IncomeStream, OneTimeExpense, OneTimeIncome, OneTimeTransfer } from '../../answers';
+import { planNames } from '../../cards/modeSwitch';
 import { billSourceAccount, fallbackAccount, itemAccount } from '../../fallback';
 
 export interface DeletionWorld {
@@ -17,6 +18,8 @@ export interface DeletionWorld {
   oneTimeIncome: readonly OneTimeIncome[];
   oneTimeExpenses: readonly OneTimeExpense[];
   transfers: readonly OneTimeTransfer[];
+  // The applied Prune plan's attack order, when a plan is applied.
+  planOrder?: unknown;
 }
 
 export interface DeletionGroup {
@@ -39,6 +42,9 @@ export interface DeletionQuestion {
   wasDefault: boolean;
   // When the replacement is a card or a line of credit that items move to.
   warning: string | null;
+  // The applied Prune plan names the account: the delete drops the plan,
+  // as a switch of the account's mode does.
+  plan: string | null;
 }
 
 const live = <T extends { sandbox_session_id: Id | null }>(rows: readonly T[]) =>
@@ -60,8 +66,8 @@ export function deletionQuestion(account: Account, world: DeletionWorld): Deleti
     b.parent_account_id === id || (b.is_auto_generated === 1 && (b.pay_to_account_id === id || b.pay_from_account_id === id));
   const kept = bills.filter((b) => !goesWith(b));
   const paidFromIt = kept.filter((b) => billSourceAccount(b.pay_from_account_id, world.accounts, before) === id);
-  // A card's own payment bill, or an automatic bill made for a card.
-  const cardPayment = (b: Bill) => b.parent_account_id !== null || b.is_auto_generated === 1;
+  // An account's payment bill, as the back end's list marks it.
+  const cardPayment = (b: Bill) => b.is_payment_bill === true;
   const uses = (ref: Id | null) => itemAccount(ref, before) === id;
   const labels = (rows: readonly { label: string | null }[]) => rows.map((r) => r.label ?? '');
 
@@ -91,7 +97,10 @@ export function deletionQuestion(account: Account, world: DeletionWorld): Deleti
     replacement && kind && moving
       ? `${replacement.name} is ${kind}: bills and income moved to it will be booked on its balance in your forecast.`
       : null;
-  return { groups, replacement, replacesFallback: before === id, wasDefault, warning };
+  const plan = world.planOrder !== undefined && planNames(world.planOrder, id)
+    ? 'The applied Prune plan names it: the plan and its scheduled payments from this month on will be removed.'
+    : null;
+  return { groups, replacement, replacesFallback: before === id, wasDefault, warning, plan };
 }
 
 // A group's labels for the question: quoted, the first few, then how many more.

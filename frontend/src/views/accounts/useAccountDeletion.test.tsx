@@ -18,6 +18,7 @@ vi.mock('../../api', async (importOriginal) => {
       listOneTimeIncome: vi.fn(),
       listOneTimeExpenses: vi.fn(),
       listOneTimeTransfers: vi.fn(),
+      getStrategyConfig: vi.fn(),
       deleteAccount: vi.fn(),
     },
   };
@@ -47,6 +48,7 @@ beforeEach(() => {
   api.listOneTimeIncome.mockResolvedValue([]);
   api.listOneTimeExpenses.mockResolvedValue([]);
   api.listOneTimeTransfers.mockResolvedValue([]);
+  api.getStrategyConfig.mockResolvedValue(null);
   api.deleteAccount.mockResolvedValue(null);
 });
 afterEach(() => {
@@ -61,11 +63,20 @@ describe('the delete question', () => {
     const pending = result.current.deletion.deleting;
     expect(pending?.account).toBe(checking);
     expect(pending?.question.groups.flatMap((g) => g.labels)).toEqual(['Rent']);
+    expect(pending?.question.plan).toBeNull();
+  });
+
+  it('names the applied Prune plan that names the account', async () => {
+    api.getStrategyConfig.mockResolvedValue({ attack_order: [1], monthly_budget: 500, applied_at: '2026-12-01', debt_free_month: null });
+    const result = await renderData();
+    await act(() => result.current.deletion.askDelete(checking));
+    expect(result.current.deletion.deleting?.question.plan).toMatch(/^The applied Prune plan names it/);
   });
 
   // Without the whole list nothing is asked, so nothing can be deleted.
   it.each([
     ['listBills'], ['listAllIncomeStreams'], ['listOneTimeIncome'], ['listOneTimeExpenses'], ['listOneTimeTransfers'],
+    ['getStrategyConfig'],
   ] as const)('asks nothing when %s cannot be read, and says why', async (read) => {
     api[read].mockRejectedValue(new Error('the list could not be read'));
     const result = await renderData();

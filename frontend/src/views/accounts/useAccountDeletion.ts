@@ -22,11 +22,13 @@ export function useAccountDeletion() {
   // read or delete says so in a message.
   const askDelete = async (account: Account) => {
     try {
-      const [bills, incomeStreams, oneTimeIncome, oneTimeExpenses, transfers] = await Promise.all([
+      const [bills, incomeStreams, oneTimeIncome, oneTimeExpenses, transfers, plan] = await Promise.all([
         Api.listBills(), Api.listAllIncomeStreams(), Api.listOneTimeIncome(), Api.listOneTimeExpenses(), Api.listOneTimeTransfers(),
+        Api.getStrategyConfig(),
       ]);
       const question = deletionQuestion(account, {
         accounts, defaultAccountId: defaultId, bills, incomeStreams, oneTimeIncome, oneTimeExpenses, transfers,
+        planOrder: plan?.attack_order,
       });
       setDeleting({ account, question });
     } catch (e) {

@@ -11,7 +11,7 @@ import { useSubmit } from '../../widgets/useSubmit';
 import { shownReason } from '../../format/inputRules';
 import {
   advancedOpenAtFirst, billBlocked, billBody, billFormFrom, billFrequencyOptions, billReasons, billUpdateBody, newBillForm,
-  payFromNote,
+  payFromNote, paymentBillManager,
   type BillFormState, type BillPatch, type NewBillBody,
 } from './billRules';
 
@@ -42,6 +42,9 @@ export function BillForm(props: BillFormProps) {
   const { busy, error, submit } = useSubmit();
   const set = (patch: Partial<BillFormState>) => setForm((f) => ({ ...f, ...patch }));
   const accountChoices = accountOptions(accounts);
+  // A payment bill changes with its account: what the account states of it
+  // follows, and the account it pays stays.
+  const managed = paymentBillManager(bill, accounts);
   const frequencyOptions = billFrequencyOptions.some((o) => o.value === form.frequency)
     ? billFrequencyOptions
     : [...billFrequencyOptions, { value: form.frequency, label: frequencyLabels[form.frequency] ?? form.frequency }];
@@ -80,7 +83,12 @@ export function BillForm(props: BillFormProps) {
         <TextInput value={form.category} placeholder="Utilities, Housing…" onChange={(v) => set({ category: v })} />
       </Field>
       <div className="form-pair">
-        <Field label="Amount" required error={why('default_amount')}>
+        <Field
+          label="Amount"
+          required
+          error={why('default_amount')}
+          hint={managed?.fixedPayment ? `${managed.account.name}'s fixed payment changes with it` : undefined}
+        >
           <MoneyInput value={form.default_amount} onChange={(v) => set({ default_amount: v })} />
         </Field>
         <Field label="Frequency">
@@ -90,7 +98,10 @@ export function BillForm(props: BillFormProps) {
       <Field label="Start month" required>
         <MonthPicker value={form.start_month} onChange={(v) => set({ start_month: v })} />
       </Field>
-      <Field label="Pay from account" hint={payFromNote(form.pay_from_account_id, accounts, defaultAccountId)}>
+      <Field
+        label="Pay from account"
+        hint={managed ? `${managed.account.name} is paid from this account too` : payFromNote(form.pay_from_account_id, accounts, defaultAccountId)}
+      >
         <Select
           value={form.pay_from_account_id}
           options={accountChoices}
@@ -100,12 +111,15 @@ export function BillForm(props: BillFormProps) {
       </Field>
       <Field
         label="Apply payment to account (optional)"
-        hint="For CC payments or account transfers. Leave blank for regular bills."
+        hint={managed
+          ? `${managed.account.name}'s payment bill: it pays ${managed.account.name} and goes with it on Accounts`
+          : 'For CC payments or account transfers. Leave blank for regular bills.'}
       >
         <Select
           value={form.pay_to_account_id}
           options={accountChoices}
           placeholder="— None —"
+          disabled={managed !== null}
           onChange={(v) => set({ pay_to_account_id: v })}
         />
       </Field>

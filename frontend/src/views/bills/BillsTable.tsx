@@ -145,7 +145,7 @@ function RowActions({ bill, accounts, onEdit, onSeasonal, onDelete }: {
       ) : null}
       <Button size="sm" variant="ghost" onClick={() => onEdit(bill)}>Edit</Button>
       {isCardPaymentBill(bill) ? (
-        <span className="muted row-note" title={`This bill pays ${managedBy()} from its own settings: it changes or goes with it in Accounts.`}>
+        <span className="muted row-note" title={`This bill pays the ${managedBy()}: its amount and paying account change the ${managedBy()}'s too, and it goes with the ${managedBy()} in Accounts.`}>
           {`Managed from the ${managedBy()}`}
         </span>
       ) : (

@@ -6,7 +6,7 @@ import { COMMA_REASON } from '../../format/inputRules';
 import {
   advancedOpenAtFirst, billBlocked, computedPayment, billBody, billFormFrom, billReasons, billUpdateBody, escalationBadge, listedBills, newBillForm,
   readSort, scheduleAmountText, scheduleMonthText, seasonalSave, sortBills, sortMark, type SortState,
-  billFrequencyOptions, payFromNote,
+  billFrequencyOptions, payFromNote, paymentBillManager,
 } from './billRules';
 
 const labels = (bills: { label: string }[]) => bills.map((b) => b.label);
@@ -278,5 +278,24 @@ describe('the account the forecast pays a bill from', () => {
 
   it('"Default account" without any account says nothing pays it', () => {
     expect(payFromNote('', [], null)).toBe('No account pays this bill in the forecast until you add one.');
+  });
+});
+
+describe("a payment bill's edit keeps its account in step", () => {
+  const accounts = [
+    makeAccount({ id: 1, name: 'Fixed card', type: 'credit_card', cc_payment_type: 'fixed' }),
+    makeAccount({ id: 2, name: 'Minimum card', type: 'credit_card', cc_payment_type: 'minimum' }),
+    makeAccount({ id: 3, name: 'Line', type: 'line_of_credit', loc_payment_type: null }),
+    makeAccount({ id: 4, name: 'Interest line', type: 'line_of_credit', loc_payment_type: 'interest_only' }),
+  ];
+  it.each([
+    ['an unmarked bill into a card', 1, false, null],
+    ["a fixed card's payment bill", 1, true, 'Fixed card true'],
+    ["a minimum card's payment bill: its amount is worked out, not kept", 2, true, 'Minimum card false'],
+    ["a line's payment bill, fixed", 3, true, 'Line true'],
+    ["an interest-only line's payment bill", 4, true, 'Interest line false'],
+  ] as const)('%s', (_what, to, marked, managed) => {
+    const got = paymentBillManager(makeBill({ id: 9, pay_to_account_id: to, is_payment_bill: marked }), accounts);
+    expect(got ? `${got.account.name} ${got.fixedPayment}` : null).toBe(managed);
   });
 });

@@ -266,3 +266,24 @@ export function payFromNote(payFrom: string, accounts: readonly Account[], defau
     ? `A card never pays a bill in the forecast: ${payer.name} pays this one instead.`
     : 'A card never pays a bill in the forecast, and no other account can pay this one.';
 }
+
+// An account's payment bill (the back end's mark) keeps its account in step:
+// its new amount is a fixed card's (or credit line's) fixed payment and its
+// new paying account
+// the account's; the account it pays is the account's own and is not
+// changed here (the back end refuses it). None for any other bill.
+export interface PaymentBillManager {
+  account: Account;
+  // A new amount is the account's fixed payment too.
+  fixedPayment: boolean;
+}
+
+export function paymentBillManager(bill: Bill | null | undefined, accounts: readonly Account[]): PaymentBillManager | null {
+  if (!bill || bill.is_payment_bill !== true) return null;
+  const account = accounts.find((a) => a.id === bill.pay_to_account_id);
+  if (!account) return null;
+  const fixedPayment = account.type === 'credit_card'
+    ? account.cc_payment_type === 'fixed'
+    : account.type === 'line_of_credit' && account.loc_payment_type !== 'interest_only';
+  return { account, fixedPayment };
+}

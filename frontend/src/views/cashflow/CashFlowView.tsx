@@ -175,6 +175,7 @@ export function CashFlowView({ initialMonth }: ViewProps) {
           cls={monthClass(panel.monthKey, todayKey)}
           accounts={accounts}
           computedBills={computedBills}
+          cardBills={cardBills}
           finish={(message) => void finish(message)}
           spent={() => {
             void reload();

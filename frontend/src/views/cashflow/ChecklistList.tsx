@@ -5,7 +5,7 @@
 import { useMemo } from 'react';
 import type { Account, Id, ScheduleEntry } from '../../answers';
 import { governingScheduleEntry } from '../../cards/schedule';
-import { isCardPaymentRow, rowKey, type MonthClass, type Section, type SectionId } from './cashflow';
+import { isAutomaticRow, rowKey, type MonthClass, type Section, type SectionId } from './cashflow';
 import { ChecklistItem, type RowActions } from './ChecklistItem';
 import { ChecklistRows } from './ChecklistRows';
 import { ChecklistSection } from './ChecklistSection';
@@ -59,7 +59,7 @@ export function ChecklistList(props: ChecklistListProps) {
               busy={props.busyRows.has(key)}
               asking={props.asking === key}
               accounts={props.accounts}
-              cardPayment={row.kind === 'bill' && isCardPaymentRow(row.item, props.cardBills)}
+              cardPayment={row.kind === 'bill' && isAutomaticRow(row.item, props.cardBills)}
               computedPayment={row.kind === 'bill' && props.computedBills.has(row.item.id)}
               entry={row.kind === 'bill' ? entries.get(row.item.id) ?? null : null}
               {...props.actions}

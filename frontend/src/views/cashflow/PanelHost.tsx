@@ -33,6 +33,7 @@ export interface PanelHostProps {
   accounts: readonly Account[];
   // The bills whose payment the projection computes.
   computedBills: ReadonlySet<Id>;
+  cardBills: ReadonlySet<Id>;
   // Closes the panel, shows the message, reloads the month and the store.
   finish: (message: string) => void;
   // A spending entry was added or removed: reload without closing.
@@ -42,7 +43,7 @@ export interface PanelHostProps {
 }
 
 // The side panel of the open editor, with its title, width and messages.
-export function PanelHost({ panel, monthKey, cls, accounts, computedBills, finish, spent, close, openAdd }: PanelHostProps) {
+export function PanelHost({ panel, monthKey, cls, accounts, computedBills, cardBills, finish, spent, close, openAdd }: PanelHostProps) {
   const saved = () => finish('Changes saved');
   const deleted = () => finish('Deleted');
   let title: string;
@@ -57,7 +58,7 @@ export function PanelHost({ panel, monthKey, cls, accounts, computedBills, finis
     case 'bill':
       title = 'Edit bill';
       body = (
-        <BillEditForm bill={panel.bill} computedBills={computedBills} monthKey={monthKey} cls={cls} onSave={saved} onDelete={deleted} onClose={close} />
+        <BillEditForm bill={panel.bill} computedBills={computedBills} cardBills={cardBills} monthKey={monthKey} cls={cls} onSave={saved} onDelete={deleted} onClose={close} />
       );
       break;
     case 'pay':

@@ -179,26 +179,27 @@ describe('sorting and sections', () => {
     expect(sortRows(mixed, { key: 'label', dir: 'asc' }).map((r) => r.item.id)).toEqual([3, 2, 1, 4]);
   });
 
-  it('lists automatic bills first, each group in the sort order, and the one-time filter keeps two sections', () => {
+  it('lists the payment bills the store marks and the automatic bills first, each group in the sort order, and the one-time filter keeps two sections', () => {
     const data = makeThisMonth(TODAY, {
       bills: [
         makeChecklistBill({ id: 1, label: 'Water', default_amount: 20 }),
-        makeChecklistBill({ id: 2, label: 'Zeta auto', is_auto_generated: 1, default_amount: 300 }),
+        makeChecklistBill({ id: 2, label: 'Zeta auto', default_amount: 300 }),
         makeChecklistBill({ id: 3, label: 'Alpha', default_amount: 90 }),
-        makeChecklistBill({ id: 4, label: 'Beta auto', is_auto_generated: 1, default_amount: 40 }),
+        makeChecklistBill({ id: 4, label: 'Beta auto', is_auto_generated: 1, default_amount: 40 }), // an older file's automatic bill
       ],
       income_streams: income,
       one_time_income: [makeOneTimeIncome({ id: 1 })],
     });
-    const sections = buildSections(data, { key: 'label', dir: 'asc' }, false);
+    const marked = new Set([2]); // the payment bill, as the store's list marks it
+    const sections = buildSections(data, { key: 'label', dir: 'asc' }, false, marked);
     expect(sections.map((s) => [s.id, s.rows.length, s.addable])).toEqual([
       ['income', 4, false], ['one_time_income', 1, true], ['one_time_expense', 0, true], ['one_time_transfer', 0, true],
       ['bill', 4, false],
     ]);
     expect(rowsOf(sections[4].rows)).toEqual(['Beta auto', 'Zeta auto', 'Alpha', 'Water']);
-    expect(rowsOf(buildSections(data, { key: 'label', dir: 'desc' }, false)[4].rows)).toEqual(['Zeta auto', 'Beta auto', 'Water', 'Alpha']);
-    expect(rowsOf(buildSections(data, { key: 'amount', dir: 'desc' }, false)[4].rows)).toEqual(['Zeta auto', 'Beta auto', 'Alpha', 'Water']);
-    expect(rowsOf(buildSections(data, { key: 'amount', dir: 'asc' }, false)[4].rows)).toEqual(['Beta auto', 'Zeta auto', 'Water', 'Alpha']);
+    expect(rowsOf(buildSections(data, { key: 'label', dir: 'desc' }, false, marked)[4].rows)).toEqual(['Zeta auto', 'Beta auto', 'Water', 'Alpha']);
+    expect(rowsOf(buildSections(data, { key: 'amount', dir: 'desc' }, false, marked)[4].rows)).toEqual(['Zeta auto', 'Beta auto', 'Alpha', 'Water']);
+    expect(rowsOf(buildSections(data, { key: 'amount', dir: 'asc' }, false, marked)[4].rows)).toEqual(['Beta auto', 'Zeta auto', 'Water', 'Alpha']);
     expect(buildSections(data, { key: 'label', dir: 'asc' }, true).map((s) => s.id)).toEqual(['one_time_income', 'one_time_expense']);
   });
 
@@ -315,7 +316,7 @@ describe('the summary card', () => {
     });
 
   it('in the current month before a projection: the current balances and the open items, adding up', () => {
-    const s = summarize(data(TODAY), 'current', [1], accounts, null);
+    const s = summarize(data(TODAY), 'current', [1], accounts, null, { cardBills: new Set([4]) });
     expect(s).toEqual({
       kind: 'items',
       startingBalance: 1000,

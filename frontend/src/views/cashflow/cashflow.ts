@@ -228,8 +228,8 @@ export function buildSections(
   const rows = allRows(data);
   const of = (id: SectionId) => rows.filter((r) => r.kind === id);
   const bills = of('bill');
-  const auto = bills.filter((r) => r.kind === 'bill' && isCardPaymentRow(r.item, cardBills));
-  const others = bills.filter((r) => !(r.kind === 'bill' && isCardPaymentRow(r.item, cardBills)));
+  const auto = bills.filter((r) => r.kind === 'bill' && isAutomaticRow(r.item, cardBills));
+  const others = bills.filter((r) => !(r.kind === 'bill' && isAutomaticRow(r.item, cardBills)));
   const ids: SectionId[] = oneTimeOnly
     ? ['one_time_income', 'one_time_expense']
     : ['income', 'one_time_income', 'one_time_expense', 'one_time_transfer', 'bill'];
@@ -370,8 +370,17 @@ export interface SummaryContext {
   defaultAccountId?: Id | null;
 }
 
-export function isCardPaymentRow(bill: Pick<ChecklistBill, 'id' | 'is_auto_generated'>, cardBills?: ReadonlySet<Id>): boolean {
-  return bill.is_auto_generated === 1 || (cardBills?.has(bill.id) ?? false);
+// The checklist does not say which bill is an account's payment bill; the
+// store's bill list does (`cardBills`, from its mark).
+export function isCardPaymentRow(bill: Pick<ChecklistBill, 'id'>, cardBills?: ReadonlySet<Id>): boolean {
+  return cardBills?.has(bill.id) ?? false;
+}
+
+// The rows listed first, as their own group, with the Auto / Locked badge:
+// the accounts' payment bills and the bills the system made itself (an older
+// file's automatic bills), whose amounts the person did not type.
+export function isAutomaticRow(bill: Pick<ChecklistBill, 'id' | 'is_auto_generated'>, cardBills?: ReadonlySet<Id>): boolean {
+  return bill.is_auto_generated === 1 || isCardPaymentRow(bill, cardBills);
 }
 
 const cents = (value: number) => toCents(value) / 100;

@@ -87,10 +87,10 @@ describe('tileStatus', () => {
   const lost = makeAccount({ id: 4, type: 'credit_card', cc_payment_type: 'fixed', current_balance: 10000, interest_rate: 0.3, balance_updated_at: '2027-03-14' });
   const bare = makeAccount({ id: 5, type: 'credit_card' });
   const bills = [
-    makeBill({ id: 20, pay_to_account_id: 2 }),
-    makeBill({ id: 30, pay_to_account_id: 3, display_amount: 250 }),
-    makeBill({ id: 31, pay_to_account_id: 3, display_amount: 999 }), // not the first bill paying the card
-    makeBill({ id: 40, pay_to_account_id: 4, display_amount: 50 }),
+    makeBill({ id: 20, pay_to_account_id: 2, is_payment_bill: true }),
+    makeBill({ id: 31, pay_to_account_id: 3, display_amount: 999 }), // pays the card, but not its payment bill
+    makeBill({ id: 30, pay_to_account_id: 3, display_amount: 250, is_payment_bill: true }),
+    makeBill({ id: 40, pay_to_account_id: 4, display_amount: 50, is_payment_bill: true }),
   ];
   const none = new Map();
 
@@ -146,7 +146,7 @@ describe('tileStatus', () => {
 
 describe('payoff month from the projection', () => {
   const card = makeAccount({ id: 3, type: 'credit_card', cc_payment_type: 'minimum', current_balance: 1000, interest_rate: 0.24 });
-  const bill = makeBill({ id: 30, pay_to_account_id: 3, display_amount: 100 });
+  const bill = makeBill({ id: 30, pay_to_account_id: 3, display_amount: 100, is_payment_bill: true });
   // Closing balances of the card (negative while owing) and the bill's payment, month by month from March 2027.
   const projectionOf = (balances: (number | null)[], payments: number[] = []) => ({
     months: Object.fromEntries(balances.map((b, i) => {

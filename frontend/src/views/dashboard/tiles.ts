@@ -6,6 +6,7 @@ import type { Account, AccountType, Bill, Projection, ScheduleEntry } from '../.
 import { isDebtType, isPayInFullCard } from '../../cards/debt';
 import { monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
 import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
+import { paymentBillOf } from '../../cards/modeSwitch';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
 import { formatMoney, sumAmounts, toCents } from '../../format/money';
 import { typedAmount } from '../../format/inputRules';
@@ -158,7 +159,8 @@ export function tileStatus(
   projection: Pick<Projection, 'months'> | null = null,
 ): TileStatus {
   const card = account.type === 'credit_card';
-  const bill = bills.find((b) => b.pay_to_account_id === account.id);
+  // The card's payment bill, as the back end marks it.
+  const bill = paymentBillOf(account, bills);
   if (card && !bill) return { kind: 'setup', text: 'No payment scheduled →' };
   const entry = bill ? governingScheduleEntry(schedules.get(bill.id), currentMonth) : null;
   if (entry) {

@@ -20,7 +20,7 @@ import { ratePercentShown } from '../../format/rates';
 // A card the user can put in an attack order: an active credit card that is
 // not paid in full each month, owes something, and has a payment bill.
 // `minPayment` is what the back end's planner counts as the card's minimum
-// (every bill paying into it this month), once it has answered.
+// (what its payment mode asks every month), once it has answered.
 export interface PruneCandidate extends Account {
   minPayment: number | null;
 }

@@ -17,6 +17,8 @@ export interface BillEditFormProps {
   bill: ChecklistBill;
   // The bills whose payment the projection computes (from the store's list).
   computedBills: ReadonlySet<Id>;
+  // The accounts' payment bills (the store's list marks them).
+  cardBills: ReadonlySet<Id>;
   monthKey: string;
   cls: MonthClass;
   onSave: () => void;
@@ -24,8 +26,12 @@ export interface BillEditFormProps {
   onClose: () => void;
 }
 
-export function BillEditForm({ bill, computedBills, monthKey, cls, onSave, onDelete, onClose }: BillEditFormProps) {
+export function BillEditForm({ bill, computedBills, cardBills, monthKey, cls, onSave, onDelete, onClose }: BillEditFormProps) {
   const mode = billEditMode(bill, computedBills, cls);
+  // An account's payment bill changes with the account: its regular amount
+  // is the card's payment, set on Accounts, and it goes only with the account
+  // (the back end refuses its delete). A month's own amount is set here.
+  const managed = cardBills.has(bill.id);
   const [label, setLabel] = useState(bill.label);
   const [amount, setAmount] = useState(mode.startAmount);
   const { busy, error, submit } = useSubmit();
@@ -48,8 +54,10 @@ export function BillEditForm({ bill, computedBills, monthKey, cls, onSave, onDel
     <div className="cf-form">
       <p className="cf-hint">
         Editing <b>{bill.label}</b>.
-        {mode.note === 'editable' &&
+        {mode.note === 'editable' && !managed &&
           ' "This month only" changes just this month. To change this month and every month after, use "From … forward".'}
+        {mode.note === 'editable' && managed &&
+          ' "This month only" changes just this month. Its regular payment is set with the account\'s payment mode on Accounts.'}
         {mode.note === 'past' && " Past months can't be changed here — only the label, which applies everywhere."}
         {mode.note === 'computed' &&
           " This card's payment is computed automatically each month — the amount below can't be edited directly."}
@@ -69,24 +77,26 @@ export function BillEditForm({ bill, computedBills, monthKey, cls, onSave, onDel
           <Button disabled={blocked} onClick={() => void save(() => writes.setMonthOverride(body()))}>
             {busy ? '…' : 'This month only'}
           </Button>
-          <Button
-            variant="secondary"
-            disabled={blocked}
-            onClick={() => void save(() => writes.createScheduleEntry({ ...body(), label: null, replace_month_override: true }))}
-          >
-            {busy ? '…' : `From ${month} forward →`}
-          </Button>
+          {!managed && (
+            <Button
+              variant="secondary"
+              disabled={blocked}
+              onClick={() => void save(() => writes.createScheduleEntry({ ...body(), label: null, replace_month_override: true }))}
+            >
+              {busy ? '…' : `From ${month} forward →`}
+            </Button>
+          )}
         </div>
       )}
       {error && <div className="form-error" role="alert">{error}</div>}
       <EditorActions
-        left={
+        left={managed ? undefined : (
           <DeleteButton
             question={`Delete ${quoted(bill.label)}? This removes the bill entirely and cannot be undone.`}
             disabled={busy}
             onConfirm={() => void submit(() => writes.deleteBill(bill.id), { done: onDelete })}
           />
-        }
+        )}
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         {!mode.editable && <Button disabled={blocked} onClick={() => void save()}>{busy ? 'Saving…' : 'Save changes'}</Button>}
