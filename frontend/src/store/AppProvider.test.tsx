@@ -366,6 +366,14 @@ describe('store actions', () => {
     expect(screen.queryByRole('status')).toBeNull();
   });
 
+  it("a notification's timer goes with the provider", async () => {
+    await booted();
+    act(() => store.notify('Saved'));
+    expect(vi.getTimerCount()).toBeGreaterThan(0);
+    cleanup();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
   it('has no sandboxes', async () => {
     await booted();
     expect(store.sandboxes).toEqual([]);
