@@ -7,11 +7,10 @@
 // required text blank; the end year's span in db-writer/settings.h); these
 // come from them, through limits.json, which a test of the commands
 // (app/page_limits_test.cpp) holds to theirs. These readers only keep a
-// refusal from reaching the back end. The page alone asks more in places: a
-// day of the month that exists, and a one-time item's, an income stream's,
-// a bill schedule step's, a month's, a spending entry's and a pending amount
-// of 0 or more (the commands store those as given, a refund or a correction
-// below 0 included).
+// refusal from reaching the back end. Only the page asks that a one-time
+// item's, an income stream's, a bill schedule step's, a month's, a spending
+// entry's and a pending amount be 0 or more: the commands store those as
+// given, a refund or a correction below 0 included.
 import limits from '../limits.json';
 import { daysInMonth, monthNames } from './months';
 
