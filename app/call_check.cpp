@@ -88,9 +88,13 @@ static_assert(double(kAmountBound) == kAmountLimit);
 
 // A bound as the refusal names it: 1000000000000 as 1,000,000,000,000.
 std::string grouped(double bound) {
-  std::string digits = fmt::format("{:.0f}", bound);
-  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(std::size_t(i), ",");
-  return digits;
+  const std::string digits = fmt::format("{:.0f}", bound);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
 }
 
 std::expected<void, Error> check_key_bound(std::string_view key, double d) {
