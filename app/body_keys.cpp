@@ -38,4 +38,9 @@ std::vector<BodyKey> with_keys(std::vector<BodyKey> keys, std::initializer_list<
   return keys;
 }
 
+std::vector<BodyKey> with_keys_first(std::initializer_list<BodyKey> first, std::vector<BodyKey> keys) {
+  keys.insert(keys.begin(), first.begin(), first.end());
+  return keys;
+}
+
 }  // namespace tillora

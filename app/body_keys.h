@@ -26,5 +26,8 @@ std::vector<BodyKey> update_body_keys(std::span<const KeyColumn> fields);
 
 // `keys` followed by `more`.
 std::vector<BodyKey> with_keys(std::vector<BodyKey> keys, std::initializer_list<BodyKey> more);
+// `first` followed by `keys`: a key the command checks before the record's
+// own (the call's check refuses the first missing key in the declared order).
+std::vector<BodyKey> with_keys_first(std::initializer_list<BodyKey> first, std::vector<BodyKey> keys);
 
 }  // namespace tillora

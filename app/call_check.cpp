@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -87,9 +88,13 @@ static_assert(double(kAmountBound) == kAmountLimit);
 
 // A bound as the refusal names it: 1000000000000 as 1,000,000,000,000.
 std::string grouped(double bound) {
-  std::string digits = fmt::format("{:.0f}", bound);
-  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(std::size_t(i), ",");
-  return digits;
+  const std::string digits = fmt::format("{:.0f}", bound);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
 }
 
 std::expected<void, Error> check_key_bound(std::string_view key, double d) {
@@ -112,8 +117,7 @@ std::int64_t characters(std::string_view text) {
   return n;
 }
 
-}  // namespace
-
+// A number is finite and within kAmountLimit either way, whatever its key.
 std::expected<void, Error> check_amount(std::string_view key, double d) {
   if (!std::isfinite(d) || std::fabs(d) > kAmountLimit)
     return std::unexpected(
@@ -122,7 +126,10 @@ std::expected<void, Error> check_amount(std::string_view key, double d) {
   return {};
 }
 
-std::expected<void, Error> check_declared_values(const nlohmann::json& body, std::span<const BodyKey> keys) {
+// The bounds and kinds of the declared keys' values, whether or not the key
+// is required: a fraction for an integer key, a number out of its bounds, a
+// text over the length limit. A list's elements are held to its item keys.
+std::expected<void, Error> check_values(const nlohmann::json& body, std::span<const BodyKey> keys) {
   if (!body.is_object()) return {};
   for (const BodyKey& k : keys) {
     // Looked up directly: what a command reads is noted by body_value alone.
@@ -145,8 +152,101 @@ std::expected<void, Error> check_declared_values(const nlohmann::json& body, std
         return std::unexpected(std::move(e));
       }
     }
+    if (k.kind == BodyKind::list && it->is_array() && !k.items.empty())
+      for (const nlohmann::json& element : *it)
+        if (auto r = check_values(element, k.items); !r) return r;
   }
   return {};
+}
+
+// Whether `v` is a value of the key's own kind (a command reads any other
+// value as not given).
+bool holds_kind(const nlohmann::json& v, BodyKind kind) {
+  switch (kind) {
+    case BodyKind::integer: return json_int64(v).has_value();
+    case BodyKind::number: return v.is_number();
+    case BodyKind::text: return v.is_string();
+    case BodyKind::boolean: return v.is_boolean();
+    case BodyKind::list: return v.is_array();
+  }
+  return false;
+}
+
+// The few required keys whose refusals keep words of their own, which
+// callers have always been answered: any other reads "<key> required".
+struct OwnWords {
+  std::string_view command;
+  std::string_view key;
+  ErrorRule rule;
+  std::string_view missing;     // absent (or null, where the key takes none)
+  ErrorRule wrong_kind_rule;
+  std::string_view wrong_kind;  // a value of another kind
+  bool under_command;           // the detail is the command's name, ": " and the words
+};
+constexpr OwnWords kOwnWords[] = {
+    {"cc_set_mode", "mode", ErrorRule::required, "mode is required", ErrorRule::required, "mode is required", true},
+    // A terminator is asked for by null, so a missing amount says how.
+    {"create_bill_schedule", "amount", ErrorRule::required, "amount required (null = terminator)",
+     ErrorRule::not_number, "amount must be a number or null", false},
+    {"set_month_override", "amount", ErrorRule::not_number, "amount must be a number", ErrorRule::not_number,
+     "amount must be a number", false},
+};
+
+Error key_refused(std::string_view command, const BodyKey& k, bool wrong_kind) {
+  for (const OwnWords& w : kOwnWords) {
+    if (w.command != command || w.key != k.key) continue;
+    Error e = api_refusal(wrong_kind ? w.wrong_kind_rule : w.rule, k.key,
+                          std::string(wrong_kind ? w.wrong_kind : w.missing));
+    if (w.under_command) e.step = std::string(command);
+    return e;
+  }
+  return api_refusal(ErrorRule::required, k.key, fmt::format("{} required", k.key));
+}
+
+// The declared keys' presence, in their declared order: a required key
+// absent (unless its `unless` key holds a value), or of another kind; null
+// for a key that takes none; a blank text (app/value_bounds.h) for a key
+// that takes no null, as a person sees no text there. A body that is not an
+// object holds no keys.
+std::expected<void, Error> check_presence(std::string_view command, const nlohmann::json& body,
+                                          std::span<const BodyKey> keys) {
+  for (const BodyKey& k : keys) {
+    auto lookup = [&](std::string_view key) -> const nlohmann::json* {
+      if (!body.is_object()) return nullptr;
+      auto it = body.find(key);
+      return it == body.end() ? nullptr : &*it;
+    };
+    const nlohmann::json* v = lookup(k.key);
+    if (v == nullptr || (v->is_null() && !k.nullable)) {
+      if (v != nullptr || k.required) {
+        const nlohmann::json* other = k.unless.empty() ? nullptr : lookup(k.unless);
+        const bool covered = other != nullptr && std::ranges::any_of(keys, [&](const BodyKey& o) {
+          return o.key == k.unless && holds_kind(*other, o.kind);
+        });
+        if (!covered) return std::unexpected(key_refused(command, k, false));
+      }
+      continue;
+    }
+    if (v->is_null()) continue;
+    if (!holds_kind(*v, k.kind)) {
+      if (k.required) return std::unexpected(key_refused(command, k, true));
+      continue;
+    }
+    if (k.kind == BodyKind::text && !k.nullable && is_blank_text(v->get_ref<const std::string&>()))
+      return std::unexpected(key_refused(command, k, false));
+    if (k.kind == BodyKind::list && !k.items.empty())
+      for (const nlohmann::json& element : *v)
+        if (auto r = check_presence(command, element, k.items); !r) return r;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, Error> check_declared_values(std::string_view command, const nlohmann::json& body,
+                                                 std::span<const BodyKey> keys) {
+  if (auto r = check_values(body, keys); !r) return r;
+  return check_presence(command, body, keys);
 }
 
 std::expected<CheckedCall, CallRefusal> check_call(const CommandTable& table, std::string_view name,
@@ -174,12 +274,13 @@ std::expected<CheckedCall, CallRefusal> check_call(const CommandTable& table, st
     else
       call.args.put_ref(spec, v);
   }
-  // The body's values are held to the kinds its keys are declared with here,
-  // once for every command, before the command reads any of them.
+  // The body is held to the keys its command declares here, once for every
+  // command, before the command reads any of them. (The body is a declared
+  // argument of every command that takes one, so it is there by now.)
   if (command->http && command->http->body) {
-    auto body = call_args.is_object() ? call_args.find(*command->http->body) : call_args.end();
-    if (body != call_args.end())
-      if (auto r = check_declared_values(*body, command->http->body_keys); !r)
+    const nlohmann::json* body = body_value(call_args, *command->http->body);
+    if (body != nullptr)
+      if (auto r = check_declared_values(command->name, *body, command->http->body_keys); !r)
         return call_refused(CallRefusal::Kind::body_value, std::move(r.error()), command->name);
   }
   return call;

@@ -3,7 +3,8 @@
 // worded here:
 //   a name that is not registered      "Command <name> not found"
 //   a missing or ill-typed argument    "invalid args `<key>` for command `<name>`: <reason>"
-//   a declared body key's value        "<key> must be a whole number",
+//   a declared body key                "<key> required",
+//                                      "<key> must be a whole number",
 //                                      "<key> must be between <low> and <high>",
 //                                      "<key> must be non-negative",
 //                                      "<key> can be at most 4000 characters long"
@@ -45,19 +46,22 @@ struct CallRefusal {
 std::expected<CheckedCall, CallRefusal> check_call(const CommandTable& table, std::string_view name,
                                                    const nlohmann::json& call_args);
 
-// The values of the keys a command declares it reads (`keys`, as its
-// operation lists them), checked before any of them is read: a number given
-// for an integer key must be one ("<key> must be a whole number": 1.5 would
-// otherwise count as not given, and the default be stored); a number for a
-// number or integer key lies within kAmountLimit either way, as
-// check_amount has it, and within its key's kNumberBounds; and a text has at
-// most kTextLimit characters ("<key> can be at most 4000 characters long").
-// A key of another kind, absent, or not declared passes.
-std::expected<void, Error> check_declared_values(const nlohmann::json& body, std::span<const BodyKey> keys);
-
-// A number is finite and within kAmountLimit either way; otherwise "<key>
-// must be between -1,000,000,000,000 and 1,000,000,000,000" (rule
-// out_of_range), whether the key is declared or not.
-std::expected<void, Error> check_amount(std::string_view key, double d);
+// A body held to the keys `command` declares it reads (`keys`, as its
+// operation lists them), before any of them is read, in two passes. First
+// the values: a number given for an integer key must be one ("<key> must be
+// a whole number": 1.5 would otherwise count as not given, and the default
+// be stored); a number for a number or integer key lies within kAmountLimit
+// either way ("<key> must be between -1,000,000,000,000 and
+// 1,000,000,000,000") and within its key's kNumberBounds; a text has at most
+// kTextLimit characters ("<key> can be at most 4000 characters long"). Then,
+// in the declared order, what must be there: a required key absent or of
+// another kind, null for a key that takes none, or a blank text
+// (`is_blank_text`) for one that takes no null, is refused with "<key>
+// required" (a few keys keep words of their own: "mode is required" under
+// cc_set_mode's name, a bill schedule step's amount). A list's elements are
+// held to its item keys the same way. A body that is not an object has no
+// keys; a key of another kind that is not required, or not declared, passes.
+std::expected<void, Error> check_declared_values(std::string_view command, const nlohmann::json& body,
+                                                 std::span<const BodyKey> keys);
 
 }  // namespace tillora

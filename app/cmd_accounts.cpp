@@ -9,7 +9,7 @@
 #include "db-loader/lists.h"
 #include "db-writer/accounts.h"
 #include "db-writer/cards.h"
-#include "app/required_keys.h"
+#include "app/body_patch.h"
 
 
 namespace tillora {
@@ -21,10 +21,8 @@ CommandResult list_accounts(const CommandContext& ctx, const Args&) {
 
 CommandResult create_account(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
-  auto name = require_text(body, "name");
-  if (!name) return std::unexpected(name.error());
-  accounts::NewAccount in{std::move(*name),
+  std::string name = required_text(body, "name");
+  accounts::NewAccount in{std::move(name),
                           body_text(body, "type").value_or("checking"),
                           body_number(body, "current_balance").value_or(0),
                           body_number(body, "credit_limit"),
@@ -49,13 +47,11 @@ CommandResult create_account(const CommandContext& ctx, const Args& args) {
 
 CommandResult update_account(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
-  auto patch = body_patch(body, accounts::kAccountFields);
-  if (!patch) return std::unexpected(patch.error());
+  RowPatch patch = body_patch(body, accounts::kAccountFields);
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   // A card's new payment mode is the mode switch's, with its checks and question.
-  return command_answer(cards::update_account(*db, args.integer("accountId"), *patch,
+  return command_answer(cards::update_account(*db, args.integer("accountId"), patch,
                                               body_bool(body, "confirm_wipe_schedule").value_or(false),
                                               month_key(ctx.current_month())));
 }
@@ -68,21 +64,27 @@ CommandResult delete_account(const CommandContext& ctx, const Args& args) {
   return command_done(cards::delete_account(*db, args.integer("accountId"), month_key(ctx.current_month())));
 }
 
-// A balance update needs a balance: recording 0 for a body without one
-// would wipe the stored balance and leave a false history row.
+// A card's posted balance and its pending charges, or any account's current
+// balance; the posted one wins when both are sent.
 CommandResult update_balance(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   const auto posted = body_number(body, "posted_balance");
+  const auto pending = body_number(body, "pending_amount");
   const auto current = body_number(body, "current_balance");
-  double balance = 0;
-  if (posted) balance = *posted + body_number(body, "pending_amount").value_or(0);
-  else if (current) balance = *current;
-  else return std::unexpected(api_refusal(ErrorRule::required, "current_balance", "current_balance required"));
+  // The call's check refused a body with neither (kBalanceKeys).
+  const double balance = posted ? *posted + pending.value_or(0) : current.value();
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   return command_answer(accounts::record_balance(*db, args.integer("accountId"), balance, date_text(ctx.today)));
 }
+
+// A balance update needs a balance: recording 0 for a body without one
+// would wipe the stored balance and leave a false history row.
+const std::vector<BodyKey> kBalanceKeys = {
+    BodyKey{"posted_balance", BodyKind::number},
+    BodyKey{"current_balance", BodyKind::number, true, false, "posted_balance"},
+    BodyKey{"pending_amount", BodyKind::number},
+};
 
 }  // namespace
 
@@ -93,7 +95,7 @@ void register_accounts_commands(CommandTable& table) {
   update_keys.push_back(BodyKey{"confirm_wipe_schedule", BodyKind::boolean});
   table.add("update_account", {arg::integer("accountId"), arg::json("body")}, update_account, HttpForm{"PATCH", "/accounts/{accountId}", "body", {}, std::move(update_keys)});
   table.add("delete_account", {arg::integer("accountId")}, delete_account, HttpForm{"DELETE", "/accounts/{accountId}"});
-  table.add("update_balance", {arg::integer("accountId"), arg::json("body")}, update_balance, HttpForm{"PUT", "/accounts/{accountId}/balance", "body", {}, {BodyKey{"posted_balance", BodyKind::number}, BodyKey{"current_balance", BodyKind::number}, BodyKey{"pending_amount", BodyKind::number}}});
+  table.add("update_balance", {arg::integer("accountId"), arg::json("body")}, update_balance, HttpForm{"PUT", "/accounts/{accountId}/balance", "body", {}, kBalanceKeys});
 }
 
 }  // namespace tillora

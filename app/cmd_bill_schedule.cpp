@@ -8,7 +8,6 @@
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
-#include "app/required_keys.h"
 #include "db-writer/bill_schedule.h"
 
 namespace tillora {
@@ -18,41 +17,23 @@ CommandResult get_all_bill_schedules(const CommandContext& ctx, const Args&) {
   return list_rows(ctx, lists::list_bill_schedules);
 }
 
-// Reads `bill_id`, `effective_month` and `label` after the amount.
-std::expected<bill_schedule::BillScheduleInput, Error> schedule_input(const nlohmann::json& body,
-                                                                         std::optional<double> amount) {
-  auto bill = require_integer(body, "bill_id");
-  if (!bill) return std::unexpected(bill.error());
-  auto month = require_text(body, "effective_month");
-  if (!month) return std::unexpected(month.error());
-  return bill_schedule::BillScheduleInput{*bill, std::move(*month), amount, body_text(body, "label")};
-}
-
 CommandResult create_bill_schedule(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  // The amount has three states: a number, null (a terminator), or a fault.
-  const nlohmann::json* amount = body_value(body, "amount");
-  if (amount == nullptr)
-    return std::unexpected(api_refusal(ErrorRule::required, "amount", "amount required (null = terminator)"));
-  if (!amount->is_null() && !amount->is_number())
-    return std::unexpected(api_refusal(ErrorRule::not_number, "amount", "amount must be a number or null"));
-  auto in = schedule_input(body, amount->is_null() ? std::nullopt : std::optional<double>(amount->get<double>()));
-  if (!in) return std::unexpected(in.error());
-  in->replace_month_override = body_bool(body, "replace_month_override").value_or(false);
+  // A number, or null for a terminator (the call's check refused anything else).
+  const std::optional<double> amount = body_number(body, "amount");
+  bill_schedule::BillScheduleInput in{required_integer(body, "bill_id"), required_text(body, "effective_month"),
+                                      amount, body_text(body, "label")};
+  in.replace_month_override = body_bool(body, "replace_month_override").value_or(false);
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(bill_schedule::insert_entry(*db, *in));
+  return command_answer(bill_schedule::insert_entry(*db, in));
 }
 
 CommandResult set_month_override(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto bill = require_integer(body, "bill_id");
-  if (!bill) return std::unexpected(bill.error());
-  auto month = require_text(body, "effective_month");
-  if (!month) return std::unexpected(month.error());
-  auto amount = body_number(body, "amount");
-  if (!amount) return std::unexpected(api_refusal(ErrorRule::not_number, "amount", "amount must be a number"));
-  const bill_schedule::BillScheduleInput in{*bill, std::move(*month), amount, body_text(body, "label")};
+  const double amount = required_number(body, "amount");
+  const bill_schedule::BillScheduleInput in{required_integer(body, "bill_id"), required_text(body, "effective_month"),
+                                            amount, body_text(body, "label")};
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   return command_answer(bill_schedule::set_month_override(*db, in));
@@ -71,7 +52,7 @@ CommandResult update_bill_schedule(const CommandContext& ctx, const Args& args) 
 
 void register_bill_schedule_commands(CommandTable& table) {
   table.add("get_all_bill_schedules", {}, get_all_bill_schedules, HttpForm{"GET", "/bill_schedule/all"});
-  table.add("create_bill_schedule", {arg::json("body")}, create_bill_schedule, HttpForm{"POST", "/bill_schedule", "body", {}, {BodyKey{"bill_id", BodyKind::integer, true, false}, BodyKey{"effective_month", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, true}, BodyKey{"label", BodyKind::text}, BodyKey{"replace_month_override", BodyKind::boolean}}});
+  table.add("create_bill_schedule", {arg::json("body")}, create_bill_schedule, HttpForm{"POST", "/bill_schedule", "body", {}, {BodyKey{"amount", BodyKind::number, true, true}, BodyKey{"bill_id", BodyKind::integer, true, false}, BodyKey{"effective_month", BodyKind::text, true, false}, BodyKey{"label", BodyKind::text}, BodyKey{"replace_month_override", BodyKind::boolean}}});
   table.add("set_month_override", {arg::json("body")}, set_month_override, HttpForm{"POST", "/bill_schedule/month_override", "body", {}, {BodyKey{"bill_id", BodyKind::integer, true, false}, BodyKey{"effective_month", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, false}, BodyKey{"label", BodyKind::text}}});
   table.add("update_bill_schedule", {arg::integer("entryId"), arg::json("body")}, update_bill_schedule, HttpForm{"PATCH", "/bill_schedule/{entryId}", "body", {}, {BodyKey{"amount", BodyKind::number}, BodyKey{"label", BodyKind::text}, BodyKey{"effective_month", BodyKind::text}}});
   add_delete_by_id(table, "delete_bill_schedule", "entryId", bill_schedule::delete_entry, HttpForm{"DELETE", "/bill_schedule/{entryId}"});

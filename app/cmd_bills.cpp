@@ -10,7 +10,7 @@
 #include "answers/row_objects_text.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
-#include "app/required_keys.h"
+#include "app/body_patch.h"
 #include "db-writer/bills.h"
 #include "db-writer/payment_bill.h"
 #include "engine/debt_payment.h"
@@ -105,19 +105,12 @@ WrittenResult list_bills(const CommandContext& ctx, const Args&) {
 CommandResult create_bill(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
 
-  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
   bills::NewBill b;
-  auto label = require_text(body, "label");
-  if (!label) return std::unexpected(label.error());
-  b.label = std::move(*label);
+  b.label = required_text(body, "label");
   b.category = body_text(body, "category");
-  auto amount = require_number(body, "default_amount");
-  if (!amount) return std::unexpected(amount.error());
-  b.default_amount = *amount;
+  b.default_amount = required_number(body, "default_amount");
   b.frequency = body_text(body, "frequency").value_or("monthly");
-  auto start = require_text(body, "start_month");
-  if (!start) return std::unexpected(start.error());
-  b.start_month = std::move(*start);
+  b.start_month = required_text(body, "start_month");
   b.end_month = body_text(body, "end_month");
   b.is_seasonal = body_integer(body, "is_seasonal").value_or(0);
   b.pay_from_account_id = body_integer(body, "pay_from_account_id");
@@ -141,11 +134,10 @@ CommandResult create_bill(const CommandContext& ctx, const Args& args) {
 
 CommandResult update_bill(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto p = body_patch(body, bills::kBillFields);
-  if (!p) return std::unexpected(p.error());
+  RowPatch p = body_patch(body, bills::kBillFields);
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(bills::update_bill(*db, args.integer("billId"), std::move(*p)));
+  return command_answer(bills::update_bill(*db, args.integer("billId"), std::move(p)));
 }
 
 }  // namespace

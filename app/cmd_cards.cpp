@@ -8,7 +8,6 @@
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
-#include "app/required_keys.h"
 #include "db-writer/cards.h"
 #include "db-writer/cc_logic.h"
 
@@ -18,18 +17,9 @@ namespace {
 CommandResult cc_set_mode(const CommandContext& ctx, const Args& args) {
   const std::int64_t id = args.integer("accountId");
   const nlohmann::json& body = args.json("body");
-  auto mode = body_text(body, "mode");
-  // The one refusal that has always been answered under the command's name.
-  if (!mode) {
-    Error missing = api_refusal(ErrorRule::required, "mode", "mode is required");
-    missing.step = "cc_set_mode";
-    return std::unexpected(std::move(missing));
-  }
-  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
-  // A negative fixed payment would turn the payment into a monthly draw.
-  if (auto fixed = body_number(body, "fixed_amount"); fixed && *fixed < 0)
-    return std::unexpected(api_refusal(ErrorRule::negative, "fixed_amount", "fixed_amount must be non-negative"));
-  cards::ModeSwitch in{std::move(*mode), body_number(body, "fixed_amount"),
+  // A negative fixed payment, which would turn the payment into a monthly
+  // draw, is refused by the call's check (kNumberBounds).
+  cards::ModeSwitch in{required_text(body, "mode"), body_number(body, "fixed_amount"),
                        body_bool(body, "confirm_wipe_schedule").value_or(false)};
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());

@@ -5,8 +5,6 @@
 #include "app/command_table.h"
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
-#include "app/call_check.h"
-#include "app/required_keys.h"
 #include "db-writer/charts.h"
 
 #include <vector>
@@ -22,12 +20,10 @@ std::vector<BodyKey> series_keys() {
           BodyKey{"show_sandbox_overlay", BodyKind::integer}, BodyKey{"sort_order", BodyKind::integer}};
 }
 
-// One series of a request; "series_type required" unless it is an object
-// with a text `series_type`.
-std::expected<charts::NewChartSeries, Error> parse_chart_series(const nlohmann::json& v) {
-  auto type = require_text(v, "series_type");
-  if (!type) return std::unexpected(type.error());
-  return charts::NewChartSeries{std::move(*type),
+// One series of a request, held to series_keys() by the call's check (as
+// the body of add_chart_series, or as an element of a new chart's `series`).
+charts::NewChartSeries parse_chart_series(const nlohmann::json& v) {
+  return charts::NewChartSeries{required_text(v, "series_type"),
                                 body_integer(v, "source_id"),
                                 body_text(v, "label_override"),
                                 body_text(v, "color_hex"),
@@ -36,34 +32,25 @@ std::expected<charts::NewChartSeries, Error> parse_chart_series(const nlohmann::
 }
 
 // The `series` list of a create body; absent or not an array is no series.
-std::expected<std::vector<charts::NewChartSeries>, Error> read_series_list(const nlohmann::json& body) {
+std::vector<charts::NewChartSeries> read_series_list(const nlohmann::json& body) {
   std::vector<charts::NewChartSeries> out;
   const nlohmann::json* list = body_value(body, "series");
   if (list == nullptr || !list->is_array()) return out;
-  // The call's check holds the body's own keys; a list element's are checked here.
-  const std::vector<BodyKey> keys = series_keys();
-  for (const auto& element : *list) {
-    if (auto r = check_declared_values(element, keys); !r) return std::unexpected(r.error());
-    auto s = parse_chart_series(element);
-    if (!s) return std::unexpected(s.error());
-    out.push_back(std::move(*s));
-  }
+  for (const auto& element : *list) out.push_back(parse_chart_series(element));
   return out;
 }
 
 CommandResult create_chart(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto series = read_series_list(body);
-  if (!series) return std::unexpected(series.error());
-  auto label = require_text(body, "label");
-  if (!label) return std::unexpected(label.error());
+  std::string label = required_text(body, "label");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(charts::insert_chart(*db, {std::move(*label), body_text(body, "chart_type").value_or("line"),
+  return command_answer(charts::insert_chart(*db, {std::move(label), body_text(body, "chart_type").value_or("line"),
                                                    body_integer(body, "date_range_months"),
                                                    body_integer(body, "is_default").value_or(0),
                                                    body_integer(body, "sandbox_session_id"), body_text(body, "notes"),
-                                                   std::move(*series)}));
+                                                   std::move(series)}));
 }
 
 CommandResult update_chart(const CommandContext& ctx, const Args& args) {
@@ -80,11 +67,10 @@ CommandResult update_chart(const CommandContext& ctx, const Args& args) {
 CommandResult add_chart_series(const CommandContext& ctx, const Args& args) {
   const std::int64_t chart_id = args.integer("chartId");
   const nlohmann::json& body = args.json("body");
-  auto series = parse_chart_series(body);
-  if (!series) return std::unexpected(series.error());
+  const charts::NewChartSeries series = parse_chart_series(body);
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(charts::insert_series(*db, chart_id, *series));
+  return command_answer(charts::insert_series(*db, chart_id, series));
 }
 
 CommandResult delete_chart_series(const CommandContext& ctx, const Args& args) {
@@ -96,7 +82,7 @@ CommandResult delete_chart_series(const CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_charts_commands(CommandTable& table) {
-  table.add("create_chart", {arg::json("body")}, create_chart, HttpForm{"POST", "/charts", "body", {}, {BodyKey{"series", BodyKind::list}, BodyKey{"label", BodyKind::text, true, false}, BodyKey{"chart_type", BodyKind::text}, BodyKey{"date_range_months", BodyKind::integer}, BodyKey{"is_default", BodyKind::integer}, BodyKey{"sandbox_session_id", BodyKind::integer}, BodyKey{"notes", BodyKind::text}}});
+  table.add("create_chart", {arg::json("body")}, create_chart, HttpForm{"POST", "/charts", "body", {}, {BodyKey{"series", BodyKind::list, false, true, {}, series_keys()}, BodyKey{"label", BodyKind::text, true, false}, BodyKey{"chart_type", BodyKind::text}, BodyKey{"date_range_months", BodyKind::integer}, BodyKey{"is_default", BodyKind::integer}, BodyKey{"sandbox_session_id", BodyKind::integer}, BodyKey{"notes", BodyKind::text}}});
   table.add("update_chart", {arg::integer("chartId"), arg::json("body")}, update_chart, HttpForm{"PATCH", "/charts/{chartId}", "body", {}, {BodyKey{"label", BodyKind::text}, BodyKey{"chart_type", BodyKind::text}, BodyKey{"date_range_months", BodyKind::integer}, BodyKey{"is_default", BodyKind::integer}, BodyKey{"sandbox_session_id", BodyKind::integer}, BodyKey{"notes", BodyKind::text}}});
   add_delete_by_id(table, "delete_chart", "chartId", charts::delete_chart, HttpForm{"DELETE", "/charts/{chartId}"});
   table.add("add_chart_series", {arg::integer("chartId"), arg::json("body")}, add_chart_series, HttpForm{"POST", "/charts/{chartId}/series", "body", {}, series_keys()});

@@ -7,7 +7,7 @@
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
-#include "app/required_keys.h"
+#include "app/body_patch.h"
 #include "db-writer/income.h"
 
 namespace tillora {
@@ -16,12 +16,11 @@ namespace {
 CommandResult create_income_stream(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
 
-  auto scenario_id = require_integer(body, "scenario_id");
-  if (!scenario_id) return std::unexpected(scenario_id.error());
+  const std::int64_t scenario_id = required_integer(body, "scenario_id");
   auto f = read_recurring_fields(body);
   if (!f) return std::unexpected(f.error());
 
-  income::NewIncomeStream in{*scenario_id,
+  income::NewIncomeStream in{scenario_id,
                              std::move(f->label),
                              f->amount,
                              std::move(f->frequency),
@@ -36,25 +35,20 @@ CommandResult create_income_stream(const CommandContext& ctx, const Args& args) 
 
 CommandResult update_income_stream(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto patch = body_patch(body, income::kStreamFields);
-  if (!patch) return std::unexpected(patch.error());
+  RowPatch patch = body_patch(body, income::kStreamFields);
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(income::update_income_stream(*db, args.integer("streamId"), std::move(*patch)));
+  return command_answer(income::update_income_stream(*db, args.integer("streamId"), std::move(patch)));
 }
 
 CommandResult create_income_adjustment(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
 
-  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
-  auto stream_id = require_integer(body, "income_stream_id");
-  if (!stream_id) return std::unexpected(stream_id.error());
-  auto month = require_text(body, "effective_month");
-  if (!month) return std::unexpected(month.error());
-  auto amount = require_number(body, "new_amount");
-  if (!amount) return std::unexpected(amount.error());
+  const std::int64_t stream_id = required_integer(body, "income_stream_id");
+  std::string month = required_text(body, "effective_month");
+  const double amount = required_number(body, "new_amount");
 
-  income::NewIncomeAdjustment in{*stream_id, std::move(*month), *amount, body_text(body, "label"),
+  income::NewIncomeAdjustment in{stream_id, std::move(month), amount, body_text(body, "label"),
                                  body_integer(body, "sandbox_session_id")};
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
@@ -63,11 +57,10 @@ CommandResult create_income_adjustment(const CommandContext& ctx, const Args& ar
 
 CommandResult update_income_adjustment(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto patch = body_patch(body, income::kAdjustmentFields);
-  if (!patch) return std::unexpected(patch.error());
+  RowPatch patch = body_patch(body, income::kAdjustmentFields);
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(income::update_adjustment(*db, args.integer("adjId"), std::move(*patch)));
+  return command_answer(income::update_adjustment(*db, args.integer("adjId"), std::move(patch)));
 }
 
 }  // namespace
@@ -81,7 +74,7 @@ void register_income_commands(CommandTable& table) {
       return lists::list_scenario_income_streams(db, args.integer("scenarioId"));
     });
   }, HttpForm{"GET", "/scenarios/{scenarioId}/income_streams"});
-  table.add("create_income_stream", {arg::json("body")}, create_income_stream, HttpForm{"POST", "/income_streams", "body", {}, with_keys(create_body_keys(income::kStreamFields, {"label", "amount", "start_month"}), {BodyKey{"scenario_id", BodyKind::integer, true, false}})});
+  table.add("create_income_stream", {arg::json("body")}, create_income_stream, HttpForm{"POST", "/income_streams", "body", {}, with_keys_first({BodyKey{"scenario_id", BodyKind::integer, true, false}}, create_body_keys(income::kStreamFields, {"label", "amount", "start_month"}))});
   table.add("update_income_stream", {arg::integer("streamId"), arg::json("body")}, update_income_stream, HttpForm{"PATCH", "/income_streams/{streamId}", "body", {}, update_body_keys(income::kStreamFields)});
   add_delete_by_id(table, "delete_income_stream", "streamId", income::delete_income_stream, HttpForm{"DELETE", "/income_streams/{streamId}"});
   table.add("list_adjustments", {arg::integer("streamId")}, [](const CommandContext& ctx, const Args& args) {
@@ -89,7 +82,7 @@ void register_income_commands(CommandTable& table) {
       return lists::list_adjustments(db, args.integer("streamId"));
     });
   }, HttpForm{"GET", "/income_streams/{streamId}/adjustments"});
-  table.add("create_income_adjustment", {arg::json("body")}, create_income_adjustment, HttpForm{"POST", "/income_adjustments", "body", {}, with_keys(create_body_keys(income::kAdjustmentFields, {"effective_month", "new_amount"}), {BodyKey{"income_stream_id", BodyKind::integer, true, false}, BodyKey{"sandbox_session_id", BodyKind::integer}})});
+  table.add("create_income_adjustment", {arg::json("body")}, create_income_adjustment, HttpForm{"POST", "/income_adjustments", "body", {}, with_keys_first({BodyKey{"income_stream_id", BodyKind::integer, true, false}}, with_keys(create_body_keys(income::kAdjustmentFields, {"effective_month", "new_amount"}), {BodyKey{"sandbox_session_id", BodyKind::integer}}))});
   table.add("update_income_adjustment", {arg::integer("adjId"), arg::json("body")}, update_income_adjustment, HttpForm{"PATCH", "/income_adjustments/{adjId}", "body", {}, update_body_keys(income::kAdjustmentFields)});
   add_delete_by_id(table, "delete_income_adjustment", "adjId", income::delete_adjustment, HttpForm{"DELETE", "/income_adjustments/{adjId}"});
 }

@@ -4,7 +4,7 @@
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
-#include "app/required_keys.h"
+#include "app/body_patch.h"
 #include "db-writer/milestones.h"
 
 namespace tillora {
@@ -12,25 +12,22 @@ namespace {
 
 CommandResult create_milestone(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto label = require_text(body, "label");
-  if (!label) return std::unexpected(label.error());
-  auto month = require_text(body, "planned_month");
-  if (!month) return std::unexpected(month.error());
+  std::string label = required_text(body, "label");
+  std::string month = required_text(body, "planned_month");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   return command_answer(milestones::insert_milestone(
-                            *db, {std::move(*label), std::move(*month), body_text(body, "planned_date"),
+                            *db, {std::move(label), std::move(month), body_text(body, "planned_date"),
                                   body_integer(body, "sandbox_session_id"), body_text(body, "emoji"),
                                   body_text(body, "notes")}));
 }
 
 CommandResult update_milestone(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto patch = body_patch(body, milestones::kMilestoneFields);
-  if (!patch) return std::unexpected(patch.error());
+  RowPatch patch = body_patch(body, milestones::kMilestoneFields);
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(milestones::update_milestone(*db, args.integer("milestoneId"), std::move(*patch)));
+  return command_answer(milestones::update_milestone(*db, args.integer("milestoneId"), std::move(patch)));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
-#include "app/required_keys.h"
+#include "app/body_patch.h"
 #include "db-writer/one_time.h"
 
 #include <fmt/format.h>
@@ -56,13 +56,9 @@ std::vector<BodyKey> create_keys(const Kind& k) {
 }
 
 CommandResult create_item(const CommandContext& ctx, const Kind& k, const nlohmann::json& body) {
-  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
-  auto label = require_text(body, "label");
-  if (!label) return std::unexpected(label.error());
-  auto amount = require_number(body, "amount");
-  if (!amount) return std::unexpected(amount.error());
-  auto month = require_text(body, "planned_month");
-  if (!month) return std::unexpected(month.error());
+  std::string label = required_text(body, "label");
+  const double amount = required_number(body, "amount");
+  std::string month = required_text(body, "planned_month");
   std::vector<std::optional<std::int64_t>> accounts;
   for (auto key : one_time::columns_of(k.kind).account_columns) accounts.push_back(body_integer(body, key));
   auto sandbox = body_integer(body, "sandbox_session_id");
@@ -73,20 +69,19 @@ CommandResult create_item(const CommandContext& ctx, const Kind& k, const nlohma
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   if (k.kind == one_time::Kind::income)
-    row = one_time::insert_income(*db, {*label, *amount, *month, accounts[0], sandbox, notes, milestone});
+    row = one_time::insert_income(*db, {label, amount, month, accounts[0], sandbox, notes, milestone});
   else if (k.kind == one_time::Kind::expense)
-    row = one_time::insert_expense(*db, {*label, *amount, *month, accounts[0], sandbox, notes, milestone});
+    row = one_time::insert_expense(*db, {label, amount, month, accounts[0], sandbox, notes, milestone});
   else
-    row = one_time::insert_transfer(*db, {*label, *amount, *month, accounts[0], accounts[1], sandbox, notes});
+    row = one_time::insert_transfer(*db, {label, amount, month, accounts[0], accounts[1], sandbox, notes});
   return command_answer(std::move(row));
 }
 
 CommandResult update_item(const CommandContext& ctx, const Kind& k, std::int64_t id, const nlohmann::json& body) {
-  auto patch = body_patch(body, one_time::columns_of(k.kind).fields);
-  if (!patch) return std::unexpected(patch.error());
+  RowPatch patch = body_patch(body, one_time::columns_of(k.kind).fields);
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(one_time::update_item(*db, k.kind, id, std::move(*patch)));
+  return command_answer(one_time::update_item(*db, k.kind, id, std::move(patch)));
 }
 
 CommandResult list_items(const CommandContext& ctx, const Kind& k, std::optional<std::int64_t> sandbox) {

@@ -186,7 +186,7 @@ WrittenResult this_month(const CommandContext& ctx, const Args& args) {
 }  // namespace
 
 void register_projection_commands(CommandTable& table) {
-  table.add_written("project", {arg::json("req")}, project, HttpForm{"POST", "/projection", "req", {}, {BodyKey{"start_month", BodyKind::text}, BodyKey{"end_month", BodyKind::text}, BodyKey{"sandbox_id", BodyKind::integer}, BodyKey{"bills_applied", BodyKind::text}}});
+  table.add_written("project", {arg::json("req")}, project, HttpForm{"POST", "/projection", "req", {}, {BodyKey{"start_month", BodyKind::text}, BodyKey{"end_month", BodyKind::text}, BodyKey{"sandbox_id", BodyKind::integer}, BodyKey{"bills_applied", BodyKind::text}}, /*writes_nothing=*/true});
   table.add_written("this_month", {arg::optional_text("month")}, this_month, HttpForm{"GET", "/this_month", std::nullopt, {{"month", "month", false}}});
 }
 

@@ -11,7 +11,7 @@
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
-#include "app/required_keys.h"
+#include "app/body_patch.h"
 #include "db-writer/sandboxes.h"
 
 #include <fmt/format.h>
@@ -109,12 +109,11 @@ void register_items(CommandTable& table, const ItemCommands<Input>& c) {
   table.add(
       c.update, {arg::integer("sandboxId"), arg::integer(c.id_arg), arg::json("body")},
       [c](const CommandContext& ctx, const Args& args) -> CommandResult {
-        auto patch = body_patch(args.json("body"), c.fields);
-        if (!patch) return std::unexpected(patch.error());
+        RowPatch patch = body_patch(args.json("body"), c.fields);
         auto db = open_command_rw(ctx);
         if (!db) return std::unexpected(db.error());
         return command_answer(
-            c.change(*db, args.integer("sandboxId"), args.integer(c.id_arg), std::move(*patch)));
+            c.change(*db, args.integer("sandboxId"), args.integer(c.id_arg), std::move(patch)));
       },
       HttpForm{"PATCH", item_path, "body", {}, update_body_keys(c.fields)});
   table.add(
@@ -150,13 +149,11 @@ void register_markers(CommandTable& table, const MarkerCommands& c) {
       [c](const CommandContext& ctx, const Args& args) -> CommandResult {
         const std::int64_t sandbox = args.integer("sandboxId");
         const nlohmann::json& body = args.json("body");
-        auto item = require_integer(body, c.id_key);
-        if (!item) return std::unexpected(item.error());
-        auto month = require_text(body, c.month_key);
-        if (!month) return std::unexpected(month.error());
+        const std::int64_t item = required_integer(body, c.id_key);
+        std::string month = required_text(body, c.month_key);
         auto db = open_command_rw(ctx);
         if (!db) return std::unexpected(db.error());
-        return command_answer(c.set(*db, sandbox, *item, *month));
+        return command_answer(c.set(*db, sandbox, item, month));
       },
       HttpForm{"POST", layer_path(c.segment), "body", {},
                {BodyKey{c.id_key, BodyKind::integer, true, false}, BodyKey{c.month_key, BodyKind::text, true, false}}});

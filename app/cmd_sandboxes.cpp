@@ -7,7 +7,7 @@
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
-#include "app/required_keys.h"
+#include "app/body_patch.h"
 #include "db-writer/sandboxes.h"
 
 namespace tillora {
@@ -15,9 +15,8 @@ namespace {
 
 // The body of create_sandbox and duplicate_sandbox; only `label` is required.
 std::expected<sandboxes::SandboxInput, Error> read_sandbox_input(const nlohmann::json& body) {
-  auto label = require_text(body, "label");
-  if (!label) return std::unexpected(label.error());
-  return sandboxes::SandboxInput{std::move(*label), body_text(body, "notes"),
+  std::string label = required_text(body, "label");
+  return sandboxes::SandboxInput{std::move(label), body_text(body, "notes"),
                                  body_integer(body, "is_archived").value_or(0), body_text(body, "color")};
 }
 
@@ -32,11 +31,10 @@ CommandResult create_sandbox(const CommandContext& ctx, const Args& args) {
 
 CommandResult update_sandbox(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto patch = body_patch(body, sandboxes::kSandboxFields);
-  if (!patch) return std::unexpected(patch.error());
+  RowPatch patch = body_patch(body, sandboxes::kSandboxFields);
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(sandboxes::update_sandbox(*db, args.integer("sandboxId"), *patch));
+  return command_answer(sandboxes::update_sandbox(*db, args.integer("sandboxId"), patch));
 }
 
 CommandResult duplicate_sandbox(const CommandContext& ctx, const Args& args) {

@@ -5,7 +5,7 @@
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
-#include "app/required_keys.h"
+#include "app/body_patch.h"
 #include "db-writer/scenarios.h"
 
 namespace tillora {
@@ -13,21 +13,19 @@ namespace {
 
 CommandResult create_scenario(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto name = require_text(body, "name");
-  if (!name) return std::unexpected(name.error());
+  std::string name = required_text(body, "name");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(scenarios::insert_scenario(*db, {std::move(*name), body_text(body, "description"),
+  return command_answer(scenarios::insert_scenario(*db, {std::move(name), body_text(body, "description"),
                                                          body_integer(body, "is_baseline").value_or(0)}));
 }
 
 CommandResult update_scenario(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto patch = body_patch(body, scenarios::kScenarioFields);
-  if (!patch) return std::unexpected(patch.error());
+  RowPatch patch = body_patch(body, scenarios::kScenarioFields);
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(scenarios::update_scenario(*db, args.integer("scenarioId"), *patch));
+  return command_answer(scenarios::update_scenario(*db, args.integer("scenarioId"), patch));
 }
 
 CommandResult list_switches(const CommandContext& ctx, const Args& args) {
@@ -38,11 +36,9 @@ CommandResult list_switches(const CommandContext& ctx, const Args& args) {
 CommandResult create_scenario_switch(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto from = body_integer(body, "from_scenario_id");
-  auto to = require_integer(body, "to_scenario_id");
-  if (!to) return std::unexpected(to.error());
-  auto month = require_text(body, "switch_month");
-  if (!month) return std::unexpected(month.error());
-  scenarios::NewScenarioSwitch in{from, *to, std::move(*month), body_integer(body, "sandbox_session_id"),
+  const std::int64_t to = required_integer(body, "to_scenario_id");
+  std::string month = required_text(body, "switch_month");
+  scenarios::NewScenarioSwitch in{from, to, std::move(month), body_integer(body, "sandbox_session_id"),
                                   body_text(body, "notes")};
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
@@ -51,11 +47,10 @@ CommandResult create_scenario_switch(const CommandContext& ctx, const Args& args
 
 CommandResult update_scenario_switch(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
-  auto patch = body_patch(body, scenarios::kSwitchFields);
-  if (!patch) return std::unexpected(patch.error());
+  RowPatch patch = body_patch(body, scenarios::kSwitchFields);
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(scenarios::update_switch(*db, args.integer("switchId"), std::move(*patch)));
+  return command_answer(scenarios::update_switch(*db, args.integer("switchId"), std::move(patch)));
 }
 
 }  // namespace

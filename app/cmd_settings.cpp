@@ -20,11 +20,10 @@ CommandResult update_settings(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& body = args.json("body");
   auto path = command_db_path(ctx);
   if (!path) return std::unexpected(path.error());
-  auto patch = settings::patch_from_json(body);
-  if (!patch) return std::unexpected(patch.error());
+  const settings::SettingsPatch patch = settings::patch_from_json(body);
   auto db = open_rw_db(*path, ctx.today);
   if (!db) return std::unexpected(db.error());
-  auto row = settings::update_settings(*db, *patch, int(ctx.today.year()));
+  auto row = settings::update_settings(*db, patch, int(ctx.today.year()));
   if (!row) return std::unexpected(row.error());
   return std::move(*row);
 }

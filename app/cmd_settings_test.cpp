@@ -63,6 +63,9 @@ TEST_F(SettingsCommands, UpdateRefusesAHorizonThatIsNotAfterThisYear) {
   // A year written as a fraction is refused, not dropped with a success.
   Answer fraction = update(json::parse(fmt::format(R"({{"projection_end_year": {}.0}})", year_ + 5)));
   EXPECT_EQ(testing::code_and_detail(fraction.value), json({{"code", "error"}, {"detail", "projection_end_year must be a whole number"}}));
+  // So is null: the row requires a year, and the save must not report success.
+  Answer cleared = update(json{{"projection_end_year", nullptr}});
+  EXPECT_EQ(testing::code_and_detail(cleared.value), json({{"code", "error"}, {"detail", "projection_end_year required"}}));
   EXPECT_EQ(query_int(path_, "SELECT projection_end_year FROM user_settings"), year_ + 100);
 }
 

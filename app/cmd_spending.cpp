@@ -5,7 +5,6 @@
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
-#include "app/required_keys.h"
 #include "db-writer/bills.h"
 
 namespace tillora {
@@ -20,13 +19,11 @@ CommandResult list_spending(const CommandContext& ctx, const Args& args) {
 CommandResult create_spending(const CommandContext& ctx, const Args& args) {
   const std::int64_t bill = args.integer("billId");
   const nlohmann::json& body = args.json("body");
-  auto month = require_text(body, "month");
-  if (!month) return std::unexpected(month.error());
-  auto amount = require_number(body, "amount");
-  if (!amount) return std::unexpected(amount.error());
+  std::string month = required_text(body, "month");
+  const double amount = required_number(body, "amount");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(bills::insert_spending(*db, bill, *month, *amount, body_text(body, "label")));
+  return command_answer(bills::insert_spending(*db, bill, month, amount, body_text(body, "label")));
 }
 
 // A delete that matches no row is no error: it answers null as well.
@@ -44,11 +41,10 @@ CommandResult upsert_bill_override(const CommandContext& ctx, const Args& args) 
   const std::int64_t bill = args.integer("billId");
   const std::int64_t month_number = args.integer("monthNumber");
   const nlohmann::json& body = args.json("body");
-  auto amount = require_number(body, "amount");
-  if (!amount) return std::unexpected(amount.error());
+  const double amount = required_number(body, "amount");
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
-  return command_answer(bills::upsert_override(*db, bill, month_number, *amount, body_text(body, "notes")));
+  return command_answer(bills::upsert_override(*db, bill, month_number, amount, body_text(body, "notes")));
 }
 
 CommandResult delete_bill_override(const CommandContext& ctx, const Args& args) {

@@ -33,12 +33,10 @@ constexpr std::string_view kNotEligible =
 // The card ids of `attack_order`, in order. The first element that is not a
 // signed 64-bit JSON integer refuses the whole list.
 std::expected<std::vector<std::int64_t>, Error> parse_attack_order(const json& body) {
-  const json* order = body_value(body, "attack_order");
-  if (order == nullptr || !order->is_array())
-    return std::unexpected(api_refusal(ErrorRule::required, "attack_order", "attack_order required"));
+  const json& order = required_list(body, "attack_order");
   std::vector<std::int64_t> ids;
-  ids.reserve(order->size());
-  for (const json& element : *order) {
+  ids.reserve(order.size());
+  for (const json& element : order) {
     auto id = json_int64(element);
     if (!id) return std::unexpected(api_error("attack_order must be integers"));
     ids.push_back(*id);
@@ -108,7 +106,7 @@ CommandResult get_strategy_config(const CommandContext& ctx, const Args&) {
 }  // namespace
 
 void register_strategy_commands(CommandTable& table) {
-  table.add("strategy_preview", {arg::json("body")}, strategy_preview, HttpForm{"POST", "/strategy/preview", "body", {}, {BodyKey{"attack_order", BodyKind::list, true, false}, BodyKey{"monthly_budget", BodyKind::number}}});
+  table.add("strategy_preview", {arg::json("body")}, strategy_preview, HttpForm{"POST", "/strategy/preview", "body", {}, {BodyKey{"attack_order", BodyKind::list, true, false}, BodyKey{"monthly_budget", BodyKind::number}}, /*writes_nothing=*/true});
   table.add("strategy_apply", {arg::json("body")}, strategy_apply, HttpForm{"POST", "/strategy/apply", "body", {}, {BodyKey{"attack_order", BodyKind::list, true, false}, BodyKey{"monthly_budget", BodyKind::number}}});
   table.add("strategy_clear", {}, strategy_clear, HttpForm{"DELETE", "/strategy"});
   table.add("get_strategy_config", {}, get_strategy_config, HttpForm{"GET", "/strategy"});

@@ -120,14 +120,18 @@ nlohmann::json http_operations_json(const CommandTable& table) {
     for (const QueryParam& q : c->http->query)
       query.push_back({{"name", q.name}, {"key", q.key}, {"integer", q.integer}});
     nlohmann::json keys = nlohmann::json::array();
-    for (const BodyKey& k : c->http->body_keys)
-      keys.push_back({{"key", k.key}, {"kind", body_kind_name(k.kind)}, {"required", k.required}, {"nullable", k.nullable}});
+    for (const BodyKey& k : c->http->body_keys) {
+      nlohmann::json key = {{"key", k.key}, {"kind", body_kind_name(k.kind)}, {"required", k.required}, {"nullable", k.nullable}};
+      if (!k.unless.empty()) key["unless"] = k.unless;
+      keys.push_back(std::move(key));
+    }
     out.push_back({{"command", c->name},
                    {"method", c->http->method},
                    {"path", c->http->path},
                    {"body", c->http->body ? nlohmann::json(*c->http->body) : nlohmann::json(nullptr)},
                    {"query", std::move(query)},
-                   {"body_keys", std::move(keys)}});
+                   {"body_keys", std::move(keys)},
+                   {"writes", c->http->writes()}});
   }
   return out;
 }

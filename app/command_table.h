@@ -19,13 +19,14 @@
 //     }, HttpForm{"DELETE", "/bills/{billId}"});
 //   }
 //
-// Once the dispatch has read its named arguments, a command goes through the
-// same steps in a fixed order; each failure ends it with the one error value
-// (errors/error.h), to which the dispatch adds the command's name:
+// Once the dispatch has read its named arguments and held the body to its
+// declared keys (app/call_check.h: "<key> required", a bound, ...), a command
+// goes through the same steps in a fixed order; each failure ends it with the
+// one error value (errors/error.h), to which the dispatch adds the command's
+// name:
 //   1. path      `command_db_path`      -> no_data_dir ("app_data_dir: <reason>")
-//   2. body      `require_*` readers (app/required_keys.h) -> refused ("<key> required")
-//   3. opening   `open_rw_db` / `open_readonly_db` -> the opening's error at the step "open db"
-//   4. work      the store's error       -> "<command>: invalid: ..." / "<command>: sqlite: ..."
+//   2. opening   `open_rw_db` / `open_readonly_db` -> the opening's error at the step "open db"
+//   3. work      the store's error       -> "<command>: invalid: ..." / "<command>: sqlite: ..."
 // A body is read and checked before any database is opened: the read-write
 // opening brings an older file up to date (or creates one), which a refused
 // request must not do. The projection commands open no connection of their
@@ -33,10 +34,12 @@
 // The path and the openings are those of app/openings.h. An HTTP form lists
 // the keys its body carries (`HttpForm::body_keys`; app/body_keys.h takes a
 // record's from its field declaration); the operations test checks them
-// against the keys the command reads, and the dispatch holds the body's
-// values to their declared kinds before the command runs (a number that is
-// no integer for an integer key, a text over the length limit:
-// `check_declared_values` in app/call_check.h).
+// against the keys the command reads, and the dispatch holds the body to
+// them before the command runs (a required key missing or blank, null where
+// the key takes none, a number that is no integer for an integer key or out
+// of its bounds, a text over the length limit: `check_declared_values` in
+// app/call_check.h), so a command reads a required key with the
+// `required_*` readers of app/json_kinds.h and checks no key itself.
 #pragma once
 
 #include "app/api_error.h"
@@ -117,12 +120,15 @@ struct QueryParam {
 // The kind of a body key, as the page types it.
 enum class BodyKind { integer, number, text, boolean, list };
 
-// One key a command reads from its body.
+// One key a command reads from its body. The call's check holds the body to
+// it before the command runs (`check_declared_values`, app/call_check.h).
 struct BodyKey {
   std::string key;
   BodyKind kind;
-  bool required = false;  // the command refuses a body without it
+  bool required = false;  // a body without it, or with another kind or a blank text, is refused
   bool nullable = true;   // null is taken: as "not given", or to empty the field
+  std::string unless = {};       // a required key is not needed when this key holds a value of its kind
+  std::vector<BodyKey> items = {};  // a list's elements: the keys each one holds, checked the same way
 };
 
 // How the page reaches a command over HTTP: path parts in braces and query
@@ -134,6 +140,13 @@ struct HttpForm {
   std::optional<std::string> body = std::nullopt;  // "body", "req" for the projection, or none
   std::vector<QueryParam> query = {};
   std::vector<BodyKey> body_keys = {};  // in the order the command reads them
+  // A request that is not a GET but writes nothing (it only computes): the
+  // page keeps what it holds from the back end across it. Every other one
+  // that is not a GET may write.
+  bool writes_nothing = false;
+
+  // Whether a call may change the data file (the operation table's "writes").
+  bool writes() const { return method != "GET" && !writes_nothing; }
 };
 
 using CommandFn = std::function<CommandResult(const CommandContext&, const Args&)>;

@@ -5,7 +5,7 @@
 #include "app/api_error.h"
 #include "app/command_test_support.h"
 #include "app/month_arg.h"
-#include "app/required_keys.h"
+#include "app/json_kinds.h"
 #include "schema/load_error.h"
 #include "errors/sqlite_error.h"
 
@@ -41,13 +41,14 @@ CommandTable probe_table() {
   t.add("no_args", {}, [](const CommandContext&, const Args&) -> CommandResult { return json("ran"); });
   t.add("throws", {}, [](const CommandContext&, const Args&) -> CommandResult { throw std::runtime_error("boom"); });
   t.add("undeclared", {}, [](const CommandContext&, const Args& a) -> CommandResult { return a.integer("billId"); });
-  t.add("needs_label", {arg::json("body")}, [](const CommandContext&, const Args& a) -> CommandResult {
-    auto label = require_text(a.json("body"), "label");
-    if (!label) return std::unexpected(label.error());
-    auto amount = require_number(a.json("body"), "amount");
-    if (!amount) return std::unexpected(amount.error());
-    return json{{"label", *label}, {"amount", *amount}};
-  });
+  t.add(
+      "needs_label", {arg::json("body")},
+      [](const CommandContext&, const Args& a) -> CommandResult {
+        return json{{"label", required_text(a.json("body"), "label")},
+                    {"amount", required_number(a.json("body"), "amount")}};
+      },
+      HttpForm{"POST", "/probe", "body", {},
+               {BodyKey{"label", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, false}}});
   return t;
 }
 
@@ -265,6 +266,13 @@ TEST(Frame, RequiredBodyKeysCountOnlyInTheirKind) {
       {R"({"label": " x", "amount": 1.5})", nullptr},
       {R"({"label": "", "amount": 1.5})", "label required"},
       {R"({"label": " \t", "amount": 1.5})", "label required"},
+      // What shows nothing to a person is no label: no-break, zero-width,
+      // ideographic spaces, a byte-order mark, a soft hyphen.
+      {R"({"label": "\u00a0", "amount": 1})", "label required"},
+      {R"({"label": "\u200b", "amount": 1})", "label required"},
+      {R"({"label": "\u3000 \ufeff\u00ad\r\n", "amount": 1})", "label required"},
+      {R"({"label": "a\u200b", "amount": 1})", nullptr},
+      {R"({"label": "\u00e9", "amount": 1})", nullptr},
       {R"(null)", "label required"},
       {R"([{"label": "Rent"}])", "label required"},
       {R"("label")", "label required"},

@@ -1,5 +1,9 @@
 #include "app/json_kinds.h"
 
+#include <fmt/format.h>
+
+#include <stdexcept>
+
 #include <limits>
 
 namespace tillora {
@@ -53,6 +57,29 @@ std::optional<bool> body_bool(const nlohmann::json& body, std::string_view key) 
   const auto* v = body_value(body, key);
   if (v == nullptr || !v->is_boolean()) return std::nullopt;
   return v->get<bool>();
+}
+
+namespace {
+template <class T>
+T declared(std::optional<T> v, std::string_view key) {
+  if (!v)
+    throw std::logic_error(fmt::format("body key {} is read as required, but its operation does not declare it so", key));
+  return std::move(*v);
+}
+}  // namespace
+
+std::int64_t required_integer(const nlohmann::json& body, std::string_view key) {
+  return declared(body_integer(body, key), key);
+}
+double required_number(const nlohmann::json& body, std::string_view key) {
+  return declared(body_number(body, key), key);
+}
+std::string required_text(const nlohmann::json& body, std::string_view key) {
+  return declared(body_text(body, key), key);
+}
+const nlohmann::json& required_list(const nlohmann::json& body, std::string_view key) {
+  const nlohmann::json* v = body_value(body, key);
+  return *declared(v != nullptr && v->is_array() ? std::optional(v) : std::nullopt, key);
 }
 
 Clearable<std::int64_t> body_clearable_integer(const nlohmann::json& body, std::string_view key) {

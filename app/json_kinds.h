@@ -35,6 +35,16 @@ std::optional<double> body_number(const nlohmann::json& body, std::string_view k
 std::optional<std::string> body_text(const nlohmann::json& body, std::string_view key);
 std::optional<bool> body_bool(const nlohmann::json& body, std::string_view key);
 
+// A key its operation declares required (app/command_table.h): the call's
+// check refused any body without a value of its kind (or, for a text, with a
+// blank one), so here it is there. Reading one the operation does not
+// declare required is a programming error: std::logic_error, which the
+// dispatch answers as the command's error.
+std::int64_t required_integer(const nlohmann::json& body, std::string_view key);
+double required_number(const nlohmann::json& body, std::string_view key);
+std::string required_text(const nlohmann::json& body, std::string_view key);
+const nlohmann::json& required_list(const nlohmann::json& body, std::string_view key);
+
 // Key absent leaves the column, a value of the column's kind sets it, and any
 // other value (null included) empties it.
 Clearable<std::int64_t> body_clearable_integer(const nlohmann::json& body, std::string_view key);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cmd_test_db.h"
-#include "app/required_keys.h"
+#include "app/value_bounds.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "app/command_table.h"
 #include "app/dispatch.h"
 #include "app/json_kinds.h"
-#include "app/required_keys.h"
+#include "app/value_bounds.h"
 #include "rows/testdata/test_db.h"
 #include "schema/testdata/fixtures.h"
 
@@ -41,14 +41,14 @@ TEST(Operations, EntriesCarryTheirBodyAndQueryForms) {
       if (e["command"] == command) return e;
     return nlohmann::json();
   };
-  EXPECT_EQ(entry("project"), nlohmann::json::parse(R"({"command": "project", "method": "POST",
+  EXPECT_EQ(entry("project"), nlohmann::json::parse(R"({"command": "project", "method": "POST", "writes": false,
       "path": "/projection", "body": "req", "query": [], "body_keys": [
         {"key": "start_month", "kind": "text", "required": false, "nullable": true},
         {"key": "end_month", "kind": "text", "required": false, "nullable": true},
         {"key": "sandbox_id", "kind": "integer", "required": false, "nullable": true},
         {"key": "bills_applied", "kind": "text", "required": false, "nullable": true}]})"));
   EXPECT_EQ(entry("list_one_time_expenses"), nlohmann::json::parse(R"({"command": "list_one_time_expenses",
-      "method": "GET", "path": "/one_time_expenses", "body": null,
+      "method": "GET", "path": "/one_time_expenses", "body": null, "writes": false,
       "query": [{"name": "sandbox_id", "key": "sandboxId", "integer": true}], "body_keys": []})"));
   EXPECT_EQ(entry("delete_sandbox_bill_stop")["path"], "/sandboxes/{sandboxId}/bill_stops/{billId}");
   // Commands without an HTTP form are not operations.
@@ -114,6 +114,7 @@ TEST(Operations, BodyKeysAreWhatEachCommandReads) {
     for (const BodyKey& k : form.body_keys) {
       nlohmann::json without = full;
       without.erase(k.key);
+      if (!k.unless.empty()) without.erase(k.unless);  // the key that would stand in for it
       if (k.required) {
         Answer r = call(without);
         EXPECT_TRUE(refused(r)) << c->name << " took a body without " << k.key;
@@ -121,11 +122,58 @@ TEST(Operations, BodyKeysAreWhatEachCommandReads) {
       }
       nlohmann::json with_null = full;
       with_null[k.key] = nullptr;
-      EXPECT_EQ(refused(call(with_null)), !k.nullable) << c->name << " with " << k.key << " null";
+      EXPECT_EQ(refused(call(with_null)), !k.nullable && k.unless.empty()) << c->name << " with " << k.key << " null";
+      // A text that shows nothing (a no-break and a zero-width space) is as
+      // missing as an empty one, wherever null is refused.
+      if (k.kind == BodyKind::text && !k.nullable) {
+        nlohmann::json with_blank = full;
+        with_blank[k.key] = "\u00a0\u200b";
+        Answer r = call(with_blank);
+        EXPECT_TRUE(refused(r)) << c->name << " took a blank " << k.key;
+        EXPECT_EQ(r.error.rule, ErrorRule::required) << c->name << " " << k.key << ": " << r.message();
+      }
     }
+    // The keys declared required are all it needs: a command asks for no
+    // other key itself.
+    nlohmann::json least = nlohmann::json::object();
+    for (const BodyKey& k : form.body_keys)
+      if (k.required) least[k.key] = sample(k);
+    Answer bare = call(least);
+    EXPECT_FALSE(refused(bare)) << c->name << " refused a body of its required keys alone: " << bare.message();
     ++checked;
   }
   EXPECT_EQ(checked, 44);
+}
+
+// An operation marked as writing nothing (every GET, and the POSTs that only
+// compute) leaves the data file as it was, byte for byte: the page keeps
+// what it holds from the back end across them.
+TEST(Operations, ThoseMarkedWritingNothingLeaveTheFileAsItWas) {
+  testdata::TempDir dir;
+  const std::string path = testdata::make_fixture(dir.path(), SCHEMA_VERSION).string();
+  const CommandContext ctx = context_at(path);
+  auto bytes = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::set<std::string> computing;
+  for (const Command* c : command_table().http_operations()) {
+    const HttpForm& form = *c->http;
+    if (form.writes()) continue;
+    if (form.method != "GET") computing.insert(c->name);
+    nlohmann::json body = nlohmann::json::object();
+    for (const BodyKey& k : form.body_keys) body[k.key] = sample(k);
+    nlohmann::json args = nlohmann::json::object();
+    for (const ArgSpec& a : c->args)
+      args[a.key] = form.body && a.key == *form.body ? body
+                    : a.kind == ArgKind::text || a.kind == ArgKind::optional_text ? nlohmann::json("2026-01")
+                                                                                   : nlohmann::json(1);
+    const std::string before = bytes();
+    Answer a = dispatch(ctx, c->name, args);
+    EXPECT_FALSE(refused(a)) << c->name << ": " << a.message();
+    EXPECT_EQ(bytes(), before) << c->name << " is marked as writing nothing but changed the file";
+  }
+  EXPECT_EQ(computing, (std::set<std::string>{"project", "strategy_preview"}));
 }
 
 // Every key a command declares as an integer refuses a fraction, and every
@@ -158,6 +206,17 @@ TEST(Operations, DeclaredKindsHoldEveryBodysValues) {
           << c->name << " " << k.key;
       EXPECT_EQ(a.error.field, k.key) << c->name;
       ++checked;
+    }
+    // Every number a command declares lies within the amount bound, in the
+    // creates and the updates alike.
+    for (const BodyKey& k : form.body_keys) {
+      if (k.kind != BodyKind::integer && k.kind != BodyKind::number) continue;
+      nlohmann::json body = full;
+      body[k.key] = 2'000'000'000'000;
+      const Answer a = call(body);
+      ASSERT_FALSE(a.ok()) << c->name << " took " << k.key << " past the bound";
+      EXPECT_EQ(a.error.rule, ErrorRule::out_of_range) << c->name << " " << k.key << ": " << a.message();
+      EXPECT_EQ(a.error.field, k.key) << c->name;
     }
   }
   EXPECT_GT(checked, 150);
@@ -209,7 +268,7 @@ std::string page_body_types(const CommandTable& table) {
                          : k.kind == BodyKind::boolean ? "boolean"
                          : k.kind == BodyKind::list    ? "unknown[]"
                                                        : "number";
-      out << "    " << k.key << (k.required ? "" : "?") << ": " << type << (k.nullable ? " | null" : "") << ";\n";
+      out << "    " << k.key << (k.required && k.unless.empty() ? "" : "?") << ": " << type << (k.nullable ? " | null" : "") << ";\n";
     }
     out << "  };\n";
   }

@@ -1,8 +1,8 @@
 // The page's copy of the commands' limits (frontend/src/limits.json): the
 // page's fields refuse what the commands refuse because they read these very
-// numbers, so a limit changed here and not there fails this test, which
-// prints the file to write.
-#include "app/required_keys.h"
+// numbers (and the characters that make a text blank), so a limit changed
+// here and not there fails this test, which prints the file to write.
+#include "app/value_bounds.h"
 #include "db-writer/settings.h"
 #include "schema/schema.h"
 
@@ -24,6 +24,8 @@ nlohmann::json bound_value(double v) {
 }
 
 nlohmann::json command_limits() {
+  nlohmann::json blank = nlohmann::json::array();
+  for (const CodePointRange& r : kBlankCharacters) blank.push_back({std::uint32_t(r.first), std::uint32_t(r.last)});
   nlohmann::json bounds = nlohmann::json::object();
   for (const NumberBound& b : kNumberBounds)
     bounds[std::string(b.key)] = {{"low", bound_value(b.low)}, {"high", bound_value(b.high)}};
@@ -32,6 +34,7 @@ nlohmann::json command_limits() {
       {"rate_limit", bound_value(kRateLimit)},
       {"number_bounds", bounds},
       {"text_limit", kTextLimit},
+      {"blank_characters", blank},
       {"end_year_span", settings::kEndYearSpan},
       {"default_horizon_years", kDefaultHorizonYears},
   };

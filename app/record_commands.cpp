@@ -3,7 +3,6 @@
 #include "app/api_error.h"
 #include "app/json_kinds.h"
 #include "app/openings.h"
-#include "app/required_keys.h"
 
 namespace tillora {
 
@@ -24,15 +23,11 @@ CommandResult list_rows(const CommandContext& ctx, const ListRead& read) {
 }
 
 std::expected<RecurringFields, Error> read_recurring_fields(const nlohmann::json& body) {
-  if (auto r = check_numbers(body); !r) return std::unexpected(r.error());
-  auto label = require_text(body, "label");
-  if (!label) return std::unexpected(label.error());
-  auto amount = require_number(body, "amount");
-  if (!amount) return std::unexpected(amount.error());
+  std::string label = required_text(body, "label");
+  const double amount = required_number(body, "amount");
   auto frequency = body_text(body, "frequency").value_or("monthly");
-  auto start = require_text(body, "start_month");
-  if (!start) return std::unexpected(start.error());
-  return RecurringFields{std::move(*label), *amount, std::move(frequency), std::move(*start)};
+  std::string start = required_text(body, "start_month");
+  return RecurringFields{std::move(label), amount, std::move(frequency), std::move(start)};
 }
 
 CommandResult command_done(WriteResult<void> result) {

@@ -31,8 +31,8 @@ using ListRead = std::function<std::expected<nlohmann::json, Error>(const sqlite
 CommandResult list_rows(const CommandContext& ctx, const ListRead& read);
 
 // The fields a new income stream or sandbox item shares: `label`, `amount`
-// and `start_month` are required (checked in that order), `frequency` is
-// "monthly" when absent; every number of the body goes through check_numbers first.
+// and `start_month` are required (the call's check has refused a body
+// without them, in that order), `frequency` is "monthly" when absent.
 struct RecurringFields {
   std::string label;
   double amount;

@@ -158,6 +158,10 @@ TEST_F(RestoreAfterCrash, AJournalBesideAMissingOrEmptyDataFileStopsTheStart) {
     const StartupOutcome outcome = start_at(path);
     EXPECT_EQ(outcome.problem, StartupProblem::stray_journal) << outcome.message;
     EXPECT_TRUE(outcome.lasting());
+    // Answered as a file that cannot be found, not as a damaged one: the
+    // words to follow are to move the journal (or put its file back), and
+    // copying a backup over the file, a damaged file's remedy, is the harm.
+    EXPECT_EQ(startup_error_code(outcome.problem), ErrorCode::data_file_missing);
     EXPECT_NE(outcome.message.find("The data file " + path + " " + state + ", but its journal " + journal),
               std::string::npos)
         << outcome.message;

@@ -4,11 +4,7 @@
 
 namespace tillora::settings {
 
-std::expected<SettingsPatch, Error> patch_from_json(const nlohmann::json& body) {
-  if (const auto* year = body_value(body, "projection_end_year")) {
-    if (year->is_null())
-      return std::unexpected(api_refusal(ErrorRule::required, "projection_end_year", "projection_end_year required"));
-  }
+SettingsPatch patch_from_json(const nlohmann::json& body) {
   return SettingsPatch{
       body_integer(body, "birth_year"),
       body_integer(body, "projection_end_year"),

@@ -13,10 +13,7 @@ using Account = Clearable<std::int64_t>;
 TEST(SettingsPatch, ReadsEachKeyOnlyInItsKind) {
   struct Case {
     const char* body;
-    std::expected<SettingsPatch, ApiError> want;
-  };
-  const auto refused = [](ErrorRule rule, const char* text) {
-    return std::unexpected(api_refusal(rule, "projection_end_year", text));
+    SettingsPatch want;
   };
   const Case cases[] = {
       {R"({})", SettingsPatch{}},
@@ -26,9 +23,8 @@ TEST(SettingsPatch, ReadsEachKeyOnlyInItsKind) {
       {R"({"birth_year": 1980, "projection_end_year": 2060, "default_account_id": 3})",
        SettingsPatch{1980, 2060, Account::set(3)}},
       {R"({"birth_year": -12})", SettingsPatch{-12, std::nullopt, Account::leave()}},
-      // Texts and booleans are not integers. (A number that is not one never
-      // gets here: the dispatch refuses it for every declared integer key.)
-      {R"({"projection_end_year": null})", refused(ErrorRule::required, "projection_end_year required")},
+      // Texts and booleans are not integers. (A number that is not one, and
+      // a null horizon year, never get here: the call's check refuses them.)
       {R"({"birth_year": "1980", "projection_end_year": true})", SettingsPatch{}},
       {R"({"projection_end_year": 9223372036854775807})", SettingsPatch{std::nullopt, INT64_MAX, Account::leave()}},
       {R"({"birth_year": null})", SettingsPatch{}},

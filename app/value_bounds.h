@@ -1,7 +1,8 @@
 // The bounds of the values a command takes: the size of any number, the
-// range of the keys that have one of their own, the length of a text. The
-// call's check holds a body to them (app/call_check.h), and the page's fields
-// hold the same (frontend/src/format/inputRules.ts).
+// range of the keys that have one of their own, the length of a text, and
+// what makes a text blank. The call's check holds a body to them
+// (app/call_check.h), and the page's fields hold the same
+// (frontend/src/format/inputRules.ts, through frontend/src/limits.json).
 #pragma once
 
 #include <cstdint>
@@ -42,10 +43,46 @@ inline constexpr NumberBound kNumberBounds[] = {
     {"loan_original_principal", 0, kAmountLimit},
     {"new_amount", 0, kAmountLimit},
     {"monthly_budget", 0, kAmountLimit},
+    // A card's fixed monthly payment: below 0 it would turn into a draw.
+    {"fixed_amount", 0, kAmountLimit},
 };
 
 // The longest text a record command takes, in characters: far beyond any
 // label or note a person writes, far below what would bloat the data file.
 inline constexpr std::int64_t kTextLimit = 4000;
+
+// The characters that show nothing on their own: a required text made only
+// of them (a label of a no-break space or a zero-width space) reads as no
+// text to a person, so it is refused as missing ("<key> required"), and the
+// page's fields say so before it is sent. Inclusive ranges of code points:
+// the blanks and line ends, the other spaces of Unicode, and the invisible
+// marks, joiners, fillers and direction controls.
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
+inline constexpr CodePointRange kBlankCharacters[] = {
+    {0x0009, 0x000D}, {0x0020, 0x0020}, {0x00A0, 0x00A0}, {0x00AD, 0x00AD}, {0x034F, 0x034F},
+    {0x061C, 0x061C}, {0x115F, 0x1160}, {0x1680, 0x1680}, {0x180E, 0x180E}, {0x2000, 0x200F},
+    {0x2028, 0x202F}, {0x205F, 0x2064}, {0x3000, 0x3000}, {0x3164, 0x3164}, {0xFEFF, 0xFEFF},
+};
+
+// Whether `text` (UTF-8) holds nothing but kBlankCharacters; the empty text
+// is blank. A byte that starts no valid sequence counts as a character seen.
+constexpr bool is_blank_text(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + std::size_t(length) > text.size()) return false;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + std::size_t(k)]) & 0x3F);
+    bool seen_nothing = false;
+    for (const CodePointRange& r : kBlankCharacters) seen_nothing = seen_nothing || (c >= r.first && c <= r.last);
+    if (!seen_nothing) return false;
+    i += std::size_t(length);
+  }
+  return true;
+}
 
 }  // namespace tillora

@@ -83,6 +83,21 @@ TEST_F(Backup, EarlierBackupsAreKeptNewestFirstAndARetryAddsNone) {
   EXPECT_TRUE(backups() == (std::vector<std::string>{files[3], files[2], files[1], "none"}));
 }
 
+// A newest backup that starts with the file's bytes but runs on past them
+// (a copy of a later state of a file that has since shrunk, or one with
+// bytes appended) is not the file's copy: a fresh one is taken and the
+// longer one moves one place older, whole.
+TEST_F(Backup, ABackupLongerThanTheFileIsNotCountedAsKept) {
+  const std::string path = dir.file("tillora.db");
+  const std::string bytes = old_file_bytes(4);
+  const std::string longer = bytes + std::string(4096, '\0');
+  put_bytes(path, bytes);
+  put_bytes(backup_slot_path(path, 0), longer);
+  ASSERT_TRUE(open_rw(path, testdata::kToday).has_value());
+  EXPECT_TRUE(file_bytes(backup_slot_path(path, 0)) == bytes) << "the newest backup is not the file as it was";
+  EXPECT_TRUE(file_bytes(backup_slot_path(path, 1)) == longer) << "the longer backup was not kept";
+}
+
 // Something other than a file under a backup's name (a link, a folder) is
 // not Tillora's to move or replace, the oldest slot's included, where a
 // rotation would rename over it: the update is refused and every slot left

@@ -47,7 +47,7 @@ inline constexpr KeyColumn kAccountFields[] = {
 
 // A rate is an annual fraction (0.199 for 19.9 %, 2.5 for 250 %), stored
 // exactly as given; its range is the command layer's, with every rate's
-// (app/required_keys.h kNumberBounds). A create and an update alike refuse a
+// (app/value_bounds.h kNumberBounds). A create and an update alike refuse a
 // negative fixed or monthly payment ("... must be non-negative"), and a
 // statement closing or payment day outside 1..31 ("cc_closing_day must be
 // between 1 and 31").

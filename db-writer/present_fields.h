@@ -2,7 +2,7 @@
 // (to its value, or to NULL where the field can empty it) and every other
 // one left as it is. Every update goes by its record's field declaration
 // (RowPatch, update_patch_fields): the command layer fills the patch from a
-// body by the same declaration (app/required_keys.h `body_patch`), or a
+// body by the same declaration (app/body_patch.h `body_patch`), or a
 // store module from a typed patch of its own (settings, charts).
 #pragma once
 

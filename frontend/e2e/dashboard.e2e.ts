@@ -425,6 +425,23 @@ describe('the Dashboard on a realistic household', () => {
       const box = (await page.locator('svg.chart-svg').boundingBox())!;
       await page.mouse.move(box.x + box.width * 0.45, box.y + box.height * 0.5);
       await page.locator('.chart-tooltip').waitFor();
+      // What the picture must show: the theme's own page colour, the help,
+      // the five-year range chosen, the three chosen lines each drawn in a
+      // colour of its own, and the hovered month's figures.
+      expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
+      expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe(
+        theme === 'night' ? 'rgb(15, 17, 23)' : 'rgb(247, 249, 244)',
+      );
+      expect(await page.locator('.help-panel .help-label').textContent()).toBe('How this works');
+      expect(await page.locator('.chart-range[aria-pressed="true"]').textContent()).toBe('5Y');
+      const series = page.locator('svg.chart-svg .chart-series');
+      expect(await series.evaluateAll((gs) => gs.map((g) => g.getAttribute('data-series')))).toEqual(
+        expect.arrayContaining(['net_worth', 'total_income', 'total_expenses']),
+      );
+      const strokes = await series.locator('.chart-line').evaluateAll((ps) => ps.map((p) => p.getAttribute('stroke')));
+      expect(new Set(strokes).size).toBe(strokes.length);
+      expect(await page.locator('.chart-tooltip-month').textContent()).toMatch(/^[A-Z][a-z]+ \d{4}$/);
+      expect(await page.locator('.chart-tooltip').textContent()).toMatch(/\$[\d,]+/);
       writeFileSync(path.join(artifacts, `dashboard-${theme}.png`), await page.screenshot());
     }
     await page.setViewportSize({ width: 1280, height: 800 });

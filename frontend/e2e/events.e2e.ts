@@ -410,6 +410,21 @@ describe('the Events view', () => {
 
   it('screenshots in both themes', async () => {
     await page.evaluate(() => localStorage.setItem('help_visible_events', 'true'));
-    await s.screenshots('events', 'Events', (p) => p.locator('main tbody tr').first().waitFor());
+    // The four sections, each with what the back end holds for it, under the help.
+    await s.screenshots('events', 'Events', async (p) => {
+      await row(section('Milestones'), 'Retire').waitFor();
+      expect(await p.locator('.help-panel .help-label').textContent()).toBe('How this works');
+      const counts = [
+        (await income()).length,
+        (await expenses()).length,
+        (await transfers()).length,
+        (await milestones()).length,
+      ];
+      expect(counts.every((n) => n > 0)).toBe(true);
+      const shown = await Promise.all(
+        ['Income events', 'Planned expenses', 'Transfers', 'Milestones'].map((title) => section(title).locator('tbody tr:not(.year-group-head)').count()),
+      );
+      expect(shown).toEqual(counts);
+    });
   });
 });

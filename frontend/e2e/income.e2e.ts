@@ -256,6 +256,13 @@ describe('the Income view', () => {
 
   it('screenshots in both themes', async () => {
     await page.evaluate(() => localStorage.setItem('help_visible_income', 'true'));
-    await s.screenshots('income', 'Income', (p) => p.locator('main tbody tr').first().waitFor());
+    // Every stream of the baseline, by name, under the help.
+    await s.screenshots('income', 'Income', async (p) => {
+      const labels = (await streams()).map((st) => st.label);
+      expect(labels.length).toBeGreaterThan(0);
+      await streamRow(labels[0]).waitFor();
+      expect(await p.locator('.help-panel .help-label').textContent()).toBe('How this works');
+      for (const label of labels) expect(await streamRow(label).count()).toBe(1);
+    });
   });
 });

@@ -182,7 +182,16 @@ describe('the Settings view', () => {
   });
 
   it('screenshots in both themes', async () => {
-    await s.screenshots('settings', 'Settings', (p) => p.getByRole('heading', { name: 'Settings' }).waitFor());
+    // The stored horizon in its field, and the theme switch on the theme shown.
+    await s.screenshots('settings', 'Settings', async (p) => {
+      await p.getByRole('heading', { name: 'Settings' }).waitFor();
+      const stored = (await settings()).projection_end_year;
+      expect(await p.locator('.settings-callout').textContent()).toContain(String(stored));
+      const theme = await p.evaluate(() => document.documentElement.dataset.theme);
+      expect(await p.locator('.theme-choice[aria-pressed="true"] .theme-choice-label').textContent()).toBe(
+        theme === 'night' ? '🌺 Night' : '🌸 Spring',
+      );
+    });
   });
 });
 

@@ -182,7 +182,10 @@ export interface Operation {
   body: string | null;
   query: readonly { name: string; key: string; integer: boolean }[];
   // The keys the body carries (bodies.ts is their type).
-  body_keys: readonly { key: string; kind: string; required: boolean; nullable: boolean }[];
+  body_keys: readonly { key: string; kind: string; required: boolean; nullable: boolean; unless?: string }[];
+  // Whether a call may change the data file: false for every GET and for
+  // the POSTs that only compute.
+  writes: boolean;
 }
 
 export const operationTable = operations as readonly Operation[];
@@ -202,18 +205,15 @@ function httpRequestOf(command: string, args: Args): { method: HttpMethod; path:
   return { method: op.method, path: query ? `${path}?${query}` : path, body };
 }
 
-// The commands that are not a GET and write nothing: they compute.
-const computingCommands: ReadonlySet<string> = new Set(['project', 'strategy_preview']);
-
-// Every other command that is not a GET may write. A count of those sent, and
-// of those still under way, tells whether an answer held by the page is still
+// A count of the commands sent that may write (the table's mark), and of
+// those still under way, tells whether an answer held by the page is still
 // the back end's: nothing was written since it was asked.
 let writesSent = 0;
 let writesUnderWay = 0;
 
 function mayWrite(command: string): boolean {
   const op = operationOf.get(command);
-  return op === undefined || (op.method !== 'GET' && !computingCommands.has(command));
+  return op === undefined || op.writes;
 }
 
 // How many commands that may write the page has sent, or null while one of

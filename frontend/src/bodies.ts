@@ -46,7 +46,7 @@ export interface Bodies {
   };
   update_balance: {
     posted_balance?: number | null;
-    current_balance?: number | null;
+    current_balance?: number;
     pending_amount?: number | null;
   };
   create_scenario: {
@@ -60,6 +60,7 @@ export interface Bodies {
     is_baseline?: number;
   };
   create_income_stream: {
+    scenario_id: number;
     label: string;
     amount: number;
     frequency?: string | null;
@@ -67,7 +68,6 @@ export interface Bodies {
     end_month?: string | null;
     deposit_account_id?: number | null;
     notes?: string | null;
-    scenario_id: number;
   };
   update_income_stream: {
     label?: string;
@@ -79,10 +79,10 @@ export interface Bodies {
     notes?: string | null;
   };
   create_income_adjustment: {
+    income_stream_id: number;
     effective_month: string;
     new_amount: number;
     label?: string | null;
-    income_stream_id: number;
     sandbox_session_id?: number | null;
   };
   update_income_adjustment: {
@@ -296,9 +296,9 @@ export interface Bodies {
     bills_applied?: string | null;
   };
   create_bill_schedule: {
+    amount: number | null;
     bill_id: number;
     effective_month: string;
-    amount: number | null;
     label?: string | null;
     replace_month_override?: boolean | null;
   };

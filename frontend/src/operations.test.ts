@@ -81,7 +81,7 @@ describe('the operation table', () => {
   it('is written as JSON.stringify(table, null, 2) and a newline', () => {
     const text = readFileSync(new URL('./operations.json', import.meta.url), 'utf8');
     expect(text).toBe(`${JSON.stringify(JSON.parse(text), null, 2)}\n`);
-    expect(Object.keys(JSON.parse(text)[0])).toEqual(['command', 'method', 'path', 'body', 'query', 'body_keys']);
+    expect(Object.keys(JSON.parse(text)[0])).toEqual(['command', 'method', 'path', 'body', 'query', 'body_keys', 'writes']);
   });
 
   it('holds each command and each method and path once', () => {

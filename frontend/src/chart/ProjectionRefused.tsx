@@ -1,13 +1,10 @@
 // The notice shown in place of a forecast the back end refused: its reason
-// and, when there is one, the way out.
-import { useApp } from '../store/AppProvider';
-import { currentMonthKey } from '../format/months';
+// and, when there is one, the way out. The view works out the refusal from
+// its store (`projectionRefusal`, ./refusal.ts).
 import { Button } from '../widgets/Button';
-import { projectionRefusal } from './refusal';
+import type { ProjectionRefusal } from './refusal';
 
-export function ProjectionRefused({ onOpenSettings }: { onOpenSettings?: () => void }) {
-  const { projectionError, settings } = useApp();
-  const refusal = projectionRefusal(projectionError, settings, currentMonthKey());
+export function ProjectionRefused({ refusal, onOpenSettings }: { refusal: ProjectionRefusal | null; onOpenSettings?: () => void }) {
   if (!refusal) return null;
   return (
     <div className="projection-refused" role="alert">

@@ -26,6 +26,8 @@ describe('distinctColors', () => {
     expect(distinctColors(['#F59E0B', '#34D399'])).toEqual(['#F59E0B', '#34D399']);
     const got = distinctColors(['#34D399', '#f472b6', '#34d399', '#F472B6'], ['#F472B6', '#111111', '#222222']);
     expect(got).toEqual(['#34D399', '#f472b6', '#111111', '#222222']);
+    // A spare that a later line wants is left to it: the later line keeps its own.
+    expect(distinctColors(['#111111', '#111111', '#E879F9'])).toEqual(['#111111', '#FACC15', '#E879F9']);
   });
 
   it('twelve account lines and the totals all differ', () => {

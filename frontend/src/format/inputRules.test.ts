@@ -131,6 +131,8 @@ describe('labels, months and shown reasons', () => {
     ['zero-width spaces', '\u200B\u200B'],
     ['a word joiner and a byte-order mark', ' \u2060\uFEFF '],
     ['a zero-width joiner between blanks', ' \u200D '],
+    ['no-break and ideographic spaces', '\u00A0\u3000'],
+    ['a soft hyphen and a Hangul filler', '\u00AD\u3164'],
   ])('a label of %s only is blank', (_name, text) => {
     expect(readLabel(text).reason).toBe('Enter a label');
     expect(optionalText(text)).toBeNull();

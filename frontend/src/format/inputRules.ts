@@ -2,11 +2,12 @@
 // field's text as typed and answers the value to send, or the reason it
 // cannot be sent, in words shown beside the field; the text itself is never
 // changed, so the person can correct it. The commands hold the same limits
-// again (app/required_keys.h: kAmountLimit, kRateLimit and kNumberBounds, a
-// loan's term, the days of a month, the end year, a required label); the
-// numbers come from them, through limits.json, which a test of the commands
-// holds to theirs. These readers only keep a refusal from reaching the back
-// end. Only the page asks that a one-time
+// again (app/value_bounds.h: kAmountLimit, kRateLimit and kNumberBounds, a
+// loan's term among them, the text limit and the characters that make a
+// required text blank; the end year's span in db-writer/settings.h); these
+// come from them, through limits.json, which a test of the commands
+// (app/page_limits_test.cpp) holds to theirs. These readers only keep a
+// refusal from reaching the back end. Only the page asks that a one-time
 // item's, an income stream's, a bill schedule step's, a month's, a spending
 // entry's and a pending amount be 0 or more: the commands store those as
 // given, a refund or a correction below 0 included.
@@ -27,9 +28,14 @@ const ok = <T>(value: T): Reading<T> => ({ value, reason: null });
 const refused = <T>(reason: string): Reading<T> => ({ value: null, reason });
 
 // Characters that show nothing: a label made only of them (and blanks) is
-// as empty as a blank one.
-const INVISIBLE = /[\s\u00AD\u034F\u061C\u115F\u1160\u180E\u200B-\u200F\u202A-\u202E\u2060-\u2064\u3164\uFEFF]/gu;
-export const isBlankText = (text: string | null | undefined) => (text ?? '').replace(INVISIBLE, '') === '';
+// as empty as a blank one, and the commands refuse it as missing; the ranges
+// are theirs (kBlankCharacters).
+const codePoint = (c: number) => `\\u{${c.toString(16)}}`;
+const BLANK = new RegExp(
+  `^[${(limits.blank_characters as [number, number][]).map(([first, last]) => `${codePoint(first)}-${codePoint(last)}`).join('')}]*$`,
+  'u',
+);
+export const isBlankText = (text: string | null | undefined) => BLANK.test(text ?? '');
 const blank = isBlankText;
 
 // A number as a person writes it: digits, with commas only between groups
@@ -79,7 +85,8 @@ export interface AmountRule {
   sign?: Sign;
 }
 
-const limitText = `$${AMOUNT_LIMIT.toLocaleString('en-US')}`;
+// Why an amount beyond the commands' bound is refused, in the bound's own figures.
+export const AMOUNT_TOO_LARGE = `Enter an amount no larger than $${AMOUNT_LIMIT.toLocaleString('en-US')}`;
 
 export function readAmount(text: string | null | undefined, rule: AmountRule = {}): Reading<number | null> {
   const t = (text ?? '').trim();
@@ -87,7 +94,7 @@ export function readAmount(text: string | null | undefined, rule: AmountRule = {
   const read = readNumber(t, 'Enter an amount such as 120 or 45.50');
   if (read.reason !== null) return refused(read.reason);
   const n = read.value.value;
-  if (!Number.isFinite(n) || Math.abs(n) > AMOUNT_LIMIT) return refused(`Enter an amount no larger than ${limitText}`);
+  if (!Number.isFinite(n) || Math.abs(n) > AMOUNT_LIMIT) return refused(AMOUNT_TOO_LARGE);
   const sign = rule.sign ?? 'nonnegative';
   if (sign === 'nonnegative' && n < 0) return refused('Enter an amount of 0 or more, without a minus sign');
   if (sign === 'positive' && !(n > 0)) return refused('Enter an amount above 0, without a minus sign');

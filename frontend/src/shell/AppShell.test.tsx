@@ -186,3 +186,34 @@ describe('quitting the window', () => {
     expect(window.tilloraAskBeforeQuit).toBeUndefined();
   });
 });
+
+// In a browser, a reload or Back would drop what is typed: the page asks the
+// browser to confirm (beforeunload cancelled) while anything typed is held,
+// and lets the page go at once otherwise.
+describe('a reload or Back in a browser', () => {
+  function Typing() {
+    useUnsavedCheck(() => true);
+    return <div>typing</div>;
+  }
+  const leave = () => {
+    const event = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(event);
+    return event.defaultPrevented;
+  };
+
+  it('asks while typed changes are held, and only then', async () => {
+    await renderShell({ ...views, dashboard: Typing });
+    expect(leave()).toBe(true);
+    cleanup();
+    await renderShell();
+    expect(leave()).toBe(false);
+  });
+
+  it('is no longer asked once the shell is gone', async () => {
+    await renderShell();
+    cleanup();
+    // Changes held by a form outside any shell ask nothing of the browser.
+    render(<Typing />);
+    expect(leave()).toBe(false);
+  });
+});

@@ -270,8 +270,9 @@ describe('store actions', () => {
     await act(() => store.ensureProjection());
     expect(asked()).toBe(1);
 
-    // A read sent through the page's own client leaves the forecast held; a
-    // write (answered or refused) does not.
+    // A read sent through the page's own client leaves the forecast held, and
+    // so does a POST the operation table marks as writing nothing; a write
+    // (answered or refused) does not.
     const sent: string[] = [];
     vi.stubGlobal('fetch', vi.fn(async (url: string, init: RequestInit) => {
       sent.push(`${init.method} ${new URL(url).pathname}`);
@@ -279,12 +280,13 @@ describe('store actions', () => {
     }));
     try {
       await Api.listMilestones();
+      await expect(Api.previewStrategy({ attack_order: [1] })).rejects.toThrow('no');
       await act(() => store.ensureProjection());
       expect(asked()).toBe(1);
       await expect(Api.deleteMilestone(3)).rejects.toThrow('no');
       await act(() => store.ensureProjection());
       expect(asked()).toBe(2);
-      expect(sent).toEqual(['GET /milestones', 'DELETE /milestones/3']);
+      expect(sent).toEqual(['GET /milestones', 'POST /strategy/preview', 'DELETE /milestones/3']);
     } finally {
       vi.unstubAllGlobals();
     }
@@ -362,6 +364,14 @@ describe('store actions', () => {
     await act(() => vi.advanceTimersByTimeAsync(1));
     expect(store.notification).toBeNull();
     expect(screen.queryByRole('status')).toBeNull();
+  });
+
+  it("a notification's timer goes with the provider", async () => {
+    await booted();
+    act(() => store.notify('Saved'));
+    expect(vi.getTimerCount()).toBeGreaterThan(0);
+    cleanup();
+    expect(vi.getTimerCount()).toBe(0);
   });
 
   it('has no sandboxes', async () => {

@@ -95,9 +95,17 @@ export function AppProvider({ children, api = Api }: AppProviderProps) {
     return () => {
       // Answers of a boot that outlives the provider are ignored.
       bootRun.current++;
-      if (notifyTimer.current) clearTimeout(notifyTimer.current);
     };
   }, [boot]);
+
+  // A notification shown when the provider goes hides with it: its timer
+  // goes too (and only then, not when the boot runs again).
+  useEffect(
+    () => () => {
+      if (notifyTimer.current) clearTimeout(notifyTimer.current);
+    },
+    [],
+  );
 
   const retryBoot = useCallback(() => {
     dispatch({ type: 'BOOT_RETRY' });

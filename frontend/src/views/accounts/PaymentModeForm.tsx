@@ -4,8 +4,8 @@ import { useState } from 'react';
 import { createPortal } from 'react-dom';
 import type { Account, CardPaymentType } from '../../answers';
 import { asksToWipePlan, confirmedSwitch, type ModeSwitch } from '../../cards/modeSwitch';
-import { loadModeSwitchLoss, ModeSwitchQuestion } from '../../cards/ModeSwitchLoss';
-import { useApp } from '../../store/AppProvider';
+import { ModeSwitchQuestion } from '../../cards/ModeSwitchQuestion';
+import { useModeSwitchLoss } from './useAccountsData';
 import { readAmount } from '../../format/inputRules';
 import { plainError } from '../../format/errors';
 import { Button } from '../../widgets/Button';
@@ -27,7 +27,7 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
   const [mode, setMode] = useState<CardPaymentType>(account.cc_payment_type ?? 'full');
   const [fixed, setFixed] = useState(account.cc_fixed_amount === null ? '' : String(account.cc_fixed_amount));
   const { busy, error, setError, submit } = useSubmit();
-  const { bills } = useApp();
+  const loadModeSwitchLoss = useModeSwitchLoss();
   const [confirming, setConfirming] = useState<{ body: ModeSwitch; lines: string[] } | null>(null);
 
   // A switch that would delete something says exactly what and asks; when
@@ -40,7 +40,7 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
           setError(plainError(e));
           return;
         }
-        loadModeSwitchLoss(account, bills).then(
+        loadModeSwitchLoss(account).then(
           (lines) => (lines.length === 0 ? void send(confirmedSwitch(body)) : setConfirming({ body, lines })),
           (err: unknown) => setError(plainError(err)),
         );
@@ -50,7 +50,7 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
   // What the switch would delete is asked about before it is sent; a
   // refusal that still asks (the page's view was out of date) asks again.
   const attempt = (body: ModeSwitch) => {
-    loadModeSwitchLoss(account, bills).then(
+    loadModeSwitchLoss(account).then(
       (lines) => (lines.length === 0 ? void send(body) : setConfirming({ body, lines })),
       (err: unknown) => setError(plainError(err)),
     );

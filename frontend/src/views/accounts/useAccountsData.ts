@@ -7,7 +7,10 @@ import type { StatementWindowBody } from '../../cards/statementForm';
 import { plainError } from '../../format/errors';
 import { useApp } from '../../store/AppProvider';
 import { afterCreate, defaultAfterEdit, type AccountPatch, type BalanceUpdateBody, type NewAccountBody } from './accountRules';
-import type { ModeSwitch } from './PaymentModeForm';
+import type { ModeSwitch } from '../../cards/modeSwitch';
+
+// What a mode switch would delete, asked before it is sent.
+export { useModeSwitchLoss } from '../../cards/useModeSwitchLoss';
 
 // The side panel Accounts has open (drawn by AccountPanels).
 export type AccountPanel =

@@ -7,7 +7,6 @@ import type { Bill } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { plainError } from '../../format/errors';
 import { monthNames } from '../../format/months';
-import { useApp } from '../../store/AppProvider';
 import { MoneyInput } from '../../widgets/form';
 import { Button } from '../../widgets/Button';
 import { seasonalSave } from './billRules';
@@ -22,7 +21,6 @@ export interface SeasonalAmountsGridProps {
 const months = monthNames.map((name, i) => ({ name, number: i + 1 }));
 
 export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
-  const { notify } = useApp();
   // The field texts, and the stored amounts they are compared with: a row
   // whose text differs is unsaved (asked about on closing), and a month
   // without a stored amount has nothing to remove.
@@ -55,15 +53,13 @@ export function SeasonalAmountsGrid({ bill }: SeasonalAmountsGridProps) {
     setSaving(number);
     try {
       if (action.kind === 'remove') {
-        await overrides.remove(number);
+        await overrides.remove(number, name);
         setAmounts((a) => ({ ...a, [number]: '' }));
         setStored(({ [number]: _gone, ...rest }) => rest);
-        notify(`${name} override removed`);
       } else {
-        const row = await overrides.save(number, action.amount);
+        const row = await overrides.save(number, name, action.amount);
         setAmounts((a) => ({ ...a, [number]: String(row.amount) }));
         setStored((st) => ({ ...st, [number]: String(row.amount) }));
-        notify(`${name} override saved`);
       }
     } catch (e) {
       setReasons((r) => ({ ...r, [number]: plainError(e) }));

@@ -81,6 +81,7 @@ export function useBillsData(close: () => void) {
 // `loaded` once they are read (a failed read hands nothing), and the writes
 // of one month's amount.
 export function useSeasonalOverrides(billId: Id, loaded: (byMonth: Record<number, string>) => void) {
+  const { notify } = useApp();
   const latestLoaded = useRef(loaded);
   latestLoaded.current = loaded;
   useEffect(() => {
@@ -97,8 +98,16 @@ export function useSeasonalOverrides(billId: Id, loaded: (byMonth: Record<number
       live = false;
     };
   }, [billId]);
+  // Each write says so once done, naming the month (`name`).
   return {
-    remove: (month: number) => Api.deleteOverride(billId, month),
-    save: (month: number, amount: number) => Api.upsertOverride(billId, month, { amount }),
+    remove: async (month: number, name: string) => {
+      await Api.deleteOverride(billId, month);
+      notify(`${name} override removed`);
+    },
+    save: async (month: number, name: string, amount: number) => {
+      const row = await Api.upsertOverride(billId, month, { amount });
+      notify(`${name} override saved`);
+      return row;
+    },
   };
 }

@@ -14,7 +14,7 @@ import { canToggle, monthClass, normalizeMonthKey, statusStrip, type MonthClass,
 import { CashFlowHeader } from './CashFlowHeader';
 import { CashFlowSummaryCard } from './CashFlowSummaryCard';
 import { ChecklistList } from './ChecklistList';
-import { quoted } from './editors/parts';
+import { quoted } from './editors/EditorActions';
 import { LockBar, StatusStrip } from './MonthNotices';
 import { MonthList } from './MonthList';
 import { PanelHost, type Panel, type PanelKind } from './PanelHost';

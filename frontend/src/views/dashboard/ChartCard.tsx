@@ -3,6 +3,7 @@
 import type { Account, Milestone, Projection } from '../../answers';
 import { ProjectionChart, type ChartLine } from '../../chart/ProjectionChart';
 import { ProjectionRefused } from '../../chart/ProjectionRefused';
+import type { ProjectionRefusal } from '../../chart/refusal';
 import { chartRanges } from '../../chart/range';
 import { Spinner } from '../../widgets/Spinner';
 import { SeriesPills } from './SeriesPills';
@@ -13,6 +14,8 @@ export interface ChartCardProps {
   projection: Projection | null;
   projecting: boolean;
   projectionError: string | null;
+  // What the refused forecast's notice says (none while it is not refused).
+  refusal: ProjectionRefusal | null;
   lines: ChartLine[];
   active: string[];
   onToggleSeries: (id: string) => void;
@@ -46,7 +49,7 @@ export function ChartCard(props: ChartCardProps) {
         {projecting && <Spinner size="sm" />}
       </div>
       <SeriesPills accounts={props.accounts} active={props.active} onToggle={props.onToggleSeries} showNetWorth={props.showNetWorth} />
-      {!projecting && <ProjectionRefused onOpenSettings={props.onOpenSettings} />}
+      {!projecting && <ProjectionRefused refusal={props.refusal} onOpenSettings={props.onOpenSettings} />}
       {projecting && !projection ? (
         <div className="chart-loading"><Spinner size="lg" /></div>
       ) : props.projectionError && !projection ? null : (

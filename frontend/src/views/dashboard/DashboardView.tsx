@@ -7,6 +7,7 @@
 // The view owns the range, the pan offset, the zoom window and the chosen
 // series (its hooks); the preferences are kept in local storage as well.
 import { useCallback, useEffect, useMemo, useRef } from 'react';
+import { projectionRefusal } from '../../chart/refusal';
 import { currentMonthKey } from '../../format/months';
 import { HelpBlock } from '../../shell/HelpBlock';
 import { WelcomeOverlay } from '../../shell/WelcomeOverlay';
@@ -26,7 +27,7 @@ import { useTableProjection } from './useTableProjection';
 import './dashboard.css';
 
 export function DashboardView({ navigateTo }: ViewProps) {
-  const { accounts, bills, projection: whole, firstProjection, projectionError, projecting, runProjection, ensureProjection, refreshWorld } = useApp();
+  const { accounts, bills, settings, projection: whole, firstProjection, projectionError, projecting, runProjection, ensureProjection, refreshWorld } = useApp();
   // The chart and the table draw the first span of the first forecast while
   // the whole horizon is on its way; the tiles wait for the whole.
   const projection = whole ?? firstProjection;
@@ -117,6 +118,7 @@ export function DashboardView({ navigateTo }: ViewProps) {
         projection={projection}
         projecting={projecting}
         projectionError={projectionError}
+        refusal={projectionRefusal(projectionError, settings, currentMonth)}
         lines={lines}
         active={series.active}
         onToggleSeries={series.toggle}

@@ -10,10 +10,11 @@ import { monthOrderReason, optionalText, readAmount, readLabel, readOptionalText
 
 export const sandboxFrequencies = ['monthly', 'annual', 'weekly', 'biweekly'] as const;
 
-// Income takes all four; an expense is a bill, and bills are never weekly or
-// twice a month (the back end refuses both).
-export const streamFrequencies = sandboxFrequencies;
-export const billFrequencies = ['monthly', 'annual'] as const;
+// A sandbox's income takes all four; a sandbox's expense is a bill, and
+// bills are never weekly or twice a month (the back end refuses both). The
+// forms offer these; a live bill's whole set is answers.ts's billFrequencies.
+const sandboxStreamFrequencies = sandboxFrequencies;
+const sandboxBillFrequencies = ['monthly', 'annual'] as const;
 
 const optionsOf = (values: readonly string[]) => values.map((value) => ({ value, label: frequencyLabels[value] ?? value }));
 
@@ -22,7 +23,7 @@ export const frequencyOptions = optionsOf(sandboxFrequencies);
 // The frequencies a form offers: its kind's, and a stored one outside them
 // kept so an edit does not change it unasked.
 export function frequencyChoices(kind: 'stream' | 'bill', current: string) {
-  const values: readonly string[] = kind === 'stream' ? streamFrequencies : billFrequencies;
+  const values: readonly string[] = kind === 'stream' ? sandboxStreamFrequencies : sandboxBillFrequencies;
   return optionsOf(values.includes(current) || current === '' ? values : [...values, current]);
 }
 

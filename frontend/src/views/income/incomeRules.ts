@@ -9,7 +9,7 @@ import { frequencyLabels } from '../../format/labels';
 import { formatMoney, parseIntOrNull, roundCents } from '../../format/money';
 import { fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
 import {
-  AMOUNT_LIMIT, PERCENT_LIMIT, monthOrderReason, optionalText, patchOf, readAmount, readLabel, readNumber, readOptionalText,
+  AMOUNT_LIMIT, AMOUNT_TOO_LARGE, PERCENT_LIMIT, monthOrderReason, optionalText, patchOf, readAmount, readLabel, readNumber, readOptionalText,
 } from '../../format/inputRules';
 
 // What the stream form adds to a frequency's words where they leave a doubt:
@@ -123,7 +123,7 @@ export function baseAmountFor(streamAmount: number, adjustments: readonly Income
 export const INVALID_PERCENT = 'Invalid percentage — try something like 2%';
 export const INVALID_AMOUNT = 'Enter a dollar amount or a percentage (e.g. 2%)';
 export const NEGATIVE_AMOUNT = 'The new amount would be below $0 — enter an amount of 0 or more';
-export const HUGE_AMOUNT = 'Enter an amount no larger than $1,000,000,000,000';
+export const HUGE_AMOUNT = AMOUNT_TOO_LARGE;
 export const HUGE_RAISE = `Enter a raise no higher than ${PERCENT_LIMIT}%`;
 
 export type AdjustmentAmount =

@@ -3,7 +3,7 @@ import type { Account, Bill, StrategyPlan } from '../../answers';
 import { addMonths, monthKeyOf, type YearMonth } from '../../format/months';
 import { makeAccount, makeBill, makeProjection, makeScheduleEntry } from '../../testing/rows';
 import {
-  attackReason, blankBudgetNote, changesNothing, clearLines, combinedMinimum, EXHAUSTIVE_LIMIT, fastestOrder, figuresOf, firstChangeMonth, leftOutCards,
+  attackReason, blankBudgetNote, changesNothing, clearLines, combinedMinimum, fastestOrder, figuresOf, firstChangeMonth, leftOutCards,
   NO_ORDER_FINISHES, NO_ORDER_PREVIEWED, offBudgetLines, recommendationOf,
   ordersToTry, projectedDebtFreeMonth, setupFromStored, storedPlanOf, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
   paceMonth, permutations, planWithProjectedPayoffs, pruneCandidates, readBudget, strategyRequest, withMinimums, type PruneCandidate,
@@ -111,12 +111,9 @@ describe('the orders weighed', () => {
     expect(new Set(orders.map((o) => o.join()))).toHaveProperty('size', orders.length);
   });
 
-  it('the count weighed whole is four', () => {
-    expect(EXHAUSTIVE_LIMIT).toBe(4);
-  });
-
   it('orders that coincide are weighed once', () => {
-    const many = Array.from({ length: EXHAUSTIVE_LIMIT + 1 }, (_, i) => card(1000 - i * 100, 0.1 + i * 0.01, 50));
+    // Five cards: one more than are weighed in every order.
+    const many = Array.from({ length: 5 }, (_, i) => card(1000 - i * 100, 0.1 + i * 0.01, 50));
     const all = ids(many);
     // As listed (largest balance first), smallest balance first (which is
     // also the highest rate first here) and the best ratio first (the same).

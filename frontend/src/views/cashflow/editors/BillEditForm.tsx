@@ -10,7 +10,7 @@ import type { MonthClass } from '../cashflow';
 import { billEditMode, billEditReasons } from './editors';
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';
-import { EditorActions, quoted } from './parts';
+import { EditorActions, quoted } from './EditorActions';
 import { useEditorWrites } from './useEditorCalls';
 
 export interface BillEditFormProps {

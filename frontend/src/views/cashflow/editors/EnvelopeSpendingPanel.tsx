@@ -9,7 +9,7 @@ import { FlowerBurst } from '../../../widgets/FlowerBurst';
 import { MoneyInput, TextInput } from '../../../widgets/form';
 import { useSubmit } from '../../../widgets/useSubmit';
 import { envelopeTotals, spendingBody, spendingReason } from './editors';
-import { EditorActions } from './parts';
+import { EditorActions } from './EditorActions';
 import { useSpendingEntries } from './useEditorCalls';
 
 export interface EnvelopeSpendingPanelProps {

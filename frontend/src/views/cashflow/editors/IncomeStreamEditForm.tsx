@@ -11,7 +11,7 @@ import { Field, TextInput } from '../../../widgets/form';
 import { Spinner } from '../../../widgets/Spinner';
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';
-import { EditorActions, quoted } from './parts';
+import { EditorActions, quoted } from './EditorActions';
 import { useEditorWrites, useEntryStream } from './useEditorCalls';
 
 export interface IncomeStreamEditFormProps {

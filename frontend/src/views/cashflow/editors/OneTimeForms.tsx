@@ -9,7 +9,7 @@ import { shownReason } from '../../../format/inputRules';
 import { localeMonthYear, oneTimeEditPatch, oneTimeEditReasons, type OneTimeForm } from './editors';
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';
-import { EditorActions, quoted } from './parts';
+import { EditorActions, quoted } from './EditorActions';
 import { useEditorWrites } from './useEditorCalls';
 
 export type OneTimeKind = 'one_time_income' | 'one_time_expense';

@@ -3,8 +3,7 @@
 import { useState } from 'react';
 import type { Account, ChecklistBill } from '../../../answers';
 import { asksToWipePlan } from '../../../cards/modeSwitch';
-import { loadModeSwitchLoss, ModeSwitchQuestion } from '../../../cards/ModeSwitchLoss';
-import { useApp } from '../../../store/AppProvider';
+import { ModeSwitchQuestion } from '../../../cards/ModeSwitchQuestion';
 import { plainError } from '../../../format/errors';
 import { readAmount } from '../../../format/inputRules';
 import { formatMonthLong } from '../../../format/months';
@@ -12,7 +11,7 @@ import { Button } from '../../../widgets/Button';
 import { Field, MoneyInput } from '../../../widgets/form';
 import { useSubmit } from '../../../widgets/useSubmit';
 import { modeBody, payAmountReason, payOptions } from './editors';
-import { useEditorWrites } from './useEditorCalls';
+import { useEditorWrites, useModeSwitchLoss } from './useEditorCalls';
 
 export interface PayDifferentDialogProps {
   bill: ChecklistBill;
@@ -26,7 +25,7 @@ type Mode = 'fixed' | 'minimum';
 // The side panel's own close button closes it.
 export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDifferentDialogProps) {
   const [amount, setAmount] = useState(String(bill.display_amount ?? bill.default_amount ?? 0));
-  const { bills } = useApp();
+  const loadModeSwitchLoss = useModeSwitchLoss();
   // The mode whose switch waits for the user to confirm what it deletes.
   const [confirming, setConfirming] = useState<{ mode: Mode; lines: string[] } | null>(null);
   const [saving, setSaving] = useState<'month' | Mode | null>(null);
@@ -68,7 +67,7 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
           setError(plainError(e));
           return;
         }
-        loadModeSwitchLoss(account, bills).then(
+        loadModeSwitchLoss(account).then(
           (lines) => (lines.length === 0 ? switchMode(mode, true) : setConfirming({ mode, lines })),
           (err: unknown) => setError(plainError(err)),
         );
@@ -80,7 +79,7 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
   const attemptSwitch = (mode: Mode) => {
     if (!account) return;
     setError(null);
-    loadModeSwitchLoss(account, bills).then(
+    loadModeSwitchLoss(account).then(
       (lines) => (lines.length === 0 ? switchMode(mode, false) : setConfirming({ mode, lines })),
       (err: unknown) => setError(plainError(err)),
     );

@@ -9,7 +9,7 @@ import { shownReason } from '../../../format/inputRules';
 import { canAddTransfer, transferAddBody, transferEditPatch, transferReasons, type TransferForm } from './editors';
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';
-import { EditorActions, quoted } from './parts';
+import { EditorActions, quoted } from './EditorActions';
 import { useEditorWrites } from './useEditorCalls';
 
 function AccountFields({ form, set, accounts, required, reason }: {

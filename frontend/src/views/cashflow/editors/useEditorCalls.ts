@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Api } from '../../../api';
 import type { ChecklistBill, Id, IncomeStream, SpendingEntry } from '../../../answers';
+export { useModeSwitchLoss } from '../../../cards/useModeSwitchLoss';
 
 type OneTimeKind = 'income' | 'expense';
 type Body<F extends (...args: never[]) => unknown, N extends number> = Parameters<F>[N];

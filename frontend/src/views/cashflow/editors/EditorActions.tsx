@@ -1,4 +1,5 @@
-// What the Cash Flow editors share: the foot of a form, and a label as the
+// The foot every Cash Flow editor form ends with (an optional delete on the
+// left, its other buttons on the right), and a label as the editors'
 // questions quote it.
 import type { ReactNode } from 'react';
 

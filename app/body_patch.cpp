@@ -1,0 +1,46 @@
+#include "app/body_patch.h"
+
+#include "app/json_kinds.h"
+
+#include <optional>
+
+namespace tillora {
+namespace {
+
+// The value of a field's own kind, or none.
+std::optional<sqlite::Value> field_value(const nlohmann::json& v, ColumnKind kind) {
+  switch (kind) {
+    case ColumnKind::integer:
+    case ColumnKind::optional_integer:
+      if (auto i = json_int64(v)) return sqlite::Value(*i);
+      return std::nullopt;
+    case ColumnKind::real:
+    case ColumnKind::optional_real:
+      if (v.is_number()) return sqlite::Value(v.get<double>());
+      return std::nullopt;
+    case ColumnKind::text:
+    case ColumnKind::optional_text:
+      if (v.is_string()) return sqlite::Value(v.get<std::string>());
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+RowPatch body_patch(const nlohmann::json& body, std::span<const KeyColumn> fields) {
+  RowPatch patch;
+  for (const KeyColumn& f : updatable(fields)) {
+    const nlohmann::json* v = body_value(body, f.body_key());
+    if (v == nullptr) continue;
+    auto value = field_value(*v, f.kind);
+    if (f.optional()) {
+      patch.put(f.key, value ? std::move(*value) : sqlite::Value(nullptr));
+      continue;
+    }
+    if (value) patch.put(f.key, std::move(*value));
+  }
+  return patch;
+}
+
+}  // namespace tillora
