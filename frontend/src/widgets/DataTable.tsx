@@ -3,7 +3,7 @@
 // sight when it is long (lists/useRowWindow.ts), and tells assistive
 // technology every row's place in the whole table.
 import { useMemo, type ReactNode } from 'react';
-import { useRowWindow, type RowKey } from '../lists/useRowWindow';
+import { useRowWindow, windowChildren, type RowKey } from '../lists/useRowWindow';
 
 export interface DataColumn<R> {
   key: string;
@@ -35,10 +35,30 @@ export function DataTable<R extends object>({ columns, rows, onRowClick, emptyMe
   const keys = useMemo(() => (rowHeight ? rows.map(rowKeyOf) : noKeys), [rows, rowHeight]);
   const win = useRowWindow(keys, rowHeight ?? 40);
   if (rows.length === 0) return <div className="data-table-empty">{emptyMessage}</div>;
-  const start = rowHeight ? win.start : 0;
-  const end = rowHeight ? win.end : rows.length;
   // Row 1 is the header row.
   const counted = rowHeight !== undefined;
+  const drawRow = (i: number) => {
+    const row = rows[i];
+    return (
+      <tr
+        key={rowKeyOf(row, i)}
+        aria-rowindex={counted ? i + 2 : undefined}
+        className={onRowClick ? 'is-clickable' : undefined}
+        onClick={onRowClick ? () => onRowClick(row) : undefined}
+      >
+        {columns.map((c) => (
+          <td
+            key={c.key}
+            className={c.clip ? 'cell-clip' : undefined}
+            title={c.clip?.(row)}
+            style={{ textAlign: c.align ?? 'left' }}
+          >
+            {c.render ? c.render(row) : cellText((row as Record<string, unknown>)[c.key])}
+          </td>
+        ))}
+      </tr>
+    );
+  };
   return (
     <table className="data-table" aria-rowcount={counted ? rows.length + 1 : undefined}>
       <thead>
@@ -48,31 +68,10 @@ export function DataTable<R extends object>({ columns, rows, onRowClick, emptyMe
           ))}
         </tr>
       </thead>
-      <tbody ref={rowHeight ? win.listRef : undefined}>
-        {win.before > 0 && <Spacer height={win.before} columns={columns.length} />}
-        {rows.slice(start, end).map((row, j) => {
-          const i = start + j;
-          return (
-            <tr
-              key={rowKeyOf(row, i)}
-              aria-rowindex={counted ? i + 2 : undefined}
-              className={onRowClick ? 'is-clickable' : undefined}
-              onClick={onRowClick ? () => onRowClick(row) : undefined}
-            >
-              {columns.map((c) => (
-                <td
-                  key={c.key}
-                  className={c.clip ? 'cell-clip' : undefined}
-                  title={c.clip?.(row)}
-                  style={{ textAlign: c.align ?? 'left' }}
-                >
-                  {c.render ? c.render(row) : cellText((row as Record<string, unknown>)[c.key])}
-                </td>
-              ))}
-            </tr>
-          );
-        })}
-        {win.after > 0 && <Spacer height={win.after} columns={columns.length} />}
+      <tbody ref={counted ? win.listRef : undefined}>
+        {counted
+          ? windowChildren(win, drawRow, (height, key) => <Spacer key={key} height={height} columns={columns.length} />)
+          : rows.map((_, i) => drawRow(i))}
       </tbody>
     </table>
   );
