@@ -109,6 +109,8 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
   const count = keys.length;
   const windowed = isWindowed(count);
   const heights = useRef(new Map<RowKey, number>());
+  // The list's width when its rows were measured: a row's height follows it.
+  const measuredAt = useRef(0);
   const [measured, setMeasured] = useState(0);
   const [band, setBand] = useState<WindowRange>(() => ({
     start: 0,
@@ -239,6 +241,12 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
   useLayoutEffect(() => {
     const el = list.current;
     if (!windowed || !el || !offsets) return;
+    const width = el.getBoundingClientRect().width;
+    if (width === 0) return;
+    if (Math.abs(width - measuredAt.current) > 0.5) {
+      heights.current.clear();
+      measuredAt.current = width;
+    }
     const rows = drawnRows(el, pieces);
     const fresh: [RowKey, number][] = [];
     for (const [i, row] of rows) {
