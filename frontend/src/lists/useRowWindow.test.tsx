@@ -224,6 +224,22 @@ describe('rows of mixed heights', () => {
     expect(area.scrollTop).toBe(area.scrollHeight - VIEW);
   });
 
+  it.each([
+    ['End', false],
+    ['End', true],
+  ])('reaches the last row with one %s (Ctrl: %s) pressed outside the rows, moving the area at once', (key, ctrlKey) => {
+    heightOf = mixed;
+    table(300);
+    fireEvent.keyDown(document.body, { key, ctrlKey });
+    expect(area.scrollTop).toBe(area.scrollHeight - VIEW);
+    settle();
+    const last = rowTop(299);
+    expect(last).toBeDefined();
+    expect(last! + mixed(299)).toBe(VIEW);
+    fireEvent.keyDown(document.body, { key: 'Home', ctrlKey });
+    expect(area.scrollTop).toBe(0);
+  });
+
   it('keeps what is in view where it was as the rows above it are measured', () => {
     heightOf = mixed;
     table(300);

@@ -5,11 +5,14 @@
 // the drawn runs; the drawn rows are measured once, by their key, so a row
 // keeps its height when the list is sorted again.
 //
-// Two things a browser may or may not do for us are done here: a row measured
-// taller or shorter than its estimate does not move what is in view (not every
-// engine anchors the scroll position), and End, Home, Page Down and Page Up
-// on a row move the focus with the view, so the key that follows acts on the
-// row in sight.
+// Three things a browser may or may not do for us are done here: a row
+// measured taller or shorter than its estimate does not move what is in view
+// (not every engine anchors the scroll position); End, Home, Page Down and
+// Page Up on a row move the focus with the view, so the key that follows acts
+// on the row in sight; and the same keys elsewhere in the area move it at
+// once, not in an animated glide (which the view held in place while rows are
+// measured would stop short of its goal, and which one engine does not run for
+// Ctrl+End at all).
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import {
   anchorShift, bandAround, isWindowed, pageTarget, rangeAround, rangeInBand, rowOffsets, windowPieces, WINDOW_MARGIN,
@@ -205,6 +208,26 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
     setMove({ key: k[to], slot: focusables(row).indexOf(target), y: row.getBoundingClientRect().top });
   }, [rowHolding]);
 
+  // End, Home and the page keys outside the rows, in the area the list
+  // scrolls in: the area moves at once.
+  const onAreaKey = useCallback((e: KeyboardEvent) => {
+    const el = list.current;
+    if (e.defaultPrevented || e.altKey || e.metaKey || e.shiftKey || !el) return;
+    const ends = e.key === 'End' || e.key === 'Home';
+    if (!ends && (e.ctrlKey || !(e.key === 'PageDown' || e.key === 'PageUp'))) return;
+    const target = e.target instanceof HTMLElement ? e.target : null;
+    if (target && (keepsItsKeys(target) || target.closest('[aria-modal="true"]'))) return;
+    const scroller = scrollerOf(el) ?? document.scrollingElement;
+    if (!scroller) return;
+    const inArea = !target || target === document.body || target === document.documentElement || scroller.contains(target);
+    if (!inArea) return;
+    e.preventDefault();
+    const page = Math.max(scroller.clientHeight - 40, scroller.clientHeight / 2);
+    if (e.key === 'End') scroller.scrollTop = scroller.scrollHeight;
+    else if (e.key === 'Home') scroller.scrollTop = 0;
+    else scroller.scrollTop += e.key === 'PageDown' ? page : -page;
+  }, []);
+
   const listRef = useCallback((el: HTMLElement | null) => {
     const was = list.current;
     if (was === el) return;
@@ -227,13 +250,15 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
     if (!windowed) return;
     document.addEventListener('scroll', update, { capture: true, passive: true });
     window.addEventListener('resize', update);
+    document.addEventListener('keydown', onAreaKey);
     return () => {
+      document.removeEventListener('keydown', onAreaKey);
       document.removeEventListener('scroll', update, { capture: true });
       window.removeEventListener('resize', update);
       cancelAnimationFrame(frame.current);
       frame.current = 0;
     };
-  }, [windowed, update]);
+  }, [windowed, update, onAreaKey]);
 
   // After each drawing: the heights of the rows drawn for the first time,
   // with the view held in place against them, then the row a key moved the
