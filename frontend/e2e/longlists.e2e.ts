@@ -104,6 +104,13 @@ describe('a table of 1,000 bills', () => {
     expect(walked.at(-1)).toBe(61);
     const there = await lookAt(page, billsTable, 61);
     expect(inView(there)).toBe(true);
+
+    // The view dragged far away, Tab goes on from the focused row.
+    await page.evaluate(dragToEnd);
+    await expectLastInView(page, billsTable);
+    expect((await lookAt(page, billsTable, 61)).focused).toBe(61);
+    await page.keyboard.press('Tab');
+    expect([61, 62]).toContain((await lookAt(page, billsTable, 61)).focused);
   });
 });
 

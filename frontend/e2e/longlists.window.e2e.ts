@@ -88,6 +88,15 @@ describe('long lists in the application window', () => {
     expect(walked.at(-1)).toBeGreaterThanOrEqual(61);
     const at = await lookAt(billsTable, walked.at(-1)!);
     expect(inView(at)).toBe(true);
+
+    // The view dragged far away, Tab goes on from the focused row.
+    await run(dragToEnd);
+    await expectLastInView(billsTable);
+    expect(at.focused).toBe(walked.at(-1));
+    expect((await lookAt(billsTable, 1)).focused).toBe(walked.at(-1));
+    win.pressKeys('Tab');
+    await sleep(300);
+    expect([walked.at(-1), walked.at(-1)! + 1]).toContain((await lookAt(billsTable, 1)).focused);
   });
 
   it('Cash Flow: one Ctrl+End and one drag reach the last row; End twice then Space ticks it', async () => {

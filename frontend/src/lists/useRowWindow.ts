@@ -174,6 +174,8 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
   }, []);
 
   const onFocusIn = useCallback((e: FocusEvent) => {
+    // A list drawn whole keeps every row anyway.
+    if (!latest.current.offsets) return;
     const found = rowHolding(e.target);
     if (found) setFocusKey(latest.current.keys[found[0]]);
   }, [rowHolding]);
