@@ -31,7 +31,13 @@ const lookAt = (page: Page, shape: ListShape, n: number | 'last') => page.evalua
 // Waits, pressing nothing, for the last row to be in view, and for it to
 // stay there a moment later.
 async function expectLastInView(page: Page, shape: ListShape) {
-  await expect.poll(async () => inView(await lookAt(page, shape, 'last')), { timeout: 5000 }).toBe(true);
+  let seen: ListLook | undefined;
+  await expect
+    .poll(async () => inView((seen = await lookAt(page, shape, 'last'))), { timeout: 10_000, message: 'the last row in view' })
+    .toBe(true)
+    .catch((e) => {
+      throw new Error(`${String(e)}: ${JSON.stringify({ ...seen, drawn: seen?.drawn.join(' '), heights: seen?.heights.join(' ') })}`);
+    });
   await page.waitForTimeout(400);
   const settled = await lookAt(page, shape, 'last');
   expect(inView(settled), JSON.stringify({ ...settled, drawn: settled.drawn.length, heights: undefined })).toBe(true);

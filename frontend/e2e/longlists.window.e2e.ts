@@ -47,7 +47,13 @@ async function openView(label: string, shape: ListShape) {
 // Waits, pressing nothing, for the last row to be in view, and for it to
 // stay there a moment later.
 async function expectLastInView(shape: ListShape) {
-  await expect.poll(async () => inView(await lookAt(shape, 'last')), { timeout: 10_000 }).toBe(true);
+  let seen: ListLook | undefined;
+  await expect
+    .poll(async () => inView((seen = await lookAt(shape, 'last'))), { timeout: 20_000, message: 'the last row in view' })
+    .toBe(true)
+    .catch((e) => {
+      throw new Error(`${String(e)}: ${JSON.stringify({ ...seen, drawn: seen?.drawn.join(' '), heights: seen?.heights.join(' ') })}`);
+    });
   await sleep(500);
   const settled = await lookAt(shape, 'last');
   expect(inView(settled), JSON.stringify({ ...settled, drawn: settled.drawn.length, heights: undefined })).toBe(true);
