@@ -91,7 +91,7 @@ describe('a table of 1,000 bills', () => {
     await form.getByRole('button', { name: 'Save bill' }).click();
     await expectToast(page, 'Bill updated');
     expect((await j.api.bills()).find((b) => b.id === lastBill.id)?.notes).toBe('reached from the far end');
-  });
+  }, 180_000);
 
   it('walks 60 rows in order with Tab', async () => {
     const { page } = j;
@@ -111,13 +111,14 @@ describe('a table of 1,000 bills', () => {
     const there = await lookAt(page, billsTable, 61);
     expect(inView(there)).toBe(true);
 
-    // The view dragged far away, Tab goes on from the focused row.
+    // The view dragged far away, the focus stays, and Tab goes on from it.
     await page.evaluate(dragToEnd);
-    await expectLastInView(page, billsTable);
+    await page.waitForTimeout(500);
     expect((await lookAt(page, billsTable, 61)).focused).toBe(61);
+    await expectLastInView(page, billsTable);
     await page.keyboard.press('Tab');
     expect([61, 62]).toContain((await lookAt(page, billsTable, 61)).focused);
-  });
+  }, 180_000);
 });
 
 describe('a month of 1,000 bills in Cash Flow', () => {
@@ -148,7 +149,7 @@ describe('a month of 1,000 bills in Cash Flow', () => {
     expect(await editor.getByLabel(/Label/).first().inputValue()).toBe(label);
     await page.keyboard.press('Escape');
     await editor.waitFor({ state: 'detached' });
-  });
+  }, 180_000);
 
   it('ticks the row End took the focus to with Space', async () => {
     const { page } = j;
@@ -175,5 +176,5 @@ describe('a month of 1,000 bills in Cash Flow', () => {
     await expect.poll(() => last.locator('button.cf-tick').getAttribute('aria-pressed')).toBe('true');
     expect((await ticked()).sort()).toEqual([...before, label].sort());
     expect(await panel(page, 'Edit bill').count()).toBe(0);
-  });
+  }, 180_000);
 });

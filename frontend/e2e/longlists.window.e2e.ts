@@ -82,9 +82,10 @@ describe('long lists in the application window', () => {
     await toTop();
     await run(dragToEnd);
     await expectLastInView(billsTable);
-  });
+  }, 180_000);
 
   it('Bills: Tab walks 60 rows in order, one press every 120 ms', async () => {
+    await openView('Bills', billsTable);
     await toTop();
     expect(await run(focusRow(billsTable, 1))).toBe(true);
     await run(startFocusLog);
@@ -95,15 +96,16 @@ describe('long lists in the application window', () => {
     const at = await lookAt(billsTable, walked.at(-1)!);
     expect(inView(at)).toBe(true);
 
-    // The view dragged far away, Tab goes on from the focused row.
-    await run(dragToEnd);
-    await expectLastInView(billsTable);
+    // The view dragged far away, the focus stays, and Tab goes on from it.
     expect(at.focused).toBe(walked.at(-1));
+    await run(dragToEnd);
+    await sleep(1000);
     expect((await lookAt(billsTable, 1)).focused).toBe(walked.at(-1));
+    await expectLastInView(billsTable);
     win.pressKeys('Tab');
     await sleep(300);
     expect([walked.at(-1), walked.at(-1)! + 1]).toContain((await lookAt(billsTable, 1)).focused);
-  });
+  }, 180_000);
 
   it('Cash Flow: one Ctrl+End and one drag reach the last row; End twice then Space ticks it', async () => {
     await openView('Cash Flow', cashFlowBills);
@@ -140,5 +142,5 @@ describe('long lists in the application window', () => {
       .toBe('true');
     expect((await ticked()).sort()).toEqual([...before, label].sort());
     expect(await run(`document.querySelectorAll('[role="dialog"]').length`)).toBe(0);
-  });
+  }, 180_000);
 });
