@@ -157,6 +157,11 @@ export class AppWindow {
     this.outside('key', ...keysyms);
   }
 
+  // Keys pressed one after another, `pauseMs` apart, as a person types.
+  tapKeys(pauseMs: number, ...keysyms: string[]): void {
+    this.outside('taps', String(pauseMs), ...keysyms);
+  }
+
   closeButton(): void {
     this.outside('close');
   }

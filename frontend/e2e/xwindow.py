@@ -5,10 +5,12 @@ keyboard (XTEST, so the window's own shortcuts see it), or close the window
 as a window manager's close button does (WM_DELETE_WINDOW).
 
     xwindow.py TITLE key Control_L q
+    xwindow.py TITLE taps 120 Tab Tab Tab   (one key after another, 120 ms apart)
     xwindow.py TITLE close
 """
 import ctypes
 import sys
+import time
 
 x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
 xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
@@ -104,6 +106,16 @@ def main():
             xtst.XTestFakeKeyEvent(display, code, 1, 0)
         for code in reversed(codes):
             xtst.XTestFakeKeyEvent(display, code, 0, 0)
+    elif action == "taps":
+        pause, *names = keys
+        x11.XSetInputFocus(display, window, 1, 0)
+        x11.XSync(display, 0)
+        for k in names:
+            code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(k.encode()))
+            xtst.XTestFakeKeyEvent(display, code, 1, 0)
+            xtst.XTestFakeKeyEvent(display, code, 0, 0)
+            x11.XSync(display, 0)
+            time.sleep(int(pause) / 1000)
     else:
         sys.exit(f"unknown action {action}")
     x11.XSync(display, 0)

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { rangeInBand, rowOffsets } from './rowWindow';
+import { anchorShift, pageTarget, rangeInBand, rowOffsets, windowPieces } from './rowWindow';
 
 describe('rowOffsets', () => {
   it('gives each row its top and the whole height last', () => {
@@ -32,5 +32,49 @@ describe('rangeInBand', () => {
 
   it('draws nothing of an empty list', () => {
     expect(rangeInBand(rowOffsets(0, () => 10), 0, 100)).toEqual({ start: 0, end: 0 });
+  });
+});
+
+describe('anchorShift', () => {
+  // Ten rows estimated at 10 px; rows 2 and 8 measured at 30.
+  const was = rowOffsets(10, () => 10);
+  const now = rowOffsets(10, (i) => (i === 2 || i === 8 ? 30 : 10));
+  it.each([
+    ['a view at the top stays there', 0, 30, null, 0],
+    ['the first row in view keeps its place: one taller row above it', 40, 30, null, 20],
+    ['a row straddling the view\'s top is held itself', 25, 30, null, 0],
+    ['the focused row in view is held rather than the first', 25, 30, 5, 20],
+    ['a focused row out of view is not', 40, 30, 1, 20],
+    ['the list\'s end in view stays in view as the list grows', 75, 30, null, 40],
+  ])('%s', (_, top, height, focused, shift) => {
+    expect(anchorShift(was, now, top, height, focused)).toBe(shift);
+  });
+
+  it('leaves a view at the end alone when the list grew shorter (the browser has held it)', () => {
+    expect(anchorShift(now, was, 100, 30)).toBe(0);
+  });
+});
+
+describe('windowPieces', () => {
+  const tens = rowOffsets(10, () => 10);
+  it('joins runs that meet and stands a spacer in for each gap', () => {
+    expect(windowPieces(tens, [{ start: 6, end: 8 }, { start: 1, end: 3 }, { start: 2, end: 4 }])).toEqual({
+      pieces: [{ start: 1, end: 4, before: 10 }, { start: 6, end: 8, before: 20 }],
+      after: 20,
+    });
+    expect(windowPieces(tens, [{ start: 0, end: 10 }])).toEqual({ pieces: [{ start: 0, end: 10, before: 0 }], after: 0 });
+  });
+});
+
+describe('pageTarget', () => {
+  const tens = rowOffsets(10, () => 10);
+  it.each([
+    ['a page on', 2, 30, true, 5],
+    ['a page back', 5, 30, false, 2],
+    ['no further than the last row', 8, 30, true, 9],
+    ['no further back than the first', 1, 30, false, 0],
+    ['a row taller than the view still moves one row', 4, 5, true, 5],
+  ])('%s', (_, from, height, forward, to) => {
+    expect(pageTarget(tens, from, height, forward)).toBe(to);
   });
 });

@@ -1,10 +1,23 @@
 // Draws only the rows of a long list that are in sight and a margin around
 // them (rowWindow.ts), following the scrolling of the area the list scrolls
-// in. The list element holds a spacer (marked `data-window-spacer`) before
-// and after the drawn rows; the rows between them are measured once drawn,
-// by their key, so a row keeps its height when the list is sorted again.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { rangeInBand, rowOffsets, WINDOW_FROM, WINDOW_MARGIN, type WindowRange } from './rowWindow';
+// in, and keeps the focused row and its neighbours drawn wherever the view
+// is. The list element holds spacers (marked `data-window-spacer`) between
+// the drawn runs; the drawn rows are measured once, by their key, so a row
+// keeps its height when the list is sorted again.
+//
+// Three things a browser may or may not do for us are done here: a row
+// measured taller or shorter than its estimate does not move what is in view
+// (not every engine anchors the scroll position); End, Home, Page Down and
+// Page Up on a row move the focus with the view, so the key that follows acts
+// on the row in sight; and the same keys elsewhere in the area move it at
+// once, not in an animated glide (which the view held in place while rows are
+// measured would stop short of its goal, and which one engine does not run for
+// Ctrl+End at all).
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  anchorShift, bandAround, isWindowed, pageTarget, rangeAround, rangeInBand, rowOffsets, windowPieces, WINDOW_MARGIN,
+  type WindowPiece, type WindowRange,
+} from './rowWindow';
 
 export type RowKey = string | number;
 
@@ -13,10 +26,9 @@ export interface RowWindow {
   listRef: (el: HTMLElement | null) => void;
   // Whether the list is long enough to be windowed at all.
   windowed: boolean;
-  start: number;
-  end: number;
-  // The heights the two spacers stand in for.
-  before: number;
+  // The runs of rows to draw, in order, each after a spacer of `before`
+  // pixels (none when 0), and the spacer after the last run.
+  pieces: readonly WindowPiece[];
   after: number;
 }
 
@@ -31,8 +43,15 @@ function scrollerOf(el: HTMLElement): HTMLElement | null {
   return null;
 }
 
-// The visible band with its margin, in the list's own pixels.
-function bandOf(list: HTMLElement, scroller: HTMLElement | null): { top: number; bottom: number } {
+interface View {
+  scroller: HTMLElement | null;
+  // The view's top below the list's first row, and its height.
+  top: number;
+  height: number;
+}
+
+function viewOf(list: HTMLElement): View {
+  const scroller = scrollerOf(list);
   const at = list.getBoundingClientRect().top;
   let top = 0;
   let height = window.innerHeight;
@@ -41,18 +60,67 @@ function bandOf(list: HTMLElement, scroller: HTMLElement | null): { top: number;
     // A scroller not laid out (hidden, or a test's document) counts as the window.
     height = scroller.clientHeight || window.innerHeight;
   }
-  return { top: top - at - WINDOW_MARGIN, bottom: top + height - at + WINDOW_MARGIN };
+  return { scroller, top: top - at, height };
+}
+
+function scrollViewBy(scroller: HTMLElement | null, dy: number) {
+  if (dy === 0) return;
+  if (scroller) scroller.scrollTop += dy;
+  else window.scrollBy(0, dy);
+}
+
+const isSpacer = (el: Element) => el instanceof HTMLElement && el.dataset.windowSpacer !== undefined;
+
+// The drawn rows' elements by their index in the list.
+function drawnRows(list: HTMLElement, pieces: readonly WindowPiece[]): Map<number, HTMLElement> {
+  const rows = new Map<number, HTMLElement>();
+  let p = 0;
+  let i = pieces[0]?.start ?? 0;
+  for (const child of list.children) {
+    if (isSpacer(child) || !(child instanceof HTMLElement)) continue;
+    while (p < pieces.length && i >= pieces[p].end) i = pieces[++p]?.start ?? i;
+    if (p >= pieces.length) break;
+    rows.set(i++, child);
+  }
+  return rows;
+}
+
+const FOCUSABLE = 'a[href], button, input, select, textarea, [tabindex]:not([tabindex="-1"])';
+
+// The elements of a row that take the focus, the row's own first.
+function focusables(row: HTMLElement): HTMLElement[] {
+  const found = [...row.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((e) => !(e as HTMLButtonElement).disabled);
+  return row.matches(FOCUSABLE) ? [row, ...found] : found;
+}
+
+// A field where Home, End and the page keys move the caret or the choice.
+function keepsItsKeys(el: HTMLElement): boolean {
+  if (el.isContentEditable || el instanceof HTMLTextAreaElement || el instanceof HTMLSelectElement) return true;
+  return el instanceof HTMLInputElement && !['checkbox', 'radio', 'button', 'submit', 'reset'].includes(el.type);
+}
+
+// A press of End, Home, Page Down or Page Up on a row: the row the focus goes
+// to, the focusable element's place in its row, and where in the page the
+// row it leaves was, so the view moves as far as the focus.
+interface Move {
+  key: RowKey;
+  slot: number;
+  y: number;
 }
 
 export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWindow {
   const count = keys.length;
-  const windowed = count > WINDOW_FROM;
+  const windowed = isWindowed(count);
   const heights = useRef(new Map<RowKey, number>());
+  // The list's width when its rows were measured: a row's height follows it.
+  const measuredAt = useRef(0);
   const [measured, setMeasured] = useState(0);
-  const [range, setRange] = useState<WindowRange>(() => ({
+  const [band, setBand] = useState<WindowRange>(() => ({
     start: 0,
     end: Math.ceil((window.innerHeight + WINDOW_MARGIN) / estimate),
   }));
+  const [focusKey, setFocusKey] = useState<RowKey | null>(null);
+  const [move, setMove] = useState<Move | null>(null);
   const list = useRef<HTMLElement | null>(null);
 
   // A row not drawn yet counts as the estimate: an average of the measured
@@ -63,8 +131,21 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
     // `measured` counts the changes of the heights held in the ref.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [windowed, keys, count, estimate, measured]);
-  const offsetsRef = useRef(offsets);
-  offsetsRef.current = offsets;
+
+  const focusAt = useMemo(() => (focusKey === null ? -1 : keys.indexOf(focusKey)), [keys, focusKey]);
+  const moveAt = useMemo(() => (move === null ? -1 : keys.indexOf(move.key)), [keys, move]);
+
+  const { pieces, after } = useMemo(() => {
+    if (!offsets) return { pieces: [{ start: 0, end: count, before: 0 }], after: 0 };
+    const ranges = [band];
+    if (focusAt >= 0) ranges.push(rangeAround(focusAt, count));
+    if (moveAt >= 0) ranges.push(rangeAround(moveAt, count));
+    return windowPieces(offsets, ranges);
+  }, [offsets, band, focusAt, moveAt, count]);
+
+  // What the listeners read: the latest drawing's.
+  const latest = useRef({ keys, offsets, pieces, focusAt });
+  latest.current = { keys, offsets, pieces, focusAt };
 
   // At most once a frame, so that a window still settling (rows drawn,
   // measured, the window moved by their heights) never holds the page.
@@ -74,18 +155,96 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
     frame.current = requestAnimationFrame(() => {
       frame.current = 0;
       const el = list.current;
-      const at = offsetsRef.current;
+      const at = latest.current.offsets;
       if (!el || !at) return;
       // Looked for afresh: the area scrolls only once the list has grown.
-      const band = bandOf(el, scrollerOf(el));
-      const next = rangeInBand(at, band.top, band.bottom);
-      setRange((r) => (r.start === next.start && r.end === next.end ? r : next));
+      const view = viewOf(el);
+      const b = bandAround(view.top, view.height);
+      const next = rangeInBand(at, b.top, b.bottom);
+      setBand((r) => (r.start === next.start && r.end === next.end ? r : next));
     });
   }, []);
 
-  const listRef = useCallback((el: HTMLElement | null) => {
-    list.current = el;
+  // The row (index and element) holding `target`, if it is one of the list's.
+  const rowHolding = useCallback((target: EventTarget | null): [number, HTMLElement] | null => {
+    const el = list.current;
+    if (!el || !(target instanceof Node) || !el.contains(target)) return null;
+    for (const [i, row] of drawnRows(el, latest.current.pieces)) if (row.contains(target)) return [i, row];
+    return null;
   }, []);
+
+  const onFocusIn = useCallback((e: FocusEvent) => {
+    // A list drawn whole keeps every row anyway.
+    if (!latest.current.offsets) return;
+    const found = rowHolding(e.target);
+    if (found) setFocusKey(latest.current.keys[found[0]]);
+  }, [rowHolding]);
+
+  // The focus left the list, or only went from one row to another (or was
+  // lost with the window's): known once it has landed.
+  const onFocusOut = useCallback(() => {
+    setTimeout(() => {
+      const el = list.current;
+      if (el && !el.contains(document.activeElement)) setFocusKey(null);
+    }, 0);
+  }, []);
+
+  const onKeyDown = useCallback((e: KeyboardEvent) => {
+    if (e.defaultPrevented || e.altKey || e.metaKey || e.shiftKey) return;
+    const end = e.key === 'End' || e.key === 'Home';
+    if (!end && !(e.key === 'PageDown' || e.key === 'PageUp')) return;
+    // Ctrl with a page key is the browser's own (tabs).
+    if (e.ctrlKey && !end) return;
+    const target = e.target as HTMLElement;
+    if (keepsItsKeys(target)) return;
+    const found = rowHolding(target);
+    const { keys: k, offsets: at } = latest.current;
+    const el = list.current;
+    if (!found || !at || !el) return;
+    const [from, row] = found;
+    let to: number;
+    if (e.key === 'End') to = k.length - 1;
+    else if (e.key === 'Home') to = 0;
+    else to = pageTarget(at, from, viewOf(el).height, e.key === 'PageDown');
+    e.preventDefault();
+    setMove({ key: k[to], slot: focusables(row).indexOf(target), y: row.getBoundingClientRect().top });
+  }, [rowHolding]);
+
+  // End, Home and the page keys outside the rows, in the area the list
+  // scrolls in: the area moves at once.
+  const onAreaKey = useCallback((e: KeyboardEvent) => {
+    const el = list.current;
+    if (e.defaultPrevented || e.altKey || e.metaKey || e.shiftKey || !el) return;
+    const ends = e.key === 'End' || e.key === 'Home';
+    if (!ends && (e.ctrlKey || !(e.key === 'PageDown' || e.key === 'PageUp'))) return;
+    const target = e.target instanceof HTMLElement ? e.target : null;
+    if (target && (keepsItsKeys(target) || target.closest('[aria-modal="true"]'))) return;
+    const scroller = scrollerOf(el) ?? document.scrollingElement;
+    if (!scroller) return;
+    const inArea = !target || target === document.body || target === document.documentElement || scroller.contains(target);
+    if (!inArea) return;
+    e.preventDefault();
+    const page = Math.max(scroller.clientHeight - 40, scroller.clientHeight / 2);
+    if (e.key === 'End') scroller.scrollTop = scroller.scrollHeight;
+    else if (e.key === 'Home') scroller.scrollTop = 0;
+    else scroller.scrollTop += e.key === 'PageDown' ? page : -page;
+  }, []);
+
+  const listRef = useCallback((el: HTMLElement | null) => {
+    const was = list.current;
+    if (was === el) return;
+    if (was) {
+      was.removeEventListener('focusin', onFocusIn);
+      was.removeEventListener('focusout', onFocusOut);
+      was.removeEventListener('keydown', onKeyDown);
+    }
+    list.current = el;
+    if (el) {
+      el.addEventListener('focusin', onFocusIn);
+      el.addEventListener('focusout', onFocusOut);
+      el.addEventListener('keydown', onKeyDown);
+    }
+  }, [onFocusIn, onFocusOut, onKeyDown]);
 
   // Scroll events do not bubble: caught on their way down, whichever area
   // scrolls.
@@ -93,40 +252,74 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
     if (!windowed) return;
     document.addEventListener('scroll', update, { capture: true, passive: true });
     window.addEventListener('resize', update);
+    document.addEventListener('keydown', onAreaKey);
     return () => {
+      document.removeEventListener('keydown', onAreaKey);
       document.removeEventListener('scroll', update, { capture: true });
       window.removeEventListener('resize', update);
       cancelAnimationFrame(frame.current);
       frame.current = 0;
     };
-  }, [windowed, update]);
+  }, [windowed, update, onAreaKey]);
 
-  const start = windowed ? Math.min(range.start, count) : 0;
-  const end = windowed ? Math.min(Math.max(range.end, start), count) : count;
-
-  // After each drawing: the drawn rows' heights, then the range they give.
+  // After each drawing: the heights of the rows drawn for the first time,
+  // with the view held in place against them, then the row a key moved the
+  // focus to, then the range the view now gives.
   useLayoutEffect(() => {
     const el = list.current;
-    if (!windowed || !el) return;
-    let changed = false;
-    let i = start;
-    for (const child of el.children) {
-      if (child instanceof HTMLElement && child.dataset.windowSpacer !== undefined) continue;
-      if (i >= end) break;
-      const h = child.getBoundingClientRect().height;
-      const key = keys[i++];
+    if (!windowed || !el || !offsets) return;
+    const width = el.getBoundingClientRect().width;
+    if (width === 0) return;
+    if (Math.abs(width - measuredAt.current) > 0.5) {
+      heights.current.clear();
+      measuredAt.current = width;
+    }
+    const rows = drawnRows(el, pieces);
+    const fresh: [RowKey, number][] = [];
+    for (const [i, row] of rows) {
       // A row is measured once: in a table the columns' widths, and so the
       // rows' heights, follow the rows drawn, and measuring again as the
       // window moves could move it back and forth for ever.
-      if (h > 0 && !heights.current.has(key)) {
-        heights.current.set(key, h);
-        changed = true;
-      }
+      if (heights.current.has(keys[i])) continue;
+      const h = row.getBoundingClientRect().height;
+      if (h > 0) fresh.push([keys[i], h]);
     }
-    if (changed) setMeasured((m) => m + 1);
+    if (fresh.length > 0) {
+      const view = viewOf(el);
+      for (const [key, h] of fresh) heights.current.set(key, h);
+      const now = rowOffsets(count, (i) => heights.current.get(keys[i]) ?? estimate);
+      scrollViewBy(view.scroller, anchorShift(offsets, now, view.top, view.height, focusAt >= 0 ? focusAt : null));
+    }
+    const goTo = moveAt >= 0 ? rows.get(moveAt) : undefined;
+    if (move && goTo) {
+      const into = focusables(goTo);
+      (into[move.slot] ?? into[0] ?? goTo).focus({ preventScroll: true });
+      scrollViewBy(scrollerOf(el), goTo.getBoundingClientRect().top - move.y);
+      setFocusKey(move.key);
+      setMove(null);
+    } else if (move && moveAt < 0) {
+      setMove(null);
+    }
+    if (fresh.length > 0) setMeasured((m) => m + 1);
     else update();
   });
 
-  if (!windowed || !offsets) return { listRef, windowed: false, start: 0, end: count, before: 0, after: 0 };
-  return { listRef, windowed, start, end, before: offsets[start], after: offsets[count] - offsets[end] };
+  if (!windowed) return { listRef, windowed: false, pieces, after: 0 };
+  return { listRef, windowed, pieces, after };
+}
+
+// The list's children for a window: each run's spacer and rows, and the last
+// spacer, keyed so that a row keeps its element as the runs change.
+export function windowChildren(
+  win: RowWindow,
+  row: (index: number) => ReactNode,
+  spacer: (height: number, key: string) => ReactNode,
+): ReactNode[] {
+  const out: ReactNode[] = [];
+  win.pieces.forEach((p, k) => {
+    if (p.before > 0) out.push(spacer(p.before, `spacer-${k}`));
+    for (let i = p.start; i < p.end; i++) out.push(row(i));
+  });
+  if (win.after > 0) out.push(spacer(win.after, 'spacer-end'));
+  return out;
 }

@@ -2,7 +2,7 @@
 // those in sight and a margin around them (lists/useRowWindow.ts), and each
 // row tells assistive technology its place among all of the section's.
 import { useMemo, type ReactNode } from 'react';
-import { useRowWindow } from '../../lists/useRowWindow';
+import { useRowWindow, windowChildren } from '../../lists/useRowWindow';
 import { rowKey, type Row } from './cashflow';
 
 // A row with a one-line label; a category or an envelope's figures add a line.
@@ -18,10 +18,12 @@ export function ChecklistRows({ rows, render }: { rows: readonly Row[]; render: 
   const win = useRowWindow(keys, ROW_HEIGHT);
   const count = rows.length;
   return (
-    <ul className="cf-rows" ref={win.listRef}>
-      {win.before > 0 && <li className="cf-row-spacer" aria-hidden="true" data-window-spacer="" style={{ height: win.before }} />}
-      {rows.slice(win.start, win.end).map((row, j) => render(row, { index: win.start + j, count }))}
-      {win.after > 0 && <li className="cf-row-spacer" aria-hidden="true" data-window-spacer="" style={{ height: win.after }} />}
+    <ul className="cf-rows" ref={win.listRef} data-windowed={win.windowed ? '' : undefined}>
+      {windowChildren(
+        win,
+        (i) => render(rows[i], { index: i, count }),
+        (height, key) => <li key={key} className="cf-row-spacer" aria-hidden="true" data-window-spacer="" style={{ height }} />,
+      )}
     </ul>
   );
 }

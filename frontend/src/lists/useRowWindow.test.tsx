@@ -1,0 +1,318 @@
+// @vitest-environment jsdom
+// The window of a long list in a document laid out by hand: a scrolling area
+// of VIEW px whose content is LIST_TOP px of heading and then the list, each
+// row as tall as the case says and each spacer as its style says. The area is
+// scrolled and its scroll event sent as a browser would; frames run when the
+// test says.
+import { act, cleanup, fireEvent, render } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { DataTable } from '../widgets/DataTable';
+import { ChecklistRows } from '../views/cashflow/ChecklistRows';
+import { makeChecklistBill } from '../testing/checklist';
+import type { Row } from '../views/cashflow/cashflow';
+import { WINDOW_FROM, WINDOW_MARGIN } from './rowWindow';
+
+const VIEW = 600;
+const LIST_TOP = 50;
+const EST = 40;
+
+let frames: FrameRequestCallback[] = [];
+let area: HTMLElement;
+let scrolled = 0;
+// The true height of each drawn row, by the index its text carries.
+let heightOf: (i: number) => number = () => EST;
+// Reads of a row's box, by index.
+let rowReads = new Map<number, number>();
+
+const isSpacer = (el: Element) => (el as HTMLElement).dataset.windowSpacer !== undefined;
+const list = () => area.querySelector<HTMLElement>('tbody, ul')!;
+const indexOf = (row: Element) => Number(/Row (\d+)/.exec(row.textContent ?? '')![1]);
+
+function boxHeight(el: Element): number {
+  if (isSpacer(el)) {
+    const styled = (el.firstElementChild ?? el) as HTMLElement;
+    return parseFloat((styled.style.height || (el as HTMLElement).style.height) ?? '0');
+  }
+  return heightOf(indexOf(el));
+}
+
+function listHeight(): number {
+  let h = 0;
+  for (const c of list().children) h += boxHeight(c);
+  return h;
+}
+
+function rect(top: number, height: number): DOMRect {
+  return { top, bottom: top + height, height, left: 0, right: 800, width: 800, x: 0, y: top, toJSON: () => ({}) } as DOMRect;
+}
+
+function fakeRect(this: HTMLElement): DOMRect {
+  if (this === area) return rect(0, VIEW);
+  const l = list();
+  const listTop = LIST_TOP - area.scrollTop;
+  if (this === l) return rect(listTop, listHeight());
+  let row: Element | null = this;
+  while (row && row.parentElement !== l) row = row.parentElement;
+  if (!row) return rect(listTop, 0);
+  let top = listTop;
+  for (let c = l.firstElementChild; c && c !== row; c = c.nextElementSibling) top += boxHeight(c);
+  if (row === this && !isSpacer(row)) rowReads.set(indexOf(row), (rowReads.get(indexOf(row)) ?? 0) + 1);
+  return rect(top, boxHeight(row));
+}
+
+beforeEach(() => {
+  frames = [];
+  rowReads = new Map();
+  heightOf = () => EST;
+  scrolled = 0;
+  vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => frames.push(cb));
+  vi.stubGlobal('cancelAnimationFrame', () => {});
+  vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(fakeRect);
+  area = document.createElement('main');
+  area.style.overflowY = 'auto';
+  Object.defineProperty(area, 'clientHeight', { get: () => VIEW });
+  Object.defineProperty(area, 'scrollHeight', { get: () => LIST_TOP + (area.querySelector('tbody, ul') ? listHeight() : 0) });
+  // A browser keeps the position within the content.
+  Object.defineProperty(area, 'scrollTop', {
+    get: () => Math.max(0, Math.min(scrolled, area.scrollHeight - VIEW)),
+    set: (v: number) => {
+      const was = area.scrollTop;
+      scrolled = Math.max(0, Math.min(v, area.scrollHeight - VIEW));
+      // The scroll event comes with the next frame.
+      if (area.scrollTop !== was) frames.push(() => area.dispatchEvent(new Event('scroll')));
+    },
+  });
+  document.body.appendChild(area);
+});
+
+afterEach(() => {
+  cleanup();
+  area.remove();
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
+
+// Runs frames until the window asks for none: one that never settles fails.
+function settle() {
+  for (let n = 0; n < 50; n++) {
+    if (frames.length === 0) return;
+    const now = frames;
+    frames = [];
+    act(() => now.forEach((cb) => cb(0)));
+  }
+  throw new Error('the window never settles');
+}
+
+function scrollTo(y: number) {
+  area.scrollTop = y;
+  act(() => {
+    area.dispatchEvent(new Event('scroll'));
+  });
+  settle();
+}
+
+const scrollToEnd = () => scrollTo(Number.MAX_SAFE_INTEGER);
+
+interface Item {
+  id: number;
+  label: string;
+}
+const items = (n: number): Item[] => Array.from({ length: n }, (_, i) => ({ id: i + 1000, label: `Row ${i}` }));
+
+function table(n: number) {
+  const rows = items(n);
+  const ui = (r: Item[]) => (
+    <DataTable
+      columns={[{ key: 'label', label: 'Label', render: (r: Item) => <button type="button">{r.label}</button> }]}
+      rows={r}
+      rowHeight={EST}
+    />
+  );
+  const view = render(ui(rows), { container: area });
+  settle();
+  return { rerender: (r = rows) => view.rerender(ui(r)) };
+}
+
+// What is drawn: the rows' indices, the spacers' heights in place.
+function drawn() {
+  const children = [...list().children];
+  const rows = children.filter((c) => !isSpacer(c)).map(indexOf);
+  const first = children[0];
+  const last = children.at(-1)!;
+  return {
+    first: rows[0],
+    last: rows.at(-1)!,
+    count: rows.length,
+    before: isSpacer(first) ? boxHeight(first) : 0,
+    after: isSpacer(last) ? boxHeight(last) : 0,
+    height: listHeight(),
+  };
+}
+
+// Where row `i` is, against the area's top, if drawn.
+function rowTop(i: number): number | undefined {
+  const row = [...list().children].find((c) => !isSpacer(c) && indexOf(c) === i);
+  return row ? (row as HTMLElement).getBoundingClientRect().top : undefined;
+}
+
+describe('the rows drawn of a long list', () => {
+  // Rows of the estimate's height unless said: the band drawn is the view
+  // and WINDOW_MARGIN (800 px) either side. The view [top, top + 600) in the
+  // list's pixels is the scroll position less the 50 px heading.
+  it.each([
+    // name, rows, scrolled to, first drawn, last drawn, spacer above, below
+    ['at the top: the view and the margin below', 200, 0, 0, 33, 0, (200 - 34) * EST],
+    ['in the middle: the margin on both sides', 200, 3050, 55, 109, 55 * EST, (200 - 110) * EST],
+    ['at the end: the last row and the margin above', 200, 'end', 165, 199, 165 * EST, 0],
+    ['one past the whole-list size is windowed', WINDOW_FROM + 1, 0, 0, 33, 0, (WINDOW_FROM + 1 - 34) * EST],
+  ] as const)('%s', (_, n, y, first, last, before, after) => {
+    table(n);
+    if (y === 'end') scrollToEnd();
+    else scrollTo(y);
+    expect(drawn()).toEqual({ first, last, count: last - first + 1, before, after, height: n * EST });
+  });
+
+  it('draws a list of the whole-list size whole', () => {
+    table(WINDOW_FROM);
+    scrollToEnd();
+    expect(drawn()).toMatchObject({ first: 0, last: WINDOW_FROM - 1, before: 0, after: 0 });
+  });
+
+  it('follows the area it scrolls in, not only the page', () => {
+    table(400);
+    scrollTo(8050);
+    const { first, last } = drawn();
+    expect(first).toBeLessThanOrEqual(200 - WINDOW_MARGIN / EST);
+    expect(last).toBeGreaterThanOrEqual(215 + WINDOW_MARGIN / EST - 1);
+  });
+
+  it('tells each drawn row its place and the whole count, not the window\'s', () => {
+    table(200);
+    scrollToEnd();
+    const table_ = area.querySelector('table')!;
+    expect(table_.getAttribute('aria-rowcount')).toBe('201');
+    const rows = [...list().querySelectorAll('tr[aria-rowindex]')];
+    expect(rows.map((r) => [Number(r.getAttribute('aria-rowindex')), indexOf(r)]).every(([at, i]) => at === i + 2)).toBe(true);
+    expect(rows[0].getAttribute('aria-rowindex')).toBe('167');
+  });
+
+  it('gives a Cash Flow section\'s rows their place among all of the section\'s', () => {
+    const rows: Row[] = Array.from({ length: 200 }, (_, i) => ({ kind: 'bill', item: makeChecklistBill({ id: i + 1, label: `Row ${i}` }) }));
+    render(<ChecklistRows rows={rows} render={(row, at) => <li key={row.item.id} data-at={`${at.index}/${at.count}`}>{row.item.label}</li>} />, {
+      container: area,
+    });
+    settle();
+    scrollToEnd();
+    const places = [...list().children].filter((c) => !isSpacer(c)).map((c) => [c.getAttribute('data-at'), `${indexOf(c)}/200`]);
+    expect(places.length).toBeGreaterThan(0);
+    expect(places.every(([at, want]) => at === want)).toBe(true);
+    expect(places.at(-1)![0]).toBe('199/200');
+  });
+});
+
+describe('rows of mixed heights', () => {
+  // Every third row wraps to two lines: twice the estimate.
+  const mixed = (i: number) => (i % 3 === 0 ? 2 * EST : EST);
+
+  it('reaches the last row in one move to the end, however tall the rows near it', () => {
+    heightOf = mixed;
+    table(300);
+    scrollToEnd();
+    const last = rowTop(299);
+    expect(last).toBeDefined();
+    expect(last! + mixed(299)).toBeLessThanOrEqual(VIEW);
+    expect(area.scrollTop).toBe(area.scrollHeight - VIEW);
+  });
+
+  it.each([
+    ['End', false],
+    ['End', true],
+  ])('reaches the last row with one %s (Ctrl: %s) pressed outside the rows, moving the area at once', (key, ctrlKey) => {
+    heightOf = mixed;
+    table(300);
+    fireEvent.keyDown(document.body, { key, ctrlKey });
+    expect(area.scrollTop).toBe(area.scrollHeight - VIEW);
+    settle();
+    const last = rowTop(299);
+    expect(last).toBeDefined();
+    expect(last! + mixed(299)).toBe(VIEW);
+    fireEvent.keyDown(document.body, { key: 'Home', ctrlKey });
+    expect(area.scrollTop).toBe(0);
+  });
+
+  it('keeps what is in view where it was as the rows above it are measured', () => {
+    heightOf = mixed;
+    table(300);
+    scrollTo(6050);
+    // Up by less than the margin: the rows coming into the band above the
+    // view are drawn, taller than their estimate, and below the view's top.
+    area.scrollTop -= 700;
+    act(() => {
+      area.dispatchEvent(new Event('scroll'));
+    });
+    const rows = [...list().children].filter((c) => !isSpacer(c)) as HTMLElement[];
+    const atTop = rows.find((r) => r.getBoundingClientRect().bottom > 0)!;
+    const [r, y] = [indexOf(atTop), atTop.getBoundingClientRect().top];
+    rowReads = new Map();
+    settle();
+    expect(rowReads.size).toBeGreaterThan(3);
+    expect(rowTop(r)).toBe(y);
+  });
+
+  it('measures each row once, however often the list is drawn', () => {
+    heightOf = mixed;
+    const t = table(300);
+    scrollTo(3000);
+    rowReads = new Map();
+    scrollTo(area.scrollTop);
+    t.rerender();
+    settle();
+    expect([...rowReads.keys()]).toEqual([]);
+  });
+
+  it('counts no spacer as a row', () => {
+    heightOf = mixed;
+    table(300);
+    scrollTo(6050);
+    scrollTo(0);
+    // The rows drawn on the way are measured true; the spacers hold the others.
+    const { before, height } = drawn();
+    expect(before).toBe(0);
+    expect(rowReads.size).toBeGreaterThan(60);
+    const expected = Array.from({ length: 300 }, (_, i) => (rowReads.has(i) ? mixed(i) : EST)).reduce((s, h) => s + h, 0);
+    expect(height).toBe(expected);
+  });
+});
+
+describe('the focused row', () => {
+  const buttonOf = (i: number) => [...list().querySelectorAll('button')].find((b) => b.textContent === `Row ${i}`);
+
+  it('stays drawn, and focused, while the view is elsewhere', () => {
+    table(400);
+    act(() => buttonOf(5)!.focus());
+    scrollToEnd();
+    expect(buttonOf(5)).toBe(document.activeElement);
+    // Its neighbours stay for Tab and Shift+Tab.
+    expect(buttonOf(4)).toBeDefined();
+    expect(buttonOf(6)).toBeDefined();
+    expect(drawn().height).toBe(400 * EST);
+  });
+
+  it.each([
+    // key, scrolled to, from row, to row
+    ['End', 0, 5, 399],
+    ['Home', 380 * EST, 380, 0],
+    ['PageDown', 0, 5, 20],
+    ['PageUp', 1000, 30, 15],
+  ] as const)('%s moves the focus with the view, to the same control of the row it reaches', (key, y, from, to) => {
+    table(400);
+    scrollTo(y);
+    act(() => buttonOf(from)!.focus());
+    fireEvent.keyDown(buttonOf(from)!, { key });
+    settle();
+    expect(document.activeElement).toBe(buttonOf(to));
+    const top = rowTop(to)!;
+    expect(top).toBeGreaterThanOrEqual(0);
+    expect(top + EST).toBeLessThanOrEqual(VIEW);
+  });
+});
