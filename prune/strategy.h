@@ -31,6 +31,12 @@
 // a month it cannot (the bill does not run then, the person set that month,
 // other bills pay more) is answered with the card and the reason (`gaps`).
 //
+// The files by job: strategy.cpp runs a plan (the minimums, the shares, the
+// cascade, the interest); plan_book.cpp builds its entries in the model it
+// projects; plan_check.cpp checks the plan against its own projection;
+// plan_store.cpp reads the cards and writes the plan's rows and saved row;
+// plan_answer.cpp words the answer.
+//
 // Invariants:
 // - The planner owns no transaction. It runs inside the caller's open
 //   transaction and on the caller's connection, so every projection reads the

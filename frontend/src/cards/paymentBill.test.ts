@@ -13,7 +13,7 @@ import { makeAccount, makeBill } from '../testing/rows';
 import { makeChecklistBill, makeThisMonth } from '../testing/checklist';
 import { buildSections, summarize } from '../views/cashflow/cashflow';
 import { deletionQuestion } from '../views/accounts/deletion';
-import { leftOutReason } from '../views/strategy/prune';
+import { leftOutReason } from '../views/prune/prune';
 import { cardPaymentBillIds, isCardPaymentBill } from './debt';
 
 const checking = makeAccount({ id: 1, name: 'Checking', type: 'checking', current_balance: 5000 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { payoffMonthAtCurrentPace } from '../views/strategy/prune';
+import { payoffMonthAtCurrentPace } from '../views/prune/prune';
 import { estimatePayoffMonth } from '../views/dashboard/tiles';
 import { monthsToPayOff, PAYOFF_HORIZON_MONTHS } from './payoff';
 

@@ -9,7 +9,7 @@ import { EventsView } from './events/EventsView';
 import { HarvestView } from './harvest/HarvestView';
 import { IncomeView } from './income/IncomeView';
 import { SettingsView } from './settings/SettingsView';
-import { PruneView } from './strategy/PruneView';
+import { PruneView } from './prune/PruneView';
 
 export const viewTable: ViewTable = {
   dashboard: DashboardView,

@@ -24,7 +24,7 @@ import { DebtSection, LeftOut } from './DebtCards';
 import { PayoffTimeline } from './PayoffTimeline';
 import { RecommendedOrder } from './RecommendedOrder';
 import { usePrunePlan } from './usePrunePlan';
-import './strategy.css';
+import './prune.css';
 
 function PruneHelp() {
   return (
