@@ -42,6 +42,10 @@ inline constexpr NumberBound kNumberBounds[] = {
     {"loan_original_principal", 0, kAmountLimit},
     {"new_amount", 0, kAmountLimit},
     {"monthly_budget", 0, kAmountLimit},
+    // A flag: a scenario is the baseline (1) or not (0), and is read so
+    // everywhere; another value would be read as one by some readers and as
+    // the other by the rest.
+    {"is_baseline", 0, 1},
 };
 
 // The longest text a record command takes, in characters: far beyond any

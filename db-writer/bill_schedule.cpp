@@ -30,6 +30,11 @@ constexpr std::string_view kSelectEntry = R"(
   FROM amount_changes
   WHERE id = ?1 AND item_type = 'bill')";
 
+// The layer of a bill's own schedule is the bill's: NULL for a live bill, its
+// sandbox for a sandbox's bill, so the entry goes (and is copied) with the
+// sandbox. Compared with IS, so a live bill matches only live rows.
+#define TILLORA_BILL_LAYER "(SELECT layer.sandbox_session_id FROM bills layer WHERE layer.id = ?1)"
+
 // The user's write of one entry, base or one-month, in its own transaction.
 WriteResult<nlohmann::json> write_user_entry(const sqlite::Connection& db, const BillScheduleInput& in,
                                              bool one_month) {
@@ -78,11 +83,11 @@ WriteResult<void> upsert_entry(const sqlite::Connection& db, std::int64_t bill_i
                                std::optional<double> amount, const std::optional<std::string>& label,
                                ScheduleSource source, bool one_month) {
   return run(db, R"(
-      INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, label, source, one_month)
-      VALUES ('bill', ?1, ?2, ?3, ?4, ?5, ?6, ?7)
-      ON CONFLICT(item_type, item_id, effective_month, one_month) WHERE sandbox_session_id IS NULL
-      DO UPDATE SET kind = excluded.kind, value = excluded.value, label = excluded.label,
-                    source = excluded.source)",
+      INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, label, source, one_month,
+                                  sandbox_session_id)
+      VALUES ('bill', ?1, ?2, ?3, ?4, ?5, ?6, ?7, )" TILLORA_BILL_LAYER R"()
+      ON CONFLICT DO UPDATE SET kind = excluded.kind, value = excluded.value, label = excluded.label,
+                                source = excluded.source)",
              {bill_id, std::string(month), std::string(amount ? "set" : "resume"), nullable(amount), nullable(label),
               std::string(source_text(source)), std::int64_t{one_month ? 1 : 0}});
 }
@@ -92,7 +97,7 @@ WriteResult<std::int64_t> find_entry_id(const sqlite::Connection& db, std::int64
   return query_int64(db, R"(
       SELECT id FROM amount_changes
       WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2
-        AND sandbox_session_id IS NULL AND one_month = ?3)",
+        AND sandbox_session_id IS )" TILLORA_BILL_LAYER R"( AND one_month = ?3)",
                      {bill_id, std::string(month), std::int64_t{one_month ? 1 : 0}});
 }
 
@@ -121,7 +126,7 @@ WriteResult<void> delete_month_override(const sqlite::Connection& db, std::int64
   return run(db, R"(
       DELETE FROM amount_changes
       WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2
-        AND sandbox_session_id IS NULL AND one_month = 1)",
+        AND sandbox_session_id IS )" TILLORA_BILL_LAYER R"( AND one_month = 1)",
              {bill_id, std::string(month)});
 }
 
@@ -182,7 +187,8 @@ WriteResult<nlohmann::json> update_entry(const sqlite::Connection& db, std::int6
   if (!month) return std::unexpected(month.error());
   return update_existing_row(db, id,
                              "SELECT id FROM amount_changes WHERE id = ?1 AND item_type = 'bill' AND "
-                             "sandbox_session_id IS NULL AND one_month = 0 AND kind IN ('set', 'resume')",
+                             "sandbox_session_id IS (SELECT layer.sandbox_session_id FROM bills layer "
+                             "WHERE layer.id = amount_changes.item_id) AND one_month = 0 AND kind IN ('set', 'resume')",
                              "bill schedule entry", R"(
             UPDATE amount_changes SET
               value = COALESCE(?1, value),
@@ -244,5 +250,7 @@ WriteResult<void> delete_entry_rows(const sqlite::Connection& db, std::int64_t i
 WriteResult<void> delete_entry(const sqlite::Connection& db, std::int64_t id) {
   return in_transaction(db, [&] { return delete_entry_rows(db, id); });
 }
+
+#undef TILLORA_BILL_LAYER
 
 }  // namespace tillora::bill_schedule

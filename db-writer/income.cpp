@@ -49,8 +49,19 @@ WriteResult<nlohmann::json> insert_adjustment(const sqlite::Connection& db, cons
   return change_existing_row(
       db, in.income_stream_id, "SELECT id FROM income_streams WHERE id = ?1", "income_stream",
       [&]() -> WriteResult<void> {
+        // An adjustment of a sandbox's own stream that names no sandbox belongs
+        // to the stream's layer, so it goes (and is copied) with the sandbox.
+        std::optional<std::int64_t> layer = in.sandbox_session_id;
+        if (!layer) {
+          auto own = query_optional_int64(db,
+                                          "SELECT sandbox_session_id FROM income_streams WHERE id = ?1 "
+                                          "AND sandbox_session_id IS NOT NULL",
+                                          {in.income_stream_id});
+          if (!own) return std::unexpected(own.error());
+          layer = *own;
+        }
         // IS makes an absent sandbox match only live rows, and a sandbox only its own.
-        const sqlite::Value sandbox = nullable(in.sandbox_session_id);
+        const sqlite::Value sandbox = nullable(layer);
         auto ended = query_int64(db,
                                  "SELECT EXISTS(SELECT 1 FROM amount_changes WHERE item_type = 'income' "
                                  "AND item_id = ?1 AND effective_month = ?2 AND sandbox_session_id IS ?3 "
