@@ -185,11 +185,16 @@ WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::st
 WriteResult<nlohmann::json> update_entry(const sqlite::Connection& db, std::int64_t id, const EntryPatch& patch) {
   auto month = normalize_optional_month(patch.effective_month, "effective_month");
   if (!month) return std::unexpected(month.error());
-  return update_existing_row(db, id,
-                             "SELECT id FROM amount_changes WHERE id = ?1 AND item_type = 'bill' AND "
-                             "sandbox_session_id IS (SELECT layer.sandbox_session_id FROM bills layer "
-                             "WHERE layer.id = amount_changes.item_id) AND one_month = 0 AND kind IN ('set', 'resume')",
-                             "bill schedule entry", R"(
+  return change_existing_row(
+      db, id,
+      "SELECT id FROM amount_changes WHERE id = ?1 AND item_type = 'bill' AND "
+      "sandbox_session_id IS (SELECT layer.sandbox_session_id FROM bills layer "
+      "WHERE layer.id = amount_changes.item_id) AND one_month = 0 AND kind IN ('set', 'resume')",
+      "bill schedule entry",
+      [&]() -> WriteResult<void> {
+        if (*month)
+          if (auto r = require_free_change_month(db, id, **month); !r) return r;
+        return run(db, R"(
             UPDATE amount_changes SET
               value = COALESCE(?1, value),
               kind = CASE WHEN ?1 IS NOT NULL THEN 'set' ELSE kind END,
@@ -197,7 +202,9 @@ WriteResult<nlohmann::json> update_entry(const sqlite::Connection& db, std::int6
               label = COALESCE(?2, label),
               effective_month = COALESCE(?3, effective_month)
             WHERE id = ?4 AND item_type = 'bill' AND (?1 IS NULL OR kind IN ('set', 'resume')))",
-                             {nullable(patch.amount), nullable(patch.label), nullable(*month), id}, get_entry);
+                   {nullable(patch.amount), nullable(patch.label), nullable(*month), id});
+      },
+      [&] { return get_entry(db, id); });
 }
 
 namespace {
