@@ -103,6 +103,10 @@ std::expected<void, Error> check_key_bound(std::string_view key, double d) {
     if (b.low == 0 && b.high == kAmountLimit && d < 0)
       return std::unexpected(
           api_refusal(ErrorRule::negative, std::string(key), fmt::format("{} must be non-negative", key)));
+    // A flag's two values are named as such.
+    if (b.low == 0 && b.high == 1)
+      return std::unexpected(out_of_range_error(ErrorCode::refused, std::string(key), 0, 1,
+                                                fmt::format("{} must be 0 or 1", key)));
     return std::unexpected(out_of_range_error(
         ErrorCode::refused, std::string(key), std::int64_t(b.low), std::int64_t(b.high),
         fmt::format("{} must be between {} and {}", key, grouped(b.low), grouped(b.high))));

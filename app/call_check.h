@@ -7,6 +7,7 @@
 //                                      "<key> must be a whole number",
 //                                      "<key> must be between <low> and <high>",
 //                                      "<key> must be non-negative",
+//                                      "<key> must be 0 or 1" (a flag),
 //                                      "<key> can be at most 4000 characters long"
 // The arguments are checked in their declared order and the first bad one is
 // refused; the body's values only once every argument passed. Each refusal

@@ -126,8 +126,7 @@ TEST_F(ScheduleCommands, UpdateChangesOnlyLiveBaseEntries) {
   EXPECT_EQ(count("amount_changes", "kind = 'ends'"), 1);
 
   EXPECT_EQ(error("update_bill_schedule", {{"entryId", stop}, {"body", {{"effective_month", "2025-10"}}}}),
-            "update_bill_schedule: sqlite: UNIQUE constraint failed: amount_changes.item_type, "
-            "amount_changes.item_id, amount_changes.effective_month, amount_changes.one_month");
+            fmt::format("update_bill_schedule: invalid: bill {} already has a schedule entry for 2025-10-01", bill));
 }
 
 TEST_F(ScheduleCommands, DeleteRemovesATerminatorLeftWithNothingToEnd) {

@@ -175,8 +175,8 @@ TEST_F(IncomeCommands, UpdateAdjustmentMovesAndChangesOnlyIncomeRows) {
   EXPECT_EQ(ok("update_income_adjustment", {{"adjId", 1}, {"body", json::object()}}), moved);
 
   // Stream 1 already has a live base row in 2026-01 (a percent change).
-  EXPECT_THAT(fails("update_income_adjustment", {{"adjId", 1}, {"body", {{"effective_month", "2026-01"}}}}),
-              ::testing::StartsWith("update_income_adjustment: sqlite: UNIQUE constraint failed"));
+  EXPECT_EQ(fails("update_income_adjustment", {{"adjId", 1}, {"body", {{"effective_month", "2026-01"}}}}),
+            "update_income_adjustment: invalid: income_stream 1 already has an adjustment for 2026-01-01");
   EXPECT_EQ(fails("update_income_adjustment", {{"adjId", 5}, {"body", {{"new_amount", 1}}}}),
             "update_income_adjustment: invalid: income_adjustment 5 not found");
   EXPECT_EQ(fails("update_income_adjustment", {{"adjId", 99}, {"body", {{"effective_month", "x"}}}}),

@@ -264,6 +264,45 @@ TEST_F(SandboxLayerCommands, MarkerDeletesAndListsAnswerEmptyForAnythingElse) {
 
 // A sandbox's projection is the live projection plus exactly its layer: one
 // added bill and one live stream cut off.
+// A sandbox bill's schedule is written by the live bill's commands, but its
+// rows belong to the bill's layer: they were stored as live rows, which a
+// duplicate of the sandbox left behind. Within the layer the entries follow
+// the schedule's own rules, and a live bill's schedule is untouched.
+TEST_F(SandboxLayerCommands, ScheduleOfASandboxBillBelongsToItsLayer) {
+  const std::int64_t bill = create_bill(3, bill_body())["id"];
+  auto layer_of = [&](const json& entry) {
+    return testing::text(sqlite::Connection::open(path_, sqlite::OpenMode::read_only).value(),
+                         fmt::format("SELECT ifnull(sandbox_session_id, 'live') FROM amount_changes WHERE id = {}",
+                                     entry["id"].get<std::int64_t>()));
+  };
+  const std::int64_t live_rows = rows("amount_changes", "sandbox_session_id IS NULL");
+  json entry = ok("create_bill_schedule", {{"body", {{"bill_id", bill}, {"effective_month", "2026-06"}, {"amount", 1600}}}});
+  json again = ok("create_bill_schedule", {{"body", {{"bill_id", bill}, {"effective_month", "2026-06"}, {"amount", 1650}}}});
+  json month = ok("set_month_override", {{"body", {{"bill_id", bill}, {"effective_month", "2026-08"}, {"amount", 20}}}});
+  json live = ok("create_bill_schedule", {{"body", {{"bill_id", 8}, {"effective_month", "2026-06"}, {"amount", 1300}}}});
+  EXPECT_EQ(layer_of(entry), "3");
+  EXPECT_EQ(again["id"], entry["id"]);  // the same month's entry, replaced in place
+  EXPECT_EQ(again["amount"], 1650.0);
+  EXPECT_EQ(layer_of(month), "3");
+  EXPECT_EQ(layer_of(live), "live");
+  EXPECT_EQ(rows("amount_changes", "sandbox_session_id IS NULL"), live_rows + 1);
+  // The layer's entry is the user's to change, as a live bill's is.
+  EXPECT_EQ(ok("update_bill_schedule", {{"entryId", entry["id"]}, {"body", {{"effective_month", "2026-07"}}}})["effective_month"],
+            "2026-07-01");
+
+  auto project = [&](std::optional<std::int64_t> sandbox) {
+    json req = {{"start_month", "2026-06"}, {"end_month", "2026-08"}};
+    if (sandbox) req["sandbox_id"] = *sandbox;
+    return ok("project", {{"req", req}})["months"];
+  };
+  json months = project(3);
+  const std::string key = std::to_string(bill);
+  EXPECT_EQ(months["2026-06-01"]["bills_applied"][key], 1500.0);
+  EXPECT_EQ(months["2026-07-01"]["bills_applied"][key], 1650.0);
+  EXPECT_EQ(months["2026-08-01"]["bills_applied"][key], 20.0);
+  EXPECT_FALSE(project(std::nullopt)["2026-07-01"]["bills_applied"].contains(key));
+}
+
 TEST_F(SandboxLayerCommands, ProjectionDiffersFromTheLiveOneExactlyByTheLayer) {
   sql("DELETE FROM scenario_switches");  // keep the salary's scenario active throughout
   const std::int64_t bill = create_bill(3, {{"label", "Boat"}, {"amount", 250}, {"start_month", "2030-06-01"},

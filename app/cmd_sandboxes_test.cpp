@@ -152,11 +152,53 @@ TEST_F(SandboxCommands, DeleteLeavesNoRowOfTheSandboxBehind) {
   EXPECT_EQ(fails("delete_sandbox", {{"sandboxId", 1}}), "delete_sandbox: invalid: sandbox_session 1 not found");
 }
 
-TEST_F(SandboxCommands, DuplicateCopiesTheLayerAndItsProjection) {
-  // Sandbox 1 gets a cutoff of the live salary; it already holds stream 3
-  // with an adjustment, and bill 6 with an adjustment and a stop.
+// Sandbox 1 of the sample holds stream 3 (with an adjustment), bill 6 (with
+// an adjustment and a stop), a change of the live rent, a switch, a one-time
+// income and a transfer. Everything else a person can file under a sandbox
+// is added through the commands, and the odd columns and rows the commands
+// do not reach by SQL: the copy must hold it all and project as its source.
+TEST_F(SandboxCommands, DuplicateHoldsEveryRowOfTheLayerAndProjectsAsItsSource) {
+  const json sandbox = {{"sandbox_session_id", 1}};
+  auto with_sandbox = [&](json body) {
+    body.update(sandbox);
+    return body;
+  };
   ok("create_sandbox_cutoff", {{"sandboxId", 1}, {"body", {{"income_stream_id", 1}, {"cutoff_month", "2027-03-01"}}}});
-  const std::int64_t source_changes = count("SELECT COUNT(*) FROM amount_changes WHERE sandbox_session_id = 1");
+  ok("create_sandbox_bill_stop", {{"sandboxId", 1}, {"body", {{"bill_id", 8}, {"stop_month", "2027-06-01"}}}});
+  // The own bill runs on, so its schedule below shows.
+  ok("delete_sandbox_bill_stop", {{"sandboxId", 1}, {"billId", 6}});
+  json trip = ok("create_one_time_expense",
+                 {{"body", with_sandbox({{"label", "Trip"}, {"amount", 400}, {"planned_month", "2026-05-01"}})}});
+  ok("create_one_time_income",
+     {{"body", with_sandbox({{"label", "Gift"}, {"amount", 120}, {"planned_month", "2026-07-01"}})}});
+  ok("create_milestone", {{"body", with_sandbox({{"label", "Retire"}, {"planned_month", "2029-01-01"}})}});
+  ok("create_scenario_switch",
+     {{"body", with_sandbox({{"from_scenario_id", 2}, {"to_scenario_id", 1}, {"switch_month", "2030-01-01"}})}});
+  // An adjustment of a live stream inside the sandbox, and one of the
+  // sandbox's own stream that names no sandbox.
+  ok("create_income_adjustment",
+     {{"body", with_sandbox({{"income_stream_id", 1}, {"effective_month", "2026-02-01"}, {"new_amount", 2700}})}});
+  json own_adjustment = ok("create_income_adjustment",
+                           {{"body", {{"income_stream_id", 3}, {"effective_month", "2026-04-01"}, {"new_amount", 410}}}});
+  // A schedule entry and a month's amount of the sandbox's own bill.
+  json entry = ok("create_bill_schedule",
+                  {{"body", {{"bill_id", 6}, {"effective_month", "2026-03-01"}, {"amount", 95}}}});
+  json month_amount = ok("set_month_override",
+                         {{"body", {{"bill_id", 6}, {"effective_month", "2026-09-01"}, {"amount", 130}}}});
+  for (const json& change : {own_adjustment, entry, month_amount})
+    EXPECT_EQ(count(fmt::format("SELECT sandbox_session_id FROM amount_changes WHERE id = {}", change["id"].get<std::int64_t>())), 1)
+        << change.dump();
+  // Columns and rows the sandbox commands do not write: a raise, seasonal
+  // amounts, a ticked item.
+  const std::int64_t heating =
+      ok("create_sandbox_bill",
+         {{"sandboxId", 1}, {"body", {{"label", "Heating"}, {"amount", 50}, {"start_month", "2025-06-01"}}}})["id"];
+  sql("UPDATE bills SET escalation_rate = 0.1, raise_month = 4 WHERE id = 6;"
+      "UPDATE bills SET is_seasonal = 1 WHERE id = " + std::to_string(heating) + ";"
+      "INSERT INTO monthly_overrides (bill_id, month_number, amount) VALUES (" + std::to_string(heating) + ", 1, 200);"
+      "INSERT INTO event_completions (event_type, event_id, month) VALUES ('one_time_expense', " +
+      std::to_string(trip["id"].get<std::int64_t>()) + ", '2026-05-01');");
+  const auto source_rows = layer_rows(1);
 
   json copy = ok("duplicate_sandbox",
                  {{"sandboxId", 1}, {"body", {{"label", "Copy"}, {"notes", "from body"}, {"color", "#00FF00"}, {"is_archived", 1}}}});
@@ -165,43 +207,68 @@ TEST_F(SandboxCommands, DuplicateCopiesTheLayerAndItsProjection) {
   EXPECT_EQ(copy["notes"], "from body");
   EXPECT_EQ(copy["color"], "#00FF00");
   EXPECT_EQ(copy["is_archived"], 0);
+  // Row for row, in every layered table but the charts, which stay with the
+  // source; the source is unchanged.
+  auto copied_rows = layer_rows(id);
+  EXPECT_EQ(layer_rows(1), source_rows);
+  for (const auto& [table, n] : source_rows)
+    if (table != "chart_configurations") EXPECT_EQ(copied_rows[table], n) << table;
 
-  json streams = ok("list_sandbox_streams", {{"sandboxId", id}});
-  json bills = ok("list_sandbox_bills", {{"sandboxId", id}});
-  ASSERT_EQ(streams.size(), 1u);
-  ASSERT_EQ(bills.size(), 1u);
-  EXPECT_NE(streams[0]["id"], 3);
-  EXPECT_NE(bills[0]["id"], 6);
-  EXPECT_EQ(streams[0]["label"], "Side gig");
-  EXPECT_EQ(bills[0]["label"], "Layer bill");
-  EXPECT_EQ(ok("list_sandbox_cutoffs", {{"sandboxId", id}}).size(), 1u);
-  EXPECT_EQ(count(fmt::format("SELECT COUNT(*) FROM amount_changes WHERE sandbox_session_id = {}", id)),
-            source_changes);
-  // One-time items and switches stay with the source, which is unchanged.
-  EXPECT_EQ(count(fmt::format("SELECT COUNT(*) FROM scenario_switches WHERE sandbox_session_id = {}", id)), 0);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM amount_changes WHERE sandbox_session_id = 1"), source_changes);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM income_streams WHERE sandbox_session_id = 1"), 1);
+  // The copy's own ids, found by label, for each id-keyed part of a month.
+  auto ids_by_label = [&](const std::string& command, std::int64_t sandbox) {
+    std::map<std::string, std::int64_t> out;
+    for (const json& row : ok(command, {{"sandboxId", sandbox}}))
+      if (row["sandbox_session_id"] == sandbox) out[row["label"]] = row["id"];
+    return out;
+  };
+  auto copy_to_source = [&](const std::string& command) {
+    std::map<std::string, std::string> out;
+    const auto source = ids_by_label(command, 1), copied = ids_by_label(command, id);
+    EXPECT_EQ(copied.size(), source.size()) << command;
+    for (const auto& [label, copied_id] : copied) out[std::to_string(copied_id)] = std::to_string(source.at(label));
+    return out;
+  };
+  const auto streams = copy_to_source("list_sandbox_streams");
+  const auto bills = copy_to_source("list_sandbox_bills");
+  for (const auto& [c, s] : streams) EXPECT_NE(c, s);
+  const std::map<std::string, std::map<std::string, std::string>> items = {
+      {"one_time_income", copy_to_source("list_one_time_income")},
+      {"one_time_expenses", copy_to_source("list_one_time_expenses")},
+      {"one_time_transfers", copy_to_source("list_one_time_transfers")}};
+  auto renamed = [](const json& amounts, const std::map<std::string, std::string>& ids) {
+    json out = json::object();
+    for (const auto& [key, v] : amounts.items()) out[ids.contains(key) ? ids.at(key) : key] = v;
+    return out;
+  };
 
-  // Without switches the copy's projection matches the source's in every
-  // amount: the salary stops, and the own items carry their adjustments and
-  // stop under their new ids.
-  sql("DELETE FROM scenario_switches WHERE sandbox_session_id = 1");
   auto project = [&](std::int64_t sandbox) {
-    return ok("project", {{"req", {{"start_month", "2027-01"}, {"end_month", "2027-12"}, {"sandbox_id", sandbox}}}});
+    return ok("project", {{"req", {{"start_month", "2025-06"}, {"end_month", "2031-12"}, {"sandbox_id", sandbox}}}});
   };
   json source = project(1);
   json copied = project(id);
-  const std::string s_stream = "3", c_stream = std::to_string(streams[0]["id"].get<std::int64_t>());
-  const std::string s_bill = "6", c_bill = std::to_string(bills[0]["id"].get<std::int64_t>());
+  ASSERT_EQ(copied["months"].size(), source["months"].size());
   for (const auto& [month, m] : source["months"].items()) {
-    const json& c = copied["months"][month];
-    EXPECT_FALSE(m["income_applied"].contains("1") && month >= "2027-03-01") << month;
-    EXPECT_EQ(c["income_applied"].contains("1"), m["income_applied"].contains("1")) << month;
-    EXPECT_EQ(c["income_applied"].value(c_stream, json()), m["income_applied"].value(s_stream, json())) << month;
-    EXPECT_EQ(c["bills_applied"].value(c_bill, json()), m["bills_applied"].value(s_bill, json())) << month;
-    EXPECT_EQ(c["net_worth"], m["net_worth"]) << month;
+    json c = copied["months"][month];
+    c["income_applied"] = renamed(c["income_applied"], streams);
+    c["bills_applied"] = renamed(c["bills_applied"], bills);
+    for (const auto& [kind, ids] : items)
+      for (json& item : c[kind]) item["id"] = std::stoll(ids.at(std::to_string(item["id"].get<std::int64_t>())));
+    EXPECT_EQ(c, m) << month;
   }
-  EXPECT_EQ(source["months"]["2027-01-01"]["income_applied"][s_stream], 350.0);  // the adjusted amount
+  // What the added rows do, so the comparison above compares something: the
+  // trip is ticked, so May is the month before without it; the sandbox's own
+  // stream carries its adjustment, the own bills their entry, month's amount,
+  // raise and seasonal amount.
+  const json& months = source["months"];
+  EXPECT_TRUE(months["2026-05-01"]["one_time_expenses"].empty());
+  EXPECT_EQ(months["2026-04-01"]["income_applied"]["3"], 410.0);
+  EXPECT_EQ(months["2026-03-01"]["bills_applied"]["6"], 95.0);
+  EXPECT_EQ(months["2026-09-01"]["bills_applied"]["6"], 130.0);
+  EXPECT_EQ(months["2026-12-01"]["bills_applied"]["6"], 104.5);
+  EXPECT_EQ(months["2026-01-01"]["bills_applied"][std::to_string(heating)], 200.0);
+  EXPECT_EQ(months["2026-07-01"]["one_time_income"].size(), 1u);
+  EXPECT_FALSE(months["2027-06-01"]["bills_applied"].contains("8"));
+  EXPECT_EQ(months["2030-01-01"]["active_scenario_id"], 1);
 }
 
 TEST_F(SandboxCommands, ListOfAFileWithoutSandboxesIsEmpty) {

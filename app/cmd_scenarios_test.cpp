@@ -33,14 +33,48 @@ TEST_F(ScenarioCommands, CreateKeepsOneBaseline) {
   EXPECT_TRUE(plain["description"].is_null());
   EXPECT_EQ(baselines(), (std::vector<std::int64_t>{1}));
 
-  for (int flag : {1, 7, -1}) {
-    json made = create({{"name", "Alt"}, {"description", "d"}, {"is_baseline", flag}});
-    EXPECT_EQ(made["is_baseline"], flag);
-    EXPECT_EQ(baselines(), (std::vector<std::int64_t>{made["id"].get<std::int64_t>()}));
+  json made = create({{"name", "Alt"}, {"description", "d"}, {"is_baseline", 1}});
+  EXPECT_EQ(made["is_baseline"], 1);
+  EXPECT_EQ(baselines(), (std::vector<std::int64_t>{made["id"].get<std::int64_t>()}));
+}
+
+// The flag is stored as 0 or 1 and nothing else: any other value was read as
+// the baseline by the projection and as no baseline by a sandbox stream's
+// write, so the stream landed under a scenario the projection did not count.
+TEST_F(ScenarioCommands, BaselineFlagIsZeroOrOne) {
+  const std::int64_t scenarios = count("SELECT COUNT(*) FROM scenarios");
+  for (const json& flag : {json(2), json(7), json(-1), json(1.5)}) {
+    const std::string words = flag.is_number_integer() ? "is_baseline must be 0 or 1" : "is_baseline must be a whole number";
+    EXPECT_EQ(fails("create_scenario", {{"body", {{"name", "Job"}, {"is_baseline", flag}}}}), words) << flag;
+    EXPECT_EQ(fails("update_scenario", {{"scenarioId", 2}, {"body", {{"is_baseline", flag}}}}), words) << flag;
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM scenarios"), scenarios);
+  EXPECT_EQ(baselines(), (std::vector<std::int64_t>{1}));
+  Answer refused = dispatch("create_scenario", {{"body", {{"name", "Job"}, {"is_baseline", 7}}}});
+  EXPECT_EQ(refused.value["rule"], "out_of_range");
+  EXPECT_EQ(refused.value["field"], "is_baseline");
+
+  // The case: a new baseline "Job" paying 100, and a sandbox stream
+  // of 50. The sandbox's income is 150 whichever way the flag was stored,
+  // 1 by the commands or 7 by an older program.
+  for (std::int64_t stored : {1, 7}) {
+    SCOPED_TRACE(stored);
+    const std::int64_t job = create({{"name", "Job"}, {"is_baseline", 1}})["id"];
+    sql(fmt::format("UPDATE scenarios SET is_baseline = {} WHERE id = {}", stored, job));
+    ok("create_income_stream",
+       {{"body", {{"scenario_id", job}, {"label", "Pay"}, {"amount", 100}, {"start_month", "2026-01-01"}}}});
+    const std::int64_t box = ok("create_sandbox", {{"body", {{"label", "Side"}}}})["id"];
+    json stream = ok("create_sandbox_stream",
+                     {{"sandboxId", box}, {"body", {{"label", "Gig"}, {"amount", 50}, {"start_month", "2026-01-01"}}}});
+    EXPECT_EQ(count(fmt::format("SELECT scenario_id FROM income_streams WHERE id = {}", stream["id"].get<std::int64_t>())),
+              job);
+    json months = ok("project", {{"req", {{"start_month", "2026-01"}, {"end_month", "2026-02"}, {"sandbox_id", box}}}})["months"];
+    EXPECT_EQ(months["2026-01-01"]["total_income"], 150.0);
+    sql(fmt::format("UPDATE scenarios SET is_baseline = 0 WHERE id = {}; UPDATE scenarios SET is_baseline = 1 WHERE id = 1", job));
   }
 }
 
-// The database always keeps exactly one baseline: any non-zero flag moves the
+// The database always keeps exactly one baseline: a flag of 1 moves the
 // baseline, and the only baseline's flag cannot be cleared.
 TEST_F(ScenarioCommands, UpdateNeverLeavesTheDatabaseWithoutABaseline) {
   EXPECT_EQ(fails("update_scenario", {{"scenarioId", 1}, {"body", {{"is_baseline", 0}, {"name", "Renamed"}}}}),
@@ -48,8 +82,8 @@ TEST_F(ScenarioCommands, UpdateNeverLeavesTheDatabaseWithoutABaseline) {
   EXPECT_EQ(ok("list_scenarios", json::object())[0]["name"], "Current");  // nothing of it was written
   EXPECT_EQ(baselines(), (std::vector<std::int64_t>{1}));
 
-  json two = update(2, {{"is_baseline", 2}});
-  EXPECT_EQ(two["is_baseline"], 2);
+  json two = update(2, {{"is_baseline", 1}});
+  EXPECT_EQ(two["is_baseline"], 1);
   EXPECT_EQ(baselines(), (std::vector<std::int64_t>{2}));
   update(1, {{"is_baseline", 1}});
   EXPECT_EQ(baselines(), (std::vector<std::int64_t>{1}));

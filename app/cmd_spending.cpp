@@ -6,13 +6,18 @@
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
 #include "db-writer/bills.h"
+#include "db-writer/stored_month.h"
 
 namespace tillora {
 namespace {
 
+// The month is read as create_spending stores it ("2025-03" and "2025-03-15"
+// are "2025-03-01"), so the list finds every entry written for that month.
 CommandResult list_spending(const CommandContext& ctx, const Args& args) {
+  auto month = normalize_month(args.text("month"), "month");
+  if (!month) return std::unexpected(month.error());
   return list_rows(ctx, [&](const sqlite::Connection& db) {
-    return lists::list_spending(db, args.integer("billId"), args.text("month"));
+    return lists::list_spending(db, args.integer("billId"), *month);
   });
 }
 

@@ -24,10 +24,14 @@ TEST_F(SpendingCommands, SpendingIsStoredByMonthListedAndDeleted) {
   EXPECT_EQ(typed["month"], "2025-03-01");
   EXPECT_EQ(typed["amount"], -5.0);
 
-  json listed = ok("list_spending", {{"billId", bill}, {"month", "2025-03-01"}});
-  ASSERT_EQ(listed.size(), 2u);
-  EXPECT_EQ(listed[0]["id"], entry["id"]);
-  EXPECT_EQ(ok("list_spending", {{"billId", bill}, {"month", "2025-03"}}), json::array());
+  // The list reads its month as the create writes it: every form of March
+  // finds both entries, another month or another bill none.
+  for (const char* month : {"2025-03-01", "2025-03", "2025-03-31", " 2025-03 "}) {
+    json listed = ok("list_spending", {{"billId", bill}, {"month", month}});
+    ASSERT_EQ(listed.size(), 2u) << month;
+    EXPECT_EQ(listed[0]["id"], entry["id"]) << month;
+  }
+  EXPECT_EQ(ok("list_spending", {{"billId", bill}, {"month", "2025-04"}}), json::array());
   EXPECT_EQ(ok("list_spending", {{"billId", 99}, {"month", "2025-03-01"}}), json::array());
 
   // An entry id of another bill deletes nothing.
@@ -52,6 +56,8 @@ TEST_F(SpendingCommands, SpendingRefusals) {
   };
   for (const auto& c : cases) EXPECT_EQ(error("create_spending", {{"billId", c.bill}, {"body", c.body}}), c.error);
   EXPECT_EQ(error("list_spending", {{"billId", bill}, {"month", 3}}).find("invalid args `month`"), 0u);
+  // A month the create refuses, the list refuses in the same words.
+  EXPECT_EQ(error("list_spending", {{"billId", bill}, {"month", "2025/03"}}), "list_spending: invalid: bad month: 2025/03");
   EXPECT_EQ(count("spending_entries"), 0);
 }
 

@@ -45,6 +45,10 @@ inline constexpr NumberBound kNumberBounds[] = {
     {"monthly_budget", 0, kAmountLimit},
     // A card's fixed monthly payment: below 0 it would turn into a draw.
     {"fixed_amount", 0, kAmountLimit},
+    // A flag: a scenario is the baseline (1) or not (0), and is read so
+    // everywhere; another value would be read as one by some readers and as
+    // the other by the rest.
+    {"is_baseline", 0, 1},
 };
 
 // The longest text a record command takes, in characters: far beyond any

@@ -553,6 +553,44 @@ Result step_to_paycheck_ticks(const sqlite::Connection& db) {
   return rekey_paycheck_ticks(db);
 }
 
+// ---------------------------------------------------------------- version 8
+
+// Until version 8 a schedule entry or an income adjustment written for a
+// sandbox's own bill or stream without naming the sandbox was stored as a live
+// row. The sandbox's projection read it all the same (it reads the live rows
+// too), but a duplicate of the sandbox, which copies the sandbox's rows, left
+// it behind. Each such row moves into its item's layer; where that layer
+// already holds a row of the same item, month and kind of change, the row
+// stays where it is: both have been read so far, and nothing is dropped.
+constexpr const char* kChangesIntoTheirItemsLayer = R"sql(
+UPDATE OR IGNORE amount_changes SET sandbox_session_id =
+    (SELECT x.sandbox_session_id FROM {0} x WHERE x.id = amount_changes.item_id)
+  WHERE item_type = '{1}' AND sandbox_session_id IS NULL
+    AND item_id IN (SELECT id FROM {0} WHERE sandbox_session_id IS NOT NULL)
+)sql";
+
+// Until version 8 a scenario's baseline flag was stored as given (2, 7 ...)
+// and read as "not 0" by the projection, but as "= 1" by a sandbox stream's
+// write. It is now 0 or 1, each scenario keeping the projection's reading.
+constexpr const char* kBaselineFlagsZeroOrOne =
+    "UPDATE scenarios SET is_baseline = (CAST(is_baseline AS INTEGER) != 0) WHERE is_baseline NOT IN (0, 1)";
+
+// A sandbox's changes of its own items in its layer; baseline flags 0 or 1.
+Result step_to_v8(const sqlite::Connection& db) {
+  auto has_changes = table_exists(db, "amount_changes");
+  if (!has_changes) return std::unexpected(has_changes.error());
+  for (const auto& [table, item] : {std::pair{"bills", "bill"}, std::pair{"income_streams", "income"}}) {
+    auto exists = table_exists(db, table);
+    if (!exists) return std::unexpected(exists.error());
+    if (!*exists || !*has_changes) continue;
+    if (auto r = exec(db, fmt::format(kChangesIntoTheirItemsLayer, table, item)); !r) return r;
+  }
+  auto scenarios = table_exists(db, "scenarios");
+  if (!scenarios) return std::unexpected(scenarios.error());
+  if (!*scenarios) return {};
+  return exec(db, kBaselineFlagsZeroOrOne);
+}
+
 }  // namespace
 
 std::expected<void, Error> run(const sqlite::Connection& db, const Date& today, const Repair& repair) {
@@ -585,6 +623,8 @@ std::expected<void, Error> run(const sqlite::Connection& db, const Date& today, 
     if (auto r = step_to_v6(db); !r) return r;
   if (v < kPaycheckTickVersion)
     if (auto r = step_to_paycheck_ticks(db); !r) return r;
+  if (v <= 7)
+    if (auto r = step_to_v8(db); !r) return r;
   if (auto r = set_user_version(db); !r) return r;
   return tx->commit();
 }

@@ -320,6 +320,39 @@ TEST(MigrationLadder, PaycheckTicksAreToldApartFromAStreamsOwn) {
             }));
 }
 
+// Until version 8 a schedule entry or adjustment of a sandbox's own item
+// could be stored as a live row, and a baseline flag as any integer. Each
+// such change moves into its item's layer unless that layer holds the same
+// key already (then both stay, as both were read); flags become 0 or 1 as the
+// projection read them.
+TEST(MigrationLadder, ChangesOfASandboxsOwnItemsMoveIntoItsLayer) {
+  testing::TempDir dir;
+  const char* const rows =
+      "INSERT INTO sandbox_sessions (id, label) VALUES (1, 'Layer');"
+      "INSERT INTO bills (id, label, default_amount, start_month, sandbox_session_id) VALUES"
+      " (1, 'Rent', 1000, '2025-01-01', NULL), (2, 'Layer bill', 75, '2025-01-01', 1);"
+      "INSERT INTO income_streams (id, scenario_id, label, amount, start_month, sandbox_session_id) VALUES"
+      " (1, 1, 'Salary', 2000, '2025-01-01', NULL), (2, 1, 'Side gig', 300, '2025-01-01', 1);"
+      "INSERT INTO amount_changes (id, item_type, item_id, effective_month, kind, value, one_month,"
+      " sandbox_session_id) VALUES"
+      " (1, 'bill', 2, '2025-05-01', 'set', 80, 0, NULL),"    // the sandbox bill's entry, filed live
+      " (2, 'bill', 2, '2025-05-01', 'set', 90, 1, NULL),"    // its month override, filed live
+      " (3, 'bill', 2, '2025-08-01', 'set', 85, 0, NULL),"    // clashes with the stop below: stays
+      " (4, 'bill', 2, '2025-08-01', 'ends', NULL, 0, 1),"
+      " (5, 'bill', 1, '2025-05-01', 'set', 1100, 0, NULL),"  // a live bill's entry
+      " (6, 'bill', 1, '2025-06-01', 'set', 1200, 0, 1),"     // the sandbox's change of a live bill
+      " (7, 'income', 2, '2025-06-01', 'set', 350, 0, NULL)," // the sandbox stream's adjustment, filed live
+      " (8, 'income', 1, '2025-06-01', 'set', 2100, 0, NULL);"
+      "UPDATE scenarios SET is_baseline = 0 WHERE id = 1;"
+      "INSERT INTO scenarios (id, name, is_baseline) VALUES (2, 'Seven', 7), (3, 'Minus', -1), (4, 'Off', 0);";
+  auto db = migrated(dir, 7, rows);
+  EXPECT_EQ(user_version(db), SCHEMA_VERSION);
+  EXPECT_EQ(strings(db, "SELECT id, coalesce(sandbox_session_id, '-') FROM amount_changes ORDER BY id"),
+            (std::vector<std::string>{"1|1", "2|1", "3|-", "4|1", "5|-", "6|1", "7|1", "8|-"}));
+  EXPECT_EQ(strings(db, "SELECT id, is_baseline FROM scenarios ORDER BY id"),
+            (std::vector<std::string>{"1|0", "2|1", "3|1", "4|0"}));
+}
+
 TEST(MigrationLadder, LegacyAmountRowsAreCopiedWhereTheirOwnersStillExist) {
   testing::TempDir dir;
   const auto path = testdata::make_fixture(dir.path(), 4, testdata::Rows::seed_only).string();

@@ -73,7 +73,7 @@ Rows list_sandbox_bills(const sqlite::Connection& db, std::int64_t sandbox_id);
 Rows list_sandbox_cutoffs(const sqlite::Connection& db, std::int64_t sandbox_id);
 Rows list_sandbox_bill_stops(const sqlite::Connection& db, std::int64_t sandbox_id);
 
-// A bill's spending entries of one month ("YYYY-MM") by recording time.
+// A bill's spending entries of one stored month ("YYYY-MM-01") by recording time.
 Rows list_spending(const sqlite::Connection& db, std::int64_t bill_id, const std::string& month);
 // A bill's month overrides by month number.
 Rows list_overrides(const sqlite::Connection& db, std::int64_t bill_id);

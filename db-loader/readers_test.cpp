@@ -103,6 +103,11 @@ TEST(LoadProjectionInputs, SandboxRowsComeBesideTheLiveRows) {
 // What a file of an older version must read as, derived from the current
 // model of the same sample: each step removes what that version added.
 ProjectionInputs expected_at(ProjectionInputs in, int version, bool sandbox) {
+  if (version <= 7 && !sandbox) {
+    // The entry of sandbox bill 6 was filed live: the live data reads it,
+    // and no live projection uses it (it loads no bill 6).
+    in.bill_changes[6].push_back(AmountChange{kMay2025, AmountChangeKind::set, 80.0, false});
+  }
   if (version <= 6) {
     // A paycheck's tick was an "income" row, which has always read as both
     // the paycheck's tick and the tick of the stream with that id.

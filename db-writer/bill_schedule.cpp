@@ -44,6 +44,11 @@ constexpr std::string_view kTickRowAt = R"(
                 WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2
                   AND sandbox_session_id IS NULL AND one_month = 1 AND source = 'tick'))";
 
+// The layer of a bill's own schedule is the bill's: NULL for a live bill, its
+// sandbox for a sandbox's bill, so the entry goes (and is copied) with the
+// sandbox. Compared with IS, so a live bill matches only live rows.
+#define TILLORA_BILL_LAYER "(SELECT layer.sandbox_session_id FROM bills layer WHERE layer.id = ?1)"
+
 // The user's write of one entry, base or one-month, in its own transaction.
 WriteResult<nlohmann::json> write_user_entry(const sqlite::Connection& db, const BillScheduleInput& in,
                                              bool one_month) {
@@ -95,11 +100,11 @@ WriteResult<void> upsert_entry(const sqlite::Connection& db, std::int64_t bill_i
                                std::optional<double> amount, const std::optional<std::string>& label,
                                ScheduleSource source, bool one_month) {
   return run(db, R"(
-      INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, label, source, one_month)
-      VALUES ('bill', ?1, ?2, ?3, ?4, ?5, ?6, ?7)
-      ON CONFLICT(item_type, item_id, effective_month, one_month) WHERE sandbox_session_id IS NULL
-      DO UPDATE SET kind = excluded.kind, value = excluded.value, label = excluded.label,
-                    source = excluded.source
+      INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, label, source, one_month,
+                                  sandbox_session_id)
+      VALUES ('bill', ?1, ?2, ?3, ?4, ?5, ?6, ?7, )" TILLORA_BILL_LAYER R"()
+      ON CONFLICT DO UPDATE SET kind = excluded.kind, value = excluded.value, label = excluded.label,
+                                source = excluded.source
       WHERE amount_changes.source <> 'tick' OR excluded.source = 'tick')",
              {bill_id, std::string(month), std::string(amount ? "set" : "resume"), nullable(amount), nullable(label),
               std::string(source_text(source)), std::int64_t{one_month ? 1 : 0}});
@@ -110,7 +115,7 @@ WriteResult<std::int64_t> find_entry_id(const sqlite::Connection& db, std::int64
   return query_int64(db, R"(
       SELECT id FROM amount_changes
       WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2
-        AND sandbox_session_id IS NULL AND one_month = ?3)",
+        AND sandbox_session_id IS )" TILLORA_BILL_LAYER R"( AND one_month = ?3)",
                      {bill_id, std::string(month), std::int64_t{one_month ? 1 : 0}});
 }
 
@@ -139,7 +144,7 @@ WriteResult<void> delete_month_override(const sqlite::Connection& db, std::int64
   return run(db, R"(
       DELETE FROM amount_changes
       WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2
-        AND sandbox_session_id IS NULL AND one_month = 1 AND source <> 'tick')",
+        AND sandbox_session_id IS )" TILLORA_BILL_LAYER R"( AND one_month = 1 AND source <> 'tick')",
              {bill_id, std::string(month)});
 }
 
@@ -199,10 +204,16 @@ WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::st
 WriteResult<nlohmann::json> update_entry(const sqlite::Connection& db, std::int64_t id, const EntryPatch& patch) {
   auto month = normalize_optional_month(patch.effective_month, "effective_month");
   if (!month) return std::unexpected(month.error());
-  return update_existing_row(db, id,
-                             "SELECT id FROM amount_changes WHERE id = ?1 AND item_type = 'bill' AND "
-                             "sandbox_session_id IS NULL AND one_month = 0 AND kind IN ('set', 'resume')",
-                             "bill schedule entry", R"(
+  return change_existing_row(
+      db, id,
+      "SELECT id FROM amount_changes WHERE id = ?1 AND item_type = 'bill' AND "
+      "sandbox_session_id IS (SELECT layer.sandbox_session_id FROM bills layer "
+      "WHERE layer.id = amount_changes.item_id) AND one_month = 0 AND kind IN ('set', 'resume')",
+      "bill schedule entry",
+      [&]() -> WriteResult<void> {
+        if (*month)
+          if (auto r = require_free_change_month(db, id, **month); !r) return r;
+        return run(db, R"(
             UPDATE amount_changes SET
               value = COALESCE(?1, value),
               kind = CASE WHEN ?1 IS NOT NULL THEN 'set' ELSE kind END,
@@ -210,7 +221,9 @@ WriteResult<nlohmann::json> update_entry(const sqlite::Connection& db, std::int6
               label = COALESCE(?2, label),
               effective_month = COALESCE(?3, effective_month)
             WHERE id = ?4 AND item_type = 'bill' AND (?1 IS NULL OR kind IN ('set', 'resume')))",
-                             {nullable(patch.amount), nullable(patch.label), nullable(*month), id}, get_entry);
+                   {nullable(patch.amount), nullable(patch.label), nullable(*month), id});
+      },
+      [&] { return get_entry(db, id); });
 }
 
 namespace {
@@ -270,5 +283,7 @@ WriteResult<void> delete_entry(const sqlite::Connection& db, std::int64_t id) {
     return delete_entry_rows(db, id);
   });
 }
+
+#undef TILLORA_BILL_LAYER
 
 }  // namespace tillora::bill_schedule

@@ -1,9 +1,11 @@
-// A bill's amount schedule: its live `amount_changes` rows of item type 'bill'.
+// A bill's amount schedule: its `amount_changes` rows of item type 'bill' in
+// the bill's own layer (live rows for a live bill, the sandbox's rows for a
+// sandbox's bill, so a sandbox's schedule goes and is copied with it).
 //
 // A base entry (one_month 0) holds from its month until the next base entry:
 // a 'set' with its amount, a 'resume' (the terminator) with the bill's own
 // default amount. A month override (one_month 1, always a 'set' here) holds
-// for its own month only. Among live rows a bill has at most one entry per
+// for its own month only. Within its layer a bill has at most one entry per
 // (month, one_month): every write here is an upsert on that key, so a later
 // write replaces an entry in place (its id and created_at stay).
 //
@@ -71,7 +73,7 @@ WriteResult<void> upsert_entry(const sqlite::Connection& db, std::int64_t bill_i
                                std::optional<double> amount, const std::optional<std::string>& label,
                                ScheduleSource source, bool one_month);
 
-// The live entry's id; no row is the database error "Query returned no rows".
+// The entry's id in the bill's own layer; no row is the database error "Query returned no rows".
 WriteResult<std::int64_t> find_entry_id(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month,
                                         bool one_month);
 
@@ -84,8 +86,8 @@ WriteResult<nlohmann::json> get_entry(const sqlite::Connection& db, std::int64_t
 WriteResult<std::optional<BaseEntry>> base_entry_at(const sqlite::Connection& db, std::int64_t bill_id,
                                                     std::string_view month);
 
-// Removes the live month override at exactly the month (none is no error),
-// unless a tick kept it.
+// Removes the month override of the bill's own layer at exactly the month
+// (none is no error), unless a tick kept it.
 WriteResult<void> delete_month_override(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month);
 
 // Whether a live base entry of any kind stands at exactly the month.
@@ -110,10 +112,10 @@ struct EntryPatch {
   std::optional<std::string> effective_month;  // a request month
 };
 
-// Only a live base entry ('set' or 'resume') is the user's to change: a month
-// override, a sandbox's row or another kind of change answers as "bill
-// schedule entry <id> not found", instead of reporting success for a row that
-// was left alone. Answers the entry.
+// Only a base entry ('set' or 'resume') of the bill's own layer is the user's
+// to change: a month override, a sandbox's row of a live bill or another kind
+// of change answers as "bill schedule entry <id> not found", instead of
+// reporting success for a row that was left alone. Answers the entry.
 WriteResult<nlohmann::json> update_entry(const sqlite::Connection& db, std::int64_t id, const EntryPatch& patch);
 
 // Deletes the entry in a transaction of its own (no such entry is no error);

@@ -49,8 +49,19 @@ WriteResult<nlohmann::json> insert_adjustment(const sqlite::Connection& db, cons
   return change_existing_row(
       db, in.income_stream_id, "SELECT id FROM income_streams WHERE id = ?1", "income_stream",
       [&]() -> WriteResult<void> {
+        // An adjustment of a sandbox's own stream that names no sandbox belongs
+        // to the stream's layer, so it goes (and is copied) with the sandbox.
+        std::optional<std::int64_t> layer = in.sandbox_session_id;
+        if (!layer) {
+          auto own = query_optional_int64(db,
+                                          "SELECT sandbox_session_id FROM income_streams WHERE id = ?1 "
+                                          "AND sandbox_session_id IS NOT NULL",
+                                          {in.income_stream_id});
+          if (!own) return std::unexpected(own.error());
+          layer = *own;
+        }
         // IS makes an absent sandbox match only live rows, and a sandbox only its own.
-        const sqlite::Value sandbox = nullable(in.sandbox_session_id);
+        const sqlite::Value sandbox = nullable(layer);
         auto ended = query_int64(db,
                                  "SELECT EXISTS(SELECT 1 FROM amount_changes WHERE item_type = 'income' "
                                  "AND item_id = ?1 AND effective_month = ?2 AND sandbox_session_id IS ?3 "
@@ -60,10 +71,12 @@ WriteResult<nlohmann::json> insert_adjustment(const sqlite::Connection& db, cons
         if (*ended != 0)
           return std::unexpected(invalid_error("this scenario ends the income that month; remove the end first"));
 
+        // The month's base change of the layer, whatever its kind (a raise
+        // by a percentage, say), is the one overwritten: the layer holds one.
         auto existing = query_optional_int64(db,
                                              "SELECT id FROM amount_changes WHERE item_type = 'income' "
                                              "AND item_id = ?1 AND effective_month = ?2 AND sandbox_session_id IS ?3 "
-                                             "AND kind = 'set' AND one_month = 0 ORDER BY id DESC LIMIT 1",
+                                             "AND one_month = 0 ORDER BY id DESC LIMIT 1",
                                              {in.income_stream_id, *month, sandbox});
         if (!existing) return std::unexpected(existing.error());
         if (*existing) {
@@ -106,8 +119,15 @@ WriteResult<void> delete_income_stream(const sqlite::Connection& db, std::int64_
 
 WriteResult<nlohmann::json> update_adjustment(const sqlite::Connection& db, std::int64_t id, RowPatch patch) {
   if (auto r = normalize_patch_month(patch, "effective_month"); !r) return std::unexpected(r.error());
-  return update_patch_row(db, id, kAdjustmentExists, "income_adjustment", "amount_changes", kAdjustmentFields, patch,
-                          get_adjustment);
+  const auto month = patch.text("effective_month");
+  return change_existing_row(
+      db, id, kAdjustmentExists, "income_adjustment",
+      [&]() -> WriteResult<void> {
+        if (month)
+          if (auto r = require_free_change_month(db, id, *month); !r) return r;
+        return update_patch_fields(db, "amount_changes", kAdjustmentFields, patch, id);
+      },
+      [&] { return get_adjustment(db, id); });
 }
 
 WriteResult<void> delete_adjustment(const sqlite::Connection& db, std::int64_t id) {

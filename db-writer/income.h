@@ -86,6 +86,7 @@ WriteResult<void> delete_income_stream(const sqlite::Connection& db, std::int64_
 
 // Writes the stream's base 'set' change for the month and layer (a new row,
 // or the existing one overwritten) and answers it as get_adjustment reads it.
+// No sandbox named files it in the stream's own layer (live for a live stream).
 WriteResult<nlohmann::json> insert_adjustment(const sqlite::Connection& db, const NewIncomeAdjustment& in);
 // {id, income_stream_id, effective_month, new_amount, label,
 //  sandbox_session_id, created_at}; "income_adjustment {id} not found".

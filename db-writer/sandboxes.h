@@ -1,8 +1,8 @@
 // What-if sandboxes ("Harvest"): the record-store side of a sandbox's layer.
 //
 // A sandbox is one `sandbox_sessions` row; the rows of its layer are ordinary
-// `income_streams`, `bills` and `amount_changes` rows whose
-// `sandbox_session_id` holds its id (live rows hold NULL). A projection for a
+// `income_streams`, `bills`, `amount_changes`, one-time, switch and milestone
+// rows whose `sandbox_session_id` holds its id (live rows hold NULL). A projection for a
 // sandbox reads the live rows plus that sandbox's rows, so nothing here ever
 // changes a live row. Invariants kept by the writers below:
 // - every month they store goes through `normalize_month` ("YYYY-MM-01"), so a
@@ -12,8 +12,11 @@
 // - a stop marker (kind 'ends', label "Harvest: income ends" or "Harvest:
 //   expense ends") names a live item or one of the same sandbox, and an item
 //   has at most one marker per sandbox;
-// - a duplicate's amount changes follow the copies of the source's own items,
-//   while changes of live items keep their ids.
+// - a duplicate holds every row of its source's layer; its amount changes
+//   follow the copies of the source's own items, while changes of live items
+//   keep their ids;
+// - a schedule entry of a sandbox's own bill is a row of that sandbox's layer
+//   (db-writer/bill_schedule.h), so it goes with the bill's copy.
 // Each writer is one transaction; a failure leaves the file as it was.
 #pragma once
 
@@ -129,8 +132,9 @@ WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, std::int64
 WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id,
                                         RowPatch patch);
 
-// A new stream of the sandbox under the lowest-id baseline scenario (scenario
-// 1 when none is marked), answered as get_stream reads it.
+// A new stream of the sandbox under the lowest-id baseline scenario (flag not
+// 0, as the projection reads it; scenario 1 when none is marked), answered as
+// get_stream reads it.
 WriteResult<nlohmann::json> insert_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
                                           const SandboxStreamInput& in);
 // The same for a stream of this sandbox (kSandboxStreamFields).
@@ -162,9 +166,12 @@ WriteResult<void> remove_bill_stop(const sqlite::Connection& db, std::int64_t sa
 WriteResult<void> delete_stream(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id);
 WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id);
 
-// A new sandbox (label, notes and color of the input) holding copies of the
-// source's streams, bills and amount changes; one-time items, switches,
-// milestones and charts stay behind. Answers the new sandbox.
+// A new sandbox (label, notes and color of the input) holding a copy of every
+// row of the source's layer: its streams and bills (every stored column, with
+// their month overrides, spending and ticks), its amount changes, one-time
+// items (with their ticks), switches and milestones, so the copy projects as
+// its source month by month. Charts that show the source stay with it.
+// Answers the new sandbox.
 WriteResult<nlohmann::json> duplicate_sandbox(const sqlite::Connection& db, std::int64_t source_id,
                                               const SandboxInput& in);
 

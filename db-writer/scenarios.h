@@ -6,7 +6,8 @@
 //
 // The baseline rule: the database always holds exactly one scenario whose
 // `is_baseline` is not 0, because every projection, checklist and payoff plan
-// needs it. Creating or updating a scenario with a non-zero flag clears the
+// needs it. The flag is stored as 0 or 1 (the call's check refuses any other
+// value, and the upgrade to version 8 made older values so). Creating or updating a scenario with a non-zero flag clears the
 // flag of every scenario first, in the same transaction; clearing the flag of
 // the only baseline, and deleting a baseline, are refused.
 #pragma once

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/vocabulary.h"
+#include "rows/row_reader.h"
+
 namespace tillora {
 
 namespace {
@@ -51,6 +54,23 @@ WriteResult<void> check_stored_span(const sqlite::Connection& db, std::string_vi
   if (!before) return std::unexpected(before.error());
   if (*before != 0) return std::unexpected(end_before_start());
   return {};
+}
+
+WriteResult<void> require_free_change_month(const sqlite::Connection& db, std::int64_t change_id,
+                                            std::string_view month) {
+  std::optional<std::pair<std::string, std::int64_t>> taken;
+  auto ok = first_row(db, R"(
+      SELECT c.item_type, c.item_id FROM amount_changes c
+      JOIN amount_changes o ON o.item_type = c.item_type AND o.item_id = c.item_id AND o.one_month = c.one_month
+                           AND o.sandbox_session_id IS c.sandbox_session_id AND o.id != c.id
+      WHERE c.id = ?1 AND o.effective_month = ?2 LIMIT 1)",
+                      {change_id, std::string(month)}, [&](Cols& c) { taken = std::pair{c.text(0), c.integer(1)}; });
+  if (!ok) return std::unexpected(database_error(ok.error()));
+  if (!taken) return {};
+  const bool bill = taken->first == item_type::bill;
+  return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::month_taken, "effective_month",
+                                    fmt::format("{} {} already has {} for {}", bill ? "bill" : "income_stream",
+                                                taken->second, bill ? "a schedule entry" : "an adjustment", month)));
 }
 
 }  // namespace tillora

@@ -39,4 +39,14 @@ WriteResult<void> normalize_patch_month(RowPatch& patch, std::string_view key);
 // before its start month, whichever of the two the update changed.
 WriteResult<void> check_stored_span(const sqlite::Connection& db, std::string_view table, std::int64_t id);
 
+// Before the amount change `change_id` moves to the stored month `month`: an
+// item holds at most one change per month, one-month flag and layer (the
+// unique key of amount_changes), so another change there refuses the move in
+// words of our own, "bill <id> already has a schedule entry for <month>" or
+// "income_stream <id> already has an adjustment for <month>" (rule
+// month_taken, field effective_month), where SQLite would answer in its own.
+// No such change, or the change itself there, passes.
+WriteResult<void> require_free_change_month(const sqlite::Connection& db, std::int64_t change_id,
+                                            std::string_view month);
+
 }  // namespace tillora

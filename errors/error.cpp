@@ -64,6 +64,8 @@ std::string_view error_rule_name(ErrorRule rule) {
       return "not_allowed";
     case ErrorRule::too_long:
       return "too_long";
+    case ErrorRule::month_taken:
+      return "month_taken";
   }
   return "none";
 }

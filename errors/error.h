@@ -65,6 +65,7 @@ enum class ErrorRule : std::uint8_t {
   busy,               // SQLite was busy or the table locked
   not_allowed,        // SQLite refused a CHECK (field when the column is known)
   too_long,           // a text longer than `high` characters
+  month_taken,        // the record holds an entry for that month already (field: the month's key)
 };
 
 // The rule's own name as the page reads it ("required", "not_found", ...).

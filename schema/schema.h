@@ -14,7 +14,7 @@
 namespace tillora {
 
 // The schema version this program reads and writes (PRAGMA user_version).
-inline constexpr std::int64_t SCHEMA_VERSION = 7;
+inline constexpr std::int64_t SCHEMA_VERSION = 8;
 
 // The version whose migration step gave a paycheck tick an event type of its
 // own. Before it a paycheck was ticked as an "income" row with the

@@ -26,7 +26,7 @@ import operations from './operations.json';
 export const errorRules = [
   'required', 'not_found', 'not_one_of', 'out_of_range', 'not_whole_number', 'not_whole_year', 'negative',
   'not_number', 'bad_month', 'too_early', 'too_late', 'missing_reference', 'busy', 'not_allowed',
-  'too_long',
+  'too_long', 'month_taken',
 ] as const;
 export type ErrorRule = (typeof errorRules)[number];
 

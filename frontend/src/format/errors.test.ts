@@ -62,6 +62,8 @@ describe('a refusal in plain words, by its rule', () => {
       'A transfer needs two different accounts.'],
     ['too_long', { reason: 'refused', rule: 'too_long', field: 'notes', high: 4000 },
       'The notes can be at most 4,000 characters long.'],
+    ['month_taken', { reason: 'invalid', rule: 'month_taken', field: 'effective_month' },
+      'That month already has a change. Edit the one there, or choose another month.'],
   ])('%s: %j', (_rule, object, plain) => {
     expect(plainError(refusal(object))).toBe(plain);
   });

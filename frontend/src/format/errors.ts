@@ -169,6 +169,8 @@ function ruleWords({ rule, field, low, high }: Refusal): string | null {
       return words && high !== undefined ? `The ${words} can be at most ${grouped.format(high)} characters long.` : null;
     case 'busy':
       return 'Tillora is busy saving something else. Try again in a moment.';
+    case 'month_taken':
+      return 'That month already has a change. Edit the one there, or choose another month.';
     default:
       return null;
   }
