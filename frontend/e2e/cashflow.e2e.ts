@@ -735,7 +735,7 @@ describe('Cash Flow of a small household with two cards being paid off', () => {
     expect((await s.api.bills()).find((b) => b.label === 'Mini Card payment')?.default_amount).toBe(0);
     expect(await strip(page).textContent()).toBe('0 of 4 settled+$2,000.00 · −$225.00 pending');
     await withProjection(page, () => row(page, 'Pay').getByRole('button', { name: 'Mark complete' }).click());
-    expect(await strip(page).textContent()).toBe('1 of 4 settled$0.00 · −$225.00 pending');
+    expect(await strip(page).textContent()).toBe('1 of 4 settled+$0.00 · −$225.00 pending');
   });
 
   it('shows a transfer between two chosen accounts as moving nothing, and the interest they earn', async () => {

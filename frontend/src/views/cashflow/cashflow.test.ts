@@ -279,12 +279,25 @@ describe('the status strip', () => {
     });
   });
 
-  it('a side with nothing pending reads $0.00, never with a sign', () => {
+  // Each side keeps its sign whatever it adds up to.
+  it.each([
+    ['no income left', [], [60], '+$0.00 · −$60.00 pending'],
+    ['no outflow left', [1200], [], '+$1,200.00 · −$0.00 pending'],
+    ['both left', [1200, 0.5], [45], '+$1,200.50 · −$45.00 pending'],
+    ['income adding up below zero', [-30], [45], '−$30.00 · −$45.00 pending'],
+    ['outflow adding up below zero', [100], [-20], '+$100.00 · +$20.00 pending'],
+  ] as const)('with %s', (_, income, bills, pending) => {
     const data = makeThisMonth(TODAY, {
-      income_streams: [makeChecklistIncome({ id: 1, amount: 1200 })],
-      bills: [makeChecklistBill({ id: 1, default_amount: 60, completed: true })],
+      income_streams: [
+        ...income.map((amount, i) => makeChecklistIncome({ id: i + 1, amount })),
+        makeChecklistIncome({ id: 99, amount: 500, completed: true }),
+      ],
+      bills: [
+        ...bills.map((amount, i) => makeChecklistBill({ id: i + 1, default_amount: amount })),
+        makeChecklistBill({ id: 99, default_amount: 70, completed: true }),
+      ],
     });
-    expect(statusStrip(data, 'current').pending).toBe('+$1,200.00 · $0.00 pending');
+    expect(statusStrip(data, 'current').pending).toBe(pending);
   });
 
   it.each([

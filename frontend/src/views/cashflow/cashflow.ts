@@ -10,7 +10,7 @@ import type {
   EventType, Id, Projection, ProjectionMonth, ThisMonth,
 } from '../../answers';
 import { isDebtType } from '../../cards/debt';
-import { formatMoney, formatSignedMoney, toCents } from '../../format/money';
+import { formatMoney, MINUS, toCents } from '../../format/money';
 import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth, shiftMonthKey } from '../../format/months';
 import { idListText, readJsonList } from '../../storage';
 import { billSourceAccount, fallbackAccount, isAccountRefSet, itemAccount, transferAccounts } from '../../fallback';
@@ -284,8 +284,17 @@ export function statusStrip(data: ThisMonth, cls: MonthClass): StatusStrip {
   const outflow = sum(open.filter((r) => r.kind === 'bill' || r.kind === 'one_time_expense').map((r) => shownAmount(r.item)));
   return {
     text: `${ticked} of ${rows.length} settled`,
-    pending: `${formatSignedMoney(income, '+')} · ${formatSignedMoney(outflow, '−')} pending`,
+    pending: `${pendingSide(income, '+')} · ${pendingSide(outflow, MINUS)} pending`,
   };
+}
+
+// One side of the pending line always carries its sign, $0.00 included, so the
+// line reads the same whichever side has run out; a side that sums below
+// zero (negative amounts typed in) shows the other sign rather than two.
+function pendingSide(value: number, sign: '+' | typeof MINUS): string {
+  const text = formatMoney(Math.abs(value));
+  if (toCents(value) >= 0) return `${sign}${text}`;
+  return `${sign === '+' ? MINUS : '+'}${text}`;
 }
 
 // ---- Summary card ----

@@ -5,6 +5,7 @@ import { Api, makeApiError } from '../../api';
 import type { StatementWindow } from '../../answers';
 import { AppContext, type AppContextValue } from '../../store/AppProvider';
 import { makeAccount } from '../../testing/rows';
+import { hasUnsavedChanges } from '../../widgets/unsaved';
 import { QuickBalanceUpdate } from './QuickBalanceUpdate';
 
 const card = makeAccount({ id: 7, name: 'Visa', type: 'credit_card', cc_payment_type: 'full', current_balance: 800 });
@@ -105,5 +106,19 @@ describe('QuickBalanceUpdate closing', () => {
     await act(async () => close());
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Discard changes' })));
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  // Quitting the window and leaving the view ask whoever holds typed changes.
+  it('holds a typed balance or pending charge as unsaved until it closes', async () => {
+    draw();
+    expect(hasUnsavedChanges()).toBe(false);
+    fireEvent.change(screen.getByLabelText('Posted balance'), { target: { value: '812' } });
+    expect(hasUnsavedChanges()).toBe(true);
+    fireEvent.change(screen.getByLabelText('Posted balance'), { target: { value: '800' } });
+    expect(hasUnsavedChanges()).toBe(false);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: '+ Add pending charge' })));
+    expect(hasUnsavedChanges()).toBe(true);
+    cleanup();
+    expect(hasUnsavedChanges()).toBe(false);
   });
 });

@@ -16,6 +16,7 @@ import { Button } from '../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../widgets/form';
 import { useLayer } from '../../widgets/layers';
 import { useDiscardQuestion } from '../../widgets/overlays';
+import { useUnsavedCheck } from '../../widgets/unsaved';
 import { useSubmit } from '../../widgets/useSubmit';
 import { initialBalanceText, pendingSum, quickUpdateTotal, type PendingCharge } from './tiles';
 import { useQuickBalance } from './useAccountTiles';
@@ -41,6 +42,8 @@ export function QuickBalanceUpdate({ account, onSaved, onClose }: QuickBalanceUp
   const dirty =
     amount !== initialBalanceText(account) || charges.length > 0 || (typed.current && !sameStatementForm(form, baseline));
   const { requestClose, question } = useDiscardQuestion(() => dirty, onClose);
+  // Quitting the window asks over it too.
+  useUnsavedCheck(() => dirty);
   const layer = useLayer<HTMLDivElement>(true, requestClose, { trap: true });
 
   // A failed read leaves the fields empty.

@@ -1,4 +1,5 @@
 // The budget and the attack order the person sets, with Preview and Apply.
+import { useCallback } from 'react';
 import type { Id } from '../../answers';
 import { Button } from '../../widgets/Button';
 import { Field, MoneyInput } from '../../widgets/form';
@@ -31,6 +32,8 @@ export function AttackConfig(props: AttackConfigProps) {
   const busy = previewing || applying;
   const budgetError = props.budgetRead?.reason ?? null;
   const budgetHint = setup.budgetText.trim() === '' ? blankBudgetNote(props.minimum) : 'Total you can put toward all cards combined';
+  const { onOrder } = props;
+  const onMove = useCallback((from: number, to: number) => onOrder(moveItem(shownIds, from, to)), [onOrder, shownIds]);
   return (
     <section className="prune-section prune-panel">
       <h2 className="prune-heading">Configure your attack</h2>
@@ -43,7 +46,7 @@ export function AttackConfig(props: AttackConfigProps) {
         Drag to reorder which card gets attacked first. The first card receives all freed money until it's paid
         off, then it cascades to the next.
       </p>
-      <AttackOrderList cards={props.shownOrder} onMove={(from, to) => props.onOrder(moveItem(shownIds, from, to))} />
+      <AttackOrderList cards={props.shownOrder} onMove={onMove} />
       <div className="prune-actions">
         <Button
           variant="secondary"

@@ -1,5 +1,6 @@
 // The attack order the user arranges: one row per card, dragged by its
 // handle with the pointer or the keyboard.
+import { memo } from 'react';
 import { formatMoney } from '../../format/money';
 import { SortableList, type DragHandle } from '../../widgets/SortableList';
 import { monthlyPayment, type PruneCandidate } from './prune';
@@ -17,7 +18,10 @@ export function AttackOrderItem({ card, position, handle }: { card: PruneCandida
   );
 }
 
-export function AttackOrderList({ cards, onMove }: { cards: readonly PruneCandidate[]; onMove: (from: number, to: number) => void }) {
+export const AttackOrderList = memo(function AttackOrderList({ cards, onMove }: {
+  cards: readonly PruneCandidate[];
+  onMove: (from: number, to: number) => void;
+}) {
   return (
     <SortableList
       items={cards}
@@ -27,4 +31,4 @@ export function AttackOrderList({ cards, onMove }: { cards: readonly PruneCandid
       renderItem={(card, index, handle) => <AttackOrderItem card={card} position={index} handle={handle} />}
     />
   );
-}
+});

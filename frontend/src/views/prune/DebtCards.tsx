@@ -1,5 +1,6 @@
 // The cards a plan can take, each with its balance, rate, minimum and when it
 // is paid off at its current pace, and the active cards the plan leaves out.
+import { memo } from 'react';
 import type { Account, Projection } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong, type YearMonth } from '../../format/months';
@@ -12,7 +13,8 @@ export interface DebtSectionProps {
   leftOut: readonly { card: Account; reason: string }[];
 }
 
-export function DebtSection({ candidates, current, months, leftOut }: DebtSectionProps) {
+// Drawn again only when its cards or the forecast change, not with each key typed into the budget.
+export const DebtSection = memo(function DebtSection({ candidates, current, months, leftOut }: DebtSectionProps) {
   return (
     <section className="prune-section">
       <h2 className="prune-heading">Your credit card debt</h2>
@@ -29,7 +31,7 @@ export function DebtSection({ candidates, current, months, leftOut }: DebtSectio
       <LeftOut cards={leftOut} />
     </section>
   );
-}
+});
 
 function DebtCard({ card, current, months }: {
   card: PruneCandidate; current: YearMonth; months: Projection['months'] | null;

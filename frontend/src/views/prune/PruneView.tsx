@@ -16,6 +16,7 @@
 // asks first, naming the plan's payments that go.
 //
 // The view's data and actions are `usePrunePlan`'s; the view lays them out.
+import { memo } from 'react';
 import { HelpBlock } from '../../shell/HelpBlock';
 import { Button } from '../../widgets/Button';
 import { AppliedStrategyNote, ClearStrategyDialog } from './AppliedStrategy';
@@ -26,7 +27,7 @@ import { RecommendedOrder } from './RecommendedOrder';
 import { usePrunePlan } from './usePrunePlan';
 import './prune.css';
 
-function PruneHelp() {
+const PruneHelp = memo(function PruneHelp() {
   return (
     <HelpBlock viewKey="prune">
       <p>
@@ -46,7 +47,7 @@ function PruneHelp() {
       </p>
     </HelpBlock>
   );
-}
+});
 
 export function PruneView() {
   const plan = usePrunePlan();

@@ -1,5 +1,6 @@
 // The back end's fastest order for the budget shown, each card with why it
 // holds its place, and the way back to it from an order of one's own.
+import { memo } from 'react';
 import type { Id } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { Button } from '../../widgets/Button';
@@ -14,7 +15,9 @@ export interface RecommendedOrderProps {
   onReset: (order: Id[]) => void;
 }
 
-export function RecommendedOrder({ recommendation, recommended, candidates, shownIds, onReset }: RecommendedOrderProps) {
+export const RecommendedOrder = memo(function RecommendedOrder({
+  recommendation, recommended, candidates, shownIds, onReset,
+}: RecommendedOrderProps) {
   const recommendedIds = recommended.map((c) => c.id);
   return (
     <section className="prune-section prune-panel">
@@ -45,4 +48,4 @@ export function RecommendedOrder({ recommendation, recommended, candidates, show
       </ol>
     </section>
   );
-}
+});

@@ -3,11 +3,14 @@
 // arrive in: the default budget fills an untouched empty field, a stored plan
 // replaces the defaults once, and nothing arriving later overrides what the
 // person has changed.
-import { act, renderHook } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { act, cleanup, renderHook } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
 import { makeAccount } from '../../testing/rows';
 import type { AttackSetup, PlanFigures, PruneCandidate, StoredPlan } from './prune';
+import { hasUnsavedChanges } from '../../widgets/unsaved';
 import { useAttackSetup } from './useAttackSetup';
+
+afterEach(cleanup);
 
 function card(id: number, balance: number): PruneCandidate {
   return {
@@ -23,7 +26,9 @@ const storedPlan: StoredPlan = { order: [1, 3], budget: 400, entries: '' };
 
 type Step =
   | { arrive: 'cards' | 'figures' | 'stored' }
-  | { person: Partial<AttackSetup> };
+  | { person: Partial<AttackSetup> }
+  // A plan applied in this showing, with this budget, is now the stored one.
+  | { applied: number | null };
 
 function run(steps: Step[], stored: StoredPlan = storedPlan): AttackSetup | null {
   let props = { candidates: [] as PruneCandidate[], figures: null as PlanFigures | null, stored: null as StoredPlan | null };
@@ -37,6 +42,11 @@ function run(steps: Step[], stored: StoredPlan = storedPlan): AttackSetup | null
     if ('person' in step) {
       const setup = hook.result.current.setup!;
       act(() => hook.result.current.change({ ...setup, ...step.person }));
+      continue;
+    }
+    if ('applied' in step) {
+      props = { ...props, stored: { ...stored, budget: step.applied } };
+      hook.rerender(props);
       continue;
     }
     if (step.arrive === 'cards') props = { ...props, candidates: cards };
@@ -80,5 +90,24 @@ describe('useAttackSetup', () => {
 
   it('a stored plan without a budget keeps the budget shown', () => {
     expect(run([cardsArrive, figuresArrive, storedArrives], { ...storedPlan, budget: null })).toEqual({ order: [1, 3, 2], budgetText: '75' });
+  });
+
+  // Leaving the view and quitting ask while it is held.
+  it.each<[string, Step[], boolean]>([
+    ['the default budget, untouched', [cardsArrive, figuresArrive], false],
+    ['a budget typed over the default', [cardsArrive, figuresArrive, { person: { budgetText: '250' } }], true],
+    ['the default typed again in another form', [cardsArrive, figuresArrive, { person: { budgetText: '75.00' } }], false],
+    ['the default emptied', [cardsArrive, figuresArrive, { person: { budgetText: '' } }], true],
+    ['text that is no amount', [cardsArrive, figuresArrive, { person: { budgetText: '7x' } }], true],
+    ['a budget typed before the default came', [cardsArrive, { person: { budgetText: '90' } }, figuresArrive], true],
+    ['a stored plan\'s budget, untouched', [cardsArrive, figuresArrive, storedArrives], false],
+    ['a budget typed over a stored plan\'s', [cardsArrive, storedArrives, { person: { budgetText: '300' } }], true],
+    ['a typed budget once applied', [cardsArrive, figuresArrive, { person: { budgetText: '250' } }, { applied: 250 }], false],
+    ['a typed budget after another was applied', [cardsArrive, figuresArrive, { person: { budgetText: '250' } }, { applied: 200 }], true],
+    ['an emptied field once applied with the minimums', [cardsArrive, figuresArrive, { person: { budgetText: ' ' } }, { applied: null }], false],
+    ['an order changed, the budget untouched', [cardsArrive, figuresArrive, { person: { order: [3, 1, 2] } }], false],
+  ])('whether it holds %s as unsaved', (_, steps, held) => {
+    run(steps);
+    expect(hasUnsavedChanges()).toBe(held);
   });
 });

@@ -3,7 +3,7 @@
 // changes, a reset, or a clear, and Apply sends exactly the request that
 // preview answered. Apply writes around the person's own scheduled changes
 // and deletes none, so it asks nothing (Clear asks first: `useClearStrategy`).
-import { useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { Api, type ApiError } from '../../api';
 import type { Bill, Id, Projection, StrategyPlan } from '../../answers';
 import { plainError } from '../../format/errors';
@@ -50,6 +50,13 @@ export function usePlanActions({ current, bills, setup, changeSetup, shownIds, b
     changeSetup({ ...setup, ...next });
     setResult(null);
   };
+  // The setters keep their identity from one drawing to the next, so the
+  // parts of the view drawn with them are not drawn again at every key typed
+  // into the budget.
+  const latestChange = useRef(change);
+  latestChange.current = change;
+  const setOrder = useCallback((order: Id[]) => latestChange.current({ order }), []);
+  const setBudget = useCallback((budgetText: string) => latestChange.current({ budgetText }), []);
 
   function notifyPlanFailure(error: unknown, fallback: string) {
     const e = error as Partial<ApiError>;
@@ -110,8 +117,7 @@ export function usePlanActions({ current, bills, setup, changeSetup, shownIds, b
 
   return {
     result, appliedPlan, projectionBeforeApply, previewing, applying,
-    setOrder: (order: Id[]) => change({ order }),
-    setBudget: (budgetText: string) => change({ budgetText }),
+    setOrder, setBudget,
     preview, apply, ...clearing,
   };
 }

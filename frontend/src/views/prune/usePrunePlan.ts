@@ -28,9 +28,11 @@ export function usePrunePlan() {
   const { setup, change } = useAttackSetup(candidates, figures, storedPlan.stored);
 
   const byId = useMemo(() => new Map(candidates.map((c) => [c.id, c])), [candidates]);
+  // Follows the order only: a key typed into the budget leaves it (and what is drawn from it) as it was.
+  const order = setup?.order;
   const shownOrder = useMemo(
-    () => (setup ? setup.order.filter((id) => byId.has(id)).map((id) => byId.get(id)!) : []),
-    [setup, byId],
+    () => (order ? order.filter((id) => byId.has(id)).map((id) => byId.get(id)!) : []),
+    [order, byId],
   );
   const minimum = useMemo(() => combinedMinimum(candidates), [candidates]);
   const budgetRead = setup ? readBudget(setup.budgetText, minimum) : null;
@@ -40,7 +42,7 @@ export function usePrunePlan() {
     [recommendation, byId],
   );
 
-  const shownIds = shownOrder.map((c) => c.id);
+  const shownIds = useMemo(() => shownOrder.map((c) => c.id), [shownOrder]);
   const actions = usePlanActions({ current, bills, setup, changeSetup: change, shownIds, budgetRead, storedPlan });
 
   // The projection made after the last apply of this showing, once it has arrived.
