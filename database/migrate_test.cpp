@@ -353,6 +353,34 @@ TEST(MigrationLadder, ChangesOfASandboxsOwnItemsMoveIntoItsLayer) {
             (std::vector<std::string>{"1|0", "2|1", "3|1", "4|0"}));
 }
 
+// Before version 8 the page kept a ticked card payment's figure as a
+// one-month amount of the person's labelled "Paid when ticked". Where the tick
+// stands it becomes the tick's row; anything else keeps its source.
+TEST(MigrationLadder, AnAmountAnEarlierTickKeptBecomesTheTicks) {
+  testing::TempDir dir;
+  const char* const rows =
+      "INSERT INTO accounts (id, name, type) VALUES (11, 'Chk', 'checking'), (12, 'Card', 'credit_card'),"
+      " (13, 'Line', 'line_of_credit');"
+      "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id) VALUES"
+      " (11, 'Card payment', 0, '2027-01-01', 12), (12, 'Gym', 30, '2027-01-01', NULL),"
+      " (13, 'Line payment', 0, '2027-01-01', 13);"
+      "INSERT INTO amount_changes (id, item_type, item_id, effective_month, kind, value, one_month, source, label)"
+      " VALUES"
+      " (21, 'bill', 11, '2027-03-01', 'set', 61, 1, 'user', 'Paid when ticked'),"  // ticked: the tick's
+      " (22, 'bill', 11, '2027-04-01', 'set', 70, 1, 'user', 'Paid when ticked'),"  // its tick never landed
+      " (23, 'bill', 11, '2027-05-01', 'set', 80, 1, 'user', 'Extra'),"             // the person's own
+      " (24, 'bill', 12, '2027-03-01', 'set', 30, 1, 'user', 'Paid when ticked'),"  // not a card's payment
+      " (25, 'bill', 11, '2027-06-01', 'set', 90, 0, 'user', 'Paid when ticked'),"  // from a month on
+      " (26, 'bill', 13, '2027-03-01', 'set', 45, 1, 'user', 'Paid when ticked');"  // a line's: the tick's
+      "INSERT INTO event_completions (event_type, event_id, month) VALUES ('bill', 11, '2027-03-01'),"
+      " ('bill', 11, '2027-05-01'), ('bill', 12, '2027-03-01'), ('bill', 11, '2027-06-01'), ('bill', 13, '2027-03-01');";
+  auto db = migrated(dir, 7, rows);
+  EXPECT_EQ(user_version(db), SCHEMA_VERSION);
+  EXPECT_EQ(strings(db, "SELECT id, source, value FROM amount_changes WHERE id BETWEEN 21 AND 26 ORDER BY id"),
+            (std::vector<std::string>{"21|tick|61.0", "22|user|70.0", "23|user|80.0", "24|user|30.0",
+                                      "25|user|90.0", "26|tick|45.0"}));
+}
+
 TEST(MigrationLadder, LegacyAmountRowsAreCopiedWhereTheirOwnersStillExist) {
   testing::TempDir dir;
   const auto path = testdata::make_fixture(dir.path(), 4, testdata::Rows::seed_only).string();
