@@ -84,8 +84,9 @@ using Admit = std::function<std::optional<Error>()>;
 bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std::string& static_dir = {},
                     Admit admit = {});
 
-// Binds 127.0.0.1:`port` (0: a free port) and returns the bound port, or
-// none when the port cannot be bound.
-std::optional<int> bind_loopback(httplib::Server& server, int port);
+// Binds 127.0.0.1:`port` (0: a free port) for this server alone and returns
+// the bound port, or the words that say why it cannot be bound (a port
+// already taken, by another server or anything else, is refused).
+std::expected<int, std::string> bind_loopback(httplib::Server& server, int port);
 
 }  // namespace tillora::server

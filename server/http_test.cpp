@@ -182,7 +182,8 @@ TEST_F(ServerOverHttp, TheLibrarysOwnRefusalsCarryTheErrorObject) {
   };
   const Case cases[] = {
       {"BREW /settings HTTP/1.1\r\n" + host + "\r\n", 405, "Method Not Allowed"},
-      {"GET /settings HTTP/1.1 extra\r\n" + host + "\r\n", 400, "Bad Request"},
+      {"GET /settings HTTP/1.1 extra\r\n" + host + "\r\n", 400,
+       "the request line is not a method, a target and HTTP/1.1, one space apart"},
       {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414, "URI Too Long"},
       {"OPTIONS /settings HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n\r\n", 405,
        "Method Not Allowed"},
@@ -288,11 +289,11 @@ TEST_F(ServerOverHttp, HostileRequestsAreRefusedWithTheErrorObject) {
        "request body is larger than 4194304 bytes", true},
       {"POST /accounts HTTP/1.1\r\n" + host + "Content-Type: text/plain\r\nContent-Length: 1000000\r\n\r\n", 415,
        "Content-Type must be application/json", true},
-      // Lengths: two that differ leave the body's end in doubt.
+      // Lengths: two leave the body's end in doubt, even when they agree.
       {"PATCH /settings HTTP/1.1\r\n" + host + json_type + "Content-Length: 2\r\nContent-Length: 20\r\n\r\n{}", 400,
-       "the request declares two different Content-Length values", true},
-      {"PATCH /settings HTTP/1.1\r\n" + host + json_type + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}", 200, "",
-       false},
+       "the request declares Content-Length more than once", true},
+      {"PATCH /settings HTTP/1.1\r\n" + host + json_type + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}", 400,
+       "the request declares Content-Length more than once", true},
       // Paths: nothing outside the folder, no NUL.
       {"GET /index.html%00.js HTTP/1.1\r\n" + host + "\r\n", 400, "the path holds a NUL byte", false},
       {"GET /settings%00 HTTP/1.1\r\n" + host + "\r\n", 400, "the path holds a NUL byte", false},
