@@ -130,7 +130,15 @@ bool RequestFraming::field_line(std::string_view line) {
   const std::string_view value = line.substr(colon + 1);
   if (!std::ranges::all_of(value, value_byte)) return refuse(Refusal::field_value), false;
   if (part_ == Part::trailer) return true;
-  fields_.push_back(HeaderField{std::string(name), std::string(trimmed(value))});
+  std::string_view kept = trimmed(value);
+  // A tab after a framing field's value is taken as part of it, which then
+  // is no length and no coding: strict readers refuse it, and a request
+  // must not be read as framed here where one of them would refuse it.
+  if (same_name(name, "Content-Length") || same_name(name, "Transfer-Encoding")) {
+    const std::string_view tail = value.substr(value.find_last_not_of(" \t") + 1);
+    if (tail.find('\t') != std::string_view::npos) kept = std::string_view(kept.data(), value.data() + value.size() - kept.data());
+  }
+  fields_.push_back(HeaderField{std::string(name), std::string(kept)});
   return true;
 }
 
