@@ -204,6 +204,8 @@ function buildCases(port) {
     ['junk, then CR LF', 'junk\r\n'],
     ['nothing', ''],
     ['a blank, then CR LF', ' \r\n'],
+    ['two other bytes in place of CR LF', 'XY'],
+    ['LF CR', '\n\r'],
   ];
   for (const [what, end] of dataEnds)
     add(`chunk data followed by ${what}`, (inner) => `${te}${chunkOf('{}').slice(0, -2)}${end}${chunkOf(inner)}0\r\n\r\n`);
