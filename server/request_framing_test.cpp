@@ -144,6 +144,11 @@ TEST(RequestFraming, TheBodysEndIsReadFromTheHead) {
       {line + "Content-Length: +17\r\n\r\n", Refusal::bad_length},
       {line + "Content-Length: 2, 2\r\n\r\nab", Refusal::bad_length},
       {line + "Content-Length: 1 7\r\n\r\n", Refusal::bad_length},
+      // A tab after a framing value, which strict readers refuse, is kept as part of it.
+      {line + "Content-Length: 3\t\r\n\r\nabc", Refusal::bad_length},
+      {line + "Content-Length: 3 \t \r\n\r\nabc", Refusal::bad_length},
+      {line + "Transfer-Encoding: chunked\t\r\n\r\n3\r\nabc\r\n0\r\n\r\n", Refusal::unknown_coding},
+      {line + "X-A: 1\t\r\nContent-Length: \t3  \r\n\r\nabc", Refusal::none, "abc"},
       {line + "Content-Length: 5\r\nContent-Length: 6\r\n\r\n", Refusal::two_lengths},
       {line + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nhello", Refusal::two_lengths},
       {line + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n", Refusal::length_and_coding},

@@ -151,7 +151,7 @@ TEST_F(RequestHeads, WhatHttpAllowsIsReadAsItSays) {
   {
     const std::string body = padded(1941, 24);
     cases.push_back({patch + "Content-Length: 024\r\n\r\n" + body, 1941});
-    cases.push_back({patch + "Content-Length:\t 24 \t\r\n\r\n" + body, 1941});
+    cases.push_back({patch + "Content-Length:\t 24  \r\n\r\n" + body, 1941});
     // A length longer than any prefix of its line a reader might keep.
     cases.push_back({patch + "Content-Length: " + std::string(200, '0') + "24\r\n\r\n" + body, 1941});
   }
@@ -172,6 +172,62 @@ TEST_F(RequestHeads, WhatHttpAllowsIsReadAsItSays) {
     const auto next = conn.read_reply();
     EXPECT_EQ(next.status, 200) << what;
     EXPECT_EQ(json::parse(next.body, nullptr, false)["birth_year"], c.year) << what;
+  }
+}
+
+// Every request gets its final answer: "100 Continue" comes only before a
+// body the server is about to read (never to a request without one, or one
+// refused first), and a HEAD refused for its head is answered as a GET
+// would be, without the body.
+TEST_F(RequestHeads, EveryRequestGetsItsFinalAnswer) {
+  const std::string json_type = "Content-Type: application/json\r\n";
+  const std::string body = R"({"birth_year": 1977})";
+  {
+    RawConnection conn(port_);
+    ASSERT_TRUE(conn.send_text("PATCH /settings HTTP/1.1\r\n" + host + json_type + "Expect: 100-continue\r\n\r\n"));
+    const auto reply = conn.read_reply();
+    EXPECT_EQ(reply.status, 422) << "a request without a body is answered at once: " << reply.body;
+  }
+  {
+    RawConnection conn(port_);
+    ASSERT_TRUE(conn.send_text(fmt::format("PATCH /settings HTTP/1.1\r\n{}{}Expect: 100-continue\r\nContent-Length: {}\r\n\r\n",
+                                           host, json_type, body.size())));
+    EXPECT_EQ(conn.read_head().status, 100);
+    ASSERT_TRUE(conn.send_text(body));
+    const auto reply = conn.read_reply();
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(json::parse(reply.body, nullptr, false)["birth_year"], 1977);
+  }
+  {
+    RawConnection conn(port_);
+    ASSERT_TRUE(conn.send_text(fmt::format("PATCH /settings HTTP/1.1\r\n{}Content-Type: text/plain\r\n"
+                                           "Expect: 100-continue\r\nContent-Length: {}\r\n\r\n",
+                                           host, body.size())));
+    const auto reply = conn.read_reply();
+    EXPECT_EQ(reply.status, 415) << "refused before its body, with no 100 first";
+    EXPECT_TRUE(conn.closed_by_server());
+  }
+  {
+    RawConnection conn(port_);
+    ASSERT_TRUE(conn.send_text("PATCH /settings HTTP/1.1\r\n" + host + json_type + "Expect: 200-ok\r\n\r\n"));
+    const auto reply = conn.read_reply();
+    EXPECT_EQ(reply.status, 417);
+    EXPECT_EQ(shown(json::parse(reply.body, nullptr, false)),
+              json({{"code", "error"}, {"detail", "the only expectation served is 100-continue"}}));
+  }
+  std::string fields;
+  for (std::size_t i = 0; i <= kMaxHeaderFields; ++i) fields += fmt::format("X-{}: 1\r\n", i);
+  for (const char* method : {"GET", "HEAD"}) {
+    RawConnection conn(port_);
+    ASSERT_TRUE(conn.send_text(fmt::format("{} /settings HTTP/1.1\r\n{}{}\r\n", method, host, fields)));
+    const auto reply = conn.read_head();
+    EXPECT_EQ(reply.status, 431) << method;
+    EXPECT_THAT(reply.headers, HasSubstr("Connection: close")) << method;
+    if (std::string(method) == "GET") {
+      EXPECT_FALSE(conn.closed_by_server()) << "a GET's answer has its body";
+    } else {
+      EXPECT_TRUE(conn.closed_by_server()) << "a HEAD's answer has no body";
+    }
   }
 }
 
