@@ -43,6 +43,8 @@ HttpReply framing_refusal_reply(RequestFraming::Refusal refusal) {
       return failure(431, fmt::format("the request line and headers are larger than {} bytes", kMaxRequestHead));
     case Refusal::too_many_fields:
       return failure(431, fmt::format("the request has more than {} header fields", kMaxHeaderFields));
+    case Refusal::field_too_long:
+      return failure(431, fmt::format("a header field's line is longer than {} bytes", kMaxFieldLine));
     case Refusal::trailer_too_large:
       return failure(431, fmt::format("the request's trailer is larger than {} bytes", kMaxRequestHead));
     case Refusal::chunk_line_too_long:

@@ -138,6 +138,7 @@ bool RequestFraming::field_line(std::string_view line) {
     const std::string_view tail = value.substr(value.find_last_not_of(" \t") + 1);
     if (tail.find('\t') != std::string_view::npos) kept = std::string_view(kept.data(), value.data() + value.size() - kept.data());
   }
+  if (name.size() + kept.size() + 4 > kMaxFieldLine) return refuse(Refusal::field_too_long), false;
   fields_.push_back(HeaderField{std::string(name), std::string(kept)});
   return true;
 }

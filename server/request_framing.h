@@ -22,7 +22,7 @@
 //   head's fields (read and dropped);
 // - one Host at most; an Expect other than "100-continue" is refused 417.
 // Bounds: the head at most kMaxRequestHead bytes and kMaxHeaderFields field
-// lines (431), a chunk's size line at most kMaxChunkLine bytes, the trailer
+// lines, each at most kMaxFieldLine bytes as "name: value" (431), a chunk's size line at most kMaxChunkLine bytes, the trailer
 // as a head, a chunked body at most its limit (413, as soon as a chunk's
 // size says so). A Content-Length over the limit is not read at all: the
 // request goes on unread and is answered 413 (server/http.cpp).
@@ -41,6 +41,9 @@ namespace tillora::server {
 inline constexpr std::size_t kMaxRequestHead = 64 * 1024;
 inline constexpr std::size_t kMaxHeaderFields = 100;
 inline constexpr std::size_t kMaxChunkLine = 1024;
+// One field line, "name: value" and its CR LF (the HTTP library reads no
+// longer one).
+inline constexpr std::size_t kMaxFieldLine = 8192;
 // The time a request has, from its first byte, to arrive whole (line,
 // headers and body).
 inline constexpr std::chrono::seconds kRequestDeadline{5};
@@ -58,6 +61,7 @@ class RequestFraming {
     none,
     head_too_large,       // 431
     too_many_fields,      // 431
+    field_too_long,       // 431: a field line over kMaxFieldLine
     trailer_too_large,    // 431
     chunk_line_too_long,  // 400
     line_end,             // a bare LF, or a CR inside a line

@@ -62,18 +62,32 @@ void expect_read(const Case& c, const std::string& after = "GET /next HTTP/1.1\r
 
 TEST(RequestFraming, HeadsAreBoundedExactly) {
   const std::string line = "GET /settings HTTP/1.1\r\n";
-  // A head of exactly the bound: the request line, one long field, the blank line.
-  const std::string at_bound = line + "X-Long: " + std::string(kMaxRequestHead - line.size() - 12, 'a') + "\r\n\r\n";
+  // Field lines of at most 8,000 bytes that come to `total` bytes.
+  auto long_fields = [](std::size_t total) {
+    std::string out;
+    while (total > 0) {
+      const std::size_t size = total > 8000 + 16 ? 8000 : total;
+      out += "X-L: " + std::string(size - 7, 'a') + "\r\n";
+      total -= size;
+    }
+    return out;
+  };
+  // A head of exactly the bound: the request line, long fields, the blank line.
+  const std::string at_bound = line + long_fields(kMaxRequestHead - line.size() - 2) + "\r\n";
   ASSERT_EQ(at_bound.size(), kMaxRequestHead);
   const Case cases[] = {
       {line + "Host: x\r\n\r\n", Refusal::none},
       {at_bound, Refusal::none},
-      {line + "X-Long: " + std::string(kMaxRequestHead - line.size() - 11, 'a') + "\r\n\r\n", Refusal::head_too_large},
+      {line + long_fields(kMaxRequestHead - line.size() - 1) + "\r\n", Refusal::head_too_large},
       {"GET /" + std::string(4 * kMaxRequestHead, 'a'), Refusal::head_too_large},
       {line + "X-Endless: " + std::string(4 * kMaxRequestHead, 'a'), Refusal::head_too_large},
       {line + fields(kMaxHeaderFields) + "\r\n", Refusal::none},
       {line + fields(kMaxHeaderFields + 1) + "\r\n", Refusal::too_many_fields},
       {"HEAD /settings HTTP/1.1\r\n" + fields(kMaxHeaderFields + 1) + "\r\n", Refusal::too_many_fields},
+      // A field line of the bound as the library is handed it ("name: value" and CR LF), and one byte more.
+      {line + "X:" + std::string(kMaxFieldLine - 5, 'a') + "\r\n\r\n", Refusal::none},
+      {line + "X:" + std::string(kMaxFieldLine - 4, 'a') + "\r\n\r\n", Refusal::field_too_long},
+      {line + "X:   " + std::string(kMaxFieldLine - 5, 'a') + "   \r\n\r\n", Refusal::none},
   };
   for (const auto& c : cases) expect_read(c);
 }

@@ -231,5 +231,24 @@ TEST_F(RequestHeads, EveryRequestGetsItsFinalAnswer) {
   }
 }
 
+// A field line is bounded where the HTTP library's own bound is, so a head
+// this server reads whole is never refused by the library after it.
+TEST_F(RequestHeads, AFieldLineIsBoundedWhereTheLibraryReadsOne) {
+  for (const std::size_t size : {kMaxFieldLine, kMaxFieldLine + 1}) {
+    // "X-Long: value" and its CR LF, sent without the blank after the colon.
+    const std::string line = "X-Long:" + std::string(size - 10, 'a') + "\r\n";
+    RawConnection conn(port_);
+    ASSERT_TRUE(conn.send_text("GET /settings HTTP/1.1\r\n" + host + line + "\r\n"));
+    const auto reply = conn.read_reply();
+    if (size == kMaxFieldLine) {
+      EXPECT_EQ(reply.status, 200) << reply.body;
+    } else {
+      EXPECT_EQ(reply.status, 431);
+      EXPECT_EQ(shown(json::parse(reply.body, nullptr, false)),
+                json({{"code", "error"}, {"detail", "a header field's line is longer than 8192 bytes"}}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tillora::server
