@@ -227,6 +227,11 @@ RequestState* LoopbackServer::request_state(const httplib::Request& req) const {
   return found == states_.end() ? nullptr : found->second;
 }
 
+bool LoopbackServer::widen_listen_queue(int backlog) {
+  // listen() again on a listening socket sets its queue anew.
+  return svr_sock_ != INVALID_SOCKET && ::listen(svr_sock_, backlog) == 0;
+}
+
 void LoopbackServer::keep_state(const httplib::Request* req, RequestState* state) {
   std::lock_guard lock(states_mutex_);
   if (state != nullptr) states_[req] = state;

@@ -71,6 +71,11 @@ class LoopbackServer : public httplib::Server {
   // connection then ends after the answer).
   RequestState* request_state(const httplib::Request& req) const;
 
+  // Once bound: lets `backlog` connections wait to be taken up. The library
+  // listens with a queue of 5, and a burst of new connections past it (a
+  // page opening its views at once, on a busy machine) is reset.
+  bool widen_listen_queue(int backlog);
+
  private:
   bool process_and_close_socket(socket_t sock) override;
   void keep_state(const httplib::Request* req, RequestState* state);

@@ -297,8 +297,7 @@ function buildCases(port) {
 // ---- the two readers -------------------------------------------------------
 
 // Sends each case's bytes, ends the sending side and reads until the server
-// closes; at most `width` at once (the server's listening queue holds 5
-// connections not yet taken up).
+// closes; at most `width` at once.
 async function sendAll(port, cases, width, onAnswer) {
   let next = 0;
   const one = (c) =>
@@ -341,7 +340,7 @@ async function strictRuns(cases) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const runs = new Map();
   const localPorts = new Map();
-  await sendAll(server.address().port, cases, 4, (c, _answer, localPort) => localPorts.set(c, localPort));
+  await sendAll(server.address().port, cases, 16, (c, _answer, localPort) => localPorts.set(c, localPort));
   for (const c of cases) {
     const ran = new Set();
     for (const r of byPeer.get(localPorts.get(c)) ?? []) {
@@ -359,7 +358,7 @@ async function strictRuns(cases) {
 // answered with its id in the words.
 async function serverRuns(port, cases) {
   const runs = new Map();
-  await sendAll(port, cases, 4, (c, answer) => {
+  await sendAll(port, cases, 16, (c, answer) => {
     c.answer = answer;
     runs.set(c, { a: answer.includes(`account ${c.a} not found`), b: answer.includes(`account ${c.b} not found`) });
   });
