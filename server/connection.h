@@ -1,28 +1,36 @@
-// The loopback server's connections, read by a loop of our own around the
-// HTTP library's request parser.
+// The loopback server's connections: a loop of our own reads each request
+// with the one reader of server/request_framing.h and hands the HTTP library
+// only what that reader has read.
 //
 // A connection keeps one read buffer for its whole life, so requests sent
 // back to back (pipelined) are each read and answered in order: nothing read
 // past the end of one request is lost to the next, and no count of requests
-// ends a connection (only an idle one ends). Each request must arrive whole,
-// headers and body, within kRequestDeadline of its first byte; a request
-// that has not is answered 408 with the error object where the request line
-// was read, and its connection ends either way. The bytes of a request's
-// head, chunk size lines and trailer are handed to the parser only within
-// their bounds (server/request_framing.h); past one, the request is answered
-// with the error object and its connection ends. A connection that ends
-// while the peer may still be sending (a body left unread, a refusal) stops
-// writing first and reads what is still coming, up to the request's
-// deadline, so the answer is not lost to a reset.
+// ends a connection (only an idle one ends, or one whose request says
+// "close", or an HTTP/1.0 one that does not ask to be kept). Each request
+// must arrive whole, headers and body, within kRequestDeadline of its first
+// byte; one that has not is answered 408 with the error object and its
+// connection ends. A request the reader refuses is answered with the error
+// object (no body for a HEAD) and its connection ends. A request that sends
+// "Expect: 100-continue" is told "100 Continue" before its body is read. A
+// connection that ends while the peer may still be sending (a body left
+// unread, a refusal) stops writing first and reads what is still coming, up
+// to the request's deadline, so the answer is not lost to a reset.
+//
+// The library is handed the request's head as the reader read it, rewritten
+// with nothing left to frame: CR LF lines, HTTP/1.1, the fields as read but
+// Content-Length, Transfer-Encoding, Connection and Expect, then a
+// Content-Length of the body read (or the one declared, when it is over the
+// limit and left unread) and "Connection: close" when the connection ends
+// after it. The body itself goes through the request's state, never through
+// the library's readers.
 //
 // What the library's public interface does not give, and why this file is
 // tied to cpp-httplib 0.11 (Debian libcpp-httplib-dev 0.11.4; the build
 // stops on another version, in connection.cpp):
-// - a deadline for a whole request, bounds on its head and lines, and a
-//   lingering close need the connection's own stream and loop: the loop
-//   replaces the library's private virtual process_and_close_socket and
-//   calls its protected process_request, reading the protected timeouts
-//   and listening socket;
+// - reading requests ourselves needs the connection's own stream and loop:
+//   the loop replaces the library's private virtual process_and_close_socket
+//   and calls its protected process_request on a stream of the rewritten
+//   head, reading the protected timeouts and listening socket;
 // - process_request's setup callback is the only place where a request can
 //   be changed once its headers are read and before it is routed
 //   (`set_request_setup`); every other hook sees it const;
@@ -36,9 +44,7 @@
 // - its handlers are handed the request and the response only: a request's
 //   own state (server/request_state.h) is kept by its connection and found
 //   by the request (`request_state`) from its setup until its answer is
-//   sent; a request that passed its deadline or a bound of its framing is
-//   answered by the connection itself, whatever its handlers made of it
-//   (their answer is held back).
+//   sent.
 #pragma once
 
 #include "server/request_framing.h"
@@ -62,11 +68,13 @@ class LoopbackServer : public httplib::Server {
 
   // The state of a request being answered, from its setup until its answer
   // is sent; none for a request the library refused before its setup (the
-  // connection then ends after the answer). A request that passed its
-  // deadline or a bound of its framing is answered by its connection
-  // (request_timeout_reply, framing_refusal_reply), whatever its handlers
-  // made of it.
+  // connection then ends after the answer).
   RequestState* request_state(const httplib::Request& req) const;
+
+  // Once bound: lets `backlog` connections wait to be taken up. The library
+  // listens with a queue of 5, and a burst of new connections past it (a
+  // page opening its views at once, on a busy machine) is reset.
+  bool widen_listen_queue(int backlog);
 
  private:
   bool process_and_close_socket(socket_t sock) override;

@@ -361,5 +361,32 @@ TEST_F(ServerOverHttp, AConnectionEndedMidBodyReadsWhatStillComesBeforeClosing) 
   EXPECT_TRUE(conn.closed_by_server()) << "the connection was reset, not ended";
 }
 
+// New connections that come all at once, more than a short listening queue
+// holds, are each taken up and answered (none reset).
+TEST_F(ServerOverHttp, ABurstOfNewConnectionsIsAnsweredWhole) {
+  start(testdata::make_fixture(dir_.path(), 6).string());
+  constexpr int kBurst = 64;
+  const std::string request = fmt::format("GET /settings HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n\r\n", port_);
+  std::atomic<int> ready = 0;
+  std::atomic<int> answered = 0;
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kBurst; ++i)
+    clients.emplace_back([&] {
+      ++ready;
+      while (ready < kBurst) std::this_thread::yield();
+      try {
+        RawConnection conn(port_);
+        // The request and the end of the stream at once, as a client that
+        // sends one request does.
+        if (!conn.send_text(request)) return;
+        conn.end_sending();
+        if (conn.read_reply().status == 200) ++answered;
+      } catch (const std::exception&) {
+      }
+    });
+  for (auto& c : clients) c.join();
+  EXPECT_EQ(answered, kBurst);
+}
+
 }  // namespace
 }  // namespace tillora::server

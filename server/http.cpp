@@ -9,7 +9,9 @@
 #include <httplib.h>
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +21,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#include <sys/socket.h>
 
 namespace tillora::server {
 namespace {
@@ -43,44 +47,17 @@ bool loopback_host(const std::string& host, int port) {
   return false;
 }
 
-// The reason phrase of a status the library may answer on its own.
-std::string_view reason_phrase(int status) {
-  switch (status) {
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 413: return "Payload Too Large";
-    case 414: return "URI Too Long";
-    case 416: return "Range Not Satisfiable";
-    case 417: return "Expectation Failed";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    default: return "Error";
-  }
-}
-
-bool declares_body(const httplib::Request& req) {
-  return req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
-}
-
 bool served_method(const std::string& method) {
   for (const char* m : {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE"})
     if (method == m) return true;
   return false;
 }
 
-HttpReply body_too_large() {
-  return failure(413, fmt::format("request body is larger than {} bytes", kMaxRequestBody));
-}
-
 // A refusal before any command. A body the request declares is left unread,
 // so the connection ends after the answer.
-httplib::Server::HandlerResponse refuse(const httplib::Request& req, RequestState& state, httplib::Response& res,
+httplib::Server::HandlerResponse refuse(const httplib::Request&, RequestState& state, httplib::Response& res,
                                         const HttpReply& reply) {
-  if (declares_body(req)) state.close_after_answer = true;
+  if (state.declares_body) state.close_after_answer = true;
   send(res, reply);
   return httplib::Server::HandlerResponse::Handled;
 }
@@ -259,11 +236,6 @@ bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std:
   });
   server.set_pre_routing_handler([port, &server](const httplib::Request& req, httplib::Response& res) {
     RequestState& state = state_of(server, req);
-    // No byte of a body whose end is in doubt is read, as this request's or the next.
-    if (auto refusal = body_framing_refusal(state.body_fault)) {
-      state.close_after_answer = true;
-      return refuse(req, state, res, *refusal);
-    }
     if (!loopback_host(req.get_header_value("Host"), port))
       return refuse(req, state, res, failure(403, "requests must be addressed to this loopback server"));
     if (!served_method(req.method)) return refuse(req, state, res, failure(405, "Method Not Allowed"));
@@ -276,7 +248,7 @@ bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std:
       return httplib::Server::HandlerResponse::Unhandled;
     }
     // A GET's body is never read.
-    if (declares_body(req)) state.close_after_answer = true;
+    if (state.declares_body) state.close_after_answer = true;
     if (state.file.file.place == StaticFolder::Place::outside)
       return refuse(req, state, res, failure(404, "Not Found"));
     return httplib::Server::HandlerResponse::Unhandled;
@@ -323,34 +295,24 @@ bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std:
   server.Get(".*", [db_path, admit](const httplib::Request& req, httplib::Response& res) {
     send(res, handle(db_path, admit, req, {}));
   });
-  // A body is read only when the request declares one; without
-  // Content-Length or Transfer-Encoding it is empty, and waiting for more
-  // would hold the request until its deadline. A body over the limit is
-  // refused before it is held: at once by its declared length, or as soon
-  // as what has come passes the limit.
+  // The body is read only once the request has passed every check above,
+  // by the connection's reader; one declared over the limit is refused
+  // unread. One that could not be read whole is answered by the connection.
   auto with_body = [db_path, admit, &server](const httplib::Request& req, httplib::Response& res,
-                                             const httplib::ContentReader& reader) {
+                                             const httplib::ContentReader&) {
     RequestState& state = state_of(server, req);
+    if (state.body_over_limit) {
+      state.close_after_answer = true;
+      return send(res, body_too_large(kMaxRequestBody));
+    }
     std::string body;
-    if (declares_body(req)) {
-      // Held as it comes, never by what the request declares: a request
-      // that declares 4 MiB and sends nothing holds nothing.
-      if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > kMaxRequestBody) {
+    if (state.declares_body) {
+      std::optional<std::string> read = state.read_body();
+      if (!read) {
         state.close_after_answer = true;
-        return send(res, body_too_large());
+        return;
       }
-      bool too_large = false;
-      const bool read = reader([&](const char* data, std::size_t size) {
-        too_large = size > kMaxRequestBody - body.size();
-        if (!too_large) body.append(data, size);
-        return !too_large;
-      });
-      if (too_large || !read) {
-        // A read cut short by the request's deadline or a bound of its
-        // framing is answered by the connection instead.
-        state.close_after_answer = true;
-        return send(res, too_large ? body_too_large() : failure(400, "the request body could not be read"));
-      }
+      body = std::move(*read);
     }
     send(res, handle(db_path, admit, req, body));
   };
@@ -361,19 +323,26 @@ bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std:
   return true;
 }
 
-std::optional<int> bind_loopback(httplib::Server& server, int port) {
+std::expected<int, std::string> bind_loopback(httplib::Server& server, int port) {
   // An answer goes out as headers and body in two writes; with Nagle's
   // algorithm the body's last small segment waits for the client's delayed
   // acknowledgement, 40 ms on Linux. Set before the socket is made, which
   // the connections inherit.
   server.set_tcp_nodelay(true);
-  if (port == 0) {
-    const int bound = server.bind_to_any_port("127.0.0.1");
-    if (bound <= 0) return std::nullopt;
-    return bound;
-  }
-  if (!server.bind_to_port("127.0.0.1", port)) return std::nullopt;
-  return port;
+  // The port is this server's alone: the library would share it
+  // (SO_REUSEPORT), and a second server would then take half of the
+  // requests into another data file. SO_REUSEADDR still lets a restart bind
+  // over connections of the last run that are closing.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  errno = 0;
+  const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound > 0) return bound;
+  if (errno == EADDRINUSE)
+    return std::unexpected(fmt::format("port {} is already in use on 127.0.0.1 (is another tillora-server running?)", port));
+  return std::unexpected(fmt::format("could not listen on 127.0.0.1:{}: {}", port, errno != 0 ? std::strerror(errno) : "unknown error"));
 }
 
 }  // namespace tillora::server

@@ -5,19 +5,19 @@
 // a failure a 4xx status with the object {"detail": text, "code": code}
 // (400 for a command's error, 404 for an unknown command or path, 422 for an
 // ill-typed argument or a body that is not JSON or nests deeper than the
-// limit of app/request_json.h, 413 for a body over kMaxRequestBody, 408 for a
-// request that did not arrive whole within kRequestDeadline, 400 for a head
-// that leaves its body's end in doubt and 501 for a transfer coding other
-// than chunked: server/request_framing.h). The refusals
-// the HTTP library makes on its own (a request line it cannot read, a path
-// over 8 KB, a Range it cannot satisfy) carry the same object, and so does
-// every method but GET, HEAD, POST, PUT, PATCH and DELETE (405).
+// limit of app/request_json.h, 413 for a body over kMaxRequestBody, and the
+// refusals of a request read out of HTTP's grammar or past a bound, 400,
+// 408, 417, 431, 501 and 505: server/request_framing.h). The refusals the
+// HTTP library makes on its own (a request target over 8 KB, a Range it
+// cannot satisfy) carry the same object, and so does every method but GET,
+// HEAD, POST, PUT, PATCH and DELETE (405).
 // A request's body is read only when it declares one (Content-Length or
-// Transfer-Encoding); a request without either has an empty body and runs at
+// Transfer-Encoding), and only once the request has passed the checks
+// before its command; a request without either has an empty body and runs at
 // once, as HTTP/1.1 says. A body is refused as soon as it is known to pass
-// the limit: at once by its Content-Length, or when a chunked body passes it;
-// the connection then ends after the answer, as it does after any refusal
-// that leaves a body unread (server/connection.h).
+// the limit: at once by its Content-Length, or when a chunked body's size
+// passes it; the connection then ends after the answer, as it does after any
+// refusal that leaves a body unread (server/connection.h).
 // Every connection has a thread of its own (up to kMaxConnections at once),
 // so a slow or half-sent request holds only its own connection until its
 // deadline ends it.
@@ -84,8 +84,9 @@ using Admit = std::function<std::optional<Error>()>;
 bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std::string& static_dir = {},
                     Admit admit = {});
 
-// Binds 127.0.0.1:`port` (0: a free port) and returns the bound port, or
-// none when the port cannot be bound.
-std::optional<int> bind_loopback(httplib::Server& server, int port);
+// Binds 127.0.0.1:`port` (0: a free port) for this server alone and returns
+// the bound port, or the words that say why it cannot be bound (a port
+// already taken, by another server or anything else, is refused).
+std::expected<int, std::string> bind_loopback(httplib::Server& server, int port);
 
 }  // namespace tillora::server

@@ -76,6 +76,35 @@ TEST_F(ServerOverHttp, CreatesAMissingDatabaseAtStartAndAnswersCommands) {
   EXPECT_EQ(json::parse(patched->body)["birth_year"], 1981);
 }
 
+// A port is one server's: a second one started on it says so and ends
+// before it announces anything or touches its data file, and the first goes
+// on serving (two servers on one port would each take a share of the
+// requests into their own file).
+TEST_F(ServerOverHttp, APortAlreadyTakenIsRefusedAtStart) {
+  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
+  const auto second_db = dir_.path() / "second.db";
+  // Bounded: a second server that did listen would serve on forever.
+  const std::string command =
+      fmt::format("timeout 10 '{}' --db '{}' --port {} 2>&1", TILLORA_SERVER_BIN, second_db.string(), port_);
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string said;
+  char buf[256];
+  while (fgets(buf, sizeof buf, out) != nullptr) said += buf;
+  const int status = pclose(out);
+  ASSERT_TRUE(WIFEXITED(status)) << said;
+  EXPECT_NE(WEXITSTATUS(status), 0) << said;
+  EXPECT_EQ(said, fmt::format("tillora-server: port {} is already in use on 127.0.0.1 "
+                              "(is another tillora-server running?)\n",
+                              port_));
+  EXPECT_FALSE(std::filesystem::exists(second_db)) << "the second server set up its data file";
+  for (int i = 0; i < 4; ++i) {
+    auto settings = call("GET", "/settings");
+    ASSERT_TRUE(settings) << i;
+    EXPECT_EQ(settings->status, 200) << i;
+  }
+}
+
 // The server's start-up is the window's: a current file with a damaged page
 // is found before anything writes into it, and every command is refused with
 // the start-up's plain words while the file stays as it was.
@@ -182,7 +211,8 @@ TEST_F(ServerOverHttp, TheLibrarysOwnRefusalsCarryTheErrorObject) {
   };
   const Case cases[] = {
       {"BREW /settings HTTP/1.1\r\n" + host + "\r\n", 405, "Method Not Allowed"},
-      {"GET /settings HTTP/1.1 extra\r\n" + host + "\r\n", 400, "Bad Request"},
+      {"GET /settings HTTP/1.1 extra\r\n" + host + "\r\n", 400,
+       "the request line is not a method, a target and HTTP/1.1, one space apart"},
       {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414, "URI Too Long"},
       {"OPTIONS /settings HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n\r\n", 405,
        "Method Not Allowed"},
@@ -288,11 +318,11 @@ TEST_F(ServerOverHttp, HostileRequestsAreRefusedWithTheErrorObject) {
        "request body is larger than 4194304 bytes", true},
       {"POST /accounts HTTP/1.1\r\n" + host + "Content-Type: text/plain\r\nContent-Length: 1000000\r\n\r\n", 415,
        "Content-Type must be application/json", true},
-      // Lengths: two that differ leave the body's end in doubt.
+      // Lengths: two leave the body's end in doubt, even when they agree.
       {"PATCH /settings HTTP/1.1\r\n" + host + json_type + "Content-Length: 2\r\nContent-Length: 20\r\n\r\n{}", 400,
-       "the request declares two different Content-Length values", true},
-      {"PATCH /settings HTTP/1.1\r\n" + host + json_type + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}", 200, "",
-       false},
+       "the request declares Content-Length more than once", true},
+      {"PATCH /settings HTTP/1.1\r\n" + host + json_type + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}", 400,
+       "the request declares Content-Length more than once", true},
       // Paths: nothing outside the folder, no NUL.
       {"GET /index.html%00.js HTTP/1.1\r\n" + host + "\r\n", 400, "the path holds a NUL byte", false},
       {"GET /settings%00 HTTP/1.1\r\n" + host + "\r\n", 400, "the path holds a NUL byte", false},

@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <sys/socket.h>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -45,7 +46,11 @@ int main(int argc, char** argv) {
   // learns it here.
   const auto port = bind_loopback(server, options->port);
   if (!port) {
-    std::fprintf(stderr, "tillora-server: could not listen on 127.0.0.1:%d\n", options->port);
+    std::fprintf(stderr, "tillora-server: %s\n", port.error().c_str());
+    return 1;
+  }
+  if (!server.widen_listen_queue(SOMAXCONN)) {
+    std::fprintf(stderr, "tillora-server: could not listen on 127.0.0.1:%d\n", *port);
     return 1;
   }
   // The same start-up as the window's, with the same gate: a lasting problem

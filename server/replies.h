@@ -7,8 +7,10 @@
 #include "errors/error.h"
 #include "server/request_framing.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tillora::server {
 
@@ -27,11 +29,14 @@ HttpReply failure(int status, std::string text);
 // The answer to a request that did not arrive whole within kRequestDeadline.
 HttpReply request_timeout_reply();
 
-// The answer to a request that passed a bound of its framing
-// (server/request_framing.h).
+// The answer to a request refused while it was read: out of HTTP's grammar,
+// past a bound, or framing its body wrongly (server/request_framing.h).
 HttpReply framing_refusal_reply(RequestFraming::Refusal refusal);
 
-// The answer to a head that frames its body wrongly; none when it does not.
-std::optional<HttpReply> body_framing_refusal(RequestFraming::BodyFault fault);
+// The reason phrase of a status the server answers.
+std::string_view reason_phrase(int status);
+
+// The answer to a body over `limit` bytes.
+HttpReply body_too_large(std::size_t limit);
 
 }  // namespace tillora::server

@@ -6,23 +6,21 @@
 namespace tillora::server {
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+bool tchar(unsigned char c) {
+  if (std::isalnum(c)) return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(char(c)) != std::string_view::npos;
 }
 
-// Enough of a line for "Transfer-Encoding:" and a value; a longer value of
-// either field is no valid one.
-constexpr std::size_t kFieldKept = 128;
+bool token(std::string_view s) {
+  return !s.empty() && std::ranges::all_of(s, [](char c) { return tchar(static_cast<unsigned char>(c)); });
+}
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
-bool same_name(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
+// A field value's bytes: visible ASCII, bytes past ASCII, spaces and tabs.
+bool value_byte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return blank(c) || (u >= 0x21 && u != 0x7f);
 }
 
 std::string_view trimmed(std::string_view v) {
@@ -31,145 +29,259 @@ std::string_view trimmed(std::string_view v) {
   return v;
 }
 
-}  // namespace
-
-void RequestFraming::begin_request() {
-  *this = RequestFraming{};
+bool same_name(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
 }
 
-void RequestFraming::body(bool chunked) {
-  phase_ = chunked ? Phase::chunk_size : Phase::plain;
-  bytes_ = lines_ = line_bytes_ = 0;
-  ended_ = blank_so_far_ = size_ended_ = false;
-  size_digits_ = 0;
-  chunk_left_ = 0;
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-std::size_t RequestFraming::refuse(Refusal why) {
-  refusal_ = why;
+// The elements of a comma-separated field value, without their blanks.
+std::vector<std::string_view> elements(std::string_view value) {
+  std::vector<std::string_view> out;
+  while (true) {
+    const std::size_t comma = value.find(',');
+    const std::string_view e = trimmed(value.substr(0, comma));
+    if (!e.empty()) out.push_back(e);
+    if (comma == std::string_view::npos) return out;
+    value.remove_prefix(comma + 1);
+  }
+}
+
+// quoted-string at the start of `s`: its length, or 0 when there is none.
+std::size_t quoted_string(std::string_view s) {
+  if (s.empty() || s[0] != '"') return 0;
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == '"') return i + 1;
+    if (c == '\\') {
+      if (++i >= s.size() || !value_byte(s[i])) return 0;
+    } else if (!value_byte(char(c))) {
+      return 0;
+    }
+  }
   return 0;
 }
 
-void RequestFraming::field_ended() {
-  std::string_view line = field_;
-  if (line.ends_with('\r')) line.remove_suffix(1);
-  const std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos) return;
-  const std::string_view name = line.substr(0, colon);
-  if (!name.empty() && blank(name.back())) blank_before_colon_ = true;
-  const std::string_view value = trimmed(line.substr(colon + 1));
-  if (same_name(name, "Content-Length")) {
-    std::uint64_t n = 0;
-    const bool digits = !field_cut_ && !value.empty() && std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; });
-    // Past any body's limit a length need not be exact; it must not wrap.
-    for (char c : value) n = std::min<std::uint64_t>(n * 10 + std::uint64_t(c - '0'), std::uint64_t(1) << 48);
-    if (!digits) bad_length_ = true;
-    else if (lengths_ > 0 && n != length_) two_lengths_ = true;
-    length_ = n;
-    ++lengths_;
-  } else if (same_name(name, "Transfer-Encoding")) {
-    ++codings_;
-    chunked_ = !field_cut_ && same_name(value, "chunked");
+// The chunk extensions after a size: *( ";" token [ "=" ( token / quoted-string ) ] ).
+bool chunk_extensions(std::string_view s) {
+  while (!s.empty()) {
+    if (s[0] != ';') return false;
+    s.remove_prefix(1);
+    std::size_t n = 0;
+    while (n < s.size() && tchar(static_cast<unsigned char>(s[n]))) ++n;
+    if (n == 0) return false;
+    s.remove_prefix(n);
+    if (s.empty() || s[0] != '=') continue;
+    s.remove_prefix(1);
+    n = quoted_string(s);
+    if (n == 0)
+      while (n < s.size() && tchar(static_cast<unsigned char>(s[n]))) ++n;
+    if (n == 0) return false;
+    s.remove_prefix(n);
   }
-}
-
-RequestFraming::BodyFault RequestFraming::body_fault() const {
-  if (blank_before_colon_) return BodyFault::blank_before_colon;
-  if (bad_length_) return BodyFault::bad_length;
-  if (two_lengths_) return BodyFault::two_lengths;
-  if (codings_ > 0 && !chunked()) return BodyFault::unknown_coding;
-  if (codings_ > 0 && lengths_ > 0) return BodyFault::length_and_coding;
-  return BodyFault::none;
-}
-
-bool RequestFraming::head_byte(char c, Refusal too_large) {
-  if (++bytes_ > kMaxRequestHead) return refuse(too_large), false;
-  if (c != '\n') {
-    blank_so_far_ = line_bytes_++ == 0 && c == '\r';
-    if (phase_ == Phase::head) {
-      if (field_.size() < kFieldKept) field_ += c;
-      else field_cut_ = true;
-    }
-    return true;
-  }
-  // A line holding nothing (or a lone CR) ends the head once the request
-  // line has come (blank lines before it are lines of the head); a trailer
-  // has no request line.
-  const bool blank = line_bytes_ == 0 || blank_so_far_;
-  line_bytes_ = 0;
-  if (blank && (phase_ == Phase::trailer || request_line_seen_)) {
-    ended_ = true;
-    return true;
-  }
-  // The request line is no field; blank lines before it end nothing.
-  if (phase_ == Phase::head) {
-    if (request_line_seen_) field_ended();
-    else request_line_seen_ = !blank;
-  }
-  field_.clear();
-  field_cut_ = false;
-  ++lines_;
-  const std::size_t fields = phase_ == Phase::head ? lines_ - 1 : lines_;
-  if (fields > kMaxHeaderFields) return refuse(Refusal::too_many_fields), false;
   return true;
 }
 
-bool RequestFraming::chunk_line_byte(char c) {
-  if (++line_bytes_ > kMaxChunkLine) return refuse(Refusal::chunk_line_too_long), false;
-  if (c == '\n') {
-    line_bytes_ = 0;
-    if (phase_ == Phase::chunk_end) {
-      phase_ = Phase::chunk_size;
-    } else if (chunk_left_ == 0) {
-      phase_ = Phase::trailer;
-    } else {
-      phase_ = Phase::chunk_data;
+}  // namespace
+
+std::size_t RequestFraming::refuse(Refusal why) {
+  refusal_ = why;
+  phase_ = Phase::refused;
+  return 0;
+}
+
+bool RequestFraming::request_line(std::string_view line) {
+  const std::size_t sp1 = line.find(' ');
+  if (sp1 == std::string_view::npos) return refuse(Refusal::request_line), false;
+  const std::size_t sp2 = line.find(' ', sp1 + 1);
+  if (sp2 == std::string_view::npos) return refuse(Refusal::request_line), false;
+  const std::string_view method = line.substr(0, sp1);
+  const std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+  const std::string_view version = line.substr(sp2 + 1);
+  const bool target_ok = !target.empty() && std::ranges::all_of(target, [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x21 && u <= 0x7e;
+  });
+  const bool version_ok = version.size() == 8 && version.starts_with("HTTP/") && std::isdigit(static_cast<unsigned char>(version[5])) &&
+                          version[6] == '.' && std::isdigit(static_cast<unsigned char>(version[7]));
+  if (!token(method) || !target_ok || !version_ok) return refuse(Refusal::request_line), false;
+  method_ = method;
+  target_ = target;
+  if (version != "HTTP/1.1" && version != "HTTP/1.0") return refuse(Refusal::version), false;
+  // HTTP/1.0 keeps a connection only when it asks to.
+  keep_alive_ = version == "HTTP/1.1";
+  http10_ = version == "HTTP/1.0";
+  return true;
+}
+
+bool RequestFraming::field_line(std::string_view line) {
+  if (blank(line[0])) return refuse(Refusal::folded_line), false;
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return refuse(Refusal::no_colon), false;
+  const std::string_view name = line.substr(0, colon);
+  if (!token(name)) return refuse(Refusal::field_name), false;
+  const std::string_view value = line.substr(colon + 1);
+  if (!std::ranges::all_of(value, value_byte)) return refuse(Refusal::field_value), false;
+  if (part_ == Part::trailer) return true;
+  std::string_view kept = trimmed(value);
+  // A tab after a framing field's value is taken as part of it, which then
+  // is no length and no coding: strict readers refuse it, and a request
+  // must not be read as framed here where one of them would refuse it.
+  if (same_name(name, "Content-Length") || same_name(name, "Transfer-Encoding")) {
+    const std::string_view tail = value.substr(value.find_last_not_of(" \t") + 1);
+    if (tail.find('\t') != std::string_view::npos) kept = std::string_view(kept.data(), value.data() + value.size() - kept.data());
+  }
+  if (name.size() + kept.size() + 4 > kMaxFieldLine) return refuse(Refusal::field_too_long), false;
+  fields_.push_back(HeaderField{std::string(name), std::string(kept)});
+  return true;
+}
+
+bool RequestFraming::head_line(std::string_view line) {
+  if (part_ == Part::head && method_.empty()) return request_line(line);
+  if (++head_lines_ > kMaxHeaderFields) return refuse(Refusal::too_many_fields), false;
+  return field_line(line);
+}
+
+bool RequestFraming::head_ended() {
+  std::size_t hosts = 0;
+  std::size_t codings = 0;
+  bool chunked = false;
+  bool bad_length = false;
+  std::size_t lengths = 0;
+  bool close = false;
+  bool keep = false;
+  for (const HeaderField& f : fields_) {
+    if (same_name(f.name, "Content-Length")) {
+      ++lengths;
+      if (f.value.empty() || !std::ranges::all_of(f.value, [](char c) { return c >= '0' && c <= '9'; })) {
+        bad_length = true;
+        continue;
+      }
+      // Past any body's limit a length need not be exact; it must not wrap.
+      std::uint64_t n = 0;
+      for (char c : f.value) n = std::min<std::uint64_t>(n * 10 + std::uint64_t(c - '0'), std::uint64_t(1) << 48);
+      length_ = n;
+    } else if (same_name(f.name, "Transfer-Encoding")) {
+      ++codings;
+      chunked = same_name(f.value, "chunked");
+    } else if (same_name(f.name, "Host")) {
+      ++hosts;
+    } else if (same_name(f.name, "Connection")) {
+      for (std::string_view e : elements(f.value)) {
+        close = close || same_name(e, "close");
+        keep = keep || same_name(e, "keep-alive");
+      }
+    } else if (same_name(f.name, "Expect")) {
+      if (!same_name(f.value, "100-continue")) return refuse(Refusal::expectation), false;
+      expects_continue_ = true;
     }
-    size_digits_ = 0;
-    size_ended_ = false;
+  }
+  if (bad_length) return refuse(Refusal::bad_length), false;
+  if (lengths > 1) return refuse(Refusal::two_lengths), false;
+  if (codings > 0 && !(codings == 1 && chunked)) return refuse(Refusal::unknown_coding), false;
+  if (codings > 0 && lengths > 0) return refuse(Refusal::length_and_coding), false;
+  if (hosts > 1) return refuse(Refusal::two_hosts), false;
+  chunked_ = codings == 1;
+  if (http10_) keep_alive_ = keep;
+  if (close) keep_alive_ = false;
+  if (chunked_) {
+    part_ = Part::size_line;
+    phase_ = Phase::body;
+  } else if (length_ && *length_ > 0 && *length_ <= max_body_) {
+    left_ = *length_;
+    part_ = Part::data;
+    phase_ = Phase::body;
+    body_.reserve(std::size_t(left_));
+  } else {
+    phase_ = Phase::done;
+  }
+  // Nothing more is expected of a request that sends nothing now.
+  if (phase_ == Phase::done) expects_continue_ = false;
+  head_bytes_ = head_lines_ = 0;
+  return true;
+}
+
+bool RequestFraming::size_line(std::string_view line) {
+  std::size_t digits = 0;
+  std::uint64_t size = 0;
+  while (digits < line.size() && hex_digit(line[digits]) >= 0) {
+    // Past any body's limit a size need not be exact; it must not wrap.
+    size = std::min<std::uint64_t>(size * 16 + std::uint64_t(hex_digit(line[digits])), std::uint64_t(1) << 48);
+    ++digits;
+  }
+  if (digits == 0 || !chunk_extensions(line.substr(digits))) return refuse(Refusal::chunk), false;
+  if (size > max_body_ - body_.size()) return refuse(Refusal::body_too_large), false;
+  if (size == 0) {
+    part_ = Part::trailer;
+  } else {
+    left_ = size;
+    part_ = Part::data;
+  }
+  return true;
+}
+
+bool RequestFraming::head_byte(char c) {
+  started_ = true;
+  const bool in_head = part_ == Part::head;
+  const std::size_t bound = part_ == Part::size_line ? kMaxChunkLine : kMaxRequestHead;
+  const std::size_t used = part_ == Part::size_line ? line_.size() + 1 : ++head_bytes_;
+  if (used > bound) {
+    if (part_ == Part::size_line) return refuse(Refusal::chunk_line_too_long), false;
+    return refuse(in_head ? Refusal::head_too_large : Refusal::trailer_too_large), false;
+  }
+  if (c != '\n') {
+    // A CR only ever ends a line.
+    if (!line_.empty() && line_.back() == '\r') return refuse(Refusal::line_end), false;
+    line_ += c;
     return true;
   }
-  if (phase_ == Phase::chunk_size && !size_ended_) {
-    // The size's hex digits, after any blanks; an extension or the line's
-    // end follows them.
-    const int digit = hex_digit(c);
-    if (digit >= 0) {
-      ++size_digits_;
-      // Past any body's limit a size need not be exact; it must not wrap.
-      chunk_left_ = std::min<std::uint64_t>(chunk_left_ * 16 + std::uint64_t(digit), std::uint64_t(1) << 48);
-    } else if (size_digits_ > 0 || (c != ' ' && c != '\t')) {
-      size_ended_ = true;
-    }
-  }
+  if (line_.empty() || line_.back() != '\r') return refuse(Refusal::line_end), false;
+  line_.pop_back();
+  const std::string line = std::move(line_);
+  line_.clear();
+  if (part_ == Part::size_line) return size_line(line);
+  if (!line.empty()) return head_line(line);
+  // An empty line: before the request line it is skipped; after the fields
+  // it ends the head or the trailer.
+  if (in_head && method_.empty()) return true;
+  if (in_head) return head_ended();
+  phase_ = Phase::done;
   return true;
 }
 
 std::size_t RequestFraming::take(std::string_view bytes) {
-  if (refusal_ != Refusal::none) return 0;
   std::size_t i = 0;
-  while (i < bytes.size()) {
-    switch (phase_) {
-      case Phase::plain: return bytes.size();
-      case Phase::head:
-      case Phase::trailer: {
-        const Refusal too_large = phase_ == Phase::head ? Refusal::head_too_large : Refusal::trailer_too_large;
-        if (!head_byte(bytes[i++], too_large)) return 0;
-        if (ended_) {
-          if (phase_ == Phase::head) return i;
-          phase_ = Phase::plain;
+  while (i < bytes.size() && (phase_ == Phase::head || phase_ == Phase::body)) {
+    switch (part_) {
+      case Part::data: {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(left_, bytes.size() - i));
+        body_.append(bytes.substr(i, n));
+        i += n;
+        left_ -= n;
+        if (left_ > 0) break;
+        if (chunked_) {
+          part_ = Part::data_end;
+          data_end_seen_ = 0;
+        } else {
+          phase_ = Phase::done;
         }
         break;
       }
-      case Phase::chunk_data: {
-        const std::size_t n = std::size_t(std::min<std::uint64_t>(chunk_left_, bytes.size() - i));
-        i += n;
-        chunk_left_ -= n;
-        if (chunk_left_ == 0) phase_ = Phase::chunk_end;
+      case Part::data_end:
+        if (bytes[i++] != "\r\n"[data_end_seen_]) return refuse(Refusal::chunk), i;
+        if (++data_end_seen_ == 2) part_ = Part::size_line;
         break;
-      }
-      case Phase::chunk_size:
-      case Phase::chunk_end:
-        if (!chunk_line_byte(bytes[i++])) return 0;
+      case Part::head:
+      case Part::size_line:
+      case Part::trailer:
+        if (!head_byte(bytes[i++])) return i;
         break;
     }
   }

@@ -8,6 +8,7 @@
 #include "server/request_framing.h"
 #include "server/static_files.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,9 +25,14 @@ struct FileRequest {
 };
 
 struct RequestState {
-  // How the head frames its body wrongly, if it does: the request is then
-  // refused before its body is read.
-  RequestFraming::BodyFault body_fault = RequestFraming::BodyFault::none;
+  // What the head declared of a body (Content-Length or Transfer-Encoding),
+  // and whether its declared length is over the limit (it is then never read).
+  bool declares_body = false;
+  bool body_over_limit = false;
+  // Reads the body, by the one reader of the connection (the library's own
+  // readers are never used), once a handler needs it: none when it could
+  // not be read whole (the connection then answers the request itself).
+  std::function<std::optional<std::string>()> read_body;
   // The connection ends once this request's answer is sent: its body, or a
   // part of it, is left unread.
   bool close_after_answer = false;

@@ -139,6 +139,8 @@ class RawConnection {
   RawConnection& operator=(const RawConnection&) = delete;
 
   bool send_text(std::string_view text) { return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size()); }
+  // Sends nothing more (the server reads the end of the stream).
+  void end_sending() { ::shutdown(fd_, SHUT_WR); }
 
   struct Reply {
     int status = 0;
