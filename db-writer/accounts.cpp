@@ -181,19 +181,6 @@ WriteResult<void> change_account(const sqlite::Connection& db, std::int64_t id, 
   return sync_interest_bill(db, id, patch, stored_type, *stored_mode, start_month);
 }
 
-WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch,
-                                           const std::string& start_month) {
-  auto tx = Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  auto stored_type = get_account_type(db, id);
-  if (!stored_type) return std::unexpected(not_found("account", id));
-  if (auto r = change_account(db, id, *stored_type, patch, start_month); !r) return std::unexpected(r.error());
-  auto row = get_account(db, id);
-  if (!row) return row;
-  if (auto c = tx->commit(); !c) return std::unexpected(c.error());
-  return row;
-}
-
 WriteResult<void> remove_account(const sqlite::Connection& db, std::int64_t id) {
   if (auto r = require_row(db, "SELECT id FROM accounts WHERE id = ?1", id, "account"); !r) return r;
   for (std::string_view sql : {
@@ -214,10 +201,6 @@ WriteResult<void> remove_account(const sqlite::Connection& db, std::int64_t id) 
     if (auto r = run(db, sql, {id}); !r) return r;
   }
   return {};
-}
-
-WriteResult<void> delete_account(const sqlite::Connection& db, std::int64_t id) {
-  return in_transaction(db, [&] { return remove_account(db, id); });
 }
 
 WriteResult<nlohmann::json> record_balance(const sqlite::Connection& db, std::int64_t id, double balance,

@@ -85,29 +85,20 @@ struct NewAccount {
 WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const NewAccount& in,
                                            const std::string& start_month, const std::string& today);
 
-
-
-// Changes the given fields of kAccountFields of the existing account
-// ("account <id> not found" otherwise) in one transaction and answers its
-// row. A type other than the stored one is refused. A new payer or fixed
-// amount goes to the payment bill as well; a card or credit line without one
-// gets a payment bill of the fixed amount from `start_month` ("YYYY-MM-01").
-// A credit line's interest-only payment follows its setting: set, the line
-// gets its payment bill (of amount 0) when it has none; emptied, the bill of
-// its interest-only payment goes.
-WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t id, const RowPatch& patch,
-                                           const std::string& start_month);
-
-// update_account's steps inside the caller's transaction, for the existing
-// account of `stored_type`; no row is answered.
+// Changes the given fields of kAccountFields of the existing account of
+// `stored_type`, inside the caller's transaction (cards::update_account, the
+// one command path, opens it and answers the row). A type other than the
+// stored one is refused. A new payer or fixed amount goes to the payment bill
+// as well; a card or credit line without one gets a payment bill of the fixed
+// amount from `start_month` ("YYYY-MM-01"). A credit line's interest-only
+// payment follows its setting: set, the line gets its payment bill (of amount
+// 0) when it has none; emptied, the bill of its interest-only payment goes.
 WriteResult<void> change_account(const sqlite::Connection& db, std::int64_t id, std::string_view stored_type,
                                  const RowPatch& patch, const std::string& start_month);
 
-// Deletes the existing account with its automatic and own bills (and their
-// amount changes); every other reference to it is emptied.
-WriteResult<void> delete_account(const sqlite::Connection& db, std::int64_t id);
-
-// delete_account's steps inside the caller's transaction.
+// Deletes the existing account ("account <id> not found" otherwise) with its
+// automatic and own bills (and their amount changes); every other reference
+// to it is emptied. Inside the caller's transaction (cards::delete_account).
 WriteResult<void> remove_account(const sqlite::Connection& db, std::int64_t id);
 
 // Records `balance` as the existing account's balance on `date` ("YYYY-MM-DD")

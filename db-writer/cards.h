@@ -41,14 +41,14 @@ WriteResult<void> switch_payment_mode(const sqlite::Connection& db, std::int64_t
                                       const ModeSwitch& in, const std::string& this_month,
                                       std::string_view key = "mode");
 
-// Changes the given fields of the existing account as accounts::update_account
-// does, in one transaction; a card's new payment mode (`cc_payment_type`
+// Changes the given fields of the existing account (accounts::change_account)
+// in one transaction and answers its row; a card's new payment mode (`cc_payment_type`
 // other than the stored one) goes through the switch above first, with its
 // checks and its question, its fixed amount the patch's `cc_fixed_amount`.
 WriteResult<nlohmann::json> update_account(const sqlite::Connection& db, std::int64_t account_id, const RowPatch& patch,
                                            bool confirm_wipe_schedule, const std::string& this_month);
 
-// Deletes the existing account as accounts::delete_account does; an applied
+// Deletes the existing account (accounts::remove_account); an applied
 // Prune plan naming it is dropped with it, as a switch of its mode drops it.
 WriteResult<void> delete_account(const sqlite::Connection& db, std::int64_t account_id, const std::string& this_month);
 
