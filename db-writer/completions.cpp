@@ -55,6 +55,8 @@ WriteResult<bool> keeps_figure(const sqlite::Connection& db, std::int64_t bill_i
   return *own == 0;
 }
 
+}  // namespace
+
 WriteResult<bool> is_recorded(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
                               std::string_view month) {
   auto v = query_int64(db,
@@ -64,8 +66,6 @@ WriteResult<bool> is_recorded(const sqlite::Connection& db, std::string_view eve
   if (!v) return std::unexpected(v.error());
   return *v != 0;
 }
-
-}  // namespace
 
 WriteResult<void> tick_bill(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month,
                             const PaidFigure& paid) {

@@ -53,6 +53,10 @@ WriteResult<void> tick_bill(const sqlite::Connection& db, std::int64_t bill_id, 
                             const PaidFigure& paid);
 WriteResult<void> untick_bill(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month);
 
+// Whether the event is ticked off for the month (a stored "YYYY-MM-DD" text).
+WriteResult<bool> is_recorded(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
+                              std::string_view month);
+
 // The two writes above as steps of a caller's transaction (the type is not
 // checked): the completion recorded (kept when present) or removed.
 WriteResult<void> record_completion(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,

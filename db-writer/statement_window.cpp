@@ -8,6 +8,7 @@
 #include "rows/row_reader.h"
 #include "rows/transaction.h"
 #include "engine/months.h"
+#include "engine/vocabulary.h"
 
 #include <fmt/format.h>
 
@@ -20,16 +21,13 @@ WriteResult<Window> read_window(const sqlite::Connection& db, std::int64_t accou
   if (!bill) return std::unexpected(bill.error());
   if (!*bill) return Window{};
   const std::string m2 = next_month_key(m1);
-  auto paid = query_int64(db,
-                          "SELECT EXISTS(SELECT 1 FROM event_completions WHERE event_type = 'bill' AND event_id = ?1 "
-                          "AND month = ?2)",
-                          {**bill, m1});
+  auto paid = completions::is_recorded(db, event_type::bill, **bill, m1);
   if (!paid) return std::unexpected(paid.error());
   auto a1 = cc_logic::statement_amount_at(db, **bill, m1);
   if (!a1) return std::unexpected(a1.error());
   auto a2 = cc_logic::statement_amount_at(db, **bill, m2);
   if (!a2) return std::unexpected(a2.error());
-  return Window{*bill, *paid == 1, *a1, *a2};
+  return Window{*bill, *paid, *a1, *a2};
 }
 
 namespace {
