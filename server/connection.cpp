@@ -1,7 +1,6 @@
 #include "server/connection.h"
 
 #include "server/replies.h"
-#include "server/http.h"
 #include "server/request_framing.h"
 
 #include <fmt/format.h>
@@ -263,6 +262,11 @@ bool LoopbackServer::process_and_close_socket(socket_t sock) {
     RequestState state;
     state.declares_body = reader.declares_body();
     state.body_over_limit = reader.body_left_unread();
+    for (const HeaderField& f : reader.fields()) {
+      if (one_of(f.name, {"Host"})) state.host = f.value;
+      // A request naming two types names none the commands read.
+      if (one_of(f.name, {"Content-Type"})) state.content_type = state.content_type ? std::string() : f.value;
+    }
     // Set when the body could not be read whole: the connection answers.
     bool body_cut = false;
     std::optional<HttpReply> body_refusal;

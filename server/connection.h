@@ -47,6 +47,7 @@
 //   sent.
 #pragma once
 
+#include "app/request_json.h"
 #include "server/request_framing.h"
 #include "server/request_state.h"
 
@@ -58,6 +59,10 @@
 #include <utility>
 
 namespace tillora::server {
+
+// The largest request body read; a larger one is answered 413 without being
+// held. The same bound as a bridge message's (app/request_json.h).
+inline constexpr std::size_t kMaxRequestBody = kMaxJsonTextBytes;
 
 class LoopbackServer : public httplib::Server {
  public:

@@ -9,6 +9,8 @@
 #include <httplib.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -20,9 +22,13 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace tillora::server {
 namespace {
@@ -38,13 +44,33 @@ void send(httplib::Response& res, HttpReply reply) {
   res.set_header("Content-Type", "application/json");
 }
 
-bool loopback_host(const std::string& host, int port) {
+// Compared with the Host the request sent, byte for byte: an escaped
+// "127.0.0.1%3A8000" is not this server's name.
+bool loopback_host(const std::optional<std::string>& host, int port) {
+  if (!host) return false;
   const std::string p = std::to_string(port);
   for (const char* name : {"127.0.0.1", "localhost"}) {
-    if (host == fmt::format("{}:{}", name, p)) return true;
-    if (port == 80 && host == name) return true;
+    if (*host == fmt::format("{}:{}", name, p)) return true;
+    if (port == 80 && *host == name) return true;
   }
   return false;
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// A media type is compared as HTTP compares one: "application/json" in any
+// case, alone or followed by parameters ("; charset=utf-8"), and nothing
+// longer ("application/jsonx", "application/json-seq") or escaped.
+bool json_media_type(const std::optional<std::string>& content_type) {
+  if (!content_type) return false;
+  std::string_view type(*content_type);
+  type = type.substr(0, type.find(';'));
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+  return same_letters(type, "application/json");
 }
 
 bool served_method(const std::string& method) {
@@ -236,14 +262,22 @@ bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std:
   });
   server.set_pre_routing_handler([port, &server](const httplib::Request& req, httplib::Response& res) {
     RequestState& state = state_of(server, req);
-    if (!loopback_host(req.get_header_value("Host"), port))
+    if (!loopback_host(state.host, port))
       return refuse(req, state, res, failure(403, "requests must be addressed to this loopback server"));
     if (!served_method(req.method)) return refuse(req, state, res, failure(405, "Method Not Allowed"));
+    // Only a path is served: the library would read "accounts/1" as the
+    // path "/accounts/1", and an absolute target as a path too.
+    // What follows on the connection is not read either: a strict reader
+    // would have refused the request line, and so the connection.
+    if (!req.target.starts_with('/')) {
+      state.close_after_answer = true;
+      return refuse(req, state, res, failure(400, "the request target must start with \"/\""));
+    }
     // The file system reads a path only up to its first NUL.
     if (req.path.find('\0') != std::string::npos)
       return refuse(req, state, res, failure(400, "the path holds a NUL byte"));
     if (req.method != "GET" && req.method != "HEAD") {
-      if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0)
+      if (!json_media_type(state.content_type))
         return refuse(req, state, res, failure(415, "Content-Type must be application/json"));
       return httplib::Server::HandlerResponse::Unhandled;
     }
@@ -323,6 +357,52 @@ bool install_routes(LoopbackServer& server, int port, DbPath db_path, const std:
   return true;
 }
 
+namespace {
+
+// Whether a listener holds `port` on the IPv6 loopback. "localhost" may
+// resolve there first, so a page or client asking for localhost:port would
+// reach that listener instead of this server. A machine without IPv6 has no
+// such listener.
+bool taken_on_ipv6_loopback(int port) {
+  const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  int yes = 1;
+  setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+  // Connections of an earlier run that are closing do not hold the port;
+  // a listener does.
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  address.sin6_port = htons(static_cast<std::uint16_t>(port));
+  const bool taken = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
+  ::close(fd);
+  return taken;
+}
+
+// A port free on 127.0.0.1 just now, as the system chooses one; 0 when none
+// could be had.
+int free_ipv4_loopback_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  ::close(fd);
+  return port;
+}
+
+std::string port_in_use(int port, std::string_view where) {
+  return fmt::format("port {} is already in use on {} (is another tillora-server running?)", port, where);
+}
+
+}  // namespace
+
 std::expected<int, std::string> bind_loopback(httplib::Server& server, int port) {
   // An answer goes out as headers and body in two writes; with Nagle's
   // algorithm the body's last small segment waits for the client's delayed
@@ -337,12 +417,24 @@ std::expected<int, std::string> bind_loopback(httplib::Server& server, int port)
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  errno = 0;
-  const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
-  if (bound > 0) return bound;
-  if (errno == EADDRINUSE)
-    return std::unexpected(fmt::format("port {} is already in use on 127.0.0.1 (is another tillora-server running?)", port));
-  return std::unexpected(fmt::format("could not listen on 127.0.0.1:{}: {}", port, errno != 0 ? std::strerror(errno) : "unknown error"));
+  if (port != 0) {
+    if (taken_on_ipv6_loopback(port)) return std::unexpected(port_in_use(port, "[::1]"));
+    errno = 0;
+    if (server.bind_to_port("127.0.0.1", port)) return port;
+    if (errno == EADDRINUSE) return std::unexpected(port_in_use(port, "127.0.0.1"));
+    return std::unexpected(fmt::format("could not listen on 127.0.0.1:{}: {}", port, errno != 0 ? std::strerror(errno) : "unknown error"));
+  }
+  // Any free port: one free on both loopbacks. Another program may take
+  // the one chosen before it is bound; then another is chosen.
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    const int candidate = free_ipv4_loopback_port();
+    if (candidate == 0) break;
+    if (taken_on_ipv6_loopback(candidate)) continue;
+    errno = 0;
+    if (server.bind_to_port("127.0.0.1", candidate)) return candidate;
+    if (errno != EADDRINUSE) break;
+  }
+  return std::unexpected(fmt::format("could not listen on 127.0.0.1:0: {}", errno != 0 ? std::strerror(errno) : "no free port"));
 }
 
 }  // namespace tillora::server

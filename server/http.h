@@ -59,9 +59,6 @@ struct Options {
 
 // Connections served at once; more wait for a thread to end.
 inline constexpr std::size_t kMaxConnections = 256;
-// The largest request body read; a larger one is answered 413 without being
-// held. The same bound as a bridge message's (app/request_json.h).
-inline constexpr std::size_t kMaxRequestBody = kMaxJsonTextBytes;
 
 // Reads the command-line options (without the program name); the error is
 // the text to print before the usage line.

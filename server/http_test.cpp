@@ -6,6 +6,11 @@
 #include <thread>
 #include <tuple>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace tillora::server {
 namespace {
 
@@ -80,20 +85,27 @@ TEST_F(ServerOverHttp, CreatesAMissingDatabaseAtStartAndAnswersCommands) {
 // before it announces anything or touches its data file, and the first goes
 // on serving (two servers on one port would each take a share of the
 // requests into their own file).
-TEST_F(ServerOverHttp, APortAlreadyTakenIsRefusedAtStart) {
-  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
-  const auto second_db = dir_.path() / "second.db";
+// What a second server on a taken port says and does; the port is `port`.
+std::string second_server_says(const std::filesystem::path& second_db, int port, int& exit_status) {
   // Bounded: a second server that did listen would serve on forever.
   const std::string command =
-      fmt::format("timeout 10 '{}' --db '{}' --port {} 2>&1", TILLORA_SERVER_BIN, second_db.string(), port_);
+      fmt::format("timeout 10 '{}' --db '{}' --port {} 2>&1", TILLORA_SERVER_BIN, second_db.string(), port);
   FILE* out = popen(command.c_str(), "r");
-  ASSERT_NE(out, nullptr);
+  if (out == nullptr) return "popen failed";
   std::string said;
   char buf[256];
   while (fgets(buf, sizeof buf, out) != nullptr) said += buf;
   const int status = pclose(out);
-  ASSERT_TRUE(WIFEXITED(status)) << said;
-  EXPECT_NE(WEXITSTATUS(status), 0) << said;
+  exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return said;
+}
+
+TEST_F(ServerOverHttp, APortAlreadyTakenIsRefusedAtStart) {
+  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
+  const auto second_db = dir_.path() / "second.db";
+  int status = 0;
+  const std::string said = second_server_says(second_db, port_, status);
+  EXPECT_NE(status, 0) << said;
   EXPECT_EQ(said, fmt::format("tillora-server: port {} is already in use on 127.0.0.1 "
                               "(is another tillora-server running?)\n",
                               port_));
@@ -103,6 +115,123 @@ TEST_F(ServerOverHttp, APortAlreadyTakenIsRefusedAtStart) {
     ASSERT_TRUE(settings) << i;
     EXPECT_EQ(settings->status, 200) << i;
   }
+}
+
+// "localhost" may be read as [::1] first: a listener there would take the
+// page's requests, so its port counts as taken.
+TEST(ServerStart, APortTakenOnTheIPv6LoopbackIsRefused) {
+  const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+  if (fd < 0) GTEST_SKIP() << "no IPv6 on this machine";
+  int yes = 1;
+  setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) {
+    ::close(fd);
+    GTEST_SKIP() << "the IPv6 loopback cannot be bound here";
+  }
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const int port = ntohs(address.sin6_port);
+  testdata::TempDir dir;
+  int status = 0;
+  const std::string said = second_server_says(dir.path() / "second.db", port, status);
+  ::close(fd);
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_EQ(said, fmt::format("tillora-server: port {} is already in use on [::1] "
+                              "(is another tillora-server running?)\n",
+                              port));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "second.db"));
+}
+
+// Host and Content-Type are checked as the request sent them, not as the
+// HTTP library hands them on with their %-escapes decoded; a media type is
+// compared as HTTP compares one. Each refused write changes nothing.
+TEST_F(ServerOverHttp, HostAndContentTypeAreCheckedAsSent) {
+  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
+  const std::string port = std::to_string(port_);
+  struct Case {
+    std::string host;
+    std::string type_lines;
+    int status;
+  };
+  const std::string json_type = "Content-Type: application/json\r\n";
+  const Case cases[] = {
+      {"127.0.0.1%3A" + port, json_type, 403},
+      {"%31%32%37.0.0.1:" + port, json_type, 403},
+      {"127.0.0.1:" + port + "%00junk", json_type, 403},
+      {"localhost%3A" + port, json_type, 403},
+      {"127.0.0.1:" + port, "Content-Type: application/jsonx\r\n", 415},
+      {"127.0.0.1:" + port, "Content-Type: application/json-seq\r\n", 415},
+      {"127.0.0.1:" + port, "Content-Type: application%2Fjson\r\n", 415},
+      {"127.0.0.1:" + port, "Content-Type: text/plain\r\nContent-Type: application/json\r\n", 415},
+      {"127.0.0.1:" + port, "", 415},
+      {"127.0.0.1:" + port, "Content-Type: Application/JSON\r\n", 200},
+      {"127.0.0.1:" + port, "Content-Type: application/json; charset=utf-8\r\n", 200},
+      {"localhost:" + port, "Content-Type: application/json ;charset=UTF-8\r\n", 200},
+  };
+  int birth_year = 1950;
+  for (const auto& c : cases) {
+    const std::string body = fmt::format(R"({{"birth_year": {}}})", ++birth_year);
+    RawConnection conn(port_);
+    ASSERT_TRUE(conn.send_text(fmt::format("PATCH /settings HTTP/1.1\r\nHost: {}\r\n{}Content-Length: {}\r\n\r\n{}",
+                                           c.host, c.type_lines, body.size(), body)));
+    auto reply = conn.read_reply();
+    EXPECT_EQ(reply.status, c.status) << c.host << " " << c.type_lines;
+    auto settings = call("GET", "/settings");
+    ASSERT_TRUE(settings);
+    const json stored = json::parse(settings->body)["birth_year"];
+    if (c.status == 200) {
+      EXPECT_EQ(stored, birth_year) << c.type_lines;
+    } else {
+      EXPECT_NE(stored, birth_year) << c.host << " " << c.type_lines << " wrote";
+    }
+  }
+}
+
+// A target that is not a path, and a trailer that would frame the body anew,
+// are refused before any command runs.
+TEST_F(ServerOverHttp, ATargetWithoutSlashAndATrailerThatFramesAreRefused) {
+  start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
+  auto created = call("POST", "/accounts", R"({"name": "Kept", "type": "checking"})");
+  ASSERT_TRUE(created);
+  ASSERT_EQ(created->status, 200) << created->body;
+  const std::int64_t id = json::parse(created->body)["id"];
+  const std::string head = fmt::format("Host: 127.0.0.1:{}\r\nContent-Type: application/json\r\n", port_);
+  const std::string body = R"({"birth_year": 1977})";
+  struct Case {
+    std::string request;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {fmt::format("DELETE accounts/{} HTTP/1.1\r\n{}\r\n", id, head), "the request target must start with \"/\""},
+      {fmt::format("DELETE *accounts/{} HTTP/1.1\r\n{}\r\n", id, head), "the request target must start with \"/\""},
+      {fmt::format("PATCH /settings HTTP/1.1\r\n{}Transfer-Encoding: chunked\r\n\r\n{:x}\r\n{}\r\n0\r\n"
+                   "Content-Length: 5\r\n\r\n",
+                   head, body.size(), body),
+       "the chunked body's trailer holds Content-Length or Transfer-Encoding"},
+      {fmt::format("PATCH /settings HTTP/1.1\r\n{}Transfer-Encoding: chunked\r\n\r\n{:x}\r\n{}\r\n0\r\n"
+                   "transfer-encoding: chunked\r\n\r\n",
+                   head, body.size(), body),
+       "the chunked body's trailer holds Content-Length or Transfer-Encoding"},
+  };
+  for (const auto& c : cases) {
+    RawConnection conn(port_);
+    ASSERT_TRUE(conn.send_text(c.request));
+    auto reply = conn.read_reply();
+    EXPECT_EQ(reply.status, 400) << c.request.substr(0, 40);
+    EXPECT_EQ(shown(json::parse(reply.body, nullptr, false)), json({{"code", "error"}, {"detail", c.detail}}))
+        << c.request.substr(0, 40);
+  }
+  auto accounts = call("GET", "/accounts");
+  ASSERT_TRUE(accounts);
+  bool kept = false;
+  for (const json& a : json::parse(accounts->body)) kept = kept || a["id"] == id;
+  EXPECT_TRUE(kept) << "the account was deleted";
+  auto settings = call("GET", "/settings");
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(json::parse(settings->body)["birth_year"], nullptr) << "a refused body was run";
 }
 
 // The server's start-up is the window's: a current file with a damaged page
@@ -157,7 +286,7 @@ TEST_F(ServerOverHttp, FailuresAreStatusesWithDetailAndCode) {
     std::string detail;
   };
   const Case cases[] = {
-      {"PATCH", "/settings", fmt::format(R"({{"projection_end_year": {}}})", year), 400,
+      {"PATCH", "/settings", fmt::format(R"({{"projection_end_year": {}}})", year - 1), 400,
        "update_settings: invalid: projection_end_year cannot be in the past"},
       {"GET", "/this_month?month=2026-13", "", 400, "bad month: input is out of range"},
       {"POST", "/projection", R"({"start_month": "2026-05", "end_month": "2026-05"})", 400,

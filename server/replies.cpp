@@ -65,6 +65,8 @@ HttpReply framing_refusal_reply(RequestFraming::Refusal refusal) {
     case Refusal::two_hosts: return failure(400, "the request declares Host more than once");
     case Refusal::expectation: return failure(417, "the only expectation served is 100-continue");
     case Refusal::chunk: return failure(400, "the chunked body breaks its framing");
+    case Refusal::trailer_framing:
+      return failure(400, "the chunked body's trailer holds Content-Length or Transfer-Encoding");
     case Refusal::body_too_large: return body_too_large(kMaxJsonTextBytes);
     case Refusal::none: break;
   }

@@ -129,7 +129,11 @@ bool RequestFraming::field_line(std::string_view line) {
   if (!token(name)) return refuse(Refusal::field_name), false;
   const std::string_view value = line.substr(colon + 1);
   if (!std::ranges::all_of(value, value_byte)) return refuse(Refusal::field_value), false;
-  if (part_ == Part::trailer) return true;
+  if (part_ == Part::trailer) {
+    if (same_name(name, "Content-Length") || same_name(name, "Transfer-Encoding"))
+      return refuse(Refusal::trailer_framing), false;
+    return true;
+  }
   std::string_view kept = trimmed(value);
   // A tab after a framing field's value is taken as part of it, which then
   // is no length and no coding: strict readers refuse it, and a request

@@ -19,7 +19,8 @@
 //   body is read;
 // - a chunk is its size in hex digits, extensions of tokens or quoted texts
 //   with no blanks, CR LF, its data and CR LF; the last chunk's trailer is a
-//   head's fields (read and dropped);
+//   head's fields (read and dropped), and holds no Content-Length or
+//   Transfer-Encoding (a reader that took them would frame the body anew);
 // - one Host at most; an Expect other than "100-continue" is refused 417.
 // Bounds: the head at most kMaxRequestHead bytes and kMaxHeaderFields field
 // lines, each at most kMaxFieldLine bytes as "name: value" (431), a chunk's size line at most kMaxChunkLine bytes, the trailer
@@ -78,6 +79,7 @@ class RequestFraming {
     two_hosts,            // more than one Host
     expectation,          // 417: an Expect other than 100-continue
     chunk,                // a chunk's size line or data end out of the grammar
+    trailer_framing,      // Content-Length or Transfer-Encoding in a trailer
     body_too_large,       // 413: a chunked body past the limit
   };
   enum class Phase { head, body, done, refused };

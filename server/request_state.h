@@ -37,6 +37,12 @@ struct RequestState {
   // part of it, is left unread.
   bool close_after_answer = false;
   FileRequest file;
+  // Host and Content-Type as the request sent them (none when it sent no
+  // such field). The library hands its handlers header values with their
+  // %-escapes decoded, so a check made on its copy would pass
+  // "127.0.0.1%3A8000" as "127.0.0.1:8000".
+  std::optional<std::string> host;
+  std::optional<std::string> content_type;
 };
 
 }  // namespace tillora::server

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "server/http.h"
+#include "server/connection.h"
 #include "app/api_error.h"
 
 #include "schema/testdata/files.h"
