@@ -45,7 +45,7 @@ TEST_F(SettingsCommands, UpdateRefusesAHorizonThatIsNotAfterThisYear) {
   };
   const Case cases[] = {
       {year_ - 1, "update_settings: invalid: projection_end_year cannot be in the past"},
-      {year_, "update_settings: invalid: projection_end_year cannot be in the past"},
+      {year_, fmt::format("update_settings: invalid: projection_end_year must be after {}: the forecast ends in its January", year_)},
       {year_ + 1, ""},
       {year_ + 100, ""},
       {year_ + 101, fmt::format("update_settings: invalid: projection_end_year cannot exceed {}", year_ + 100)},
@@ -124,7 +124,7 @@ TEST_F(SettingsCommands, OpeningFailuresReadOpenDb) {
 // year would accept, and a month left out is the context's month.
 TEST_F(SettingsCommands, TodayIsTheContextsNotTheClocks) {
   const CommandContext in_2070{path_, std::chrono::year{2070} / 6 / 15};
-  Answer refused = dispatch(in_2070, "update_settings", json{{"body", {{"projection_end_year", 2070}}}});
+  Answer refused = dispatch(in_2070, "update_settings", json{{"body", {{"projection_end_year", 2069}}}});
   EXPECT_EQ(testing::code_and_detail(refused.value),
             json({{"code", "error"}, {"detail", "update_settings: invalid: projection_end_year cannot be in the past"}}));
   Answer accepted = dispatch(in_2070, "update_settings", json{{"body", {{"projection_end_year", 2071}}}});

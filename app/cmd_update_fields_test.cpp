@@ -274,7 +274,7 @@ TEST_F(UpdateFields, ARefusedHorizonYearChangesNothingOfTheSave) {
   } cases[] = {
       {1999, "update_settings: invalid: projection_end_year cannot be in the past"},
       {-5, "update_settings: invalid: projection_end_year cannot be in the past"},
-      {year, "update_settings: invalid: projection_end_year cannot be in the past"},
+      {year, fmt::format("update_settings: invalid: projection_end_year must be after {}: the forecast ends in its January", year)},
       {year + 101, fmt::format("update_settings: invalid: projection_end_year cannot exceed {}", year + 100)},
       {20.5, "projection_end_year must be a whole number"},
       {nullptr, "projection_end_year required"},

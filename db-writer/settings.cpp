@@ -44,11 +44,15 @@ Error late_end_year(std::int64_t limit) {
 std::expected<nlohmann::json, Error> update_settings(const sqlite::Connection& db, const SettingsPatch& patch,
                                                      int current_year) {
   if (patch.projection_end_year) {
-    // The default projection ends on January 1 of the horizon year and must
-    // end after the current month, so the current year itself is refused too.
+    // The projection ends on January 1 of the end year and must end after
+    // the current month, so the current year itself is refused too, in
+    // words of its own: it is not in the past.
     if (*patch.projection_end_year <= current_year)
-      return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::too_early, "projection_end_year",
-                                        "projection_end_year cannot be in the past"));
+      return std::unexpected(rule_error(
+          ErrorCode::invalid, ErrorRule::too_early, "projection_end_year",
+          *patch.projection_end_year < current_year
+              ? std::string("projection_end_year cannot be in the past")
+              : fmt::format("projection_end_year must be after {}: the forecast ends in its January", current_year)));
     const std::int64_t limit = std::int64_t{current_year} + kEndYearSpan;
     if (*patch.projection_end_year > limit) return std::unexpected(late_end_year(limit));
   }

@@ -48,8 +48,8 @@ TEST_F(UpdateSettings, HorizonMustFallAfterThisYearAndWithinAHundredYears) {
   };
   const Case cases[] = {
       {kYear - 1, "projection_end_year cannot be in the past"},
-      // The current year would end the default projection before the current month.
-      {kYear, "projection_end_year cannot be in the past"},
+      // The current year would end the projection before the current month.
+      {kYear, "projection_end_year must be after 2026: the forecast ends in its January"},
       {kYear + 1, nullptr},
       {kYear + 100, nullptr},
       {kYear + 101, "projection_end_year cannot exceed 2126"},
@@ -109,7 +109,7 @@ TEST_F(UpdateSettings, HorizonIsCheckedBeforeTheRowIsLookedFor) {
   ASSERT_TRUE(db().exec("DELETE FROM user_settings"));
   auto out_of_range = update_settings(db(), SettingsPatch{std::nullopt, kYear, Account::leave()}, kYear);
   ASSERT_FALSE(out_of_range);
-  EXPECT_EQ(out_of_range.error().message, "projection_end_year cannot be in the past");
+  EXPECT_EQ(out_of_range.error().message, "projection_end_year must be after 2026: the forecast ends in its January");
 
   auto no_row = update_settings(db(), SettingsPatch{std::nullopt, kYear + 5, Account::leave()}, kYear);
   ASSERT_FALSE(no_row);
