@@ -145,6 +145,20 @@ TEST_F(PlanReasons, EachMonthThePaymentBillCannotCarryIsNamedForItsReason) {
   }
 }
 
+// Spending comes off this month's envelope only: Alpha's envelope, due every
+// other month and spent down in March, leaves March named spent and the
+// months it is not due named for that, never spent.
+TEST_F(PlanReasons, AnEnvelopeIsSpentInThisMonthAlone) {
+  testing::TestCard alpha = card("Alpha", 9000, 0.18, 200);
+  testing::exec(db, fmt::format("UPDATE bills SET is_envelope = 1, frequency = 'bimonthly' WHERE id = {}", alpha.bill));
+  insert(db, "spending_entries", "bill_id, month, amount", fmt::format("{}, '{}', 450", alpha.bill, month(0)));
+  const StrategyPlan plan = apply({alpha}, 400);
+  EXPECT_EQ(named_first_year(plan, alpha.acct),
+            (std::map<std::string, std::vector<std::string>>{
+                {"envelope_spent", {month(0)}},
+                {"not_due", {month(1), month(3), month(5), month(7), month(9), month(11)}}}));
+}
+
 // Both cards have months named: Alpha's quarterly payment bill is not due
 // in March, May, June, ...; Bravo's April is the person's own $25. Each line
 // of the answer names its own card.
