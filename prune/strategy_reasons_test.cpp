@@ -159,6 +159,26 @@ TEST_F(PlanReasons, AnEnvelopeIsSpentInThisMonthAlone) {
                 {"not_due", {month(1), month(3), month(5), month(7), month(9), month(11)}}}));
 }
 
+// Five's other bill, $40, is ticked off in March, so the plan's first
+// projection pays Five $100 of its $140 then and shows it paid off in May;
+// the check mends March (Five's payment bill pays $140 for that month alone)
+// and Five is paid off in April. Its money moves onto Four from May, the
+// month after the payoff the plan shows, and every month pays its shares.
+TEST_F(PlanReasons, ACascadeStartsTheMonthAfterAPayoffTheCheckBroughtForward) {
+  testing::TestCard four = card("Four", 6000, 0.2, 150);
+  testing::TestCard six = card("Six", 3000, 0.15, 80);
+  testing::TestCard five = card("Five", 270, 0, 100);
+  tick(bill_into(five.acct, 40), month(0));
+  const StrategyPlan plan = apply({four, six, five}, 600);
+  EXPECT_EQ(plan.payoff_months.at(five.acct), month(1));
+  EXPECT_TRUE(plan.gaps.empty());
+  std::vector<std::string> cascades;
+  for (const auto& e : plan.schedule_entries) {
+    if (e.label == "Cascade: Five paid off") cascades.push_back(e.effective_month);
+  }
+  EXPECT_EQ(cascades, std::vector<std::string>{month(2)});
+}
+
 // Both cards have months named: Alpha's quarterly payment bill is not due
 // in March, May, June, ...; Bravo's April is the person's own $25. Each line
 // of the answer names its own card.
