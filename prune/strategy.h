@@ -22,7 +22,10 @@
 // a statement's, the system's terminators), whatever its month: where one
 // stands it writes beside it for that month alone, and where that month's own
 // amount is not the plan's either it writes nothing. Clear removes the plan's
-// rows and so gives back every other row as it was.
+// rows and so gives back every other row as it was; in a later month than the
+// apply, the months already past keep what the plan paid in them, as their
+// own, and from the month on every card is paid as if the plan never was.
+// Applying again is a Clear in its month followed by the new plan.
 //
 // Before a plan is answered it checks itself: the plan as it will be stored
 // is projected and each card's payments compared with its share, month by
@@ -143,8 +146,9 @@ struct SavedPlan {
 // repaired by a write) lacks the strategy_config table.
 std::expected<std::optional<SavedPlan>, Error> read_saved_plan(const sqlite::Connection& db);
 
-// Ends the applied plan in one transaction: its Prune entries from `month`
-// ("YYYY-MM-01") on go, and so does the strategy_config row.
+// Ends the applied plan in one transaction: from `month` ("YYYY-MM-01") on
+// nothing of it pays (bill_schedule::clear_prune_entries_from), and the
+// strategy_config row goes.
 WriteResult<void> clear_plan(const sqlite::Connection& db, const std::string& month);
 
 }  // namespace tillora::strategy
