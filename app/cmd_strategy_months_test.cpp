@@ -47,14 +47,20 @@ std::map<std::string, std::string> forecast(const std::string& path, Month from,
   return out;
 }
 
-// The months of `all` from `from` on, or before it.
-std::map<std::string, std::string> months_from(const std::map<std::string, std::string>& all, Month from) {
-  std::map<std::string, std::string> out(all.lower_bound(month_key(from)), all.end());
-  return out;
-}
+// The months of `all` before `from`.
 std::map<std::string, std::string> months_before(const std::map<std::string, std::string>& all, Month from) {
   std::map<std::string, std::string> out(all.begin(), all.lower_bound(month_key(from)));
   return out;
+}
+
+// The first month two forecasts differ in, with both lines; empty when they agree.
+std::string first_difference(const std::map<std::string, std::string>& planned,
+                             const std::map<std::string, std::string>& never) {
+  if (planned.size() != never.size()) return fmt::format("{} months against {}", planned.size(), never.size());
+  for (auto p = planned.begin(), n = never.begin(); p != planned.end(); ++p, ++n) {
+    if (*p != *n) return fmt::format("{}: {}\n  never planned {}: {}", p->first, p->second, n->first, n->second);
+  }
+  return "";
 }
 
 class CarriedPlan : public testing::CommandDbTest {
@@ -85,8 +91,10 @@ class CarriedPlan : public testing::CommandDbTest {
   // file's projection from `month` until its payoff, but in the months the
   // plan names (off_budget) and its payoff month: the first card still owing
   // the budget less the other owing cards' minimums, every other card its
-  // minimum. Answers the card-months checked.
-  int expect_shares_paid(const json& plan, Month month) {
+  // minimum. A ticked month is the tick's: the projection leaves it to the
+  // balances. Answers the card-months checked.
+  int expect_shares_paid(const json& plan, Month month,
+                         const std::set<std::pair<std::int64_t, std::string>>& ticked = {}) {
     auto conn = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
     auto inputs = load_inputs(*conn, month, std::nullopt);
     if (!inputs) throw std::runtime_error(error_detail(inputs.error()));
@@ -113,7 +121,7 @@ class CarriedPlan : public testing::CommandDbTest {
       for (std::size_t i = 0; i < unpaid.size(); ++i) {
         const json& card = *unpaid[i];
         const std::int64_t acct = card["acct_id"].get<std::int64_t>();
-        if (card["payoff_month"] == key || named.contains({acct, key})) continue;
+        if (card["payoff_month"] == key || named.contains({acct, key}) || ticked.contains({acct, key})) continue;
         double paid = 0.0;
         for (const Bill& bill : inputs->bills) {
           if (bill.pay_to_account_id == acct && mp.bills_applied.contains(bill.id)) paid += mp.bills_applied.at(bill.id);
@@ -131,14 +139,26 @@ class CarriedPlan : public testing::CommandDbTest {
   // copy lacks; with `history`, the months since the plan was applied keep
   // what they showed before the removal.
   void expect_removed(Month month, const std::optional<std::map<std::string, std::string>>& history) {
-    EXPECT_EQ(months_from(forecast(path, month, 24), month), months_from(forecast(copy_path, month, 24), month))
+    EXPECT_EQ(first_difference(forecast(path, month, 24), forecast(copy_path, month, 24)), "")
         << "removed in " << month_key(month);
     const std::string system_rows = "SELECT COUNT(*) FROM amount_changes WHERE source = 'system'";
     EXPECT_EQ(testing::query_int(path, system_rows), testing::query_int(copy_path, system_rows));
     if (history) {
-      EXPECT_EQ(months_before(forecast(path, kFirst, 12), month), *history)
+      EXPECT_EQ(first_difference(months_before(forecast(path, kFirst, 12), month), *history), "")
           << "the months before " << month_key(month);
     }
+  }
+
+  // Card A ($3,050 at 20 %, fixed mode, paid by the person's own $255.10 a
+  // month from January) and card B; the copy is made, then a plan attacking A
+  // with $300 over the minimums is applied in March.
+  std::pair<testing::TestCard, testing::TestCard> planned_in_march(double b_balance) {
+    auto a = testing::add_card(db, payer, "A", 3050, 0.2, "fixed", 100);
+    auto b = testing::add_card(db, payer, "B", b_balance, 0.15, "fixed", 60);
+    add_entry(db, a.bill, "2027-01-01", "set", "255.10");
+    make_copy();
+    apply(kFirst, {a.acct, b.acct}, 300);
+    return {a, b};
   }
 
   json apply(Month month, const std::vector<std::int64_t>& order, double extra) {
@@ -152,11 +172,7 @@ class CarriedPlan : public testing::CommandDbTest {
 // a plan applied in March and cleared in April. From April A is paid $255.10
 // again, as on a copy that never had a plan; March keeps the plan's payment.
 TEST_F(CarriedPlan, ClearInTheNextMonthGivesThePersonsPaymentBack) {
-  auto a = testing::add_card(db, payer, "A", 3050, 0.2, "fixed", 100);
-  auto b = testing::add_card(db, payer, "B", 900, 0.15, "fixed", 60);
-  add_entry(db, a.bill, "2027-01-01", "set", "255.10");
-  make_copy();
-  apply(kFirst, {a.acct, b.acct}, 300);
+  const auto [a, b] = planned_in_march(900);
   const auto history = months_before(forecast(path, kFirst, 12), month_at(1));
   EXPECT_NE(history, months_before(forecast(copy_path, kFirst, 12), month_at(1)));
 
@@ -170,11 +186,7 @@ TEST_F(CarriedPlan, ClearInTheNextMonthGivesThePersonsPaymentBack) {
 // from April with one entry per change (no month-alone entry beside it), and
 // a Clear in May still gives the person's rows back.
 TEST_F(CarriedPlan, ApplyingAgainReplacesThePlanFromThatMonthWithOneEntryPerChange) {
-  auto a = testing::add_card(db, payer, "A", 3050, 0.2, "fixed", 100);
-  auto b = testing::add_card(db, payer, "B", 2900, 0.15, "fixed", 60);
-  add_entry(db, a.bill, "2027-01-01", "set", "255.10");
-  make_copy();
-  apply(kFirst, {a.acct, b.acct}, 300);
+  const auto [a, b] = planned_in_march(2900);
   const json again = apply(month_at(1), {a.acct, b.acct}, 300);
   for (const auto& e : again["schedule_entries"]) EXPECT_FALSE(e["one_month"].get<bool>()) << e.dump();
   EXPECT_EQ(count("amount_changes", fmt::format("source = 'prune' AND effective_month = '{}'", month_key(month_at(1)))),
@@ -193,11 +205,7 @@ TEST_F(CarriedPlan, AModeSwitchOrADeletedCardDropsThePlanAsClearDoes) {
     SCOPED_TRACE(deleting ? "delete" : "mode switch");
     testing::exec(db, "DELETE FROM amount_changes; DELETE FROM strategy_config; DELETE FROM bills; "
                       "DELETE FROM accounts WHERE type = 'credit_card'");
-    auto a = testing::add_card(db, payer, "A", 3050, 0.2, "fixed", 100);
-    auto b = testing::add_card(db, payer, "B", 2900, 0.15, "fixed", 60);
-    add_entry(db, a.bill, "2027-01-01", "set", "255.10");
-    make_copy();
-    apply(kFirst, {a.acct, b.acct}, 300);
+    const auto [a, b] = planned_in_march(2900);
     if (deleting) {
       on_both(month_at(1), "delete_account", {{"accountId", b.acct}});
     } else {
@@ -245,8 +253,13 @@ TEST_F(CarriedPlan, GeneratedHouseholdsCarriedOverThreeMonths) {
     for (const auto& c : cards) order.push_back(c.acct);
     std::rotate(order.begin(), order.begin() + next(n), order.end());
 
-    EXPECT_GT(expect_shares_paid(apply(kFirst, order, 50 + next(400)), kFirst), 0);
+    json plan = apply(kFirst, order, 50 + next(400));
+    EXPECT_GT(expect_shares_paid(plan, kFirst), 0);
     bool planned = true;
+    // The plan's shares hold until the person changes a payment of theirs.
+    bool as_planned = true;
+    Month plan_month = kFirst;  // the balances stand as of the month the plan was made
+    std::set<std::pair<std::int64_t, std::string>> ticked;
     std::set<std::int64_t> gone;
     for (int step = 1; step <= 3; ++step) {
       const Month month = month_at(step);
@@ -269,8 +282,10 @@ TEST_F(CarriedPlan, GeneratedHouseholdsCarriedOverThreeMonths) {
         case 1: {
           std::vector<std::int64_t> again;
           for (const auto& c : left) again.push_back(c.acct);
-          EXPECT_GT(expect_shares_paid(apply(month, again, 50 + next(400)), month), 0);
-          planned = true;
+          plan = apply(month, again, 50 + next(400));
+          EXPECT_GT(expect_shares_paid(plan, month), 0);
+          planned = as_planned = true;
+          plan_month = month;
           break;
         }
         case 2:
@@ -287,8 +302,12 @@ TEST_F(CarriedPlan, GeneratedHouseholdsCarriedOverThreeMonths) {
           break;
         case 4:
           on_both(month, "mark_complete", {{"eventType", "bill"}, {"eventId", card.bill}, {"month", month_key(month)}});
+          // Every other month is still paid the plan's shares.
+          ticked.emplace(card.acct, month_key(month));
+          if (planned && as_planned) EXPECT_GT(expect_shares_paid(plan, plan_month, ticked), 0);
           break;
         default:
+          as_planned = false;
           on_both(month, "create_bill_schedule",
                   {{"body", {{"bill_id", card.bill}, {"effective_month", month_key(month_at(step + 1))},
                              {"amount", 100 + next(100)}}}});
@@ -300,7 +319,7 @@ TEST_F(CarriedPlan, GeneratedHouseholdsCarriedOverThreeMonths) {
         // A switch or a deletion changes the card itself in the past months too.
         expect_removed(month, what == 0 ? std::optional(history) : std::nullopt);
       } else if (!planned) {
-        EXPECT_EQ(months_from(forecast(path, month, 24), month), months_from(forecast(copy_path, month, 24), month));
+        EXPECT_EQ(first_difference(forecast(path, month, 24), forecast(copy_path, month, 24)), "");
       }
     }
   }
