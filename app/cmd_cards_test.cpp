@@ -58,7 +58,8 @@ TEST_F(CardCommands, SwitchingModeAsksBeforeRemovingScheduledPayments) {
   json account = ok("cc_set_mode",
                     {{"accountId", card}, {"body", {{"mode", "minimum"}, {"confirm_wipe_schedule", true}}}});
   EXPECT_EQ(account["cc_payment_type"], "minimum");
-  EXPECT_EQ(schedule(), fmt::format("{} set 100.0 prune 0\n{} resume - system 0\n", last_month, this_month));
+  // Last month keeps the plan's payment as its own; this month on is the switch's.
+  EXPECT_EQ(schedule(), fmt::format("{} set 100.0 prune 1\n{} resume - system 0\n", last_month, this_month));
   EXPECT_EQ(count("strategy_config"), 0);
 }
 

@@ -100,11 +100,11 @@ TEST_F(StrategyCommands, ClearWithoutAPlanStillClearsPruneRowsFromThisMonth) {
   add_entry(db, alpha.bill, month_from_now(1), "set", "80", "prune");
   add_entry(db, bravo.bill, month_from_now(1), "set", "60", "user");
   EXPECT_EQ(ok("strategy_clear"), json(nullptr));
+  // Last month keeps the plan's 70 as its own; from this month the bill is its own again.
   EXPECT_EQ(schedule(), fmt::format("{0} {1} set 70.0 prune -\n"
-                                    "{0} {2} resume - system -\n"
-                                    "{3} {4} set 60.0 user -\n",
-                                    alpha.bill, month_from_now(-1), month_from_now(0), bravo.bill,
-                                    month_from_now(1)));
+                                    "{2} {3} set 60.0 user -\n",
+                                    alpha.bill, month_from_now(-1), bravo.bill, month_from_now(1)));
+  EXPECT_EQ(count("amount_changes", "source = 'prune' AND one_month = 1"), 1);
 }
 
 TEST_F(StrategyCommands, RefusedBodiesWriteNothing) {

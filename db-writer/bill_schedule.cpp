@@ -175,6 +175,7 @@ WriteResult<void> clear_from(const sqlite::Connection& db, std::int64_t bill_id,
 
 WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::string_view month) {
   const std::string prune(source_text(ScheduleSource::Prune));
+  const std::string from(month);
   std::vector<std::int64_t> bill_ids;
   auto ok = each_row(db, R"(
         SELECT DISTINCT item_id FROM amount_changes
@@ -186,14 +187,51 @@ WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::st
           DELETE FROM amount_changes
           WHERE item_type = 'bill' AND item_id = ?1 AND source = ?2 AND effective_month >= ?3
             AND sandbox_session_id IS NULL)",
-                     {bill_id, prune, std::string(month)});
+                     {bill_id, prune, from});
         !r)
       return r;
-    auto governing = base_entry_at(db, bill_id, month);
-    if (!governing) return std::unexpected(governing.error());
-    if (*governing && !(*governing)->is_resume && (*governing)->source == prune) {
-      if (auto r = upsert_entry(db, bill_id, month, std::nullopt, std::nullopt, ScheduleSource::System, false); !r)
-        return r;
+
+    // A plan's base row from an earlier month would go on governing the bill
+    // past its removal, over the rows it stood in front of (a terminator
+    // written at the month would send the bill to its default instead). The
+    // months it did govern are history: each keeps the plan's amount as that
+    // month's own, where nothing else was set for the month alone, and the
+    // rows before it govern again from the month on.
+    struct Governed {
+      std::int64_t id;
+      std::string month;
+      std::optional<double> value;
+      std::optional<std::string> label;
+      std::string until;
+    };
+    std::vector<Governed> earlier;
+    ok = each_row(db, R"(
+          SELECT p.id, p.effective_month, p.value, p.label,
+                 MIN(?3, IFNULL((SELECT MIN(n.effective_month) FROM amount_changes n
+                                 WHERE n.item_type = 'bill' AND n.item_id = p.item_id AND n.sandbox_session_id IS NULL
+                                   AND n.one_month = 0 AND n.kind IN ('set', 'resume')
+                                   AND n.effective_month > p.effective_month), ?3))
+          FROM amount_changes p
+          WHERE p.item_type = 'bill' AND p.item_id = ?1 AND p.source = ?2 AND p.one_month = 0 AND p.kind = 'set'
+            AND p.effective_month < ?3 AND p.sandbox_session_id IS NULL
+          ORDER BY p.effective_month)",
+                  {bill_id, prune, from}, [&](Cols& c) {
+                    earlier.push_back(Governed{c.integer(0), c.text(1), c.opt_real(2), c.opt_text(3), c.text(4)});
+                  });
+    if (!ok) return std::unexpected(database_error(ok.error()));
+    for (const Governed& g : earlier) {
+      if (auto r = run(db, "DELETE FROM amount_changes WHERE id = ?1", {g.id}); !r) return r;
+      for (std::string m = g.month; m < g.until; m = next_month_key(m)) {
+        if (auto r = run(db, R"(
+              INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, label, source, one_month)
+              SELECT 'bill', ?1, ?2, 'set', ?3, ?4, ?5, 1
+              WHERE NOT EXISTS (SELECT 1 FROM amount_changes
+                                WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2
+                                  AND one_month = 1 AND sandbox_session_id IS NULL))",
+                         {bill_id, m, nullable(g.value), nullable(g.label), prune});
+            !r)
+          return r;
+      }
     }
   }
   return {};

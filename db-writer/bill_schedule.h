@@ -99,9 +99,12 @@ WriteResult<bool> base_entry_exists(const sqlite::Connection& db, std::int64_t b
 // month so the bill costs its default amount from then on.
 WriteResult<void> clear_from(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month);
 
-// Removes every bill's "prune" entries from the month on; a bill whose
-// governing entry is still an earlier "prune" 'set' gets a "system" 'resume'
-// at the month. Entries of other sources stay.
+// Removes a Prune plan from the month on, leaving each bill as if the plan
+// had never run from then: every "prune" entry from the month on goes, and an
+// earlier "prune" base 'set' becomes one-month entries for the months it
+// governed (but a month that has an entry of its own), so the past keeps what
+// the plan paid and the entries before it govern again. Entries of other
+// sources stay, and nothing of the system's is written.
 WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::string_view month);
 
 // What the user's update of an entry changes: each field that is present; an

@@ -126,23 +126,35 @@ TEST_F(ScheduleTest, ClearFromKeepsThePastAndEndsARunningSet) {
   EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM amount_changes WHERE item_id = {}", other)), 0);
 }
 
-TEST_F(ScheduleTest, ClearPruneEntriesTerminatesOnlyARunningPrunePlan) {
+// A plan removed in May leaves each bill to the rows it stood in front of,
+// and its earlier rows keep what they paid in the months they governed.
+TEST_F(ScheduleTest, ClearPruneEntriesGivesTheBillBackToTheRowsBeforeThePlan) {
   add_entry(db, bill, "2025-01-01", "set", "100", "user");
   add_entry(db, bill, "2025-03-01", "set", "200", "prune");
+  add_entry(db, bill, "2025-04-01", "set", "90", "user", 1);
   add_entry(db, bill, "2025-06-01", "set", "300", "prune");
+  add_entry(db, bill, "2025-06-01", "set", "310", "prune", 1);
+  // Another card's bill: the person's change from April ends the plan's row there.
   auto other = add_bill(db, "Card");
-  add_entry(db, other, "2025-03-01", "set", "50", "prune");
-  add_entry(db, other, "2025-05-01", "set", "60", "user");
+  add_entry(db, other, "2025-02-01", "set", "50", "prune");
+  add_entry(db, other, "2025-04-01", "set", "60", "user");
   add_entry(db, other, "2025-07-01", "set", "70", "prune");
+  // A third whose plan row stands at the month itself: nothing of it stays.
+  auto third = add_bill(db, "Store");
+  add_entry(db, third, "2025-05-01", "set", "20", "prune");
+  add_entry(db, third, "2025-05-01", "set", "25", "statement", 1);
 
   ASSERT_TRUE(clear_prune_entries_from(db, "2025-05-01"));
-  EXPECT_EQ(schedule(),
-            "2025-01-01 set 100.0 user 0\n2025-03-01 set 200.0 prune 0\n2025-05-01 resume - system 0\n");
-  // The user's May entry governs May: nothing is written for it.
-  EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM amount_changes WHERE item_id = {}", other)), 2);
-  EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM amount_changes WHERE item_id = {} AND source = 'system'",
-                                   other)),
-            0);
+  EXPECT_EQ(testing::schedule_lines(db, bill),
+            "2025-01-01 set 100.0 user 0\n2025-03-01 set 200.0 prune 1\n2025-04-01 set 90.0 user 1\n");
+  EXPECT_EQ(testing::schedule_lines(db, other),
+            "2025-02-01 set 50.0 prune 1\n2025-03-01 set 50.0 prune 1\n2025-04-01 set 60.0 user 0\n");
+  EXPECT_EQ(testing::schedule_lines(db, third), "2025-05-01 set 25.0 statement 1\n");
+
+  // A second clear, later, finds only history and leaves it.
+  ASSERT_TRUE(clear_prune_entries_from(db, "2025-08-01"));
+  EXPECT_EQ(testing::schedule_lines(db, other),
+            "2025-02-01 set 50.0 prune 1\n2025-03-01 set 50.0 prune 1\n2025-04-01 set 60.0 user 0\n");
 }
 
 TEST_F(ScheduleTest, GetEntryFindsOnlyBillEntries) {

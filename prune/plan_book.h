@@ -1,7 +1,8 @@
 // The plan as the planner builds it (`PlanBook`), shared by the files that
 // make it (plan_book.cpp), check it against its own projection
 // (plan_check.cpp) and store it (plan_store.cpp). Only the planner's own
-// files include this header; everyone else goes through prune/strategy.h.
+// files include this header; everyone else goes through prune/strategy.h,
+// which this header does not include: the plan's pieces are plan_types.h's.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,9 @@
 #include "engine/calendar.h"
 #include "engine/model.h"
 #include "engine/projection.h"
-#include "prune/strategy.h"
+#include "prune/plan_types.h"
+#include "rows/statements.h"
+#include "sqlite/sqlite.h"
 
 namespace tillora::strategy {
 
@@ -106,6 +109,11 @@ class PlanBook {
   // written.
   bool settle(const std::vector<StrategyCard>& cards, const ProjectionResult& result,
               const std::map<std::int64_t, std::string>& payoffs, bool may_correct);
+
+  // Answers the months from `from` up to `to` (not included) before the
+  // card's payoff as not paid its share for `reason`, each month once.
+  void name_months(const StrategyCard& card, Month from, Month to, GapReason reason,
+                   const std::map<std::int64_t, std::string>& payoffs);
 
   // The months each card is not paid its share, by card in attack order and
   // then by reason.

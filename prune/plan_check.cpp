@@ -7,6 +7,7 @@
 // calendar.
 #include "prune/plan_book.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/vocabulary.h"
@@ -46,6 +47,21 @@ bool PlanBook::settle(const std::vector<StrategyCard>& cards, const ProjectionRe
     }
   }
   return corrected;
+}
+
+void PlanBook::name_months(const StrategyCard& card, Month from, Month to, GapReason reason,
+                           const std::map<std::int64_t, std::string>& payoffs) {
+  if (auto it = payoffs.find(card.acct_id); it != payoffs.end()) to = std::min(to, month_of(it->second));
+  auto& named = gaps_[card.acct_id];
+  for (Month month = std::max(from, current_); month < to && month < horizon_end_; month = next_month(month)) {
+    const std::string key = month_key(month);
+    const bool already = std::ranges::any_of(named, [&](const auto& by_reason) {
+      return std::ranges::find(by_reason.second, key) != by_reason.second.end();
+    });
+    if (already) continue;
+    auto& months = named[reason];
+    months.insert(std::ranges::upper_bound(months, key), key);
+  }
 }
 
 std::vector<PlanGap> PlanBook::gaps(const std::vector<StrategyCard>& cards) const {

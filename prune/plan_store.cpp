@@ -2,6 +2,7 @@
 // plan, the rows it must not write over, its own rows, and the applied plan's
 // one strategy_config row. Everything runs inside the caller's transaction.
 #include "prune/plan_book.h"
+#include "prune/strategy.h"
 
 #include <fmt/format.h>
 

@@ -127,14 +127,29 @@ std::optional<Month> last_one_time_touch(const ProjectionInputs& inputs, const s
   return last;
 }
 
-}  // namespace
+// Where a cascade was placed: the card paid off, the card its money moved
+// onto, and the month it started.
+struct Cascade {
+  std::int64_t paid_off = 0;
+  StrategyCard onto;
+  Month from;
+};
 
-double round_cents_even(double x) {
-  const double scaled = x * 100.0;
-  double r = std::round(scaled);  // halves away from zero
-  if (std::fabs(r - scaled) == 0.5) r = 2.0 * std::round(scaled / 2.0);
-  return r / 100.0;
+// The cascades that do not start the month after their card's payoff as the
+// plan's projection shows it (a card no longer paid off within the horizon
+// counts as paid off at its end).
+std::vector<Cascade> late_cascades(const std::vector<Cascade>& cascades,
+                                   const std::map<std::int64_t, std::string>& payoffs, Month horizon_end) {
+  std::vector<Cascade> late;
+  for (const Cascade& c : cascades) {
+    auto it = payoffs.find(c.paid_off);
+    const Month due = it == payoffs.end() ? horizon_end : next_month(PlanBook::month_of(it->second));
+    if (due != c.from) late.push_back(c);
+  }
+  return late;
 }
+
+}  // namespace
 
 std::optional<std::string> attack_order_problem(std::span<const std::int64_t> ids) {
   if (ids.empty()) return std::string("attack_order must list at least one card");
@@ -185,7 +200,8 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
   book.measure_charges(cards);
   // The attack card takes the budget less the other cards' minimums; every
   // other card its minimum.
-  book.pay_share(cards.front(), current, budget - (minimums - cards.front().min_payment), "Prune: attack payment", true);
+  const double attack_share = budget - (minimums - cards.front().min_payment);
+  book.pay_share(cards.front(), current, attack_share, "Prune: attack payment", true);
   for (std::size_t i = 1; i < cards.size(); ++i) {
     book.pay_share(cards[i], current, cards[i].min_payment, "Prune: minimum payment held", false);
   }
@@ -210,45 +226,71 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
     return std::min(end, horizon_end);
   };
 
-  std::vector<StrategyCard> remaining = cards;
-  while (remaining.size() >= 2) {
-    const ProjectionResult projected = book.project(projection_end(false));
-    const auto paid_months = payoff_months(ids_of(remaining), projected);
-    for (const auto& [id, when] : paid_months) known[id] = when;
-
-    std::vector<const StrategyCard*> paid;
-    for (const auto& card : remaining) {
-      if (paid_months.contains(card.acct_id)) paid.push_back(&card);
+  // A cascade starts the month after its card's payoff, as the projection
+  // before it shows the payoff. A month the check mends can move a payoff
+  // (a card paid its share where it was not); the cascades are then placed
+  // again from the payoffs the plan now shows, and the plan checked again.
+  ProjectionResult final_projection;
+  for (int pass = 0;; ++pass) {
+    if (pass > 0) {
+      known.clear();
+      book.pay_share(cards.front(), current, attack_share, "Prune: attack payment", true);
     }
-    if (paid.empty()) break;
-    // Earliest payoff first; a tie goes to the card earlier in attack order.
-    std::stable_sort(paid.begin(), paid.end(), [&](const StrategyCard* a, const StrategyCard* b) {
-      return paid_months.at(a->acct_id) < paid_months.at(b->acct_id);
-    });
-    const StrategyCard done = *paid.front();
-    std::erase_if(remaining, [&](const StrategyCard& c) { return c.acct_id == done.acct_id; });
+    std::vector<Cascade> cascades;
+    std::vector<StrategyCard> remaining = cards;
+    while (remaining.size() >= 2) {
+      const ProjectionResult projected = book.project(projection_end(false));
+      const auto paid_months = payoff_months(ids_of(remaining), projected);
+      for (const auto& [id, when] : paid_months) known[id] = when;
 
-    double others = 0.0;
-    for (std::size_t i = 1; i < remaining.size(); ++i) others += remaining[i].min_payment;
-    book.pay_share(remaining.front(), next_month(PlanBook::month_of(paid_months.at(done.acct_id))),
-                   budget - others, fmt::format("Cascade: {} paid off", done.name), true);
-  }
+      std::vector<const StrategyCard*> paid;
+      for (const auto& card : remaining) {
+        if (paid_months.contains(card.acct_id)) paid.push_back(&card);
+      }
+      if (paid.empty()) break;
+      // Earliest payoff first; a tie goes to the card earlier in attack order.
+      std::stable_sort(paid.begin(), paid.end(), [&](const StrategyCard* a, const StrategyCard* b) {
+        return paid_months.at(a->acct_id) < paid_months.at(b->acct_id);
+      });
+      const StrategyCard done = *paid.front();
+      std::erase_if(remaining, [&](const StrategyCard& c) { return c.acct_id == done.acct_id; });
 
-  ProjectionResult final_projection = book.project(projection_end(true));
-  plan.payoff_months = payoff_months(all_ids, final_projection);
-  // The plan checks itself against its own projection: each card's payments
-  // against its share, month by month until its payoff. A month it can mend
-  // through the payment bill gets an entry of its own and the plan is
-  // projected again (to the horizon: a mended month can move a payoff);
-  // what stays different is answered with its reason.
-  for (int round = 0;; ++round) {
-    for (const auto& card : cards) {
-      if (auto it = plan.payoff_months.find(card.acct_id); it != plan.payoff_months.end())
-        book.trim_after(card, it->second);
+      double others = 0.0;
+      for (std::size_t i = 1; i < remaining.size(); ++i) others += remaining[i].min_payment;
+      const Month from = next_month(PlanBook::month_of(paid_months.at(done.acct_id)));
+      book.pay_share(remaining.front(), from, budget - others, fmt::format("Cascade: {} paid off", done.name), true);
+      cascades.push_back(Cascade{done.acct_id, remaining.front(), from});
     }
-    if (!book.settle(cards, final_projection, plan.payoff_months, round < kMendingRounds)) break;
-    final_projection = book.project(horizon_end);
+
+    final_projection = book.project(projection_end(true));
     plan.payoff_months = payoff_months(all_ids, final_projection);
+    // The plan checks itself against its own projection: each card's payments
+    // against its share, month by month until its payoff. A month it can mend
+    // through the payment bill gets an entry of its own and the plan is
+    // projected again (to the horizon: a mended month can move a payoff);
+    // what stays different is answered with its reason.
+    for (int round = 0;; ++round) {
+      for (const auto& card : cards) {
+        if (auto it = plan.payoff_months.find(card.acct_id); it != plan.payoff_months.end())
+          book.trim_after(card, it->second);
+      }
+      if (!book.settle(cards, final_projection, plan.payoff_months, round < kMendingRounds)) break;
+      final_projection = book.project(horizon_end);
+      plan.payoff_months = payoff_months(all_ids, final_projection);
+    }
+    const std::vector<Cascade> late = late_cascades(cascades, plan.payoff_months, horizon_end);
+    if (late.empty()) break;
+    if (pass >= kMendingRounds) {
+      // Still not where the payoffs are: the months between are answered.
+      for (const Cascade& c : late) {
+        const Month paid_off = plan.payoff_months.contains(c.paid_off)
+                                   ? next_month(PlanBook::month_of(plan.payoff_months.at(c.paid_off)))
+                                   : horizon_end;
+        book.name_months(c.onto, std::min(paid_off, c.from), std::max(paid_off, c.from), GapReason::unsettled,
+                        plan.payoff_months);
+      }
+      break;
+    }
   }
   plan.total_interest = total_interest(cards, book, final_projection);
   plan.schedule_entries = book.entries();

@@ -22,7 +22,10 @@
 // a statement's, the system's terminators), whatever its month: where one
 // stands it writes beside it for that month alone, and where that month's own
 // amount is not the plan's either it writes nothing. Clear removes the plan's
-// rows and so gives back every other row as it was.
+// rows and so gives back every other row as it was; in a later month than the
+// apply, the months already past keep what the plan paid in them, as their
+// own, and from the month on every card is paid as if the plan never was.
+// Applying again is a Clear in its month followed by the new plan.
 //
 // Before a plan is answered it checks itself: the plan as it will be stored
 // is projected and each card's payments compared with its share, month by
@@ -35,7 +38,8 @@
 // cascade, the interest); plan_book.cpp builds its entries in the model it
 // projects; plan_check.cpp checks the plan against its own projection;
 // plan_store.cpp reads the cards and writes the plan's rows and saved row;
-// plan_answer.cpp words the answer.
+// plan_answer.cpp words the answer; plan_types.h holds the plan's pieces,
+// shared by this header and the one the building files share (plan_book.h).
 //
 // Invariants:
 // - The planner owns no transaction. It runs inside the caller's open
@@ -73,62 +77,9 @@
 #include "sqlite/sqlite.h"
 #include "engine/model.h"
 #include "engine/projection.h"
+#include "prune/plan_types.h"
 
 namespace tillora::strategy {
-
-// One card of a plan, in attack order.
-struct StrategyCard {
-  std::string name;
-  std::int64_t acct_id = 0;
-  double balance = 0.0;      // stored current_balance; positive is owed
-  double rate = 0.0;         // annual fraction
-  // load_cards: the payment bill's by the card's payment mode. run_strategy
-  // adds what the card's other monthly bills pay, and reads the payment
-  // bill's regular amount (its schedule from a month on, no month's own).
-  double min_payment = 0.0;
-  // The card's payment bill (cc_logic::find_payment_bill), active and
-  // user-made; it carries the plan.
-  std::int64_t bill_id = 0;
-  // Minimum mode: the projection works each bill's payment out from the
-  // balance. `mode_minimum` is that payment now, rounded.
-  bool payment_computed = false;
-  double mode_minimum = 0.0;
-};
-
-// One schedule entry the planner wrote, kept in writing order.
-struct PlanEntry {
-  std::string effective_month;  // "YYYY-MM-01"
-  std::string label;
-  std::int64_t bill_id = 0;
-  double amount = 0.0;
-  // For that month only: where the person's own change stands at the month,
-  // the plan's amount overrides it there and leaves it in place.
-  bool one_month = false;
-};
-
-// Why a card is not paid its share in a month, where its payment bill cannot
-// carry it there.
-enum class GapReason {
-  not_due,          // the payment bill does not fall due that month (quarterly, bimonthly, ...)
-  not_started,      // the payment bill starts later
-  ended,            // the person ended the payment bill (its end month, or a stop in its schedule)
-  set_by_you,       // the person set that month's payment for that month alone
-  already_paid,     // that month's payment is ticked off
-  envelope_spent,   // the payment bill is an envelope spent down this month
-  others_pay_more,  // the card's other bills pay more than its share
-  unsettled,        // the other bills' figures move with the plan's payments
-};
-
-// The answer's word for a reason ("not_due", ... as above).
-std::string_view gap_reason_code(GapReason reason);
-
-// The months ("YYYY-MM-01") in which a card of the plan is not paid its share
-// of the budget, until its payoff, for one reason.
-struct PlanGap {
-  std::int64_t acct_id = 0;
-  GapReason reason = GapReason::not_due;
-  std::vector<std::string> months;
-};
 
 struct StrategyPlan {
   std::vector<StrategyCard> cards;                     // in attack order, minimums as counted
@@ -146,9 +97,6 @@ struct StrategyPlan {
   std::vector<PlanGap> gaps;
 };
 
-// x * 100 rounded to the nearest integer, exact halves to the even neighbour,
-// divided by 100 (10.125 -> 10.12, 0.375 -> 0.38). Non-finite stays non-finite.
-double round_cents_even(double x);
 
 // Why an attack order cannot be planned ("attack_order must list at least one
 // card", "attack_order lists account <id> twice"), or none when it can.
@@ -198,8 +146,9 @@ struct SavedPlan {
 // repaired by a write) lacks the strategy_config table.
 std::expected<std::optional<SavedPlan>, Error> read_saved_plan(const sqlite::Connection& db);
 
-// Ends the applied plan in one transaction: its Prune entries from `month`
-// ("YYYY-MM-01") on go, and so does the strategy_config row.
+// Ends the applied plan in one transaction: from `month` ("YYYY-MM-01") on
+// nothing of it pays (bill_schedule::clear_prune_entries_from), and the
+// strategy_config row goes.
 WriteResult<void> clear_plan(const sqlite::Connection& db, const std::string& month);
 
 }  // namespace tillora::strategy

@@ -145,6 +145,40 @@ TEST_F(PlanReasons, EachMonthThePaymentBillCannotCarryIsNamedForItsReason) {
   }
 }
 
+// Spending comes off this month's envelope only: Alpha's envelope, due every
+// other month and spent down in March, leaves March named spent and the
+// months it is not due named for that, never spent.
+TEST_F(PlanReasons, AnEnvelopeIsSpentInThisMonthAlone) {
+  testing::TestCard alpha = card("Alpha", 9000, 0.18, 200);
+  testing::exec(db, fmt::format("UPDATE bills SET is_envelope = 1, frequency = 'bimonthly' WHERE id = {}", alpha.bill));
+  insert(db, "spending_entries", "bill_id, month, amount", fmt::format("{}, '{}', 450", alpha.bill, month(0)));
+  const StrategyPlan plan = apply({alpha}, 400);
+  EXPECT_EQ(named_first_year(plan, alpha.acct),
+            (std::map<std::string, std::vector<std::string>>{
+                {"envelope_spent", {month(0)}},
+                {"not_due", {month(1), month(3), month(5), month(7), month(9), month(11)}}}));
+}
+
+// Five's other bill, $40, is ticked off in March, so the plan's first
+// projection pays Five $100 of its $140 then and shows it paid off in May;
+// the check mends March (Five's payment bill pays $140 for that month alone)
+// and Five is paid off in April. Its money moves onto Four from May, the
+// month after the payoff the plan shows, and every month pays its shares.
+TEST_F(PlanReasons, ACascadeStartsTheMonthAfterAPayoffTheCheckBroughtForward) {
+  testing::TestCard four = card("Four", 6000, 0.2, 150);
+  testing::TestCard six = card("Six", 3000, 0.15, 80);
+  testing::TestCard five = card("Five", 270, 0, 100);
+  tick(bill_into(five.acct, 40), month(0));
+  const StrategyPlan plan = apply({four, six, five}, 600);
+  EXPECT_EQ(plan.payoff_months.at(five.acct), month(1));
+  EXPECT_TRUE(plan.gaps.empty());
+  std::vector<std::string> cascades;
+  for (const auto& e : plan.schedule_entries) {
+    if (e.label == "Cascade: Five paid off") cascades.push_back(e.effective_month);
+  }
+  EXPECT_EQ(cascades, std::vector<std::string>{month(2)});
+}
+
 // Both cards have months named: Alpha's quarterly payment bill is not due
 // in March, May, June, ...; Bravo's April is the person's own $25. Each line
 // of the answer names its own card.

@@ -3,7 +3,7 @@ import type { Account, Bill, StrategyPlan } from '../../answers';
 import { addMonths, monthKeyOf, type YearMonth } from '../../format/months';
 import { makeAccount, makeBill, makeProjection, makeScheduleEntry } from '../../testing/rows';
 import {
-  attackReason, blankBudgetNote, changesNothing, clearLines, combinedMinimum, fastestOrder, figuresOf, firstChangeMonth, leftOutCards,
+  attackReason, blankBudgetNote, changesNothing, clearLines, entriesClearRemoves, combinedMinimum, fastestOrder, figuresOf, firstChangeMonth, leftOutCards,
   NO_ORDER_FINISHES, NO_ORDER_PREVIEWED, offBudgetLines, recommendationOf,
   ordersToTry, projectedDebtFreeMonth, setupFromStored, storedPlanOf, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
   paceMonth, permutations, planWithProjectedPayoffs, pruneCandidates, readBudget, strategyRequest, withMinimums, type PruneCandidate,
@@ -194,6 +194,29 @@ describe('what the page says of a plan', () => {
       '$20.00 on a bill from March 2027',
       '$350.00 on Visa payment for April 2027 only',
       '$400.00 on Visa payment from June 2027',
+      'the applied plan\'s order and budget',
+    ]);
+  });
+
+  it('in a later month the Clear question names the earlier plan payment still running, once, and no past month', () => {
+    const bills = [{ id: 5, label: 'Visa payment' }, { id: 6, label: 'Amex payment' }, { id: 7, label: 'Store payment' }];
+    const entries = [
+      makeScheduleEntry({ id: 1, bill_id: 5, effective_month: '2027-01-01', amount: 255.1, source: 'user' }),
+      makeScheduleEntry({ id: 2, bill_id: 5, effective_month: '2027-03-01', amount: 500, source: 'prune' }),
+      makeScheduleEntry({ id: 3, bill_id: 5, effective_month: '2027-02-01', amount: 90, source: 'prune', one_month: 1 }),
+      // Amex: the person's change from April ends the plan's March payment.
+      makeScheduleEntry({ id: 4, bill_id: 6, effective_month: '2027-03-01', amount: 80, source: 'prune' }),
+      makeScheduleEntry({ id: 5, bill_id: 6, effective_month: '2027-04-01', amount: 70, source: 'user' }),
+      makeScheduleEntry({ id: 6, bill_id: 6, effective_month: '2027-06-01', amount: 120, source: 'prune' }),
+      // Store: the plan's own payment from May stands at the month itself; a what-if row is no one's forecast.
+      makeScheduleEntry({ id: 7, bill_id: 7, effective_month: '2027-03-01', amount: 40, source: 'prune' }),
+      makeScheduleEntry({ id: 8, bill_id: 7, effective_month: '2027-05-01', amount: 60, source: 'prune' }),
+      makeScheduleEntry({ id: 9, bill_id: 7, effective_month: '2027-05-01', amount: 1, source: 'prune', sandbox_session_id: 2 }),
+    ];
+    expect(clearLines(entriesClearRemoves(entries, '2027-05-01'), bills)).toEqual([
+      '$500.00 on Visa payment from May 2027',
+      '$60.00 on Store payment from May 2027',
+      '$120.00 on Amex payment from June 2027',
       'the applied plan\'s order and budget',
     ]);
   });

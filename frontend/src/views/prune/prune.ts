@@ -350,6 +350,24 @@ export function storedPlanEntries(entries: readonly ScheduleEntry[], month: Mont
   return entries.filter((e) => e.source === 'prune' && e.effective_month >= month && e.sandbox_session_id == null);
 }
 
+// What a clear in `month` removes from the forecast: the plan's entries from
+// the month on, and on each bill a plan entry from an earlier month that still
+// governs the month, which stops paying from the month (the months before keep
+// what it paid). One entry per change.
+export function entriesClearRemoves(entries: readonly ScheduleEntry[], month: MonthKey): ScheduleEntry[] {
+  const removed = storedPlanEntries(entries, month);
+  const governing = new Map<Id, ScheduleEntry>();
+  for (const e of entries) {
+    if (e.sandbox_session_id != null || e.one_month || e.effective_month > month) continue;
+    const latest = governing.get(e.bill_id);
+    if (latest === undefined || e.effective_month > latest.effective_month) governing.set(e.bill_id, e);
+  }
+  for (const e of governing.values()) {
+    if (e.source === 'prune' && !e.is_terminator && e.effective_month < month) removed.push({ ...e, effective_month: month });
+  }
+  return removed;
+}
+
 // The stored plan of the configuration; null when its order is not a list of ids.
 export function storedPlanOf(config: StrategyConfig, entries: readonly ScheduleEntry[], month: MonthKey): StoredPlan | null {
   const order = config.attack_order;

@@ -1,12 +1,13 @@
-// Clearing the stored plan removes its payments from this month on: the
-// person is told which first. Their own scheduled changes stay.
+// Clearing the stored plan removes its payments from this month on, an
+// earlier month's payment still running included: the person is told which
+// first. Their own scheduled changes stay.
 import { useState } from 'react';
 import { Api } from '../../api';
 import type { Bill } from '../../answers';
 import { plainError } from '../../format/errors';
 import { monthKeyOf, type YearMonth } from '../../format/months';
 import { useApp } from '../../store/AppProvider';
-import { clearLines, storedPlanEntries } from './prune';
+import { clearLines, entriesClearRemoves } from './prune';
 
 export interface ClearStrategyInput {
   current: YearMonth;
@@ -24,7 +25,7 @@ export function useClearStrategy({ current, bills, onCleared }: ClearStrategyInp
     let lines: string[];
     try {
       const entries = await Api.getAllBillSchedules();
-      lines = clearLines(storedPlanEntries(Array.isArray(entries) ? entries : [], monthKeyOf(current)), bills);
+      lines = clearLines(entriesClearRemoves(Array.isArray(entries) ? entries : [], monthKeyOf(current)), bills);
     } catch (error) {
       notify(plainError(error), 'error');
       return;
