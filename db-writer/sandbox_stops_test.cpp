@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "db-writer/sandboxes_test_db.h"
 
 namespace tillora {
@@ -50,11 +48,7 @@ TEST_F(SandboxStore, StopsNeedALiveItemOrOneOfTheSameSandbox) {
   const std::int64_t theirs = add_stream(other_box);
   const std::int64_t theirs_bill = add_bill(other_box);
   EXPECT_TRUE(sandboxes::set_cutoff(db, box, own, "2026-06-01"));
-  const std::string before = snapshot();
-  struct Case {
-    std::function<WriteResult<json>()> call;
-    std::string message;
-  } cases[] = {
+  expect_refused({
       {[&] { return sandboxes::set_cutoff(db, box, theirs, "2026-06-01"); },
        fmt::format("invalid: income_stream {} not found", theirs)},
       {[&] { return sandboxes::set_cutoff(db, box, 400, "2026-06-01"); }, "invalid: income_stream 400 not found"},
@@ -64,13 +58,7 @@ TEST_F(SandboxStore, StopsNeedALiveItemOrOneOfTheSameSandbox) {
       {[&] { return sandboxes::set_bill_stop(db, 99, live_bill, "2026-06-01"); },
        "invalid: sandbox_session 99 not found"},
       {[&] { return sandboxes::set_cutoff(db, box, live_stream, "June"); }, "invalid: bad month: June"},
-  };
-  for (const auto& c : cases) {
-    auto r = c.call();
-    ASSERT_FALSE(r) << c.message;
-    EXPECT_EQ(error_detail(r.error()), c.message);
-  }
-  EXPECT_EQ(snapshot(), before);
+  });
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "db-writer/sandboxes_test_db.h"
 
 namespace tillora {
@@ -56,11 +54,7 @@ TEST_F(SandboxStore, InsertStreamFilesItUnderTheBaselineWithStoredMonths) {
 }
 
 TEST_F(SandboxStore, InsertRefusalsLeaveNothingBehind) {
-  const std::string before = snapshot();
-  struct Case {
-    std::function<WriteResult<json>()> call;
-    std::string message;
-  } cases[] = {
+  expect_refused({
       {[&] { return sandboxes::insert_stream(db, 99, stream_input()); }, "invalid: sandbox_session 99 not found"},
       {[&] { return sandboxes::insert_bill(db, 99, bill_input()); }, "invalid: sandbox_session 99 not found"},
       {[&] { return sandboxes::insert_stream(db, box, stream_input("2026-7")); }, "invalid: bad month: 2026-7"},
@@ -88,13 +82,7 @@ TEST_F(SandboxStore, InsertRefusalsLeaveNothingBehind) {
          return sandboxes::insert_stream(db, box, in);
        },
        "sqlite: FOREIGN KEY constraint failed"},
-  };
-  for (const auto& c : cases) {
-    auto r = c.call();
-    ASSERT_FALSE(r) << c.message;
-    EXPECT_EQ(error_detail(r.error()), c.message);
-  }
-  EXPECT_EQ(snapshot(), before);
+  });
   // No baseline and no scenario 1: the foreign key refuses the stream.
   exec(db, "DELETE FROM scenarios");
   EXPECT_EQ(error_detail(sandboxes::insert_stream(db, box, stream_input()).error()),
@@ -141,11 +129,7 @@ TEST_F(SandboxStore, UpdateOfAnItemOutsideTheSandboxIsNotFoundAndChangesNothing)
   bad_month.put("start_month", std::string("03/2026"));
   const std::int64_t theirs_stream = add_stream(other_box);
   const std::int64_t theirs_bill = add_bill(other_box);
-  const std::string before = snapshot();
-  struct Case {
-    std::function<WriteResult<json>()> call;
-    std::string message;
-  } cases[] = {
+  expect_refused({
       {[&] { return sandboxes::update_stream(db, box, live_stream, label); },
        fmt::format("invalid: income_stream {} not found", live_stream)},
       {[&] { return sandboxes::update_stream(db, box, theirs_stream, label); },
@@ -161,13 +145,7 @@ TEST_F(SandboxStore, UpdateOfAnItemOutsideTheSandboxIsNotFoundAndChangesNothing)
        "invalid: sandbox_session 99 not found"},
       {[&] { return sandboxes::update_bill(db, other_box, theirs_bill, bad_month); },
        "invalid: bad month: 03/2026"},
-  };
-  for (const auto& c : cases) {
-    auto r = c.call();
-    ASSERT_FALSE(r) << c.message;
-    EXPECT_EQ(error_detail(r.error()), c.message);
-  }
-  EXPECT_EQ(snapshot(), before);
+  });
 }
 
 }  // namespace

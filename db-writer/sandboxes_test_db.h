@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "db-writer/bills_test_db.h"
 #include "db-writer/sandboxes.h"
@@ -46,6 +49,21 @@ class SandboxStore : public FreshDbTest {
   }
   std::int64_t count(std::string_view table, std::string_view where = "1") {
     return scalar(db, fmt::format("SELECT COUNT(*) FROM {} WHERE {}", table, where));
+  }
+  // A call the writers must refuse, and the text it answers.
+  struct Refusal {
+    std::function<WriteResult<nlohmann::json>()> call;
+    std::string message;
+  };
+  // Each call refused with its text, and the file as it was before them.
+  void expect_refused(std::initializer_list<Refusal> cases) {
+    const std::string before = snapshot();
+    for (const auto& c : cases) {
+      auto r = c.call();
+      ASSERT_FALSE(r) << c.message;
+      EXPECT_EQ(error_detail(r.error()), c.message);
+    }
+    EXPECT_EQ(snapshot(), before);
   }
   // Every stored row of the layered tables, to show a refusal changed nothing.
   std::string snapshot() {
