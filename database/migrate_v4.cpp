@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+
 #include <fmt/format.h>
 
 #include "engine/vocabulary.h"

@@ -3,6 +3,7 @@
 #include "database/migrate_steps.h"
 
 #include <string>
+
 #include <fmt/format.h>
 
 #include "schema/schema.h"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+
 #include <fmt/format.h>
 
 namespace tillora::migrate {

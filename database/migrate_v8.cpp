@@ -3,6 +3,7 @@
 #include "database/migrate_steps.h"
 
 #include <utility>
+
 #include <fmt/format.h>
 
 namespace tillora::migrate {
