@@ -254,7 +254,9 @@ TEST_F(SandboxCommands, DuplicateHoldsEveryRowOfTheLayerAndProjectsAsItsSource) 
   auto copied_rows = layer_rows(id);
   EXPECT_EQ(layer_rows(1), source_rows);
   for (const auto& [table, n] : source_rows)
-    if (table != "chart_configurations") EXPECT_EQ(copied_rows[table], n) << table;
+    if (table != "chart_configurations") {
+      EXPECT_EQ(copied_rows[table], n) << table;
+    }
   // And across every table of the file, nothing more and nothing less.
   std::map<std::string, std::int64_t> added;
   for (const auto& [table, n] : file_rows())
