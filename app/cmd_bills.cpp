@@ -67,7 +67,7 @@ WrittenResult list_bills(const CommandContext& ctx, const Args&) {
       if (auto it = accounts->find(to); it != accounts->end()) payment = computed_payment(it->second);
       auto known = payment_bills.find(to);
       if (known == payment_bills.end()) {
-        auto found = cc_logic::find_payment_bill(*db, to);
+        auto found = payment_bill::find_payment_bill(*db, to);
         if (!found) {
           if (!failed) failed = found.error();
           found = std::optional<std::int64_t>{};

@@ -9,7 +9,6 @@
 #include "app/json_kinds.h"
 #include "app/record_commands.h"
 #include "db-writer/cards.h"
-#include "db-writer/cc_logic.h"
 
 namespace tillora {
 namespace {
@@ -34,7 +33,7 @@ CommandResult ccpif_setup(const CommandContext& ctx, const Args& args) {
   if (!db) return std::unexpected(db.error());
   auto bill = cards::setup_pay_in_full(*db, id, month_key(ctx.current_month()));
   if (!bill) return std::unexpected(bill.error());
-  return nlohmann::json{{"message", cc_logic::ccpif_setup_message()}, {"bill_ids", {*bill}}};
+  return nlohmann::json{{"message", "Created 1 CCPIF payment bill(s)"}, {"bill_ids", {*bill}}};
 }
 
 CommandResult toggle_bill_lock(const CommandContext& ctx, const Args& args) {

@@ -12,6 +12,7 @@
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
 #include "app/body_patch.h"
+#include "db-writer/sandbox_stops.h"
 #include "db-writer/sandboxes.h"
 
 #include <fmt/format.h>

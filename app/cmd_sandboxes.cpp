@@ -8,6 +8,7 @@
 #include "app/record_commands.h"
 #include "db-loader/lists.h"
 #include "app/body_patch.h"
+#include "db-writer/sandbox_copy.h"
 #include "db-writer/sandboxes.h"
 
 namespace tillora {

@@ -40,6 +40,19 @@ class SandboxCommands : public testing::RecordCommandTest {
       rows[table] = count(fmt::format("SELECT COUNT(*) FROM {} WHERE sandbox_session_id = {}", table, id));
     return rows;
   }
+  // Rows per table of the whole file, the layered tables and every other one.
+  std::map<std::string, std::int64_t> file_rows() {
+    std::vector<std::string> tables;
+    {
+      auto c = sqlite::Connection::open(path_, sqlite::OpenMode::read_only).value();
+      auto ok = each_row(c, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'", {},
+                         [&](Cols& k) { tables.push_back(k.text(0)); });
+      if (!ok) throw std::runtime_error(ok.error().message);
+    }
+    std::map<std::string, std::int64_t> rows;
+    for (const auto& table : tables) rows[table] = count(fmt::format("SELECT COUNT(*) FROM {}", table));
+    return rows;
+  }
   std::int64_t total(const std::map<std::string, std::int64_t>& rows) {
     std::int64_t n = 0;
     for (const auto& [_, k] : rows) n += k;
@@ -198,7 +211,36 @@ TEST_F(SandboxCommands, DuplicateHoldsEveryRowOfTheLayerAndProjectsAsItsSource) 
       "INSERT INTO monthly_overrides (bill_id, month_number, amount) VALUES (" + std::to_string(heating) + ", 1, 200);"
       "INSERT INTO event_completions (event_type, event_id, month) VALUES ('one_time_expense', " +
       std::to_string(trip["id"].get<std::int64_t>()) + ", '2026-05-01');");
+  // Rows that hang off the sandbox's own items by id, not by layer: a tick of
+  // its bill, the first and the fifth paycheck of a weekly stream in a month
+  // of five Fridays (January 2026), and the bill's spending.
+  const std::int64_t side_job =
+      ok("create_sandbox_stream", {{"sandboxId", 1},
+                                   {"body", {{"label", "Side job"}, {"amount", 100}, {"frequency", "weekly"},
+                                             {"start_month", "2025-06-01"}}}})["id"];
+  sql(fmt::format("INSERT INTO event_completions (event_type, event_id, month) VALUES ('bill', 6, '2026-02-01'), "
+                  "('paycheck', {0}1, '2026-01-01'), ('paycheck', {0}5, '2026-01-01');"
+                  "INSERT INTO spending_entries (bill_id, month, amount, label) VALUES (6, '2026-02-01', 35, 'fuel');",
+                  side_job));
   const auto source_rows = layer_rows(1);
+  // What the copy must add to each table of the file: the layer's rows, and
+  // the rows owned by its bills and ticks of its items.
+  std::map<std::string, std::int64_t> expected_added = {{"sandbox_sessions", 1}};
+  for (const auto& [table, n] : source_rows)
+    if (n > 0 && table != "chart_configurations") expected_added[table] = n;
+  const std::string own_bills = "(SELECT id FROM bills WHERE sandbox_session_id = 1)";
+  expected_added["monthly_overrides"] = count("SELECT COUNT(*) FROM monthly_overrides WHERE bill_id IN " + own_bills);
+  expected_added["spending_entries"] = count("SELECT COUNT(*) FROM spending_entries WHERE bill_id IN " + own_bills);
+  expected_added["event_completions"] = count(
+      "SELECT COUNT(*) FROM event_completions c WHERE (c.event_type = 'bill' AND c.event_id IN " + own_bills +
+      ") OR (c.event_type IN ('income', 'paycheck') AND (CASE c.event_type WHEN 'paycheck' THEN c.event_id / 10 "
+      "ELSE c.event_id END) IN (SELECT id FROM income_streams WHERE sandbox_session_id = 1)) OR "
+      "(c.event_type = 'one_time_expense' AND c.event_id IN (SELECT id FROM one_time_expenses WHERE sandbox_session_id = 1)) "
+      "OR (c.event_type = 'one_time_income' AND c.event_id IN (SELECT id FROM one_time_income WHERE sandbox_session_id = 1)) "
+      "OR (c.event_type = 'one_time_transfer' AND c.event_id IN (SELECT id FROM one_time_transfers WHERE sandbox_session_id = 1))");
+  EXPECT_EQ(expected_added["spending_entries"], 1);
+  EXPECT_EQ(expected_added["event_completions"], 4);
+  const auto rows_before = file_rows();
 
   json copy = ok("duplicate_sandbox",
                  {{"sandboxId", 1}, {"body", {{"label", "Copy"}, {"notes", "from body"}, {"color", "#00FF00"}, {"is_archived", 1}}}});
@@ -212,7 +254,14 @@ TEST_F(SandboxCommands, DuplicateHoldsEveryRowOfTheLayerAndProjectsAsItsSource) 
   auto copied_rows = layer_rows(id);
   EXPECT_EQ(layer_rows(1), source_rows);
   for (const auto& [table, n] : source_rows)
-    if (table != "chart_configurations") EXPECT_EQ(copied_rows[table], n) << table;
+    if (table != "chart_configurations") {
+      EXPECT_EQ(copied_rows[table], n) << table;
+    }
+  // And across every table of the file, nothing more and nothing less.
+  std::map<std::string, std::int64_t> added;
+  for (const auto& [table, n] : file_rows())
+    if (n != rows_before.at(table)) added[table] = n - rows_before.at(table);
+  EXPECT_EQ(added, expected_added);
 
   // The copy's own ids, found by label, for each id-keyed part of a month.
   auto ids_by_label = [&](const std::string& command, std::int64_t sandbox) {

@@ -1,7 +1,7 @@
 #include "db-writer/accounts.h"
 
-#include "db-writer/cc_logic.h"
 #include "db-writer/payment_bill.h"
+#include "db-writer/payment_bill_writes.h"
 #include "db-writer/enum_check.h"
 #include "db-writer/present_fields.h"
 
@@ -93,7 +93,7 @@ WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const N
     return std::unexpected(r.error());
   const std::int64_t id = db.last_insert_rowid();
   if (bill_amount) {
-    if (auto r = cc_logic::insert_payment_bill(db, id, *bill_amount, start_month); !r)
+    if (auto r = payment_bill::insert_payment_bill(db, id, *bill_amount, start_month); !r)
       return std::unexpected(r.error());
   }
   auto row = get_account(db, id);
@@ -111,17 +111,17 @@ WriteResult<void> sync_payment_bill(const sqlite::Connection& db, std::int64_t i
   const sqlite::Value* payer = patch.find("cc_payment_account_id");
   const auto fixed = patch.real("cc_fixed_amount");
   if (payer == nullptr && !fixed) return {};
-  auto bill = cc_logic::find_payment_bill(db, id);
+  auto bill = payment_bill::find_payment_bill(db, id);
   if (!bill) return std::unexpected(bill.error());
   if (*bill && payer != nullptr) {
-    if (auto r = cc_logic::set_bill_payer(db, **bill, *payer); !r) return r;
+    if (auto r = payment_bill::set_bill_payer(db, **bill, *payer); !r) return r;
   }
   if (!fixed) return {};
-  if (*bill) return cc_logic::set_bill_amount(db, **bill, *fixed);
+  if (*bill) return payment_bill::set_bill_amount(db, **bill, *fixed);
   auto type = get_account_type(db, id);
   if (!type) return std::unexpected(type.error());
   if (*type != "credit_card" && *type != "line_of_credit") return {};
-  auto made = cc_logic::insert_payment_bill(db, id, *fixed, start_month);
+  auto made = payment_bill::insert_payment_bill(db, id, *fixed, start_month);
   if (!made) return std::unexpected(made.error());
   return {};
 }
@@ -143,11 +143,11 @@ WriteResult<void> sync_interest_bill(const sqlite::Connection& db, std::int64_t 
   if (stored_type != "line_of_credit" || !patch.given("loc_payment_type")) return {};
   const auto mode = patch.text("loc_payment_type");
   if (mode == stored_mode) return {};
-  auto bill = cc_logic::find_payment_bill(db, id);
+  auto bill = payment_bill::find_payment_bill(db, id);
   if (!bill) return std::unexpected(bill.error());
   if (mode == "interest_only") {
     if (*bill) return {};
-    auto made = cc_logic::insert_payment_bill(db, id, 0, start_month);
+    auto made = payment_bill::insert_payment_bill(db, id, 0, start_month);
     if (!made) return std::unexpected(made.error());
     return {};
   }

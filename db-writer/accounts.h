@@ -3,9 +3,8 @@
 // payment bill in step), deleting one with everything that hangs on it, and
 // recording a new balance.
 //
-// An account's type never changes after creation; a card's or credit line's
-// payment bill is the lowest-id live bill that both pays into the account
-// and belongs to it (cc_logic).
+// An account's type never changes after creation; which bill is a card's or
+// credit line's payment bill is db-writer/payment_bill.h's rule alone.
 #pragma once
 
 #include <cstdint>

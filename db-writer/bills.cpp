@@ -43,7 +43,7 @@ struct ManagedBill {
 };
 
 WriteResult<std::optional<ManagedBill>> managed_by(const sqlite::Connection& db, std::int64_t bill_id) {
-  auto owner = cc_logic::payment_bill_owner(db, bill_id);
+  auto owner = payment_bill::payment_bill_owner(db, bill_id);
   if (!owner) return std::unexpected(owner.error());
   if (!*owner) return std::optional<ManagedBill>{};
   ManagedBill managed;
@@ -90,10 +90,6 @@ WriteResult<void> keep_card_in_step(const sqlite::Connection& db, const ManagedB
 WriteResult<nlohmann::json> get_bill(const sqlite::Connection& db, std::int64_t id) {
   static const std::string select = select_by_id("bills", kBillFields);
   return get_row(db, select, id, kBillFields, "bill");
-}
-
-WriteResult<void> require_bill(const sqlite::Connection& db, std::int64_t id) {
-  return require_row(db, kBillExists, id, "bill");
 }
 
 WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, const NewBill& b) {

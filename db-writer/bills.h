@@ -86,9 +86,8 @@ WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, const NewB
 // the invalid error "bill <id> not found".
 WriteResult<nlohmann::json> get_bill(const sqlite::Connection& db, std::int64_t id);
 
-// Existence check of any bill row (live or sandbox): "bill <id> not found".
-WriteResult<void> require_bill(const sqlite::Connection& db, std::int64_t id);
-// Its query (?1 = the bill id), for the steps that take the check as SQL.
+// The existence check of any bill row (live or sandbox) as SQL (?1 = the bill
+// id), for the steps that take it as SQL ("bill <id> not found").
 inline constexpr std::string_view kBillExists = "SELECT id FROM bills WHERE id = ?1";
 
 // Records spending against a bill in a month (stored as "YYYY-MM-01").

@@ -4,8 +4,8 @@
 
 #include "db-writer/accounts.h"
 #include "db-writer/bill_schedule.h"
-#include "db-writer/cc_logic.h"
 #include "db-writer/payment_bill.h"
+#include "db-writer/payment_bill_writes.h"
 #include "rows/transaction.h"
 #include "engine/vocabulary.h"
 
@@ -77,7 +77,7 @@ WriteResult<void> switch_payment_mode(const sqlite::Connection& db, std::int64_t
     return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::not_one_of, std::string(key),
                                       fmt::format("{} '{}' is not valid for a {}", key, in.mode, type)));
 
-  auto bill = cc_logic::find_payment_bill(db, id);
+  auto bill = payment_bill::find_payment_bill(db, id);
   if (!bill) return std::unexpected(bill.error());
   if (*bill) {
     auto scheduled = query_int64(db, R"(
@@ -99,7 +99,7 @@ WriteResult<void> switch_payment_mode(const sqlite::Connection& db, std::int64_t
     if (auto r = run(db, "UPDATE accounts SET cc_fixed_amount = ?1 WHERE id = ?2", {*in.fixed_amount, id}); !r)
       return std::unexpected(r.error());
     if (*bill) {
-      if (auto r = cc_logic::set_bill_amount(db, **bill, *in.fixed_amount); !r) return std::unexpected(r.error());
+      if (auto r = payment_bill::set_bill_amount(db, **bill, *in.fixed_amount); !r) return std::unexpected(r.error());
     }
   }
   return {};
@@ -170,7 +170,7 @@ WriteResult<std::int64_t> setup_pay_in_full(const sqlite::Connection& db, std::i
   if (type != "credit_card") return std::unexpected(invalid_error("Account is not a credit card"));
   if (!autopay) return std::unexpected(invalid_error("CCPIF not enabled on this account"));
   if (!payer) return std::unexpected(invalid_error("Payment account must be set before CCPIF setup"));
-  auto bill = cc_logic::ensure_payment_bill(db, id, start_month);
+  auto bill = payment_bill::ensure_payment_bill(db, id, start_month);
   if (!bill) return bill;
   if (auto c = tx->commit(); !c) return std::unexpected(c.error());
   return bill;

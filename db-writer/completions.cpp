@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "db-writer/bill_schedule.h"
-#include "db-writer/cc_logic.h"
+#include "db-writer/payment_bill.h"
 #include "db-writer/read_back.h"
 #include "db-writer/row_steps.h"
 #include "engine/vocabulary.h"
@@ -43,7 +43,7 @@ WriteResult<bool> keeps_figure(const sqlite::Connection& db, std::int64_t bill_i
                          {bill_id}, [&](Cols& c) { account = c.integer(0); });
   if (!found) return std::unexpected(database_error(found.error()));
   if (!account) return false;
-  auto payment = cc_logic::find_payment_bill(db, *account);
+  auto payment = payment_bill::find_payment_bill(db, *account);
   if (!payment) return std::unexpected(payment.error());
   if (*payment != bill_id) return false;
   auto own = query_int64(db, R"(

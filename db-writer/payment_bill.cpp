@@ -2,7 +2,7 @@
 
 #include "rows/row_reader.h"
 
-namespace tillora::cc_logic {
+namespace tillora::payment_bill {
 
 // A what-if bill into the account, however large, belongs to its sandbox and
 // never carries live payments. Only a revolving account is paid by a payment
@@ -29,4 +29,4 @@ WriteResult<std::optional<std::int64_t>> payment_bill_owner(const sqlite::Connec
   return into;
 }
 
-}  // namespace tillora::cc_logic
+}  // namespace tillora::payment_bill

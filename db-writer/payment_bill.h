@@ -1,5 +1,7 @@
 // Which bill is an account's payment bill: the one rule every command, the
-// bill list's mark and the Prune planner read.
+// bill list's mark and the Prune planner read. The bill's writes (the one made
+// for an account without one, its amount and payer) are
+// db-writer/payment_bill_writes.h.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +10,7 @@
 #include "rows/statements.h"
 #include "sqlite/sqlite.h"
 
-namespace tillora::cc_logic {
+namespace tillora::payment_bill {
 
 // Which bill is the account's payment bill, decided here and nowhere else
 // (the Prune planner writes its plan into it, the mode switch clears and sets
@@ -23,4 +25,4 @@ WriteResult<std::optional<std::int64_t>> find_payment_bill(const sqlite::Connect
 // rule passes by).
 WriteResult<std::optional<std::int64_t>> payment_bill_owner(const sqlite::Connection& db, std::int64_t bill_id);
 
-}  // namespace tillora::cc_logic
+}  // namespace tillora::payment_bill

@@ -94,14 +94,6 @@ WriteResult<nlohmann::json> change_existing_row(const sqlite::Connection& db, st
   return row;
 }
 
-WriteResult<nlohmann::json> update_existing_row(const sqlite::Connection& db, std::int64_t id,
-                                                std::string_view exists_sql, std::string_view entity,
-                                                std::string_view update_sql,
-                                                std::initializer_list<sqlite::Value> params, RowGetter get) {
-  return change_existing_row(
-      db, id, exists_sql, entity, [&] { return run(db, update_sql, params); }, [&] { return get(db, id); });
-}
-
 WriteResult<void> delete_existing_row(const sqlite::Connection& db, std::int64_t id, std::string_view exists_sql,
                                       std::string_view entity, std::string_view delete_sql) {
   auto done = change_existing_row(

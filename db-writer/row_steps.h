@@ -102,13 +102,6 @@ WriteResult<nlohmann::json> change_existing_row(const sqlite::Connection& db, st
                                                 const std::function<WriteResult<void>()>& write,
                                                 const std::function<WriteResult<nlohmann::json>()>& read_back);
 
-// An update of an existing row through change_existing_row: `update_sql`
-// with its parameters, then the row read back by `get`.
-WriteResult<nlohmann::json> update_existing_row(const sqlite::Connection& db, std::int64_t id,
-                                                std::string_view exists_sql, std::string_view entity,
-                                                std::string_view update_sql,
-                                                std::initializer_list<sqlite::Value> params, RowGetter get);
-
 // A deletion by id through change_existing_row: `delete_sql` takes the id as ?1.
 WriteResult<void> delete_existing_row(const sqlite::Connection& db, std::int64_t id, std::string_view exists_sql,
                                       std::string_view entity, std::string_view delete_sql);

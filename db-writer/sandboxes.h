@@ -9,15 +9,11 @@
 //   sandbox never holds a month the readers refuse;
 // - an update touches only an item of the named sandbox; any other id (live,
 //   another sandbox's, or none at all) is "<entity> <id> not found";
-// - a stop marker (kind 'ends', label "Harvest: income ends" or "Harvest:
-//   expense ends") names a live item or one of the same sandbox, and an item
-//   has at most one marker per sandbox;
-// - a duplicate holds every row of its source's layer; its amount changes
-//   follow the copies of the source's own items, while changes of live items
-//   keep their ids;
 // - a schedule entry of a sandbox's own bill is a row of that sandbox's layer
 //   (db-writer/bill_schedule.h), so it goes with the bill's copy.
 // Each writer is one transaction; a failure leaves the file as it was.
+// Stopping an item inside a sandbox is db-writer/sandbox_stops.h; a sandbox's
+// copy, db-writer/sandbox_copy.h.
 #pragma once
 
 #include <cstdint>
@@ -141,38 +137,10 @@ WriteResult<nlohmann::json> insert_stream(const sqlite::Connection& db, std::int
 WriteResult<nlohmann::json> update_stream(const sqlite::Connection& db, std::int64_t sandbox_id,
                                           std::int64_t stream_id, RowPatch patch);
 
-// Stops a live or same-sandbox income stream from the month on, inside the
-// sandbox only: {cutoff_month, income_stream_id, sandbox_session_id}.
-WriteResult<nlohmann::json> set_cutoff(const sqlite::Connection& db, std::int64_t sandbox_id,
-                                       std::int64_t stream_id, std::string_view month);
-// The same for a bill: {bill_id, sandbox_session_id, stop_month}.
-WriteResult<nlohmann::json> set_bill_stop(const sqlite::Connection& db, std::int64_t sandbox_id,
-                                          std::int64_t bill_id, std::string_view month);
-
-// Helpers that run inside the caller's transaction (they never begin,
-// commit or roll back).
-// Requires an income stream or bill of this very sandbox; any other id is
-// "income_stream <id> not found" / "bill <id> not found".
-WriteResult<void> require_own_stream(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id);
-WriteResult<void> require_own_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id);
-// Removes the item's stop marker of this sandbox, if any, in a transaction
-// of its own; nothing to remove, or no such sandbox, is no error.
-WriteResult<void> remove_cutoff(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id);
-WriteResult<void> remove_bill_stop(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id);
-
 // Deletes the sandbox's own stream or bill: the sandbox must exist
 // ("sandbox_session <id> not found"), then the item must be its own; the
 // schema's triggers remove the item's amount changes with it.
 WriteResult<void> delete_stream(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t stream_id);
 WriteResult<void> delete_bill(const sqlite::Connection& db, std::int64_t sandbox_id, std::int64_t bill_id);
-
-// A new sandbox (label, notes and color of the input) holding a copy of every
-// row of the source's layer: its streams and bills (every stored column, with
-// their month overrides, spending and ticks), its amount changes, one-time
-// items (with their ticks), switches and milestones, so the copy projects as
-// its source month by month. Charts that show the source stay with it.
-// Answers the new sandbox.
-WriteResult<nlohmann::json> duplicate_sandbox(const sqlite::Connection& db, std::int64_t source_id,
-                                              const SandboxInput& in);
 
 }  // namespace tillora::sandboxes

@@ -1,7 +1,6 @@
 #include "db-writer/statement_window.h"
 
 #include "db-writer/bill_schedule.h"
-#include "db-writer/cc_logic.h"
 #include "db-writer/payment_bill.h"
 #include "db-writer/completions.h"
 #include "db-writer/row_steps.h"
@@ -16,16 +15,33 @@
 
 namespace tillora::statement_window {
 
+namespace {
+
+// The live 'set' amount of the bill in exactly `month` (a "YYYY-MM-01"
+// text), the one-month entry winning over the base one; none when there is none.
+WriteResult<std::optional<double>> statement_amount_at(const sqlite::Connection& db, std::int64_t bill_id,
+                                                       const std::string& month) {
+  std::optional<double> amount;
+  auto ok = first_row(db,
+                      "SELECT value FROM amount_changes WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2 "
+                      "AND sandbox_session_id IS NULL AND kind = 'set' ORDER BY one_month DESC LIMIT 1",
+                      {bill_id, month}, [&](Cols& c) { amount = c.real(0); });
+  if (!ok) return std::unexpected(database_error(ok.error()));
+  return amount;
+}
+
+}  // namespace
+
 WriteResult<Window> read_window(const sqlite::Connection& db, std::int64_t account_id, const std::string& m1) {
-  auto bill = cc_logic::find_payment_bill(db, account_id);
+  auto bill = payment_bill::find_payment_bill(db, account_id);
   if (!bill) return std::unexpected(bill.error());
   if (!*bill) return Window{};
   const std::string m2 = next_month_key(m1);
   auto paid = completions::is_recorded(db, event_type::bill, **bill, m1);
   if (!paid) return std::unexpected(paid.error());
-  auto a1 = cc_logic::statement_amount_at(db, **bill, m1);
+  auto a1 = statement_amount_at(db, **bill, m1);
   if (!a1) return std::unexpected(a1.error());
-  auto a2 = cc_logic::statement_amount_at(db, **bill, m2);
+  auto a2 = statement_amount_at(db, **bill, m2);
   if (!a2) return std::unexpected(a2.error());
   return Window{*bill, *paid, *a1, *a2};
 }
@@ -57,7 +73,7 @@ WriteResult<Settlement> settle_window(const sqlite::Connection& db, std::int64_t
   auto kind = is_pay_in_full_card(db, account_id);
   if (!kind) return std::unexpected(kind.error());
   if (!*kind) return std::unexpected(invalid_error("statement settlement applies only to pay-in-full credit cards"));
-  auto bill = cc_logic::find_payment_bill(db, account_id);
+  auto bill = payment_bill::find_payment_bill(db, account_id);
   if (!bill) return std::unexpected(bill.error());
   if (!*bill) return std::unexpected(invalid_error(fmt::format("account {} has no payment bill", account_id)));
   const std::int64_t bill_id = **bill;

@@ -23,7 +23,7 @@ constexpr std::string_view kCardSql =
     "SELECT name, COALESCE(current_balance, 0.0), COALESCE(interest_rate, 0.0), COALESCE(cc_payment_type, 'full') "
     "FROM accounts WHERE id = ?1 AND type = 'credit_card' AND is_active = 1";
 
-// The payment bill's state and amount; the bill itself is cc_logic's rule.
+// The payment bill's state and amount; which bill it is, db-writer/payment_bill.h's rule.
 constexpr std::string_view kBillSql = "SELECT is_active, is_auto_generated, default_amount FROM bills WHERE id = ?1";
 
 std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t id) {
@@ -41,7 +41,7 @@ std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t
   if (account->payment_type == cc_payment_type::full) return std::nullopt;
 
   // The plan goes into the card's payment bill, which must be running and the person's own.
-  auto payment_bill = cc_logic::find_payment_bill(db, id);
+  auto payment_bill = payment_bill::find_payment_bill(db, id);
   if (!payment_bill || !*payment_bill) return std::nullopt;
   const std::int64_t bill_id = **payment_bill;
   bool usable = false;

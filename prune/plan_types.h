@@ -21,7 +21,7 @@ struct StrategyCard {
   // adds what the card's other monthly bills pay, and reads the payment
   // bill's regular amount (its schedule from a month on, no month's own).
   double min_payment = 0.0;
-  // The card's payment bill (cc_logic::find_payment_bill), active and
+  // The card's payment bill (payment_bill::find_payment_bill), active and
   // user-made; it carries the plan.
   std::int64_t bill_id = 0;
   // Minimum mode: the projection works each bill's payment out from the

@@ -106,7 +106,6 @@ class RequestFraming {
   bool declares_body() const { return chunked_ || length_.has_value(); }
   // The declared length is past the body's limit: the body is left unread.
   bool body_left_unread() const { return length_ && *length_ > max_body_; }
-  std::uint64_t declared_length() const { return length_.value_or(0); }
   // The request asks for "100 Continue" before it sends its body.
   bool expects_continue() const { return expects_continue_; }
   // The connection may serve another request after this one (HTTP/1.1

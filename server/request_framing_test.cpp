@@ -260,7 +260,6 @@ TEST(RequestFraming, TheHeadSaysWhetherTheConnectionStaysAndTheBodyIsAwaited) {
   over.take("POST / HTTP/1.1\r\nContent-Length: 4194305\r\n\r\n");
   EXPECT_EQ(over.phase(), Phase::done) << "a body over the limit is left unread";
   EXPECT_TRUE(over.body_left_unread());
-  EXPECT_EQ(over.declared_length(), 4194305u);
 }
 
 }  // namespace

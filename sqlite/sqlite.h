@@ -114,8 +114,6 @@ class Connection {
   std::int64_t last_insert_rowid() const;
   // Rows changed by the most recent INSERT, UPDATE or DELETE.
   std::int64_t changes() const;
-  // The connection's current error as an Error (extended code, message).
-  Error last_error() const;
 
   sqlite3* handle() const { return db_; }
 

@@ -1,23 +1,22 @@
-// The payment bill of a revolving account (a credit card, or a line of
-// credit paid by a bill). Which bill that is: db-writer/payment_bill.h.
+// The writes of a revolving account's payment bill (a credit card's, or a line
+// of credit's): the bill made for an account that has none, and the amount and
+// paying account a payment-mode switch sets on it. Which bill is the payment
+// bill is decided in db-writer/payment_bill.h alone; a bill made here is the
+// account's own (its parent), so that rule finds it before any other.
 //
-// The payment bill of account A is a live bill (sandbox_session_id NULL) with
-// pay_to_account_id = A and parent_account_id = A; it is written monthly,
-// labelled "<name> payment", from the current month, with
-// is_auto_generated = 0. None of these functions begins, commits or rolls
-// back: they run inside their caller's transaction.
+// A bill made here is live, monthly, labelled "<name> payment", starts in the
+// caller's current month, is paid from the account's payment account and is
+// not automatic. None of these functions begins, commits or rolls back: they
+// run inside their caller's transaction.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "rows/statements.h"
 #include "sqlite/sqlite.h"
 
-namespace tillora::cc_logic {
+namespace tillora::payment_bill {
 
 // Writes a new payment bill of `amount` for the account, starting in
 // `start_month` ("YYYY-MM-01", the caller's current month), and returns its
@@ -36,12 +35,4 @@ WriteResult<void> set_bill_payer(const sqlite::Connection& db, std::int64_t bill
 WriteResult<std::int64_t> ensure_payment_bill(const sqlite::Connection& db, std::int64_t account_id,
                                               const std::string& start_month);
 
-// The live 'set' amount of the bill in exactly `month` (a "YYYY-MM-01"
-// text), the one-month entry winning over the base one; none when there is none.
-WriteResult<std::optional<double>> statement_amount_at(const sqlite::Connection& db, std::int64_t bill_id,
-                                                       const std::string& month);
-
-// The `message` of the pay-in-full setup answer.
-nlohmann::json ccpif_setup_message();
-
-}  // namespace tillora::cc_logic
+}  // namespace tillora::payment_bill

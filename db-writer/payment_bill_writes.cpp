@@ -1,12 +1,14 @@
-#include "db-writer/cc_logic.h"
+#include "db-writer/payment_bill_writes.h"
 
-#include "db-writer/payment_bill.h"
+#include <optional>
 
 #include <fmt/format.h>
 
+#include "db-writer/payment_bill.h"
+
 #include "rows/row_reader.h"
 
-namespace tillora::cc_logic {
+namespace tillora::payment_bill {
 
 WriteResult<std::int64_t> insert_payment_bill(const sqlite::Connection& db, std::int64_t account_id, double amount,
                                               const std::string& start_month) {
@@ -55,17 +57,4 @@ WriteResult<std::int64_t> ensure_payment_bill(const sqlite::Connection& db, std:
   return insert_payment_bill(db, account_id, 0.0, start_month);
 }
 
-WriteResult<std::optional<double>> statement_amount_at(const sqlite::Connection& db, std::int64_t bill_id,
-                                                       const std::string& month) {
-  std::optional<double> amount;
-  auto ok = first_row(db,
-                      "SELECT value FROM amount_changes WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2 "
-                      "AND sandbox_session_id IS NULL AND kind = 'set' ORDER BY one_month DESC LIMIT 1",
-                      {bill_id, month}, [&](Cols& c) { amount = c.real(0); });
-  if (!ok) return std::unexpected(database_error(ok.error()));
-  return amount;
-}
-
-nlohmann::json ccpif_setup_message() { return "Created 1 CCPIF payment bill(s)"; }
-
-}  // namespace tillora::cc_logic
+}  // namespace tillora::payment_bill

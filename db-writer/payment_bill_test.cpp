@@ -1,59 +1,19 @@
-#include "db-writer/cc_logic.h"
 #include "db-writer/payment_bill.h"
 
 #include <gtest/gtest.h>
 
-#include "db-writer/accounts.h"
-#include "db-writer/stored_month.h"
-#include "rows/testdata/test_db.h"
-#include "schema/testdata/fixtures.h"
+#include "db-writer/card_test_db.h"
+#include "db-writer/payment_bill_writes.h"
 
 namespace tillora {
 namespace {
 
+using testing::CardDb;
 using testing::scalar;
 using testing::text;
 
-// A current file with a checking account (1), a card Visa paid from it (2),
-// a card without a paying account (3) and a credit line (4).
-class CardDb : public ::testing::Test {
- protected:
-  testing::TempDir dir;
-  sqlite::Connection db = testing::make_db(
-      testdata::make_fixture(dir.path(), SCHEMA_VERSION, testdata::Rows::seed_only).string(),
-      "PRAGMA foreign_keys = ON;"
-      "INSERT INTO accounts (id, name, type, current_balance, cc_payment_account_id) VALUES"
-      " (1, 'Checking', 'checking', 100, NULL), (2, 'Visa', 'credit_card', 50, 1),"
-      " (3, 'Amex', 'credit_card', 0, NULL), (4, 'HELOC', 'line_of_credit', 0, NULL);");
-
-  // The month a payment bill starts in, as its caller passes it.
-  const std::string month = month_key(testdata::kToday);
-
-  std::int64_t count(const std::string& where) { return scalar(db, "SELECT count(*) FROM bills WHERE " + where); }
-};
-
-TEST_F(CardDb, GetAccountReadsEveryKeyAndRefusesUnknownIds) {
-  auto row = accounts::get_account(db, 2);
-  ASSERT_TRUE(row.has_value()) << error_detail(row.error());
-  EXPECT_EQ(row->size(), 20u);
-  EXPECT_EQ((*row)["name"], "Visa");
-  EXPECT_EQ((*row)["current_balance"], 50.0);
-  EXPECT_EQ((*row)["cc_payment_account_id"], 1);
-  EXPECT_EQ((*row)["cc_payment_type"], "full");
-  for (const char* key : {"credit_limit", "notes", "interest_rate", "loc_payment_type", "cc_closing_day"})
-    EXPECT_TRUE((*row)[key].is_null()) << key;
-  EXPECT_TRUE((*accounts::get_account(db, 3))["cc_payment_account_id"].is_null());
-
-  auto missing = accounts::get_account(db, 999);
-  ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(error_detail(missing.error()), "invalid: account 999 not found");
-
-  EXPECT_EQ(accounts::get_account_type(db, 4).value(), "line_of_credit");
-  EXPECT_EQ(error_detail(accounts::get_account_type(db, 999).error()), "sqlite: Query returned no rows");
-}
-
 TEST_F(CardDb, InsertPaymentBillWritesTheModelRow) {
-  auto id = cc_logic::insert_payment_bill(db, 2, 0.0, month);
+  auto id = payment_bill::insert_payment_bill(db, 2, 0.0, month);
   ASSERT_TRUE(id.has_value()) << error_detail(id.error());
   const std::string where = "id = " + std::to_string(*id);
   EXPECT_EQ(count(where +
@@ -64,11 +24,11 @@ TEST_F(CardDb, InsertPaymentBillWritesTheModelRow) {
             1);
   EXPECT_EQ(text(db, "SELECT start_month FROM bills WHERE " + where), month);
 
-  auto amex = cc_logic::insert_payment_bill(db, 3, 42.5, month);
+  auto amex = payment_bill::insert_payment_bill(db, 3, 42.5, month);
   ASSERT_TRUE(amex.has_value());
   EXPECT_EQ(count("id = " + std::to_string(*amex) + " AND pay_from_account_id IS NULL AND default_amount = 42.5"), 1);
 
-  auto missing = cc_logic::insert_payment_bill(db, 999, 0.0, month);
+  auto missing = payment_bill::insert_payment_bill(db, 999, 0.0, month);
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(error_detail(missing.error()), "sqlite: Query returned no rows");
   EXPECT_EQ(count("1"), 2);
@@ -82,14 +42,14 @@ TEST_F(CardDb, EnsurePaymentBillReplacesAutomaticBillsOnce) {
       " VALUES (10, 'Auto: Visa', 25, '2024-01-01', 1, 2), (11, 'Other', 5, '2024-01-01', 1, 3);"
       "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) VALUES"
       " ('bill', 10, '2024-02-01', 'set', 30);"));
-  auto id = cc_logic::ensure_payment_bill(db, 2, month);
+  auto id = payment_bill::ensure_payment_bill(db, 2, month);
   ASSERT_TRUE(id.has_value()) << error_detail(id.error());
   EXPECT_EQ(count("id = 10"), 0);
   EXPECT_EQ(scalar(db, "SELECT count(*) FROM amount_changes"), 0);
   EXPECT_EQ(count("id = 11"), 1);
   EXPECT_EQ(count("id = " + std::to_string(*id) + " AND label = 'Visa payment' AND parent_account_id = 2"), 1);
 
-  auto again = cc_logic::ensure_payment_bill(db, 2, month);
+  auto again = payment_bill::ensure_payment_bill(db, 2, month);
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(*again, *id);
   EXPECT_EQ(count("pay_to_account_id = 2"), 1);
@@ -99,7 +59,7 @@ TEST_F(CardDb, EnsurePaymentBillKeepsAnyLiveBillIntoTheAccount) {
   ASSERT_TRUE(db.exec(
       "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id) VALUES"
       " (20, 'Manual HELOC payment', 100, '2024-01-01', 4);"));
-  EXPECT_EQ(cc_logic::ensure_payment_bill(db, 4, month).value(), 20);
+  EXPECT_EQ(payment_bill::ensure_payment_bill(db, 4, month).value(), 20);
   EXPECT_EQ(count("1"), 1);
 }
 
@@ -107,7 +67,7 @@ TEST_F(CardDb, EnsurePaymentBillKeepsAnyLiveBillIntoTheAccount) {
 // whatever else pays into it; without one, the largest active bill of the
 // person's paying into it (the lowest id on ties); a what-if copy never.
 TEST_F(CardDb, FindPaymentBillTakesTheAccountsOwnElseTheLargestOfThePersons) {
-  auto found = [&] { return cc_logic::find_payment_bill(db, 2).value(); };
+  auto found = [&] { return payment_bill::find_payment_bill(db, 2).value(); };
   ASSERT_TRUE(db.exec(
       "INSERT INTO sandbox_sessions (id, label) VALUES (1, 'Layer');"
       "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, parent_account_id,"
@@ -126,18 +86,18 @@ TEST_F(CardDb, FindPaymentBillTakesTheAccountsOwnElseTheLargestOfThePersons) {
       "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, parent_account_id, is_active) VALUES"
       " (41, 'second', 1, '2024-01-01', 2, 2, 1), (40, 'first, paused', 0, '2024-01-01', 2, 2, 0);"));
   EXPECT_EQ(found(), 40);
-  EXPECT_EQ(cc_logic::payment_bill_owner(db, 40).value(), 2);
-  EXPECT_EQ(cc_logic::payment_bill_owner(db, 41).value(), std::nullopt);
-  EXPECT_EQ(cc_logic::payment_bill_owner(db, 32).value(), std::nullopt);  // a what-if copy
+  EXPECT_EQ(payment_bill::payment_bill_owner(db, 40).value(), 2);
+  EXPECT_EQ(payment_bill::payment_bill_owner(db, 41).value(), std::nullopt);
+  EXPECT_EQ(payment_bill::payment_bill_owner(db, 32).value(), std::nullopt);  // a what-if copy
   // Only a card or a line of credit has one: a bill into checking is no payment bill.
   ASSERT_TRUE(db.exec("INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id, parent_account_id)"
                       " VALUES (50, 'to checking', 9, '2024-01-01', 1, 1), (51, 'saving', 90, '2024-01-01', 1, NULL);"));
-  EXPECT_EQ(cc_logic::find_payment_bill(db, 1).value(), std::nullopt);
-  EXPECT_EQ(cc_logic::payment_bill_owner(db, 50).value(), std::nullopt);
+  EXPECT_EQ(payment_bill::find_payment_bill(db, 1).value(), std::nullopt);
+  EXPECT_EQ(payment_bill::payment_bill_owner(db, 50).value(), std::nullopt);
 }
 
-// A what-if sandbox's rows are never the card's live payment bill, never
-// removed with the live automatic bills, and never its statement amount.
+// A what-if sandbox's rows are never the card's live payment bill and never
+// removed with the live automatic bills.
 TEST_F(CardDb, PaymentBillStepsLeaveSandboxRowsAlone) {
   ASSERT_TRUE(db.exec(
       "INSERT INTO sandbox_sessions (id, label) VALUES (1, 'Layer');"
@@ -149,27 +109,12 @@ TEST_F(CardDb, PaymentBillStepsLeaveSandboxRowsAlone) {
       "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, one_month, sandbox_session_id)"
       " VALUES ('bill', 62, '2025-03-01', 'set', 120, 0, NULL), ('bill', 62, '2025-03-01', 'set', 80, 1, 1),"
       " ('bill', 62, '2025-04-01', 'set', 90, 0, 1);"));
-  auto id = cc_logic::ensure_payment_bill(db, 2, month);
+  auto id = payment_bill::ensure_payment_bill(db, 2, month);
   ASSERT_TRUE(id.has_value()) << error_detail(id.error());
   EXPECT_GT(*id, 62) << "a new live bill, not the sandbox's";
   EXPECT_EQ(count("id = " + std::to_string(*id) + " AND sandbox_session_id IS NULL AND pay_to_account_id = 2"), 1);
   EXPECT_EQ(count("id IN (60, 61) AND sandbox_session_id = 1"), 2);
 
-  EXPECT_EQ(cc_logic::statement_amount_at(db, 62, "2025-03-01").value(), 120.0);
-  EXPECT_EQ(cc_logic::statement_amount_at(db, 62, "2025-04-01").value(), std::nullopt);
-}
-
-TEST_F(CardDb, StatementAmountPrefersTheOneMonthSet) {
-  ASSERT_TRUE(db.exec(
-      "INSERT INTO bills (id, label, default_amount, start_month) VALUES (50, 'Visa payment', 0, '2024-01-01');"
-      "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, one_month) VALUES"
-      " ('bill', 50, '2025-03-01', 'set', 120, 0), ('bill', 50, '2025-03-01', 'set', 80, 1),"
-      " ('bill', 50, '2025-04-01', 'set', 120, 0), ('bill', 50, '2025-05-01', 'resume', NULL, 0);"));
-  EXPECT_EQ(cc_logic::statement_amount_at(db, 50, "2025-03-01").value(), 80.0);
-  EXPECT_EQ(cc_logic::statement_amount_at(db, 50, "2025-04-01").value(), 120.0);
-  EXPECT_EQ(cc_logic::statement_amount_at(db, 50, "2025-05-01").value(), std::nullopt);
-  EXPECT_EQ(cc_logic::statement_amount_at(db, 50, "2025-03").value(), std::nullopt);
-  EXPECT_EQ(cc_logic::ccpif_setup_message(), "Created 1 CCPIF payment bill(s)");
 }
 
 }  // namespace
