@@ -11,7 +11,8 @@
 import { describe, expect, it } from 'vitest';
 import { makeAccount, makeBill } from '../testing/rows';
 import { makeChecklistBill, makeThisMonth } from '../testing/checklist';
-import { buildSections, summarize } from '../views/cashflow/cashflow';
+import { buildSections } from '../views/cashflow/sections';
+import { summarize } from '../views/cashflow/summary';
 import { deletionQuestion } from '../views/accounts/deletion';
 import { leftOutReason } from '../views/prune/prune';
 import { cardPaymentBillIds, isCardPaymentBill } from './debt';

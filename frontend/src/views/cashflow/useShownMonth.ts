@@ -6,9 +6,11 @@ import { useMemo } from 'react';
 import type { ThisMonth } from '../../answers';
 import { cardPaymentBillIds, computedPaymentBillIds } from '../../cards/debt';
 import { useApp } from '../../store/AppProvider';
-import {
-  allRows, buildSections, monthClass, paymentAdvice, readSummaryAccounts, summarize, withoutPaidOffCardBills,
-} from './cashflow';
+import { paymentAdvice, withoutPaidOffCardBills } from './cardPayments';
+import { monthClass } from './months';
+import { allRows } from './rows';
+import { buildSections } from './sections';
+import { readSummaryAccounts, summarize } from './summary';
 import type { useCashFlowChoices } from './useCashFlowChoices';
 
 export function useShownMonth(
