@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Api } from '../../api';
 import type { ThisMonth } from '../../answers';
@@ -140,6 +141,37 @@ describe('CashFlowView', { timeout: 20_000 }, () => {
     const offers = await screen.findAllByTitle('Pay a different amount this month');
     expect(offers).toHaveLength(1);
     expect(offers[0].closest('.cf-row')?.textContent).toContain('Visa payment');
+  });
+
+  // Which payments into a card or a credit line a month leaves out is the
+  // checklist's answer: the page lists every bill it is given, even where
+  // the store's forecast closes the account without debt.
+  it('lists every bill the month\'s checklist answers, whatever the forecast says of its card', async () => {
+    const accounts = [
+      makeAccount({ id: 1, name: 'Checking' }),
+      makeAccount({ id: 4, name: 'Visa', type: 'credit_card', cc_payment_type: 'minimum' }),
+      makeAccount({ id: 6, name: 'Line', type: 'line_of_credit', loc_payment_type: 'interest_only' }),
+    ];
+    const bills = [
+      makeChecklistBill({ id: 10, label: 'Visa payment', pay_to_account_id: 4, display_amount: 0 }),
+      makeChecklistBill({ id: 11, label: 'Line payment', pay_to_account_id: 6, display_amount: 0 }),
+    ];
+    api.getThisMonth.mockResolvedValue(makeThisMonth('2027-05-01', { bills }));
+    const forecast = makeProjection({ '2027-05-01': { account_balances: { 1: 500, 4: 0, 6: 0 } } });
+    // The store holds the forecast before the month is asked for, as it does
+    // once the Dashboard has been seen.
+    function ForecastFirst() {
+      const { projection, runProjection } = useApp();
+      useEffect(() => void runProjection(), [runProjection]);
+      return projection ? <CashFlowView navigateTo={() => undefined} initialMonth="2027-05-01" /> : null;
+    }
+    render(
+      <AppProvider api={{ ...store, listAccounts: async () => accounts, runProjection: async () => forecast }}>
+        <ForecastFirst />
+      </AppProvider>,
+    );
+    expect(await screen.findByText('Visa payment')).toBeTruthy();
+    expect(screen.getByText('Line payment')).toBeTruthy();
   });
 
   it('reads the schedule entries with the first month and after a write, not with every month', async () => {

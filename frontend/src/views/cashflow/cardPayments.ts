@@ -1,46 +1,11 @@
 // The payments into cards and lines of credit in the month's checklist:
-// which are left out of a future month, which are the accounts' payment
-// bills, and what a tick on one asks the person to do next.
-import type { Account, ChecklistBill, Id, Projection, ProjectionMonth, ThisMonth } from '../../answers';
+// which are the accounts' payment bills, and what a tick on one asks the
+// person to do next.
+import type { Account, ChecklistBill, Id } from '../../answers';
 import { isDebtType } from '../../cards/debt';
 import { formatMoney } from '../../format/money';
 import { billSourceAccount, fallbackAccount } from '../../fallback';
-import { isFuture, type MonthClass } from './months';
 import { shownAmount } from './rows';
-
-const isCard = (a: Account) => a.type === 'credit_card';
-
-export const balanceIn = (month: ProjectionMonth, id: Id): number | null => {
-  const v = month.account_balances[String(id)];
-  return typeof v === 'number' && Number.isFinite(v) ? v : null;
-};
-
-// In a future month the projection covers, a bill that pays a card (not paid
-// in full) or a line of credit is left out when that account carries no debt
-// at the month's end. Balances are closing balances, so the payment that
-// clears the debt would vanish in its own payoff month: a bill to which the
-// projection applied an amount that month always stays.
-export function withoutPaidOffCardBills(
-  data: ThisMonth,
-  cls: MonthClass,
-  projection: Projection | null,
-  accounts: readonly Account[],
-): ThisMonth {
-  const month = isFuture(cls) ? projection?.months[data.month] : undefined;
-  if (!month) return data;
-  const debtFree = new Set(
-    accounts
-      .filter((a) => (isCard(a) && a.cc_payment_type !== 'full') || a.type === 'line_of_credit')
-      .filter((a) => (balanceIn(month, a.id) ?? -1) >= 0)
-      .map((a) => a.id),
-  );
-  if (debtFree.size === 0) return data;
-  const applied = (bill: ChecklistBill) => (month.bills_applied[String(bill.id)] ?? 0) > 0;
-  const bills = data.bills.filter(
-    (b) => b.pay_to_account_id === null || !debtFree.has(b.pay_to_account_id) || applied(b),
-  );
-  return bills.length === data.bills.length ? data : { ...data, bills };
-}
 
 // A payment that the card's (or credit line's) payment mode works out is
 // worked out from a balance, and a balance is not kept: so its tick keeps the

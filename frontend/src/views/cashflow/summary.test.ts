@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import { makeChecklistBill, makeChecklistIncome, makeOneTimeExpense, makeOneTimeIncome, makeThisMonth, makeTransfer } from '../../testing/checklist';
 import { accounts, checking, TODAY } from '../../testing/cashflowAccounts';
 import { makeAccount, makeProjection } from '../../testing/rows';
-import { withoutPaidOffCardBills } from './cardPayments';
 import { buildSections } from './sections';
 import { readSummaryAccounts, summarize, toggleSummaryAccount } from './summary';
 
@@ -119,13 +118,11 @@ describe('the summary card', () => {
     });
   });
 
-  it('counts the payment that clears a card in its payoff month (with the hiding rule)', () => {
+  it('counts the payment that clears a card in its payoff month', () => {
     const payoff = makeThisMonth('2027-04-01', {
       bills: [makeChecklistBill({ id: 10, default_amount: 0, display_amount: 15, pay_to_account_id: 4 })],
     });
-    const projection = makeProjection({ '2027-04-01': { account_balances: { 4: 0 }, bills_applied: { 10: 15 } } });
-    const shown = withoutPaidOffCardBills(payoff, 'next', projection, accounts);
-    expect(summarize(shown, 'next', [1], accounts, null).regularBills).toBe(15);
+    expect(summarize(payoff, 'next', [1], accounts, null).regularBills).toBe(15);
   });
 
   it('lists a card\'s own payment bill as a card payment and first among the bills', () => {

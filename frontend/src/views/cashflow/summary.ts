@@ -1,12 +1,12 @@
 // The summary card's arithmetic: the accounts it adds up and the month's
 // starting balance, rows and closing, from the checklist and the forecast.
-import type { Account, ChecklistBill, Id, Projection, ThisMonth } from '../../answers';
+import type { Account, ChecklistBill, Id, Projection, ProjectionMonth, ThisMonth } from '../../answers';
 import { isDebtType } from '../../cards/debt';
 import { toCents } from '../../format/money';
 import { shiftMonthKey } from '../../format/months';
 import { idListText, readJsonList } from '../../storage';
 import { billSourceAccount, fallbackAccount, isAccountRefSet, itemAccount, transferAccounts } from '../../fallback';
-import { balanceIn, isCardPaymentRow, paidAmountUnknown } from './cardPayments';
+import { isCardPaymentRow, paidAmountUnknown } from './cardPayments';
 import type { MonthClass } from './months';
 import { shownAmount, sum, type ChecklistEntry } from './rows';
 
@@ -88,6 +88,11 @@ export interface SummaryContext {
   defaultAccountId?: Id | null;
 }
 
+
+const balanceIn = (month: ProjectionMonth, id: Id): number | null => {
+  const v = month.account_balances[String(id)];
+  return typeof v === 'number' && Number.isFinite(v) ? v : null;
+};
 
 const cents = (value: number) => toCents(value) / 100;
 

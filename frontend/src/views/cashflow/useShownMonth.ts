@@ -1,12 +1,13 @@
 // What Cash Flow shows of its month, worked out from the month's checklist,
-// the store's lists and forecast and the person's choices: the checklist
-// without the payments of cards already paid off, the summary card's
-// figures and the sections' rows.
+// the store's lists and forecast and the person's choices: the summary
+// card's figures and the sections' rows. Which payments into a card or a
+// credit line a month leaves out is the checklist's own answer: every bill
+// it lists is shown.
 import { useMemo } from 'react';
 import type { ThisMonth } from '../../answers';
 import { cardPaymentBillIds, computedPaymentBillIds } from '../../cards/debt';
 import { useApp } from '../../store/AppProvider';
-import { paymentAdvice, withoutPaidOffCardBills } from './cardPayments';
+import { paymentAdvice } from './cardPayments';
 import { monthClass } from './months';
 import { allRows } from './rows';
 import { buildSections } from './sections';
@@ -20,10 +21,7 @@ export function useShownMonth(
   oneTimeOnly: boolean,
 ) {
   const { accounts, bills, projection, settings } = useApp();
-  const shown = useMemo(
-    () => (data ? withoutPaidOffCardBills(data, monthClass(data.month, todayKey), projection, accounts) : null),
-    [data, todayKey, projection, accounts],
-  );
+  const shown = data;
   const chosen = useMemo(() => readSummaryAccounts(choices.storedAccounts, accounts), [choices.storedAccounts, accounts]);
   // A card's payment bill is recognised from the store's bill rows (the
   // checklist does not say which account a bill belongs to), and so is a
