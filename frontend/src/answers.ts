@@ -517,6 +517,10 @@ export interface Projection {
   generated_at: string | null;
   // Id (as text) to name.
   accounts: Record<string, string>;
+  // The active accounts in the order in which an item without an account of
+  // its own takes them: the first is the one it uses, and once an account
+  // is gone the next after it.
+  fallback_account_ids: Id[];
   scenarios: Record<string, string>;
   // Keyed by "YYYY-MM-01", in month order.
   months: Record<MonthKey, ProjectionMonth>;

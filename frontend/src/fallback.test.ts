@@ -1,21 +1,19 @@
 import { describe, expect, it } from 'vitest';
-import { accounts, checking, fullCard, savings } from './testing/cashflowAccounts';
-import { makeAccount } from './testing/rows';
+import { accounts } from './testing/cashflowAccounts';
 import { billSourceAccount, fallbackAccount, itemAccount, transferAccounts } from './fallback';
 
-// The projection's rule for the account an item moves money in.
+// The projection's rule for the account an item moves money in; which
+// account is the fallback is the forecast's answer, taken as it is.
 describe('the account an item moves money in', () => {
-  const check2 = makeAccount({ id: 8, type: 'checking' });
-  const closed = makeAccount({ id: 9, type: 'savings', is_active: 0 });
   it.each([
-    ['the default account when it is active', [checking, savings, check2], 2, 2],
-    ['not an inactive default: the lowest-id checking account', [savings, check2, closed, checking], 9, 1],
-    ['not a default of 0, which is no reference', [savings, check2, checking], 0, 1],
-    ['no default: the lowest-id checking account', [check2, savings, checking], null, 1],
-    ['no checking account: the lowest-id account', [fullCard, savings], null, 2],
-    ['no active account: none', [closed], 9, null],
-  ] as const)('%s', (_, list, defaultId, fallback) => {
-    expect(fallbackAccount(list, defaultId)).toBe(fallback);
+    ['the first account of the answered order', [5, 1, 2], undefined, 5],
+    ['once that account is gone, the next', [5, 1, 2], 5, 1],
+    ['another account gone changes nothing', [5, 1, 2], 1, 5],
+    ['the last account gone: none', [5], 5, null],
+    ['no accounts: none', [], undefined, null],
+    ['no forecast held: none', undefined, undefined, null],
+  ] as const)('%s', (_, order, gone, fallback) => {
+    expect(fallbackAccount(order, gone)).toBe(fallback);
   });
 
   it.each([

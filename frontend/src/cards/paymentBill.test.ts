@@ -56,7 +56,7 @@ describe('one payment bill, as the back end marks it, in Bills, Cash Flow, delet
 
     // Deleting the account that pays it: a card payment moves, the other bills are bills.
     const groups = deletionQuestion(checking, {
-      accounts: [checking, card, line], defaultAccountId: 1, bills, incomeStreams: [], oneTimeIncome: [], oneTimeExpenses: [], transfers: [],
+      accounts: [checking, card, line], defaultAccountId: 1, fallbackOrder: [1, 2, 3], bills, incomeStreams: [], oneTimeIncome: [], oneTimeExpenses: [], transfers: [],
     }).groups;
     expect(groups.find((g) => g.what === 'Card payments from it')?.labels ?? []).toEqual(payment ? [payment.label] : []);
     expect(groups.find((g) => g.what === 'Bills paid from it')?.labels).toEqual([...(other ? [other] : []), 'Rent']);

@@ -4,7 +4,7 @@
 import type { Account, ChecklistBill, Id } from '../../answers';
 import { isDebtType } from '../../cards/debt';
 import { formatMoney } from '../../format/money';
-import { billSourceAccount, fallbackAccount } from '../../fallback';
+import { billSourceAccount } from '../../fallback';
 import { shownAmount } from './rows';
 
 // A payment that the card's (or credit line's) payment mode works out is
@@ -20,12 +20,12 @@ export const paidAmountUnknown = (bill: Pick<ChecklistBill, 'completed' | 'amoun
 // What a person who ticked a payment into a card or a line of credit must do
 // next, since a tick changes no balance: which two balances, and by how much.
 export function paymentAdvice(
-  bill: ChecklistBill, accounts: readonly Account[], defaultAccountId: Id | null | undefined,
+  bill: ChecklistBill, accounts: readonly Account[], fallback: Id | null,
 ): string | null {
   if (!bill.completed) return null;
   const target = accounts.find((a) => a.id === bill.pay_to_account_id);
   if (!target || !isDebtType(target.type)) return null;
-  const sourceId = billSourceAccount(bill.pay_from_account_id, accounts, fallbackAccount(accounts, defaultAccountId));
+  const sourceId = billSourceAccount(bill.pay_from_account_id, accounts, fallback);
   const source = accounts.find((a) => a.id === sourceId)?.name ?? 'the paying account';
   if (paidAmountUnknown(bill)) {
     return `Update two balances by what you paid: lower ${source}, and lower what ${target.name} owes. ` +

@@ -3,7 +3,11 @@ import { makeChecklistBill, makeChecklistIncome, makeOneTimeExpense, makeOneTime
 import { accounts, checking, TODAY } from '../../testing/cashflowAccounts';
 import { makeAccount, makeProjection } from '../../testing/rows';
 import { buildSections } from './sections';
-import { readSummaryAccounts, summarize, toggleSummaryAccount } from './summary';
+import { readSummaryAccounts, summarize as summarizeWith, toggleSummaryAccount } from './summary';
+
+// The forecast answers the checking account (1) as these accounts' fallback.
+const summarize = (...[data, cls, chosen, list, projection, context = {}]: Parameters<typeof summarizeWith>) =>
+  summarizeWith(data, cls, chosen, list, projection, { fallback: 1, ...context });
 
 const toCentsOf = (v: number) => Math.round(v * 100);
 // The rows shown, signed, from the starting balance: they must reach the closing.
@@ -84,7 +88,7 @@ describe('the summary card', () => {
     expect(onlySavings.otherChanges).toBe(5);
     expect(rowsTotal(onlySavings)).toBeCloseTo(6680, 6);
     // With a default account set, items without an account of their own move it.
-    const viaSavings = summarize(spread, 'current', [2], accounts, projection, { defaultAccountId: 2 });
+    const viaSavings = summarize(spread, 'current', [2], accounts, projection, { fallback: 2 });
     expect(viaSavings.regularBills).toBe(30 + 45);
   });
 

@@ -5,7 +5,7 @@ import { isDebtType } from '../../cards/debt';
 import { toCents } from '../../format/money';
 import { shiftMonthKey } from '../../format/months';
 import { idListText, readJsonList } from '../../storage';
-import { billSourceAccount, fallbackAccount, isAccountRefSet, itemAccount, transferAccounts } from '../../fallback';
+import { billSourceAccount, isAccountRefSet, itemAccount, transferAccounts } from '../../fallback';
 import { isCardPaymentRow, paidAmountUnknown } from './cardPayments';
 import type { MonthClass } from './months';
 import { shownAmount, sum, type ChecklistEntry } from './rows';
@@ -84,8 +84,8 @@ export interface Summary {
 export interface SummaryContext {
   // Bills that are cards' own payment bills (listed as card payments).
   cardBills?: ReadonlySet<Id>;
-  // The settings' default account: items without an account of their own use it.
-  defaultAccountId?: Id | null;
+  // The account items without one of their own use, as the forecast answers it.
+  fallback?: Id | null;
 }
 
 
@@ -105,7 +105,7 @@ export function summarize(
   context: SummaryContext = {},
 ): Summary {
   const picked = accounts.filter((a) => chosen.includes(a.id));
-  const fallback = fallbackAccount(accounts, context.defaultAccountId);
+  const fallback = context.fallback ?? null;
   const inChosen = (id: Id | null) => id !== null && chosen.includes(id);
 
   // The past shows what was ticked; elsewhere ticked items already happened.

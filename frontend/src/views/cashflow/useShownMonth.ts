@@ -6,6 +6,7 @@
 import { useMemo } from 'react';
 import type { ThisMonth } from '../../answers';
 import { cardPaymentBillIds, computedPaymentBillIds } from '../../cards/debt';
+import { fallbackAccount } from '../../fallback';
 import { useApp } from '../../store/AppProvider';
 import { paymentAdvice } from './cardPayments';
 import { monthClass } from './months';
@@ -20,7 +21,7 @@ export function useShownMonth(
   choices: Pick<ReturnType<typeof useCashFlowChoices>, 'storedAccounts' | 'sort'>,
   oneTimeOnly: boolean,
 ) {
-  const { accounts, bills, projection, settings } = useApp();
+  const { accounts, bills, projection } = useApp();
   const shown = data;
   const chosen = useMemo(() => readSummaryAccounts(choices.storedAccounts, accounts), [choices.storedAccounts, accounts]);
   // A card's payment bill is recognised from the store's bill rows (the
@@ -28,12 +29,12 @@ export function useShownMonth(
   // payment the projection computes.
   const cardBills = useMemo(() => cardPaymentBillIds(bills), [bills]);
   const computedBills = useMemo(() => computedPaymentBillIds(bills), [bills]);
-  const defaultAccountId = settings?.default_account_id ?? null;
+  const fallback = fallbackAccount(projection?.fallback_account_ids);
   const summary = useMemo(
     () => (shown
-      ? summarize(shown, monthClass(shown.month, todayKey), chosen, accounts, projection, { cardBills, defaultAccountId })
+      ? summarize(shown, monthClass(shown.month, todayKey), chosen, accounts, projection, { cardBills, fallback })
       : null),
-    [shown, todayKey, chosen, accounts, projection, cardBills, defaultAccountId],
+    [shown, todayKey, chosen, accounts, projection, cardBills, fallback],
   );
   // Where ticks are made (never in the past), a ticked payment into a card
   // or credit line says which balances to change next, and by how much.
@@ -44,9 +45,9 @@ export function useShownMonth(
     return built.map((section) => ({
       ...section,
       rows: section.rows.map((row) =>
-        row.kind === 'bill' && row.item.completed ? { ...row, advice: paymentAdvice(row.item, accounts, defaultAccountId) } : row),
+        row.kind === 'bill' && row.item.completed ? { ...row, advice: paymentAdvice(row.item, accounts, fallback) } : row),
     }));
-  }, [shown, choices.sort, oneTimeOnly, cardBills, todayKey, accounts, defaultAccountId]);
+  }, [shown, choices.sort, oneTimeOnly, cardBills, todayKey, accounts, fallback]);
   const itemCount = useMemo(() => (shown ? allRows(shown).length : 0), [shown]);
   return { shown, chosen, cardBills, computedBills, summary, sections, itemCount };
 }
