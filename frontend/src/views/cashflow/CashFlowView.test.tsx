@@ -174,6 +174,33 @@ describe('CashFlowView', { timeout: 20_000 }, () => {
     expect(screen.getByText('Line payment')).toBeTruthy();
   });
 
+  // The account a bill without one of its own is paid from is the
+  // forecast's answer: here savings, so the checking account's summary
+  // counts no bill.
+  it('adds up a bill without an account in the account the forecast answers as the fallback', async () => {
+    const accounts = [
+      makeAccount({ id: 1, name: 'Checking', type: 'checking', current_balance: 500 }),
+      makeAccount({ id: 2, name: 'Savings', type: 'savings', current_balance: 900 }),
+    ];
+    api.getThisMonth.mockResolvedValue(makeThisMonth('2027-03-01', {
+      bills: [makeChecklistBill({ id: 10, label: 'Gym', default_amount: 30, display_amount: 30, pay_from_account_id: null })],
+    }));
+    const forecast = makeProjection({}, { fallback_account_ids: [2, 1] });
+    function ForecastFirst() {
+      const { projection, runProjection } = useApp();
+      useEffect(() => void runProjection(), [runProjection]);
+      return projection ? <CashFlowView navigateTo={() => undefined} /> : null;
+    }
+    render(
+      <AppProvider api={{ ...store, listAccounts: async () => accounts, runProjection: async () => forecast }}>
+        <ForecastFirst />
+      </AppProvider>,
+    );
+    await screen.findByText('Gym');
+    const bills = [...document.querySelectorAll('.cf-sum-row')].find((r) => r.textContent?.startsWith('− Regular bills'));
+    expect(bills?.querySelector('.cf-sum-value')?.textContent).toBe('$0.00');
+  });
+
   it('reads the schedule entries with the first month and after a write, not with every month', async () => {
     api.getThisMonth.mockImplementation((async (month: string) =>
       makeThisMonth(month, { bills: [makeChecklistBill({ id: 7, label: 'Rent' })] })) as typeof Api.getThisMonth);
