@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Api } from '../../api';
-import type { ThisMonth } from '../../answers';
+import type { Account, Projection, ThisMonth } from '../../answers';
 import { AppProvider, useApp, type StoreApi } from '../../store/AppProvider';
 import { makeChecklistBill, makeChecklistIncome, makeThisMonth } from '../../testing/checklist';
 import { makeAccount, makeBill, makeProjection, makeSettings } from '../../testing/rows';
@@ -56,6 +56,21 @@ function renderView(initialMonth?: string, lists: Partial<StoreApi> = {}) {
     <AppProvider api={{ ...store, ...lists }}>
       <CashFlowView navigateTo={() => undefined} initialMonth={initialMonth} />
       <Notification />
+    </AppProvider>,
+  );
+}
+
+// The view opened once the store holds `forecast`, as it does once the
+// Dashboard has been seen.
+function renderWithForecast(forecast: Projection, accounts: Account[], initialMonth?: string) {
+  function ForecastFirst() {
+    const { projection, runProjection } = useApp();
+    useEffect(() => void runProjection(), [runProjection]);
+    return projection ? <CashFlowView navigateTo={() => undefined} initialMonth={initialMonth} /> : null;
+  }
+  render(
+    <AppProvider api={{ ...store, listAccounts: async () => accounts, runProjection: async () => forecast }}>
+      <ForecastFirst />
     </AppProvider>,
   );
 }
@@ -157,19 +172,7 @@ describe('CashFlowView', { timeout: 20_000 }, () => {
       makeChecklistBill({ id: 11, label: 'Line payment', pay_to_account_id: 6, display_amount: 0 }),
     ];
     api.getThisMonth.mockResolvedValue(makeThisMonth('2027-05-01', { bills }));
-    const forecast = makeProjection({ '2027-05-01': { account_balances: { 1: 500, 4: 0, 6: 0 } } });
-    // The store holds the forecast before the month is asked for, as it does
-    // once the Dashboard has been seen.
-    function ForecastFirst() {
-      const { projection, runProjection } = useApp();
-      useEffect(() => void runProjection(), [runProjection]);
-      return projection ? <CashFlowView navigateTo={() => undefined} initialMonth="2027-05-01" /> : null;
-    }
-    render(
-      <AppProvider api={{ ...store, listAccounts: async () => accounts, runProjection: async () => forecast }}>
-        <ForecastFirst />
-      </AppProvider>,
-    );
+    renderWithForecast(makeProjection({ '2027-05-01': { account_balances: { 1: 500, 4: 0, 6: 0 } } }), accounts, '2027-05-01');
     expect(await screen.findByText('Visa payment')).toBeTruthy();
     expect(screen.getByText('Line payment')).toBeTruthy();
   });
@@ -185,17 +188,7 @@ describe('CashFlowView', { timeout: 20_000 }, () => {
     api.getThisMonth.mockResolvedValue(makeThisMonth('2027-03-01', {
       bills: [makeChecklistBill({ id: 10, label: 'Gym', default_amount: 30, display_amount: 30, pay_from_account_id: null })],
     }));
-    const forecast = makeProjection({}, { fallback_account_ids: [2, 1] });
-    function ForecastFirst() {
-      const { projection, runProjection } = useApp();
-      useEffect(() => void runProjection(), [runProjection]);
-      return projection ? <CashFlowView navigateTo={() => undefined} /> : null;
-    }
-    render(
-      <AppProvider api={{ ...store, listAccounts: async () => accounts, runProjection: async () => forecast }}>
-        <ForecastFirst />
-      </AppProvider>,
-    );
+    renderWithForecast(makeProjection({}, { fallback_account_ids: [2, 1] }), accounts);
     await screen.findByText('Gym');
     const bills = [...document.querySelectorAll('.cf-sum-row')].find((r) => r.textContent?.startsWith('− Regular bills'));
     expect(bills?.querySelector('.cf-sum-value')?.textContent).toBe('$0.00');
