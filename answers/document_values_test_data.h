@@ -86,6 +86,7 @@ inline json projection_value(const ProjectionResult& r) {
   }
   return {{"start_month", month_key(r.start_month)}, {"end_month", month_key(r.end_month)},
           {"sandbox_id", optional_value(r.sandbox_id)}, {"generated_at", nullptr},
+          {"fallback_account_ids", r.fallback_accounts},
           {"accounts", names(r.accounts)}, {"scenarios", names(r.scenarios)},
           {"months", std::move(months)}, {"chart_series", json::array()}};
 }

@@ -242,6 +242,10 @@ std::string projection_json_text(const ProjectionResult& result) {
   w.key("accounts"); write_names(w, result.accounts);
   w.key("chart_series"); w.begin_array(); w.end_array();
   w.key("end_month"); w.text(month_key(result.end_month));
+  w.key("fallback_account_ids");
+  w.begin_array();
+  for (Id id : result.fallback_accounts) w.integer(id);
+  w.end_array();
   w.key("generated_at"); w.null();
   w.key("months");
   w.begin_object();

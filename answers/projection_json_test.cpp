@@ -70,7 +70,8 @@ TEST(ProjectionJsonTest, WholeDocument) {
   // card goes -500 -> -470 -> 1.01 * (-470 - 30) + 30 = -475.
   // April: minimum 25 + 4.75; transfer 300 into the card; 1.01 * (-175) + 29.75 = -147.
   const std::string want =
-      R"({"accounts":{"10":"Visa","2":"Main"},"chart_series":[],"end_month":"2025-04-01","generated_at":null,)"
+      R"({"accounts":{"10":"Visa","2":"Main"},"chart_series":[],"end_month":"2025-04-01",)"
+      R"("fallback_account_ids":[2,10],"generated_at":null,)"
       R"("months":{"2025-03-01":{"account_balances":{"10":-475.0,"2":1769.38},"active_scenario_id":1,)"
       R"("active_scenario_name":"Base","bills_applied":{"7":1200.5,"8":30.0},"income_applied":{"3":2000.0},)"
       R"("month":"2025-03-01","net_worth":1294.38,"one_time_expenses":[{"amount":0.13,"id":4,"label":null,)"

@@ -419,12 +419,24 @@ class Projector {
 
 }  // namespace
 
-std::optional<Id> fallback_account(const ProjectionInputs& inputs) {
-  if (inputs.default_account_id && inputs.accounts.contains(*inputs.default_account_id)) return inputs.default_account_id;
+std::vector<Id> fallback_order(const ProjectionInputs& inputs) {
+  std::vector<Id> order;
+  order.reserve(inputs.accounts.size());
+  const std::optional<Id> chosen =
+      inputs.default_account_id && inputs.accounts.contains(*inputs.default_account_id) ? inputs.default_account_id
+                                                                                       : std::nullopt;
+  if (chosen) order.push_back(*chosen);
   for (const auto& [id, account] : inputs.accounts)
-    if (has_type(account, account_type::checking)) return id;
-  if (!inputs.accounts.empty()) return inputs.accounts.begin()->first;
-  return std::nullopt;
+    if (id != chosen && has_type(account, account_type::checking)) order.push_back(id);
+  for (const auto& [id, account] : inputs.accounts)
+    if (id != chosen && !has_type(account, account_type::checking)) order.push_back(id);
+  return order;
+}
+
+std::optional<Id> fallback_account(const ProjectionInputs& inputs) {
+  const std::vector<Id> order = fallback_order(inputs);
+  if (order.empty()) return std::nullopt;
+  return order.front();
 }
 
 std::optional<PaymentMode> payment_mode_of_account(const Account& account) {
@@ -439,6 +451,7 @@ ProjectionResult run_projection(const ProjectionInputs& inputs, const Date& star
   result.sandbox_id = sandbox_id;
   for (const auto& [id, account] : inputs.accounts)
     result.accounts.emplace_hint(result.accounts.end(), id, account.name);
+  result.fallback_accounts = fallback_order(inputs);
   for (const auto& [id, scenario] : inputs.scenarios)
     result.scenarios.emplace_hint(result.scenarios.end(), id, scenario.name);
 

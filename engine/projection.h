@@ -35,6 +35,13 @@ std::optional<PaymentMode> payment_mode_of_account(const Account& account);
 // account of any type; none without accounts.
 std::optional<Id> fallback_account(const ProjectionInputs& inputs);
 
+// Every account in the order that rule takes them: the first is the fallback
+// account, and without any one account the fallback is the next after it.
+// The forecast's answer carries it, so the page names the account that pays
+// for an item without one, and the one that would once an account is gone,
+// without a copy of the rule.
+std::vector<Id> fallback_order(const ProjectionInputs& inputs);
+
 
 // Amounts by id, unique ids in ascending order, read like a std::map<Id, double>.
 //
@@ -150,6 +157,7 @@ struct ProjectionResult {
   Month end_month;
   std::optional<Id> sandbox_id;
   std::map<Id, std::string> accounts;
+  std::vector<Id> fallback_accounts;  // fallback_order of the inputs
   std::map<Id, std::string> scenarios;
   std::map<Month, MonthProjection> months;  // start..end inclusive; empty when end < start
 };

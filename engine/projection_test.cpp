@@ -117,19 +117,31 @@ TEST(ProjectionTest, FallbackAccount) {
     std::map<Id, Account> accounts;
     std::optional<Id> default_account;
     std::optional<Id> want;
+    std::vector<Id> order;  // and without each account in turn, the next
   };
   const std::vector<Case> cases = {
-      {"inactive default, checking wins", {{3, acct("savings", 0)}, {7, acct("checking", 0)}}, 99, 7},
-      {"active default wins", {{3, acct("savings", 0)}, {7, acct("checking", 0)}}, 3, 3},
-      {"no checking: lowest id", {{3, acct("savings", 0)}, {5, acct("credit_card", 0)}}, std::nullopt, 3},
-      {"lowest-id checking", {{4, acct("checking", 0)}, {6, acct("checking", 0)}}, 0, 4},
-      {"no accounts", {}, std::nullopt, std::nullopt},
+      {"inactive default, checking wins", {{3, acct("savings", 0)}, {7, acct("checking", 0)}}, 99, 7, {7, 3}},
+      {"active default wins", {{3, acct("savings", 0)}, {7, acct("checking", 0)}}, 3, 3, {3, 7}},
+      {"no checking: lowest id", {{3, acct("savings", 0)}, {5, acct("credit_card", 0)}}, std::nullopt, 3, {3, 5}},
+      {"lowest-id checking", {{4, acct("checking", 0)}, {6, acct("checking", 0)}}, 0, 4, {4, 6}},
+      {"a checking default comes once, before the other checking accounts",
+       {{2, acct("savings", 0)}, {4, acct("checking", 0)}, {6, acct("checking", 0)}, {8, acct("credit_card", 0)}},
+       6, 6, {6, 4, 2, 8}},
+      {"no accounts", {}, std::nullopt, std::nullopt, {}},
   };
   for (const auto& c : cases) {
     ProjectionInputs in = base_inputs();
     in.accounts = c.accounts;
     in.default_account_id = c.default_account;
     in.one_time_income.push_back({1, "gift", 100, m(2025, 1), Id{0}});
+    EXPECT_EQ(fallback_order(in), c.order) << c.name;
+    // The order's next account is the one the rule picks once the first is gone.
+    if (!c.order.empty()) {
+      ProjectionInputs without = in;
+      without.accounts.erase(c.order.front());
+      const std::vector<Id> rest(c.order.begin() + 1, c.order.end());
+      EXPECT_EQ(fallback_order(without), rest) << c.name;
+    }
     MonthProjection mp = one_month(in);
     for (const auto& [id, balance] : mp.account_balances)
       EXPECT_DOUBLE_EQ(balance, c.want == id ? 100.0 : 0.0) << c.name << " account " << id;

@@ -77,6 +77,20 @@ double bill_amount_due(const BillContext& cx, const Bill& bill, double a, BillAm
   return cap > 0 && cap < a ? cap : a;
 }
 
+// The month's one rule for which payments into a debt are not listed, read
+// by the page as it is answered: a card (one paid in full apart, which both
+// lists keep) or a credit line that the projection leaves without debt at
+// month end takes nothing from a bill due 0, so there is nothing to tick off.
+// The payment that clears the debt is due more than 0 in its own payoff
+// month and stays; so does a ticked payment whose figure was not kept, since
+// its row says which balances to update.
+bool left_out_without_debt(const BillContext& cx, Id account_id, const Account& p, const std::optional<PaymentMode>& mode,
+                           double due, bool ticked_without_figure) {
+  if (!p.is_debt() || mode == PaymentMode::Full || due != 0.0 || ticked_without_figure) return false;
+  auto balance = cx.projected_balance(account_id);
+  return balance && *balance >= 0;
+}
+
 std::optional<ThisMonthBill> month_bill(const BillContext& cx, const Bill& bill) {
   const Month& month = cx.month;
   if (!(bill.start_month <= month) || (bill.end_month && *bill.end_month < month)) return std::nullopt;
@@ -95,12 +109,8 @@ std::optional<ThisMonthBill> month_bill(const BillContext& cx, const Bill& bill)
 
   const double d = bill_amount_due(cx, bill, amount.amount, amount.status, p, mode, completed);
 
-  // A debt account that the projection leaves without debt at month end
-  // takes nothing from this bill, so there is nothing to tick off.
-  if (p && p->is_debt() && !mode && d == 0.0) {
-    auto balance = cx.projected_balance(*bill.pay_to_account_id);
-    if (balance && *balance >= 0) return std::nullopt;
-  }
+  if (p && left_out_without_debt(cx, *bill.pay_to_account_id, *p, mode, d, completed && mode && amount.status != BillAmountStatus::Set))
+    return std::nullopt;
 
   ThisMonthBill out;
   out.id = bill.id;

@@ -107,7 +107,19 @@ TEST(ThisMonthBillsTest, DisplayAmountForEveryPaymentCase) {
       // From the current month on, the projection decides.
       {"current, applied amount", kCurrent, std::nullopt, 500, false, 123.45, {}, 123.45},
       {"current, nothing applied", kCurrent, std::nullopt, 500, false, {}, {}, 0},
-      {"current, nothing applied into a mode", kCurrent, kMinimumCard, 500, false, {}, 0, 0},
+      {"current, nothing applied into a mode still owing", kCurrent, kMinimumCard, 500, false, {}, -10, 0},
+      // A card or a credit line that closes the month without debt takes
+      // nothing from a bill due 0: it is left out, whatever the account's
+      // payment mode, a card paid in full apart.
+      {"current, minimum card without debt takes nothing", kCurrent, kMinimumCard, 500, false, {}, 0, std::nullopt},
+      {"future, minimum card without debt takes nothing", kFuture, kMinimumCard, 500, false, {}, 0, std::nullopt},
+      {"future, interest-only line without debt", kFuture, kInterestLine, 500, false, {}, 0, std::nullopt},
+      {"future, line without a mode and without debt", kFuture, kFixedLine, 500, false, {}, 0, std::nullopt},
+      {"future, full card without debt stays", kFuture, kFullCard, 500, false, {}, 0, 0},
+      {"future, savings with nothing applied stays", kFuture, kSavings, 500, false, {}, 0, 0},
+      {"future, the payment that clears a minimum card stays", kFuture, kMinimumCard, 500, false, 45, 0, 45},
+      {"future, the payment that clears a line stays", kFuture, kInterestLine, 500, false, 5, 0, 5},
+      {"future, ticked minimum payment without a kept figure stays", kFuture, kMinimumCard, 0, true, {}, 0, 0},
       {"future, card without debt takes nothing", kFuture, kFixedCard, 500, false, {}, 0, std::nullopt},
       {"future, card in credit takes nothing", kFuture, kFixedCard, 500, false, {}, 25, std::nullopt},
       {"future, card still in debt", kFuture, kFixedCard, 500, false, 150, -40, 150},

@@ -10,6 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Account, Bill, ScheduleEntry, Settings, StatementWindow } from '../src/answers';
 import { seedRealistic } from './backend';
 import { expectToast, openView, panel } from './journey';
+import { expectPicture } from './picture';
 import { startSession, type Session } from './session';
 import { buildDir } from './server';
 
@@ -665,12 +666,17 @@ describe('accounts of a realistic household', () => {
     await shots?.close();
   });
 
-  it.each(['spring', 'night'])('in the %s theme', async (theme) => {
+  it.each(['spring', 'night'] as const)('in the %s theme', async (theme) => {
     const { page } = shots;
     await page.goto('http://127.0.0.1:8000/index.html');
     await page.evaluate((t) => localStorage.setItem('tillora_theme', t), theme);
     await openView(page, 'Accounts');
-    expect(await page.locator('tbody tr').count()).toBe(12);
+    // What the picture must show: the theme, its page colour, the twelve
+    // accounts and their own balances.
+    await expect.poll(() => page.locator('tbody tr').count()).toBe(12);
+    await expectPicture(page, theme, shots.pageErrors);
+    expect(await row(page, 'Everyday Checking').innerText()).toContain('$4,218.37');
+    expect(await row(page, 'Retirement 401k').innerText()).toContain('$91,540.12');
     await page.evaluate(() => document.fonts.ready);
     writeFileSync(path.join(artifacts, `accounts-${theme}.png`), await page.screenshot({ fullPage: true }));
   });

@@ -11,6 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Bill, MonthlyOverride, Projection, ScheduleEntry } from '../src/answers';
 import { seedRealistic, type RealisticData } from './backend';
 import { expectToast, openView, panel } from './journey';
+import { expectPicture } from './picture';
 import { startSession, type Session } from './session';
 import { buildDir } from './server';
 
@@ -46,13 +47,18 @@ async function billNamed(label: string): Promise<Bill> {
 const usd = (n: number) => new Intl.NumberFormat('en-US', { style: 'currency', currency: 'USD' }).format(n);
 
 describe('the bill table', () => {
-  it.each(['spring', 'night'])('draws the household in the %s theme', async (theme) => {
+  it.each(['spring', 'night'] as const)('draws the household in the %s theme', async (theme) => {
     const { page } = j;
     await page.goto('http://127.0.0.1:8000/index.html');
     await page.evaluate((t) => localStorage.setItem('tillora_theme', t), theme);
     await openView(page, 'Bills');
     await page.getByRole('heading', { name: 'Regular bills' }).waitFor();
+    // What the picture must show: the theme, its page colour, every bill, and
+    // a bill's own figures.
+    await expectPicture(page, theme, j.pageErrors);
     expect(await page.locator('tbody tr').count()).toBe(seeded.bills.length);
+    expect((await cells(page, 'HOA Dues')).join(' ')).toContain(usd(210));
+    expect((await cells(page, 'Homeowners Insurance')).join(' ')).toContain(usd(1460));
     await page.evaluate(() => document.fonts.ready);
     writeFileSync(path.join(artifacts, `bills-${theme}.png`), await page.screenshot());
   });

@@ -11,6 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { IncomeStream, Projection, ScheduleEntry, ThisMonth } from '../src/answers';
 import { seedRealistic, type RealisticData } from './backend';
 import { buildDir, PAGE_ORIGIN } from './server';
+import { expectPicture } from './picture';
 import { startSession, type Session } from './session';
 
 const TODAY = '2027-03-15';
@@ -109,22 +110,28 @@ describe('Cash Flow of a realistic household', () => {
 
   it('shows the current month with its strip, sections and summary, in both themes', async () => {
     const { page } = s;
-    await shownMonthIs(page, 'March', '2027');
-    expect(await page.locator('.cf-title').textContent()).toBe('Cash Flow');
-    expect(await strip(page).textContent()).toMatch(/^0 of \d+ settled\+\$[\d,.]+ · −\$[\d,.]+ pending$/);
-    expect(await page.locator('.cf-section-title').allTextContents()).toEqual([
-      'Income', 'One-time income', 'One-time expenses', 'Transfers', 'Bills',
-    ]);
-    expect(await page.locator('.cf-sum-title').textContent()).toBe('Remaining this month');
-    expect(await page.locator('.cf-sum-accounts-button').textContent()).toBe('Everyday Checking ▾');
-    await page.evaluate(() => document.fonts.ready);
-    writeFileSync(path.join(artifacts, 'cashflow-spring.png'), await page.screenshot());
-    await page.evaluate(() => localStorage.setItem('tillora_theme', 'night'));
-    await openCashFlow(page);
-    await page.evaluate(() => document.fonts.ready);
-    writeFileSync(path.join(artifacts, 'cashflow-night.png'), await page.screenshot());
+    // What each picture must show: the theme, its page colour, the month with
+    // its strip, its sections and the summary's own figures.
+    for (const theme of ['spring', 'night'] as const) {
+      if (theme === 'night') {
+        await page.evaluate(() => localStorage.setItem('tillora_theme', 'night'));
+        await openCashFlow(page);
+      }
+      await shownMonthIs(page, 'March', '2027');
+      expect(await page.locator('.cf-title').textContent()).toBe('Cash Flow');
+      expect(await strip(page).textContent()).toMatch(/^0 of \d+ settled\+\$[\d,.]+ · −\$[\d,.]+ pending$/);
+      expect(await page.locator('.cf-section-title').allTextContents()).toEqual([
+        'Income', 'One-time income', 'One-time expenses', 'Transfers', 'Bills',
+      ]);
+      expect(await page.locator('.cf-sum-title').textContent()).toBe('Remaining this month');
+      expect(await page.locator('.cf-sum-accounts-button').textContent()).toBe('Everyday Checking ▾');
+      expect(await page.locator('.cf-sum-row', { hasText: 'Starting balance' }).locator('.cf-sum-value').textContent())
+        .toBe('$4,218.37');
+      await expectPicture(page, theme, s.pageErrors);
+      await page.evaluate(() => document.fonts.ready);
+      writeFileSync(path.join(artifacts, `cashflow-${theme}.png`), await page.screenshot());
+    }
     await page.evaluate(() => localStorage.removeItem('tillora_theme'));
-    expect(s.pageErrors).toEqual([]);
   });
 
   it('steps months and years, wraps across years, stays within the year range and returns to today', async () => {
@@ -779,10 +786,10 @@ describe('Cash Flow of a small household with two cards being paid off', () => {
 
     await page.getByRole('button', { name: 'Next month' }).click();
     await shownMonthIs(page, 'May', '2027');
-    // The checklist still lists the minimum card's payment at $0.00; the
-    // view leaves it out, since the card owes nothing at the month's end.
+    // The checklist itself leaves the minimum card's payment out, since the
+    // card owes nothing at the month's end; the view shows what it answers.
     const may = await s.api.get<ThisMonth>('/this_month?month=2027-05-01');
-    expect(may.bills.map((b) => [b.label, b.display_amount])).toEqual([['Mini Card payment', 0]]);
+    expect(may.bills).toEqual([]);
     expect(await page.locator('.cf-row').count()).toBe(1);
     expect(await labels(page.locator('.cf-list'))).toEqual(['Pay']);
     expect(await section(page, 'Bills').count()).toBe(0);

@@ -9,6 +9,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Projection, Sandbox, SandboxBill, SandboxBillStop, SandboxCutoff, SandboxStream } from '../src/answers';
 import { seedRealistic, type Backend, type RealisticData } from './backend';
 import { buildDir, PAGE_ORIGIN } from './server';
+import { expectPicture } from './picture';
 import { startSession, type Session } from './session';
 
 const TODAY = '2027-03-15';
@@ -583,12 +584,18 @@ describe('Harvest', () => {
       localStorage.setItem('harvest_chart_range', 'null');
       localStorage.setItem('help_visible_harvest', 'true');
     });
-    for (const theme of ['spring', 'night']) {
+    for (const theme of ['spring', 'night'] as const) {
       await page.evaluate((t) => localStorage.setItem('tillora_theme', t), theme);
       await page.reload();
       await openHarvest();
       await main().locator('.harvest-pill').first().waitFor();
       await main().locator('.harvest-section .harvest-row').first().waitFor();
+      // What the picture must show: the theme, its page colour, the sandbox
+      // chosen and its own figures.
+      await expectPicture(page, theme, pageErrors);
+      expect(await selectedName().textContent()).toBe('Retire 2030');
+      expect(await main().locator('.harvest-section .harvest-row').allInnerTexts())
+        .toEqual(expect.arrayContaining([expect.stringMatching(/\$[\d,]+\.\d\d/), expect.stringMatching(/^Mortgage\nstops from /)]));
       await page.evaluate(() => document.fonts.ready);
       // The main area scrolls inside the window; a taller window shows all of it.
       await page.setViewportSize({ width: 1280, height: 1500 });

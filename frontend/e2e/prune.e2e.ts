@@ -11,6 +11,7 @@ import type { Account, Projection, ScheduleEntry, StrategyConfig } from '../src/
 import { formatMoney } from '../src/format/money';
 import { seedRealistic, type Backend, type RealisticData } from './backend';
 import { buildDir, PAGE_ORIGIN } from './server';
+import { expectPicture } from './picture';
 import { startSession, type Session } from './session';
 
 const today = '2027-03-15';
@@ -282,6 +283,9 @@ describe('Prune on a realistic household', () => {
     expect(projection.months['2027-03-01'].bills_applied[String(mastercardBill)]).toBe(425);
     expect(projection.months['2027-03-01'].bills_applied[String(storeCardBill)]).toBe(75);
 
+    // What the picture must show: the theme, its page colour and the plan's
+    // own payoff months, as above.
+    await expectPicture(page, 'spring', pageErrors);
     await page.setViewportSize({ width: 1280, height: 2000 });
     await page.evaluate(() => document.fonts.ready);
     writeFileSync(path.join(artifacts, 'strategy-spring.png'), await page.screenshot());
@@ -309,6 +313,12 @@ describe('Prune on a realistic household', () => {
     await page.evaluate(() => localStorage.setItem('tillora_theme', 'night'));
     await openPrune();
     await preview();
+    // The night picture: the theme, its page colour, the stored plan's order
+    // and its timeline with a payoff month for each card.
+    await expectPicture(page, 'night', pageErrors);
+    expect(await attackOrder()).toEqual(['Mastercard', 'Store Card']);
+    expect(await page.locator('.prune-timeline-card .prune-payoff strong').allTextContents())
+      .toEqual([expect.stringMatching(/^[A-Z][a-z]+ \d{4}$/), expect.stringMatching(/^[A-Z][a-z]+ \d{4}$/)]);
     await page.setViewportSize({ width: 1280, height: 2000 });
     await page.evaluate(() => document.fonts.ready);
     writeFileSync(path.join(artifacts, 'strategy-night.png'), await page.screenshot());

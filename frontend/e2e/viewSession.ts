@@ -5,7 +5,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import type { Locator, Page } from 'playwright-core';
-import { expect } from 'vitest';
+import { expectPicture } from './picture';
 import { seedRealistic, type Backend, type RealisticData } from './backend';
 import { buildDir, PAGE_ORIGIN } from './server';
 import { startSession, type Session } from './session';
@@ -96,14 +96,11 @@ export class ViewSession {
   // spring. In each theme the picture must show the theme's own page colour
   // and what `shows` holds the view to (it waits for the view and asserts).
   async screenshots(view: string, navLabel: string, shows: (page: Page) => Promise<unknown>): Promise<void> {
-    const pageColour = { spring: 'rgb(247, 249, 244)', night: 'rgb(15, 17, 23)' };
     for (const theme of ['night', 'spring'] as const) {
       await this.page.evaluate((t) => localStorage.setItem('tillora_theme', t), theme);
       await this.open(navLabel);
       await shows(this.page);
-      expect(await this.page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
-      expect(await this.page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe(pageColour[theme]);
-      expect(this.pageErrors).toEqual([]);
+      await expectPicture(this.page, theme, this.pageErrors);
       // The main area scrolls inside the window: the window is made as tall
       // as the view for the picture.
       const height = await this.page.locator('main').evaluate((m) => m.scrollHeight);

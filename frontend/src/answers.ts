@@ -250,7 +250,7 @@ export type IncomeStreamWritten = Pick<
   'created_at'
 >;
 
-// `list_adjustments` (rows of every layer) and the adjustment writes.
+// `list_adjustments` (rows of every layer).
 export interface IncomeAdjustment {
   id: Id;
   income_stream_id: Id;
@@ -263,6 +263,11 @@ export interface IncomeAdjustment {
   // effective month, as the forecast counts them; null for other streams.
   paychecks: number | null;
 }
+
+// The adjustment answered by `create_income_adjustment` and
+// `update_income_adjustment`: its row, without the count of paychecks the
+// list works out.
+export type IncomeAdjustmentWritten = Omit<IncomeAdjustment, 'paychecks'>;
 
 export interface OneTimeIncome {
   id: Id;
@@ -517,6 +522,10 @@ export interface Projection {
   generated_at: string | null;
   // Id (as text) to name.
   accounts: Record<string, string>;
+  // The active accounts in the order in which an item without an account of
+  // its own takes them: the first is the one it uses, and once an account
+  // is gone the next after it.
+  fallback_account_ids: Id[];
   scenarios: Record<string, string>;
   // Keyed by "YYYY-MM-01", in month order.
   months: Record<MonthKey, ProjectionMonth>;

@@ -12,7 +12,7 @@
 // `operations.json`, the operation table the server's routes are kept to; the
 // type of each command's body is its row too (`bodies.ts`, generated from it).
 import type {
-  Account, Bill, BillLock, BillsApplied, BillRow, Chart, ChartSeries, EventCompletion, IncomeAdjustment, IncomeStream,
+  Account, Bill, BillLock, BillsApplied, BillRow, Chart, ChartSeries, EventCompletion, IncomeAdjustment, IncomeAdjustmentWritten, IncomeStream,
   IncomeStreamWritten, Milestone, MonthlyOverride, OneTimeExpense, OneTimeIncome, OneTimeTransfer, Projection,
   Sandbox, SandboxBill, SandboxBillStop, SandboxBillStopWritten, SandboxCutoff, SandboxCutoffWritten, SandboxStream,
   Scenario, ScenarioSwitch, ScheduleEntry, ScheduleEntryWritten, Settings, SpendingEntry, StatementWindow,
@@ -277,8 +277,8 @@ export const Api = {
     call<IncomeStreamWritten>('update_income_stream', { streamId, body }),
   deleteIncomeStream: (streamId: Id) => call<null>('delete_income_stream', { streamId }),
   listAdjustments: (streamId: Id) => call<IncomeAdjustment[]>('list_adjustments', { streamId }),
-  createAdjustment: (body: Body<'create_income_adjustment'>) => call<IncomeAdjustment>('create_income_adjustment', { body }),
-  updateAdjustment: (adjId: Id, body: Body<'update_income_adjustment'>) => call<IncomeAdjustment>('update_income_adjustment', { adjId, body }),
+  createAdjustment: (body: Body<'create_income_adjustment'>) => call<IncomeAdjustmentWritten>('create_income_adjustment', { body }),
+  updateAdjustment: (adjId: Id, body: Body<'update_income_adjustment'>) => call<IncomeAdjustmentWritten>('update_income_adjustment', { adjId, body }),
   deleteAdjustment: (adjId: Id) => call<null>('delete_income_adjustment', { adjId }),
 
   // Scenario switches

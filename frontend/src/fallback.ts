@@ -1,21 +1,20 @@
-// The account an item moves money in, as the projection picks it, written
-// once for the page: an item's own account reference when it is set (present
-// and not 0), else the fallback account — the default account when it is
-// active, else the lowest-id checking account, else the lowest-id account of
-// any type. A set reference to an account that is gone (deleted or inactive)
-// moves no money and never falls back; a bill whose own account is a credit
-// card is paid from the fallback account (a card never pays a bill itself);
-// a transfer's destination never falls back. A transfer whose paying account
-// was deleted has no reference any more, so it is drawn from the fallback.
+// The account an item moves money in, as the projection picks it: an item's
+// own account reference when it is set (present and not 0), else the
+// fallback account. Which account that is, the forecast answers
+// (`fallback_account_ids`); the page never works it out itself. A set
+// reference to an account that is gone (deleted or inactive) moves no money
+// and never falls back; a bill whose own account is a credit card is paid
+// from the fallback account (a card never pays a bill itself); a transfer's
+// destination never falls back. A transfer whose paying account was deleted
+// has no reference any more, so it is drawn from the fallback.
 import type { Account, ChecklistTransfer, Id } from './answers';
 
 export const isAccountRefSet = (ref: Id | null | undefined): ref is Id => ref !== null && ref !== undefined && ref !== 0;
 
-export function fallbackAccount(accounts: readonly Account[], defaultAccountId: Id | null | undefined): Id | null {
-  const active = accounts.filter((a) => a.is_active !== 0);
-  if (isAccountRefSet(defaultAccountId) && active.some((a) => a.id === defaultAccountId)) return defaultAccountId;
-  const byId = active.slice().sort((a, b) => a.id - b.id);
-  return (byId.find((a) => a.type === 'checking') ?? byId[0])?.id ?? null;
+// The fallback account in the forecast's answered order, or, once the account
+// `gone` is deleted, the next one; none while no forecast is held.
+export function fallbackAccount(order: readonly Id[] | null | undefined, gone?: Id): Id | null {
+  return order?.find((id) => id !== gone) ?? null;
 }
 
 // The account an item's reference stands for: its own when set, else the fallback.

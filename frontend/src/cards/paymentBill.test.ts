@@ -11,7 +11,8 @@
 import { describe, expect, it } from 'vitest';
 import { makeAccount, makeBill } from '../testing/rows';
 import { makeChecklistBill, makeThisMonth } from '../testing/checklist';
-import { buildSections, summarize } from '../views/cashflow/cashflow';
+import { buildSections } from '../views/cashflow/sections';
+import { summarize } from '../views/cashflow/summary';
 import { deletionQuestion } from '../views/accounts/deletion';
 import { leftOutReason } from '../views/prune/prune';
 import { cardPaymentBillIds, isCardPaymentBill } from './debt';
@@ -55,7 +56,7 @@ describe('one payment bill, as the back end marks it, in Bills, Cash Flow, delet
 
     // Deleting the account that pays it: a card payment moves, the other bills are bills.
     const groups = deletionQuestion(checking, {
-      accounts: [checking, card, line], defaultAccountId: 1, bills, incomeStreams: [], oneTimeIncome: [], oneTimeExpenses: [], transfers: [],
+      accounts: [checking, card, line], defaultAccountId: 1, fallbackOrder: [1, 2, 3], bills, incomeStreams: [], oneTimeIncome: [], oneTimeExpenses: [], transfers: [],
     }).groups;
     expect(groups.find((g) => g.what === 'Card payments from it')?.labels ?? []).toEqual(payment ? [payment.label] : []);
     expect(groups.find((g) => g.what === 'Bills paid from it')?.labels).toEqual([...(other ? [other] : []), 'Rent']);

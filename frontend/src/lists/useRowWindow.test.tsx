@@ -9,7 +9,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DataTable } from '../widgets/DataTable';
 import { ChecklistRows } from '../views/cashflow/ChecklistRows';
 import { makeChecklistBill } from '../testing/checklist';
-import type { Row } from '../views/cashflow/cashflow';
+import type { Row } from '../views/cashflow/rows';
 import { WINDOW_FROM, WINDOW_MARGIN } from './rowWindow';
 
 const VIEW = 600;

@@ -77,7 +77,7 @@ export function makeProjection(months: Record<string, Partial<ProjectionMonth>>,
   const doc: Projection['months'] = {};
   for (const k of keys) doc[k] = makeProjectionMonth(k, months[k]);
   return {
-    start_month: keys[0] ?? day, end_month: keys[keys.length - 1] ?? day, sandbox_id: null, generated_at: null,
+    start_month: keys[0] ?? day, end_month: keys[keys.length - 1] ?? day, sandbox_id: null, generated_at: null, fallback_account_ids: [],
     accounts: {}, scenarios: {}, months: doc, chart_series: [], ...over,
   };
 }

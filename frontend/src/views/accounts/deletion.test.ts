@@ -17,7 +17,7 @@ const transfer = (id: number, label: string, from: number | null, to: number | n
   ({ ...item, id, label, from_account_id: from, to_account_id: to });
 
 // Every kind of item, on every side of the accounts.
-const everything: Omit<DeletionWorld, 'accounts' | 'defaultAccountId'> = {
+const everything: Omit<DeletionWorld, 'accounts' | 'defaultAccountId' | 'fallbackOrder'> = {
   bills: [
     makeBill({ id: 1, label: 'Rent', pay_from_account_id: 1 }),
     makeBill({ id: 2, label: 'Gym' }),
@@ -40,7 +40,10 @@ const everything: Omit<DeletionWorld, 'accounts' | 'defaultAccountId'> = {
   transfers: [transfer(1, 'Save', 1, 2), transfer(2, 'Draw', 4, 1), transfer(3, 'Pay down', 1, 3), transfer(4, 'Top up', 2, 4)],
 };
 
-const world = (accounts: Account[], defaultAccountId: number | null): DeletionWorld => ({ accounts, defaultAccountId, ...everything });
+// The forecast answers the fallback order; in these households it is the
+// accounts' own order (the checking account first, the rest by id).
+const world = (accounts: Account[], defaultAccountId: number | null, fallbackOrder = accounts.map((a) => a.id)): DeletionWorld =>
+  ({ accounts, defaultAccountId, fallbackOrder, ...everything });
 const all = [checking, savings, visa, heloc];
 const groupsOf = (account: Account, w: DeletionWorld) =>
   deletionQuestion(account, w).groups.map((g) => `${g.what}: ${g.labels.join(', ')} — ${g.outcome}`);
@@ -87,6 +90,9 @@ describe('the delete question lists what uses the account and where each goes', 
     ['no default: the first checking account is the one in use', checking, world(all, null), { replacement: 'Savings', replacesFallback: true, wasDefault: false }],
     ['another account goes', savings, world(all, 1), { replacement: 'Checking', replacesFallback: false, wasDefault: false }],
     ['the last account goes', checking, world([checking], 1), { replacement: null, replacesFallback: true, wasDefault: true }],
+    // The next account is the forecast's, not one the page picks.
+    ['the answered order puts the line of credit next', checking, world(all, null, [1, 4, 2, 3]), { replacement: 'HELOC', replacesFallback: true, wasDefault: false }],
+    ['the answered order puts savings first: checking is not in use', checking, world(all, 2, [2, 1, 3, 4]), { replacement: 'Savings', replacesFallback: false, wasDefault: false }],
   ])('the replacement when %s', (_name, account, w, want) => {
     const q = deletionQuestion(account, w);
     expect({ replacement: q.replacement?.name ?? null, replacesFallback: q.replacesFallback, wasDefault: q.wasDefault }).toEqual(want);
@@ -141,7 +147,7 @@ describe('the delete question lists what uses the account and where each goes', 
     }],
     ['nothing uses it yet', { bills: [], incomeStreams: [], oneTimeIncome: [], oneTimeExpenses: [], transfers: [] }],
   ])('deleting the fallback for a card warns when %s', (_name, items) => {
-    const q = deletionQuestion(checking, { accounts: [checking, visa], defaultAccountId: null, ...items });
+    const q = deletionQuestion(checking, { accounts: [checking, visa], defaultAccountId: null, fallbackOrder: [1, 3], ...items });
     expect(q.warning).toBe('Visa is a credit card: bills and income moved to it will be booked on its balance in your forecast.');
   });
 });

@@ -2,10 +2,9 @@
 // before the question is asked. The back end's delete takes the account's
 // own payment bills and automatic bills and the transfers into it, and
 // leaves every other reference to it empty; an empty reference then means
-// the fallback account (the default account, else the first checking
-// account, else the first account), chosen again among the accounts that
-// remain. Items that already had no account of their own move with it when
-// the deleted account was that fallback.
+// the fallback account, chosen again among the accounts that remain: the
+// next in the forecast's fallback order. Items that already had no account
+// of their own move with it when the deleted account was that fallback.
 import type { Account, Bill, Id, IncomeStream, OneTimeExpense, OneTimeIncome, OneTimeTransfer } from '../../answers';
 import { planNames } from '../../cards/modeSwitch';
 import { billSourceAccount, fallbackAccount, itemAccount } from '../../fallback';
@@ -13,6 +12,9 @@ import { billSourceAccount, fallbackAccount, itemAccount } from '../../fallback'
 export interface DeletionWorld {
   accounts: readonly Account[];
   defaultAccountId: Id | null | undefined;
+  // The forecast's `fallback_account_ids`: the accounts in the order an item
+  // without an account of its own takes them.
+  fallbackOrder: readonly Id[];
   bills: readonly Bill[];
   incomeStreams: readonly IncomeStream[];
   oneTimeIncome: readonly OneTimeIncome[];
@@ -54,10 +56,10 @@ export function deletionQuestion(account: Account, world: DeletionWorld): Deleti
   const id = account.id;
   const remaining = world.accounts.filter((a) => a.id !== id);
   const wasDefault = world.defaultAccountId === id;
-  const before = fallbackAccount(world.accounts, world.defaultAccountId);
+  const before = fallbackAccount(world.fallbackOrder);
   // A deleted default is no longer among the accounts, so the rule passes it by
   // (the settings' reference is emptied with it).
-  const after = fallbackAccount(remaining, world.defaultAccountId);
+  const after = fallbackAccount(world.fallbackOrder, id);
   const replacement = remaining.find((a) => a.id === after) ?? null;
   const into = replacement ? replacement.name : 'no account';
 

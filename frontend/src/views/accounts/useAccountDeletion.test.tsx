@@ -19,6 +19,7 @@ vi.mock('../../api', async (importOriginal) => {
       listOneTimeExpenses: vi.fn(),
       listOneTimeTransfers: vi.fn(),
       getStrategyConfig: vi.fn(),
+      runProjection: vi.fn(),
       deleteAccount: vi.fn(),
     },
   };
@@ -49,6 +50,8 @@ beforeEach(() => {
   api.listOneTimeExpenses.mockResolvedValue([]);
   api.listOneTimeTransfers.mockResolvedValue([]);
   api.getStrategyConfig.mockResolvedValue(null);
+  // The default account (savings) first, as the back end answers it.
+  api.runProjection.mockResolvedValue(makeProjection({}, { fallback_account_ids: [2, 1] }));
   api.deleteAccount.mockResolvedValue(null);
 });
 afterEach(() => {
@@ -64,6 +67,9 @@ describe('the delete question', () => {
     expect(pending?.account).toBe(checking);
     expect(pending?.question.groups.flatMap((g) => g.labels)).toEqual(['Rent']);
     expect(pending?.question.plan).toBeNull();
+    // Savings, the account the forecast answers first, pays what has no account.
+    expect(pending?.question.replacesFallback).toBe(false);
+    expect(result.current.deletion.deleting?.question.replacement?.name).toBe('Savings');
   });
 
   it('names the applied Prune plan that names the account', async () => {
@@ -76,7 +82,7 @@ describe('the delete question', () => {
   // Without the whole list nothing is asked, so nothing can be deleted.
   it.each([
     ['listBills'], ['listAllIncomeStreams'], ['listOneTimeIncome'], ['listOneTimeExpenses'], ['listOneTimeTransfers'],
-    ['getStrategyConfig'],
+    ['getStrategyConfig'], ['runProjection'],
   ] as const)('asks nothing when %s cannot be read, and says why', async (read) => {
     api[read].mockRejectedValue(new Error('the list could not be read'));
     const result = await renderData();

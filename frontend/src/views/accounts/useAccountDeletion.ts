@@ -1,5 +1,6 @@
 // An account's deletion: the question that lists what uses the account
 // (read fresh when Delete is pressed), then the delete itself.
+import { currentMonthKey, shiftMonthKey } from '../../format/months';
 import { useState } from 'react';
 import { Api } from '../../api';
 import type { Account } from '../../answers';
@@ -22,12 +23,15 @@ export function useAccountDeletion() {
   // read or delete says so in a message.
   const askDelete = async (account: Account) => {
     try {
-      const [bills, incomeStreams, oneTimeIncome, oneTimeExpenses, transfers, plan] = await Promise.all([
+      // A short forecast answers the fallback order as it stands.
+      const month = currentMonthKey();
+      const [bills, incomeStreams, oneTimeIncome, oneTimeExpenses, transfers, plan, forecast] = await Promise.all([
         Api.listBills(), Api.listAllIncomeStreams(), Api.listOneTimeIncome(), Api.listOneTimeExpenses(), Api.listOneTimeTransfers(),
-        Api.getStrategyConfig(),
+        Api.getStrategyConfig(), Api.runProjection({ start_month: month, end_month: shiftMonthKey(month, 1), bills_applied: 'none' }),
       ]);
       const question = deletionQuestion(account, {
-        accounts, defaultAccountId: defaultId, bills, incomeStreams, oneTimeIncome, oneTimeExpenses, transfers,
+        accounts, defaultAccountId: defaultId, fallbackOrder: forecast.fallback_account_ids,
+        bills, incomeStreams, oneTimeIncome, oneTimeExpenses, transfers,
         planOrder: plan?.attack_order,
       });
       setDeleting({ account, question });

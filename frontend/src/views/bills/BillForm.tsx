@@ -19,8 +19,10 @@ import {
 // only what changed.
 export type BillFormProps = {
   accounts: readonly Account[];
-  // The settings' default account, for the account the forecast pays from.
+  // The settings' default account, and the forecast's fallback account
+  // (undefined while none is held), for the account the forecast pays from.
   defaultAccountId: number | null;
+  fallback: number | null | undefined;
   onCancel: () => void;
 } & (
   | { bill?: null; onSave: (body: NewBillBody) => Promise<void> }
@@ -36,7 +38,7 @@ function ToggleRow({ checked, label, onChange }: { checked: 0 | 1; label: string
 }
 
 export function BillForm(props: BillFormProps) {
-  const { bill, accounts, defaultAccountId, onCancel } = props;
+  const { bill, accounts, defaultAccountId, fallback, onCancel } = props;
   const [initial] = useState<BillFormState>(() => (bill ? billFormFrom(bill) : newBillForm(toMonthInput(currentMonthKey()))));
   const [form, setForm] = useState<BillFormState>(initial);
   const { busy, error, submit } = useSubmit();
@@ -100,7 +102,7 @@ export function BillForm(props: BillFormProps) {
       </Field>
       <Field
         label="Pay from account"
-        hint={managed ? `${managed.account.name} is paid from this account too` : payFromNote(form.pay_from_account_id, accounts, defaultAccountId)}
+        hint={managed ? `${managed.account.name} is paid from this account too` : payFromNote(form.pay_from_account_id, accounts, defaultAccountId, fallback)}
       >
         <Select
           value={form.pay_from_account_id}

@@ -14,6 +14,7 @@ export interface BillPanelsProps {
   panel: BillPanel | null;
   accounts: readonly Account[];
   defaultAccountId: Id | null;
+  fallback: Id | null | undefined;
   schedules: ReadonlyMap<Id, ScheduleEntry[]>;
   onCreate: (body: NewBillBody) => Promise<void>;
   onUpdate: (bill: Bill, body: BillPatch) => Promise<void>;
@@ -21,18 +22,18 @@ export interface BillPanelsProps {
   onClose: () => void;
 }
 
-export function BillPanels({ panel, accounts, defaultAccountId, schedules, onCreate, onUpdate, onRemoveEntry, onClose }: BillPanelsProps) {
+export function BillPanels({ panel, accounts, defaultAccountId, fallback, schedules, onCreate, onUpdate, onRemoveEntry, onClose }: BillPanelsProps) {
   switch (panel?.kind) {
     case 'new':
       return (
         <SlidePanel key="new" title="New bill" onClose={onClose} width={520}>
-          <BillForm accounts={accounts} defaultAccountId={defaultAccountId} onSave={onCreate} onCancel={onClose} />
+          <BillForm accounts={accounts} defaultAccountId={defaultAccountId} fallback={fallback} onSave={onCreate} onCancel={onClose} />
         </SlidePanel>
       );
     case 'edit':
       return (
         <SlidePanel key="edit" title="Edit bill" onClose={onClose} width={520}>
-          <BillForm bill={panel.bill} accounts={accounts} defaultAccountId={defaultAccountId} onSave={(body) => onUpdate(panel.bill, body)} onCancel={onClose} />
+          <BillForm bill={panel.bill} accounts={accounts} defaultAccountId={defaultAccountId} fallback={fallback} onSave={(body) => onUpdate(panel.bill, body)} onCancel={onClose} />
         </SlidePanel>
       );
     case 'schedule':

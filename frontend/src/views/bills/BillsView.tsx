@@ -2,6 +2,7 @@
 // here, with a seasonal bill's amount per calendar month and the scheduled
 // payment changes of each bill. What the view reads and writes is
 // `useBillsData`'s; the bills, accounts and projection come from the store.
+import { fallbackAccount } from '../../fallback';
 import { useState } from 'react';
 import type { Account, Bill } from '../../answers';
 import { isPayInFullCard } from '../../cards/debt';
@@ -53,6 +54,7 @@ export function BillsView(_props: ViewProps) {
         panel={panel}
         accounts={accounts}
         defaultAccountId={settings?.default_account_id ?? null}
+        fallback={projection ? fallbackAccount(projection.fallback_account_ids) : undefined}
         schedules={schedules}
         onCreate={create}
         onUpdate={update}

@@ -265,19 +265,21 @@ describe('the account the forecast pays a bill from', () => {
     makeAccount({ id: 5, name: 'Joint Checking', type: 'checking' }),
   ];
   it.each([
-    ['a card, no default: the lowest-id checking account', '3', null, 'A card never pays a bill in the forecast: Checking pays this one instead.'],
-    ['a card, with a default', '3', 5, 'A card never pays a bill in the forecast: Joint Checking pays this one instead.'],
-    ['a line of credit: drawn on', '4', null, 'The forecast draws each payment on Home Equity: what you owe on it grows by the amount.'],
-    ['an account that pays', '1', 5, null],
-    ['"Default account": the default account by name', '', 5, 'The default account, Joint Checking, pays this bill.'],
-    ['"Default account" with none set: the lowest-id checking account', '', null, 'No default account is set: Checking pays this bill in the forecast.'],
-    ['"Default account" with an inactive default: the lowest-id checking account', '', 6, 'The default account is not active: Checking pays this bill in the forecast.'],
-  ] as const)('%s', (_name, payFrom, defaultId, note) => {
-    expect(payFromNote(payFrom, accounts, defaultId)).toBe(note);
-  });
-
-  it('"Default account" without any account says nothing pays it', () => {
-    expect(payFromNote('', [], null)).toBe('No account pays this bill in the forecast until you add one.');
+    // name, chosen, default account, the forecast's fallback account, note
+    ['a card, no default: the fallback pays', '3', null, 2, 'A card never pays a bill in the forecast: Checking pays this one instead.'],
+    ['a card, with a default', '3', 5, 5, 'A card never pays a bill in the forecast: Joint Checking pays this one instead.'],
+    ['a card, no account left to pay', '3', null, null, 'A card never pays a bill in the forecast, and no other account can pay this one.'],
+    ['a line of credit: drawn on', '4', null, 2, 'The forecast draws each payment on Home Equity: what you owe on it grows by the amount.'],
+    ['an account that pays', '1', 5, 5, null],
+    ['"Default account": the default account by name', '', 5, 5, 'The default account, Joint Checking, pays this bill.'],
+    ['"Default account" with none set: the fallback by name', '', null, 2, 'No default account is set: Checking pays this bill in the forecast.'],
+    ['"Default account" with an inactive default: the fallback by name', '', 6, 2, 'The default account is not active: Checking pays this bill in the forecast.'],
+    ['"Default account" without any account', '', null, null, 'No account pays this bill in the forecast until you add one.'],
+    // No forecast held yet: nothing is said of an account it would name.
+    ['"Default account" before a forecast', '', 5, undefined, null],
+    ['a card before a forecast', '3', 5, undefined, null],
+  ] as const)('%s', (_name, payFrom, defaultId, fallback, note) => {
+    expect(payFromNote(payFrom, accounts, defaultId, fallback)).toBe(note);
   });
 });
 

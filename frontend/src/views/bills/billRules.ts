@@ -3,9 +3,9 @@
 // badges and of scheduled changes, the bill form's texts and body, and what
 // saving a seasonal month does.
 import type { Body } from '../../api';
-import { billFrequencies, type Account, type Bill, type BillFrequency, type Projection, type ScheduleEntry } from '../../answers';
+import { billFrequencies, type Account, type Bill, type BillFrequency, type Id, type Projection, type ScheduleEntry } from '../../answers';
 import { isMonthOverride } from '../../cards/schedule';
-import { billSourceAccount, fallbackAccount, isAccountRefSet } from '../../fallback';
+import { billSourceAccount, isAccountRefSet } from '../../fallback';
 import { parseIntOrNull, formatMoney } from '../../format/money';
 import { frequencyLabels } from '../../format/labels';
 import { formatMonthLong, fromMonthInput, requiredMonthInput, toMonthInput } from '../../format/months';
@@ -242,10 +242,14 @@ export function seasonalSave(fieldText: string, hasOverride: boolean): SeasonalS
 // What the form says under "Pay from account" when the chosen account is not
 // the one the forecast takes the money from, or takes it in a way a person
 // may not expect: a card never pays a bill (the fallback account pays it
-// instead), and a line of credit pays by drawing on it.
-export function payFromNote(payFrom: string, accounts: readonly Account[], defaultAccountId: number | null): string | null {
-  const fallback = fallbackAccount(accounts, defaultAccountId);
+// instead), and a line of credit pays by drawing on it. `fallback` is the
+// forecast's fallback account, undefined while no forecast is held (nothing
+// is said then of the account it would name).
+export function payFromNote(
+  payFrom: string, accounts: readonly Account[], defaultAccountId: number | null, fallback: Id | null | undefined,
+): string | null {
   if (payFrom === '') {
+    if (fallback === undefined) return null;
     // "Default account": say which account that is, as for any other choice.
     const payer = accounts.find((a) => a.id === fallback);
     if (!payer) return 'No account pays this bill in the forecast until you add one.';
@@ -259,6 +263,7 @@ export function payFromNote(payFrom: string, accounts: readonly Account[], defau
   if (chosen.type === 'line_of_credit') {
     return `The forecast draws each payment on ${chosen.name}: what you owe on it grows by the amount.`;
   }
+  if (fallback === undefined) return null;
   const source = billSourceAccount(chosen.id, accounts, fallback);
   if (source === chosen.id) return null;
   const payer = accounts.find((a) => a.id === source);

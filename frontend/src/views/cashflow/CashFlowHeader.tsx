@@ -1,7 +1,7 @@
 // Cash Flow's title bar: the month picker, the sort buttons and the
 // one-time filter.
 import { MonthYearPicker } from './MonthYearPicker';
-import { sortButtonText, type SortKey, type SortState } from './cashflow';
+import { sortButtonText, type SortKey, type SortState } from './sections';
 
 export interface CashFlowHeaderProps {
   monthKey: string;

@@ -5,7 +5,7 @@ import type { Account, Id } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong } from '../../format/months';
 import { useOutsideClose } from '../../widgets/useOutsideClose';
-import { summaryChoices, toggleSummaryAccount, transferMark, type Summary } from './cashflow';
+import { summaryChoices, toggleSummaryAccount, transferMark, type Summary } from './summary';
 
 export interface CashFlowSummaryCardProps {
   summary: Summary;

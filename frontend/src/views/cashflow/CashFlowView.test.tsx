@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Api } from '../../api';
-import type { ThisMonth } from '../../answers';
+import type { Account, Projection, ThisMonth } from '../../answers';
 import { AppProvider, useApp, type StoreApi } from '../../store/AppProvider';
 import { makeChecklistBill, makeChecklistIncome, makeThisMonth } from '../../testing/checklist';
 import { makeAccount, makeBill, makeProjection, makeSettings } from '../../testing/rows';
@@ -55,6 +56,21 @@ function renderView(initialMonth?: string, lists: Partial<StoreApi> = {}) {
     <AppProvider api={{ ...store, ...lists }}>
       <CashFlowView navigateTo={() => undefined} initialMonth={initialMonth} />
       <Notification />
+    </AppProvider>,
+  );
+}
+
+// The view opened once the store holds `forecast`, as it does once the
+// Dashboard has been seen.
+function renderWithForecast(forecast: Projection, accounts: Account[], initialMonth?: string) {
+  function ForecastFirst() {
+    const { projection, runProjection } = useApp();
+    useEffect(() => void runProjection(), [runProjection]);
+    return projection ? <CashFlowView navigateTo={() => undefined} initialMonth={initialMonth} /> : null;
+  }
+  render(
+    <AppProvider api={{ ...store, listAccounts: async () => accounts, runProjection: async () => forecast }}>
+      <ForecastFirst />
     </AppProvider>,
   );
 }
@@ -140,6 +156,42 @@ describe('CashFlowView', { timeout: 20_000 }, () => {
     const offers = await screen.findAllByTitle('Pay a different amount this month');
     expect(offers).toHaveLength(1);
     expect(offers[0].closest('.cf-row')?.textContent).toContain('Visa payment');
+  });
+
+  // Which payments into a card or a credit line a month leaves out is the
+  // checklist's answer: the page lists every bill it is given, even where
+  // the store's forecast closes the account without debt.
+  it('lists every bill the month\'s checklist answers, whatever the forecast says of its card', async () => {
+    const accounts = [
+      makeAccount({ id: 1, name: 'Checking' }),
+      makeAccount({ id: 4, name: 'Visa', type: 'credit_card', cc_payment_type: 'minimum' }),
+      makeAccount({ id: 6, name: 'Line', type: 'line_of_credit', loc_payment_type: 'interest_only' }),
+    ];
+    const bills = [
+      makeChecklistBill({ id: 10, label: 'Visa payment', pay_to_account_id: 4, display_amount: 0 }),
+      makeChecklistBill({ id: 11, label: 'Line payment', pay_to_account_id: 6, display_amount: 0 }),
+    ];
+    api.getThisMonth.mockResolvedValue(makeThisMonth('2027-05-01', { bills }));
+    renderWithForecast(makeProjection({ '2027-05-01': { account_balances: { 1: 500, 4: 0, 6: 0 } } }), accounts, '2027-05-01');
+    expect(await screen.findByText('Visa payment')).toBeTruthy();
+    expect(screen.getByText('Line payment')).toBeTruthy();
+  });
+
+  // The account a bill without one of its own is paid from is the
+  // forecast's answer: here savings, so the checking account's summary
+  // counts no bill.
+  it('adds up a bill without an account in the account the forecast answers as the fallback', async () => {
+    const accounts = [
+      makeAccount({ id: 1, name: 'Checking', type: 'checking', current_balance: 500 }),
+      makeAccount({ id: 2, name: 'Savings', type: 'savings', current_balance: 900 }),
+    ];
+    api.getThisMonth.mockResolvedValue(makeThisMonth('2027-03-01', {
+      bills: [makeChecklistBill({ id: 10, label: 'Gym', default_amount: 30, display_amount: 30, pay_from_account_id: null })],
+    }));
+    renderWithForecast(makeProjection({}, { fallback_account_ids: [2, 1] }), accounts);
+    await screen.findByText('Gym');
+    const bills = [...document.querySelectorAll('.cf-sum-row')].find((r) => r.textContent?.startsWith('− Regular bills'));
+    expect(bills?.querySelector('.cf-sum-value')?.textContent).toBe('$0.00');
   });
 
   it('reads the schedule entries with the first month and after a write, not with every month', async () => {

@@ -10,7 +10,10 @@ import { currentMonthKey, formatMonthLong, parseYearMonth } from '../../format/m
 import type { ViewProps } from '../../shell/viewProps';
 import { useApp } from '../../store/AppProvider';
 import { ConfirmDialog } from '../../widgets/overlays';
-import { canToggle, monthClass, normalizeMonthKey, statusStrip, type MonthClass, type Row, type SectionId } from './cashflow';
+import { canToggle, monthClass, normalizeMonthKey, type MonthClass } from './months';
+import type { Row } from './rows';
+import type { SectionId } from './sections';
+import { statusStrip } from './statusStrip';
 import { CashFlowHeader } from './CashFlowHeader';
 import { CashFlowSummaryCard } from './CashFlowSummaryCard';
 import { ChecklistList } from './ChecklistList';

@@ -5,7 +5,7 @@ import { cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Account } from '../../answers';
 import { makeChecklistBill } from '../../testing/checklist';
-import type { Row } from './cashflow';
+import type { Row } from './rows';
 import { ChecklistItem, type ChecklistItemProps } from './ChecklistItem';
 
 afterEach(cleanup);

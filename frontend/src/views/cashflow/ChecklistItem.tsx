@@ -11,10 +11,9 @@ import { Badge } from '../../widgets/Badge';
 import { Spinner } from '../../widgets/Spinner';
 import { Button } from '../../widgets/Button';
 import { envelopeRowFigures } from './editors/editors';
-import {
-  isFuture, isIncomeKind, isOneTimeKind, paidAmountUnknown, shownAmount, tickQuestion, tickTitle, type MonthClass,
-  type Row,
-} from './cashflow';
+import { paidAmountUnknown } from './cardPayments';
+import { isFuture, type MonthClass } from './months';
+import { isIncomeKind, isOneTimeKind, shownAmount, tickQuestion, tickTitle, type Row } from './rows';
 
 // The row's actions, each given the row: the same functions from one render
 // to the next, so a row whose data did not change is not drawn again.

@@ -5,7 +5,10 @@
 import { useMemo } from 'react';
 import type { Account, Id, ScheduleEntry } from '../../answers';
 import { governingScheduleEntry } from '../../cards/schedule';
-import { isAutomaticRow, rowKey, type MonthClass, type Section, type SectionId } from './cashflow';
+import { isAutomaticRow } from './cardPayments';
+import type { MonthClass } from './months';
+import { rowKey } from './rows';
+import type { Section, SectionId } from './sections';
 import { ChecklistItem, type RowActions } from './ChecklistItem';
 import { ChecklistRows } from './ChecklistRows';
 import { ChecklistSection } from './ChecklistSection';

@@ -3,7 +3,7 @@
 // row tells assistive technology its place among all of the section's.
 import { useMemo, type ReactNode } from 'react';
 import { useRowWindow, windowChildren } from '../../lists/useRowWindow';
-import { rowKey, type Row } from './cashflow';
+import { rowKey, type Row } from './rows';
 
 // A row with a one-line label; a category or an envelope's figures add a line.
 const ROW_HEIGHT = 50;

@@ -1,7 +1,7 @@
 // One section of the checklist: its title, the current month's progress, its
 // add buttons and its rows.
 import type { ReactNode } from 'react';
-import type { Section, SectionId } from './cashflow';
+import type { Section, SectionId } from './sections';
 
 const addTitles: Partial<Record<SectionId, string>> = {
   one_time_income: 'Add one-time event',

@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { Button } from '../../widgets/Button';
 import { EmptyState } from '../../widgets/EmptyState';
 import { Spinner } from '../../widgets/Spinner';
-import type { MonthClass } from './cashflow';
+import type { MonthClass } from './months';
 
 export interface MonthListProps {
   loading: boolean;

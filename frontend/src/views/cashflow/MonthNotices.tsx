@@ -2,7 +2,8 @@
 // (settled, under way, forecast) and, for months beyond next month, the lock
 // on the tick boxes.
 import { Button } from '../../widgets/Button';
-import type { MonthClass, StatusStrip as Strip } from './cashflow';
+import type { MonthClass } from './months';
+import type { StatusStrip as Strip } from './statusStrip';
 
 export function StatusStrip({ strip, cls }: { strip: Strip; cls: MonthClass }) {
   return (

@@ -2,7 +2,7 @@
 // steps, and "Today". Every change yields a month key.
 import { Button } from '../../widgets/Button';
 import { monthNames, parseYearMonth, monthKeyOf } from '../../format/months';
-import { clampMonth, stepMonth } from './cashflow';
+import { clampMonth, stepMonth } from './months';
 
 export interface MonthYearPickerProps {
   monthKey: string;

@@ -5,7 +5,7 @@ import type {
   Account, ChecklistBill, ChecklistIncome, ChecklistOneTimeExpense, ChecklistOneTimeIncome, ChecklistTransfer, Id,
 } from '../../answers';
 import { SlidePanel } from '../../widgets/overlays';
-import type { MonthClass } from './cashflow';
+import type { MonthClass } from './months';
 import { BillEditForm } from './editors/BillEditForm';
 import { EnvelopeSpendingPanel } from './editors/EnvelopeSpendingPanel';
 import { IncomeStreamEditForm } from './editors/IncomeStreamEditForm';

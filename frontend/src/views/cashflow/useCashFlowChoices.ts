@@ -4,7 +4,8 @@ import { useState } from 'react';
 import type { Id } from '../../answers';
 import { nextSort } from '../../lists/sortState';
 import { readStorage, writeStorage } from '../../storage';
-import { readSort, writeSummaryAccounts, type SortKey, type SortState } from './cashflow';
+import { readSort, type SortKey, type SortState } from './sections';
+import { writeSummaryAccounts } from './summary';
 
 const SORT_KEY = 'cashflow_sort';
 const PINNED_KEY = 'cashflow_card_pinned';

@@ -6,7 +6,8 @@ import { useCallback, useRef, useState } from 'react';
 import { Api } from '../../api';
 import type { ChecklistBill } from '../../answers';
 import { useApp } from '../../store/AppProvider';
-import { eventTypeOf, isFuture, rowKey, type MonthClass, type Row } from './cashflow';
+import { isFuture, type MonthClass } from './months';
+import { eventTypeOf, rowKey, type Row } from './rows';
 
 const TICK_FAILED = 'Failed to update — please try again';
 

@@ -1,14 +1,18 @@
 // What Cash Flow shows of its month, worked out from the month's checklist,
-// the store's lists and forecast and the person's choices: the checklist
-// without the payments of cards already paid off, the summary card's
-// figures and the sections' rows.
+// the store's lists and forecast and the person's choices: the summary
+// card's figures and the sections' rows. Which payments into a card or a
+// credit line a month leaves out is the checklist's own answer: every bill
+// it lists is shown.
 import { useMemo } from 'react';
 import type { ThisMonth } from '../../answers';
 import { cardPaymentBillIds, computedPaymentBillIds } from '../../cards/debt';
+import { fallbackAccount } from '../../fallback';
 import { useApp } from '../../store/AppProvider';
-import {
-  allRows, buildSections, monthClass, paymentAdvice, readSummaryAccounts, summarize, withoutPaidOffCardBills,
-} from './cashflow';
+import { paymentAdvice } from './cardPayments';
+import { monthClass } from './months';
+import { allRows } from './rows';
+import { buildSections } from './sections';
+import { readSummaryAccounts, summarize } from './summary';
 import type { useCashFlowChoices } from './useCashFlowChoices';
 
 export function useShownMonth(
@@ -17,23 +21,20 @@ export function useShownMonth(
   choices: Pick<ReturnType<typeof useCashFlowChoices>, 'storedAccounts' | 'sort'>,
   oneTimeOnly: boolean,
 ) {
-  const { accounts, bills, projection, settings } = useApp();
-  const shown = useMemo(
-    () => (data ? withoutPaidOffCardBills(data, monthClass(data.month, todayKey), projection, accounts) : null),
-    [data, todayKey, projection, accounts],
-  );
+  const { accounts, bills, projection } = useApp();
+  const shown = data;
   const chosen = useMemo(() => readSummaryAccounts(choices.storedAccounts, accounts), [choices.storedAccounts, accounts]);
   // A card's payment bill is recognised from the store's bill rows (the
   // checklist does not say which account a bill belongs to), and so is a
   // payment the projection computes.
   const cardBills = useMemo(() => cardPaymentBillIds(bills), [bills]);
   const computedBills = useMemo(() => computedPaymentBillIds(bills), [bills]);
-  const defaultAccountId = settings?.default_account_id ?? null;
+  const fallback = fallbackAccount(projection?.fallback_account_ids);
   const summary = useMemo(
     () => (shown
-      ? summarize(shown, monthClass(shown.month, todayKey), chosen, accounts, projection, { cardBills, defaultAccountId })
+      ? summarize(shown, monthClass(shown.month, todayKey), chosen, accounts, projection, { cardBills, fallback })
       : null),
-    [shown, todayKey, chosen, accounts, projection, cardBills, defaultAccountId],
+    [shown, todayKey, chosen, accounts, projection, cardBills, fallback],
   );
   // Where ticks are made (never in the past), a ticked payment into a card
   // or credit line says which balances to change next, and by how much.
@@ -44,9 +45,9 @@ export function useShownMonth(
     return built.map((section) => ({
       ...section,
       rows: section.rows.map((row) =>
-        row.kind === 'bill' && row.item.completed ? { ...row, advice: paymentAdvice(row.item, accounts, defaultAccountId) } : row),
+        row.kind === 'bill' && row.item.completed ? { ...row, advice: paymentAdvice(row.item, accounts, fallback) } : row),
     }));
-  }, [shown, choices.sort, oneTimeOnly, cardBills, todayKey, accounts, defaultAccountId]);
+  }, [shown, choices.sort, oneTimeOnly, cardBills, todayKey, accounts, fallback]);
   const itemCount = useMemo(() => (shown ? allRows(shown).length : 0), [shown]);
   return { shown, chosen, cardBills, computedBills, summary, sections, itemCount };
 }

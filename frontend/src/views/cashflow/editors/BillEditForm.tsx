@@ -6,7 +6,7 @@ import { readAmount, shownReason } from '../../../format/inputRules';
 import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
 import { Field, MoneyInput, TextInput } from '../../../widgets/form';
-import type { MonthClass } from '../cashflow';
+import type { MonthClass } from '../months';
 import { billEditMode, billEditReasons } from './editors';
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';

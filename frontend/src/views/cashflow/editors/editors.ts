@@ -8,7 +8,7 @@ import { itemFields, transferAccounts, transferAccountsReason } from '../../../o
 import { confirmedSwitch, type ModeSwitch } from '../../../cards/modeSwitch';
 import { patchOf, readAmount, readLabel } from '../../../format/inputRules';
 import { fromMonthInput, parseYearMonth } from '../../../format/months';
-import type { MonthClass } from '../cashflow';
+import type { MonthClass } from '../months';
 
 // ---- Bills ----
 
