@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -51,6 +52,15 @@ void run_command(benchmark::State& state, std::string_view command, const json& 
 
 void BM_ProjectCommand(benchmark::State& state) { run_command(state, "project", {{"req", json::object()}}); }
 BENCHMARK(BM_ProjectCommand)->Unit(benchmark::kMillisecond);
+
+// `project` as the page's store asks for it: only the debt payments' amounts,
+// over the run's argument in years from this month.
+void BM_ProjectStoreFormCommand(benchmark::State& state) {
+  const Date start = current_month(local_today());
+  const Date end{start.year() + std::chrono::years{state.range(0)}, start.month(), std::chrono::day{1}};
+  run_command(state, "project", {{"req", {{"bills_applied", "debt_payments"}, {"end_month", month_key(end)}}}});
+}
+BENCHMARK(BM_ProjectStoreFormCommand)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 
 void BM_ThisMonthCommand(benchmark::State& state) { run_command(state, "this_month", json::object()); }
 BENCHMARK(BM_ThisMonthCommand)->Unit(benchmark::kMicrosecond);
