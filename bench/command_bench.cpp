@@ -14,11 +14,16 @@
 // opening with its version check, then the loaders), the engine, and the
 // document written as text.
 //
+// BM_ProjectStoreForm splits `project` as the page's store asks for it over
+// 10 and 40 years into the engine, the trimming of the per-bill amounts and
+// the writing, on the same file.
+//
 // BM_StrategyPreviewCommand is Prune's preview of the household's first four
 // cards in minimum or fixed mode, without a budget (the page's first ask):
 // the planner's loading and projections on top of the read-write opening and
 // the rollback. Scale 16 holds about 1,000 bills, scale 78 about 5,000.
 #include "answers/projection_json.h"
+#include "app/bills_applied.h"
 #include "app/context.h"
 #include "app/dispatch.h"
 #include "bench/realistic_db.h"
@@ -29,6 +34,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -123,6 +129,50 @@ void BM_ProjectText(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(projection_json_text(result));
 }
 BENCHMARK(BM_ProjectText)->Unit(benchmark::kMillisecond);
+
+// The thread's own processor time: on a busy machine, time spent waiting for
+// a processor is not the code's and would land on any step at random.
+double thread_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// `project` as the page's store asks for it (`bills_applied`:
+// "debt_payments") over the run's argument in years, the model read once:
+// the engine, the trimming of `bills_applied` to the debt payments, and the
+// answer written as text, each step's processor time summed apart.
+// `outside_share` is the trimming's share of the three (the time outside the
+// engine and the writing); `engine_ns_per_bill_month` the engine's time per
+// bill and month, beside projection_bench's BM_Projection.
+void BM_ProjectStoreForm(benchmark::State& state) {
+  const ProjectModel model;
+  if (!model.inputs) return state.SkipWithError(error_detail(model.inputs.error()).c_str());
+  const Date end{model.start.year() + std::chrono::years{state.range(0)}, model.start.month(), std::chrono::day{1}};
+  double engine = 0, trim = 0, text = 0;
+  std::size_t months = 0;
+  for (auto _ : state) {
+    const double t0 = thread_seconds();
+    ProjectionResult result = run_projection(*model.inputs, model.start, end, std::nullopt);
+    const double t1 = thread_seconds();
+    keep_bills_applied(result, *model.inputs, kDebtPayments);
+    const double t2 = thread_seconds();
+    benchmark::DoNotOptimize(projection_json_text(result));
+    const double t3 = thread_seconds();
+    engine += t1 - t0;
+    trim += t2 - t1;
+    text += t3 - t2;
+    months = result.months.size();
+  }
+  const double n = double(state.iterations());
+  state.counters["engine_ms"] = engine / n * 1e3;
+  state.counters["trim_ms"] = trim / n * 1e3;
+  state.counters["text_ms"] = text / n * 1e3;
+  state.counters["outside_share"] = trim / (engine + trim + text);
+  state.counters["bills"] = double(model.inputs->bills.size());
+  state.counters["engine_ns_per_bill_month"] = engine / n * 1e9 / (double(model.inputs->bills.size()) * double(months));
+}
+BENCHMARK(BM_ProjectStoreForm)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,0 +1,25 @@
+// Which bills each month of `project`'s answer lists in `bills_applied`. The
+// whole document lists every bill; a view that draws only what the cards and
+// lines of credit are paid, or no bill's amount at all, asks for less: at a
+// thousand bills over forty years the per-bill amounts are nearly all of the
+// answer.
+#pragma once
+
+#include "engine/projection.h"
+
+#include <array>
+#include <string_view>
+
+namespace tillora {
+
+constexpr std::string_view kAllBills = "all";
+constexpr std::string_view kDebtPayments = "debt_payments";
+constexpr std::string_view kNoBills = "none";
+constexpr std::array<std::string_view, 3> kBillsAppliedForms{kAllBills, kDebtPayments, kNoBills};
+
+// Keeps in `bills_applied` only the bills that pay into a credit card or a
+// line of credit (`debt_payments`), or none; `all` (or any other text)
+// leaves the result as it is.
+void keep_bills_applied(ProjectionResult& result, const ProjectionInputs& inputs, std::string_view form);
+
+}  // namespace tillora
