@@ -5,11 +5,8 @@
 
 namespace tillora {
 
-// The kept bills are a handful beside the thousands a month applies: each
-// month looks each of them up in its sorted list rather than testing every
-// bill it holds, and a month keeping none is simply emptied.
-void keep_bills_applied(ProjectionResult& result, const ProjectionInputs& inputs, std::string_view form) {
-  if (form != kDebtPayments && form != kNoBills) return;
+ListedBills listed_bills(const ProjectionInputs& inputs, std::string_view form) {
+  if (form != kDebtPayments && form != kNoBills) return {};
   std::vector<Id> kept;
   if (form == kDebtPayments)
     for (const Bill& b : inputs.bills) {
@@ -19,12 +16,7 @@ void keep_bills_applied(ProjectionResult& result, const ProjectionInputs& inputs
     }
   std::sort(kept.begin(), kept.end());
   kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-  for (auto& [month, mp] : result.months) {
-    IdAmounts shown;
-    for (Id id : kept)
-      if (auto it = mp.bills_applied.find(id); it != mp.bills_applied.end()) shown.insert_or_assign(id, it->second);
-    mp.bills_applied = std::move(shown);
-  }
+  return ListedBills{std::move(kept)};
 }
 
 }  // namespace tillora

@@ -17,9 +17,11 @@ constexpr std::string_view kDebtPayments = "debt_payments";
 constexpr std::string_view kNoBills = "none";
 constexpr std::array<std::string_view, 3> kBillsAppliedForms{kAllBills, kDebtPayments, kNoBills};
 
-// Keeps in `bills_applied` only the bills that pay into a credit card or a
-// line of credit (`debt_payments`), or none; `all` (or any other text)
-// leaves the result as it is.
-void keep_bills_applied(ProjectionResult& result, const ProjectionInputs& inputs, std::string_view form);
+// The bills `form` lists (`ListedBills` of engine/projection.h): every one
+// for `all`, only those paying into a credit card or a line of credit for
+// `debt_payments`, none for `none`. The engine keeps them as it finishes
+// each month, while the month's amounts are at hand, rather than the whole
+// result being trimmed after every bill of every month is written into it.
+ListedBills listed_bills(const ProjectionInputs& inputs, std::string_view form);
 
 }  // namespace tillora

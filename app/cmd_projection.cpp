@@ -118,9 +118,7 @@ WrittenResult project(const CommandContext& ctx, const Args& args) {
       read_with(db, "load projection", [&](const sqlite::Connection& c) { return load_inputs(c, start, sandbox); });
   if (!inputs) return std::unexpected(inputs.error());
   db.done();
-  ProjectionResult result = run_projection(*inputs, start, end, sandbox);
-  keep_bills_applied(result, *inputs, bills_form);
-  return projection_json_text(result);
+  return projection_json_text(run_projection(*inputs, start, end, sandbox, listed_bills(*inputs, bills_form)));
 }
 
 WrittenResult this_month(const CommandContext& ctx, const Args& args) {

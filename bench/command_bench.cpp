@@ -7,7 +7,9 @@
 // empty request runs from the current month to January of the horizon year
 // (about 40 years), as the Dashboard asks for it. TILLORA_BENCH_SCALE=N
 // seeds the model at scale N (2: a heavier household, twice the accounts and
-// bills and about 600 amount changes).
+// bills and about 600 amount changes); TILLORA_BENCH_DB=FILE copies a file
+// seeded before (bench/seed_realistic_db) instead, as seeding thousands of
+// bills takes minutes.
 //
 // BM_ProjectLoad, BM_ProjectEngine and BM_ProjectText split `project` into
 // its three steps on the same file and span: reading the model (a read-only
@@ -15,8 +17,8 @@
 // document written as text.
 //
 // BM_ProjectStoreForm splits `project` as the page's store asks for it over
-// 10 and 40 years into the engine, the trimming of the per-bill amounts and
-// the writing, on the same file.
+// 10 and 40 years into the choice of the bills it lists, the engine and the
+// writing, on the same file.
 //
 // BM_StrategyPreviewCommand is Prune's preview of the household's first four
 // cards in minimum or fixed mode, without a budget (the page's first ask):
@@ -140,35 +142,39 @@ double thread_seconds() {
 
 // `project` as the page's store asks for it (`bills_applied`:
 // "debt_payments") over the run's argument in years, the model read once:
-// the engine, the trimming of `bills_applied` to the debt payments, and the
-// answer written as text, each step's processor time summed apart.
-// `outside_share` is the trimming's share of the three (the time outside the
-// engine and the writing); `engine_ns_per_bill_month` the engine's time per
-// bill and month, beside projection_bench's BM_Projection.
+// the choice of the bills it lists, the engine (which keeps only those as it
+// finishes each month) and the answer written as text, each step's processor
+// time summed apart. `outside_share` is the choice's share of the three (the
+// time outside the engine and the writing); `engine_ns_per_bill_month` the
+// engine's time per bill and month, and `engine_all_bills_ms` the engine
+// keeping every bill, beside projection_bench's BM_Projection.
 void BM_ProjectStoreForm(benchmark::State& state) {
   const ProjectModel model;
   if (!model.inputs) return state.SkipWithError(error_detail(model.inputs.error()).c_str());
   const Date end{model.start.year() + std::chrono::years{state.range(0)}, model.start.month(), std::chrono::day{1}};
-  double engine = 0, trim = 0, text = 0;
+  double choice = 0, engine = 0, text = 0, engine_all = 0;
   std::size_t months = 0;
   for (auto _ : state) {
     const double t0 = thread_seconds();
-    ProjectionResult result = run_projection(*model.inputs, model.start, end, std::nullopt);
+    const ListedBills listed = listed_bills(*model.inputs, kDebtPayments);
     const double t1 = thread_seconds();
-    keep_bills_applied(result, *model.inputs, kDebtPayments);
+    ProjectionResult result = run_projection(*model.inputs, model.start, end, std::nullopt, listed);
     const double t2 = thread_seconds();
     benchmark::DoNotOptimize(projection_json_text(result));
     const double t3 = thread_seconds();
-    engine += t1 - t0;
-    trim += t2 - t1;
+    benchmark::DoNotOptimize(run_projection(*model.inputs, model.start, end, std::nullopt));
+    choice += t1 - t0;
+    engine += t2 - t1;
     text += t3 - t2;
+    engine_all += thread_seconds() - t3;
     months = result.months.size();
   }
   const double n = double(state.iterations());
+  state.counters["choice_ms"] = choice / n * 1e3;
   state.counters["engine_ms"] = engine / n * 1e3;
-  state.counters["trim_ms"] = trim / n * 1e3;
+  state.counters["engine_all_bills_ms"] = engine_all / n * 1e3;
   state.counters["text_ms"] = text / n * 1e3;
-  state.counters["outside_share"] = trim / (engine + trim + text);
+  state.counters["outside_share"] = choice / (choice + engine + text);
   state.counters["bills"] = double(model.inputs->bills.size());
   state.counters["engine_ns_per_bill_month"] = engine / n * 1e9 / (double(model.inputs->bills.size()) * double(months));
 }
@@ -182,7 +188,12 @@ int main(int argc, char** argv) {
   if (dir == nullptr) return 1;
   const std::string path = std::string(dir) + "/tillora.db";
   const char* scale = std::getenv("TILLORA_BENCH_SCALE");
-  tillora::bench::seed_realistic_database(path, scale != nullptr ? std::atoi(scale) : 1, 480);
+  if (const char* file = std::getenv("TILLORA_BENCH_DB")) {
+    std::filesystem::copy_file(file, path);
+    setenv("TILLORA_DB", path.c_str(), 1);
+  } else {
+    tillora::bench::seed_realistic_database(path, scale != nullptr ? std::atoi(scale) : 1, 480);
+  }
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -4,7 +4,8 @@
 //   node bench/http_ratio.mjs [BUILD_DIR] [PAIRS] [SCALE] [COMMAND]
 //
 // COMMAND is `project` (the default: POST /projection with {}),
-// `list_bills` (GET /bills: every live bill's whole row), `this_month` (GET
+// `project_store` (the same as the page's store asks for it, with only the
+// debt payments' amounts), `list_bills` (GET /bills: every live bill's whole row), `this_month` (GET
 // /this_month: Cash Flow's month), `list_sandbox_bills` (GET
 // /sandboxes/ID/bills: a sandbox's own bills; a sandbox holding one bill is
 // made first when the file has none) or `get_statement_window` (GET
@@ -40,6 +41,7 @@ const scale = Number(process.argv[4] ?? 1);
 // through `call` (method, path, body → parsed answer) and gives the path.
 const commands = {
   project: { method: 'POST', path: '/projection', body: '{}' },
+  project_store: { method: 'POST', path: '/projection', body: '{"bills_applied":"debt_payments"}' },
   list_bills: { method: 'GET', path: '/bills', body: undefined },
   this_month: { method: 'GET', path: '/this_month', body: undefined },
   list_sandbox_bills: {
