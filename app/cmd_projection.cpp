@@ -4,6 +4,7 @@
 // document straight to JSON text; nothing is written or migrated. A failed
 // opening reads with the prefix of the step that needed the file.
 #include "app/api_error.h"
+#include "app/bills_applied.h"
 #include "app/body_keys.h"
 #include "app/command_table.h"
 #include "answers/projection_json.h"
@@ -19,9 +20,7 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <string_view>
-#include <unordered_set>
 
 namespace tillora {
 namespace {
@@ -79,34 +78,6 @@ auto read_with(ReadConnection& db, std::string_view step, Read read)
   return std::move(*got);
 }
 
-// Which bills each month's `bills_applied` lists. The whole document lists
-// every bill; a view that draws only what the cards and lines of credit are
-// paid, or no bill's amount at all, asks for less: at a thousand bills over
-// forty years the per-bill amounts are nearly all of the answer.
-constexpr std::string_view kAllBills = "all";
-constexpr std::string_view kDebtPayments = "debt_payments";
-constexpr std::string_view kNoBills = "none";
-constexpr std::array<std::string_view, 3> kBillsAppliedForms{kAllBills, kDebtPayments, kNoBills};
-
-// Keeps in `bills_applied` only the bills that pay into a credit card or a
-// line of credit (`debt_payments`), or none.
-void keep_bills_applied(ProjectionResult& result, const ProjectionInputs& inputs, std::string_view form) {
-  if (form == kAllBills) return;
-  std::unordered_set<Id> kept;
-  if (form == kDebtPayments)
-    for (const Bill& b : inputs.bills) {
-      if (!b.pay_to_account_id) continue;
-      auto account = inputs.accounts.find(*b.pay_to_account_id);
-      if (account != inputs.accounts.end() && account->second.is_debt()) kept.insert(b.id);
-    }
-  for (auto& [month, mp] : result.months) {
-    IdAmounts shown;
-    for (const auto& [id, amount] : mp.bills_applied)
-      if (kept.contains(id)) shown.insert_or_assign(id, amount);
-    mp.bills_applied = std::move(shown);
-  }
-}
-
 WrittenResult project(const CommandContext& ctx, const Args& args) {
   const nlohmann::json& req = args.json("req");
   auto path = command_db_path(ctx);
@@ -147,9 +118,7 @@ WrittenResult project(const CommandContext& ctx, const Args& args) {
       read_with(db, "load projection", [&](const sqlite::Connection& c) { return load_inputs(c, start, sandbox); });
   if (!inputs) return std::unexpected(inputs.error());
   db.done();
-  ProjectionResult result = run_projection(*inputs, start, end, sandbox);
-  keep_bills_applied(result, *inputs, bills_form);
-  return projection_json_text(result);
+  return projection_json_text(run_projection(*inputs, start, end, sandbox, listed_bills(*inputs, bills_form)));
 }
 
 WrittenResult this_month(const CommandContext& ctx, const Args& args) {
@@ -166,11 +135,15 @@ WrittenResult this_month(const CommandContext& ctx, const Args& args) {
     selected = *parsed;
   }
 
-  auto checklist =
-      read_with(db, "load this_month", [](const sqlite::Connection& c) { return load_this_month_inputs(c); });
-  if (!checklist) return std::unexpected(checklist.error());
-  auto inputs = read_with(db, "load projection for this_month",
-                          [&](const sqlite::Connection& c) { return load_inputs(c, current, std::nullopt); });
+  // The live model is read once: the forecast runs on it, then the checklist
+  // takes it over beside the rows only the checklist reads.
+  ThisMonthInputs checklist;
+  auto inputs = read_with(db, "load this_month", [&](const sqlite::Connection& c) -> Loaded<ProjectionInputs> {
+    auto live = load_inputs(c, current, std::nullopt);
+    if (!live) return live;
+    if (auto rows = load_checklist_rows(c, checklist); !rows) return std::unexpected(rows.error());
+    return live;
+  });
   if (!inputs) return std::unexpected(inputs.error());
   db.done();
 
@@ -180,7 +153,8 @@ WrittenResult this_month(const CommandContext& ctx, const Args& args) {
   const ProjectionResult forecast = run_projection(*inputs, current, last, std::nullopt);
   auto found = forecast.months.find(selected);
   const MonthProjection* projection = found == forecast.months.end() ? nullptr : &found->second;
-  return this_month_json_text(build_this_month(*checklist, selected, current, projection));
+  take_live_model(checklist, std::move(*inputs));
+  return this_month_json_text(build_this_month(checklist, selected, current, projection));
 }
 
 }  // namespace

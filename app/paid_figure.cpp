@@ -14,10 +14,11 @@ WriteResult<std::optional<double>> shown_payment(const sqlite::Connection& db, M
   auto parsed = parse_ymd(month);
   if (!parsed || parsed->day() != std::chrono::day{1}) return std::nullopt;
   const Month selected = *parsed;
-  auto checklist = load_this_month_inputs(db);
-  if (!checklist) return std::unexpected(checklist.error());
+  // The live model is read once, for the forecast and then the checklist.
   auto inputs = load_inputs(db, current_month, std::nullopt);
   if (!inputs) return std::unexpected(inputs.error());
+  ThisMonthInputs checklist;
+  if (auto rows = load_checklist_rows(db, checklist); !rows) return std::unexpected(rows.error());
   // As the checklist is built: a month before the forecast's first has no
   // projection and shows what the stored balances work out.
   const Month last =
@@ -25,7 +26,8 @@ WriteResult<std::optional<double>> shown_payment(const sqlite::Connection& db, M
   const ProjectionResult forecast = run_projection(*inputs, current_month, last, std::nullopt);
   auto found = forecast.months.find(selected);
   const MonthProjection* projection = found == forecast.months.end() ? nullptr : &found->second;
-  const ThisMonthView view = build_this_month(*checklist, selected, current_month, projection);
+  take_live_model(checklist, std::move(*inputs));
+  const ThisMonthView view = build_this_month(checklist, selected, current_month, projection);
   for (const ThisMonthBill& b : view.bills)
     if (b.id == bill_id && b.amount_kept && !b.is_envelope) return b.display_amount;
   return std::nullopt;

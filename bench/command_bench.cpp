@@ -7,18 +7,25 @@
 // empty request runs from the current month to January of the horizon year
 // (about 40 years), as the Dashboard asks for it. TILLORA_BENCH_SCALE=N
 // seeds the model at scale N (2: a heavier household, twice the accounts and
-// bills and about 600 amount changes).
+// bills and about 600 amount changes); TILLORA_BENCH_DB=FILE copies a file
+// seeded before (bench/seed_realistic_db) instead, as seeding thousands of
+// bills takes minutes.
 //
 // BM_ProjectLoad, BM_ProjectEngine and BM_ProjectText split `project` into
 // its three steps on the same file and span: reading the model (a read-only
 // opening with its version check, then the loaders), the engine, and the
 // document written as text.
 //
+// BM_ProjectStoreForm splits `project` as the page's store asks for it over
+// 10 and 40 years into the choice of the bills it lists, the engine and the
+// writing, on the same file.
+//
 // BM_StrategyPreviewCommand is Prune's preview of the household's first four
 // cards in minimum or fixed mode, without a budget (the page's first ask):
 // the planner's loading and projections on top of the read-write opening and
 // the rollback. Scale 16 holds about 1,000 bills, scale 78 about 5,000.
 #include "answers/projection_json.h"
+#include "app/bills_applied.h"
 #include "app/context.h"
 #include "app/dispatch.h"
 #include "bench/realistic_db.h"
@@ -27,7 +34,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -51,6 +60,15 @@ void run_command(benchmark::State& state, std::string_view command, const json& 
 
 void BM_ProjectCommand(benchmark::State& state) { run_command(state, "project", {{"req", json::object()}}); }
 BENCHMARK(BM_ProjectCommand)->Unit(benchmark::kMillisecond);
+
+// `project` as the page's store asks for it: only the debt payments' amounts,
+// over the run's argument in years from this month.
+void BM_ProjectStoreFormCommand(benchmark::State& state) {
+  const Date start = current_month(local_today());
+  const Date end{start.year() + std::chrono::years{state.range(0)}, start.month(), std::chrono::day{1}};
+  run_command(state, "project", {{"req", {{"bills_applied", "debt_payments"}, {"end_month", month_key(end)}}}});
+}
+BENCHMARK(BM_ProjectStoreFormCommand)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 
 void BM_ThisMonthCommand(benchmark::State& state) { run_command(state, "this_month", json::object()); }
 BENCHMARK(BM_ThisMonthCommand)->Unit(benchmark::kMicrosecond);
@@ -114,6 +132,54 @@ void BM_ProjectText(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectText)->Unit(benchmark::kMillisecond);
 
+// The thread's own processor time: on a busy machine, time spent waiting for
+// a processor is not the code's and would land on any step at random.
+double thread_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// `project` as the page's store asks for it (`bills_applied`:
+// "debt_payments") over the run's argument in years, the model read once:
+// the choice of the bills it lists, the engine (which keeps only those as it
+// finishes each month) and the answer written as text, each step's processor
+// time summed apart. `outside_share` is the choice's share of the three (the
+// time outside the engine and the writing); `engine_ns_per_bill_month` the
+// engine's time per bill and month, and `engine_all_bills_ms` the engine
+// keeping every bill, beside projection_bench's BM_Projection.
+void BM_ProjectStoreForm(benchmark::State& state) {
+  const ProjectModel model;
+  if (!model.inputs) return state.SkipWithError(error_detail(model.inputs.error()).c_str());
+  const Date end{model.start.year() + std::chrono::years{state.range(0)}, model.start.month(), std::chrono::day{1}};
+  double choice = 0, engine = 0, text = 0, engine_all = 0;
+  std::size_t months = 0;
+  for (auto _ : state) {
+    const double t0 = thread_seconds();
+    const ListedBills listed = listed_bills(*model.inputs, kDebtPayments);
+    const double t1 = thread_seconds();
+    ProjectionResult result = run_projection(*model.inputs, model.start, end, std::nullopt, listed);
+    const double t2 = thread_seconds();
+    benchmark::DoNotOptimize(projection_json_text(result));
+    const double t3 = thread_seconds();
+    benchmark::DoNotOptimize(run_projection(*model.inputs, model.start, end, std::nullopt));
+    choice += t1 - t0;
+    engine += t2 - t1;
+    text += t3 - t2;
+    engine_all += thread_seconds() - t3;
+    months = result.months.size();
+  }
+  const double n = double(state.iterations());
+  state.counters["choice_ms"] = choice / n * 1e3;
+  state.counters["engine_ms"] = engine / n * 1e3;
+  state.counters["engine_all_bills_ms"] = engine_all / n * 1e3;
+  state.counters["text_ms"] = text / n * 1e3;
+  state.counters["outside_share"] = choice / (choice + engine + text);
+  state.counters["bills"] = double(model.inputs->bills.size());
+  state.counters["engine_ns_per_bill_month"] = engine / n * 1e9 / (double(model.inputs->bills.size()) * double(months));
+}
+BENCHMARK(BM_ProjectStoreForm)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +188,12 @@ int main(int argc, char** argv) {
   if (dir == nullptr) return 1;
   const std::string path = std::string(dir) + "/tillora.db";
   const char* scale = std::getenv("TILLORA_BENCH_SCALE");
-  tillora::bench::seed_realistic_database(path, scale != nullptr ? std::atoi(scale) : 1, 480);
+  if (const char* file = std::getenv("TILLORA_BENCH_DB")) {
+    std::filesystem::copy_file(file, path);
+    setenv("TILLORA_DB", path.c_str(), 1);
+  } else {
+    tillora::bench::seed_realistic_database(path, scale != nullptr ? std::atoi(scale) : 1, 480);
+  }
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

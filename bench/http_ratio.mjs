@@ -3,8 +3,14 @@
 //
 //   node bench/http_ratio.mjs [BUILD_DIR] [PAIRS] [SCALE] [COMMAND]
 //
-// COMMAND is `project` (the default: POST /projection with {}) or
-// `list_bills` (GET /bills: every live bill's whole row).
+// COMMAND is `project` (the default: POST /projection with {}),
+// `project_store` (the same as the page's store asks for it, with only the
+// debt payments' amounts), `list_bills` (GET /bills: every live bill's whole row), `this_month` (GET
+// /this_month: Cash Flow's month), `list_sandbox_bills` (GET
+// /sandboxes/ID/bills: a sandbox's own bills; a sandbox holding one bill is
+// made first when the file has none) or `get_statement_window` (GET
+// /accounts/ID/statement_window of the first card paid in full, else the
+// first card).
 //
 // Seeds the realistic household (bench/seed_realistic_db) into a temporary
 // file, starts tillora-server on it with a port of the system's choosing, then
@@ -31,9 +37,34 @@ import { performance } from 'node:perf_hooks';
 const build = resolve(process.argv[2] ?? process.env.TILLORA_BUILD_DIR ?? 'build');
 const pairs = Number(process.argv[3] ?? 300);
 const scale = Number(process.argv[4] ?? 1);
+// A command's path may need a record of the file: `find` reads or makes it
+// through `call` (method, path, body → parsed answer) and gives the path.
 const commands = {
   project: { method: 'POST', path: '/projection', body: '{}' },
+  project_store: { method: 'POST', path: '/projection', body: '{"bills_applied":"debt_payments"}' },
   list_bills: { method: 'GET', path: '/bills', body: undefined },
+  this_month: { method: 'GET', path: '/this_month', body: undefined },
+  list_sandbox_bills: {
+    method: 'GET',
+    body: undefined,
+    find: async (call) => {
+      for (const s of await call('GET', '/sandboxes'))
+        if ((await call('GET', `/sandboxes/${s.id}/bills`)).length > 0) return `/sandboxes/${s.id}/bills`;
+      const made = await call('POST', '/sandboxes', { label: 'Plan' });
+      await call('POST', `/sandboxes/${made.id}/bills`, { label: 'Medicare', amount: 175, start_month: '2030-01-01' });
+      return `/sandboxes/${made.id}/bills`;
+    },
+  },
+  get_statement_window: {
+    method: 'GET',
+    body: undefined,
+    find: async (call) => {
+      const cards = (await call('GET', '/accounts')).filter((a) => a.type === 'credit_card');
+      const card = cards.find((a) => a.cc_payment_type === 'full') ?? cards[0];
+      if (!card) throw new Error('the file holds no credit card');
+      return `/accounts/${card.id}/statement_window`;
+    },
+  },
 };
 const commandName = process.argv[5] ?? 'project';
 const command = commands[commandName];
@@ -134,7 +165,10 @@ try {
   const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
   const fresh = new http.Agent({ keepAlive: false, maxSockets: 1 });
 
-  const ask = (via, headers) => request(via, port, command.method, command.path, command.body, headers);
+  const call = async (method, path, body) =>
+    JSON.parse((await request(agent, port, method, path, body === undefined ? undefined : JSON.stringify(body), {})).text);
+  const commandPath = command.find ? await command.find(call) : command.path;
+  const ask = (via, headers) => request(via, port, command.method, commandPath, command.body, headers);
   const doc = (await ask(agent, {})).text;
   writeFileSync(join(staticDir, 'answer.json'), doc);
   const fmt = (x) => x.toFixed(3);
@@ -164,7 +198,7 @@ try {
       ratios.push(a / b);
     }
     console.log(`-- ${label} (${encodings})`);
-    console.log(`${`${command.method} ${command.path}`.padEnd(18)} median ${fmt(median(tProject))} ms`);
+    console.log(`${`${command.method} ${commandPath}`.padEnd(18)} median ${fmt(median(tProject))} ms`);
     console.log(`GET static file    median ${fmt(median(tStatic))} ms`);
     console.log(`ratio (per pair)   median ${fmt(median(ratios))}`);
   }

@@ -55,9 +55,14 @@ struct Case {
   }
 };
 
+// `per_bill_month`: the time per bill and month (seconds, with its prefix),
+// beside command_bench's BM_ProjectStoreForm on a stored household.
 void BM_Projection(benchmark::State& state) {
   const Case c(state);
   for (auto _ : state) benchmark::DoNotOptimize(run_projection(c.in, kStart, c.end, std::nullopt));
+  state.counters["per_bill_month"] = benchmark::Counter(
+      double(c.in.bills.size()) * double(state.range(1)),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Projection)->Apply(args);
 

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "schema/testdata/files.h"
+#include "rows/row_reader.h"
 #include "rows/testdata/test_db.h"
 #include "schema/testdata/fixtures.h"
 #include "schema/schema.h"
@@ -140,6 +141,37 @@ TEST_F(OpenRw, RepairsAddWhatOlderFilesLack) {
   EXPECT_EQ(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'strategy_config'"), 1);
   // Without an escalation rate the repeated amount is dropped.
   EXPECT_EQ(scalar(*db, "SELECT count(*) FROM amount_changes"), 1);
+}
+
+// A file made before the list indexes gets them when it is opened for
+// writing: a sandbox's own bills and streams and a card's payment bill are
+// then found through them, and the live rows, nearly all of them, are still
+// read whole rather than looked up one by one.
+TEST_F(OpenRw, RepairAddsTheIndexesTheListsFilterThrough) {
+  const auto path = fixture(SCHEMA_VERSION, testdata::Rows::seed_only);
+  {
+    auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+    ASSERT_TRUE(c->exec("DROP INDEX idx_bills_sandbox; DROP INDEX idx_income_streams_sandbox; DROP INDEX idx_bills_pay_to;"));
+  }
+  auto db = open_rw(path, testdata::kToday);
+  ASSERT_TRUE(db.has_value()) << error_detail(db.error());
+  auto plan = [&](const std::string& query) {
+    std::string out;
+    auto ok = each_row(*db, "EXPLAIN QUERY PLAN " + query, {}, [&](Cols& c) { out += c.text(3) + "; "; });
+    EXPECT_TRUE(ok) << query;
+    return out;
+  };
+  const struct {
+    const char* query;
+    const char* plan;
+  } cases[] = {
+      {"SELECT * FROM bills WHERE sandbox_session_id = ?1", "SEARCH bills USING INDEX idx_bills_sandbox"},
+      {"SELECT * FROM income_streams WHERE sandbox_session_id = ?1", "SEARCH income_streams USING INDEX idx_income_streams_sandbox"},
+      {"SELECT id FROM bills WHERE pay_to_account_id = ?1 AND sandbox_session_id IS NULL", "SEARCH bills USING INDEX idx_bills_pay_to"},
+      {"SELECT * FROM bills WHERE sandbox_session_id IS NULL OR sandbox_session_id = ?1 ORDER BY id", "SCAN bills"},
+      {"SELECT * FROM income_streams WHERE sandbox_session_id IS NULL ORDER BY id", "SCAN income_streams"},
+  };
+  for (const auto& c : cases) EXPECT_NE(plan(c.query).find(c.plan), std::string::npos) << c.query << ": " << plan(c.query);
 }
 
 TEST_F(OpenRw, TableHasColumnIsExact) {

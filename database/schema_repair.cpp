@@ -1,6 +1,7 @@
 #include "database/schema_repair.h"
 
 #include "rows/row_reader.h"
+#include "schema/schema.h"
 
 namespace tillora {
 namespace {
@@ -53,6 +54,7 @@ std::expected<void, Error> ensure_schema(const sqlite::Connection& db) {
     if (auto r = db.exec(repair.statement); !r) return std::unexpected(database_error(r.error()));
   }
   if (auto r = db.exec(kCreateStrategyConfig); !r) return std::unexpected(database_error(r.error()));
+  if (auto r = db.exec(LIST_INDEXES_SQL); !r) return std::unexpected(database_error(r.error()));
   return {};
 }
 

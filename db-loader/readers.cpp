@@ -60,22 +60,25 @@ Loaded<std::string> raise_month_column(const sqlite::Connection& conn, std::stri
 
 namespace {
 
-// Rows whose stored months are parsed once the statement is done: `read`
-// takes a row's columns into a Raw (the item with its months as text), and
-// `parse` turns each Raw into the item, the first refusal ending the load.
+// Rows whose stored months are parsed as they are read: `read` takes a row's
+// columns into a Raw (the item with its months as text), and `parse` turns
+// it into the item at once, so no second list of every row is built. The
+// first refusal ends the load, once every row's columns have been read: a
+// column of the wrong kind, in any row, is told before it.
 template <class Item, class Raw, class Read, class Parse>
 Loaded<std::vector<Item>> read_then_parse(const sqlite::Connection& conn, std::string_view sql,
                                           std::optional<Id> sandbox_id, Read read, Parse parse) {
-  std::vector<Raw> raws;
-  auto ok = each_row(conn, sql, {sandbox_param(sandbox_id)}, [&](Cols& c) { raws.push_back(read(c)); });
-  if (!ok) return std::unexpected(database_error(ok.error()));
   std::vector<Item> out;
-  out.reserve(raws.size());
-  for (auto& r : raws) {
-    auto item = parse(r);
-    if (!item) return fail(item);
-    out.push_back(std::move(*item));
-  }
+  std::optional<Error> refused;
+  auto ok = each_row(conn, sql, {sandbox_param(sandbox_id)}, [&](Cols& c) {
+    Raw raw = read(c);
+    if (refused) return;
+    auto item = parse(raw);
+    if (!item) refused = item.error();
+    else out.push_back(std::move(*item));
+  });
+  if (!ok) return std::unexpected(database_error(ok.error()));
+  if (refused) return std::unexpected(std::move(*refused));
   return out;
 }
 
@@ -212,53 +215,52 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
     params = {sandbox_param(sandbox_id)};
   }
 
-  struct Raw {
-    Id item_id;
-    std::string month;
-    std::string kind;
-    std::optional<double> value;
-    std::int64_t one_month;
-  };
-  std::vector<Raw> raws;
-  auto ok = each_row(conn, sql, params, [&](Cols& c) {
-    Raw r{c.integer(0), c.text(1), c.text(2), c.opt_real(3), c.integer(4)};
-    raws.push_back(std::move(r));
-  });
-  if (!ok) return std::unexpected(database_error(ok.error()));
-
+  // Each row becomes its change as it is read; the first refusal ends the
+  // load, once every row's columns have been read (a column of the wrong
+  // kind, in any row, is told before it).
   AmountChanges out;
-  for (const auto& r : raws) {
+  std::optional<Error> refused;
+  auto ok = each_row(conn, sql, params, [&](Cols& c) {
+    const Id item_id = c.integer(0);
+    const std::string month_text = c.text(1);
+    const std::string kind = c.text(2);
+    const std::optional<double> value = c.opt_real(3);
+    const bool one_month = c.integer(4) != 0;
+    if (refused) return;
     AmountChange change;
     bool needs_value = false;
-    bool known = true;
-    if (r.kind == amount_change_kind::set) {
+    if (kind == amount_change_kind::set) {
       change.kind = AmountChangeKind::set;
       needs_value = true;
-    } else if (r.kind == amount_change_kind::percent) {
+    } else if (kind == amount_change_kind::percent) {
       change.kind = AmountChangeKind::percent;
       needs_value = true;
-    } else if (r.kind == amount_change_kind::ends) {
+    } else if (kind == amount_change_kind::ends) {
       change.kind = AmountChangeKind::ends;
-    } else if (r.kind == amount_change_kind::resume) {
+    } else if (kind == amount_change_kind::resume) {
       change.kind = AmountChangeKind::resume;
     } else {
-      known = false;
+      refused = load_error::bad_stored_row(
+          fmt::format("{} {} {}: amount change of unknown kind '{}'", item_type, item_id, month_text, kind));
+      return;
     }
-    if (!known)
-      return std::unexpected(load_error::bad_stored_row(
-          fmt::format("{} {} {}: amount change of unknown kind '{}'", item_type, r.item_id, r.month, r.kind)));
-    if (needs_value && !r.value)
-      return std::unexpected(load_error::bad_stored_row(fmt::format("{} {} {}: change '{}' with value {}", item_type,
-                                                                   r.item_id, r.month, r.kind,
-                                                                   optional_value_text(r.value))));
-    if (needs_value) change.value = *r.value;
-    auto& list = out[r.item_id];
-    auto month = parse_stored_month(r.month);
-    if (!month) return fail(month);
+    if (needs_value && !value) {
+      refused = load_error::bad_stored_row(fmt::format("{} {} {}: change '{}' with value {}", item_type, item_id,
+                                                       month_text, kind, optional_value_text(value)));
+      return;
+    }
+    if (needs_value) change.value = *value;
+    auto month = parse_stored_month(month_text);
+    if (!month) {
+      refused = month.error();
+      return;
+    }
     change.effective_month = *month;
-    change.one_month = r.one_month != 0;
-    list.push_back(change);
-  }
+    change.one_month = one_month;
+    out[item_id].push_back(change);
+  });
+  if (!ok) return std::unexpected(database_error(ok.error()));
+  if (refused) return std::unexpected(std::move(*refused));
   return out;
 }
 

@@ -48,7 +48,7 @@ Kind kind_of(const Account& a) {
 // at its end, one block per list.
 class Projector {
  public:
-  explicit Projector(const ProjectionInputs& in) : in_(in) {
+  Projector(const ProjectionInputs& in, const ListedBills& listed) : in_(in), listed_(listed) {
     balances_.reserve(in.accounts.size());
     for (const auto& [id, account] : in.accounts)
       balances_.insert_or_assign(id, account.is_debt() ? -std::fabs(account.current_balance) : account.current_balance);
@@ -99,6 +99,20 @@ class Projector {
     }
   }
 
+  // The month's applied bills the result keeps, taken while they are at
+  // hand: both lists are in ascending id, so one pass finds the kept ones.
+  IdAmounts listed_bills_applied() const {
+    if (!listed_.only) return bills_applied_;
+    IdAmounts kept;
+    auto next = listed_.only->begin();
+    for (const auto& [id, amount] : bills_applied_) {
+      while (next != listed_.only->end() && *next < id) ++next;
+      if (next == listed_.only->end()) break;
+      if (*next == id) kept.insert_or_assign(id, amount);
+    }
+    return kept;
+  }
+
   MonthProjection run_month(const Month& month, bool first_month) {
     MonthProjection out;
     out.month = month;
@@ -119,7 +133,7 @@ class Projector {
 
     out.account_balances = balances_;
     out.income_applied = income_applied_;
-    out.bills_applied = bills_applied_;
+    out.bills_applied = listed_bills_applied();
     out.interest_charged = interest_charged_;
     out.total_income = round_cents(income_);
     out.total_expenses = round_cents(expenses_);
@@ -399,6 +413,7 @@ class Projector {
   }
 
   const ProjectionInputs& in_;
+  const ListedBills& listed_;
   IdAmounts balances_;
   IdAmounts income_applied_;  // this month's, copied out at its end
   IdAmounts bills_applied_;
@@ -444,7 +459,7 @@ std::optional<PaymentMode> payment_mode_of_account(const Account& account) {
 }
 
 ProjectionResult run_projection(const ProjectionInputs& inputs, const Date& start, const Date& end,
-                                std::optional<Id> sandbox_id) {
+                                std::optional<Id> sandbox_id, const ListedBills& listed) {
   ProjectionResult result;
   result.start_month = first_of_month(start);
   result.end_month = first_of_month(end);
@@ -455,7 +470,7 @@ ProjectionResult run_projection(const ProjectionInputs& inputs, const Date& star
   for (const auto& [id, scenario] : inputs.scenarios)
     result.scenarios.emplace_hint(result.scenarios.end(), id, scenario.name);
 
-  Projector projector(inputs);
+  Projector projector(inputs, listed);
   for (Month month = result.start_month; !(month > result.end_month);) {
     result.months.emplace_hint(result.months.end(), month, projector.run_month(month, month == result.start_month));
     const Month following = next_month(month);

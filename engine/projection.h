@@ -162,9 +162,16 @@ struct ProjectionResult {
   std::map<Month, MonthProjection> months;  // start..end inclusive; empty when end < start
 };
 
+// Which bills each month's `bills_applied` lists: every bill the month
+// charged, or only those of `only` (ids in ascending order). The months are
+// worked out with every bill either way; this chooses what the result keeps.
+struct ListedBills {
+  std::optional<std::vector<Id>> only;
+};
+
 // Projects `inputs` over the months of `start` to `end` (both moved to the
 // first of their month). `sandbox_id` is copied into the result unchanged.
 ProjectionResult run_projection(const ProjectionInputs& inputs, const Date& start, const Date& end,
-                                std::optional<Id> sandbox_id);
+                                std::optional<Id> sandbox_id, const ListedBills& listed = {});
 
 }  // namespace tillora

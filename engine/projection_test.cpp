@@ -1,8 +1,10 @@
 #include "engine/projection.h"
+#include "engine/testdata/realistic_model.h"
 #include "engine/vocabulary.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -490,6 +492,39 @@ TEST(ProjectionTest, EndsAtTheLastRepresentableMonth) {
   ProjectionInputs in = base_inputs();
   ProjectionResult r = run_projection(in, m(32767, 11), m(32767, 12), std::nullopt);
   EXPECT_EQ(r.months.size(), 2u);
+}
+
+// Listing only some bills keeps each month's amounts of those bills, and
+// changes nothing else: the months are worked out with every bill.
+TEST(ProjectionTest, ListedBillsKeepTheirAmountsAndChangeNothingElse) {
+  const ProjectionInputs in = bench::build_model(1, 36);
+  const Month end = bench::month_at(35);
+  const ProjectionResult whole = run_projection(in, bench::kStart, end, std::nullopt);
+  // Two bills that charge most months, one that is not in the model, and
+  // the last bill's id.
+  std::vector<Id> sorted{in.bills.front().id, in.bills[7].id, in.bills.back().id + 1000, in.bills.back().id};
+  std::sort(sorted.begin(), sorted.end());
+  for (const std::vector<Id>& listed : {sorted, std::vector<Id>{}}) {
+    const ProjectionResult part = run_projection(in, bench::kStart, end, std::nullopt, ListedBills{listed});
+    ASSERT_EQ(part.months.size(), whole.months.size());
+    std::size_t kept = 0;
+    for (const auto& [month, m] : whole.months) {
+      const MonthProjection& p = part.months.at(month);
+      IdAmounts expected;
+      for (const auto& [id, amount] : m.bills_applied)
+        if (std::binary_search(listed.begin(), listed.end(), id)) expected.insert_or_assign(id, amount);
+      EXPECT_EQ(p.bills_applied, expected) << month_key(month);
+      kept += p.bills_applied.size();
+      EXPECT_EQ(p.account_balances, m.account_balances) << month_key(month);
+      EXPECT_EQ(p.income_applied, m.income_applied) << month_key(month);
+      EXPECT_EQ(p.interest_charged, m.interest_charged) << month_key(month);
+      EXPECT_EQ(p.total_expenses, m.total_expenses) << month_key(month);
+      EXPECT_EQ(p.net_worth, m.net_worth) << month_key(month);
+    }
+    if (!listed.empty()) EXPECT_GT(kept, whole.months.size()) << "the listed bills charge most months";
+  }
+  const ProjectionResult all = run_projection(in, bench::kStart, end, std::nullopt, ListedBills{});
+  for (const auto& [month, m] : whole.months) EXPECT_EQ(all.months.at(month).bills_applied, m.bills_applied);
 }
 
 TEST(ProjectionTest, IdAmountsReadLikeAMap) {

@@ -22,6 +22,18 @@ using vocabulary::kSeriesTypes;
 // Column order is the stored order, including columns that older versions
 // appended; migrations and getters rely on it. References to tables created
 // further down are fine: SQLite resolves them when rows are written.
+// The indexes a list's filter reads through (a sandbox's own bills and
+// streams, a card's payment bill), kept apart so that the schema repair adds
+// the same ones to a file made before them. Each sandbox index holds the
+// sandbox rows alone: the live rows, nearly all of them, are read whole.
+constexpr std::string_view kListIndexes = R"sql(
+CREATE INDEX IF NOT EXISTS idx_bills_sandbox ON bills (sandbox_session_id)
+    WHERE sandbox_session_id IS NOT NULL;
+CREATE INDEX IF NOT EXISTS idx_income_streams_sandbox ON income_streams (sandbox_session_id)
+    WHERE sandbox_session_id IS NOT NULL;
+CREATE INDEX IF NOT EXISTS idx_bills_pay_to ON bills (pay_to_account_id);
+)sql";
+
 constexpr std::string fresh_schema() {
   std::string sql = R"sql(
 CREATE TABLE sandbox_sessions (
@@ -232,7 +244,9 @@ CREATE INDEX idx_chart_series_chart ON chart_series (chart_id, sort_order);
 CREATE INDEX idx_income_streams_scenario ON income_streams (scenario_id);
 CREATE INDEX idx_one_time_transfers_month ON one_time_transfers (planned_month);
 CREATE INDEX idx_spending_entries_bill_month ON spending_entries (bill_id, month);
-
+)sql";
+  sql += kListIndexes;
+  sql += R"sql(
 CREATE TRIGGER trg_sandbox_sessions_updated AFTER UPDATE ON sandbox_sessions FOR EACH ROW
 BEGIN
     UPDATE sandbox_sessions SET updated_at = date('now') WHERE id = NEW.id;
@@ -409,6 +423,7 @@ constexpr auto kAmountChanges = sql_text::fixed<amount_changes_schema().size()>(
 
 const std::string_view FRESH_SCHEMA_SQL{kFreshSchema.data(), kFreshSchema.size()};
 const std::string_view AMOUNT_CHANGES_SQL{kAmountChanges.data(), kAmountChanges.size()};
+const std::string_view LIST_INDEXES_SQL = kListIndexes;
 
 const std::string_view AMOUNT_CHANGES_TRIGGERS_SQL = R"sql(
 CREATE TRIGGER trg_ac_bill_deleted AFTER DELETE ON bills FOR EACH ROW

@@ -30,5 +30,8 @@ inline constexpr int kDefaultHorizonYears = 40;
 extern const std::string_view FRESH_SCHEMA_SQL;
 extern const std::string_view AMOUNT_CHANGES_SQL;
 extern const std::string_view AMOUNT_CHANGES_TRIGGERS_SQL;
+// The indexes a few lists filter through, each created only when missing:
+// part of FRESH_SCHEMA_SQL, and added by the schema repair to older files.
+extern const std::string_view LIST_INDEXES_SQL;
 
 }  // namespace tillora

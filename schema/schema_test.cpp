@@ -40,7 +40,7 @@ TEST(Schema, FreshFileShape) {
   auto c = fresh();
   EXPECT_EQ(query_text(c, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"),
             "22");
-  EXPECT_EQ(query_text(c, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), "20");
+  EXPECT_EQ(query_text(c, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), "23");
   EXPECT_EQ(query_text(c, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), "9");
   EXPECT_EQ(query_text(c, "SELECT count(*) FROM pragma_table_info('bills')"), "30");
   EXPECT_EQ(query_text(c, "SELECT group_concat(name, ',') FROM pragma_table_info('sandbox_sessions')"),
@@ -73,7 +73,7 @@ TEST(Schema, CheckListsFromTheVocabulariesAreTheStoredText) {
            "'paycheck')),\n    event_id ",
        })
     EXPECT_NE(FRESH_SCHEMA_SQL.find(stored), std::string_view::npos) << stored;
-  EXPECT_EQ(FRESH_SCHEMA_SQL.size(), 15714u) << "the fresh schema's text changed length";
+  EXPECT_EQ(FRESH_SCHEMA_SQL.size(), 16041u) << "the fresh schema's text changed length";
   for (std::string_view stored : {
            "\n    item_type          TEXT    NOT NULL CHECK (item_type IN ('income', 'bill')),\n    item_id ",
            "\n    kind               TEXT    NOT NULL CHECK (kind IN ('set', 'percent', 'ends', 'resume')),\n"
