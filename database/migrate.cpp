@@ -22,6 +22,7 @@
 //   below.
 // - Nothing here reads the clock: "today" is the caller's.
 #include "database/migrate.h"
+#include "database/tick_figures_step.h"
 
 #include <cstdint>
 #include <map>
@@ -647,6 +648,8 @@ std::expected<void, Error> run(const sqlite::Connection& db, const Date& today, 
     if (auto r = step_to_paycheck_ticks(db); !r) return r;
   if (v <= 7)
     if (auto r = step_to_v8(db); !r) return r;
+  if (v <= 8)
+    if (auto r = step_to_v9(db); !r) return r;
   if (auto r = set_user_version(db); !r) return r;
   return tx->commit();
 }

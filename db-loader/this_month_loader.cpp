@@ -87,6 +87,7 @@ std::expected<ThisMonthInputs, Error> load_this_month_inputs(const sqlite::Conne
   if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(conn, live))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_transfers, load_one_time_transfers(conn, live))) return std::unexpected(*e);
   if (auto e = take_into(in.completion_ids, load_completion_ids(conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.tick_figures, load_tick_figures(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.spending_entries, load_spending_entries(conn))) return std::unexpected(*e);
   return in;
 }

@@ -47,23 +47,11 @@ struct BillContext {
   }
 };
 
-// The amount to pay before completion zeroing and envelope budgets. `p` is the
-// pay-to account or null.
+// The amount to pay before envelope budgets; a ticked bill's own amount. `p`
+// is the pay-to account or null.
 double bill_amount_due(const BillContext& cx, const Bill& bill, double a, BillAmountStatus status, const Account* p,
                        const std::optional<PaymentMode>& mode, bool completed) {
-  const bool debt_without_mode = p && p->is_debt() && !mode;
-  if (completed) {
-    if (!debt_without_mode) return a;
-    double owed;
-    if (cx.projection) {
-      auto balance = cx.projected_balance(*bill.pay_to_account_id);
-      if (!balance) return a;
-      owed = std::max(-*balance, 0.0);
-    } else {
-      owed = stored_owed_with_interest(*p);
-    }
-    return owed > 0 && a > owed ? round_cents(owed) : a;
-  }
+  if (completed) return a;
   if (cx.projection) {
     auto it = cx.projection->bills_applied.find(bill.id);
     return it == cx.projection->bills_applied.end() ? 0.0 : it->second;
@@ -97,7 +85,7 @@ std::optional<ThisMonthBill> month_bill(const BillContext& cx, const Bill& bill)
 
   // A debt account that the projection leaves without debt at month end
   // takes nothing from this bill, so there is nothing to tick off.
-  if (p && p->is_debt() && !mode && d == 0.0) {
+  if (p && p->is_debt() && !mode && d == 0.0 && !completed) {
     auto balance = cx.projected_balance(*bill.pay_to_account_id);
     if (balance && *balance >= 0) return std::nullopt;
   }
@@ -122,11 +110,13 @@ std::optional<ThisMonthBill> month_bill(const BillContext& cx, const Bill& bill)
   out.completion_id = completion_id;
 
   if (!bill.is_envelope) {
-    // A ticked payment into an account with a payment mode paid what the
-    // month's amount change fixed (a one-month amount, a statement, a plan),
-    // and that is the figure kept; without one, the mode worked the payment
-    // out from a balance that was not kept, so no figure can be shown.
-    if (completed && mode && amount.status != BillAmountStatus::Set) {
+    // A ticked payment into a card or a line of credit shows what its tick
+    // kept, whatever the balances, modes and schedule say now; a tick that
+    // kept nothing (made by an earlier version) has no figure to show.
+    auto kept = completed ? cx.in.tick_figures.find({bill.id, month}) : cx.in.tick_figures.end();
+    if (kept != cx.in.tick_figures.end()) {
+      out.display_amount = kept->second;
+    } else if (completed && p && p->is_debt()) {
       out.display_amount = 0.0;
       out.amount_kept = false;
     } else {
@@ -278,6 +268,14 @@ ThisMonthView build_this_month(const ThisMonthInputs& inputs, const Month& month
   while (auto item = month_one_time_transfers(inputs, month, &pos))
     view.one_time_transfers.push_back(std::move(*item));
   return view;
+}
+
+ThisMonthView month_checklist(const ThisMonthInputs& checklist, const ProjectionInputs& forecast, const Month& month,
+                              const Month& current_month) {
+  const Month last = current_month < month ? month : current_month;
+  const ProjectionResult run = run_projection(forecast, current_month, last, std::nullopt);
+  auto found = run.months.find(month);
+  return build_this_month(checklist, month, current_month, found == run.months.end() ? nullptr : &found->second);
 }
 
 }  // namespace tillora

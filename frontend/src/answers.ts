@@ -25,7 +25,7 @@ export const incomeFrequencies = ['weekly', 'biweekly', ...billFrequencies] as c
 // Who wrote a bill's amount change: the person, the Prune plan, the
 // statement window, the system putting a computed payment back, or a tick
 // keeping what a card's or a line's payment paid that month.
-export const scheduleSources = ['user', 'prune', 'statement', 'system', 'tick'] as const;
+export const scheduleSources = ['user', 'prune', 'statement', 'system'] as const;
 // What a month's checklist ticks off (a completion's event type).
 export const eventTypes = ['bill', 'income', 'one_time_income', 'one_time_expense', 'one_time_transfer', 'paycheck'] as const;
 export const chartTypes = ['line', 'bar', 'stacked_area'] as const;

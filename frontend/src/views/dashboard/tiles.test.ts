@@ -133,15 +133,6 @@ describe('tileStatus', () => {
       title: "This payment is set for 2027-03 only, not by the card's usual rule. Other months are unaffected.",
     });
   });
-
-  it('what a tick kept reads as paid, never as the person\'s override', () => {
-    const schedules = groupSchedules([
-      makeScheduleEntry({ id: 1, bill_id: 20, effective_month: '2027-03-01', amount: 600, source: 'tick', one_month: 1, label: 'Paid when ticked' }),
-    ]);
-    const status = tileStatus(pif, bills, schedules, '2027-03-01', today);
-    expect(status).toMatchObject({ kind: 'schedule', tone: 'tick', chip: 'Paid when ticked', amount: '$600.00 paid this month' });
-    expect(JSON.stringify(status)).not.toContain('override');
-  });
 });
 
 describe('payoff month from the projection', () => {

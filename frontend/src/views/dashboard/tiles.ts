@@ -166,15 +166,6 @@ export function tileStatus(
   if (entry) {
     const chip = provenanceChip(entry.source);
     const month = toMonthInput(entry.effective_month);
-    if (entry.source === 'tick' && entry.amount !== null) {
-      return {
-        kind: 'schedule',
-        tone: chip.tone,
-        chip: chip.text,
-        amount: `${formatMoney(entry.amount)} paid this month`,
-        title: `This month's payment is ticked off in Cash Flow, and this is what it paid when it was ticked. Unticking it there removes it.`,
-      };
-    }
     return isMonthOverride(entry)
       ? {
         kind: 'schedule',
