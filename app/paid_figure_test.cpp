@@ -33,8 +33,8 @@ TEST_F(ShownPayment, IsTheRowAsTheTransactionSeesIt) {
   ASSERT_EQ(shown(now_key, bill), std::optional<double>(61.0));
   auto tx = Transaction::begin(db);
   ASSERT_TRUE(tx.has_value());
-  ASSERT_TRUE(db.exec(fmt::format("UPDATE accounts SET current_balance = 2000 WHERE id = {}", card)));
-  EXPECT_EQ(shown(now_key, bill), std::optional<double>(20.0));
+  ASSERT_TRUE(db.exec(fmt::format("UPDATE accounts SET current_balance = 4000 WHERE id = {}", card)));
+  EXPECT_EQ(shown(now_key, bill), std::optional<double>(40.0));
   // Rolled back with the guard: the stored row is as it was.
 }
 
