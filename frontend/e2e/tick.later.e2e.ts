@@ -75,10 +75,11 @@ describe('a ticked card payment through later changes to its card', () => {
     expect(await api.get<ScheduleEntry[]>('/bill_schedule/all')).toEqual([]);
   });
 
-  it('a balance and statement update from the Dashboard tile keeps the figure', async () => {
+  it('the Dashboard tile calls the figure paid, and a balance and statement update from it keeps the figure', async () => {
     const { page } = march;
     await openView(page, 'Dashboard');
     const tile = page.getByTitle('Click to update Heron Card');
+    await expect.poll(() => tile.locator('.account-tile-status').textContent()).toBe('Paid when ticked · $600.00 paid this month');
     await tile.click();
     const dialog = page.getByRole('dialog', { name: 'Update Heron Card' });
     await dialog.getByLabel('Posted balance').fill('150');

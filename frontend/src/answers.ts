@@ -540,8 +540,8 @@ export interface ChecklistBill {
   default_amount: number | null;
   // The amount due that month.
   display_amount: number | null;
-  // False for a ticked payment that a card's payment mode worked out and
-  // whose figure nothing kept: `display_amount` is then no figure of it.
+  // False for a ticked payment into a card or a credit line whose tick kept
+  // no figure (an earlier version's): `display_amount` is then no figure of it.
   amount_kept: boolean;
   frequency: BillFrequency;
   start_month: MonthKey;
