@@ -45,16 +45,6 @@ WriteResult<bool> keeps_figure(const sqlite::Connection& db, std::int64_t bill_i
 
 }  // namespace
 
-WriteResult<bool> is_recorded(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
-                              std::string_view month) {
-  auto v = query_int64(db,
-                       "SELECT EXISTS(SELECT 1 FROM event_completions WHERE event_type = ?1 AND event_id = ?2 "
-                       "AND month = ?3)",
-                       {std::string(event_type), event_id, std::string(month)});
-  if (!v) return std::unexpected(v.error());
-  return *v != 0;
-}
-
 WriteResult<std::optional<BillTick>> find_bill_tick(const sqlite::Connection& db, std::int64_t bill_id,
                                                     std::string_view month) {
   std::optional<BillTick> tick;
@@ -69,7 +59,7 @@ WriteResult<std::optional<BillTick>> find_bill_tick(const sqlite::Connection& db
 
 WriteResult<void> tick_bill(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month,
                             const PaidFigure& paid) {
-  auto ticked = is_recorded(db, kBillEvent, bill_id, month);
+  auto ticked = find_bill_tick(db, bill_id, month);
   if (!ticked) return std::unexpected(ticked.error());
   if (*ticked) return {};
   std::optional<double> figure;

@@ -57,10 +57,6 @@ struct BillTick {
 WriteResult<std::optional<BillTick>> find_bill_tick(const sqlite::Connection& db, std::int64_t bill_id,
                                                     std::string_view month);
 
-// Whether the event is ticked off for the month (a stored "YYYY-MM-DD" text).
-WriteResult<bool> is_recorded(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
-                              std::string_view month);
-
 // The two writes above as steps of a caller's transaction (the type is not
 // checked): the completion recorded (kept when present, figure and all) or
 // removed, figure and all.
