@@ -1,5 +1,5 @@
 // `mark_complete` and `mark_incomplete`: the ticks of a month's checklist. A
-// card's or a line of credit's payment bill keeps what its row showed with
+// bill paying into a card or a line of credit keeps what its row showed on
 // its tick, in the same transaction (completions::tick_bill).
 // The month argument is resolved before the database is opened and stored as
 // "YYYY-MM-DD", day included; the checklist looks ticks up by the first day

@@ -147,14 +147,7 @@ WrittenResult this_month(const CommandContext& ctx, const Args& args) {
   if (!inputs) return std::unexpected(inputs.error());
   db.done();
 
-  // The forecast always starts at the current month; a past month or a date
-  // that is not a first of month finds no projection and is built without one.
-  const Date last = std::chrono::sys_days{selected} > std::chrono::sys_days{current} ? selected : current;
-  const ProjectionResult forecast = run_projection(*inputs, current, last, std::nullopt);
-  auto found = forecast.months.find(selected);
-  const MonthProjection* projection = found == forecast.months.end() ? nullptr : &found->second;
-  take_live_model(checklist, std::move(*inputs));
-  return this_month_json_text(build_this_month(checklist, selected, current, projection));
+  return this_month_json_text(month_checklist(checklist, std::move(*inputs), selected, current));
 }
 
 }  // namespace

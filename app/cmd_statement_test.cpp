@@ -60,14 +60,16 @@ TEST_F(StatementCommands, WindowWritesOneMonthAmountsAndTheFollowOnResume) {
   EXPECT_EQ(ok("get_statement_window", {{"accountId", card}}),
             (json{{"bill_id", bill}, {"paid_this_month", false}, {"m1_amount", 420.0}, {"m2_amount", 180.0}}));
 
-  // Paid: month 1 is ticked and its amount is what the tick keeps, month 2's
-  // stays, the mark is set.
+  // Paid: month 1 is ticked and the tick keeps its amount, month 1's row goes,
+  // month 2's stays, the mark is set.
   json paid = set({{"m1_amount", 420}, {"m2_amount", 180}, {"paid_this_month", true}});
   EXPECT_EQ(paid["completed"], true);
   EXPECT_EQ(paid["entries"].size(), 1u);
-  EXPECT_EQ(schedule(), line(m1, "set 420.0 tick 1") + line(m2, "set 180.0 statement 1"));
+  EXPECT_EQ(schedule(), line(m2, "set 180.0 statement 1"));
   EXPECT_EQ(paid_marks(), 1);
-  EXPECT_EQ(ok("get_statement_window", {{"accountId", card}})["paid_this_month"], true);
+  EXPECT_EQ(testing::number(db, "SELECT paid_amount FROM event_completions"), 420.0);
+  EXPECT_EQ(ok("get_statement_window", {{"accountId", card}}),
+            (json{{"bill_id", bill}, {"paid_this_month", true}, {"m1_amount", 420.0}, {"m2_amount", 180.0}}));
 
   // An earlier Prune 'set' still governs: the window ends with a 'resume'.
   add_entry(db, bill, earlier, "set", "250", "prune");

@@ -8,8 +8,8 @@
 // `foreign_key_check` are clean, every write the child saw acknowledged is
 // there, and no command that writes several rows is half-done (a card always
 // has its payment bill, a sandbox copy always has all the source's items, a
-// ticked card payment always has the amount its tick kept, and an unticked
-// one never).
+// ticked card payment always has the amount its tick kept on its own row,
+// and its schedule is never written).
 // Each round waits for the child's first acknowledged write, so every round
 // has something to lose; the kill follows after a delay drawn from a fixed
 // seed, so a run is repeatable up to the scheduler's timing.
@@ -243,15 +243,19 @@ TEST_F(CrashSafety, AKilledWriterLeavesAWholeFileWithEveryAcknowledgedWrite) {
     ASSERT_TRUE(allowed.contains(note)) << "round " << round << ": notes hold " << note
                                         << ", the last acknowledged is " << acks.last_note;
 
-    // The tick's completion and the amount it kept are there together or not at all,
-    // as the last acknowledged tick or untick left them, or the one the kill cut off.
+    // The tick stands with the amount it kept, or not at all, as the last
+    // acknowledged tick or untick left it, or the one the kill cut off; the
+    // bill's schedule is never written by either.
     const std::string tick_where =
         fmt::format("event_id = {0} AND month = '{1}'", ticked.bill, ticked.month);
     const std::int64_t marks = testing::scalar(*db, "SELECT COUNT(*) FROM event_completions WHERE event_type = 'bill' AND " + tick_where);
-    const std::int64_t kept_amounts = testing::scalar(*db, fmt::format(
-        "SELECT COUNT(*) FROM amount_changes WHERE item_type = 'bill' AND item_id = {} AND effective_month = '{}' "
-        "AND one_month = 1 AND source = 'tick' AND value > 0", ticked.bill, ticked.month));
-    ASSERT_EQ(marks, kept_amounts) << "a tick without its kept amount, or an amount without its tick, after round " << round;
+    const std::int64_t kept_amounts = testing::scalar(
+        *db, "SELECT COUNT(*) FROM event_completions WHERE event_type = 'bill' AND paid_amount > 0 AND " + tick_where);
+    ASSERT_EQ(marks, kept_amounts) << "a tick without its kept amount after round " << round;
+    ASSERT_EQ(testing::scalar(*db, fmt::format("SELECT COUNT(*) FROM amount_changes WHERE item_type = 'bill' "
+                                               "AND item_id = {}", ticked.bill)),
+              0)
+        << "a schedule row of the ticked bill after round " << round;
     if (acks.last_tick != last_tick_seen) unanswered_ticks.clear();
     last_tick_seen = acks.last_tick;
     if (op_of(in_flight) == Op::tick) unanswered_ticks.insert(ticks(in_flight) ? 1 : 0);

@@ -2,10 +2,7 @@
 
 #include "db-loader/readers.h"
 #include "db-loader/this_month_loader.h"
-#include "engine/projection.h"
 #include "engine/this_month.h"
-
-#include <chrono>
 
 namespace tillora {
 
@@ -19,15 +16,7 @@ WriteResult<std::optional<double>> shown_payment(const sqlite::Connection& db, M
   if (!inputs) return std::unexpected(inputs.error());
   ThisMonthInputs checklist;
   if (auto rows = load_checklist_rows(db, checklist); !rows) return std::unexpected(rows.error());
-  // As the checklist is built: a month before the forecast's first has no
-  // projection and shows what the stored balances work out.
-  const Month last =
-      std::chrono::sys_days{selected} > std::chrono::sys_days{current_month} ? selected : current_month;
-  const ProjectionResult forecast = run_projection(*inputs, current_month, last, std::nullopt);
-  auto found = forecast.months.find(selected);
-  const MonthProjection* projection = found == forecast.months.end() ? nullptr : &found->second;
-  take_live_model(checklist, std::move(*inputs));
-  const ThisMonthView view = build_this_month(checklist, selected, current_month, projection);
+  const ThisMonthView view = month_checklist(checklist, std::move(*inputs), selected, current_month);
   for (const ThisMonthBill& b : view.bills)
     if (b.id == bill_id && b.amount_kept && !b.is_envelope) return b.display_amount;
   return std::nullopt;

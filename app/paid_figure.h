@@ -1,6 +1,6 @@
-// What a ticked payment paid: the figure the month's checklist row shows for
-// the bill, worked out as the `this_month` command works it out, on the
-// tick's own connection inside its transaction.
+// What a ticked payment paid: the figure the bill's row of the month's
+// checklist (month_checklist, as the `this_month` command builds it) shows,
+// read on the tick's own connection inside its transaction.
 #pragma once
 
 #include "db-writer/completions.h"

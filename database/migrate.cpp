@@ -51,6 +51,7 @@ constexpr Rung kLadder[] = {
     {6, step_to_v6},
     {kPaycheckTickVersion, step_to_paycheck_ticks},
     {8, step_to_v8},
+    {9, step_to_v9},
 };
 
 static_assert(

@@ -1,5 +1,5 @@
 // The upgrade steps the migration ladder (database/migrate.cpp) runs, one file
-// each (database/migrate_v1.cpp to migrate_v8.cpp). A step runs inside the
+// each (database/migrate_v1.cpp to migrate_v9.cpp). A step runs inside the
 // ladder's transaction and never begins, commits or rolls back; it keeps its
 // own copy of each rule it applied and takes "today" from the ladder.
 #pragma once
@@ -35,6 +35,11 @@ Result step_to_paycheck_ticks(const sqlite::Connection& db, const StepContext& a
 // A sandbox's changes of its own items in its layer; baseline flags 0 or 1;
 // a tick's kept amount the tick's.
 Result step_to_v8(const sqlite::Connection& db, const StepContext& at);
+// What a bill's tick paid moves from the bill's amount schedule onto the
+// tick's own row (event_completions.paid_amount); a kept amount no tick
+// takes stays in the schedule as the person's, and a tick with no kept
+// amount stays without a figure.
+Result step_to_v9(const sqlite::Connection& db, const StepContext& at);
 
 // Rebuilds an event_completions table whose CHECK does not know `event_type`
 // yet, keeping every row and id (version 4, and again for the paycheck ticks).

@@ -355,7 +355,8 @@ TEST(MigrationLadder, ChangesOfASandboxsOwnItemsMoveIntoItsLayer) {
 
 // Before version 8 the page kept a ticked card payment's figure as a
 // one-month amount of the person's labelled "Paid when ticked". Where the tick
-// stands it becomes the tick's row; anything else keeps its source.
+// stands it becomes the tick's figure and leaves the schedule; anything else
+// stays the person's.
 TEST(MigrationLadder, AnAmountAnEarlierTickKeptBecomesTheTicks) {
   testing::TempDir dir;
   const char* const rows =
@@ -377,8 +378,69 @@ TEST(MigrationLadder, AnAmountAnEarlierTickKeptBecomesTheTicks) {
   auto db = migrated(dir, 7, rows);
   EXPECT_EQ(user_version(db), SCHEMA_VERSION);
   EXPECT_EQ(strings(db, "SELECT id, source, value FROM amount_changes WHERE id BETWEEN 21 AND 26 ORDER BY id"),
-            (std::vector<std::string>{"21|tick|61.0", "22|user|70.0", "23|user|80.0", "24|user|30.0",
-                                      "25|user|90.0", "26|tick|45.0"}));
+            (std::vector<std::string>{"22|user|70.0", "23|user|80.0", "24|user|30.0", "25|user|90.0"}));
+  EXPECT_EQ(strings(db, "SELECT event_id, month, coalesce(paid_amount, '-') FROM event_completions ORDER BY id"),
+            (std::vector<std::string>{"11|2027-03-01|61.0", "11|2027-05-01|-", "12|2027-03-01|-",
+                                      "11|2027-06-01|-", "13|2027-03-01|45.0"}));
+}
+
+// A version-8 file keeps a tick's figure as a one-month amount of source
+// 'tick'. It moves onto the tick of its month (the same text, else the
+// month's first day); one that no tick takes stays in the schedule as the
+// person's, and a tick with nothing kept stays without a figure.
+TEST(MigrationLadder, ATicksKeptAmountMovesOntoTheTick) {
+  testing::TempDir dir;
+  const char* const rows =
+      "INSERT INTO accounts (id, name, type) VALUES (12, 'Card', 'credit_card');"
+      "INSERT INTO bills (id, label, default_amount, start_month, pay_to_account_id) VALUES"
+      " (11, 'Card payment', 0, '2027-01-01', 12), (14, 'Gym on the card', 30, '2027-01-01', 12);"
+      "INSERT INTO amount_changes (id, item_type, item_id, effective_month, kind, value, one_month, source, label)"
+      " VALUES"
+      " (31, 'bill', 11, '2027-03-01', 'set', 61, 1, 'tick', 'Paid when ticked'),"
+      " (32, 'bill', 11, '2027-04-15', 'set', 62, 1, 'tick', 'Paid when ticked'),"  // on the month's first day
+      " (33, 'bill', 11, '2027-05-01', 'set', 63, 1, 'tick', 'Paid when ticked'),"  // no tick takes it
+      " (34, 'bill', 11, '2027-06-01', 'set', 64, 1, 'statement', NULL),"
+      " (35, 'bill', 14, '2027-03-01', 'set', 25, 1, 'user', NULL);"
+      "INSERT INTO event_completions (id, event_type, event_id, month) VALUES (1, 'bill', 11, '2027-03-01'),"
+      " (2, 'bill', 11, '2027-04-01'), (3, 'bill', 11, '2027-06-01'), (4, 'bill', 14, '2027-03-01'),"
+      " (5, 'income', 11, '2027-05-01');";
+  auto db = migrated(dir, 8, rows);
+  EXPECT_EQ(user_version(db), SCHEMA_VERSION);
+  EXPECT_EQ(strings(db, "SELECT id, event_id, month, coalesce(paid_amount, '-') FROM event_completions ORDER BY id"),
+            (std::vector<std::string>{"1|11|2027-03-01|61.0", "2|11|2027-04-01|62.0", "3|11|2027-06-01|-",
+                                      "4|14|2027-03-01|-", "5|11|2027-05-01|-"}));
+  EXPECT_EQ(strings(db, "SELECT id, source, value, coalesce(label, '-') FROM amount_changes WHERE id > 30 ORDER BY id"),
+            (std::vector<std::string>{"33|user|63.0|Paid when ticked", "34|statement|64.0|-", "35|user|25.0|-"}));
+}
+
+// Files that the releases of versions 6, 7 and 8 made themselves, through
+// their own server: on 10 March 2027 a minimum card (shown $61.00), a fixed
+// card ($300.00) and an interest-only line ($30.00) ticked for March, and the
+// fixed card ticked for April over the person's own $200.00. Version 6 kept
+// no figure; the page of version 7 kept each as the person's "Paid when
+// ticked" amount; version 8 kept each as the tick's schedule row.
+TEST(MigrationLadder, TheEarlierReleasesFilesCarryTheirTicksOver) {
+  const std::vector<std::string> kept{"1|2027-03-01|61.0", "2|2027-03-01|300.0", "3|2027-03-01|30.0",
+                                      "2|2027-04-01|-"};
+  const std::vector<std::string> none{"1|2027-03-01|-", "2|2027-03-01|-", "3|2027-03-01|-", "2|2027-04-01|-"};
+  for (const auto& [version, figures] : {std::pair{6, none}, std::pair{7, kept}, std::pair{8, kept}}) {
+    SCOPED_TRACE(version);
+    testing::TempDir dir;
+    const std::string path = dir.file("tillora.db");
+    testdata::put_bytes(path, testdata::file_bytes(testdata::release_file(version)));
+    EXPECT_EQ(testdata::stored_version(path), version);
+    auto db = open_rw(path, testdata::kToday);
+    ASSERT_TRUE(db.has_value()) << error_detail(db.error());
+    EXPECT_EQ(user_version(*db), SCHEMA_VERSION);
+    EXPECT_EQ(strings(*db, "SELECT event_id, month, coalesce(paid_amount, '-') FROM event_completions "
+                           "WHERE event_type = 'bill' ORDER BY id"),
+              figures);
+    // The person's own amount stays theirs, and nothing else is scheduled.
+    EXPECT_EQ(strings(*db, "SELECT item_id, effective_month, source, value, one_month FROM amount_changes "
+                           "WHERE sandbox_session_id IS NULL ORDER BY id"),
+              (std::vector<std::string>{"2|2027-04-01|user|200.0|1"}));
+    EXPECT_EQ(strings(*db, "SELECT count(*) FROM bills"), (std::vector<std::string>{"3"}));
+  }
 }
 
 TEST(MigrationLadder, LegacyAmountRowsAreCopiedWhereTheirOwnersStillExist) {

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <map>
 #include <string_view>
@@ -177,25 +178,24 @@ std::int64_t count_in(const std::string& path, const std::string& sql) {
   return testing::scalar(*c, sql);
 }
 
-TEST(UpgradeCrash, NoStopAtAnyMomentOfAnUpgradeLosesABackup) {
+// Starts the program on `original` (with two older backups beside it),
+// stopped at every moment of its upgrade in turn, twice, then once more
+// without a stop: every backup slot keeps its copy, and the file is upgraded
+// as the reference start (never stopped) upgraded it, by `same`.
+using Compare = std::function<void(const std::string& path, const std::string& reference)>;
+long stop_at_every_moment(const std::string& original, const std::string& newest, const std::string& older,
+                          const Compare& same, std::map<Moment, int>& stops) {
   testing::TempDir fixtures;
-  // A version-1 file lacks three of the repaired columns and the
-  // strategy_config table, so every repair runs.
-  const std::string original = file_bytes(testdata::make_fixture(fixtures.path(), 1).string());
-  const std::string newest = file_bytes(testdata::make_fixture(fixtures.path(), 3).string());
-  const std::string older = file_bytes(testdata::make_fixture(fixtures.path(), 4).string());
   const std::vector<std::string> expected_slots{original, newest, older};
-  const std::string bills_sql = "SELECT count(*) FROM bills";
   // What the upgrade makes of the file when nothing stops it.
   const std::string reference = fixtures.file("reference.db");
   put_bytes(reference, original);
-  ASSERT_TRUE(open_rw(reference, testdata::kToday).has_value());
-  const std::int64_t bills = count_in(reference, bills_sql);
+  EXPECT_TRUE(open_rw(reference, testdata::kToday).has_value());
 
-  std::map<Moment, int> stops;
   long moment = 1;
   for (;; ++moment) {
-    ASSERT_LT(moment, 5000) << "the upgrade never finished";
+    EXPECT_LT(moment, 5000) << "the upgrade never finished";
+    if (moment >= 5000) break;
     SCOPED_TRACE(moment);
     testing::TempDir dir;
     const std::string path = dir.file("tillora.db");
@@ -209,16 +209,35 @@ TEST(UpgradeCrash, NoStopAtAnyMomentOfAnUpgradeLosesABackup) {
       start_stopped_at(path, moment);
     }
     auto db = open_rw(path, testdata::kToday);
-    ASSERT_TRUE(db.has_value()) << error_detail(db.error());
+    EXPECT_TRUE(db.has_value()) << error_detail(db.error());
+    if (!db) break;
     db = std::unexpected(invalid_error("closed"));
 
     for (int n = 0; n <= kOlderBackupsKept; ++n)
       EXPECT_TRUE(slot_bytes(path, n) == expected_slots[std::size_t(n)]) << "backup slot " << n << " lost its copy";
     EXPECT_FALSE(fs::exists(backup_slot_path(path, 0) + ".partial"));
     EXPECT_EQ(testdata::stored_version(path), SCHEMA_VERSION);
-    EXPECT_EQ(count_in(path, bills_sql), bills);
+    same(path, reference);
     if (::testing::Test::HasFailure() || !first) break;
   }
+  return moment;
+}
+
+TEST(UpgradeCrash, NoStopAtAnyMomentOfAnUpgradeLosesABackup) {
+  testing::TempDir fixtures;
+  // A version-1 file lacks three of the repaired columns and the
+  // strategy_config table, so every repair runs.
+  const std::string original = file_bytes(testdata::make_fixture(fixtures.path(), 1).string());
+  const std::string newest = file_bytes(testdata::make_fixture(fixtures.path(), 3).string());
+  const std::string older = file_bytes(testdata::make_fixture(fixtures.path(), 4).string());
+  const std::string bills_sql = "SELECT count(*) FROM bills";
+  std::map<Moment, int> stops;
+  const long moment = stop_at_every_moment(
+      original, newest, older,
+      [&](const std::string& path, const std::string& reference) {
+        EXPECT_EQ(count_in(path, bills_sql), count_in(reference, bills_sql));
+      },
+      stops);
   // Stops after the repairs, between the renames and inside the commit (its
   // pages in the file, its journal not yet deleted) were all among them.
   EXPECT_GT(moment, 20);
@@ -229,6 +248,35 @@ TEST(UpgradeCrash, NoStopAtAnyMomentOfAnUpgradeLosesABackup) {
               "%d before the journal's unlink, %d before other unlinks\n",
               stops[Moment::statement_or_rename], stops[Moment::data_file_write], stops[Moment::truncation],
               stops[Moment::journal_unlink], stops[Moment::other_unlink]);
+}
+
+// The file an earlier release made with its ticks' figures in the bills'
+// schedule: stopped anywhere, the figures are on the ticks, each once, and
+// the schedule holds no row of a tick, or the file is as it was.
+TEST(UpgradeCrash, TicksFiguresMoveWholeWhereverTheUpgradeStops) {
+  const std::string original = file_bytes(testdata::release_file(8));
+  const std::string newest = file_bytes(testdata::release_file(7));
+  const std::string older = file_bytes(testdata::release_file(6));
+  const std::string ticks_sql =
+      "SELECT group_concat(event_id || ' ' || month || ' ' || quote(paid_amount), '; ') FROM "
+      "(SELECT * FROM event_completions ORDER BY id)";
+  const std::string schedule_sql =
+      "SELECT group_concat(id || ' ' || source || ' ' || value, '; ') FROM (SELECT * FROM amount_changes ORDER BY id)";
+  auto text_in = [](const std::string& path, const std::string& sql) {
+    auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
+    if (!c) throw std::runtime_error(c.error().message);
+    return testing::text(*c, sql);
+  };
+  std::map<Moment, int> stops;
+  stop_at_every_moment(
+      original, newest, older,
+      [&](const std::string& path, const std::string& reference) {
+        EXPECT_EQ(text_in(path, ticks_sql), text_in(reference, ticks_sql));
+        EXPECT_EQ(text_in(path, schedule_sql), text_in(reference, schedule_sql));
+        EXPECT_EQ(count_in(path, "SELECT count(*) FROM amount_changes WHERE source = 'tick'"), 0);
+      },
+      stops);
+  EXPECT_TRUE(stops.contains(Moment::data_file_write));
 }
 
 }  // namespace

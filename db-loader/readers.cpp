@@ -392,6 +392,38 @@ Loaded<std::set<EventCompletion>> load_event_completions(const sqlite::Connectio
   return out;
 }
 
+Loaded<TickFigures> load_tick_figures(const sqlite::Connection& conn) {
+  auto version = read_schema_version(conn);
+  if (!version) return std::unexpected(version.error());
+  // Version 8 is the only one that kept figures in the schedule.
+  constexpr std::int64_t kScheduleKeptFigures = kTickFigureVersion - 1;
+  if (*version < kScheduleKeptFigures) return TickFigures{};
+  const char* sql = *version >= kTickFigureVersion ? R"(
+      SELECT event_id, month, paid_amount FROM event_completions
+      WHERE event_type = 'bill' AND paid_amount IS NOT NULL)"
+                                                   : R"(
+      SELECT c.event_id, c.month, a.value FROM event_completions c
+      JOIN amount_changes a ON a.item_type = 'bill' AND a.item_id = c.event_id AND a.effective_month = c.month
+                           AND a.sandbox_session_id IS NULL AND a.one_month = 1 AND a.source = 'tick'
+                           AND a.value IS NOT NULL
+      WHERE c.event_type = 'bill')";
+  struct Raw {
+    Id bill_id;
+    std::string month;
+    double figure;
+  };
+  std::vector<Raw> raws;
+  auto ok = each_row(conn, sql, {}, [&](Cols& c) { raws.push_back({c.integer(0), c.text(1), c.real(2)}); });
+  if (!ok) return std::unexpected(database_error(ok.error()));
+  TickFigures out;
+  for (auto& r : raws) {
+    auto m = parse_stored_month(r.month);
+    if (!m) return fail(m);
+    out.emplace(std::pair{r.bill_id, *m}, r.figure);
+  }
+  return out;
+}
+
 namespace {
 
 // The three one-time tables share their shape: id, label, amount, planned
@@ -491,6 +523,7 @@ Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month
   if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.bill_changes, load_amount_changes(conn, item_type::bill, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.completions, load_event_completions(conn))) return std::unexpected(*e);
+  if (auto e = take_into(in.tick_figures, load_tick_figures(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_income, load_one_time_income(conn, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(conn, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_transfers, load_one_time_transfers(conn, sandbox_id))) return std::unexpected(*e);

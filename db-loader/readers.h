@@ -61,6 +61,10 @@ Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn);
 // Every stored completion as its key and its row id, in the table's order.
 Loaded<std::vector<std::pair<EventCompletion, Id>>> load_completion_rows(const sqlite::Connection& conn);
 Loaded<std::set<EventCompletion>> load_event_completions(const sqlite::Connection& conn);
+// What each bill tick kept it paid. A file from before the figure had a
+// column of its own holds it as the one-month amount of source 'tick' at the
+// tick's month (reads never upgrade a file).
+Loaded<TickFigures> load_tick_figures(const sqlite::Connection& conn);
 Loaded<std::vector<OneTimeIncome>> load_one_time_income(const sqlite::Connection& conn, std::optional<Id> sandbox_id);
 Loaded<std::vector<OneTimeExpense>> load_one_time_expenses(const sqlite::Connection& conn,
                                                            std::optional<Id> sandbox_id);

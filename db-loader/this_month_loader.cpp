@@ -85,6 +85,7 @@ std::expected<ThisMonthInputs, Error> load_this_month_inputs(const sqlite::Conne
   if (auto e = take_into(in.one_time_income, load_one_time_income(conn, live))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(conn, live))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_transfers, load_one_time_transfers(conn, live))) return std::unexpected(*e);
+  if (auto e = take_into(in.tick_figures, load_tick_figures(conn))) return std::unexpected(*e);
   if (auto rows = load_checklist_rows(conn, in); !rows) return std::unexpected(rows.error());
   return in;
 }
@@ -96,18 +97,5 @@ std::expected<void, Error> load_checklist_rows(const sqlite::Connection& conn, T
   return {};
 }
 
-void take_live_model(ThisMonthInputs& in, ProjectionInputs&& live) {
-  in.accounts = std::move(live.accounts);
-  in.baseline_scenario_id = live.baseline_scenario_id;
-  in.scenario_switches = std::move(live.scenario_switches);
-  in.income_streams = std::move(live.income_streams);
-  in.income_changes = std::move(live.income_changes);
-  in.bills = std::move(live.bills);
-  in.monthly_overrides = std::move(live.monthly_overrides);
-  in.bill_changes = std::move(live.bill_changes);
-  in.one_time_income = std::move(live.one_time_income);
-  in.one_time_expenses = std::move(live.one_time_expenses);
-  in.one_time_transfers = std::move(live.one_time_transfers);
-}
 
 }  // namespace tillora

@@ -23,10 +23,9 @@ std::expected<ThisMonthInputs, Error> load_this_month_inputs(const sqlite::Conne
 // The checklist beside a forecast of the same file: the live model is read
 // once, for both. `load_checklist_rows` reads what only the checklist needs
 // (the locks, each tick's row id, the spending entries) into `in`;
-// `take_live_model` then moves in the rest from the forecast's model
+// `take_live_model` (engine/this_month.h) then moves in the rest from the forecast's model
 // (`load_inputs` without a sandbox), once the forecast is done with it.
 std::expected<void, Error> load_checklist_rows(const sqlite::Connection& conn, ThisMonthInputs& in);
-void take_live_model(ThisMonthInputs& in, ProjectionInputs&& live);
 
 // Live active bills: id -> locked (is_locked not 0).
 std::expected<std::map<Id, bool>, Error> load_bill_locks(const sqlite::Connection& conn);

@@ -30,20 +30,6 @@ constexpr std::string_view kSelectEntry = R"(
   FROM amount_changes
   WHERE id = ?1 AND item_type = 'bill')";
 
-// A tick's amount is a record of what was paid: only the untick removes it.
-// `kept` answers whether the row written over or deleted is one.
-WriteResult<void> refuse_tick_row(const WriteResult<std::int64_t>& kept) {
-  if (!kept) return std::unexpected(kept.error());
-  if (*kept == 0) return {};
-  return std::unexpected(invalid_error(
-      "this month's payment is ticked off and keeps what it paid; untick it to change that month's amount"));
-}
-
-constexpr std::string_view kTickRowAt = R"(
-  SELECT EXISTS(SELECT 1 FROM amount_changes
-                WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2
-                  AND sandbox_session_id IS NULL AND one_month = 1 AND source = 'tick'))";
-
 // The layer of a bill's own schedule is the bill's: NULL for a live bill, its
 // sandbox for a sandbox's bill, so the entry goes (and is copied) with the
 // sandbox. Compared with IS, so a live bill matches only live rows.
@@ -60,8 +46,6 @@ WriteResult<nlohmann::json> write_user_entry(const sqlite::Connection& db, const
   return change_existing_row(
       db, in.bill_id, bills::kBillExists, "bill",
       [&]() -> WriteResult<void> {
-        if (one_month)
-          if (auto r = refuse_tick_row(query_int64(db, kTickRowAt, {in.bill_id, *month})); !r) return r;
         if (!one_month && in.replace_month_override)
           if (auto r = delete_month_override(db, in.bill_id, *month); !r) return r;
         return upsert_entry(db, in.bill_id, *month, in.amount, label, ScheduleSource::User, one_month);
@@ -81,7 +65,6 @@ std::string_view source_text(ScheduleSource s) {
     case ScheduleSource::Prune: return schedule_source::prune;
     case ScheduleSource::Statement: return schedule_source::statement;
     case ScheduleSource::System: return schedule_source::system;
-    case ScheduleSource::Tick: return schedule_source::tick;
   }
   return schedule_source::user;
 }
@@ -104,8 +87,7 @@ WriteResult<void> upsert_entry(const sqlite::Connection& db, std::int64_t bill_i
                                   sandbox_session_id)
       VALUES ('bill', ?1, ?2, ?3, ?4, ?5, ?6, ?7, )" TILLORA_BILL_LAYER R"()
       ON CONFLICT DO UPDATE SET kind = excluded.kind, value = excluded.value, label = excluded.label,
-                                source = excluded.source
-      WHERE amount_changes.source <> 'tick' OR excluded.source = 'tick')",
+                                source = excluded.source)",
              {bill_id, std::string(month), std::string(amount ? "set" : "resume"), nullable(amount), nullable(label),
               std::string(source_text(source)), std::int64_t{one_month ? 1 : 0}});
 }
@@ -144,7 +126,7 @@ WriteResult<void> delete_month_override(const sqlite::Connection& db, std::int64
   return run(db, R"(
       DELETE FROM amount_changes
       WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2
-        AND sandbox_session_id IS )" TILLORA_BILL_LAYER R"( AND one_month = 1 AND source <> 'tick')",
+        AND sandbox_session_id IS )" TILLORA_BILL_LAYER R"( AND one_month = 1)",
              {bill_id, std::string(month)});
 }
 
@@ -161,8 +143,7 @@ WriteResult<bool> base_entry_exists(const sqlite::Connection& db, std::int64_t b
 WriteResult<void> clear_from(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month) {
   if (auto r = run(db, R"(
         DELETE FROM amount_changes
-        WHERE item_type = 'bill' AND item_id = ?1 AND effective_month >= ?2 AND sandbox_session_id IS NULL
-          AND NOT (one_month = 1 AND source = 'tick'))",
+        WHERE item_type = 'bill' AND item_id = ?1 AND effective_month >= ?2 AND sandbox_session_id IS NULL)",
                    {bill_id, std::string(month)});
       !r)
     return r;
@@ -312,14 +293,7 @@ WriteResult<void> delete_entry_rows(const sqlite::Connection& db, std::int64_t i
 }  // namespace
 
 WriteResult<void> delete_entry(const sqlite::Connection& db, std::int64_t id) {
-  return in_transaction(db, [&]() -> WriteResult<void> {
-    auto kept = query_int64(db,
-                            "SELECT EXISTS(SELECT 1 FROM amount_changes WHERE id = ?1 AND item_type = 'bill' "
-                            "AND sandbox_session_id IS NULL AND source = 'tick')",
-                            {id});
-    if (auto r = refuse_tick_row(kept); !r) return r;
-    return delete_entry_rows(db, id);
-  });
+  return in_transaction(db, [&] { return delete_entry_rows(db, id); });
 }
 
 #undef TILLORA_BILL_LAYER

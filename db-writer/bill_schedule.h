@@ -9,10 +9,8 @@
 // (month, one_month): every write here is an upsert on that key, so a later
 // write replaces an entry in place (its id and created_at stay).
 //
-// A one-month entry of source "tick" is what a ticked payment paid
-// (completions::tick_bill): only the untick removes it. No write of another
-// source replaces it, no clear here removes it, and the user's month override
-// of its month and its deletion by id are refused.
+// What a ticked payment paid is the tick's own (completions::tick_bill) and
+// never a row here.
 //
 // `insert_entry` and `set_month_override` are entry points with their own
 // transaction; every other function is a helper that runs inside its
@@ -33,7 +31,7 @@
 namespace tillora::bill_schedule {
 
 // Who wrote an entry (the `source` column).
-enum class ScheduleSource { User, Prune, Statement, System, Tick };
+enum class ScheduleSource { User, Prune, Statement, System };
 std::string_view source_text(ScheduleSource s);
 
 struct BillScheduleInput {
@@ -60,15 +58,12 @@ struct BaseEntry {
 WriteResult<nlohmann::json> insert_entry(const sqlite::Connection& db, const BillScheduleInput& in);
 
 // The user's one-month 'set' (the input must carry an amount); base entries
-// of the same month are left alone. The bill must exist, as above; a month
-// whose tick kept its amount is refused ("this month's payment is ticked off
-// ...").
+// of the same month are left alone. The bill must exist, as above.
 WriteResult<nlohmann::json> set_month_override(const sqlite::Connection& db, const BillScheduleInput& in);
 
 // ---- helpers (caller's transaction) ---------------------------------------
 
-// Writes, or replaces, the entry at (month, one_month); an entry a tick kept
-// is replaced by another tick only, and left as it was otherwise.
+// Writes, or replaces, the entry at (month, one_month).
 WriteResult<void> upsert_entry(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month,
                                std::optional<double> amount, const std::optional<std::string>& label,
                                ScheduleSource source, bool one_month);
@@ -87,14 +82,13 @@ WriteResult<std::optional<BaseEntry>> base_entry_at(const sqlite::Connection& db
                                                     std::string_view month);
 
 // Removes the month override of the bill's own layer at exactly the month
-// (none is no error), unless a tick kept it.
+// (none is no error).
 WriteResult<void> delete_month_override(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month);
 
 // Whether a live base entry of any kind stands at exactly the month.
 WriteResult<bool> base_entry_exists(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month);
 
-// Removes the bill's live schedule from the month on, but for what ticks
-// kept; when a 'set' from
+// Removes the bill's live schedule from the month on; when a 'set' from
 // before the month would still govern, a "system" 'resume' is written at the
 // month so the bill costs its default amount from then on.
 WriteResult<void> clear_from(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month);
@@ -121,8 +115,7 @@ struct EntryPatch {
 // reporting success for a row that was left alone. Answers the entry.
 WriteResult<nlohmann::json> update_entry(const sqlite::Connection& db, std::int64_t id, const EntryPatch& patch);
 
-// Deletes the entry in a transaction of its own (no such entry is no error);
-// an entry a tick kept is refused, as above.
+// Deletes the entry in a transaction of its own (no such entry is no error).
 // Deleting a base 'set' can leave the terminator after it with nothing to
 // end; that terminator goes too, unless an earlier 'set' still runs up to it.
 WriteResult<void> delete_entry(const sqlite::Connection& db, std::int64_t id);

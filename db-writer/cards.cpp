@@ -83,7 +83,7 @@ WriteResult<void> switch_payment_mode(const sqlite::Connection& db, std::int64_t
     auto scheduled = query_int64(db, R"(
         SELECT COUNT(*) FROM amount_changes
         WHERE item_type = 'bill' AND item_id = ?1 AND effective_month >= ?2
-          AND sandbox_session_id IS NULL AND kind = 'set' AND source <> 'tick')",
+          AND sandbox_session_id IS NULL AND kind = 'set')",
                                  {**bill, this_month});
     if (!scheduled) return std::unexpected(scheduled.error());
     if (*scheduled > 0 && !in.confirm_wipe_schedule)

@@ -7,8 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "db-writer/bill_schedule.h"
-#include "db-writer/payment_bill.h"
+#include "db-writer/enum_check.h"
 #include "db-writer/read_back.h"
 #include "db-writer/row_steps.h"
 #include "engine/vocabulary.h"
@@ -31,70 +30,49 @@ constexpr KeyColumn kCompletionKeys[] = {
 
 constexpr std::string_view kBillEvent = event_type::bill;
 
-// Whether ticking the bill keeps a figure: it is the payment bill of a card
-// or a line of credit, and the month holds no one-month amount of the
-// person's own.
-WriteResult<bool> keeps_figure(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month) {
-  std::optional<std::int64_t> account;
-  auto found = first_row(db, R"(
-      SELECT a.id FROM bills b JOIN accounts a ON a.id = b.pay_to_account_id
-      WHERE b.id = ?1 AND b.sandbox_session_id IS NULL AND b.is_envelope = 0
-        AND a.type IN ('credit_card', 'line_of_credit'))",
-                         {bill_id}, [&](Cols& c) { account = c.integer(0); });
-  if (!found) return std::unexpected(database_error(found.error()));
-  if (!account) return false;
-  auto payment = payment_bill::find_payment_bill(db, *account);
-  if (!payment) return std::unexpected(payment.error());
-  if (*payment != bill_id) return false;
-  auto own = query_int64(db, R"(
-      SELECT EXISTS(SELECT 1 FROM amount_changes
-                    WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2
-                      AND sandbox_session_id IS NULL AND one_month = 1 AND source = ?3))",
-                         {bill_id, std::string(month), std::string(schedule_source::user)});
-  if (!own) return std::unexpected(own.error());
-  return *own == 0;
+// Whether the bill's tick keeps what its row showed: a live bill paying into
+// a card or a line of credit, whose payment a balance, a payment mode, a cap
+// or a statement works out, each of which changes once the payment is made.
+WriteResult<bool> keeps_figure(const sqlite::Connection& db, std::int64_t bill_id) {
+  auto keeps = query_int64(db, R"(
+      SELECT EXISTS(SELECT 1 FROM bills b JOIN accounts a ON a.id = b.pay_to_account_id
+                    WHERE b.id = ?1 AND b.sandbox_session_id IS NULL AND b.is_envelope = 0
+                      AND a.type IN ('credit_card', 'line_of_credit')))",
+                           {bill_id});
+  if (!keeps) return std::unexpected(keeps.error());
+  return *keeps != 0;
 }
 
 }  // namespace
 
-WriteResult<bool> is_recorded(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
-                              std::string_view month) {
-  auto v = query_int64(db,
-                       "SELECT EXISTS(SELECT 1 FROM event_completions WHERE event_type = ?1 AND event_id = ?2 "
-                       "AND month = ?3)",
-                       {std::string(event_type), event_id, std::string(month)});
-  if (!v) return std::unexpected(v.error());
-  return *v != 0;
+WriteResult<std::optional<BillTick>> find_bill_tick(const sqlite::Connection& db, std::int64_t bill_id,
+                                                    std::string_view month) {
+  std::optional<BillTick> tick;
+  auto found = first_row(db,
+                         "SELECT paid_amount FROM event_completions WHERE event_type = ?1 AND event_id = ?2 "
+                         "AND month = ?3",
+                         {std::string(kBillEvent), bill_id, std::string(month)},
+                         [&](Cols& c) { tick = BillTick{c.opt_real(0)}; });
+  if (!found) return std::unexpected(database_error(found.error()));
+  return tick;
 }
 
 WriteResult<void> tick_bill(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month,
                             const PaidFigure& paid) {
-  auto ticked = is_recorded(db, kBillEvent, bill_id, month);
+  auto ticked = find_bill_tick(db, bill_id, month);
   if (!ticked) return std::unexpected(ticked.error());
-  if (!*ticked && paid) {
-    auto keeps = keeps_figure(db, bill_id, month);
+  if (*ticked) return {};
+  std::optional<double> figure;
+  if (paid) {
+    auto keeps = keeps_figure(db, bill_id);
     if (!keeps) return std::unexpected(keeps.error());
     if (*keeps) {
-      auto figure = paid(bill_id, month);
-      if (!figure) return std::unexpected(figure.error());
-      if (*figure) {
-        if (auto r = bill_schedule::upsert_entry(db, bill_id, month, **figure, std::string(kPaidWhenTicked),
-                                                 bill_schedule::ScheduleSource::Tick, true);
-            !r)
-          return r;
-      }
+      auto shown = paid(bill_id, month);
+      if (!shown) return std::unexpected(shown.error());
+      figure = *shown;
     }
   }
-  return record_completion(db, kBillEvent, bill_id, month);
-}
-
-WriteResult<void> untick_bill(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month) {
-  if (auto r = remove_completion(db, kBillEvent, bill_id, month); !r) return r;
-  return run(db, R"(
-      DELETE FROM amount_changes
-      WHERE item_type = 'bill' AND item_id = ?1 AND effective_month = ?2
-        AND sandbox_session_id IS NULL AND one_month = 1 AND source = ?3)",
-             {bill_id, std::string(month), std::string(schedule_source::tick)});
+  return record_completion(db, kBillEvent, bill_id, month, figure);
 }
 
 WriteResult<nlohmann::json> mark_complete(const sqlite::Connection& db, std::string_view event_type,
@@ -119,15 +97,16 @@ WriteResult<void> mark_incomplete(const sqlite::Connection& db, std::string_view
                                   std::string_view month) {
   if (auto v = validate_event_type(event_type); !v) return std::unexpected(v.error());
   return in_transaction(db, [&] {
-    return event_type == kBillEvent ? untick_bill(db, event_id, month)
-                                          : remove_completion(db, event_type, event_id, month);
+    return remove_completion(db, event_type, event_id, month);
   });
 }
 
 WriteResult<void> record_completion(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
-                                    std::string_view month) {
-  return run(db, "INSERT OR IGNORE INTO event_completions (event_type, event_id, month) VALUES (?1, ?2, ?3)",
-             {std::string(event_type), event_id, std::string(month)});
+                                    std::string_view month, std::optional<double> paid_amount) {
+  return run(db,
+             "INSERT OR IGNORE INTO event_completions (event_type, event_id, month, paid_amount) "
+             "VALUES (?1, ?2, ?3, ?4)",
+             {std::string(event_type), event_id, std::string(month), nullable(paid_amount)});
 }
 
 WriteResult<void> remove_completion(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,

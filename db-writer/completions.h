@@ -35,32 +35,33 @@ WriteResult<nlohmann::json> mark_complete(const sqlite::Connection& db, std::str
                                           std::int64_t event_id, std::string_view month,
                                           const PaidFigure& paid = {});
 
-// Removes the completion, and a bill's with `untick_bill`, in one transaction;
-// removing one that does not exist is no error.
+// Removes the completion, in one transaction; removing one that does not
+// exist is no error.
 WriteResult<void> mark_incomplete(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
                                   std::string_view month);
 
-// A card's or a line of credit's payment is worked out from a balance, or
-// from the account's fixed amount, and either changes after the payment is
-// made: so ticking the account's payment bill keeps what its row showed as
-// the month's own one-month amount, of source "tick" ("Paid when ticked").
-// Only the untick removes it. A month holding an amount the person set
-// for that month alone keeps theirs, which is what was paid; a month
-// already ticked keeps what its tick kept. Both run in the caller's
-// transaction.
-inline constexpr std::string_view kPaidWhenTicked = "Paid when ticked";
+// A bill's tick, in the caller's transaction. A payment into a card or a line
+// of credit is worked out from a balance, a payment mode or a statement, all
+// of which change once it is made: its tick keeps what its row showed
+// (`paid`) as the completion's own paid_amount, which nothing but the untick
+// removes. A month already ticked keeps its first tick and figure. The bill's
+// amount schedule is never written: the untick is remove_completion.
 WriteResult<void> tick_bill(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month,
                             const PaidFigure& paid);
-WriteResult<void> untick_bill(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month);
 
-// Whether the event is ticked off for the month (a stored "YYYY-MM-DD" text).
-WriteResult<bool> is_recorded(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
-                              std::string_view month);
+// A bill's tick of the month (a stored "YYYY-MM-DD" text), if it stands, with
+// the figure it kept, if any.
+struct BillTick {
+  std::optional<double> paid_amount;
+};
+WriteResult<std::optional<BillTick>> find_bill_tick(const sqlite::Connection& db, std::int64_t bill_id,
+                                                    std::string_view month);
 
 // The two writes above as steps of a caller's transaction (the type is not
-// checked): the completion recorded (kept when present) or removed.
+// checked): the completion recorded (kept when present, figure and all) or
+// removed, figure and all.
 WriteResult<void> record_completion(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
-                                    std::string_view month);
+                                    std::string_view month, std::optional<double> paid_amount = std::nullopt);
 WriteResult<void> remove_completion(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
                                     std::string_view month);
 

@@ -123,8 +123,8 @@ WriteResult<void> copy_changes(const sqlite::Connection& db, std::string_view it
 WriteResult<void> copy_completions(const sqlite::Connection& db, std::string_view event_type, const IdMap& items) {
   for (const auto& [from, to] : items)
     if (auto r = run(db,
-                     "INSERT OR IGNORE INTO event_completions (event_type, event_id, month, completed_at) "
-                     "SELECT event_type, ?1, month, completed_at FROM event_completions "
+                     "INSERT OR IGNORE INTO event_completions (event_type, event_id, month, completed_at, paid_amount) "
+                     "SELECT event_type, ?1, month, completed_at, paid_amount FROM event_completions "
                      "WHERE event_type = ?2 AND event_id = ?3 ORDER BY id",
                      {to, std::string(event_type), from});
         !r)

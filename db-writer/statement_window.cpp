@@ -37,13 +37,15 @@ WriteResult<Window> read_window(const sqlite::Connection& db, std::int64_t accou
   if (!bill) return std::unexpected(bill.error());
   if (!*bill) return Window{};
   const std::string m2 = next_month_key(m1);
-  auto paid = completions::is_recorded(db, event_type::bill, **bill, m1);
-  if (!paid) return std::unexpected(paid.error());
-  auto a1 = statement_amount_at(db, **bill, m1);
+  auto tick = completions::find_bill_tick(db, **bill, m1);
+  if (!tick) return std::unexpected(tick.error());
+  // Month 1 paid shows what its tick paid, when the tick kept it.
+  auto a1 = *tick && (*tick)->paid_amount ? WriteResult<std::optional<double>>((*tick)->paid_amount)
+                                          : statement_amount_at(db, **bill, m1);
   if (!a1) return std::unexpected(a1.error());
   auto a2 = statement_amount_at(db, **bill, m2);
   if (!a2) return std::unexpected(a2.error());
-  return Window{*bill, *paid, *a1, *a2};
+  return Window{*bill, tick->has_value(), *a1, *a2};
 }
 
 namespace {
@@ -98,7 +100,7 @@ WriteResult<Settlement> settle_window(const sqlite::Connection& db, std::int64_t
     return std::nullopt;
   };
   auto mark = in.paid_this_month ? completions::tick_bill(db, bill_id, m1, typed_or_shown)
-                                 : completions::untick_bill(db, bill_id, m1);
+                                 : completions::remove_completion(db, event_type::bill, bill_id, m1);
   if (!mark) return std::unexpected(mark.error());
   // A base 'resume' at the month, so the computed amount applies from there.
   auto resume_at = [&](const std::string& month) -> WriteResult<void> {

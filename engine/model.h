@@ -178,6 +178,9 @@ struct SpendingEntry {
 };
 
 using MonthlyOverrides = std::map<Id, std::map<std::uint32_t, double>>;
+// What a bill's tick kept it paid, by bill and month: the row shows it, and a
+// run that counts the ticked payment (its completion left out) counts it.
+using TickFigures = std::map<std::pair<Id, Month>, double>;
 using AmountChanges = std::map<Id, std::vector<AmountChange>>;
 
 struct ProjectionInputs {
@@ -191,6 +194,7 @@ struct ProjectionInputs {
   MonthlyOverrides monthly_overrides;
   AmountChanges bill_changes;
   std::set<EventCompletion> completions;
+  TickFigures tick_figures;
   std::vector<OneTimeIncome> one_time_income;
   std::vector<OneTimeExpense> one_time_expenses;
   std::vector<OneTimeTransfer> one_time_transfers;
@@ -212,6 +216,7 @@ struct ThisMonthInputs {
   std::vector<OneTimeExpense> one_time_expenses;
   std::vector<OneTimeTransfer> one_time_transfers;
   std::map<EventCompletion, Id> completion_ids;
+  TickFigures tick_figures;
   std::map<std::pair<Id, Month>, std::vector<SpendingEntry>> spending_entries;
 };
 

@@ -269,6 +269,9 @@ class Projector {
     if (bill.start_month > month || (bill.end_month && *bill.end_month < month)) return std::nullopt;
     if (!bill_due_in_month(plan.due, bill.start_month, month) || completed(event_type::bill, bill.id, month))
       return std::nullopt;
+    // A run that leaves the ticks out counts a ticked payment as what it paid.
+    if (!in_.tick_figures.empty())
+      if (auto kept = in_.tick_figures.find({bill.id, month}); kept != in_.tick_figures.end()) return kept->second;
     const BillAmount resolved = bill_amount_resolved(bill, month, plan.overrides, plan.changes.at(month));
     if (resolved.status == BillAmountStatus::Stopped) return std::nullopt;
     double amount = resolved.amount;

@@ -368,6 +368,21 @@ TEST(ProjectionTest, BillSourcesAndPayTo) {
   EXPECT_DOUBLE_EQ(mp.account_balances.at(3), -40 + 25 - 10);
 }
 
+// A run that leaves the ticks out (Prune counting a month as it stands)
+// pays a ticked month what its tick kept, not what the mode asks now; with
+// the tick in, the month pays it no second time.
+TEST(ProjectionTest, ATickedPaymentCountsAsWhatItsTickKept) {
+  ProjectionInputs in = base_inputs();
+  in.accounts[1] = acct("checking", 0);
+  in.accounts[2] = acct("credit_card", 5000, 0.24, "minimum");
+  in.bills = {bill(1, 10, 1, 2)};
+  in.tick_figures[{1, m(2025, 1)}] = 61;
+  in.tick_figures[{1, m(2025, 2)}] = 99;  // another month's
+  EXPECT_EQ(one_month(in).bills_applied, (std::map<Id, double>{{1, 61}}));
+  in.completions.insert({"bill", 1, m(2025, 1)});
+  EXPECT_TRUE(one_month(in).bills_applied.empty());
+}
+
 TEST(ProjectionTest, FixedAmountIntoAModeCardIsStillCapped) {
   ProjectionInputs in = base_inputs();
   in.accounts[1] = acct("checking", 0);

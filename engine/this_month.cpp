@@ -47,23 +47,11 @@ struct BillContext {
   }
 };
 
-// The amount to pay before completion zeroing and envelope budgets. `p` is the
-// pay-to account or null.
+// The amount to pay before envelope budgets; a ticked bill's own amount. `p`
+// is the pay-to account or null.
 double bill_amount_due(const BillContext& cx, const Bill& bill, double a, BillAmountStatus status, const Account* p,
                        const std::optional<PaymentMode>& mode, bool completed) {
-  const bool debt_without_mode = p && p->is_debt() && !mode;
-  if (completed) {
-    if (!debt_without_mode) return a;
-    double owed;
-    if (cx.projection) {
-      auto balance = cx.projected_balance(*bill.pay_to_account_id);
-      if (!balance) return a;
-      owed = std::max(-*balance, 0.0);
-    } else {
-      owed = stored_owed_with_interest(*p);
-    }
-    return owed > 0 && a > owed ? round_cents(owed) : a;
-  }
+  if (completed) return a;
   if (cx.projection) {
     auto it = cx.projection->bills_applied.find(bill.id);
     return it == cx.projection->bills_applied.end() ? 0.0 : it->second;
@@ -82,11 +70,12 @@ double bill_amount_due(const BillContext& cx, const Bill& bill, double a, BillAm
 // lists keep) or a credit line that the projection leaves without debt at
 // month end takes nothing from a bill due 0, so there is nothing to tick off.
 // The payment that clears the debt is due more than 0 in its own payoff
-// month and stays; so does a ticked payment whose figure was not kept, since
-// its row says which balances to update.
+// month and stays; so does a ticked payment, whatever its figure, so that it
+// can always be unticked (and one whose figure was not kept says which
+// balances to update).
 bool left_out_without_debt(const BillContext& cx, Id account_id, const Account& p, const std::optional<PaymentMode>& mode,
-                           double due, bool ticked_without_figure) {
-  if (!p.is_debt() || mode == PaymentMode::Full || due != 0.0 || ticked_without_figure) return false;
+                           double due, bool ticked) {
+  if (!p.is_debt() || mode == PaymentMode::Full || due != 0.0 || ticked) return false;
   auto balance = cx.projected_balance(account_id);
   return balance && *balance >= 0;
 }
@@ -109,8 +98,7 @@ std::optional<ThisMonthBill> month_bill(const BillContext& cx, const Bill& bill)
 
   const double d = bill_amount_due(cx, bill, amount.amount, amount.status, p, mode, completed);
 
-  if (p && left_out_without_debt(cx, *bill.pay_to_account_id, *p, mode, d, completed && mode && amount.status != BillAmountStatus::Set))
-    return std::nullopt;
+  if (p && left_out_without_debt(cx, *bill.pay_to_account_id, *p, mode, d, completed)) return std::nullopt;
 
   ThisMonthBill out;
   out.id = bill.id;
@@ -132,11 +120,13 @@ std::optional<ThisMonthBill> month_bill(const BillContext& cx, const Bill& bill)
   out.completion_id = completion_id;
 
   if (!bill.is_envelope) {
-    // A ticked payment into an account with a payment mode paid what the
-    // month's amount change fixed (a one-month amount, a statement, a plan),
-    // and that is the figure kept; without one, the mode worked the payment
-    // out from a balance that was not kept, so no figure can be shown.
-    if (completed && mode && amount.status != BillAmountStatus::Set) {
+    // A ticked payment into a card or a line of credit shows what its tick
+    // kept, whatever the balances, modes and schedule say now; a tick that
+    // kept nothing (made by an earlier version) has no figure to show.
+    auto kept = completed ? cx.in.tick_figures.find({bill.id, month}) : cx.in.tick_figures.end();
+    if (kept != cx.in.tick_figures.end()) {
+      out.display_amount = kept->second;
+    } else if (completed && p && p->is_debt()) {
       out.display_amount = 0.0;
       out.amount_kept = false;
     } else {
@@ -288,6 +278,30 @@ ThisMonthView build_this_month(const ThisMonthInputs& inputs, const Month& month
   while (auto item = month_one_time_transfers(inputs, month, &pos))
     view.one_time_transfers.push_back(std::move(*item));
   return view;
+}
+
+void take_live_model(ThisMonthInputs& in, ProjectionInputs&& live) {
+  in.accounts = std::move(live.accounts);
+  in.baseline_scenario_id = live.baseline_scenario_id;
+  in.scenario_switches = std::move(live.scenario_switches);
+  in.income_streams = std::move(live.income_streams);
+  in.income_changes = std::move(live.income_changes);
+  in.bills = std::move(live.bills);
+  in.monthly_overrides = std::move(live.monthly_overrides);
+  in.bill_changes = std::move(live.bill_changes);
+  in.tick_figures = std::move(live.tick_figures);
+  in.one_time_income = std::move(live.one_time_income);
+  in.one_time_expenses = std::move(live.one_time_expenses);
+  in.one_time_transfers = std::move(live.one_time_transfers);
+}
+
+ThisMonthView month_checklist(ThisMonthInputs& checklist, ProjectionInputs&& forecast, const Month& month,
+                              const Month& current_month) {
+  const Month last = current_month < month ? month : current_month;
+  const ProjectionResult run = run_projection(forecast, current_month, last, std::nullopt);
+  auto found = run.months.find(month);
+  take_live_model(checklist, std::move(forecast));
+  return build_this_month(checklist, month, current_month, found == run.months.end() ? nullptr : &found->second);
 }
 
 }  // namespace tillora

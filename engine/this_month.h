@@ -35,8 +35,8 @@ struct ThisMonthBill {
   std::optional<std::string> category;
   double default_amount = 0.0;
   double display_amount = 0.0;
-  // False for a ticked payment whose amount the pay-to account's payment mode
-  // works out from a balance: nothing kept says what was paid, so
+  // False for a ticked payment into a card or a line of credit whose tick
+  // kept no figure (an earlier version's): nothing says what was paid, so
   // `display_amount` (0) is no figure of what was paid.
   bool amount_kept = true;
   std::string frequency;
@@ -102,6 +102,20 @@ struct ThisMonthView {
 // current month, or null when that projection has no such month.
 ThisMonthView build_this_month(const ThisMonthInputs& inputs, const Month& month, const Month& current_month,
                                const MonthProjection* projection);
+
+// The month's checklist as the Cash Flow view shows it, and as a tick reads
+// what its row showed: the forecast run from the current month through
+// `month` (a month before the current one, or a date that is no first of
+// month, finds no projection and is built from the stored balances).
+//
+// The live model is read once for both: the forecast runs on `forecast`,
+// then `checklist` (holding the rows only the checklist reads) takes that
+// model over (take_live_model) and the month is built from it.
+ThisMonthView month_checklist(ThisMonthInputs& checklist, ProjectionInputs&& forecast, const Month& month,
+                              const Month& current_month);
+
+// Moves the live model's items, accounts and ticks' figures into `in`.
+void take_live_model(ThisMonthInputs& in, ProjectionInputs&& live);
 
 // Item steps: each yields the next item of its list, from `*pos` on, planned
 // for exactly `month`, and leaves `*pos` just past it; none at the list's end.

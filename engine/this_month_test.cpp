@@ -98,10 +98,9 @@ TEST(ThisMonthBillsTest, DisplayAmountForEveryPaymentCase) {
       {"past, fixed card below the cap", kPast, kFixedCard, 200, false, {}, {}, 200},
       {"past, fixed line without rate capped at owed", kPast, kFixedLine, 500, false, {}, {}, 80},
       {"past, savings is never capped by its balance", kPast, kSavings, 500, false, {}, {}, 500},
-      {"past, completed into a mode keeps no figure", kPast, kMinimumCard, 500, true, {}, {}, 0},
-      {"past, completed into fixed card keeps the cap", kPast, kFixedCard, 500, true, {}, {}, 303},
       {"past, completed into savings", kPast, kSavings, 500, true, {}, {}, 500},
       {"past, completed without pay-to", kPast, std::nullopt, 500, true, {}, {}, 500},
+      {"future, completed into savings, whatever was applied", kFuture, kSavings, 500, true, 999, 10, 500},
       // A past month ignores a projection even when one is handed in.
       {"past, projection ignored", kPast, std::nullopt, 500, false, 999, {}, 500},
       // From the current month on, the projection decides.
@@ -124,12 +123,6 @@ TEST(ThisMonthBillsTest, DisplayAmountForEveryPaymentCase) {
       {"future, card in credit takes nothing", kFuture, kFixedCard, 500, false, {}, 25, std::nullopt},
       {"future, card still in debt", kFuture, kFixedCard, 500, false, 150, -40, 150},
       {"future, card without projected balance", kFuture, kFixedCard, 500, false, {}, {}, 0},
-      {"future, completed into card capped at projected debt", kFuture, kFixedCard, 500, true, 999, -120.004, 120},
-      {"future, completed below projected debt", kFuture, kFixedCard, 100, true, {}, -120, 100},
-      {"future, completed into card without debt", kFuture, kFixedCard, 500, true, {}, 0, 500},
-      {"future, completed zero bill into card without debt", kFuture, kFixedCard, 0, true, {}, 0, std::nullopt},
-      {"future, completed, no projected balance", kFuture, kFixedCard, 500, true, {}, {}, 500},
-      {"future, completed into a mode", kFuture, kMinimumCard, 500, true, 45, -900, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,41 +165,50 @@ TEST(ThisMonthBillsTest, AmountFixedByChangeIsPaidInsteadOfTheMode) {
   EXPECT_DOUBLE_EQ(v.bills[0].default_amount, 500);
 }
 
-// A ticked payment into a card or credit line with a payment mode shows the
-// amount the month's amount change fixed (what was paid); without one the
-// mode's figure came from a balance that was not kept, and the bill says so.
-TEST(ThisMonthBillsTest, TickedModePaymentShowsTheFixedAmountOrSaysNoneWasKept) {
+// A ticked payment into a card or a credit line shows the figure its tick
+// kept, whatever the month's amount, the account's mode, the balances or the
+// projection say now; a tick that kept none (an earlier version's) says it
+// has no figure, and is listed even where an open payment would not be.
+TEST(ThisMonthBillsTest, TickedPaymentIntoDebtShowsWhatItsTickKept) {
   struct Case {
     const char* name;
     Month month;
     Id pay_to;
+    double amount;
     std::optional<AmountChange> change;
+    std::optional<double> figure;  // what the tick kept
+    double balance;                // the projection's month-end balance of the pay-to account
     double want;
     bool kept;
   };
-  const AmountChange one_month_61{kPast, AmountChangeKind::set, 61.0, true};
+  const AmountChange later_plan{kPast, AmountChangeKind::set, 900.0, true};
   const Case cases[] = {
-      {"past, minimum card, one-month amount", kPast, kMinimumCard, one_month_61, 61, true},
-      {"past, full card, base amount from before", kPast, kFullCard, AmountChange{m(2025, 1), AmountChangeKind::set, 600.0, false}, 600, true},
-      {"past, interest-only line, one-month amount", kPast, kInterestLine, AmountChange{kPast, AmountChangeKind::set, 50.0, true}, 50, true},
-      {"current, minimum card, one-month amount", kCurrent, kMinimumCard, AmountChange{kCurrent, AmountChangeKind::set, 61.0, true}, 61, true},
-      {"future, full card, one-month amount", kFuture, kFullCard, AmountChange{kFuture, AmountChangeKind::set, 600.0, true}, 600, true},
-      {"past, minimum card, nothing fixed", kPast, kMinimumCard, std::nullopt, 0, false},
-      {"current, interest-only line, nothing fixed", kCurrent, kInterestLine, std::nullopt, 0, false},
-      {"past, a resume leaves nothing fixed", kPast, kFullCard, AmountChange{m(2025, 1), AmountChangeKind::resume, 0.0, false}, 0, false},
-      {"past, another month's amount is not this one's", kPast, kMinimumCard, AmountChange{m(2025, 2), AmountChangeKind::set, 61.0, true}, 0, false},
-      // Into a card without a mode the bill's own amount is what was paid.
-      {"past, fixed card keeps its amount", kPast, kFixedCard, std::nullopt, 303, true},
+      {"past, minimum card", kPast, kMinimumCard, 500, std::nullopt, 61, -900, 61, true},
+      {"past, a plan's amount written after the tick", kPast, kMinimumCard, 500, later_plan, 61, -900, 61, true},
+      {"past, fixed card over what it owes now", kPast, kFixedCard, 500, std::nullopt, 500, -900, 500, true},
+      {"current, full card", kCurrent, kFullCard, 0, AmountChange{kCurrent, AmountChangeKind::set, 450.0, true}, 300, -900, 300, true},
+      {"future, interest-only line", kFuture, kInterestLine, 0, std::nullopt, 30.25, -900, 30.25, true},
+      {"future, fixed line, paid off since", kFuture, kFixedLine, 300, std::nullopt, 300, 0, 300, true},
+      {"future, fixed card, capped at the debt now", kFuture, kFixedCard, 600, std::nullopt, 600, -100, 600, true},
+      {"past, minimum card, nothing kept", kPast, kMinimumCard, 500, later_plan, std::nullopt, -900, 0, false},
+      {"past, fixed card, nothing kept", kPast, kFixedCard, 500, std::nullopt, std::nullopt, -900, 0, false},
+      {"future, fixed card without debt, nothing kept", kFuture, kFixedCard, 0, std::nullopt, std::nullopt, 0, 0, false},
+      // What a tick kept counts, whatever the account is now.
+      {"past, into savings", kPast, kSavings, 500, std::nullopt, 480, 10, 480, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ThisMonthInputs in = base_inputs();
-    in.bills.push_back(bill(10, 500, c.pay_to));
+    in.bills.push_back(bill(10, c.amount, c.pay_to));
     if (c.change) in.bill_changes[10] = {*c.change};
     complete(in, event_type::bill, 10, c.month, 77);
+    if (c.figure) in.tick_figures[{10, c.month}] = *c.figure;
+    // Another month's figure is not this one's.
+    in.tick_figures[{10, m(2024, 2)}] = 1234;
     MonthProjection proj;
     proj.month = c.month;
-    proj.account_balances[c.pay_to] = -900;
+    proj.account_balances[c.pay_to] = c.balance;
+    proj.bills_applied[10] = 999;
 
     ThisMonthView v = build_this_month(in, c.month, kCurrent, &proj);
     ASSERT_EQ(v.bills.size(), 1u);
@@ -214,6 +216,18 @@ TEST(ThisMonthBillsTest, TickedModePaymentShowsTheFixedAmountOrSaysNoneWasKept) 
     EXPECT_EQ(v.bills[0].amount_kept, c.kept);
     EXPECT_TRUE(v.bills[0].completed);
   }
+}
+
+// An open row never shows a figure kept for it: the tick is what makes it
+// the row's.
+TEST(ThisMonthBillsTest, AFigureWithoutItsTickIsNotShown) {
+  ThisMonthInputs in = base_inputs();
+  in.bills.push_back(bill(10, 500, kMinimumCard));
+  in.tick_figures[{10, kPast}] = 61;
+  ThisMonthView v = build_this_month(in, kPast, kCurrent, nullptr);
+  ASSERT_EQ(v.bills.size(), 1u);
+  EXPECT_DOUBLE_EQ(v.bills[0].display_amount, 45);
+  EXPECT_TRUE(v.bills[0].amount_kept);
 }
 
 TEST(ThisMonthBillsTest, OnlyBillsDueInTheMonthAreListedInInputOrder) {

@@ -46,15 +46,13 @@ inline constexpr const char* annual = "annual";
 }  // namespace frequency
 
 // Who wrote an amount change of a bill (amount_changes.source): the person,
-// the Prune planner, the statement window, the system putting a computed
-// payment back, or a tick keeping what a card's or a line's payment paid
-// that month (only the untick removes it).
+// the Prune planner, the statement window, or the system putting a computed
+// payment back. What a tick paid is the tick's own, never a schedule row.
 namespace schedule_source {
 inline constexpr const char* user = "user";
 inline constexpr const char* prune = "prune";
 inline constexpr const char* statement = "statement";
 inline constexpr const char* system = "system";
-inline constexpr const char* tick = "tick";
 }  // namespace schedule_source
 
 // What a completed event is (event_completions.event_type).
@@ -122,8 +120,7 @@ inline constexpr std::string_view kCardPaymentTypes[] = {cc_payment_type::full, 
 inline constexpr std::string_view kLinePaymentTypes[] = {loc_payment_type::fixed, loc_payment_type::interest_only};
 
 inline constexpr std::string_view kScheduleSources[] = {schedule_source::user, schedule_source::prune,
-                                                        schedule_source::statement, schedule_source::system,
-                                                        schedule_source::tick};
+                                                        schedule_source::statement, schedule_source::system};
 
 inline constexpr std::string_view kEventTypes[] = {event_type::bill, event_type::income, event_type::one_time_income,
                                                    event_type::one_time_expense, event_type::one_time_transfer,

@@ -359,6 +359,7 @@ CREATE TABLE IF NOT EXISTS event_completions (
     event_id     INTEGER NOT NULL,
     month        TEXT    NOT NULL,
     completed_at TEXT    NOT NULL DEFAULT (datetime('now')),
+    paid_amount  REAL,
     UNIQUE (event_type, event_id, month)
 );
 CREATE INDEX idx_event_completions_month ON event_completions (month);

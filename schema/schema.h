@@ -14,7 +14,7 @@
 namespace tillora {
 
 // The schema version this program reads and writes (PRAGMA user_version).
-inline constexpr std::int64_t SCHEMA_VERSION = 8;
+inline constexpr std::int64_t SCHEMA_VERSION = 9;
 
 // The version whose migration step gave a paycheck tick an event type of its
 // own. Before it a paycheck was ticked as an "income" row with the
@@ -22,6 +22,13 @@ inline constexpr std::int64_t SCHEMA_VERSION = 8;
 // such a row for both, as the step splits them.
 inline constexpr std::int64_t kPaycheckTickVersion = 7;
 static_assert(kPaycheckTickVersion <= SCHEMA_VERSION);
+
+// The version from which a bill's tick keeps what it paid on its own row
+// (event_completions.paid_amount). Before it the figure was a one-month amount
+// of source 'tick' in the bill's schedule, which a reader of an older file
+// takes as the tick's figure, as the upgrade does.
+inline constexpr std::int64_t kTickFigureVersion = 9;
+static_assert(kTickFigureVersion <= SCHEMA_VERSION);
 
 // How many years ahead a new file's forecast runs: its settings row ends the
 // horizon in January of the year that many years after the one it is made in.

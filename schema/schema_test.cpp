@@ -73,7 +73,7 @@ TEST(Schema, CheckListsFromTheVocabulariesAreTheStoredText) {
            "'paycheck')),\n    event_id ",
        })
     EXPECT_NE(FRESH_SCHEMA_SQL.find(stored), std::string_view::npos) << stored;
-  EXPECT_EQ(FRESH_SCHEMA_SQL.size(), 16041u) << "the fresh schema's text changed length";
+  EXPECT_EQ(FRESH_SCHEMA_SQL.size(), 16064u) << "the fresh schema's text changed length";
   for (std::string_view stored : {
            "\n    item_type          TEXT    NOT NULL CHECK (item_type IN ('income', 'bill')),\n    item_id ",
            "\n    kind               TEXT    NOT NULL CHECK (kind IN ('set', 'percent', 'ends', 'resume')),\n"

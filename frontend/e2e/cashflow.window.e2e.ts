@@ -60,7 +60,6 @@ describe('Cash Flow in the application window', () => {
     // The card payment's tick, its untick and its tick again, each one call.
     const card = rowPath('Thistle Card payment');
     await w.click(await w.find(`${card}//button[@title='Mark complete']`));
-    await w.find(`${card}//span[contains(@class,'chip') and normalize-space(.)='Paid when ticked']`);
     await w.click(await w.find(`${card}//button[@title='Mark incomplete']`));
     await w.find(`${card}//button[@title='Mark complete']`);
     await w.click(await w.find(`${card}//button[@title='Mark complete']`));
@@ -82,7 +81,9 @@ describe('Cash Flow in the application window', () => {
     const april = await checklist('2027-04-01');
     expect(march.bills.map((b) => [b.label, b.completed])).toEqual([['Rent', true], ['Phone', false], ['Thistle Card payment', true]]);
     expect(april.bills.map((b) => [b.label, b.completed])).toEqual([['Rent', false], ['Phone', true], ['Thistle Card payment', false]]);
-    const kept = await withBackend(dbPath, TODAY, (api) => api.get<ScheduleEntry[]>('/bill_schedule/all'));
-    expect(kept.map((e) => [e.effective_month, e.amount, e.source, e.label])).toEqual([['2027-03-01', 61, 'tick', 'Paid when ticked']]);
+    // The card payment's figure is its tick's: the bills' schedules hold nothing of it.
+    expect(march.bills.find((b) => b.label === 'Thistle Card payment')).toMatchObject({ display_amount: 61, amount_kept: true });
+    const scheduled = await withBackend(dbPath, TODAY, (api) => api.get<ScheduleEntry[]>('/bill_schedule/all'));
+    expect(scheduled).toEqual([]);
   });
 });

@@ -85,10 +85,11 @@ describe('ticked card and credit-line payments, this month and from a later mont
 
   it('an untick takes the kept figure away again and leaves the payment to its mode', async () => {
     const { page, api } = january;
-    const kept = async () => (await api.get<ScheduleEntry[]>('/bill_schedule/all')).map((e) => [e.amount, e.label, e.one_month]);
-    expect(await kept()).toEqual([[61, 'Paid when ticked', 1], [600, 'Paid when ticked', 1], [50, 'Paid when ticked', 1]]);
+    // The figures live with the ticks: the bills' schedules hold nothing of them.
+    const scheduled = async () => (await api.get<ScheduleEntry[]>('/bill_schedule/all')).length;
+    expect(await scheduled()).toBe(0);
     await tick(page, 'Min Card payment', false);
-    expect(await kept()).toEqual([[600, 'Paid when ticked', 1], [50, 'Paid when ticked', 1]]);
+    expect(await scheduled()).toBe(0);
     expect(await amountOf(page, 'Min Card payment')).toBe('−$61.00');
     expect(await row(page, 'Min Card payment').locator('.cf-row-advice').count()).toBe(0);
     await tick(page, 'Min Card payment', true);

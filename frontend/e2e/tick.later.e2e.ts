@@ -3,8 +3,8 @@
 // payment ($600.00) and a minimum card's ($61.00), updates the first card's
 // balance and statement from its Dashboard tile, switches the second card to
 // a fixed $120.00, and looks back at March from April. Each tick keeps what
-// it paid, labelled "Paid when ticked" wherever it shows, and no question
-// names it as the person's own change.
+// it paid with the tick itself, the bills' schedules hold nothing of it, and
+// no question names it as the person's own change.
 import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -31,12 +31,11 @@ async function openCashFlow(page: Page) {
   await page.locator('.cf-row').first().waitFor();
 }
 
-// Each ticked payment shows what it paid, says where the figure comes from,
-// and says which balances to lower by it.
+// Each ticked payment shows what it paid, with no schedule entry's chip.
 async function expectKept(page: Page) {
   for (const [label, paid] of [[heron, '$600.00'], [thistle, '$61.00']]) {
     await expect.poll(() => amountOf(page, label)).toBe(`−${paid}`);
-    expect(await chipOf(page, label)).toEqual(['Paid when ticked']);
+    expect(await chipOf(page, label)).toEqual([]);
   }
   expect(await page.getByText('amount not kept').count()).toBe(0);
 }
@@ -73,8 +72,7 @@ describe('a ticked card payment through later changes to its card', () => {
       await row(page, label).getByRole('button', { name: 'Mark incomplete' }).waitFor();
     }
     await expectKept(page);
-    const kept = (await api.get<ScheduleEntry[]>('/bill_schedule/all')).map((e) => [e.amount, e.source, e.one_month]);
-    expect(kept).toEqual([[600, 'tick', 1], [61, 'tick', 1]]);
+    expect(await api.get<ScheduleEntry[]>('/bill_schedule/all')).toEqual([]);
   });
 
   it('the Dashboard tile calls the figure paid, and a balance and statement update from it keeps the figure', async () => {

@@ -25,7 +25,7 @@ export const incomeFrequencies = ['weekly', 'biweekly', ...billFrequencies] as c
 // Who wrote a bill's amount change: the person, the Prune plan, the
 // statement window, the system putting a computed payment back, or a tick
 // keeping what a card's or a line's payment paid that month.
-export const scheduleSources = ['user', 'prune', 'statement', 'system', 'tick'] as const;
+export const scheduleSources = ['user', 'prune', 'statement', 'system'] as const;
 // What a month's checklist ticks off (a completion's event type).
 export const eventTypes = ['bill', 'income', 'one_time_income', 'one_time_expense', 'one_time_transfer', 'paycheck'] as const;
 export const chartTypes = ['line', 'bar', 'stacked_area'] as const;
@@ -549,8 +549,8 @@ export interface ChecklistBill {
   default_amount: number | null;
   // The amount due that month.
   display_amount: number | null;
-  // False for a ticked payment that a card's payment mode worked out and
-  // whose figure nothing kept: `display_amount` is then no figure of it.
+  // False for a ticked payment into a card or a credit line whose tick kept
+  // no figure (an earlier version's): `display_amount` is then no figure of it.
   amount_kept: boolean;
   frequency: BillFrequency;
   start_month: MonthKey;

@@ -46,6 +46,15 @@ inline std::string read_testdata(const std::string& name) {
   return out.str();
 }
 
+// A file an earlier release made itself, through its own server, of schema
+// version 6, 7 or 8 (releases/README names what each holds). Tests copy it
+// before opening it for writing.
+inline std::string release_file(std::int64_t version) {
+  const auto path = testdata_dir() / "releases" / ("v" + std::to_string(version) + ".db");
+  if (!std::filesystem::exists(path)) throw std::runtime_error("missing release file " + path.string());
+  return path.string();
+}
+
 // Runs a batch on a connection, throwing on failure (fixtures must not half-build).
 inline void exec_or_throw(const sqlite::Connection& conn, std::string_view sql, const std::string& what) {
   if (auto r = conn.exec(sql); !r) throw std::runtime_error(what + ": " + r.error().message);

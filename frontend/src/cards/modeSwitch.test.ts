@@ -29,7 +29,6 @@ describe('what a mode switch deletes', () => {
     ['a sandbox entry is kept', [entry(1, { sandbox_session_id: 3 })], []],
     ['the back end\'s own marker is not listed', [entry(1, { source: 'system', is_terminator: 1, amount: 0 })], []],
     ['a one-month override', [entry(1, { amount: 500, one_month: 1 })], ['your $500.00 for March 2027 only']],
-    ['what a tick kept is never the person\'s, and stays', [entry(1, { amount: 61, one_month: 1, source: 'tick', label: 'Paid when ticked' })], []],
     ['a running change', [entry(1, { amount: 300, effective_month: '2027-09-01' })], ['your $300.00 a month from September 2027']],
     ['a return to the usual amount', [entry(1, { amount: 0, is_terminator: 1, effective_month: '2027-05-01' })],
       ['your return to the usual amount from May 2027']],

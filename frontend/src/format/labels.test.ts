@@ -7,7 +7,6 @@ describe('provenanceChip', () => {
     ['prune', 'prune', 'Prune plan'],
     ['statement', 'statement', 'Statement'],
     ['system', 'system', 'Automatic'],
-    ['tick', 'tick', 'Paid when ticked'],
     [null, 'user', 'Your override'],
     ['toString', 'user', 'Your override'],
     ['PRUNE', 'user', 'Your override'],

@@ -9,8 +9,6 @@ export const provenanceLabels: Record<ProvenanceTone, string> = {
   prune: 'Prune plan',
   statement: 'Statement',
   system: 'Automatic',
-  // What a ticked card or credit-line payment paid, kept with its tick.
-  tick: 'Paid when ticked',
 };
 
 // The chip of a bill schedule entry's `source`; an unknown or missing source

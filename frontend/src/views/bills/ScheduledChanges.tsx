@@ -1,6 +1,5 @@
 // A bill's scheduled payment changes: the entries of its amount schedule,
-// each removable after a question that names it, except what a ticked
-// payment paid, which only its untick in Cash Flow removes.
+// each removable after a question that names it.
 import { useState } from 'react';
 import type { Bill, ScheduleEntry } from '../../answers';
 import { ProvenanceChip } from '../../cards/ProvenanceChip';
@@ -36,15 +35,11 @@ export function ScheduledChanges({ bill, entries, onRemove }: ScheduledChangesPr
               <span className="schedule-month">{scheduleMonthText(e)}</span>
               <span className={`schedule-amount${e.is_terminator ? ' muted' : ' mono'}`}>{scheduleAmountText(e)}</span>
               <ProvenanceChip source={e.source} />
-              {e.label && e.source !== 'tick' && <span className="schedule-label muted">{e.label}</span>}
+              {e.label && <span className="schedule-label muted">{e.label}</span>}
               <span className="schedule-remove">
-                {e.source === 'tick' ? (
-                  <span className="muted">Untick it in Cash Flow to remove</span>
-                ) : (
-                  <Button size="sm" variant="danger" ariaLabel={`Remove ${scheduleEntryText(e)}`} onClick={() => setAsking(e)}>
-                    Remove
-                  </Button>
-                )}
+                <Button size="sm" variant="danger" ariaLabel={`Remove ${scheduleEntryText(e)}`} onClick={() => setAsking(e)}>
+                  Remove
+                </Button>
               </span>
             </li>
           ))}

@@ -215,18 +215,20 @@ describe('CashFlowView', { timeout: 20_000 }, () => {
 
   // The back end keeps a card payment's figure with its tick, and removes it
   // with the untick, in one step: the page writes no amount of its own, and
-  // the row names the kept figure for what it is.
-  it('ticks and unticks a computed card payment with one call each, and labels what the tick kept', async () => {
+  // a ticked row shows the tick's figure, never a schedule entry's.
+  it('ticks and unticks a computed card payment with one call each, showing what the tick kept', async () => {
     const card = makeAccount({ id: 4, name: 'Heron Card', type: 'credit_card', cc_payment_type: 'full', current_balance: 600 });
-    const payment = (completed: boolean) =>
-      makeChecklistBill({ id: 10, label: 'Heron Card payment', pay_to_account_id: 4, display_amount: 600, completed });
+    const payment = (completed: boolean) => makeChecklistBill({
+      id: 10, label: 'Heron Card payment', pay_to_account_id: 4, display_amount: completed ? 600 : 450, completed,
+    });
     let ticked = false;
     api.getThisMonth.mockImplementation((async (month: string) =>
       makeThisMonth(month, { bills: [payment(ticked)] })) as typeof Api.getThisMonth);
-    api.getAllBillSchedules.mockImplementation(async () => (ticked ? [{
-      id: 9, bill_id: 10, effective_month: '2027-03-01', amount: 600, label: 'Paid when ticked', created_at: '2027-03-10',
-      sandbox_session_id: null, is_terminator: 0, source: 'tick', one_month: 1,
-    }] : []));
+    // A statement amount written after the tick: the open row's, not the ticked one's.
+    api.getAllBillSchedules.mockImplementation(async () => [{
+      id: 9, bill_id: 10, effective_month: '2027-03-01', amount: 450, label: null, created_at: '2027-03-10',
+      sandbox_session_id: null, is_terminator: 0, source: 'statement', one_month: 1,
+    }]);
     api.markComplete.mockImplementation((async () => {
       ticked = true;
       return { id: 1, event_type: 'bill', event_id: 10, month: '2027-03-01', completed_at: '' };
@@ -243,13 +245,14 @@ describe('CashFlowView', { timeout: 20_000 }, () => {
     await act(async () => fireEvent.click(tick));
     expect(api.markComplete).toHaveBeenCalledTimes(1);
     const row = () => screen.getByText('Heron Card payment').closest('li')!;
-    await vi.waitFor(() => expect(row().textContent).toContain('Paid when ticked'));
-    expect(row().textContent).toContain('600.00');
+    await vi.waitFor(() => expect(row().textContent).toContain('600.00'));
+    expect(row().textContent).not.toContain('Statement');
     expect(row().textContent).not.toContain('amount not kept');
 
     await act(async () => fireEvent.click(screen.getByRole('button', { name: /^Mark incomplete: / })));
     expect(api.markIncomplete).toHaveBeenCalledWith('bill', 10, '2027-03-01');
-    await vi.waitFor(() => expect(row().textContent).not.toContain('Paid when ticked'));
+    await vi.waitFor(() => expect(row().textContent).toContain('450.00'));
+    expect(row().textContent).toContain('Statement');
     expect(api.setMonthOverride).not.toHaveBeenCalled();
     expect(api.deleteScheduleEntry).not.toHaveBeenCalled();
   });

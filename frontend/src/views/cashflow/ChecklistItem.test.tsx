@@ -53,13 +53,13 @@ describe('a checklist row drawn again', () => {
   });
 });
 
-// A ticked payment whose amount its card's mode worked out and nothing kept
+// A ticked payment whose tick kept no figure (an earlier version's)
 // says so, rather than showing a payment of $0.00.
 describe('a ticked payment without a kept figure', () => {
   it('says the amount was not kept, and why', () => {
     render(<ChecklistItem {...props(bill({ completed: true, display_amount: 0, amount_kept: false }))} />);
     const amount = screen.getByText('amount not kept');
-    expect(amount.getAttribute('title')).toBe('This payment was worked out from the balance when it was ticked; the amount paid was not kept.');
+    expect(amount.getAttribute('title')).toBe('This payment was ticked off by an earlier version of Tillora, which did not keep the amount paid.');
     expect(shown()).not.toContain('$0.00');
   });
 

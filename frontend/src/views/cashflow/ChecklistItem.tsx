@@ -42,8 +42,7 @@ export interface ChecklistItemProps extends RowActions {
   cardPayment: boolean;
   // A bill whose payment the projection computes: it can be paid differently.
   computedPayment: boolean;
-  // The schedule entry that sets an open bill's amount this month, or the
-  // figure a ticked one's tick kept.
+  // The schedule entry that sets an open bill's amount this month.
   entry: ScheduleEntry | null;
 }
 
@@ -55,9 +54,6 @@ const only = (action: () => void) => (e: MouseEvent) => {
 
 function provenanceTitle(entry: ScheduleEntry): string {
   const month = toMonthInput(entry.effective_month);
-  if (entry.source === 'tick') {
-    return `What this payment paid when it was ticked off, kept with the tick for ${month}. Unticking it removes it.`;
-  }
   return isMonthOverride(entry)
     ? `This amount is set for ${month} only, not from the bill's usual amount. Other months are unaffected.`
     : `This amount comes from a schedule entry starting ${month}, not from the bill's usual amount. It keeps applying until a later entry replaces it.`;
@@ -68,7 +64,7 @@ function Amount({ row }: { row: Row }) {
     return (
       <span
         className="cf-amount is-muted"
-        title="This payment was worked out from the balance when it was ticked; the amount paid was not kept."
+        title="This payment was ticked off by an earlier version of Tillora, which did not keep the amount paid."
       >
         amount not kept
       </span>

@@ -31,16 +31,16 @@ export interface ChecklistListProps {
 
 export function ChecklistList(props: ChecklistListProps) {
   const { sections, monthKey, cls, schedules } = props;
-  // The entry that sets each open bill's amount this month (and, of a ticked
-  // one, the figure its tick kept), worked out once per month and schedule
-  // rather than once per drawing of a row.
+  // The entry that sets each open bill's amount this month (a ticked one
+  // shows what its tick kept, whatever the schedule says now), worked out
+  // once per month and schedule rather than once per drawing of a row.
   const entries = useMemo(() => {
     const found = new Map<Id, ScheduleEntry>();
     for (const section of sections)
       for (const row of section.rows) {
         if (row.kind !== 'bill') continue;
         const entry = governingScheduleEntry(schedules.get(row.item.id), monthKey);
-        if (entry && (!row.item.completed || entry.source === 'tick')) found.set(row.item.id, entry);
+        if (entry && !row.item.completed) found.set(row.item.id, entry);
       }
     return found;
   }, [sections, schedules, monthKey]);

@@ -7,11 +7,10 @@ import { formatMoney } from '../../format/money';
 import { billSourceAccount } from '../../fallback';
 import { shownAmount } from './rows';
 
-// A payment that the card's (or credit line's) payment mode works out is
-// worked out from a balance, and a balance is not kept: so its tick keeps the
-// figure paid as the month's own amount for the bill, written by the back end
-// with the tick in one step and taken away by the untick alone (source
-// "tick", "Paid when ticked" in the schedule).
+// A payment into a card or a credit line is worked out from a balance, and a
+// balance is not kept: so the back end keeps the figure the row showed with
+// the tick itself, and a ticked row shows that figure (an earlier version's
+// tick kept none).
 
 // A ticked bill that no figure says what it paid.
 export const paidAmountUnknown = (bill: Pick<ChecklistBill, 'completed' | 'amount_kept'>) =>

@@ -12,7 +12,7 @@ import { QuickBalanceUpdate } from './QuickBalanceUpdate';
 import {
   defaultStatusAccounts, readIdList, tileAccounts, tileBalance, tileStatus, type TileStatus,
 } from './tiles';
-import { useTileSchedules } from './useAccountTiles';
+import { useTilePaid, useTileSchedules } from './useAccountTiles';
 
 export const BURST_MS = 900;
 
@@ -26,6 +26,7 @@ export interface AccountTilesProps {
 
 export function AccountTiles({ accounts, bills, projection, onUpdated }: AccountTilesProps) {
   const schedules = useTileSchedules(bills);
+  const paid = useTilePaid(bills);
   const [stored, setStored] = useState(() => readIdList(readPref(prefKeys.statusAccounts)));
   const [open, setOpen] = useState<Account | null>(null);
   const [burst, setBurst] = useState<number | null>(null);
@@ -53,7 +54,7 @@ export function AccountTiles({ accounts, bills, projection, onUpdated }: Account
     <div className="account-tiles">
       <div className="account-tiles-grid">
         {tiles.map((account) => {
-          const status = tileStatus(account, bills, schedules, month, today, projection);
+          const status = tileStatus(account, bills, schedules, month, today, projection, paid);
           const balance = tileBalance(account);
           return (
             <button

@@ -1,9 +1,11 @@
 import { describe, expect, it } from 'vitest';
+import type { ChecklistBill } from '../../answers';
 import { groupSchedules } from '../../cards/schedule';
+import { makeChecklistBill } from '../../testing/checklist';
 import { makeAccount, makeBill, makeProjectionMonth, makeScheduleEntry } from '../../testing/rows';
 import {
   defaultStatusAccounts, estimatePayoffMonth, projectedPayoff, freshnessLabel, initialBalanceText, isStale,
-  quickUpdateTotal, readIdList, tileAccounts, tileBalance, tileStatus,
+  paidThisMonth, quickUpdateTotal, readIdList, tileAccounts, tileBalance, tileStatus,
 } from './tiles';
 
 // Noon of 15 March 2027, local time.
@@ -133,14 +135,28 @@ describe('tileStatus', () => {
       title: "This payment is set for 2027-03 only, not by the card's usual rule. Other months are unaffected.",
     });
   });
+});
 
-  it('what a tick kept reads as paid, never as the person\'s override', () => {
-    const schedules = groupSchedules([
-      makeScheduleEntry({ id: 1, bill_id: 20, effective_month: '2027-03-01', amount: 600, source: 'tick', one_month: 1, label: 'Paid when ticked' }),
-    ]);
-    const status = tileStatus(pif, bills, schedules, '2027-03-01', today);
-    expect(status).toMatchObject({ kind: 'schedule', tone: 'tick', chip: 'Paid when ticked', amount: '$600.00 paid this month' });
-    expect(JSON.stringify(status)).not.toContain('override');
+describe('a payment ticked off this month', () => {
+  const pif = makeAccount({ id: 2, type: 'credit_card', cc_payment_type: 'full', current_balance: 600 });
+  const bills = [makeBill({ id: 20, pay_to_account_id: 2, parent_account_id: 2, is_payment_bill: true })];
+  const row = (over: Partial<ChecklistBill>) =>
+    makeChecklistBill({ id: 20, pay_to_account_id: 2, display_amount: 600, completed: true, ...over });
+
+  it.each([
+    ['ticked, with what it kept', [row({})], 'Paid when ticked · $600.00 paid this month'],
+    ['ticked by an earlier version, nothing kept', [row({ amount_kept: false, display_amount: 0 })], null],
+    ['open', [row({ completed: false })], null],
+    ['another bill ticked', [row({ id: 21 })], null],
+  ])('%s', (_name, rows, line) => {
+    // A statement amount for the month stands beside it: the tick's figure is what the tile names.
+    const schedules = groupSchedules([makeScheduleEntry({ id: 1, bill_id: 20, effective_month: '2027-03-01', amount: 450, source: 'statement', one_month: 1 })]);
+    const status = tileStatus(pif, bills, schedules, '2027-03-01', new Date(2027, 2, 10), null, paidThisMonth(rows));
+    if (line === null) {
+      expect(status).toMatchObject({ kind: 'schedule', tone: 'statement', amount: '$450.00 this month' });
+    } else {
+      expect(status.kind === 'schedule' && `${status.chip} · ${status.amount}`).toBe(line);
+    }
   });
 });
 

@@ -2,7 +2,7 @@
 // tile, each tile's balance and status line (payment set-up, a schedule
 // entry at work, paid in full, a payoff estimate, or how fresh the balance
 // is), and the amounts of the update pop-up.
-import type { Account, AccountType, Bill, Projection, ScheduleEntry } from '../../answers';
+import type { Account, AccountType, Bill, ChecklistBill, Id, Projection, ScheduleEntry } from '../../answers';
 import { isDebtType, isPayInFullCard } from '../../cards/debt';
 import { monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
 import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
@@ -134,7 +134,7 @@ export function projectedPayoff(
 
 export type TileStatus =
   | { kind: 'setup'; text: string }
-  | { kind: 'schedule'; tone: ProvenanceTone; chip: string; amount: string; title: string }
+  | { kind: 'schedule'; tone: ProvenanceTone | 'tick'; chip: string; amount: string; title: string }
   | { kind: 'paid-in-full'; text: string }
   // A pay-in-full card that still owes: its mode, not a paid balance.
   | { kind: 'pays-in-full'; text: string }
@@ -147,9 +147,19 @@ function estimateTitle(projection: Pick<Projection, 'months'> | null): string {
     : "No projection is shown: an estimate from today's balance at the card's payment.";
 }
 
-// The first line that applies: a card with nothing paying it; a schedule
-// entry setting the payment this month; paid in full; the payoff month of
-// the projection (an estimate only beyond it); else how fresh the balance is.
+// What each payment ticked off this month paid, by bill, from this month's
+// checklist: the figure its tick kept (a tick that kept none says nothing).
+export function paidThisMonth(bills: readonly ChecklistBill[]): Map<Id, number> {
+  const paid = new Map<Id, number>();
+  for (const b of bills)
+    if (b.completed && b.amount_kept !== false && !b.is_envelope && b.display_amount !== null) paid.set(b.id, b.display_amount);
+  return paid;
+}
+
+// The first line that applies: a card with nothing paying it; this month's
+// payment ticked off, with what it paid; a schedule entry setting the payment
+// this month; paid in full; the payoff month of the projection (an estimate
+// only beyond it); else how fresh the balance is.
 export function tileStatus(
   account: Account,
   bills: readonly Bill[],
@@ -157,24 +167,26 @@ export function tileStatus(
   currentMonth: string,
   today: Date,
   projection: Pick<Projection, 'months'> | null = null,
+  paid: ReadonlyMap<Id, number> = new Map(),
 ): TileStatus {
   const card = account.type === 'credit_card';
   // The card's payment bill, as the back end marks it.
   const bill = paymentBillOf(account, bills);
   if (card && !bill) return { kind: 'setup', text: 'No payment scheduled →' };
+  const ticked = bill ? paid.get(bill.id) : undefined;
+  if (ticked !== undefined) {
+    return {
+      kind: 'schedule',
+      tone: 'tick',
+      chip: 'Paid when ticked',
+      amount: `${formatMoney(ticked)} paid this month`,
+      title: "This month's payment is ticked off in Cash Flow, and this is what it paid when it was ticked. Unticking it there removes it.",
+    };
+  }
   const entry = bill ? governingScheduleEntry(schedules.get(bill.id), currentMonth) : null;
   if (entry) {
     const chip = provenanceChip(entry.source);
     const month = toMonthInput(entry.effective_month);
-    if (entry.source === 'tick' && entry.amount !== null) {
-      return {
-        kind: 'schedule',
-        tone: chip.tone,
-        chip: chip.text,
-        amount: `${formatMoney(entry.amount)} paid this month`,
-        title: `This month's payment is ticked off in Cash Flow, and this is what it paid when it was ticked. Unticking it there removes it.`,
-      };
-    }
     return isMonthOverride(entry)
       ? {
         kind: 'schedule',

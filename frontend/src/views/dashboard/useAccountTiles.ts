@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { Api } from '../../api';
 import type { Bill, Id, ScheduleEntry, StatementWindow } from '../../answers';
 import { groupSchedules } from '../../cards/schedule';
+import { paidThisMonth } from './tiles';
 
 // Grouped by bill, read again whenever the bills change; empty until they
 // answer, and when they fail (the tiles then show no schedule entries).
@@ -23,6 +24,27 @@ export function useTileSchedules(bills: readonly Bill[]): Map<number, ScheduleEn
     };
   }, [bills]);
   return schedules;
+}
+
+// What this month's ticked payments paid, by bill, read again whenever the
+// bills change; empty until the month answers, and when it fails.
+export function useTilePaid(bills: readonly Bill[]): Map<Id, number> {
+  const [paid, setPaid] = useState<Map<Id, number>>(() => new Map());
+  useEffect(() => {
+    let live = true;
+    Promise.resolve()
+      .then(() => Api.getThisMonth())
+      .then(
+        (month) => {
+          if (live && month && Array.isArray(month.bills)) setPaid(paidThisMonth(month.bills));
+        },
+        () => undefined,
+      );
+    return () => {
+      live = false;
+    };
+  }, [bills]);
+  return paid;
 }
 
 // A pay-in-full card's stored statement window, handed to `loaded` once read
