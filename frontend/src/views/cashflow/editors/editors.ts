@@ -7,7 +7,7 @@ import { isPayInFullCard } from '../../../cards/debt';
 import { itemFields, transferAccounts, transferAccountsReason } from '../../../oneTime/items';
 import { confirmedSwitch, type ModeSwitch } from '../../../cards/modeSwitch';
 import { patchOf, readAmount, readLabel } from '../../../format/inputRules';
-import { fromMonthInput, parseYearMonth } from '../../../format/months';
+import { fromMonthInput } from '../../../format/months';
 import type { MonthClass } from '../cashflow';
 
 // ---- Bills ----
@@ -198,9 +198,4 @@ export function transferEditPatch(form: TransferForm, initial: TransferForm) {
   return patchOf(transferEditBody(form), transferEditBody(initial));
 }
 
-// A month's long name and year in the system locale (the add forms' hints).
-export function localeMonthYear(monthKey: string): string {
-  const ym = parseYearMonth(monthKey);
-  if (!ym) return monthKey;
-  return new Date(ym.year, ym.month - 1, 1).toLocaleDateString(undefined, { month: 'long', year: 'numeric' });
-}
+
