@@ -6,7 +6,7 @@ import type { Account, ChecklistBill, Id } from '../../../answers';
 import { isPayInFullCard } from '../../../cards/debt';
 import { itemFields, transferAccounts, transferAccountsReason } from '../../../oneTime/items';
 import { confirmedSwitch, type ModeSwitch } from '../../../cards/modeSwitch';
-import { patchOf, readAmount, readLabel } from '../../../format/inputRules';
+import { isBlankText, patchOf, readAmount, readLabel } from '../../../format/inputRules';
 import { fromMonthInput } from '../../../format/months';
 import type { MonthClass } from '../cashflow';
 
@@ -132,8 +132,7 @@ export function spendingReason(amountText: string): string | null {
 export function spendingBody(monthKey: string, amountText: string, note: string): Body<'create_spending'> | null {
   const amount = readAmount(amountText, { sign: 'positive' }).value;
   if (amount === null) return null;
-  const label = note.trim();
-  return { month: monthKey, amount, label: label === '' ? null : label };
+  return { month: monthKey, amount, label: isBlankText(note) ? null : note.trim() };
 }
 
 // ---- One-time items and transfers ----
@@ -184,7 +183,7 @@ export const canAddTransfer = (form: TransferForm) => Object.values(transferReas
 
 export function transferAddBody(form: TransferForm, monthKey: string) {
   return {
-    ...itemFields(form.label.trim() === '' ? 'Transfer' : form.label, form.amount, monthKey),
+    ...itemFields(isBlankText(form.label) ? 'Transfer' : form.label, form.amount, monthKey),
     ...transferAccounts(form.from, form.to),
   };
 }
