@@ -102,12 +102,7 @@ std::string dump(const std::string& path) {
 
 class OtherKindKeys : public ::testing::Test {
  protected:
-  static std::filesystem::path base() {
-    std::error_code ec;
-    return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                           : std::filesystem::temp_directory_path();
-  }
-  testing::ScopedEnv tmp{"TMPDIR", base().string()};
+  testing::InMemoryTmpDir tmp;
   testdata::TempDir dir;
   std::string pristine = testdata::make_fixture(dir.path(), SCHEMA_VERSION).string();
   std::string path = (dir.path() / "case.db").string();
