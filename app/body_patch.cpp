@@ -33,12 +33,13 @@ RowPatch body_patch(const nlohmann::json& body, std::span<const KeyColumn> field
   for (const KeyColumn& f : updatable(fields)) {
     const nlohmann::json* v = body_value(body, f.body_key());
     if (v == nullptr) continue;
-    auto value = field_value(*v, f.kind);
-    if (f.optional()) {
-      patch.put(f.key, value ? std::move(*value) : sqlite::Value(nullptr));
+    // Only null empties a field: a value of another kind is no request to
+    // change it, and must not cost the person a stored reference.
+    if (v->is_null()) {
+      if (f.optional()) patch.put(f.key, sqlite::Value(nullptr));
       continue;
     }
-    if (value) patch.put(f.key, std::move(*value));
+    if (auto value = field_value(*v, f.kind)) patch.put(f.key, std::move(*value));
   }
   return patch;
 }

@@ -13,9 +13,8 @@ namespace tillora {
 
 // The patch of an update, read by the record's field declaration (only its
 // updatable fields count): a key left out is not given; a value of the
-// field's kind sets it; a field of an optional kind is emptied by null or any
-// other value; a required field ignores a value of another kind, as every
-// optional reader does. The call's check has already held the body to the
+// field's kind sets it; null empties a field of an optional kind; a value of
+// another kind counts as not given, so the field keeps what it holds. The call's check has already held the body to the
 // update's keys (`update_body_keys`, app/body_keys.h): a number within its
 // bounds, and no null or blank text for a required field.
 RowPatch body_patch(const nlohmann::json& body, std::span<const KeyColumn> fields);

@@ -97,9 +97,10 @@ std::string grouped(double bound) {
   return out;
 }
 
-std::expected<void, Error> check_key_bound(std::string_view key, double d) {
+std::expected<void, Error> check_key_bound(std::string_view command, std::string_view key, double d) {
   for (const NumberBound& b : kNumberBounds) {
     if (b.key != key || (d >= b.low && d <= b.high)) continue;
+    if (!b.commands.empty() && std::ranges::find(b.commands, command) == b.commands.end()) continue;
     if (b.low == 0 && b.high == kAmountLimit && d < 0)
       return std::unexpected(
           api_refusal(ErrorRule::negative, std::string(key), fmt::format("{} must be non-negative", key)));
@@ -133,7 +134,8 @@ std::expected<void, Error> check_amount(std::string_view key, double d) {
 // The bounds and kinds of the declared keys' values, whether or not the key
 // is required: a fraction for an integer key, a number out of its bounds, a
 // text over the length limit. A list's elements are held to its item keys.
-std::expected<void, Error> check_values(const nlohmann::json& body, std::span<const BodyKey> keys) {
+std::expected<void, Error> check_values(std::string_view command, const nlohmann::json& body,
+                                        std::span<const BodyKey> keys) {
   if (!body.is_object()) return {};
   for (const BodyKey& k : keys) {
     // Looked up directly: what a command reads is noted by body_value alone.
@@ -145,7 +147,7 @@ std::expected<void, Error> check_values(const nlohmann::json& body, std::span<co
     if ((k.kind == BodyKind::number || k.kind == BodyKind::integer) && it->is_number()) {
       const double d = it->get<double>();
       if (auto r = check_amount(k.key, d); !r) return r;
-      if (auto r = check_key_bound(k.key, d); !r) return r;
+      if (auto r = check_key_bound(command, k.key, d); !r) return r;
     }
     if (k.kind == BodyKind::text && it->is_string()) {
       const auto& text = it->get_ref<const std::string&>();
@@ -158,7 +160,7 @@ std::expected<void, Error> check_values(const nlohmann::json& body, std::span<co
     }
     if (k.kind == BodyKind::list && it->is_array() && !k.items.empty())
       for (const nlohmann::json& element : *it)
-        if (auto r = check_values(element, k.items); !r) return r;
+        if (auto r = check_values(command, element, k.items); !r) return r;
   }
   return {};
 }
@@ -249,7 +251,7 @@ std::expected<void, Error> check_presence(std::string_view command, const nlohma
 
 std::expected<void, Error> check_declared_values(std::string_view command, const nlohmann::json& body,
                                                  std::span<const BodyKey> keys) {
-  if (auto r = check_values(body, keys); !r) return r;
+  if (auto r = check_values(command, body, keys); !r) return r;
   return check_presence(command, body, keys);
 }
 

@@ -76,7 +76,7 @@ TEST_F(AccountCommands, CreateRefusesBadTypesAndBothWritesStoreTheRateAsSent) {
       {{{"name", 5}}, "name required"},
       {{{"name", " \t"}}, "name required"},
       {{{"name", "A"}, {"interest_rate", -0.1}}, "interest_rate must be between 0 and 10"},
-      {{{"name", "A"}, {"cc_fixed_amount", -250}}, "create_account: invalid: fixed payment amount must be non-negative"},
+      {{{"name", "A"}, {"cc_fixed_amount", -250}}, "cc_fixed_amount must be non-negative"},
       {{{"name", "A"}, {"cc_closing_day", 12.5}}, "cc_closing_day must be a whole number"},
       {{{"name", "A"}, {"type", "Checking"}},
        R"(create_account: invalid: type must be one of ["checking", "savings", "credit_card", "investment", "other", "line_of_credit"])"},

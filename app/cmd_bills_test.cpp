@@ -42,7 +42,7 @@ TEST_F(BillCommands, CreateReportsTheFirstBadKeyOrRefusal) {
       {{{"label", "Rent"}, {"default_amount", "1200"}, {"start_month", "2025-03"}}, "default_amount required"},
       {{{"label", "Rent"}, {"default_amount", 1200}}, "start_month required"},
       {{{"label", "Rent"}, {"default_amount", -5}, {"start_month", "2025-03"}},
-       "create_bill: invalid: amount must be non-negative"},
+       "default_amount must be non-negative"},
       {{{"label", "Rent"}, {"default_amount", 5}, {"start_month", "2025-03"}, {"frequency", "weekly"}},
        R"(create_bill: invalid: bill frequency must be one of ["monthly", "bimonthly", "quarterly", "semiannual", "annual"])"},
       {{{"label", "Rent"}, {"default_amount", 5}, {"start_month", "March"}}, "create_bill: invalid: bad month: March"},
@@ -99,7 +99,7 @@ TEST_F(BillCommands, UpdateChecksValuesBeforeTheBillAndChangesNothingOnFailure) 
   } cases[] = {
       {99, {{"frequency", "weekly"}},
        R"(update_bill: invalid: bill frequency must be one of ["monthly", "bimonthly", "quarterly", "semiannual", "annual"])"},
-      {99, {{"default_amount", -1}}, "update_bill: invalid: amount must be non-negative"},
+      {99, {{"default_amount", -1}}, "default_amount must be non-negative"},
       {99, {{"label", "X"}}, "update_bill: invalid: bill 99 not found"},
       {id, {{"end_month", "2025-3"}}, "update_bill: invalid: bad month: 2025-3"},
       {id, {{"label", "X"}, {"loan_origination_date", "2025-02-29"}}, "update_bill: invalid: bad month: 2025-02-29"},

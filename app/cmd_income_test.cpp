@@ -91,11 +91,10 @@ TEST_F(IncomeCommands, UpdateStreamChangesOnlyWhatIsGiven) {
   EXPECT_EQ(changed["frequency"], "biweekly");
   EXPECT_EQ(changed["start_month"], "2026-05-01");
   EXPECT_EQ(changed["end_month"], "2027-01-01");
-  // An optional column is emptied by null or by any value of another kind.
-  for (const json& empty : {json(nullptr), json(7)}) {
-    update(id, {{"end_month", "2027-01"}});
-    EXPECT_TRUE(update(id, {{"end_month", empty}})["end_month"].is_null()) << empty.dump();
-  }
+  // An optional column is emptied by null alone: a value of another kind keeps it.
+  update(id, {{"end_month", "2027-01"}});
+  EXPECT_EQ(update(id, {{"end_month", 7}})["end_month"], "2027-01-01");
+  EXPECT_TRUE(update(id, {{"end_month", nullptr}})["end_month"].is_null());
 }
 
 TEST_F(IncomeCommands, UpdateStreamChecksValuesBeforeTheStream) {

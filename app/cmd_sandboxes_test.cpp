@@ -115,7 +115,9 @@ TEST_F(SandboxCommands, UpdateChangesOnlyWhatIsGiven) {
   EXPECT_EQ(after["updated_at"], today());
   EXPECT_EQ(update(1, json::object())["created_at"], before["created_at"]);
   EXPECT_EQ(fails("update_sandbox", {{"sandboxId", 1}, {"body", {{"label", ""}}}}), "label required");
-  EXPECT_TRUE(update(1, {{"notes", nullptr}, {"color", false}})["color"].is_null());
+  json emptied = update(1, {{"notes", nullptr}, {"color", false}});
+  EXPECT_TRUE(emptied["notes"].is_null());
+  EXPECT_EQ(emptied["color"], "#111111");
 }
 
 TEST_F(SandboxCommands, UnknownSandboxIsNotFoundAndChangesNothing) {

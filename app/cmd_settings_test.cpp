@@ -87,7 +87,11 @@ TEST_F(SettingsCommands, UpdateChangesOnlyWhatTheBodyGives) {
   EXPECT_THAT(bad_account.message(), HasSubstr("FOREIGN KEY constraint failed"));
   EXPECT_EQ(query_int(path_, "SELECT default_account_id FROM user_settings"), 2);
 
-  Answer cleared = update(json{{"default_account_id", "7"}});
+  Answer other_kind = update(json{{"default_account_id", "7"}});
+  ASSERT_TRUE(other_kind.ok());
+  EXPECT_EQ(other_kind.value["default_account_id"], 2);
+
+  Answer cleared = update(json{{"default_account_id", nullptr}});
   ASSERT_TRUE(cleared.ok());
   EXPECT_TRUE(cleared.value["default_account_id"].is_null());
 }

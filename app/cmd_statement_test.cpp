@@ -37,8 +37,8 @@ TEST_F(StatementCommands, RefusalsComeBeforeAnyWrite) {
     json body;
     std::string error;
   } cases[] = {
-      {999, {{"m2_amount", -5}}, "set_statement_window: invalid: statement amounts cannot be negative"},
-      {card, {{"m1_amount", -5}, {"paid_this_month", true}}, "set_statement_window: invalid: statement amounts cannot be negative"},
+      {999, {{"m2_amount", -5}}, "m2_amount must be non-negative"},
+      {card, {{"m1_amount", -5}, {"paid_this_month", true}}, "m1_amount must be non-negative"},
       {999, {{"m1_amount", 5}}, "set_statement_window: invalid: account 999 not found"},
       {checking, json::object(), "set_statement_window: invalid: statement settlement applies only to pay-in-full credit cards"},
       {minimum, json::object(), "set_statement_window: invalid: statement settlement applies only to pay-in-full credit cards"},

@@ -200,18 +200,27 @@ TEST_F(UpdateFields, CommandsRefuseWhatCannotBeStoredAsTyped) {
       {"create_sandbox_stream",
        {{"sandboxId", sandbox}, {"body", {{"label", "X"}, {"amount", 1e13}, {"start_month", "2026-01"}}}},
        "amount " + range},
-      // No sign where the amount has a direction of its own.
+      // No sign where the amount has a direction of its own: one rule and
+      // one wording, naming the key as sent.
       {"create_one_time_transfer", {{"body", {{"label", "X"}, {"amount", -500}, {"planned_month", "2026-01"}}}},
-       "create_one_time_transfer: invalid: amount must be non-negative"},
-      {"update_one_time_transfer", {{"itemId", transfer}, {"body", {{"amount", -500}}}},
-       "update_one_time_transfer: invalid: amount must be non-negative"},
+       "amount must be non-negative"},
+      {"update_one_time_transfer", {{"itemId", transfer}, {"body", {{"amount", -500}}}}, "amount must be non-negative"},
+      {"create_account", {{"body", {{"name", "X"}, {"cc_fixed_amount", -250}}}}, "cc_fixed_amount must be non-negative"},
       {"update_account", {{"accountId", card}, {"body", {{"cc_fixed_amount", -250}}}},
-       "update_account: invalid: fixed payment amount must be non-negative"},
+       "cc_fixed_amount must be non-negative"},
+      {"update_account", {{"accountId", card}, {"body", {{"cc_monthly_payment", -1}}}},
+       "cc_monthly_payment must be non-negative"},
       {"cc_set_mode", {{"accountId", card}, {"body", {{"mode", "fixed"}, {"fixed_amount", -250}}}},
        "fixed_amount must be non-negative"},
+      {"update_bill", {{"billId", bill}, {"body", {{"default_amount", -0.01}}}}, "default_amount must be non-negative"},
+      {"set_statement_window", {{"accountId", card}, {"body", {{"m1_amount", -5}, {"paid_this_month", true}}}},
+       "m1_amount must be non-negative"},
+      {"set_statement_window", {{"accountId", card}, {"body", {{"m2_amount", -5}}}}, "m2_amount must be non-negative"},
       {"create_sandbox_bill",
        {{"sandboxId", sandbox}, {"body", {{"label", "X"}, {"amount", -50}, {"start_month", "2026-01"}}}},
-       "create_sandbox_bill: invalid: amount must be non-negative"},
+       "amount must be non-negative"},
+      {"update_sandbox_bill", {{"sandboxId", sandbox}, {"billId", 999}, {"body", {{"amount", -1}}}},
+       "amount must be non-negative"},
       // Whole numbers where a count is asked.
       {"update_bill", {{"billId", bill}, {"body", {{"loan_term_months", 12.5}}}},
        "loan_term_months must be a whole number"},
@@ -256,6 +265,9 @@ TEST_F(UpdateFields, CommandsRefuseWhatCannotBeStoredAsTyped) {
             "- Salary");
   EXPECT_EQ(testing::number(db, fmt::format("SELECT amount FROM one_time_transfers WHERE id = {}", transfer)), 100.0);
 
+  // The transfers' rule for `amount` is theirs: an income stream's amount
+  // of another command keeps the sign it is sent with.
+  EXPECT_EQ(ok("update_income_stream", {{"streamId", stream}, {"body", {{"amount", -25}}}})["amount"], -25.0);
   // The bound itself, and the live frequencies, are taken.
   EXPECT_EQ(ok("update_bill", {{"billId", bill}, {"body", {{"default_amount", 1e12}}}})["default_amount"], 1e12);
   EXPECT_EQ(ok("create_sandbox_bill", {{"sandboxId", sandbox},

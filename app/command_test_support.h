@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,21 @@ class ScopedEnv {
  private:
   std::string name_;
   std::optional<std::string> old_;
+};
+
+// TMPDIR on a file system in memory where there is one, for a test that
+// makes thousands of calls about their answers: file syncs would only slow
+// them down.
+class InMemoryTmpDir : public ScopedEnv {
+ public:
+  InMemoryTmpDir() : ScopedEnv("TMPDIR", base().string()) {}
+
+ private:
+  static std::filesystem::path base() {
+    std::error_code ec;
+    return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                           : std::filesystem::temp_directory_path();
+  }
 };
 
 class ScopedDbEnv : public ScopedEnv {

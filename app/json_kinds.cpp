@@ -86,7 +86,7 @@ Clearable<std::int64_t> body_clearable_integer(const nlohmann::json& body, std::
   const auto* v = body_value(body, key);
   if (v == nullptr) return Clearable<std::int64_t>::leave();
   if (auto i = json_int64(*v)) return Clearable<std::int64_t>::set(*i);
-  return Clearable<std::int64_t>::clear();
+  return v->is_null() ? Clearable<std::int64_t>::clear() : Clearable<std::int64_t>::leave();
 }
 
 

@@ -45,8 +45,8 @@ double required_number(const nlohmann::json& body, std::string_view key);
 std::string required_text(const nlohmann::json& body, std::string_view key);
 const nlohmann::json& required_list(const nlohmann::json& body, std::string_view key);
 
-// Key absent leaves the column, a value of the column's kind sets it, and any
-// other value (null included) empties it.
+// Key absent leaves the column, a value of the column's kind sets it, null
+// empties it, and a value of another kind leaves it as absent does.
 Clearable<std::int64_t> body_clearable_integer(const nlohmann::json& body, std::string_view key);
 
 // Notes, while it lives on this thread, every key read from one body object

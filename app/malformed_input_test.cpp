@@ -186,14 +186,7 @@ std::string shape_fault(const Answer& a) {
 
 class MalformedInput : public ::testing::Test {
  protected:
-  // A file system in memory where there is one: the calls here are about
-  // their answers, and thousands of file syncs would only slow them down.
-  static std::filesystem::path base() {
-    std::error_code ec;
-    return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                           : std::filesystem::temp_directory_path();
-  }
-  testing::ScopedEnv tmp{"TMPDIR", base().string()};
+  testing::InMemoryTmpDir tmp;
   testdata::TempDir dir;
   std::string path = testdata::make_fixture(dir.path(), SCHEMA_VERSION).string();
   testing::ScopedDbEnv env{path};

@@ -27,8 +27,11 @@ nlohmann::json command_limits() {
   nlohmann::json blank = nlohmann::json::array();
   for (const CodePointRange& r : kBlankCharacters) blank.push_back({std::uint32_t(r.first), std::uint32_t(r.last)});
   nlohmann::json bounds = nlohmann::json::object();
-  for (const NumberBound& b : kNumberBounds)
-    bounds[std::string(b.key)] = {{"low", bound_value(b.low)}, {"high", bound_value(b.high)}};
+  for (const NumberBound& b : kNumberBounds) {
+    nlohmann::json& bound = bounds[std::string(b.key)] = {{"low", bound_value(b.low)}, {"high", bound_value(b.high)}};
+    // A key bounded only in some commands says which.
+    for (std::string_view command : b.commands) bound["commands"].push_back(command);
+  }
   return {
       {"amount_limit", bound_value(kAmountLimit)},
       {"rate_limit", bound_value(kRateLimit)},

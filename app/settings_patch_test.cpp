@@ -28,9 +28,11 @@ TEST(SettingsPatch, ReadsEachKeyOnlyInItsKind) {
       {R"({"birth_year": "1980", "projection_end_year": true})", SettingsPatch{}},
       {R"({"projection_end_year": 9223372036854775807})", SettingsPatch{std::nullopt, INT64_MAX, Account::leave()}},
       {R"({"birth_year": null})", SettingsPatch{}},
-      // A present default account that is not an integer clears it.
+      // Only null clears the default account: a value of another kind leaves it.
       {R"({"default_account_id": null})", SettingsPatch{std::nullopt, std::nullopt, Account::clear()}},
-      {R"({"default_account_id": "7"})", SettingsPatch{std::nullopt, std::nullopt, Account::clear()}},
+      {R"({"default_account_id": "7"})", SettingsPatch{}},
+      {R"({"default_account_id": [7]})", SettingsPatch{}},
+      {R"({"default_account_id": true})", SettingsPatch{}},
   };
   for (const auto& c : cases) EXPECT_EQ(patch_from_json(json::parse(c.body)), c.want) << c.body;
 }

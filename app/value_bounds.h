@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace tillora {
@@ -19,7 +20,7 @@ inline constexpr double kAmountLimit = 1e12;
 inline constexpr double kRateLimit = 10;
 
 // The range one body key's number must lie in, in whatever command declares
-// it: a rate or a count outside it is refused with the rule `out_of_range`
+// it (or in the commands named): a rate or a count outside it is refused with the rule `out_of_range`
 // and both bounds ("<key> must be between <low> and <high>"), an amount below
 // 0 with the rule `negative` ("<key> must be non-negative"). The page's
 // fields hold the same ranges (frontend/src/format/inputRules.ts).
@@ -27,7 +28,14 @@ struct NumberBound {
   std::string_view key;
   double low;
   double high;
+  // The commands whose key this is, where the same key of another command
+  // means something else (a one-time income's `amount` is no transfer's);
+  // empty: every command that declares the key.
+  std::span<const std::string_view> commands = {};
 };
+// The amounts that move money one way only: a transfer's and a sandbox bill's.
+inline constexpr std::string_view kOneWayAmountCommands[] = {
+    "create_one_time_transfer", "update_one_time_transfer", "create_sandbox_bill", "update_sandbox_bill"};
 inline constexpr NumberBound kNumberBounds[] = {
     // Rates, as annual fractions.
     {"interest_rate", 0, kRateLimit},
@@ -37,14 +45,21 @@ inline constexpr NumberBound kNumberBounds[] = {
     {"loan_term_months", 1, kAmountLimit},
     // Amounts that have no direction to give them a sign: what a card may
     // owe, what a loan was, the amount an adjustment sets, the monthly
-    // budget of a payoff plan. (A bill's amount, a transfer's, a card's
-    // payments and the statement amounts the store refuses below 0 itself.)
+    // budget of a payoff plan.
     {"credit_limit", 0, kAmountLimit},
     {"loan_original_principal", 0, kAmountLimit},
     {"new_amount", 0, kAmountLimit},
     {"monthly_budget", 0, kAmountLimit},
-    // A card's fixed monthly payment: below 0 it would turn into a draw.
+    // Payments and the amounts of bills and transfers: below 0 a payment
+    // would turn into a draw, and a bill or a transfer would run backwards.
     {"fixed_amount", 0, kAmountLimit},
+    {"cc_fixed_amount", 0, kAmountLimit},
+    {"cc_monthly_payment", 0, kAmountLimit},
+    {"default_amount", 0, kAmountLimit},
+    {"amount", 0, kAmountLimit, kOneWayAmountCommands},
+    // A card's statement amounts, this month's and next.
+    {"m1_amount", 0, kAmountLimit},
+    {"m2_amount", 0, kAmountLimit},
     // A flag: a scenario is the baseline (1) or not (0), and is read so
     // everywhere; another value would be read as one by some readers and as
     // the other by the rest.

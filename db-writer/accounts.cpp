@@ -30,15 +30,6 @@ WriteResult<std::string> get_account_type(const sqlite::Connection& db, std::int
 }
 
 namespace {
-WriteResult<void> check_non_negative(std::optional<double> amount, std::string_view key, std::string_view what) {
-  if (amount && *amount < 0)
-    return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::negative, std::string(key),
-                                      fmt::format("{} must be non-negative", what)));
-  return {};
-}
-}  // namespace
-
-namespace {
 // A card's statement closes, and is due, on a day of the month.
 WriteResult<void> check_day_of_month(std::optional<std::int64_t> day, std::string_view key) {
   if (day && (*day < 1 || *day > 31))
@@ -56,10 +47,6 @@ WriteResult<void> check_days(std::optional<std::int64_t> closing_day, std::optio
 WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const NewAccount& in,
                                            const std::string& start_month, const std::string& today) {
   if (auto r = check_days(in.cc_closing_day, in.cc_payment_day); !r) return std::unexpected(r.error());
-  if (auto r = check_non_negative(in.cc_fixed_amount, "cc_fixed_amount", "fixed payment amount"); !r)
-    return std::unexpected(r.error());
-  if (auto r = check_non_negative(in.cc_monthly_payment, "cc_monthly_payment", "monthly payment"); !r)
-    return std::unexpected(r.error());
   if (auto r = check_one_of("type", in.type, vocabulary::kAccountTypes); !r) return std::unexpected(r.error());
   if (auto r = check_one_of("cc_payment_type", in.cc_payment_type, vocabulary::kCardPaymentTypes); !r)
     return std::unexpected(r.error());
@@ -162,10 +149,6 @@ WriteResult<void> sync_interest_bill(const sqlite::Connection& db, std::int64_t 
 WriteResult<void> change_account(const sqlite::Connection& db, std::int64_t id, std::string_view stored_type,
                                  const RowPatch& patch, const std::string& start_month) {
   if (auto r = check_days(patch.integer("cc_closing_day"), patch.integer("cc_payment_day")); !r) return r;
-  if (auto r = check_non_negative(patch.real("cc_fixed_amount"), "cc_fixed_amount", "fixed payment amount"); !r)
-    return r;
-  if (auto r = check_non_negative(patch.real("cc_monthly_payment"), "cc_monthly_payment", "monthly payment"); !r)
-    return r;
   if (auto mode = patch.text("loc_payment_type"))
     if (auto r = check_one_of("loc_payment_type", *mode, vocabulary::kLinePaymentTypes); !r) return r;
   const auto type = patch.text("type");

@@ -46,10 +46,9 @@ inline constexpr KeyColumn kAccountFields[] = {
 
 // A rate is an annual fraction (0.199 for 19.9 %, 2.5 for 250 %), stored
 // exactly as given; its range is the command layer's, with every rate's
-// (app/value_bounds.h kNumberBounds). A create and an update alike refuse a
-// negative fixed or monthly payment ("... must be non-negative"), and a
-// statement closing or payment day outside 1..31 ("cc_closing_day must be
-// between 1 and 31").
+// (app/value_bounds.h kNumberBounds), as is that of the fixed and monthly
+// payments. A create and an update alike refuse a statement closing or
+// payment day outside 1..31 ("cc_closing_day must be between 1 and 31").
 
 // The account's row (active or not); any failure is "account <id> not found".
 WriteResult<nlohmann::json> get_account(const sqlite::Connection& db, std::int64_t id);

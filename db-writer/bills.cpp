@@ -93,7 +93,6 @@ WriteResult<nlohmann::json> get_bill(const sqlite::Connection& db, std::int64_t 
 }
 
 WriteResult<nlohmann::json> insert_bill(const sqlite::Connection& db, const NewBill& b) {
-  if (auto r = recurring::validate_amount(b.default_amount); !r) return std::unexpected(r.error());
   if (auto r = recurring::validate_bill_frequency(b.frequency); !r) return std::unexpected(r.error());
   auto months = normalize_span(b.start_month, b.end_month);
   if (!months) return std::unexpected(months.error());

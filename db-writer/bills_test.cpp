@@ -50,7 +50,6 @@ TEST_F(BillsTest, InsertRefusesBadRequestsAndWritesNothing) {
     void (*change)(bills::NewBill&);
     const char* error;
   } cases[] = {
-      {"negative", [](bills::NewBill& b) { b.default_amount = -0.01; }, "invalid: amount must be non-negative"},
       {"capital", [](bills::NewBill& b) { b.frequency = "Monthly"; },
        R"(invalid: bill frequency must be one of ["monthly", "bimonthly", "quarterly", "semiannual", "annual"])"},
       {"weekly", [](bills::NewBill& b) { b.frequency = "weekly"; },

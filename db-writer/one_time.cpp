@@ -48,15 +48,6 @@ constexpr KeyColumn kTransferKeys[] = {
     {"created_at", ColumnKind::text},
 };
 
-// A transfer moves money from one account to the other: a negative amount
-// would quietly run it backwards.
-WriteResult<void> check_transfer_amount(double amount) {
-  if (amount < 0)
-    return std::unexpected(
-        rule_error(ErrorCode::invalid, ErrorRule::negative, "amount", "amount must be non-negative"));
-  return {};
-}
-
 // The steps every kind shares: the month first (nothing begun on a refusal),
 // then the insert with the normalised month and the read-back, in one
 // transaction. Account and sandbox ids are left to the foreign keys.
@@ -128,7 +119,6 @@ WriteResult<nlohmann::json> insert_income(const sqlite::Connection& db, const Ne
 }
 
 WriteResult<nlohmann::json> insert_transfer(const sqlite::Connection& db, const NewOneTimeTransfer& in) {
-  if (auto r = check_transfer_amount(in.amount); !r) return std::unexpected(r.error());
   return insert_item(
       db, in.planned_month,
       [&](const std::string& month) {
@@ -157,9 +147,6 @@ const KindColumns& columns_of(Kind kind) {
 WriteResult<nlohmann::json> update_item(const sqlite::Connection& db, Kind kind, std::int64_t id, RowPatch patch) {
   const KindColumns& k = columns_of(kind);
   if (auto r = normalize_patch_month(patch, "planned_month"); !r) return std::unexpected(r.error());
-  if (auto amount = patch.real("amount"); amount && kind == Kind::transfer) {
-    if (auto r = check_transfer_amount(*amount); !r) return std::unexpected(r.error());
-  }
   return update_patch_row(db, id, fmt::format("SELECT id FROM {} WHERE id = ?1", k.table), k.table, k.table,
                           k.fields, patch, kind == Kind::transfer ? read_back_transfer : k.get);
 }

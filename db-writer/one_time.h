@@ -78,8 +78,7 @@ const KindColumns& columns_of(Kind kind);
 // changed: "a transfer cannot go from an account to itself" (rule not_allowed,
 // field to_account_id).
 //
-// Normalizes a given month of the kind's fields (and refuses a negative
-// transfer amount), then changes the existing item ("<table> <id> not found"
+// Normalizes a given month of the kind's fields, then changes the existing item ("<table> <id> not found"
 // otherwise) and answers its row. An item never changes layer.
 WriteResult<nlohmann::json> update_item(const sqlite::Connection& db, Kind kind, std::int64_t id, RowPatch patch);
 // Deletes the existing item; completions recorded for it stay in place.

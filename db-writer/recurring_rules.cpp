@@ -17,13 +17,6 @@ WriteResult<void> validate_income_frequency(std::string_view frequency) {
   return check_one_of("frequency", frequency, vocabulary::kIncomeFrequencies);
 }
 
-WriteResult<void> validate_amount(double amount, std::string_view key) {
-  if (amount < 0)
-    return std::unexpected(
-        rule_error(ErrorCode::invalid, ErrorRule::negative, std::string(key), "amount must be non-negative"));
-  return {};
-}
-
 WriteResult<void> validate_loan_origination_date(std::string_view date) {
   if (!is_full_date(date))
     return std::unexpected(rule_error(ErrorCode::invalid, ErrorRule::bad_month, "loan_origination_date",
@@ -31,11 +24,8 @@ WriteResult<void> validate_loan_origination_date(std::string_view date) {
   return {};
 }
 
-WriteResult<void> check_recurring_patch(RowPatch& patch, Item item, std::string_view amount_key) {
+WriteResult<void> check_recurring_patch(RowPatch& patch, Item item) {
   const bool bill = item == Item::bill;
-  if (auto amount = patch.real("default_amount"); amount && bill) {
-    if (auto r = validate_amount(*amount, amount_key); !r) return r;
-  }
   if (auto frequency = patch.text("frequency")) {
     if (auto r = bill ? validate_bill_frequency(*frequency) : validate_income_frequency(*frequency); !r) return r;
   }

@@ -20,21 +20,17 @@ WriteResult<void> validate_bill_frequency(std::string_view frequency);
 // vocabulary::kIncomeFrequencies exactly.
 WriteResult<void> validate_income_frequency(std::string_view frequency);
 
-// The invalid error "amount must be non-negative" for a bill's amount below
-// 0, about `key` (the request's key for the amount).
-WriteResult<void> validate_amount(double amount, std::string_view key = "default_amount");
-
 // A loan origination date must be a real date written "YYYY-MM-DD";
 // otherwise the invalid error "bad month: <text>".
 WriteResult<void> validate_loan_origination_date(std::string_view date);
 
 enum class Item { bill, income_stream };
 
-// Before an update of a recurring item writes anything: a bill's amount
-// (`default_amount`, which the request names `amount_key`), the frequency
+// Before an update of a recurring item writes anything: the frequency
 // against the item's own set, the start and end months stored as first days
 // (in `patch`, in place), and a bill's loan origination date. Fields the
-// patch does not give are not looked at.
-WriteResult<void> check_recurring_patch(RowPatch& patch, Item item, std::string_view amount_key = "default_amount");
+// patch does not give are not looked at. (An amount's bounds are the call's
+// check's, app/value_bounds.h.)
+WriteResult<void> check_recurring_patch(RowPatch& patch, Item item);
 
 }  // namespace tillora::recurring

@@ -78,7 +78,6 @@ TEST_F(RecurringUpdate, RefusesWhatACreateRefusesAndWritesNothing) {
        "bad_month"},
       {"end_month", std::string("2029/12"), {"bill", "income stream", "sandbox bill", "sandbox stream"},
        "bad_month"},
-      {"default_amount", -5.0, {"bill", "sandbox bill"}, "negative"},
       {"loan_origination_date", std::string("2029-02-30"), {"bill"}, "bad_month"},
   };
   for (const Case& c : cases) {

@@ -15,7 +15,6 @@ namespace {
 // What the live bills refuse, a sandbox bill refuses too, before the
 // schema's own check would answer in its terms.
 WriteResult<void> check_bill(const SandboxBillInput& in) {
-  if (auto r = recurring::validate_amount(in.amount, "amount"); !r) return r;
   return recurring::validate_bill_frequency(in.frequency);
 }
 
@@ -40,7 +39,7 @@ WriteResult<nlohmann::json> update_own_item(const sqlite::Connection& db, std::i
                                                                          std::int64_t),
                                         WriteResult<nlohmann::json> (*get)(const sqlite::Connection&, std::int64_t)) {
   // A sandbox's bill names its amount `amount`, as its create does.
-  if (auto r = recurring::check_recurring_patch(patch, item, "amount"); !r) return std::unexpected(r.error());
+  if (auto r = recurring::check_recurring_patch(patch, item); !r) return std::unexpected(r.error());
   return in_sandbox(
       db, sandbox_id,
       [&]() -> WriteResult<void> {

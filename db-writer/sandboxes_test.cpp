@@ -71,12 +71,6 @@ TEST_F(SandboxStore, InsertRefusalsLeaveNothingBehind) {
        },
        R"(invalid: bill frequency must be one of ["monthly", "bimonthly", "quarterly", "semiannual", "annual"])"},
       {[&] {
-         auto in = bill_input();
-         in.amount = -50;
-         return sandboxes::insert_bill(db, box, in);
-       },
-       "invalid: amount must be non-negative"},
-      {[&] {
          auto in = stream_input();
          in.deposit_account_id = 42;
          return sandboxes::insert_stream(db, box, in);

@@ -68,10 +68,6 @@ WriteResult<bool> is_pay_in_full_card(const sqlite::Connection& db, std::int64_t
 
 WriteResult<Settlement> settle_window(const sqlite::Connection& db, std::int64_t account_id, const WindowInput& in,
                                       const std::string& m1, const completions::PaidFigure& paid) {
-  for (auto [key, amount] : {std::pair{"m1_amount", in.m1_amount}, std::pair{"m2_amount", in.m2_amount}})
-    if (amount && *amount < 0)
-      return std::unexpected(
-          rule_error(ErrorCode::invalid, ErrorRule::negative, key, "statement amounts cannot be negative"));
   auto kind = is_pay_in_full_card(db, account_id);
   if (!kind) return std::unexpected(kind.error());
   if (!*kind) return std::unexpected(invalid_error("statement settlement applies only to pay-in-full credit cards"));

@@ -47,8 +47,8 @@ struct Settlement {
   std::vector<WrittenEntry> entries;
 };
 
-// Settles a pay-in-full card's window: refuses negative amounts, other
-// accounts and a card without a payment bill, then writes the amounts (in one
+// Settles a pay-in-full card's window (the command refused negative amounts
+// before): refuses other accounts and a card without a payment bill, then writes the amounts (in one
 // transaction) and ticks or unticks month 1's payment as the checklist does:
 // a new tick keeps month 1's amount when one is given, else what `paid`
 // works out; an untick removes the amount its tick kept; a month 1 ticked

@@ -6,7 +6,7 @@
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import type { Page } from 'playwright-core';
+import type { Page, Request } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Bill, MonthlyOverride, Projection, ScheduleEntry } from '../src/answers';
 import { seedRealistic, type RealisticData } from './backend';
@@ -260,14 +260,19 @@ describe('the bill form', () => {
     await openView(page, 'Bills');
     await row(page, 'Boat Slip').getByRole('button', { name: 'Edit' }).click();
     const form = panel(page, 'Edit bill');
-    const sent = page.waitForRequest((r) => r.method() === 'PATCH');
-    await form.getByRole('button', { name: 'Save bill' }).click();
-    expect((await sent).postDataJSON()).toEqual({});
+    // Nothing differs from what is stored (a rate of many digits included),
+    // so there is nothing to save and no "Bill updated" to say.
+    const patches: unknown[] = [];
+    const listen = (r: Request) => {
+      if (r.method() === 'PATCH') patches.push(r.postDataJSON());
+    };
+    page.on('request', listen);
+    expect(await form.getByRole('button', { name: 'Save bill' }).isDisabled()).toBe(true);
+    await form.getByRole('button', { name: 'Cancel' }).click();
     await form.waitFor({ state: 'detached' });
-    await expectToast(page, 'Bill updated');
-    const { updated_at: _a, ...after } = await billNamed('Boat Slip');
-    const { updated_at: _b, ...stored } = before;
-    expect(after).toEqual(stored);
+    page.off('request', listen);
+    expect(patches).toEqual([]);
+    expect(await billNamed('Boat Slip')).toEqual(before);
   });
 
   // Every optional field emptied in the form is stored empty.

@@ -4,14 +4,18 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { StatementWindowFields } from './StatementWindowFields';
 import type { StatementForm } from './statementForm';
 
-const local = (y: number, m: number) => new Date(y, m - 1, 1).toLocaleDateString(undefined, { month: 'long', year: 'numeric' });
-
+// The months are the page's own words under a system set to German too.
+const toLocale = Date.prototype.toLocaleDateString;
 beforeEach(() => {
   vi.useFakeTimers({ now: new Date(2026, 10, 20), toFake: ['Date'] }); // November 2026
+  vi.spyOn(Date.prototype, 'toLocaleDateString').mockImplementation(function (this: Date, locales, options) {
+    return toLocale.call(this, locales ?? 'de-DE', options);
+  });
 });
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 function draw(balance: number, form: StatementForm, onChange = vi.fn()) {
@@ -25,15 +29,15 @@ describe('StatementWindowFields', () => {
 
   it('labels this month and next, across the year end, and says nothing until something is entered', () => {
     const { container } = draw(1000, { paid: false, m1: '', m2: '' });
-    expect(screen.getByText(`${local(2026, 11)} payment`)).toBeTruthy();
-    expect(screen.getByText(`${local(2026, 12)} payment`)).toBeTruthy();
+    expect(screen.getByText('November 2026 payment')).toBeTruthy();
+    expect(screen.getByText('December 2026 payment')).toBeTruthy();
     expect(container.textContent).not.toContain('carries');
   });
 
   it('paid with 300 next month: $700.00 carries to the month after next', () => {
     const { container } = draw(1000, { paid: true, m1: '', m2: '300' });
     expect(screen.getByPlaceholderText('Amount due')).toHaveProperty('disabled', true);
-    expect(container.querySelector('.statement-window-carry')!.textContent).toBe(`→ carries to ${local(2027, 1)} $700.00`);
+    expect(container.querySelector('.statement-window-carry')!.textContent).toBe('→ carries to January 2027 $700.00');
   });
 
   it('more than the balance: the $0 note', () => {

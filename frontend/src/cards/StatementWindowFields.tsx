@@ -1,14 +1,9 @@
 // The statement-window inputs of a pay-in-full card: this month's payment (or
 // that it is already paid) and next month's, with what is left over.
 import { formatMoney } from '../format/money';
-import { addMonths, currentYearMonth, type YearMonth } from '../format/months';
+import { addMonths, currentYearMonth, monthYearText } from '../format/months';
 import { Field, MoneyInput, Toggle } from '../widgets/form';
 import { statementCarryOver, statementReasons, type StatementForm } from './statementForm';
-
-// Month names here follow the system's locale, as the card's statements do.
-function localMonth({ year, month }: YearMonth): string {
-  return new Date(year, month - 1, 1).toLocaleDateString(undefined, { month: 'long', year: 'numeric' });
-}
 
 export interface StatementWindowFieldsProps {
   balance: number; // the balance owed, positive
@@ -26,7 +21,7 @@ export function StatementWindowFields({ balance, form, onChange }: StatementWind
       <p className="statement-window-hint">
         Tell us only what you already know. Anything you leave blank is worked out from the balance.
       </p>
-      <Field label={`${localMonth(today)} payment`} error={reasons.m1}>
+      <Field label={`${monthYearText(today)} payment`} error={reasons.m1}>
         <div className="statement-window-row">
           <Toggle checked={form.paid} label="Already paid" onChange={(v) => onChange({ ...form, paid: v === 1 })} />
           <MoneyInput
@@ -37,12 +32,12 @@ export function StatementWindowFields({ balance, form, onChange }: StatementWind
           />
         </div>
       </Field>
-      <Field label={`${localMonth(addMonths(today, 1))} payment`} hint="Leave blank if this statement hasn't posted yet" error={reasons.m2}>
+      <Field label={`${monthYearText(addMonths(today, 1))} payment`} hint="Leave blank if this statement hasn't posted yet" error={reasons.m2}>
         <MoneyInput value={form.m2} placeholder="Not posted yet" onChange={(m2) => onChange({ ...form, m2 })} />
       </Field>
       {carry.kind === 'carries' && (
         <div className="statement-window-carry">
-          {'→ carries to '}{localMonth(carry.month)} <span className="mono">{formatMoney(carry.amount)}</span>
+          {'→ carries to '}{monthYearText(carry.month)} <span className="mono">{formatMoney(carry.amount)}</span>
         </div>
       )}
       {carry.kind === 'covered' && (

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { payoffMonthAtCurrentPace } from '../views/prune/prune';
 import { estimatePayoffMonth } from '../views/dashboard/tiles';
 import { monthsToPayOff, PAYOFF_HORIZON_MONTHS } from './payoff';
+import { shortMonthNames } from '../format/months';
 
 // One payoff rule for every view: the months a balance takes at a payment,
 // stopping where the projection would show the card paid off.
@@ -33,7 +34,7 @@ describe('monthsToPayOff', () => {
       const prune = payoffMonthAtCurrentPace(balance, rate, payment, from);
       const tile = estimatePayoffMonth(balance, rate, payment, today);
       const asTile = prune === null ? null
-        : new Date(Number(prune.slice(0, 4)), Number(prune.slice(5, 7)) - 1, 1).toLocaleDateString(undefined, { month: 'short', year: 'numeric' });
+        : `${shortMonthNames[Number(prune.slice(5, 7)) - 1]} ${prune.slice(0, 4)}`;
       expect(tile).toBe(asTile);
     }
   });

@@ -65,10 +65,16 @@ export function currentYearMonth(): YearMonth {
   return { year: now.getFullYear(), month: now.getMonth() + 1 };
 }
 
+// A month as the page writes it, "March 2027" (or "Mar 2027"): in the page's
+// own language, whatever the system's locale, as every month name here is.
+export function monthYearText({ year, month }: YearMonth, style: 'long' | 'short' = 'long'): string {
+  return `${(style === 'long' ? monthNames : shortMonthNames)[month - 1]} ${year}`;
+}
+
 export function formatMonthLong(key: string | null | undefined): string {
   const ym = parseYearMonth(key);
   if (!ym) return key ? key : '—';
-  return `${monthNames[ym.month - 1]} ${ym.year}`;
+  return monthYearText(ym);
 }
 
 // Chart ticks: the year alone when ticks are 9 or more months apart.

@@ -8,27 +8,53 @@ import { Button } from './Button';
 import { useLayer } from './layers';
 import { EditScopeContext, FieldsLocked, useUnsavedCheck, type EditScope } from './unsaved';
 
+type FieldElement = HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement;
+
+function asField(target: EventTarget | null | undefined): FieldElement | null {
+  return target instanceof HTMLInputElement || target instanceof HTMLSelectElement || target instanceof HTMLTextAreaElement
+    ? target
+    : null;
+}
+
+const fieldValue = (field: FieldElement) =>
+  field instanceof HTMLInputElement && (field.type === 'checkbox' || field.type === 'radio') ? String(field.checked) : field.value;
+
 // The typed changes of a panel: its forms' own accounts when they give one,
-// else whether anything was typed since the panel opened or its last save.
+// else whether a field the person changed differs from what it held when
+// they first went to it (since the panel opened or its last save), so a
+// text typed and erased back is no change. A change seen on no field (a
+// picker of its own, or a field never focused) counts as one.
 function usePanelEdits() {
   const reports = useRef(new Map<string, boolean>());
-  const typed = useRef(false);
+  const firstValues = useRef(new Map<FieldElement, string>());
+  const changed = useRef(new Set<FieldElement>());
+  const unseen = useRef(false);
   const [busy, setBusy] = useState(false);
   const scope = useMemo<EditScope>(() => ({
     report: (id, dirty) => {
       reports.current.set(id, dirty);
     },
-    typed: () => {
-      typed.current = true;
+    entered: (target) => {
+      const field = asField(target);
+      if (field && !firstValues.current.has(field)) firstValues.current.set(field, fieldValue(field));
+    },
+    typed: (target) => {
+      const field = asField(target);
+      if (field && firstValues.current.has(field)) changed.current.add(field);
+      else unseen.current = true;
     },
     saving: (running, succeeded) => {
       setBusy(running);
-      if (succeeded) typed.current = false;
+      if (!succeeded) return;
+      unseen.current = false;
+      for (const field of firstValues.current.keys()) firstValues.current.set(field, fieldValue(field));
     },
   }), []);
   const dirty = useCallback(() => {
     if (reports.current.size > 0) return [...reports.current.values()].some(Boolean);
-    return typed.current;
+    if (unseen.current) return true;
+    for (const field of changed.current) if (field.isConnected && fieldValue(field) !== firstValues.current.get(field)) return true;
+    return false;
   }, []);
   return { scope, dirty, busy };
 }
@@ -74,8 +100,9 @@ export function SlidePanel({ title, onClose, children, width = 480 }: SlidePanel
         aria-modal="true"
         aria-label={typeof title === 'string' ? title : undefined}
         tabIndex={-1}
-        onInput={scope.typed}
-        onChange={scope.typed}
+        onFocus={(e) => scope.entered(e.target)}
+        onInput={(e) => scope.typed(e.target)}
+        onChange={(e) => scope.typed(e.target)}
       >
         <header className="slide-panel-head">
           <h2 className="slide-panel-title">{title}</h2>

@@ -73,8 +73,10 @@ export function useUnsavedCheck(check: Check) {
 export interface EditScope {
   // A form's own account of its unsaved changes, by the form's id.
   report: (id: string, dirty: boolean) => void;
-  // Something was typed or picked in a field of the scope.
-  typed: () => void;
+  // The focus went to an element of the scope (before anything is typed there).
+  entered: (target: EventTarget | null) => void;
+  // Something was typed or picked in a field of the scope (the field, when known).
+  typed: (target?: EventTarget | null) => void;
   // A save of the scope's form ran (busy true) or ended; a save that
   // succeeded clears what was typed before it.
   saving: (busy: boolean, succeeded: boolean) => void;

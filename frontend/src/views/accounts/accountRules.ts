@@ -7,7 +7,7 @@ import { cardPaymentTypes, type Account, type AccountType, type CardPaymentType,
 import { isDebtType } from '../../cards/debt';
 import { paymentModeLabels } from '../../format/labels';
 import { formatMoney, parseIntOrNull, toCents } from '../../format/money';
-import { optionalText, patchOf, readAmount, readLabel, readOptionalText, readPercent } from '../../format/inputRules';
+import { isBlankText, optionalText, patchOf, readAmount, readLabel, readOptionalText, readPercent } from '../../format/inputRules';
 import { ratePercentText } from '../../format/rates';
 import { accountOptions, type SelectOption } from '../../widgets/form';
 
@@ -81,10 +81,6 @@ export function payingAccountOptions(accounts: readonly Account[], excludeId?: I
 // shows it as a percentage, exactly.
 export function rateToPercentText(rate: number | null | undefined): string {
   return ratePercentText(rate);
-}
-
-function isBlank(text: string | null | undefined): boolean {
-  return text === null || text === undefined || text.trim() === '';
 }
 
 const amountText = (v: number | null | undefined) => (v === null || v === undefined ? '' : String(v));
@@ -207,7 +203,7 @@ export function accountBody(form: AccountFormState): NewAccountBody & AccountPat
     cc_payment_account_id: card || line ? parseIntOrNull(form.cc_payment_account_id) : null,
     cc_payment_type: card ? form.cc_payment_type : 'full',
     cc_fixed_amount: null,
-    loc_payment_type: line && !isBlank(form.loc_payment_type) ? form.loc_payment_type : null,
+    loc_payment_type: line && !isBlankText(form.loc_payment_type) ? form.loc_payment_type : null,
   };
 }
 

@@ -45,7 +45,9 @@ export function BillForm(props: BillFormProps) {
   const set = (patch: Partial<BillFormState>) => setForm((f) => ({ ...f, ...patch }));
   const accountChoices = accountOptions(accounts);
   // A payment bill changes with its account: what the account states of it
-  // follows, and the account it pays stays.
+  // follows, and the account it pays stays. A card that works its payment out
+  // each month (minimum, in full, interest only) never reads the bill's own
+  // amount, so there is no amount to type.
   const managed = paymentBillManager(bill, accounts);
   const frequencyOptions = billFrequencyOptions.some((o) => o.value === form.frequency)
     ? billFrequencyOptions
@@ -54,7 +56,10 @@ export function BillForm(props: BillFormProps) {
   const reasons = billReasons(form);
   const why = (key: keyof typeof reasons) =>
     key === 'end_month' || key === 'start_month' ? reasons[key] : shownReason(reasons[key], form[key], initial[key]);
-  const blocked = busy || billBlocked(reasons);
+  // An edit that changes nothing is not saved, so no "Bill updated" is shown
+  // for it.
+  const unchanged = bill != null && Object.keys(billUpdateBody(form, initial)).length === 0;
+  const blocked = busy || billBlocked(reasons) || unchanged;
 
   const save = () => {
     if (props.bill) {
@@ -73,11 +78,13 @@ export function BillForm(props: BillFormProps) {
         if (!blocked) void save();
       }}
     >
-      <div className="bill-form-note">
-        <span aria-hidden="true">💳</span>{' '}
-        Setting up a <strong>credit card</strong>? Add it as an <strong>Account</strong> instead — Tillora tracks the
-        balance and auto-generates your payment.
-      </div>
+      {managed === null && (
+        <div className="bill-form-note">
+          <span aria-hidden="true">💳</span>{' '}
+          Setting up a <strong>credit card</strong>? Add it as an <strong>Account</strong> instead — Tillora tracks the
+          balance and auto-generates your payment.
+        </div>
+      )}
       <Field label="Label" required error={why('label')}>
         <TextInput value={form.label} autoFocus placeholder="Property taxes" onChange={(v) => set({ label: v })} />
       </Field>
@@ -85,14 +92,20 @@ export function BillForm(props: BillFormProps) {
         <TextInput value={form.category} placeholder="Utilities, Housing…" onChange={(v) => set({ category: v })} />
       </Field>
       <div className="form-pair">
-        <Field
-          label="Amount"
-          required
-          error={why('default_amount')}
-          hint={managed?.fixedPayment ? `${managed.account.name}'s fixed payment changes with it` : undefined}
-        >
-          <MoneyInput value={form.default_amount} onChange={(v) => set({ default_amount: v })} />
-        </Field>
+        {managed && !managed.fixedPayment ? (
+          <Field label="Amount" hint={`Change how ${managed.account.name} is paid on Accounts`}>
+            <p className="bill-form-follows">Follows {managed.account.name}: worked out each month from its balance</p>
+          </Field>
+        ) : (
+          <Field
+            label="Amount"
+            required
+            error={why('default_amount')}
+            hint={managed?.fixedPayment ? `${managed.account.name}'s fixed payment changes with it` : undefined}
+          >
+            <MoneyInput value={form.default_amount} onChange={(v) => set({ default_amount: v })} />
+          </Field>
+        )}
         <Field label="Frequency">
           <Select value={form.frequency} options={frequencyOptions} onChange={(v) => set({ frequency: v })} />
         </Field>

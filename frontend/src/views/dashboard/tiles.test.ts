@@ -1,6 +1,7 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { ChecklistBill } from '../../answers';
 import { groupSchedules } from '../../cards/schedule';
+import { shortMonthNames } from '../../format/months';
 import { makeChecklistBill } from '../../testing/checklist';
 import { makeAccount, makeBill, makeProjectionMonth, makeScheduleEntry } from '../../testing/rows';
 import {
@@ -10,7 +11,8 @@ import {
 
 // Noon of 15 March 2027, local time.
 const today = new Date(2027, 2, 15, 12);
-const local = (y: number, m: number) => new Date(y, m - 1, 1).toLocaleDateString(undefined, { month: 'short', year: 'numeric' });
+// Payoff months in the page's own words, whatever the system's locale.
+const local = (y: number, m: number) => `${shortMonthNames[m - 1]} ${y}`;
 
 describe('freshness', () => {
   it.each([
@@ -79,6 +81,19 @@ describe('estimatePayoffMonth', () => {
     ['a remainder under half a cent is paid off, as the projection reads it', 100.004, 0, 50, local(2027, 5)],
   ])('%s', (_, balance, rate, payment, expected) => {
     expect(estimatePayoffMonth(balance, rate, payment, today)).toBe(expected);
+  });
+
+  it('names the month in the page\'s words under a system set to German', () => {
+    const toLocale = Date.prototype.toLocaleDateString;
+    const german = vi.spyOn(Date.prototype, 'toLocaleDateString').mockImplementation(function (this: Date, locales, options) {
+      return toLocale.call(this, locales ?? 'de-DE', options);
+    });
+    try {
+      expect(estimatePayoffMonth(1000, 0, 100, today)).toBe('Jan 2028');
+      expect(estimatePayoffMonth(1200, 0, 100, today)).toBe('Mar 2028');
+    } finally {
+      german.mockRestore();
+    }
   });
 });
 

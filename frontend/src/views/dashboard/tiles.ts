@@ -10,7 +10,7 @@ import { paymentBillOf } from '../../cards/modeSwitch';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
 import { formatMoney, sumAmounts, toCents } from '../../format/money';
 import { typedAmount } from '../../format/inputRules';
-import { parseYearMonth, toMonthInput } from '../../format/months';
+import { monthYearText, parseYearMonth, toMonthInput } from '../../format/months';
 import { readJsonList } from '../../storage';
 import { groupAccounts } from './series';
 
@@ -80,12 +80,12 @@ export function isStale(text: string | null | undefined, today: Date): boolean {
 }
 
 function shortMonth(date: Date): string {
-  return date.toLocaleDateString(undefined, { month: 'short', year: 'numeric' });
+  return monthYearText({ year: date.getFullYear(), month: date.getMonth() + 1 }, 'short');
 }
 
 // The month a balance is paid off at a monthly payment (the payoff rule of
 // cards/payoff), counted from the month of `from`, written as the short month
-// and year in the system's locale; null when it is not paid off within the
+// and year in the page's language; null when it is not paid off within the
 // horizon or without a positive payment.
 export function estimatePayoffMonth(
   balance: number, annualRate: number | null | undefined, payment: number | null | undefined, from: Date,

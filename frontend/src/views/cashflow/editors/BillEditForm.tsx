@@ -40,7 +40,8 @@ export function BillEditForm({ bill, computedBills, cardBills, monthKey, cls, on
   const reasons = billEditReasons(label, amount, mode.editable);
   const blocked = busy || reasons.label !== null || reasons.amount !== null;
 
-  // The label goes first, and only when it changed.
+  // The label goes first, and only when it changed. Where the amount cannot
+  // be changed, the label is all there is to save: unchanged, nothing is.
   const save = (amountCall?: () => Promise<unknown>) =>
     submit(async () => {
       await writes.renameBill(bill, label);
@@ -99,7 +100,9 @@ export function BillEditForm({ bill, computedBills, cardBills, monthKey, cls, on
         )}
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
-        {!mode.editable && <Button disabled={blocked} onClick={() => void save()}>{busy ? 'Saving…' : 'Save changes'}</Button>}
+        {!mode.editable && (
+          <Button disabled={blocked || label === bill.label} onClick={() => void save()}>{busy ? 'Saving…' : 'Save changes'}</Button>
+        )}
       </EditorActions>
     </div>
   );

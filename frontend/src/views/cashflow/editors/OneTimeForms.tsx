@@ -6,7 +6,8 @@ import { Field, MoneyInput, TextInput } from '../../../widgets/form';
 import { MonthPicker } from '../../../widgets/MonthPicker';
 import { itemFields, itemReasons } from '../../../oneTime/items';
 import { shownReason } from '../../../format/inputRules';
-import { localeMonthYear, oneTimeEditPatch, oneTimeEditReasons, type OneTimeForm } from './editors';
+import { formatMonthLong } from '../../../format/months';
+import { oneTimeEditPatch, oneTimeEditReasons, type OneTimeForm } from './editors';
 import { DeleteButton } from '../../../widgets/DeleteButton';
 import { useSubmit } from '../../../widgets/useSubmit';
 import { EditorActions, quoted } from './EditorActions';
@@ -98,7 +99,7 @@ export function OneTimeAddForm({ kind, monthKey, onSave, onClose }: OneTimeAddFo
   return (
     <div className="cf-form">
       <p className="cf-hint">
-        Adding a one-time {noun(kind)} to <b>{localeMonthYear(monthKey)}</b>. You can change the month after saving from the
+        Adding a one-time {noun(kind)} to <b>{formatMonthLong(monthKey)}</b>. You can change the month after saving from the
         Events page.
       </p>
       <Field label="Label" required error={shownReason(reasons.label, label, '')}>

@@ -131,6 +131,7 @@ describe('envelope spending', () => {
   it.each([
     ['12.50', ' Farmers market ', { month: '2027-03-01', amount: 12.5, label: 'Farmers market' }],
     ['8', '   ', { month: '2027-03-01', amount: 8, label: null }],
+    ['8', '\u200b\u00a0', { month: '2027-03-01', amount: 8, label: null }],
     ['0', 'nothing', null],
     ['', '', null],
     ['-5', '', null],
@@ -149,8 +150,9 @@ describe('one-time items and transfers', () => {
     expect(transferEditPatch({ ...first, amount: '10' }, first)).toEqual({ amount: 10 });
   });
 
-  it('a transfer added without a label is stored as "Transfer", with its accounts as integers', () => {
-    const form = { label: '  ', amount: '250', month: '', from: '1', to: '3' };
+  it.each([['blanks', '  '], ['a zero-width space', '\u200b'], ['a no-break space', '\u00a0']])(
+    'a transfer added with a label of %s is stored as "Transfer", with its accounts as integers', (_, label) => {
+    const form = { label, amount: '250', month: '', from: '1', to: '3' };
     expect(canAddTransfer(form)).toBe(true);
     expect(transferAddBody(form, '2027-04-01')).toEqual({
       label: 'Transfer', amount: 250, planned_month: '2027-04-01', from_account_id: 1, to_account_id: 3,

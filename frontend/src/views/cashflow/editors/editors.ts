@@ -6,7 +6,7 @@ import type { Account, ChecklistBill, Id } from '../../../answers';
 import { isPayInFullCard } from '../../../cards/debt';
 import { itemFields, transferAccounts, transferAccountsReason } from '../../../oneTime/items';
 import { confirmedSwitch, type ModeSwitch } from '../../../cards/modeSwitch';
-import { patchOf, readAmount, readLabel } from '../../../format/inputRules';
+import { isBlankText, patchOf, readAmount, readLabel } from '../../../format/inputRules';
 import { fromMonthInput, parseYearMonth } from '../../../format/months';
 import type { MonthClass } from '../months';
 
@@ -132,8 +132,7 @@ export function spendingReason(amountText: string): string | null {
 export function spendingBody(monthKey: string, amountText: string, note: string): Body<'create_spending'> | null {
   const amount = readAmount(amountText, { sign: 'positive' }).value;
   if (amount === null) return null;
-  const label = note.trim();
-  return { month: monthKey, amount, label: label === '' ? null : label };
+  return { month: monthKey, amount, label: isBlankText(note) ? null : note.trim() };
 }
 
 // ---- One-time items and transfers ----
@@ -184,7 +183,7 @@ export const canAddTransfer = (form: TransferForm) => Object.values(transferReas
 
 export function transferAddBody(form: TransferForm, monthKey: string) {
   return {
-    ...itemFields(form.label.trim() === '' ? 'Transfer' : form.label, form.amount, monthKey),
+    ...itemFields(isBlankText(form.label) ? 'Transfer' : form.label, form.amount, monthKey),
     ...transferAccounts(form.from, form.to),
   };
 }
@@ -198,9 +197,4 @@ export function transferEditPatch(form: TransferForm, initial: TransferForm) {
   return patchOf(transferEditBody(form), transferEditBody(initial));
 }
 
-// A month's long name and year in the system locale (the add forms' hints).
-export function localeMonthYear(monthKey: string): string {
-  const ym = parseYearMonth(monthKey);
-  if (!ym) return monthKey;
-  return new Date(ym.year, ym.month - 1, 1).toLocaleDateString(undefined, { month: 'long', year: 'numeric' });
-}
+
