@@ -93,9 +93,9 @@ export function PruneView() {
       />
 
       <AttackConfig
-        setup={setup}
+        budget={plan.budget}
         minimum={plan.minimum}
-        budgetRead={plan.budgetRead}
+        budgetRefused={plan.budgetRefused}
         shownOrder={plan.shownOrder}
         shownIds={plan.shownIds}
         previewing={plan.previewing}
