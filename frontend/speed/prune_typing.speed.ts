@@ -86,7 +86,16 @@ async function interleaved(
   return out;
 }
 
+// Medians by the key's place in its round ("2", "5", "0", then the
+// Backspaces): the budget's keys differ in what they change beside the
+// field (the reason it is refused, Preview's state).
+const byKey = (values: number[]) =>
+  KEYS.map((_, i) => Number(median(values.filter((_, j) => j % KEYS.length === i)).toFixed(1)));
+
 const report = (t: Record<'plain' | 'budget', Typed>) => ({
+  plain_by_key_ms: byKey(t.plain.keys),
+  budget_by_key_ms: byKey(t.budget.keys),
+  budget_script_by_key_ms: byKey(t.budget.script),
   plain_key_to_paint: summary(t.plain.keys),
   budget_key_to_paint: summary(t.budget.keys),
   ratio: Number((median(t.budget.keys) / median(t.plain.keys)).toFixed(2)),
@@ -182,11 +191,12 @@ describe.each(households)('Prune\'s budget at %i bills', (bills) => {
       const typed = await interleaved(
         async (which) => {
           await win.exec('document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.focus(); done(null);', xpaths[which]);
+          // The keys go through the X display, 150 ms apart as timed there:
+          // sent one by one through the driver, each waited for its round trip,
+          // which under load left pauses long enough for the recommendation.
           const before = cpuMs(web);
-          for (const key of KEYS) {
-            await win.append(fields[which], key === 'Backspace' ? '\uE003' : key);
-            await sleep(150);
-          }
+          win.tapKeys(150, ...KEYS.map((key) => (key === 'Backspace' ? 'BackSpace' : key)));
+          await sleep(150);
           return cpuMs(web) - before;
         },
         () => win.exec<{ keys: number[]; script: number[] }>('done({ keys: window.__keys, script: window.__script });'),

@@ -95,7 +95,6 @@ export function PruneView() {
       <AttackConfig
         budget={plan.budget}
         minimum={plan.minimum}
-        budgetRefused={plan.budgetRefused}
         shownOrder={plan.shownOrder}
         shownIds={plan.shownIds}
         previewing={plan.previewing}

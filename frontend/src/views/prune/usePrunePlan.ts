@@ -5,7 +5,7 @@
 // Every payoff date shown (at current pace, the debt-free month, an applied
 // plan's timeline) is read from the projection the page holds, once one that
 // includes the applied plan has arrived.
-import { useCallback, useMemo, useState, useSyncExternalStore } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import type { Id, StrategyPlan } from '../../answers';
 import { currentYearMonth } from '../../format/months';
 import { useApp } from '../../store/AppProvider';
@@ -35,10 +35,9 @@ export function usePrunePlan() {
     [order, byId],
   );
   const minimum = useMemo(() => combinedMinimum(candidates), [candidates]);
-  // The budget as typed is read when it is used; the view is drawn again for
-  // it only when the field starts or stops refusing it (Preview's state).
+  // The budget as typed is read when it is used: the view is not drawn again
+  // for a key (the field and Preview follow it on their own).
   const readTyped = useCallback(() => (setup ? readBudget(budget.text(), minimum) : null), [setup, budget, minimum]);
-  const budgetRefused = useSyncExternalStore(budget.listen, () => readTyped()?.reason != null);
   const recommendation = useRecommendation({ listed, candidates, figures, budget, minimum, order: setup?.order });
   const recommended = useMemo(
     () => (recommendation?.none === null ? recommendation.order : []).filter((id) => byId.has(id)).map((id) => byId.get(id)!),
@@ -67,7 +66,7 @@ export function usePrunePlan() {
   const nothingToApply = result !== null && storedPlan.applied && changesNothing(result.plan, result.request, storedPlan.stored);
 
   return {
-    current, months: projection?.months ?? null, candidates, leftOut, setup, budget, shownOrder, shownIds, minimum, budgetRefused,
+    current, months: projection?.months ?? null, candidates, leftOut, setup, budget, shownOrder, shownIds, minimum,
     recommendation, recommended, applied: storedPlan.applied, shownNote, nothingToApply, timeline, ...actions,
   };
 }
