@@ -94,6 +94,7 @@ async function timed(win: AppWindow, act: string, ready: string): Promise<Timed>
 // One measure's figures: from the click (or the answer) to the painted frame,
 // and the browser's part of it, for the first time and the later ones.
 function summary(first: Timed, later: Timed[], from: 'start' | 'answered') {
+  if (from === 'answered' && [first, ...later].some((t) => t.answered === null)) return 'no answer read after the click';
   const whole = (t: Timed) => t.painted - (t[from] ?? t.start);
   const browser = (t: Timed) => t.painted - t.committed;
   return {
@@ -152,7 +153,6 @@ async function measure(win: AppWindow): Promise<Record<string, unknown>> {
   out.cashflow_next_month_from_answer = summary(stepFirst, steps, 'answered');
   out.accounts_open_from_click = summary(accountsFirst, accounts, 'start');
   out.bills_open_from_click = summary(billsFirst, bills, 'start');
-  out.bills_open_from_answer = summary(billsFirst, bills, 'answered');
   out.load_average_1m = round(loadavg()[0]);
   return out;
 }
