@@ -5,12 +5,12 @@
 // resident memory of its web process, where the page builds the text, read
 // from /proc before and after each call. Prints the figures; asserts nothing
 // about memory beyond the answers.
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, expect, test } from 'vitest';
-import { shellBinary } from '../e2e/harness';
 import { AppWindow } from '../e2e/window';
+import { windowPids } from './windowProcesses';
 
 const MIB = 1024 * 1024;
 let home: string;
@@ -29,29 +29,6 @@ afterAll(async () => {
 function statusKb(pid: number, key: string): number {
   const line = readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((l) => l.startsWith(key));
   return line ? Number(line.split(/\s+/)[1]) : -1;
-}
-
-// The window's process (the shell binary) and its web processes.
-function windowPids(): { shell: number; web: number[] } {
-  const binary = shellBinary();
-  const all = readdirSync('/proc').filter((d) => /^\d+$/.test(d)).map(Number);
-  const argv0 = (pid: number) => {
-    try {
-      return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0];
-    } catch {
-      return '';
-    }
-  };
-  const parent = (pid: number) => {
-    try {
-      return Number(readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
-    } catch {
-      return -1;
-    }
-  };
-  const shell = all.find((pid) => argv0(pid) === binary);
-  if (shell === undefined) throw new Error('the window process was not found');
-  return { shell, web: all.filter((pid) => parent(pid) === shell && argv0(pid).includes('WebKitWebProcess')) };
 }
 
 // One call whose message is `size` bytes long (the key's length as the page

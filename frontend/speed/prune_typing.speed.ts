@@ -3,14 +3,18 @@
 // (WebKitGTK, over the command bridge) and in Chromium against
 // tillora-server, on the households of `e2e/household.ts` (10 years;
 // `PRUNE_HOUSEHOLDS=100,5000` chooses). Each key's time runs from its keydown
-// to the frame after it painted (a timeout after the next animation frame);
-// in Chromium the page's CPU time (the browser's task time) over the same
-// keys is reported too. The keys: "250" then three Backspaces, a key every
-// 150 ms, in rounds a few seconds apart so that the recommendation's
-// previews (which wait for a 300 ms pause in typing) are not part of a key.
+// to the frame after it painted (a timeout after the next animation frame),
+// and the page's script time per key from its keydown to the end of the
+// page's own handling of the input (React's drawing included). The CPU time
+// over the same keys is the browser's task time in Chromium and the web
+// process's own (from /proc) in the window. The keys: "250" then three
+// Backspaces, a key every 150 ms, in rounds a few seconds apart so that the
+// recommendation's previews (which wait for a 300 ms pause in typing) are not
+// part of a key; the two fields take turns, round by round, so that both
+// meet the same load on a shared machine.
 // Figures go to <build>/e2e-artifacts/speed-prune-typing.json.
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, describe, it } from 'vitest';
@@ -19,10 +23,11 @@ import { seedLargeHousehold } from '../e2e/household';
 import { buildDir, PAGE_ORIGIN } from '../e2e/server';
 import { startSession, withBackend } from '../e2e/session';
 import { AppWindow } from '../e2e/window';
+import { cpuMs, windowPids } from './windowProcesses';
 
 const today = '2027-03-15';
 const households = (process.env.PRUNE_HOUSEHOLDS ?? '100,5000').split(',').map(Number);
-const rounds = 5;
+const rounds = 6;
 const KEYS = ['2', '5', '0', 'Backspace', 'Backspace', 'Backspace'];
 const home = mkdtempSync(path.join(tmpdir(), 'tillora-prune-typing-'));
 const figures: Record<string, unknown> = {};
@@ -36,19 +41,71 @@ afterAll(() => {
   console.log(JSON.stringify(figures, null, 2));
 });
 
-// Installed in the page: a plain text field above the view, and each key's
-// time from keydown to the frame after its paint.
+// Installed in the page: a plain text field above the view, each key's time
+// from keydown to the frame after its paint, and its script time (the input
+// event reaches the window last, after the page's handlers and the drawing
+// they ran).
 const HOOK = `
   const input = document.createElement('input');
   input.id = 'plain-text-field';
   input.setAttribute('aria-label', 'plain');
   document.body.prepend(input);
-  window.__keys = [];
-  document.addEventListener('keydown', () => {
+  window.__keys = []; window.__script = [];
+  let keyAt = 0;
+  window.addEventListener('keydown', () => {
     const start = performance.now();
+    keyAt = start;
     requestAnimationFrame(() => setTimeout(() => window.__keys.push(performance.now() - start)));
   }, { capture: true });
+  window.addEventListener('input', () => window.__script.push(performance.now() - keyAt));
 `;
+
+interface Typed { keys: number[]; script: number[]; cpu: number }
+
+// One field's rounds, taking turns with the other field's.
+async function interleaved(
+  round: (field: 'plain' | 'budget') => Promise<number>,
+  read: () => Promise<{ keys: number[]; script: number[] }>,
+  reset: () => Promise<void>,
+): Promise<Record<'plain' | 'budget', Typed>> {
+  const out = {
+    plain: { keys: [] as number[], script: [] as number[], cpu: 0 },
+    budget: { keys: [] as number[], script: [] as number[], cpu: 0 },
+  };
+  for (let r = 0; r < rounds; r++) {
+    for (const field of r % 2 === 0 ? (['plain', 'budget'] as const) : (['budget', 'plain'] as const)) {
+      await reset();
+      const cpu = await round(field);
+      const seen = await read();
+      out[field].keys.push(...seen.keys);
+      out[field].script.push(...seen.script);
+      out[field].cpu += cpu;
+      await sleep(3000);
+    }
+  }
+  return out;
+}
+
+// Medians by the key's place in its round ("2", "5", "0", then the
+// Backspaces): the budget's keys differ in what they change beside the
+// field (the reason it is refused, Preview's state).
+const byKey = (values: number[]) =>
+  KEYS.map((_, i) => Number(median(values.filter((_, j) => j % KEYS.length === i)).toFixed(1)));
+
+const report = (t: Record<'plain' | 'budget', Typed>) => ({
+  plain_by_key_ms: byKey(t.plain.keys),
+  budget_by_key_ms: byKey(t.budget.keys),
+  budget_script_by_key_ms: byKey(t.budget.script),
+  plain_key_to_paint: summary(t.plain.keys),
+  budget_key_to_paint: summary(t.budget.keys),
+  ratio: Number((median(t.budget.keys) / median(t.plain.keys)).toFixed(2)),
+  plain_script_ms: summary(t.plain.script),
+  budget_script_ms: summary(t.budget.script),
+  plain_cpu_ms: Math.round(t.plain.cpu),
+  budget_cpu_ms: Math.round(t.budget.cpu),
+  cpu_ratio: Number((t.budget.cpu / t.plain.cpu).toFixed(2)),
+  load_average_1m: Number(loadavg()[0].toFixed(1)),
+});
 
 const summary = (values: number[]) => ({
   median_ms: Number(median(values).toFixed(1)),
@@ -83,33 +140,27 @@ describe.each(households)('Prune\'s budget at %i bills', (bills) => {
       await page.locator('.prune-recommended li').first().waitFor({ timeout: 120_000 });
       await page.waitForTimeout(1000);
       await page.evaluate(HOOK);
-      const typed = async (field: ReturnType<Page['locator']>) => {
+      const fields = { plain: page.locator('#plain-text-field'), budget: page.getByLabel('Monthly debt budget') };
+      for (const field of Object.values(fields)) {
         await field.click();
         await field.fill('');
-        await page.waitForTimeout(3000);
-        await page.evaluate('window.__keys = []');
-        let cpu = 0;
-        for (let round = 0; round < rounds; round++) {
+      }
+      await page.waitForTimeout(3000);
+      const typed = await interleaved(
+        async (which) => {
+          const field = fields[which];
+          await field.focus();
           const before = await taskMs();
           for (const key of KEYS) {
             await field.press(key);
             await page.waitForTimeout(150);
           }
-          cpu += (await taskMs()) - before;
-          await page.waitForTimeout(3000);
-        }
-        return { keys: await page.evaluate<number[]>('window.__keys'), cpu };
-      };
-      const plain = await typed(page.locator('#plain-text-field'));
-      const budget = await typed(page.getByLabel('Monthly debt budget'));
-      result.chromium = {
-        plain_key_to_paint: summary(plain.keys),
-        budget_key_to_paint: summary(budget.keys),
-        ratio: Number((median(budget.keys) / median(plain.keys)).toFixed(2)),
-        plain_cpu_ms: Number(plain.cpu.toFixed(1)),
-        budget_cpu_ms: Number(budget.cpu.toFixed(1)),
-        cpu_ratio: Number((budget.cpu / plain.cpu).toFixed(2)),
-      };
+          return (await taskMs()) - before;
+        },
+        () => page.evaluate<{ keys: number[]; script: number[] }>('({ keys: window.__keys, script: window.__script })'),
+        () => page.evaluate('window.__keys = []; window.__script = [];'),
+      );
+      result.chromium = report(typed);
       await cdp.detach();
     } finally {
       await session.close();
@@ -126,28 +177,32 @@ describe.each(households)('Prune\'s budget at %i bills', (bills) => {
       await win.find("//ol[contains(@class,'prune-recommended')]/li", 120_000);
       await sleep(1000);
       await win.exec(`${HOOK}; done(null);`);
-      const typed = async (xpath: string) => {
-        const field = await win.find(xpath);
-        await win.exec('document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.select(); done(null);', xpath);
-        await win.append(field, '\uE003');
-        await sleep(3000);
-        await win.exec('window.__keys = []; done(null);');
-        for (let round = 0; round < rounds; round++) {
-          for (const key of KEYS) {
-            await win.append(field, key === 'Backspace' ? '\uE003' : key);
-            await sleep(150);
-          }
-          await sleep(3000);
-        }
-        return win.exec<number[]>('done(window.__keys);');
+      const { web } = windowPids();
+      const xpaths = {
+        plain: "//input[@id='plain-text-field']",
+        budget: "//label[starts-with(normalize-space(.), 'Monthly debt budget')]//input",
       };
-      const plain = await typed("//input[@id='plain-text-field']");
-      const budget = await typed("//label[starts-with(normalize-space(.), 'Monthly debt budget')]//input");
-      result.window = {
-        plain_key_to_paint: summary(plain),
-        budget_key_to_paint: summary(budget),
-        ratio: Number((median(budget) / median(plain)).toFixed(2)),
-      };
+      const fields = { plain: await win.find(xpaths.plain), budget: await win.find(xpaths.budget) };
+      for (const which of ['plain', 'budget'] as const) {
+        await win.exec('document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.select(); done(null);', xpaths[which]);
+        await win.append(fields[which], '\uE003');
+      }
+      await sleep(3000);
+      const typed = await interleaved(
+        async (which) => {
+          await win.exec('document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.focus(); done(null);', xpaths[which]);
+          // The keys go through the X display, 150 ms apart as timed there:
+          // sent one by one through the driver, each waited for its round trip,
+          // which under load left pauses long enough for the recommendation.
+          const before = cpuMs(web);
+          win.tapKeys(150, ...KEYS.map((key) => (key === 'Backspace' ? 'BackSpace' : key)));
+          await sleep(150);
+          return cpuMs(web) - before;
+        },
+        () => win.exec<{ keys: number[]; script: number[] }>('done({ keys: window.__keys, script: window.__script });'),
+        () => win.exec('window.__keys = []; window.__script = []; done(null);'),
+      );
+      result.window = report(typed);
     } finally {
       await win.close();
     }

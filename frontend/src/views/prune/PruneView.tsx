@@ -93,9 +93,8 @@ export function PruneView() {
       />
 
       <AttackConfig
-        setup={setup}
+        budget={plan.budget}
         minimum={plan.minimum}
-        budgetRead={plan.budgetRead}
         shownOrder={plan.shownOrder}
         shownIds={plan.shownIds}
         previewing={plan.previewing}

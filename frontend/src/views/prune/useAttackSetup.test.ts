@@ -40,8 +40,12 @@ function run(steps: Step[], stored: StoredPlan = storedPlan): AttackSetup | null
   }, { initialProps: props });
   for (const step of steps) {
     if ('person' in step) {
-      const setup = hook.result.current.setup!;
-      act(() => hook.result.current.change({ ...setup, ...step.person }));
+      const { setup, change, type } = hook.result.current;
+      const { order, budgetText } = step.person;
+      act(() => {
+        if (order !== undefined) change({ ...setup!, order });
+        if (budgetText !== undefined) type(budgetText);
+      });
       continue;
     }
     if ('applied' in step) {
@@ -54,7 +58,9 @@ function run(steps: Step[], stored: StoredPlan = storedPlan): AttackSetup | null
     if (step.arrive === 'stored') props = { ...props, stored };
     hook.rerender(props);
   }
-  return hook.result.current.setup;
+  // What the view shows: the order set and the budget as the field holds it.
+  const { setup, budget } = hook.result.current;
+  return setup && { order: setup.order, budgetText: budget.text() };
 }
 
 const cardsArrive: Step = { arrive: 'cards' };

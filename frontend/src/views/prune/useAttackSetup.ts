@@ -5,6 +5,12 @@
 // order and budget instead, unless the person has changed either first.
 // A budget the person typed is held as unsaved until it is the one stored,
 // so leaving the view or quitting asks first.
+//
+// The budget as typed lives in a small store of its own rather than in the
+// view's state: at every key only the field draws again, and the rest of the
+// view listens for what changes its own output (the budget refused or not,
+// the recommendation after a pause). `setup.budgetText` is the text the page
+// last put in the field itself.
 import { useEffect, useRef, useState } from 'react';
 import { readAmount } from '../../format/inputRules';
 import { toCents } from '../../format/money';
@@ -20,6 +26,30 @@ export function sameBudget(a: string, b: string): boolean {
   return x.value === null || y.value === null ? x.value === y.value : toCents(x.value) === toCents(y.value);
 }
 
+export interface TypedBudget {
+  text: () => string;
+  set: (text: string) => void;
+  // Hears every change of the text; answers the way to stop.
+  listen: (listener: () => void) => () => void;
+}
+
+export function typedBudget(initial = ''): TypedBudget {
+  let text = initial;
+  const listeners = new Set<() => void>();
+  return {
+    text: () => text,
+    set: (next) => {
+      if (next === text) return;
+      text = next;
+      for (const listener of [...listeners]) listener();
+    },
+    listen: (listener) => {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+
 export function useAttackSetup(candidates: readonly PruneCandidate[], figures: PlanFigures | null, stored: StoredPlan | null) {
   const [setup, setSetup] = useState<AttackSetup | null>(null);
   // Set once the user changes the order or the budget, or a stored plan's
@@ -27,6 +57,12 @@ export function useAttackSetup(candidates: readonly PruneCandidate[], figures: P
   const settled = useRef(false);
   // The budget text the page itself put in the field (empty, the default, a stored plan's).
   const [given, setGiven] = useState('');
+  const [budget] = useState(() => typedBudget());
+  // The page's own setting of the field, the text as typed with it.
+  const show = (next: AttackSetup) => {
+    setSetup(next);
+    budget.set(next.budgetText);
+  };
 
   // Set while rendering, so the first drawing with candidates already shows them.
   if (setup === null && candidates.length > 0) setSetup(initialSetup(candidates));
@@ -36,7 +72,7 @@ export function useAttackSetup(candidates: readonly PruneCandidate[], figures: P
   useEffect(() => {
     if (settled.current || figures === null || figures.defaultBudget === null || setup === null) return;
     if (setup.budgetText !== '') return;
-    setSetup({ ...setup, budgetText: String(figures.defaultBudget) });
+    show({ ...setup, budgetText: String(figures.defaultBudget) });
     setGiven(String(figures.defaultBudget));
   }, [figures, setup]);
 
@@ -45,21 +81,27 @@ export function useAttackSetup(candidates: readonly PruneCandidate[], figures: P
     if (settled.current || stored === null || setup === null) return;
     settled.current = true;
     const shown = setupFromStored(setup, stored, candidates);
-    setSetup(shown);
+    show(shown);
     setGiven(shown.budgetText);
   }, [stored, setup, candidates]);
 
   // Once applied, the stored plan's budget is the field's again.
   const storedBudget = stored === null ? null : stored.budget === null ? '' : String(stored.budget);
-  const budgetHeld = setup !== null && !sameBudget(setup.budgetText, given)
-    && (storedBudget === null || !sameBudget(setup.budgetText, storedBudget));
-  useUnsavedCheck(() => budgetHeld);
+  // Asked of the text as typed this moment, which the view's state does not follow key by key.
+  useUnsavedCheck(() => {
+    const typed = budget.text();
+    return setup !== null && !sameBudget(typed, given) && (storedBudget === null || !sameBudget(typed, storedBudget));
+  });
 
-  // The person's own change of the order or the budget.
+  // The person's own change of the order, or of the budget.
   const change = (next: AttackSetup) => {
     settled.current = true;
     setSetup(next);
   };
+  const type = (text: string) => {
+    settled.current = true;
+    budget.set(text);
+  };
 
-  return { setup, change };
+  return { setup, budget, change, type };
 }

@@ -24,12 +24,15 @@ export interface PlanActionsInput {
   bills: readonly Bill[];
   setup: AttackSetup | null;
   changeSetup: (next: AttackSetup) => void;
+  // The person's own key in the budget.
+  typeBudget: (text: string) => void;
   shownIds: Id[];
-  budgetRead: BudgetReading | null;
+  // The budget as typed this moment.
+  readTyped: () => BudgetReading | null;
   storedPlan: ReturnType<typeof useStoredPlan>;
 }
 
-export function usePlanActions({ current, bills, setup, changeSetup, shownIds, budgetRead, storedPlan }: PlanActionsInput) {
+export function usePlanActions({ current, bills, setup, changeSetup, typeBudget, shownIds, readTyped, storedPlan }: PlanActionsInput) {
   const { notify, refreshWorld, projection } = useApp();
   const [result, setResult] = useState<Previewed | null>(null);
   // Set once a plan is applied in this showing: the timeline then reads its
@@ -43,16 +46,18 @@ export function usePlanActions({ current, bills, setup, changeSetup, shownIds, b
   // has since changed is not shown as its result.
   const orderVersion = useRef(0);
 
-  // A changed order or budget drops the shown preview: it no longer describes what Apply would store.
-  const change = (next: Partial<AttackSetup>) => {
+  // A changed order or budget drops the shown preview: it no longer describes
+  // what Apply would store. A key typed into the budget draws the view again
+  // only when a preview is shown (dropping a null result draws nothing).
+  const change = (next: { order: Id[] } | { budgetText: string }) => {
     if (setup === null) return;
     orderVersion.current++;
-    changeSetup({ ...setup, ...next });
+    if ('order' in next) changeSetup({ ...setup, order: next.order });
+    else typeBudget(next.budgetText);
     setResult(null);
   };
   // The setters keep their identity from one drawing to the next, so the
-  // parts of the view drawn with them are not drawn again at every key typed
-  // into the budget.
+  // parts of the view drawn with them are not drawn again when it is.
   const latestChange = useRef(change);
   latestChange.current = change;
   const setOrder = useCallback((order: Id[]) => latestChange.current({ order }), []);
@@ -64,6 +69,7 @@ export function usePlanActions({ current, bills, setup, changeSetup, shownIds, b
   }
 
   const preview = async () => {
+    const budgetRead = readTyped();
     if (!budgetRead || budgetRead.reason !== null) return;
     setPreviewing(true);
     const version = orderVersion.current;

@@ -5,7 +5,7 @@
 // Every payoff date shown (at current pace, the debt-free month, an applied
 // plan's timeline) is read from the projection the page holds, once one that
 // includes the applied plan has arrived.
-import { useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import type { Id, StrategyPlan } from '../../answers';
 import { currentYearMonth } from '../../format/months';
 import { useApp } from '../../store/AppProvider';
@@ -25,7 +25,7 @@ export function usePrunePlan() {
   const figures = usePlanFigures(listed, bills);
   const candidates = useMemo(() => withMinimums(listed, figures), [listed, figures]);
   const storedPlan = useStoredPlan(current);
-  const { setup, change } = useAttackSetup(candidates, figures, storedPlan.stored);
+  const { setup, budget, change, type } = useAttackSetup(candidates, figures, storedPlan.stored);
 
   const byId = useMemo(() => new Map(candidates.map((c) => [c.id, c])), [candidates]);
   // Follows the order only: a key typed into the budget leaves it (and what is drawn from it) as it was.
@@ -35,15 +35,17 @@ export function usePrunePlan() {
     [order, byId],
   );
   const minimum = useMemo(() => combinedMinimum(candidates), [candidates]);
-  const budgetRead = setup ? readBudget(setup.budgetText, minimum) : null;
-  const recommendation = useRecommendation({ listed, candidates, figures, budgetRead, order: setup?.order });
+  // The budget as typed is read when it is used: the view is not drawn again
+  // for a key (the field and Preview follow it on their own).
+  const readTyped = useCallback(() => (setup ? readBudget(budget.text(), minimum) : null), [setup, budget, minimum]);
+  const recommendation = useRecommendation({ listed, candidates, figures, budget, minimum, order: setup?.order });
   const recommended = useMemo(
     () => (recommendation?.none === null ? recommendation.order : []).filter((id) => byId.has(id)).map((id) => byId.get(id)!),
     [recommendation, byId],
   );
 
   const shownIds = useMemo(() => shownOrder.map((c) => c.id), [shownOrder]);
-  const actions = usePlanActions({ current, bills, setup, changeSetup: change, shownIds, budgetRead, storedPlan });
+  const actions = usePlanActions({ current, bills, setup, changeSetup: change, typeBudget: type, shownIds, readTyped, storedPlan });
 
   // The projection made after the last apply of this showing, once it has arrived.
   const fresh = projection !== null && projection !== actions.projectionBeforeApply.current && !projecting;
@@ -64,7 +66,7 @@ export function usePrunePlan() {
   const nothingToApply = result !== null && storedPlan.applied && changesNothing(result.plan, result.request, storedPlan.stored);
 
   return {
-    current, months: projection?.months ?? null, candidates, leftOut, setup, shownOrder, shownIds, minimum, budgetRead,
+    current, months: projection?.months ?? null, candidates, leftOut, setup, budget, shownOrder, shownIds, minimum,
     recommendation, recommended, applied: storedPlan.applied, shownNote, nothingToApply, timeline, ...actions,
   };
 }

@@ -7,7 +7,7 @@ import { isPayInFullCard } from '../../../cards/debt';
 import { itemFields, transferAccounts, transferAccountsReason } from '../../../oneTime/items';
 import { confirmedSwitch, type ModeSwitch } from '../../../cards/modeSwitch';
 import { isBlankText, patchOf, readAmount, readLabel } from '../../../format/inputRules';
-import { fromMonthInput, parseYearMonth } from '../../../format/months';
+import { fromMonthInput } from '../../../format/months';
 import type { MonthClass } from '../months';
 
 // ---- Bills ----
