@@ -157,6 +157,13 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
       const el = list.current;
       const at = latest.current.offsets;
       if (!el || !at) return;
+      // A list whose width changed (the window's size) is drawn again, so its
+      // rows are measured again: nothing else may draw it.
+      const width = el.getBoundingClientRect().width;
+      if (width > 0 && Math.abs(width - measuredAt.current) > 0.5) {
+        setMeasured((m) => m + 1);
+        return;
+      }
       // Looked for afresh: the area scrolls only once the list has grown.
       const view = viewOf(el);
       const b = bandAround(view.top, view.height);
