@@ -407,3 +407,62 @@ describe('a list that changes', () => {
     expect(rowTop(first)).toBe(y);
   });
 });
+
+// The pixels of the view that no row covers (a spacer's, or none).
+function blankInView(): number {
+  let covered = 0;
+  for (const c of list().children) {
+    if (isSpacer(c)) continue;
+    const r = c.getBoundingClientRect();
+    covered += Math.max(0, Math.min(r.bottom, VIEW) - Math.max(r.top, 0));
+  }
+  const l = list().getBoundingClientRect();
+  return Math.max(0, Math.min(l.bottom, VIEW) - Math.max(l.top, 0)) - covered;
+}
+
+describe('a move far down the list', () => {
+  // Rows of mixed heights: those near the end are taller than their estimate.
+  const mixed = (i: number) => (i % 3 === 0 ? 2 * EST : EST);
+  beforeEach(() => {
+    heightOf = mixed;
+  });
+
+  it('End outside the rows draws the rows at the end before the next frame', () => {
+    table(300);
+    fireEvent.keyDown(document.body, { key: 'End' });
+    expect(blankInView()).toBe(0);
+    expect(rowTop(299)! + mixed(299)).toBe(VIEW);
+  });
+
+  it('a drag of the scroll bar to the end is drawn in the frame its scroll event comes in', () => {
+    table(300);
+    // React is left to itself: only what is drawn at once counts.
+    const acted = (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT;
+    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      area.scrollTop = Number.MAX_SAFE_INTEGER;
+      // The frame: its scroll event, then the frame callbacks that event asked for.
+      for (let step = 0; step < 2; step++) {
+        const now = frames;
+        frames = [];
+        now.forEach((cb) => cb(0));
+      }
+      expect(blankInView()).toBe(0);
+      expect(rowTop(299)! + mixed(299)).toBe(VIEW);
+    } finally {
+      (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = acted;
+    }
+    settle();
+  });
+
+  it('End on a row draws the rows around the last one, not only its neighbours, with the focus', () => {
+    table(300);
+    const button = [...list().querySelectorAll('button')].find((b) => b.textContent === 'Row 5')!;
+    act(() => button.focus());
+    act(() => {
+      fireEvent.keyDown(button, { key: 'End' });
+    });
+    expect(document.activeElement?.textContent).toBe('Row 299');
+    expect(blankInView()).toBe(0);
+  });
+});
