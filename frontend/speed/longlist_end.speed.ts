@@ -7,14 +7,15 @@
 // looked at: a point on no row (a spacer, or nothing) is a blank. Printed and
 // written to <build>/e2e-artifacts/speed-longlist-end.json, never asserted:
 // the frames with a blank, the most blank points in one frame, and the time
-// from the key to the last frame with a blank.
+// from the key to the last frame with a blank. Then the same with End pressed
+// on a control of the list's fifth row, which takes the focus to the last row.
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, it } from 'vitest';
 import { seedLargeHousehold } from '../e2e/household';
-import { billsTable, cashFlowBills, type ListShape } from '../e2e/longlists';
+import { billsTable, cashFlowBills, focusRow, type ListShape } from '../e2e/longlists';
 import { openView } from '../e2e/journey';
 import { buildDir } from '../e2e/server';
 import { startSession, withBackend } from '../e2e/session';
@@ -41,6 +42,8 @@ interface Watch {
   blank_frames: number;
   most_blank_points: number;
   last_blank_ms: number;
+  // The longest time between two frames.
+  longest_frame_ms: number;
   // Whether the view reached the list's end at all.
   at_end: boolean;
 }
@@ -50,10 +53,13 @@ function watchEnd(shape: ListShape): string {
   return `(() => {
     const main = document.querySelector('main');
     window.__endWatch = new Promise((resolve) => {
-      const out = { frames: 0, blank_frames: 0, most_blank_points: 0, last_blank_ms: 0, at_end: false };
+      const out = { frames: 0, blank_frames: 0, most_blank_points: 0, last_blank_ms: 0, longest_frame_ms: 0, at_end: false };
       let t0 = 0;
+      let last = 0;
       const frame = () => {
         const t = performance.now() - t0;
+        out.longest_frame_ms = Math.max(out.longest_frame_ms, Math.round(t - last));
+        last = t;
         const list = document.querySelector(${JSON.stringify(shape.list)});
         const m = main.getBoundingClientRect();
         const l = list.getBoundingClientRect();
@@ -86,18 +92,22 @@ function watchEnd(shape: ListShape): string {
 
 const toTop = `(() => { document.querySelector('main').scrollTop = 0; return true; })()`;
 
-async function inChromium(page: Page, label: string, shape: ListShape, heading: string): Promise<Watch> {
+// Where End is pressed: the main area (its heading clicked), or a row's control.
+type From = { heading: string } | { control: string };
+
+async function inChromium(page: Page, label: string, shape: ListShape, from: From): Promise<Watch> {
   await openView(page, label);
   await page.locator(`${shape.list} ${shape.row}`).first().waitFor();
   await page.evaluate(toTop);
   await page.waitForTimeout(500);
-  await page.getByRole('heading', { name: heading, exact: true }).click();
+  if ('heading' in from) await page.getByRole('heading', { name: from.heading, exact: true }).click();
+  else if (!(await page.evaluate(focusRow(shape, 5, from.control)))) throw new Error('no control to focus');
   await page.evaluate(watchEnd(shape));
   await page.keyboard.press('End');
   return (await page.evaluate('window.__endWatch')) as Watch;
 }
 
-async function inWindow(win: AppWindow, label: string, shape: ListShape, heading: string): Promise<Watch> {
+async function inWindow(win: AppWindow, label: string, shape: ListShape, from: From): Promise<Watch> {
   // Elsewhere first, so the view opens afresh with none of its rows measured.
   await win.click(await win.find("//nav//button[.//span[normalize-space(.)='Settings']]"));
   await sleep(500);
@@ -106,11 +116,19 @@ async function inWindow(win: AppWindow, label: string, shape: ListShape, heading
   await sleep(1500);
   await win.exec(`done(${toTop});`);
   await sleep(500);
-  await win.click(await win.find(`//h1[normalize-space(.)='${heading}']`));
+  if ('heading' in from) await win.click(await win.find(`//h1[normalize-space(.)='${from.heading}']`));
+  else if (!(await win.exec(`done(${focusRow(shape, 5, from.control)});`))) throw new Error('no control to focus');
   await win.exec(`done(${watchEnd(shape)});`);
   win.pressKeys('End');
   return win.exec<Watch>('window.__endWatch.then(done);');
 }
+
+const cases: [string, string, ListShape, From][] = [
+  ['bills', 'Bills', billsTable, { heading: 'Regular bills' }],
+  ['cash_flow', 'Cash Flow', cashFlowBills, { heading: 'Cash Flow' }],
+  ['bills_on_a_row', 'Bills', billsTable, { control: 'button' }],
+  ['cash_flow_on_a_row', 'Cash Flow', cashFlowBills, { control: 'button.cf-tick' }],
+];
 
 for (const bills of HOUSEHOLDS) {
   it(`${bills} bills`, async () => {
@@ -121,8 +139,7 @@ for (const bills of HOUSEHOLDS) {
 
     const session = await startSession(`longlist-end-${bills}`, { today: TODAY, prepare: (to) => copyFileSync(dbPath, to) });
     try {
-      f.chromium_bills = await inChromium(session.page, 'Bills', billsTable, 'Regular bills');
-      f.chromium_cash_flow = await inChromium(session.page, 'Cash Flow', cashFlowBills, 'Cash Flow');
+      for (const [name, label, shape, from] of cases) f[`chromium_${name}`] = await inChromium(session.page, label, shape, from);
     } finally {
       await session.close();
     }
@@ -130,8 +147,7 @@ for (const bills of HOUSEHOLDS) {
     const win = await AppWindow.open({ dbPath, home: path.join(home, `window-${bills}`), today: TODAY });
     try {
       await win.find("//nav//button[.//span[normalize-space(.)='Cash Flow']]", 120_000);
-      f.window_bills = await inWindow(win, 'Bills', billsTable, 'Regular bills');
-      f.window_cash_flow = await inWindow(win, 'Cash Flow', cashFlowBills, 'Cash Flow');
+      for (const [name, label, shape, from] of cases) f[`window_${name}`] = await inWindow(win, label, shape, from);
     } finally {
       await win.close();
     }
