@@ -20,7 +20,6 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
   var handler = handlers && handlers[@HANDLER@];
   if (!handler) return;
   var post = handler.postMessage.bind(handler);
-  var fetchText = window.fetch.bind(window);
   function invoke(command, args) {
     var message;
     try {
@@ -28,21 +27,12 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
     } catch (e) {
       return Promise.reject(e);
     }
-    return post(message).then(answer);
-  }
-  function answer(reply) {
-    if (reply.length >= LARGE && reply.lastIndexOf(LIST_HEAD, 0) === 0 && reply.slice(-2) === "]}")
-      return readList(reply).catch(function () { return JSON.parse(reply).value; });
-    var r = JSON.parse(reply);
-    // A long reply is held by the shell, to be read from the app's address.
-    if (typeof r.held === "string") return readHeld(r.held).then(answer);
-    if (r.ok) return r.value;
-    throw r.error;
-  }
-  function readHeld(path) {
-    return fetchText(new URL(path, window.location.href).href).then(function (response) {
-      if (!response.ok) throw new Error("the answer of the command could not be read (" + response.status + ")");
-      return response.text();
+    return post(message).then(function (reply) {
+      if (reply.length >= LARGE && reply.lastIndexOf(LIST_HEAD, 0) === 0 && reply.slice(-2) === "]}")
+        return readList(reply).catch(function () { return JSON.parse(reply).value; });
+      var r = JSON.parse(reply);
+      if (r.ok) return r.value;
+      throw r.error;
     });
   }
   // A long list (the bills of a large household: megabytes) is read a piece
@@ -226,29 +216,6 @@ std::string encode_bridge_reply(const Answer& answer) {
   // wrote as text is not read again.
   if (answer.ok()) return R"({"ok":true,"value":)" + answer.json_text() + "}";
   return R"({"error":)" + answer.json_text() + R"(,"ok":false})";
-}
-
-std::string LongReplies::hold(std::string reply) {
-  // Unguessable, though only the app's own page can ask for it.
-  const auto key = draw_invoke_key();
-  std::string path(kHeldReplyPath);
-  for (const unsigned char c : key ? *key : std::string()) path += fmt::format("{:02x}", c);
-  std::lock_guard lock(mutex_);
-  path += fmt::format("-{}", ++made_);
-  if (held_.size() >= kKept) held_.pop_front();
-  held_.emplace_back(path, std::move(reply));
-  return R"({"held":)" + js_string(path) + "}";
-}
-
-std::optional<std::string> LongReplies::take(std::string_view path) {
-  std::lock_guard lock(mutex_);
-  for (auto it = held_.begin(); it != held_.end(); ++it) {
-    if (it->first != path) continue;
-    std::string reply = std::move(it->second);
-    held_.erase(it);
-    return reply;
-  }
-  return std::nullopt;
 }
 
 std::string answer_bridge_call(const BridgeCall& call, const Dispatcher& dispatch) {

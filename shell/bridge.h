@@ -19,11 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdint>
-#include <deque>
 #include <expected>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,31 +66,5 @@ std::string encode_bridge_reply(const Answer& answer);
 // Runs one checked call through the command layer and gives the reply text.
 using Dispatcher = std::function<Answer(std::string_view command, const nlohmann::json& args)>;
 std::string answer_bridge_call(const BridgeCall& call, const Dispatcher& dispatch);
-
-// A reply this long is not handed to the page as a script value: making the
-// value of a text of megabytes (the bills of a large household) held the
-// window's thread for tenths of a second. It is held here instead, and the
-// page is answered {"held": PATH}; the page reads the reply from the app's
-// own address PATH, which the window's thread serves from memory a piece at
-// a time.
-inline constexpr std::size_t kHeldReplyFrom = 262144;
-inline constexpr std::string_view kHeldReplyPath = "/answer/";
-
-class LongReplies {
- public:
-  // Keeps `reply` for one reading and gives the short reply naming it. The
-  // oldest of more than `kKept` unread replies is dropped (a page reloaded
-  // before reading it).
-  std::string hold(std::string reply);
-  // The reply held at `path`, once; nothing for any other path.
-  std::optional<std::string> take(std::string_view path);
-
-  static constexpr std::size_t kKept = 16;
-
- private:
-  std::mutex mutex_;
-  std::deque<std::pair<std::string, std::string>> held_;  // path, reply
-  std::uint64_t made_ = 0;
-};
 
 }  // namespace tillora::shell

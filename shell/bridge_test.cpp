@@ -230,38 +230,5 @@ TEST(BridgeCall, ReachesTheCommandLayer) {
             (json{{"ok", false}, {"error", "invalid args `req` for command `project`: command project missing required key req"}}));
 }
 
-// A long reply is read once, from the path its short reply names, and no
-// other path gives it.
-TEST(LongReplies, AReplyHeldIsReadOnceFromThePathItsShortReplyNames) {
-  LongReplies replies;
-  const std::string one(kHeldReplyFrom, 'a');
-  const std::string two = std::string(kHeldReplyFrom, 'b') + "\xE2\x82\xAC";
-  const json first = json::parse(replies.hold(one));
-  const json second = json::parse(replies.hold(two));
-  ASSERT_TRUE(first.is_object() && first.size() == 1 && first["held"].is_string()) << first;
-  const std::string path = first["held"];
-  const std::string other = second["held"];
-  EXPECT_TRUE(path.starts_with(kHeldReplyPath));
-  EXPECT_NE(path, other);
-  EXPECT_EQ(replies.take(path + "x"), std::nullopt);
-  EXPECT_EQ(replies.take(std::string(kHeldReplyPath)), std::nullopt);
-  EXPECT_EQ(replies.take(other), two);
-  EXPECT_EQ(replies.take(path), one);
-  EXPECT_EQ(replies.take(path), std::nullopt);
-  EXPECT_EQ(replies.take(other), std::nullopt);
-}
-
-// Replies never read (the page reloaded before reading them) are not kept
-// for ever: the oldest goes once more than a few wait.
-TEST(LongReplies, KeepsOnlyTheNewestUnreadReplies) {
-  LongReplies replies;
-  std::vector<std::string> paths;
-  for (std::size_t i = 0; i <= LongReplies::kKept; ++i)
-    paths.push_back(json::parse(replies.hold(fmt::format("reply {}", i)))["held"]);
-  EXPECT_EQ(replies.take(paths.front()), std::nullopt);
-  EXPECT_EQ(replies.take(paths[1]), "reply 1");
-  EXPECT_EQ(replies.take(paths.back()), fmt::format("reply {}", LongReplies::kKept));
-}
-
 }  // namespace
 }  // namespace tillora::shell

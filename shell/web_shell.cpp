@@ -37,8 +37,6 @@ struct Shell {
   // Calls that must never be answered: WebKit would resolve a dropped reply's
   // promise with undefined, so their replies are kept unanswered for good.
   std::vector<WebKitScriptMessageReply*> held_replies;
-  // Long replies waiting for the page to read them from the app's address.
-  LongReplies long_replies;
 };
 
 Shell* g_shell = nullptr;
@@ -63,24 +61,20 @@ void finish_request(WebKitURISchemeRequest* request, GBytes* bytes, guint status
   g_object_unref(stream);
 }
 
-void serve_owned(WebKitURISchemeRequest* request, std::string text, std::string_view content_type) {
-  auto* owned = new std::string(std::move(text));
-  GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                            [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-  finish_request(request, body, 200, "OK", content_type);
-  g_bytes_unref(body);
-}
-
 void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);
-  if (path && std::string_view(path).starts_with(kHeldReplyPath)) {
-    if (auto reply = g_shell->long_replies.take(path)) return serve_owned(request, std::move(*reply), "application/json");
-  }
   const AssetTable& assets = g_shell->setup.context->assets;
   const EmbeddedAsset* asset = path ? assets.find(path) : nullptr;
   if (asset) {
     auto bytes = AssetTable::decompress(*asset);
-    if (bytes) return serve_owned(request, std::move(*bytes), asset_content_type(asset->path));
+    if (bytes) {
+      auto* owned = new std::string(std::move(*bytes));
+      GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                                [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+      finish_request(request, body, 200, "OK", asset_content_type(asset->path));
+      g_bytes_unref(body);
+      return;
+    }
     report(bytes.error());
   }
   GBytes* empty = g_bytes_new(nullptr, 0);
@@ -110,8 +104,6 @@ gboolean deliver_reply(gpointer data) {
 void run_call(gpointer data, gpointer) {
   auto* pending = static_cast<PendingCall*>(data);
   pending->reply_text = answer_bridge_call(pending->call, g_shell->setup.dispatch);
-  if (pending->reply_text.size() >= kHeldReplyFrom)
-    pending->reply_text = g_shell->long_replies.hold(std::move(pending->reply_text));
   // Always queued: WebKit is touched only by the event loop's thread.
   g_idle_add_full(G_PRIORITY_DEFAULT, deliver_reply, pending, nullptr);
 }

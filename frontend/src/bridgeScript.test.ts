@@ -14,26 +14,13 @@ const script = template
 
 type Invoke = (command: string, args?: unknown) => Promise<unknown>;
 
-// The app's own address, which the shell serves: what a path gives.
-type Served = Record<string, { status: number; text: string }>;
-
-// The bridge's `invoke`, every call answered with `reply`, and what it
-// fetched from the app's address.
-function bridgeAnswering(reply: string, served: Served = {}): Invoke & { fetched: string[] } {
-  const fetched: string[] = [];
-  const fetch = (url: string) => {
-    fetched.push(url);
-    const path = new URL(url).pathname;
-    const { status, text } = served[path] ?? { status: 404, text: '' };
-    return Promise.resolve({ ok: status === 200, status, text: () => Promise.resolve(text) });
+// The bridge's `invoke`, every call answered with `reply`.
+function bridgeAnswering(reply: string): Invoke {
+  const page = { webkit: { messageHandlers: { tillora: { postMessage: () => Promise.resolve(reply) } } } } as unknown as {
+    __TILLORA__: { invoke: Invoke };
   };
-  const page = {
-    webkit: { messageHandlers: { tillora: { postMessage: () => Promise.resolve(reply) } } },
-    location: { href: 'tillora://localhost/index.html' },
-    fetch,
-  } as unknown as { __TILLORA__: { invoke: Invoke } };
   new Function('window', script)(page);
-  return Object.assign(page.__TILLORA__.invoke, { fetched });
+  return page.__TILLORA__.invoke;
 }
 
 const okReply = (value: unknown) => `{"ok":true,"value":${JSON.stringify(value)}}`;
@@ -69,11 +56,17 @@ describe('the bridge script reading a long list', () => {
     const reply = okReply(longList(12000));
     expect(reply.length).toBeGreaterThan(2_000_000);
     const parse = vi.spyOn(JSON, 'parse');
-    const read = bridgeAnswering(reply)('list_bills');
-    // Within the task the answer came in, one piece only.
-    for (let i = 0; i < 20; i++) await Promise.resolve();
-    expect(parse.mock.calls.length).toBe(1);
-    expect(((await read) as unknown[]).length).toBe(12000);
+    const invoke = bridgeAnswering(reply);
+    // A task queued once the answer is in comes before the last piece.
+    let between = false;
+    const read = invoke('list_bills').then((v) => [between, v] as const);
+    await Promise.resolve();
+    setTimeout(() => {
+      between = true;
+    }, 0);
+    const [sawTask, value] = await read;
+    expect(sawTask).toBe(true);
+    expect((value as unknown[]).length).toBe(12000);
     const texts = parse.mock.calls.map(([text]) => String(text).length);
     expect(texts.length).toBeGreaterThan(20);
     expect(Math.max(...texts)).toBeLessThan(reply.length / 10);
@@ -94,26 +87,5 @@ describe('the bridge script reading a long list', () => {
     const broken = good.replace('{"id":1500,', '{"id" 1500,');
     expect(broken).not.toBe(good);
     await expect(bridgeAnswering(broken)('list_bills')).rejects.toThrow(SyntaxError);
-  });
-});
-
-describe('the bridge script reading a reply the shell held', () => {
-  const held = '{"held":"/answer/0a1b-7"}';
-
-  it.each([
-    ['a long list', okReply(longList(3000))],
-    ['a value', okReply({ bills: longList(2) })],
-    ['a refusal', JSON.stringify({ error: { code: 'x', detail: 'y' }, ok: false })],
-  ])('reads %s from the app\'s address the short reply names, as if it came itself', async (_, reply) => {
-    const invoke = bridgeAnswering(held, { '/answer/0a1b-7': { status: 200, text: reply } });
-    const answer = invoke('list_bills');
-    const parsed = JSON.parse(reply);
-    if (parsed.ok) await expect(answer).resolves.toEqual(parsed.value);
-    else await expect(answer).rejects.toEqual(parsed.error);
-    expect(invoke.fetched).toEqual(['tillora://localhost/answer/0a1b-7']);
-  });
-
-  it('rejects when the held reply cannot be read', async () => {
-    await expect(bridgeAnswering(held)('list_bills')).rejects.toThrow('could not be read (404)');
   });
 });
