@@ -56,17 +56,11 @@ describe('the bridge script reading a long list', () => {
     const reply = okReply(longList(12000));
     expect(reply.length).toBeGreaterThan(2_000_000);
     const parse = vi.spyOn(JSON, 'parse');
-    const invoke = bridgeAnswering(reply);
-    // A task queued once the answer is in comes before the last piece.
-    let between = false;
-    const read = invoke('list_bills').then((v) => [between, v] as const);
-    await Promise.resolve();
-    setTimeout(() => {
-      between = true;
-    }, 0);
-    const [sawTask, value] = await read;
-    expect(sawTask).toBe(true);
-    expect((value as unknown[]).length).toBe(12000);
+    const read = bridgeAnswering(reply)('list_bills');
+    // Within the task the answer came in, one piece only.
+    for (let i = 0; i < 20; i++) await Promise.resolve();
+    expect(parse.mock.calls.length).toBe(1);
+    expect(((await read) as unknown[]).length).toBe(12000);
     const texts = parse.mock.calls.map(([text]) => String(text).length);
     expect(texts.length).toBeGreaterThan(20);
     expect(Math.max(...texts)).toBeLessThan(reply.length / 10);
