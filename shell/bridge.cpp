@@ -28,9 +28,56 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
       return Promise.reject(e);
     }
     return post(message).then(function (reply) {
+      if (reply.length >= LARGE && reply.lastIndexOf(LIST_HEAD, 0) === 0 && reply.slice(-2) === "]}")
+        return readList(reply).catch(function () { return JSON.parse(reply).value; });
       var r = JSON.parse(reply);
       if (r.ok) return r.value;
       throw r.error;
+    });
+  }
+  // A long list (the bills of a large household: megabytes) is read a piece
+  // at a time, one task each, so the page takes input and paints between
+  // them: read whole, it held the page for one parse of the whole text.
+  var LARGE = 262144;
+  var PIECE = 65536;
+  var LIST_HEAD = '{"ok":true,"value":[';
+  function readList(reply) {
+    return new Promise(function (resolve, reject) {
+      var values = [];
+      var end = reply.length - 2;
+      var from = LIST_HEAD.length;
+      var at = from;
+      var depth = 0;
+      var inText = false;
+      var channel = new MessageChannel();
+      function piece() {
+        try {
+          // On to the first comma between the list's values a piece on.
+          var goal = Math.min(end, at + PIECE);
+          for (; at < end; at++) {
+            var c = reply.charCodeAt(at);
+            if (inText) {
+              if (c === 92) at++;
+              else if (c === 34) inText = false;
+            } else if (c === 34) inText = true;
+            else if (c === 123 || c === 91) depth++;
+            else if (c === 125 || c === 93) depth--;
+            else if (c === 44 && depth === 0 && at >= goal) break;
+          }
+          var read = JSON.parse("[" + reply.slice(from, at) + "]");
+          for (var k = 0; k < read.length; k++) values.push(read[k]);
+          from = ++at;
+          if (at > end) {
+            channel.port1.close();
+            resolve(values);
+          } else channel.port2.postMessage(0);
+        } catch (e) {
+          channel.port1.close();
+          reject(e);
+        }
+      }
+      channel.port1.onmessage = piece;
+      piece();
     });
   }
   Object.defineProperty(window, "__TILLORA__", {

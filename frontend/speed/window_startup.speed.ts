@@ -54,11 +54,27 @@ const STARTUP = `
     let last = performance.now(); let on = true;
     const beat = () => { const t = performance.now(); gaps.push({ at: Math.round(last), ms: Math.round(t - last) }); last = t; if (on) setTimeout(beat, 0); };
     setTimeout(beat, 0);
+    // When the page's own parts first appear, to place each gap.
+    const shown = {};
+    const looks = { nav: 'nav.sidebar', tiles: '.account-tile-name', balances: '.balance-table td', chart: 'svg path' };
+    const see = () => { for (const [name, sel] of Object.entries(looks)) if (!(name in shown) && document.querySelector(sel)) shown[name] = Math.round(performance.now()); };
+    const watcher = new MutationObserver(see);
+    watcher.observe(document, { subtree: true, childList: true });
+    see();
     await new Promise((r) => setTimeout(r, 5000));
     on = false;
+    watcher.disconnect();
     JSON.parse = parse;
     gaps.sort((x, y) => y.ms - x.ms);
-    return JSON.stringify({ installed: Math.round(installed), longest: gaps.slice(0, 4), parses });
+    const nav = performance.getEntriesByType('navigation')[0];
+    const marks = {
+      ...shown,
+      scripts_in: performance.getEntriesByType('resource').filter((r) => /\.js$/.test(r.name)).map((r) => Math.round(r.responseEnd)),
+      dom_content_loaded: nav ? Math.round(nav.domContentLoadedEventEnd) : null,
+      paints: performance.getEntriesByType('paint').map((p) => p.name + ' ' + Math.round(p.startTime)),
+    };
+    const longestParse = parses.reduce((m, p) => (p.ms > m.ms ? p : m), { ms: 0 });
+    return JSON.stringify({ installed: Math.round(installed), longest: gaps.slice(0, 4), parses: parses.slice(0, 3), parse_count: parses.length, longest_parse: longestParse, marks });
   })().then(done, (e) => done(String(e)));`;
 
 const LIST_BILLS = `
@@ -107,13 +123,18 @@ for (const bills of households) {
       await sleep(2000);
       const startups = [];
       for (let i = 0; i < RELOADS; i++) {
-        await win.exec('setTimeout(() => location.reload(), 10); done(null);');
-        await sleep(30);
+        await win.exec('window.__before = true; setTimeout(() => location.reload(), 10); done(null);');
+        // On once the new page is there (a busy machine reloads late).
+        for (;;) {
+          await sleep(30);
+          if (await win.exec<boolean>('done(window.__before !== true);').catch(() => false)) break;
+        }
         startups.push(JSON.parse(await win.exec<string>(STARTUP)));
       }
       f.startup_runs = startups;
       f.startup_longest_gap_ms_median = median(startups.map((s) => s.longest[0].ms));
-      f.startup_bill_list_parse_ms_median = median(startups.map((s) => s.parses[0]?.ms ?? NaN));
+      // The bill list's parse is the first large one; read in pieces, its longest piece.
+      f.startup_longest_parse_ms_median = median(startups.map((s) => s.longest_parse.ms));
 
       const calls = [];
       for (let i = 0; i < 5; i++) calls.push(JSON.parse(await win.exec<string>(LIST_BILLS)));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { anchorShift, pageTarget, rangeInBand, rowOffsets, windowPieces } from './rowWindow';
+import { anchorShift, pageTarget, rangeAround, rangeInBand, rowOffsets, windowPieces } from './rowWindow';
 
 describe('rowOffsets', () => {
   it('gives each row its top and the whole height last', () => {
@@ -56,13 +56,43 @@ describe('anchorShift', () => {
 });
 
 describe('windowPieces', () => {
+  // Ten rows of 10 px.
   const tens = rowOffsets(10, () => 10);
-  it('joins runs that meet and stands a spacer in for each gap', () => {
-    expect(windowPieces(tens, [{ start: 6, end: 8 }, { start: 1, end: 3 }, { start: 2, end: 4 }])).toEqual({
-      pieces: [{ start: 1, end: 4, before: 10 }, { start: 6, end: 8, before: 20 }],
-      after: 20,
-    });
-    expect(windowPieces(tens, [{ start: 0, end: 10 }])).toEqual({ pieces: [{ start: 0, end: 10, before: 0 }], after: 0 });
+  it.each([
+    ['runs that meet are joined, a spacer stands in for each gap',
+      [{ start: 6, end: 8 }, { start: 1, end: 3 }, { start: 2, end: 4 }],
+      [{ start: 1, end: 4, before: 10 }, { start: 6, end: 8, before: 20 }], 20],
+    ['one range over the whole list', [{ start: 0, end: 10 }], [{ start: 0, end: 10, before: 0 }], 0],
+    ['a range inside another keeps the outer one whole (a focused row in the view)',
+      [{ start: 0, end: 9 }, { start: 2, end: 5 }], [{ start: 0, end: 9, before: 0 }], 10],
+    ['a range inside another, given first', [{ start: 3, end: 4 }, { start: 1, end: 8 }], [{ start: 1, end: 8, before: 10 }], 20],
+    ['a range touching the end of another joins it', [{ start: 2, end: 5 }, { start: 5, end: 7 }], [{ start: 2, end: 7, before: 20 }], 30],
+    ['a range after a longer one that overlaps it only in part',
+      [{ start: 0, end: 6 }, { start: 1, end: 3 }, { start: 4, end: 9 }], [{ start: 0, end: 9, before: 0 }], 10],
+    // A list grown shorter than the ranges kept from its longer drawing.
+    ['a range past a shrunk list\'s end is cut at its last row', [{ start: 7, end: 40 }], [{ start: 7, end: 10, before: 70 }], 0],
+    ['a range wholly past the end draws nothing', [{ start: 20, end: 30 }], [], 100],
+    ['an empty range draws nothing', [{ start: 4, end: 4 }], [], 100],
+    ['the range kept around a focused row a shrunk list no longer has', [{ start: 0, end: 4 }, { start: 17, end: 24 }], [{ start: 0, end: 4, before: 0 }], 60],
+  ])('%s', (_, ranges, pieces, after) => {
+    expect(windowPieces(tens, ranges)).toEqual({ pieces, after });
+  });
+
+  it('gives every spacer a height in pixels when the list is empty or shrank', () => {
+    for (const offsets of [rowOffsets(0, () => 10), rowOffsets(3, () => 10)]) {
+      const { pieces, after } = windowPieces(offsets, [{ start: 50, end: 90 }, { start: 2, end: 60 }]);
+      expect([...pieces.map((p) => p.before), after].every(Number.isFinite)).toBe(true);
+    }
+  });
+});
+
+describe('rangeAround', () => {
+  it.each([
+    ['a row in the middle keeps three either side', 50, 100, { start: 47, end: 54 }],
+    ['the first row', 0, 100, { start: 0, end: 4 }],
+    ['the last row', 99, 100, { start: 96, end: 100 }],
+  ])('%s', (_, at, count, range) => {
+    expect(rangeAround(at, count)).toEqual(range);
   });
 });
 

@@ -42,8 +42,11 @@ function listHeight(): number {
   return h;
 }
 
+// The list's width: a row's height follows it.
+let width = 800;
+
 function rect(top: number, height: number): DOMRect {
-  return { top, bottom: top + height, height, left: 0, right: 800, width: 800, x: 0, y: top, toJSON: () => ({}) } as DOMRect;
+  return { top, bottom: top + height, height, left: 0, right: width, width, x: 0, y: top, toJSON: () => ({}) } as DOMRect;
 }
 
 function fakeRect(this: HTMLElement): DOMRect {
@@ -64,6 +67,7 @@ beforeEach(() => {
   frames = [];
   rowReads = new Map();
   heightOf = () => EST;
+  width = 800;
   scrolled = 0;
   vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => frames.push(cb));
   vi.stubGlobal('cancelAnimationFrame', () => {});
@@ -119,15 +123,17 @@ interface Item {
 }
 const items = (n: number): Item[] => Array.from({ length: n }, (_, i) => ({ id: i + 1000, label: `Row ${i}` }));
 
-function table(n: number) {
+const labelColumn = { key: 'label', label: 'Label', render: (r: Item) => <button type="button">{r.label}</button> };
+// Rows of two buttons and a text field.
+const controlColumns = [
+  labelColumn,
+  { key: 'edit', label: 'Edit', render: (r: Item) => <button type="button" data-edit={r.id}>Edit</button> },
+  { key: 'note', label: 'Note', render: (r: Item) => <input aria-label={`Note ${r.id}`} /> },
+];
+
+function table(n: number, columns = [labelColumn]) {
   const rows = items(n);
-  const ui = (r: Item[]) => (
-    <DataTable
-      columns={[{ key: 'label', label: 'Label', render: (r: Item) => <button type="button">{r.label}</button> }]}
-      rows={r}
-      rowHeight={EST}
-    />
-  );
+  const ui = (r: Item[]) => <DataTable columns={columns} rows={r} rowHeight={EST} />;
   const view = render(ui(rows), { container: area });
   settle();
   return { rerender: (r = rows) => view.rerender(ui(r)) };
@@ -314,5 +320,149 @@ describe('the focused row', () => {
     const top = rowTop(to)!;
     expect(top).toBeGreaterThanOrEqual(0);
     expect(top + EST).toBeLessThanOrEqual(VIEW);
+  });
+});
+
+describe('the focused row in view', () => {
+  const buttonOf = (i: number) => [...list().querySelectorAll('button')].find((b) => b.textContent === `Row ${i}`);
+  const editOf = (i: number) => list().querySelector<HTMLButtonElement>(`button[data-edit="${i + 1000}"]`);
+  const noteOf = (i: number) => list().querySelector<HTMLInputElement>(`input[aria-label="Note ${i + 1000}"]`);
+
+  it.each([
+    ['at the top', 0, 5],
+    ['in the middle', 3050, 80],
+  ])('keeps every row of the band drawn when a row %s is focused', (_, y, at) => {
+    table(400);
+    scrollTo(y);
+    const before = drawn();
+    act(() => buttonOf(at)!.focus());
+    settle();
+    expect(drawn()).toEqual(before);
+    scrollTo(y + 3 * EST);
+    const { first, last } = drawn();
+    // Every row of the view's band is there, past the focused row's neighbours.
+    expect(last - first + 1).toBe(drawn().count);
+    expect(last).toBeGreaterThan(at + 10);
+  });
+
+  it.each([
+    ['End', 0, 5, 399],
+    ['PageDown', 0, 5, 20],
+    ['Home', 380 * EST, 380, 0],
+  ] as const)('%s on the second control of a row moves to the second control of the row it reaches', (key, y, from, to) => {
+    table(400, controlColumns);
+    scrollTo(y);
+    act(() => editOf(from)!.focus());
+    fireEvent.keyDown(editOf(from)!, { key });
+    settle();
+    expect(document.activeElement).toBe(editOf(to));
+  });
+
+  it.each(['End', 'Home', 'PageDown', 'PageUp'])('%s in a text field of a row keeps the focus and the view where they are', (key) => {
+    table(400, controlColumns);
+    scrollTo(1000);
+    const field = noteOf(30)!;
+    act(() => field.focus());
+    const at = area.scrollTop;
+    // Not taken: the field moves its caret.
+    expect(fireEvent.keyDown(field, { key })).toBe(true);
+    settle();
+    expect(document.activeElement).toBe(field);
+    expect(area.scrollTop).toBe(at);
+  });
+});
+
+describe('a list that changes', () => {
+  it('draws a list grown shorter than the view\'s place at its new end, every spacer a true height', () => {
+    const t = table(400);
+    act(() => [...list().querySelectorAll('button')].at(-1)!.focus());
+    scrollToEnd();
+    t.rerender(items(200));
+    settle();
+    const now = drawn();
+    expect(now.height).toBe(200 * EST);
+    expect(Number.isFinite(now.before) && Number.isFinite(now.after)).toBe(true);
+    expect(now.last).toBe(199);
+    expect(rowTop(199)! + EST).toBeLessThanOrEqual(VIEW);
+  });
+
+  it('measures its rows again when its width changes, keeping the first row in view in place', () => {
+    // A Cash Flow section: nothing else draws it again when the window's size changes.
+    const rows: Row[] = Array.from({ length: 300 }, (_, i) => ({ kind: 'bill', item: makeChecklistBill({ id: i + 1, label: `Row ${i}` }) }));
+    render(<ChecklistRows rows={rows} render={(row) => <li key={row.item.id}>{row.item.label}</li>} />, { container: area });
+    settle();
+    scrollTo(6050);
+    const rowsInView = () => [...list().children].filter((c) => !isSpacer(c) && c.getBoundingClientRect().bottom > 0);
+    const first = indexOf(rowsInView()[0]);
+    const y = rowTop(first)!;
+    // Narrower: every row wraps to twice its height.
+    width = 400;
+    heightOf = () => 2 * EST;
+    rowReads = new Map();
+    act(() => {
+      window.dispatchEvent(new Event('resize'));
+    });
+    settle();
+    expect(rowReads.size).toBeGreaterThan(3);
+    expect(rowTop(first)).toBe(y);
+  });
+});
+
+// The pixels of the view that no row covers (a spacer's, or none).
+function blankInView(): number {
+  let covered = 0;
+  for (const c of list().children) {
+    if (isSpacer(c)) continue;
+    const r = c.getBoundingClientRect();
+    covered += Math.max(0, Math.min(r.bottom, VIEW) - Math.max(r.top, 0));
+  }
+  const l = list().getBoundingClientRect();
+  return Math.max(0, Math.min(l.bottom, VIEW) - Math.max(l.top, 0)) - covered;
+}
+
+describe('a move far down the list', () => {
+  // Rows of mixed heights: those near the end are taller than their estimate.
+  const mixed = (i: number) => (i % 3 === 0 ? 2 * EST : EST);
+  beforeEach(() => {
+    heightOf = mixed;
+  });
+
+  it('End outside the rows draws the rows at the end before the next frame', () => {
+    table(300);
+    fireEvent.keyDown(document.body, { key: 'End' });
+    expect(blankInView()).toBe(0);
+    expect(rowTop(299)! + mixed(299)).toBe(VIEW);
+  });
+
+  it('a drag of the scroll bar to the end is drawn in the frame its scroll event comes in', () => {
+    table(300);
+    // React is left to itself: only what is drawn at once counts.
+    const acted = (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT;
+    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      area.scrollTop = Number.MAX_SAFE_INTEGER;
+      // The frame: its scroll event, then the frame callbacks that event asked for.
+      for (let step = 0; step < 2; step++) {
+        const now = frames;
+        frames = [];
+        now.forEach((cb) => cb(0));
+      }
+      expect(blankInView()).toBe(0);
+      expect(rowTop(299)! + mixed(299)).toBe(VIEW);
+    } finally {
+      (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = acted;
+    }
+    settle();
+  });
+
+  it('End on a row draws the rows around the last one, not only its neighbours, with the focus', () => {
+    table(300);
+    const button = [...list().querySelectorAll('button')].find((b) => b.textContent === 'Row 5')!;
+    act(() => button.focus());
+    act(() => {
+      fireEvent.keyDown(button, { key: 'End' });
+    });
+    expect(document.activeElement?.textContent).toBe('Row 299');
+    expect(blankInView()).toBe(0);
   });
 });

@@ -14,6 +14,7 @@
 // measured would stop short of its goal, and which one engine does not run for
 // Ctrl+End at all).
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { flushSync } from 'react-dom';
 import {
   anchorShift, bandAround, isWindowed, pageTarget, rangeAround, rangeInBand, rowOffsets, windowPieces, WINDOW_MARGIN,
   type WindowPiece, type WindowRange,
@@ -99,6 +100,14 @@ function keepsItsKeys(el: HTMLElement): boolean {
   return el instanceof HTMLInputElement && !['checkbox', 'radio', 'button', 'submit', 'reset'].includes(el.type);
 }
 
+// The rows the view of the list now meets, with the margin around it.
+// Looked for afresh: the area scrolls only once the list has grown.
+function bandNow(list: HTMLElement, offsets: Float64Array): WindowRange {
+  const view = viewOf(list);
+  const b = bandAround(view.top, view.height);
+  return rangeInBand(offsets, b.top, b.bottom);
+}
+
 // A press of End, Home, Page Down or Page Up on a row: the row the focus goes
 // to, the focusable element's place in its row, and where in the page the
 // row it leaves was, so the view moves as far as the focus.
@@ -147,6 +156,28 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
   const latest = useRef({ keys, offsets, pieces, focusAt });
   latest.current = { keys, offsets, pieces, focusAt };
 
+  const setBandTo = useCallback((next: WindowRange) => {
+    setBand((r) => (r.start === next.start && r.end === next.end ? r : next));
+  }, []);
+
+  // The range the view now gives, drawn at once: a view moved far (End, a
+  // drag of the scroll bar) is painted with its rows, not with the spacer
+  // that stood in for them, and the rows are measured and the view held
+  // before that frame too.
+  const refresh = useCallback(() => {
+    const el = list.current;
+    const at = latest.current.offsets;
+    if (!el || !at) return;
+    // A list whose width changed (the window's size) is drawn again, so its
+    // rows are measured again: nothing else may draw it.
+    const width = el.getBoundingClientRect().width;
+    if (width > 0 && Math.abs(width - measuredAt.current) > 0.5) {
+      flushSync(() => setMeasured((m) => m + 1));
+      return;
+    }
+    flushSync(() => setBandTo(bandNow(el, at)));
+  }, [setBandTo]);
+
   // At most once a frame, so that a window still settling (rows drawn,
   // measured, the window moved by their heights) never holds the page.
   const frame = useRef(0);
@@ -154,16 +185,9 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
     if (frame.current !== 0) return;
     frame.current = requestAnimationFrame(() => {
       frame.current = 0;
-      const el = list.current;
-      const at = latest.current.offsets;
-      if (!el || !at) return;
-      // Looked for afresh: the area scrolls only once the list has grown.
-      const view = viewOf(el);
-      const b = bandAround(view.top, view.height);
-      const next = rangeInBand(at, b.top, b.bottom);
-      setBand((r) => (r.start === next.start && r.end === next.end ? r : next));
+      refresh();
     });
-  }, []);
+  }, [refresh]);
 
   // The row (index and element) holding `target`, if it is one of the list's.
   const rowHolding = useCallback((target: EventTarget | null): [number, HTMLElement] | null => {
@@ -228,7 +252,8 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
     if (e.key === 'End') scroller.scrollTop = scroller.scrollHeight;
     else if (e.key === 'Home') scroller.scrollTop = 0;
     else scroller.scrollTop += e.key === 'PageDown' ? page : -page;
-  }, []);
+    refresh();
+  }, [refresh]);
 
   const listRef = useCallback((el: HTMLElement | null) => {
     const was = list.current;
@@ -295,6 +320,8 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
       const into = focusables(goTo);
       (into[move.slot] ?? into[0] ?? goTo).focus({ preventScroll: true });
       scrollViewBy(scrollerOf(el), goTo.getBoundingClientRect().top - move.y);
+      // The rows around it in the same frame, not only its neighbours.
+      setBandTo(bandNow(el, offsets));
       setFocusKey(move.key);
       setMove(null);
     } else if (move && moveAt < 0) {
