@@ -132,7 +132,7 @@ TEST_F(ErrorRules, EachRefusalAnswersItsRuleAndField) {
        {{"eventType", "bill"}, {"eventId", 1}, {"month", "2030-13"}},
        {{"detail", "bad month: input is out of range"}, {"rule", "bad_month"}, {"field", "month"}}},
       {"update_settings",
-       {{"body", {{"projection_end_year", year}}}},
+       {{"body", {{"projection_end_year", year - 1}}}},
        {{"detail", "update_settings: invalid: projection_end_year cannot be in the past"},
         {"rule", "too_early"},
         {"field", "projection_end_year"}}},

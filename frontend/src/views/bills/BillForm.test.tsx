@@ -21,7 +21,7 @@ const paymentBill = (to: number, amount = 0) =>
   makeBill({ id: 9, label: 'Card payment', default_amount: amount, pay_to_account_id: to, is_payment_bill: true });
 const openEdit = (bill: ReturnType<typeof makeBill>) => {
   const onSave = vi.fn(async () => undefined);
-  render(<BillForm bill={bill} accounts={accounts} defaultAccountId={1} onCancel={() => undefined} onSave={onSave} />);
+  render(<BillForm bill={bill} accounts={accounts} defaultAccountId={1} fallback={1} onCancel={() => undefined} onSave={onSave} />);
   return onSave;
 };
 const amountBox = () => screen.queryByRole('textbox', { name: /^Amount/ });
