@@ -236,7 +236,9 @@ void Ticks::check(const Kind& kind, const std::string& month, const Later& later
   EXPECT_EQ(after["amount_kept"], true);
   EXPECT_EQ(after["display_amount"], shown);
   // Ticked off: the forecast pays it no second time.
-  if (month == p.now) EXPECT_EQ(projected(month), std::nullopt);
+  if (month == p.now) {
+    EXPECT_EQ(projected(month), std::nullopt);
+  }
 
   auto ticked = dump(db);
   const std::string tick_row = testing::lines(
@@ -251,7 +253,9 @@ void Ticks::check(const Kind& kind, const std::string& month, const Later& later
   ASSERT_NE(at, std::string::npos);
   completions.erase(at, completions.find('\n', at) + 1 - at);
   EXPECT_EQ(unticked, ticked) << "the untick removes the tick alone";
-  if (std::string_view(later.name) == "nothing") EXPECT_EQ(unticked, untouched);
+  if (std::string_view(later.name) == "nothing") {
+    EXPECT_EQ(unticked, untouched);
+  }
 
   // Open again, the row pays what the account asks now (a future month of an
   // account left without debt lists nothing to pay).
@@ -259,7 +263,9 @@ void Ticks::check(const Kind& kind, const std::string& month, const Later& later
   for (const json& open_again : checklist["bills"]) {
     if (open_again["id"] != p.bill) continue;
     EXPECT_EQ(open_again["completed"], false);
-    if (month == p.now) EXPECT_EQ(projected(month), open_again["display_amount"].get<double>());
+    if (month == p.now) {
+      EXPECT_EQ(projected(month), open_again["display_amount"].get<double>());
+    }
   }
 }
 
