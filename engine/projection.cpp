@@ -57,6 +57,11 @@ class Projector {
     for (const OneTimeExpense& item : in.one_time_expenses) expenses_by_month_[item.planned_month].push_back(&item);
     for (const OneTimeTransfer& item : in.one_time_transfers) transfers_by_month_[item.planned_month].push_back(&item);
     for (const EventCompletion& done : in.completions) months_with_completions_.insert(done.month);
+    // A figure whose tick stands is never read (the ticked bill charges
+    // nothing); only a run that leaves ticks out counts one.
+    for (const auto& [key, paid] : in.tick_figures)
+      if (!in.completions.contains(EventCompletion{event_type::bill, key.first, key.second}))
+        figures_of_ticks_left_out_.emplace_hint(figures_of_ticks_left_out_.end(), key, paid);
 
     for (const IncomeStream& s : in.income_streams)
       streams_.push_back({&s, stream_change_cursor(s, amount_changes_of(in.income_changes, s.id)),
@@ -270,8 +275,9 @@ class Projector {
     if (!bill_due_in_month(plan.due, bill.start_month, month) || completed(event_type::bill, bill.id, month))
       return std::nullopt;
     // A run that leaves the ticks out counts a ticked payment as what it paid.
-    if (!in_.tick_figures.empty())
-      if (auto kept = in_.tick_figures.find({bill.id, month}); kept != in_.tick_figures.end()) return kept->second;
+    if (!figures_of_ticks_left_out_.empty())
+      if (auto kept = figures_of_ticks_left_out_.find({bill.id, month}); kept != figures_of_ticks_left_out_.end())
+        return kept->second;
     const BillAmount resolved = bill_amount_resolved(bill, month, plan.overrides, plan.changes.at(month));
     if (resolved.status == BillAmountStatus::Stopped) return std::nullopt;
     double amount = resolved.amount;
@@ -422,6 +428,7 @@ class Projector {
   IdAmounts bills_applied_;
   IdAmounts interest_charged_;
   std::optional<Id> fallback_;
+  TickFigures figures_of_ticks_left_out_;
   std::vector<StreamPlan> streams_;
   std::vector<BillPlan> bills_;
   std::vector<AccountPlan> accounts_;
