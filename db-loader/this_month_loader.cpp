@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "database/open_readonly.h"
 #include "engine/vocabulary.h"
 #include "db-loader/stored_month.h"
 #include "db-loader/readers.h"
@@ -59,35 +58,6 @@ std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, Error>
     out[{r.bill_id, *m}].push_back(std::move(r.entry));
   }
   return out;
-}
-
-std::expected<ThisMonthInputs, Error> load_this_month_inputs(const std::string& path) {
-  auto conn = open_readonly(path);
-  if (!conn) return std::unexpected(conn.error());
-  return load_this_month_inputs(*conn);
-}
-
-std::expected<ThisMonthInputs, Error> load_this_month_inputs(const sqlite::Connection& conn) {
-  const std::optional<Id> live;
-  ThisMonthInputs in;
-  if (auto e = take_into(in.accounts, load_accounts(conn))) return std::unexpected(*e);
-  {
-    auto scenarios = load_scenarios(conn);
-    if (!scenarios) return std::unexpected(scenarios.error());
-    if (auto e = take_into(in.baseline_scenario_id, find_baseline_scenario(*scenarios))) return std::unexpected(*e);
-  }
-  if (auto e = take_into(in.scenario_switches, load_scenario_switches(conn, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.income_streams, load_income_streams(conn, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.income_changes, load_amount_changes(conn, item_type::income, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.bills, load_bills(conn, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, item_type::bill, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.one_time_income, load_one_time_income(conn, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(conn, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.one_time_transfers, load_one_time_transfers(conn, live))) return std::unexpected(*e);
-  if (auto e = take_into(in.tick_figures, load_tick_figures(conn))) return std::unexpected(*e);
-  if (auto rows = load_checklist_rows(conn, in); !rows) return std::unexpected(rows.error());
-  return in;
 }
 
 std::expected<void, Error> load_checklist_rows(const sqlite::Connection& conn, ThisMonthInputs& in) {

@@ -15,11 +15,6 @@
 
 namespace tillora {
 
-// Opens `path` read-only, checks the schema version, fills ThisMonthInputs, closes.
-std::expected<ThisMonthInputs, Error> load_this_month_inputs(const std::string& path);
-// Fills ThisMonthInputs from the live rows on an open connection.
-std::expected<ThisMonthInputs, Error> load_this_month_inputs(const sqlite::Connection& conn);
-
 // The checklist beside a forecast of the same file: the live model is read
 // once, for both. `load_checklist_rows` reads what only the checklist needs
 // (the locks, each tick's row id, the spending entries) into `in`;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "database/open_readonly.h"
 #include "db-loader/readers.h"
+#include "engine/this_month.h"
 #include "schema/testdata/fixtures.h"
 #include "db-loader/testdata/model_dump.h"
 
@@ -16,6 +18,19 @@ using std::chrono::year;
 using testdata::make_fixture;
 using testdata::Rows;
 using testdata::TempDir;
+
+// The checklist's inputs as `this_month` reads them: the live model of a
+// projection, then the rows only the checklist reads, the model moved in.
+std::expected<ThisMonthInputs, Error> load_this_month_inputs(const std::string& path) {
+  auto conn = open_readonly(path);
+  if (!conn) return std::unexpected(conn.error());
+  auto live = load_inputs(*conn, year{2025} / month{1} / day{1}, std::nullopt);
+  if (!live) return std::unexpected(live.error());
+  ThisMonthInputs in;
+  if (auto rows = load_checklist_rows(*conn, in); !rows) return std::unexpected(rows.error());
+  take_live_model(in, std::move(*live));
+  return in;
+}
 
 // The fields that the checklist shares with a projection of the live data.
 template <class Inputs>
