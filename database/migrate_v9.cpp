@@ -19,12 +19,6 @@
 namespace tillora::migrate {
 namespace {
 
-WriteResult<bool> exists(const sqlite::Connection& db, std::string_view sql, std::string_view name) {
-  auto v = query_int64(db, sql, {std::string(name)});
-  if (!v) return std::unexpected(v.error());
-  return *v != 0;
-}
-
 struct KeptAmount {
   std::int64_t id;
   std::int64_t bill_id;
@@ -43,42 +37,36 @@ std::string month_of(const std::string& text) { return text.substr(0, 7); }
 }  // namespace
 
 Result step_to_v9(const sqlite::Connection& db, const StepContext&) {
-  auto has_ticks = exists(db, "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1)",
-                          "event_completions");
+  auto has_ticks = table_exists(db, "event_completions");
   if (!has_ticks) return std::unexpected(has_ticks.error());
   if (!*has_ticks) return {};
-  auto has_column = exists(db, "SELECT EXISTS(SELECT 1 FROM pragma_table_info('event_completions') WHERE name = ?1)",
-                           "paid_amount");
+  auto has_column = column_exists(db, "event_completions", "paid_amount");
   if (!has_column) return std::unexpected(has_column.error());
   if (!*has_column)
-    if (auto r = db.exec("ALTER TABLE event_completions ADD COLUMN paid_amount REAL"); !r)
-      return std::unexpected(database_error(r.error()));
-  auto has_schedule = exists(db, "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1)",
-                             "amount_changes");
+    if (auto r = exec(db, "ALTER TABLE event_completions ADD COLUMN paid_amount REAL"); !r) return r;
+  auto has_schedule = table_exists(db, "amount_changes");
   if (!has_schedule) return std::unexpected(has_schedule.error());
   if (!*has_schedule) return {};
 
-  std::vector<KeptAmount> kept;
-  auto read_kept = each_row(db, R"(
+  auto kept = read_all<KeptAmount>(db, R"(
       SELECT id, item_id, effective_month, value FROM amount_changes
       WHERE source = 'tick' AND item_type = 'bill' AND sandbox_session_id IS NULL AND one_month = 1
         AND kind = 'set' AND value IS NOT NULL
       ORDER BY id)",
-                            {}, [&](Cols& c) { kept.push_back({c.integer(0), c.integer(1), c.text(2), c.real(3)}); });
-  if (!read_kept) return std::unexpected(database_error(read_kept.error()));
-  std::vector<BillTick> ticks;
-  auto read_ticks = each_row(
-      db, "SELECT id, event_id, month FROM event_completions WHERE event_type = 'bill' AND paid_amount IS NULL",
-      {}, [&](Cols& c) { ticks.push_back({c.integer(0), c.integer(1), c.text(2)}); });
-  if (!read_ticks) return std::unexpected(database_error(read_ticks.error()));
+                                   {}, [](Cols& c) { return KeptAmount{c.integer(0), c.integer(1), c.text(2), c.real(3)}; });
+  if (!kept) return std::unexpected(kept.error());
+  auto ticks = read_all<BillTick>(
+      db, "SELECT id, event_id, month FROM event_completions WHERE event_type = 'bill' AND paid_amount IS NULL", {},
+      [](Cols& c) { return BillTick{c.integer(0), c.integer(1), c.text(2)}; });
+  if (!ticks) return std::unexpected(ticks.error());
 
   // The tick of the same month text takes the amount; else the tick on the
   // month's first day, the one the checklist finds.
   std::map<std::pair<std::int64_t, std::string>, std::int64_t> tick_at;
-  for (const BillTick& t : ticks) tick_at.emplace(std::pair{t.bill_id, t.month}, t.id);
+  for (const BillTick& t : *ticks) tick_at.emplace(std::pair{t.bill_id, t.month}, t.id);
   std::map<std::int64_t, double> figures;
   std::vector<std::int64_t> taken;
-  for (const KeptAmount& k : kept) {
+  for (const KeptAmount& k : *kept) {
     std::optional<std::int64_t> tick;
     for (const std::string& month : {k.month, month_of(k.month) + "-01"}) {
       auto it = tick_at.find({k.bill_id, month});
