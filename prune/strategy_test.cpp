@@ -738,6 +738,7 @@ TEST_F(Planner, GeneratedHouseholdsPayTheBudgetEveryMonth) {
     return int((seed >> 8) % std::uint32_t(n));
   };
   std::map<GapReason, int> seen;
+  int months_checked = 0;
   for (int round = 0; round < 40; ++round) {
     testing::exec(db, "DELETE FROM amount_changes; DELETE FROM monthly_overrides; DELETE FROM bills; "
                       "DELETE FROM accounts WHERE type = 'credit_card'");
@@ -750,10 +751,12 @@ TEST_F(Planner, GeneratedHouseholdsPayTheBudgetEveryMonth) {
       const double balance = 1500 + next(6000), rate = (10 + next(20)) / 100.0;
       Card c = card(fmt::format("Card {}", i), balance, rate, minimum ? "minimum" : "fixed", minimum ? 0 : own);
       // The card's minimum as its mode sets it, where nothing but its payment
-      // bill pays it every month: the mode's figure, or the fixed payment.
+      // bill pays it every month: the mode's figure as the forecast pays it
+      // (a half cent goes up, as in every payment the forecast works out), or
+      // the fixed payment.
       const double interest = rate / 12 * balance;
       std::optional<double> expected_minimum =
-          minimum ? round_cents_even(std::min(std::max(balance * 0.01, 25.0) + interest, balance + interest)) : own;
+          minimum ? round_cents(std::min(std::max(balance * 0.01, 25.0) + interest, balance + interest)) : own;
       const int what = next(13);
       if (what < 6 || what == 9) expected_minimum.reset();  // other bills into the card: the planner's own figure
       switch (what) {
@@ -816,7 +819,9 @@ TEST_F(Planner, GeneratedHouseholdsPayTheBudgetEveryMonth) {
     auto plan = run_strategy(db, *loaded, at_minimums->monthly_budget + 100 + next(400), m0);
     ASSERT_TRUE(plan) << error_detail(plan.error());
     ASSERT_TRUE(tx->commit());
-    EXPECT_GT(expect_budget_paid_each_month(*plan), 0);
+    // A household whose other bills pay the cards off within a few named
+    // months leaves no month to check; the rounds together must leave many.
+    months_checked += expect_budget_paid_each_month(*plan);
     std::map<std::int64_t, double> minimums;
     for (const auto& card : plan->cards) {
       minimums[card.acct_id] = card.min_payment;
@@ -830,6 +835,7 @@ TEST_F(Planner, GeneratedHouseholdsPayTheBudgetEveryMonth) {
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(bills_paid(), paid_before);
   }
+  EXPECT_GT(months_checked, 40 * 6);
   // The households reach the months a payment bill cannot pay.
   for (GapReason r : {GapReason::not_due, GapReason::not_started, GapReason::set_by_you, GapReason::others_pay_more}) {
     EXPECT_TRUE(seen.contains(r)) << gap_reason_code(r);
