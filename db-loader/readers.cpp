@@ -184,35 +184,56 @@ Loaded<std::vector<IncomeStream>> load_income_streams(const sqlite::Connection& 
 }
 
 Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::string_view item_type,
-                                          std::optional<Id> sandbox_id) {
+                                          std::optional<Id> sandbox_id, std::optional<Month> through) {
   auto current = sqlite::has_table(conn, "amount_changes");
   if (!current) return std::unexpected(database_error(current.error()));
 
   std::string sql;
   std::vector<sqlite::Value> params;
+  // The rows' layer, then the bound, as parameters after the statement's own.
+  // The live layer alone names no sandbox, which lets SQLite walk the live
+  // rows' own index instead of joining two. Text in the full "YYYY-MM-DD"
+  // form orders as the date it names: only such a month can be told to come
+  // after `through` without being read.
+  auto where = [&] {
+    std::string text = "sandbox_session_id IS NULL";
+    if (sandbox_id) {
+      params.push_back(*sandbox_id);
+      text = fmt::format("(sandbox_session_id IS NULL OR sandbox_session_id = ?{})", params.size());
+    }
+    if (through) {
+      params.push_back(month_key(*through));
+      text += fmt::format(
+          " AND NOT (effective_month > ?{} AND effective_month GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]')",
+          params.size());
+    }
+    return text;
+  };
   if (*current) {
-    sql =
+    params = {std::string(item_type)};
+    const std::string layered = where();
+    sql = fmt::format(
         "SELECT item_id, effective_month, kind, value, one_month FROM amount_changes WHERE item_type = ?1 AND "
-        "(sandbox_session_id IS NULL OR sandbox_session_id = ?2) ORDER BY item_id, effective_month, id";
-    params = {std::string(item_type), sandbox_param(sandbox_id)};
+        "{} ORDER BY item_id, effective_month, id",
+        layered);
   } else if (item_type == tillora::item_type::income) {
     // Every older income adjustment is a lasting change to its new amount.
-    sql =
+    const std::string layered = where();
+    sql = fmt::format(
         "SELECT income_stream_id, effective_month, 'set', new_amount, 0 FROM income_adjustments WHERE "
-        "sandbox_session_id IS NULL OR sandbox_session_id = ? ORDER BY income_stream_id, effective_month";
-    params = {sandbox_param(sandbox_id)};
+        "{} ORDER BY income_stream_id, effective_month",
+        layered);
   } else {
     // An older schedule row with no amount, or a terminator, returns the bill
     // to its own amount; any other row sets the amount from its month on.
     auto terminators = sqlite::has_column(conn, "bill_amount_schedule", "is_terminator");
     if (!terminators) return std::unexpected(database_error(terminators.error()));
     std::string amount = *terminators ? "CASE WHEN is_terminator = 1 THEN NULL ELSE amount END" : "amount";
+    const std::string layered = where();
     sql = fmt::format(
         "SELECT bill_id, effective_month, CASE WHEN ({0}) IS NULL THEN 'resume' ELSE 'set' END, {0}, 0 FROM "
-        "bill_amount_schedule WHERE sandbox_session_id IS NULL OR sandbox_session_id = ? "
-        "ORDER BY bill_id, effective_month",
-        amount);
-    params = {sandbox_param(sandbox_id)};
+        "bill_amount_schedule WHERE {1} ORDER BY bill_id, effective_month",
+        amount, layered);
   }
 
   // Each row becomes its change as it is read; the first refusal ends the
@@ -511,17 +532,18 @@ Loaded<std::map<Id, double>> load_spending_totals(const sqlite::Connection& conn
   return out;
 }
 
-Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id) {
+Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id,
+                                     std::optional<Month> through) {
   ProjectionInputs in;
   if (auto e = take_into(in.accounts, load_accounts(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.scenarios, load_scenarios(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.baseline_scenario_id, find_baseline_scenario(in.scenarios))) return std::unexpected(*e);
   if (auto e = take_into(in.income_streams, load_income_streams(conn, sandbox_id))) return std::unexpected(*e);
-  if (auto e = take_into(in.income_changes, load_amount_changes(conn, item_type::income, sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.income_changes, load_amount_changes(conn, item_type::income, sandbox_id, through))) return std::unexpected(*e);
   if (auto e = take_into(in.scenario_switches, load_scenario_switches(conn, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.bills, load_bills(conn, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, item_type::bill, sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, item_type::bill, sandbox_id, through))) return std::unexpected(*e);
   if (auto e = take_into(in.completions, load_event_completions(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.tick_figures, load_tick_figures(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_income, load_one_time_income(conn, sandbox_id))) return std::unexpected(*e);

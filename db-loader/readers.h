@@ -44,7 +44,11 @@ Loaded<std::int32_t> read_projection_end_year(const std::string& path);
 Loaded<std::int32_t> read_projection_end_year(const sqlite::Connection& conn);
 
 // Fills every field of ProjectionInputs; `month` selects the envelope spending totals.
-Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id);
+// `through`, when given, is the last month the model will be run to: amount
+// changes of later months, which no month up to it reads, are left unread
+// (see load_amount_changes).
+Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id,
+                                     std::optional<Month> through = std::nullopt);
 
 Loaded<std::map<Id, Account>> load_accounts(const sqlite::Connection& conn);
 Loaded<std::map<Id, Scenario>> load_scenarios(const sqlite::Connection& conn);
@@ -52,8 +56,11 @@ Loaded<std::map<Id, Scenario>> load_scenarios(const sqlite::Connection& conn);
 Loaded<Id> find_baseline_scenario(const std::map<Id, Scenario>& scenarios);
 Loaded<std::vector<IncomeStream>> load_income_streams(const sqlite::Connection& conn, std::optional<Id> sandbox_id);
 // `item_type` is "income" or "bill", as stored in amount_changes.item_type.
+// With `through`, a change whose month is written in full ("YYYY-MM-DD") and
+// falls after `through` is not read; every other row is, so a month the
+// stored text might not order as a date is still read and judged.
 Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::string_view item_type,
-                                          std::optional<Id> sandbox_id);
+                                          std::optional<Id> sandbox_id, std::optional<Month> through = std::nullopt);
 Loaded<std::vector<ScenarioSwitch>> load_scenario_switches(const sqlite::Connection& conn,
                                                            std::optional<Id> sandbox_id);
 Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::optional<Id> sandbox_id);
