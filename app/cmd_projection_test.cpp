@@ -279,8 +279,9 @@ TEST_F(ProjectCommand, ThisMonthSelectsTheMonthAndRefusesBadOnes) {
 }
 
 // The month's checklist reads amount changes only up to the last month it
-// forecasts: every month, before, at and after the current one, must show
-// what the whole schedule gives, to the byte.
+// forecasts, and one-time items only within the months it forecasts or
+// shows: every month, before, at and after the current one, must show what
+// the whole model gives, to the byte.
 TEST_F(ProjectCommand, ThisMonthShowsWhatTheWholeScheduleGives) {
   const Month now = first_of_month(local_today());
   std::vector<Month> ahead{now};
@@ -291,6 +292,15 @@ TEST_F(ProjectCommand, ThisMonthShowsWhatTheWholeScheduleGives) {
                              "('bill', 3, '{1}', 'set', 450, 0), ('bill', 8, '{2}', 'set', 75, 1), "
                              "('income', 1, '{1}', 'set', 2700, 0), ('income', 1, '{2}', 'percent', -5, 0)",
                              month_key(ahead[0]), month_key(ahead[1]), month_key(ahead[2]), month_key(ahead[3])));
+  // One-time items before, at and after the months shown.
+  for (const char* table : {"one_time_income", "one_time_expenses"})
+    run_sql(path_, fmt::format("INSERT INTO {} (label, amount, planned_month) VALUES ('old', 10, '2020-01-01'), "
+                               "('older', 11, '2019-12-01'), ('now', 12, '{}'), ('soon', 13, '{}'), "
+                               "('later', 14, '{}'), ('far', 15, '2090-01-01')",
+                               table, month_key(ahead[0]), month_key(ahead[2]), month_key(ahead[5])));
+  run_sql(path_, fmt::format("INSERT INTO one_time_transfers (label, amount, planned_month, from_account_id, "
+                             "to_account_id) VALUES ('move', 16, '{}', 1, 5), ('back', 17, '2020-01-01', 5, 1)",
+                             month_key(ahead[1])));
   auto whole_schedule = [&](const Month& month) {
     auto conn = open_readonly(path_);
     if (!conn) return conn.error().message;

@@ -297,13 +297,13 @@ void take_live_model(ThisMonthInputs& in, ProjectionInputs&& live) {
   in.one_time_transfers = std::move(live.one_time_transfers);
 }
 
-Month checklist_through(const Month& month, const Month& current_month) {
-  return current_month < month ? month : current_month;
+MonthRange checklist_months(const Month& month, const Month& current_month) {
+  return current_month < month ? MonthRange{current_month, month} : MonthRange{month, current_month};
 }
 
 ThisMonthView month_checklist(ThisMonthInputs& checklist, ProjectionInputs&& forecast, const Month& month,
                               const Month& current_month) {
-  const Month last = checklist_through(month, current_month);
+  const Month last = checklist_months(month, current_month).last;
   const ProjectionResult run = run_projection(forecast, current_month, last, std::nullopt);
   auto found = run.months.find(month);
   take_live_model(checklist, std::move(forecast));
