@@ -12,15 +12,15 @@ namespace {
 
 void* volatile kept_pointer = nullptr;  // so the compiler keeps the buffer
 
-// A buffer of a few MiB, as a long answer's text, comes from the heap and
-// stays there once freed, ready for the next command, instead of being
-// mapped for itself and unmapped again.
-TEST(FreedMemory, ABufferOfAFewMibIsKeptForTheNextCommand) {
+// A buffer of many MiB, as a forecast's text over decades, comes from the
+// heap and stays there once freed, ready for the next command, instead of
+// being mapped for itself and unmapped again.
+TEST(FreedMemory, ALongAnswersBufferIsKeptForTheNextCommand) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer brings its own allocator";
 #else
   keep_freed_memory_for_reuse();
-  constexpr std::size_t kSize = 3 * 1024 * 1024;
+  constexpr std::size_t kSize = 16 * 1024 * 1024;
   const struct mallinfo2 before = mallinfo2();
   kept_pointer = std::malloc(kSize);
   ASSERT_NE(kept_pointer, nullptr);
