@@ -107,10 +107,28 @@ void write_array(JsonText& w, const std::vector<Item>& items, WriteItem write_it
   w.end_array();
 }
 
+// Room for the whole text, so that it is written once into one buffer: each
+// item's keys and figures take at most about as much as its fixed part
+// below, and its texts their own length (more only where a character needs
+// escaping, when the buffer grows).
+std::size_t expected_size(const ThisMonthView& view) {
+  std::size_t n = 1024;
+  for (const ThisMonthBill& b : view.bills) {
+    n += 512 + b.label.size() + b.category.value_or("").size() + b.frequency.size();
+    if (b.envelope)
+      for (const SpendingEntry& e : b.envelope->spending_entries) n += 128 + e.label.value_or("").size();
+  }
+  for (const ThisMonthIncome& i : view.income_streams) n += 320 + i.label.size() + i.frequency.size();
+  for (const auto* list : {&view.one_time_income, &view.one_time_expenses})
+    for (const ThisMonthOneTime& t : *list) n += 192 + t.label.value_or("").size();
+  for (const ThisMonthTransfer& t : view.one_time_transfers) n += 192 + t.label.value_or("").size();
+  return n;
+}
+
 }  // namespace
 
 std::string this_month_json_text(const ThisMonthView& view) {
-  JsonText w(1024 + 400 * view.bills.size());
+  JsonText w(expected_size(view));
   w.begin_object();
   w.key("bills"); write_array(w, view.bills, write_bill);
   w.key("income_streams"); write_array(w, view.income_streams, write_income);

@@ -1,5 +1,10 @@
 #include "app/api_error.h"
 #include "app/command_test_support.h"
+#include "answers/this_month_json.h"
+#include "database/open_readonly.h"
+#include "db-loader/readers.h"
+#include "db-loader/this_month_loader.h"
+#include "engine/this_month.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -271,6 +276,48 @@ TEST_F(ProjectCommand, ThisMonthSelectsTheMonthAndRefusesBadOnes) {
   EXPECT_TRUE(this_month(json{{"month", "2031-07-15"}}).ok());
   EXPECT_EQ(this_month(json{{"month", "2026-13"}}).message(), "bad month: input is out of range");
   EXPECT_EQ(this_month(json{{"month", 202601}}).kind, Answer::Kind::invalid_args);
+}
+
+// The month's checklist reads amount changes only up to the last month it
+// forecasts, and one-time items only within the months it forecasts or
+// shows: every month, before, at and after the current one, must show what
+// the whole model gives, to the byte.
+TEST_F(ProjectCommand, ThisMonthShowsWhatTheWholeScheduleGives) {
+  const Month now = first_of_month(local_today());
+  std::vector<Month> ahead{now};
+  while (ahead.size() < 6) ahead.push_back(next_month(ahead.back()));
+  run_sql(path_, fmt::format("INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, one_month) "
+                             "VALUES ('bill', 1, '{0}', 'set', 1811.11, 1), ('bill', 1, '{1}', 'set', 1922.22, 0), "
+                             "('bill', 1, '{2}', 'percent', 10, 0), ('bill', 1, '{3}', 'ends', NULL, 0), "
+                             "('bill', 3, '{1}', 'set', 450, 0), ('bill', 8, '{2}', 'set', 75, 1), "
+                             "('income', 1, '{1}', 'set', 2700, 0), ('income', 1, '{2}', 'percent', -5, 0)",
+                             month_key(ahead[0]), month_key(ahead[1]), month_key(ahead[2]), month_key(ahead[3])));
+  // One-time items before, at and after the months shown.
+  for (const char* table : {"one_time_income", "one_time_expenses"})
+    run_sql(path_, fmt::format("INSERT INTO {} (label, amount, planned_month) VALUES ('old', 10, '2020-01-01'), "
+                               "('older', 11, '2019-12-01'), ('now', 12, '{}'), ('soon', 13, '{}'), "
+                               "('later', 14, '{}'), ('far', 15, '2090-01-01')",
+                               table, month_key(ahead[0]), month_key(ahead[2]), month_key(ahead[5])));
+  run_sql(path_, fmt::format("INSERT INTO one_time_transfers (label, amount, planned_month, from_account_id, "
+                             "to_account_id) VALUES ('move', 16, '{}', 1, 5), ('back', 17, '2020-01-01', 5, 1)",
+                             month_key(ahead[1])));
+  auto whole_schedule = [&](const Month& month) {
+    auto conn = open_readonly(path_);
+    if (!conn) return conn.error().message;
+    auto live = load_inputs(*conn, now, std::nullopt);
+    ThisMonthInputs checklist;
+    if (!live || !load_checklist_rows(*conn, checklist)) return std::string("unreadable");
+    return this_month_json_text(month_checklist(checklist, std::move(*live), month, now));
+  };
+  EXPECT_THAT(whole_schedule(ahead[1]), HasSubstr(R"("display_amount":1922.22)"));
+
+  std::vector<Month> months{Date{std::chrono::year{2020}, std::chrono::January, std::chrono::day{1}}};
+  months.insert(months.end(), ahead.begin(), ahead.end());
+  for (const Month& month : months) {
+    Answer a = this_month(json{{"month", month_key(month)}});
+    ASSERT_TRUE(a.ok()) << a.json().dump();
+    EXPECT_EQ(std::move(a).json_text(), whole_schedule(month)) << month_key(month);
+  }
 }
 
 TEST(ProjectionCommands, NamesAreMatchedWhole) {

@@ -12,7 +12,7 @@ WriteResult<std::optional<double>> shown_payment(const sqlite::Connection& db, M
   if (!parsed || parsed->day() != std::chrono::day{1}) return std::nullopt;
   const Month selected = *parsed;
   // The live model is read once, for the forecast and then the checklist.
-  auto inputs = load_inputs(db, current_month, std::nullopt);
+  auto inputs = load_inputs(db, current_month, std::nullopt, checklist_months(selected, current_month));
   if (!inputs) return std::unexpected(inputs.error());
   ThisMonthInputs checklist;
   if (auto rows = load_checklist_rows(db, checklist); !rows) return std::unexpected(rows.error());

@@ -28,6 +28,7 @@
 #include "app/bills_applied.h"
 #include "app/context.h"
 #include "app/dispatch.h"
+#include "app/freed_memory.h"
 #include "bench/realistic_db.h"
 #include "db-loader/readers.h"
 #include "engine/projection.h"
@@ -183,6 +184,8 @@ BENCHMARK(BM_ProjectStoreForm)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the application and the server run their commands.
+  tillora::keep_freed_memory_for_reuse();
   char dir_template[] = "/tmp/tillora-bench-XXXXXX";
   const char* dir = mkdtemp(dir_template);
   if (dir == nullptr) return 1;

@@ -67,10 +67,10 @@ namespace {
 // column of the wrong kind, in any row, is told before it.
 template <class Item, class Raw, class Read, class Parse>
 Loaded<std::vector<Item>> read_then_parse(const sqlite::Connection& conn, std::string_view sql,
-                                          std::optional<Id> sandbox_id, Read read, Parse parse) {
+                                          const std::vector<sqlite::Value>& params, Read read, Parse parse) {
   std::vector<Item> out;
   std::optional<Error> refused;
-  auto ok = each_row(conn, sql, {sandbox_param(sandbox_id)}, [&](Cols& c) {
+  auto ok = each_row(conn, sql, params, [&](Cols& c) {
     Raw raw = read(c);
     if (refused) return;
     auto item = parse(raw);
@@ -97,6 +97,34 @@ Loaded<void> parse_span(const SpanText& span, Item& item) {
   item.start_month = *start;
   item.end_month = *end;
   return {};
+}
+
+// A stored month can be told to lie outside a span by its text alone only
+// in the full form "YYYY-MM-DD", which orders as the date it names: ten
+// characters with a digit first, when the text reads as a date at all (a
+// shorter or signed form may name any month, and is read and judged). The
+// span's own months are written that way, or the span bounds nothing.
+std::optional<std::string> comparable_month(const Month& m) {
+  const int y = int(m.year());
+  if (y < 0 || y > 9999) return std::nullopt;
+  return date_text(m);
+}
+
+// " AND NOT (...)": the condition that leaves out the rows whose `column`
+// is written in full and lies after `last` or, when given, before `first`.
+// Their texts are appended to `params`, whose count numbers them.
+std::string outside_months_sql(std::string_view column, const std::optional<Month>& first, const Month& last,
+                               std::vector<sqlite::Value>& params) {
+  auto last_text = comparable_month(last);
+  auto first_text = first ? comparable_month(*first) : std::nullopt;
+  if (!last_text || (first && !first_text)) return "";
+  params.push_back(*last_text);
+  std::string outside = fmt::format("{} > ?{}", column, params.size());
+  if (first_text) {
+    params.push_back(*first_text);
+    outside = fmt::format("{0} OR ({1} >= '0' AND {1} < ?{2})", outside, column, params.size());
+  }
+  return fmt::format(" AND NOT (length({}) = 10 AND ({}))", column, outside);
 }
 
 }  // namespace
@@ -162,7 +190,7 @@ Loaded<std::vector<IncomeStream>> load_income_streams(const sqlite::Connection& 
                   "deposit_account_id, escalation_rate, {} FROM income_streams "
                   "WHERE sandbox_session_id IS NULL OR sandbox_session_id = ? ORDER BY id",
                   *raise),
-      sandbox_id,
+      {sandbox_param(sandbox_id)},
       [](Cols& c) {
         Raw r;
         r.s.id = c.integer(0);
@@ -184,35 +212,49 @@ Loaded<std::vector<IncomeStream>> load_income_streams(const sqlite::Connection& 
 }
 
 Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::string_view item_type,
-                                          std::optional<Id> sandbox_id) {
+                                          std::optional<Id> sandbox_id, std::optional<Month> through) {
   auto current = sqlite::has_table(conn, "amount_changes");
   if (!current) return std::unexpected(database_error(current.error()));
 
   std::string sql;
   std::vector<sqlite::Value> params;
+  // The rows' layer, then the bound, as parameters after the statement's
+  // own. The live layer alone names no sandbox, which lets SQLite walk the
+  // live rows' own index instead of joining two.
+  auto where = [&] {
+    std::string text = "sandbox_session_id IS NULL";
+    if (sandbox_id) {
+      params.push_back(*sandbox_id);
+      text = fmt::format("(sandbox_session_id IS NULL OR sandbox_session_id = ?{})", params.size());
+    }
+    if (through) text += outside_months_sql("effective_month", std::nullopt, *through, params);
+    return text;
+  };
   if (*current) {
-    sql =
+    params = {std::string(item_type)};
+    const std::string layered = where();
+    sql = fmt::format(
         "SELECT item_id, effective_month, kind, value, one_month FROM amount_changes WHERE item_type = ?1 AND "
-        "(sandbox_session_id IS NULL OR sandbox_session_id = ?2) ORDER BY item_id, effective_month, id";
-    params = {std::string(item_type), sandbox_param(sandbox_id)};
+        "{} ORDER BY item_id, effective_month, id",
+        layered);
   } else if (item_type == tillora::item_type::income) {
     // Every older income adjustment is a lasting change to its new amount.
-    sql =
+    const std::string layered = where();
+    sql = fmt::format(
         "SELECT income_stream_id, effective_month, 'set', new_amount, 0 FROM income_adjustments WHERE "
-        "sandbox_session_id IS NULL OR sandbox_session_id = ? ORDER BY income_stream_id, effective_month";
-    params = {sandbox_param(sandbox_id)};
+        "{} ORDER BY income_stream_id, effective_month",
+        layered);
   } else {
     // An older schedule row with no amount, or a terminator, returns the bill
     // to its own amount; any other row sets the amount from its month on.
     auto terminators = sqlite::has_column(conn, "bill_amount_schedule", "is_terminator");
     if (!terminators) return std::unexpected(database_error(terminators.error()));
     std::string amount = *terminators ? "CASE WHEN is_terminator = 1 THEN NULL ELSE amount END" : "amount";
+    const std::string layered = where();
     sql = fmt::format(
         "SELECT bill_id, effective_month, CASE WHEN ({0}) IS NULL THEN 'resume' ELSE 'set' END, {0}, 0 FROM "
-        "bill_amount_schedule WHERE sandbox_session_id IS NULL OR sandbox_session_id = ? "
-        "ORDER BY bill_id, effective_month",
-        amount);
-    params = {sandbox_param(sandbox_id)};
+        "bill_amount_schedule WHERE {1} ORDER BY bill_id, effective_month",
+        amount, layered);
   }
 
   // Each row becomes its change as it is read; the first refusal ends the
@@ -308,7 +350,7 @@ Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::option
                   "auto_source_account_id, pay_to_account_id, is_envelope, {} FROM bills WHERE is_active = 1 AND "
                   "(sandbox_session_id IS NULL OR sandbox_session_id = ?) ORDER BY id",
                   *raise),
-      sandbox_id,
+      {sandbox_param(sandbox_id)},
       [](Cols& c) {
         Raw r;
         r.b.id = c.integer(0);
@@ -427,16 +469,23 @@ Loaded<TickFigures> load_tick_figures(const sqlite::Connection& conn) {
 namespace {
 
 // The three one-time tables share their shape: id, label, amount, planned
-// month, then one or two account references.
+// month, then one or two account references. `select` names the columns and
+// the table.
 template <class Item, class Fill>
-Loaded<std::vector<Item>> load_one_time(const sqlite::Connection& conn, std::string_view sql,
-                                        std::optional<Id> sandbox_id, Fill fill_accounts) {
+Loaded<std::vector<Item>> load_one_time(const sqlite::Connection& conn, std::string_view select,
+                                        std::optional<Id> sandbox_id, const std::optional<MonthRange>& months,
+                                        Fill fill_accounts) {
   struct Raw {
     Item item;
     std::string month;
   };
+  std::vector<sqlite::Value> params{sandbox_param(sandbox_id)};
+  const std::string outside =
+      months ? outside_months_sql("planned_month", months->first, months->last, params) : std::string();
   return read_then_parse<Item, Raw>(
-      conn, sql, sandbox_id,
+      conn,
+      fmt::format("{} WHERE (sandbox_session_id IS NULL OR sandbox_session_id = ?1){} ORDER BY id", select, outside),
+      params,
       [&](Cols& c) {
         Raw r;
         r.item.id = c.integer(0);
@@ -456,31 +505,27 @@ Loaded<std::vector<Item>> load_one_time(const sqlite::Connection& conn, std::str
 
 }  // namespace
 
-Loaded<std::vector<OneTimeIncome>> load_one_time_income(const sqlite::Connection& conn,
-                                                        std::optional<Id> sandbox_id) {
+Loaded<std::vector<OneTimeIncome>> load_one_time_income(const sqlite::Connection& conn, std::optional<Id> sandbox_id,
+                                                        std::optional<MonthRange> months) {
   return load_one_time<OneTimeIncome>(
-      conn,
-      "SELECT id, label, amount, planned_month, deposit_account_id FROM one_time_income "
-      "WHERE sandbox_session_id IS NULL OR sandbox_session_id = ? ORDER BY id",
-      sandbox_id, [](OneTimeIncome& i, Cols& c) { i.deposit_account_id = c.opt_integer(4); });
+      conn, "SELECT id, label, amount, planned_month, deposit_account_id FROM one_time_income", sandbox_id, months,
+      [](OneTimeIncome& i, Cols& c) { i.deposit_account_id = c.opt_integer(4); });
 }
 
 Loaded<std::vector<OneTimeExpense>> load_one_time_expenses(const sqlite::Connection& conn,
-                                                           std::optional<Id> sandbox_id) {
+                                                           std::optional<Id> sandbox_id,
+                                                           std::optional<MonthRange> months) {
   return load_one_time<OneTimeExpense>(
-      conn,
-      "SELECT id, label, amount, planned_month, pay_from_account_id FROM one_time_expenses "
-      "WHERE sandbox_session_id IS NULL OR sandbox_session_id = ? ORDER BY id",
-      sandbox_id, [](OneTimeExpense& e, Cols& c) { e.pay_from_account_id = c.opt_integer(4); });
+      conn, "SELECT id, label, amount, planned_month, pay_from_account_id FROM one_time_expenses", sandbox_id,
+      months, [](OneTimeExpense& e, Cols& c) { e.pay_from_account_id = c.opt_integer(4); });
 }
 
 Loaded<std::vector<OneTimeTransfer>> load_one_time_transfers(const sqlite::Connection& conn,
-                                                             std::optional<Id> sandbox_id) {
+                                                             std::optional<Id> sandbox_id,
+                                                             std::optional<MonthRange> months) {
   return load_one_time<OneTimeTransfer>(
-      conn,
-      "SELECT id, label, amount, planned_month, from_account_id, to_account_id FROM one_time_transfers "
-      "WHERE sandbox_session_id IS NULL OR sandbox_session_id = ? ORDER BY id",
-      sandbox_id, [](OneTimeTransfer& t, Cols& c) {
+      conn, "SELECT id, label, amount, planned_month, from_account_id, to_account_id FROM one_time_transfers",
+      sandbox_id, months, [](OneTimeTransfer& t, Cols& c) {
         t.from_account_id = c.opt_integer(4);
         t.to_account_id = c.opt_integer(5);
       });
@@ -511,22 +556,24 @@ Loaded<std::map<Id, double>> load_spending_totals(const sqlite::Connection& conn
   return out;
 }
 
-Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id) {
+Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id,
+                                     std::optional<MonthRange> months) {
+  const std::optional<Month> through = months ? std::optional<Month>(months->last) : std::nullopt;
   ProjectionInputs in;
   if (auto e = take_into(in.accounts, load_accounts(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.scenarios, load_scenarios(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.baseline_scenario_id, find_baseline_scenario(in.scenarios))) return std::unexpected(*e);
   if (auto e = take_into(in.income_streams, load_income_streams(conn, sandbox_id))) return std::unexpected(*e);
-  if (auto e = take_into(in.income_changes, load_amount_changes(conn, item_type::income, sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.income_changes, load_amount_changes(conn, item_type::income, sandbox_id, through))) return std::unexpected(*e);
   if (auto e = take_into(in.scenario_switches, load_scenario_switches(conn, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.bills, load_bills(conn, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, item_type::bill, sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.bill_changes, load_amount_changes(conn, item_type::bill, sandbox_id, through))) return std::unexpected(*e);
   if (auto e = take_into(in.completions, load_event_completions(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.tick_figures, load_tick_figures(conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.one_time_income, load_one_time_income(conn, sandbox_id))) return std::unexpected(*e);
-  if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(conn, sandbox_id))) return std::unexpected(*e);
-  if (auto e = take_into(in.one_time_transfers, load_one_time_transfers(conn, sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.one_time_income, load_one_time_income(conn, sandbox_id, months))) return std::unexpected(*e);
+  if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(conn, sandbox_id, months))) return std::unexpected(*e);
+  if (auto e = take_into(in.one_time_transfers, load_one_time_transfers(conn, sandbox_id, months))) return std::unexpected(*e);
   if (auto e = take_into(in.default_account_id, load_default_account_id(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.spending_totals, load_spending_totals(conn, month))) return std::unexpected(*e);
   return in;

@@ -44,7 +44,12 @@ Loaded<std::int32_t> read_projection_end_year(const std::string& path);
 Loaded<std::int32_t> read_projection_end_year(const sqlite::Connection& conn);
 
 // Fills every field of ProjectionInputs; `month` selects the envelope spending totals.
-Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id);
+// `months`, when given, are the only months the model will be run over or
+// shown for: amount changes after them and one-time items planned outside
+// them, which none of those months reads, are left unread (see
+// load_amount_changes and load_one_time_income).
+Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id,
+                                     std::optional<MonthRange> months = std::nullopt);
 
 Loaded<std::map<Id, Account>> load_accounts(const sqlite::Connection& conn);
 Loaded<std::map<Id, Scenario>> load_scenarios(const sqlite::Connection& conn);
@@ -52,8 +57,11 @@ Loaded<std::map<Id, Scenario>> load_scenarios(const sqlite::Connection& conn);
 Loaded<Id> find_baseline_scenario(const std::map<Id, Scenario>& scenarios);
 Loaded<std::vector<IncomeStream>> load_income_streams(const sqlite::Connection& conn, std::optional<Id> sandbox_id);
 // `item_type` is "income" or "bill", as stored in amount_changes.item_type.
+// With `through`, a change whose month is written in full ("YYYY-MM-DD") and
+// falls after `through` is not read; every other row is, so a month whose
+// stored text might not order as its date is still read and judged.
 Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::string_view item_type,
-                                          std::optional<Id> sandbox_id);
+                                          std::optional<Id> sandbox_id, std::optional<Month> through = std::nullopt);
 Loaded<std::vector<ScenarioSwitch>> load_scenario_switches(const sqlite::Connection& conn,
                                                            std::optional<Id> sandbox_id);
 Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::optional<Id> sandbox_id);
@@ -65,11 +73,16 @@ Loaded<std::set<EventCompletion>> load_event_completions(const sqlite::Connectio
 // column of its own holds it as the one-month amount of source 'tick' at the
 // tick's month (reads never upgrade a file).
 Loaded<TickFigures> load_tick_figures(const sqlite::Connection& conn);
-Loaded<std::vector<OneTimeIncome>> load_one_time_income(const sqlite::Connection& conn, std::optional<Id> sandbox_id);
+// With `months`, an item planned for a month written in full and outside
+// them is not read (as with load_amount_changes' bound).
+Loaded<std::vector<OneTimeIncome>> load_one_time_income(const sqlite::Connection& conn, std::optional<Id> sandbox_id,
+                                                        std::optional<MonthRange> months = std::nullopt);
 Loaded<std::vector<OneTimeExpense>> load_one_time_expenses(const sqlite::Connection& conn,
-                                                           std::optional<Id> sandbox_id);
+                                                           std::optional<Id> sandbox_id,
+                                                           std::optional<MonthRange> months = std::nullopt);
 Loaded<std::vector<OneTimeTransfer>> load_one_time_transfers(const sqlite::Connection& conn,
-                                                             std::optional<Id> sandbox_id);
+                                                             std::optional<Id> sandbox_id,
+                                                             std::optional<MonthRange> months = std::nullopt);
 Loaded<std::optional<Id>> load_default_account_id(const sqlite::Connection& conn);
 // Per bill, the sum of its spending entries stored under the month's key "YYYY-MM-01".
 Loaded<std::map<Id, double>> load_spending_totals(const sqlite::Connection& conn, Month month);

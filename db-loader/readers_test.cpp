@@ -323,6 +323,109 @@ TEST(Readers, FallbackOnlyWhenTheTableOrColumnIsAbsent) {
             "c 1 2025-01-01 set 1550\nc 1 2025-06-01 set 1600\nc 6 2025-05-01 set 80\nc 6 2025-08-01 set 0\n");
 }
 
+// Read up to a month, the changes are the whole schedule's up to that month,
+// in every layer and in the older tables alike; a month written in another
+// form than "YYYY-MM-DD" is still read (and judged), as its text need not
+// order as its date.
+TEST(Readers, AmountChangesUpToAMonth) {
+  TempDir dir;
+  auto up_to = [](AmountChanges changes, const Month& through) {
+    for (auto it = changes.begin(); it != changes.end();) {
+      std::erase_if(it->second, [&](const AmountChange& c) { return c.effective_month > through; });
+      it = it->second.empty() ? changes.erase(it) : std::next(it);
+    }
+    return changes;
+  };
+  for (std::int64_t version : {std::int64_t{1}, SCHEMA_VERSION}) {
+    auto conn = open_readonly(make_fixture(dir.path(), version, Rows::sample, fmt::format("v{}.db", version)).string());
+    ASSERT_TRUE(conn);
+    for (const char* type : {"bill", "income"})
+      for (std::optional<Id> sandbox : {std::optional<Id>{}, std::optional<Id>{1}, std::optional<Id>{2}})
+        for (const Month through : {year{2024} / month{12} / day{1}, year{2025} / month{1} / day{1},
+                                    year{2025} / month{5} / day{1}, year{2025} / month{6} / day{1}, year{2030} / month{5} / day{1}}) {
+          auto whole = load_amount_changes(*conn, type, sandbox);
+          auto bounded = load_amount_changes(*conn, type, sandbox, through);
+          ASSERT_TRUE(whole && bounded);
+          EXPECT_EQ(testdata::dump_changes("c", *bounded), testdata::dump_changes("c", up_to(*whole, through)))
+              << "v" << version << " " << type << " sandbox " << sandbox.value_or(0) << " through "
+              << month_key(through);
+        }
+  }
+
+  // A bound inside a month keeps that month's changes up to its day.
+  auto path = make_fixture(dir.path(), SCHEMA_VERSION, Rows::sample, "forms.db").string();
+  write(path,
+        "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) VALUES "
+        "('bill', 8, '2025-05-01', 'set', 1300), ('bill', 8, '2025-05-10', 'set', 1350), "
+        "('bill', 8, '2025-05-20', 'set', 1380), ('bill', 8, '2025-06-01', 'set', 1400), "
+        "('bill', 8, '2025-6-01', 'set', 1500), ('bill', 8, '2031-13-01', 'set', 1600)");
+  auto conn = open_readonly(path);
+  ASSERT_TRUE(conn);
+  auto bounded = load_amount_changes(*conn, "bill", std::nullopt, year{2025} / month{5} / day{15});
+  ASSERT_TRUE(bounded) << error_detail(bounded.error());
+  EXPECT_EQ(testdata::dump_changes("c", {{8, bounded->at(8)}}),
+            "c 8 2025-05-01 set 1300\nc 8 2025-05-10 set 1350\nc 8 2025-06-01 set 1500\n");
+  write(path,
+        "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) VALUES "
+        "('bill', 8, 'later', 'set', 1700)");
+  auto refused = load_amount_changes(*conn, "bill", std::nullopt, kMay2025);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(error_detail(refused.error()), "month parse: input contains invalid characters");
+}
+
+// Read over a span of months, the one-time items are those planned within
+// it, in every layer; an item planned in a month written in another form is
+// still read, and one planned nowhere readable still refused.
+TEST(Readers, OneTimeItemsWithinTheMonthsRead) {
+  TempDir dir;
+  auto path = make_fixture(dir.path(), SCHEMA_VERSION).string();
+  write(path,
+        "INSERT INTO one_time_income (label, amount, planned_month) VALUES ('a', 1, '2024-12-01'), "
+        "('b', 2, '2025-02-20'), ('c', 3, '2025-3-01'), ('d', 4, '2030-01-01'), ('e', 5, '+2025-02-01'); "
+        "INSERT INTO one_time_expenses (label, amount, planned_month) VALUES ('f', 6, '2025-06-01'); "
+        "INSERT INTO one_time_transfers (label, amount, planned_month) VALUES ('g', 7, '2025-01-31')");
+  auto conn = open_readonly(path);
+  ASSERT_TRUE(conn);
+  auto planned = [](const auto& items) {
+    std::string out;
+    for (const auto& item : items) out += fmt::format("{}:{} ", item.id, date_text(item.planned_month));
+    return out;
+  };
+  auto within = [](auto items, const MonthRange& span) {
+    std::erase_if(items, [&](const auto& i) { return i.planned_month < span.first || span.last < i.planned_month; });
+    return items;
+  };
+  const MonthRange spans[] = {{year{2025} / month{1} / day{1}, year{2025} / month{2} / day{1}},
+                             {year{2025} / month{2} / day{1}, year{2025} / month{7} / day{1}},
+                             {year{2024} / month{12} / day{1}, year{2024} / month{12} / day{1}},
+                             {year{2020} / month{1} / day{1}, year{2040} / month{1} / day{1}}};
+  for (std::optional<Id> sandbox : {std::optional<Id>{}, std::optional<Id>{1}})
+    for (const MonthRange& span : spans) {
+      const std::string at = fmt::format("{}..{} sandbox {}", month_key(span.first), month_key(span.last),
+                                         sandbox.value_or(0));
+      auto income = load_one_time_income(*conn, sandbox, span);
+      auto expenses = load_one_time_expenses(*conn, sandbox, span);
+      auto transfers = load_one_time_transfers(*conn, sandbox, span);
+      ASSERT_TRUE(income && expenses && transfers) << at;
+      EXPECT_EQ(planned(within(*income, span)), planned(within(*load_one_time_income(*conn, sandbox), span))) << at;
+      EXPECT_EQ(planned(within(*expenses, span)), planned(within(*load_one_time_expenses(*conn, sandbox), span)))
+          << at;
+      EXPECT_EQ(planned(within(*transfers, span)),
+                planned(within(*load_one_time_transfers(*conn, sandbox), span)))
+          << at;
+    }
+  // Of the live income only c and e, written in other forms, are read; a, b
+  // (after the span's last day), d and the sample's March income are not.
+  EXPECT_EQ(planned(*load_one_time_income(*conn, std::nullopt, spans[0])),
+            planned(std::vector<OneTimeIncome>{{.id = 5, .planned_month = year{2025} / month{3} / day{1}},
+                                               {.id = 7, .planned_month = year{2025} / month{2} / day{1}}}));
+
+  write(path, "INSERT INTO one_time_income (label, amount, planned_month) VALUES ('h', 8, 'someday')");
+  auto refused = load_one_time_income(*conn, std::nullopt, spans[0]);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(error_detail(refused.error()), "month parse: input contains invalid characters");
+}
+
 TEST(Readers, ReadersOnlyRead) {
   TempDir dir;
   auto path = make_fixture(dir.path(), 2).string();

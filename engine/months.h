@@ -26,6 +26,12 @@ namespace tillora {
 using Date = std::chrono::year_month_day;
 using Month = std::chrono::year_month_day;
 
+// The months from `first` to `last`, both included.
+struct MonthRange {
+  Month first;
+  Month last;
+};
+
 // Day 1 of the date's year and month.
 Month first_of_month(const Date& d);
 // Day 1 of the following month (December is followed by January).

@@ -261,6 +261,8 @@ ThisMonthView build_this_month(const ThisMonthInputs& inputs, const Month& month
 
   // A month before the current one is shown from the stored balances.
   const BillContext cx{inputs, month, current_month, month < current_month ? nullptr : projection};
+  view.bills.reserve(inputs.bills.size());
+  view.income_streams.reserve(inputs.income_streams.size());
   for (const Bill& bill : inputs.bills)
     if (auto b = month_bill(cx, bill)) view.bills.push_back(std::move(*b));
 
@@ -295,9 +297,13 @@ void take_live_model(ThisMonthInputs& in, ProjectionInputs&& live) {
   in.one_time_transfers = std::move(live.one_time_transfers);
 }
 
+MonthRange checklist_months(const Month& month, const Month& current_month) {
+  return current_month < month ? MonthRange{current_month, month} : MonthRange{month, current_month};
+}
+
 ThisMonthView month_checklist(ThisMonthInputs& checklist, ProjectionInputs&& forecast, const Month& month,
                               const Month& current_month) {
-  const Month last = current_month < month ? month : current_month;
+  const Month last = checklist_months(month, current_month).last;
   const ProjectionResult run = run_projection(forecast, current_month, last, std::nullopt);
   auto found = run.months.find(month);
   take_live_model(checklist, std::move(forecast));

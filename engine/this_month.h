@@ -114,6 +114,12 @@ ThisMonthView build_this_month(const ThisMonthInputs& inputs, const Month& month
 ThisMonthView month_checklist(ThisMonthInputs& checklist, ProjectionInputs&& forecast, const Month& month,
                               const Month& current_month);
 
+// The months `month_checklist` reads of the model: from the earlier of the
+// shown month and the current one to the later, where its forecast ends. No
+// one-time item planned outside them, and no amount change after them, has
+// any say in the checklist.
+MonthRange checklist_months(const Month& month, const Month& current_month);
+
 // Moves the live model's items, accounts and ticks' figures into `in`.
 void take_live_model(ThisMonthInputs& in, ProjectionInputs&& live);
 

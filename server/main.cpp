@@ -2,6 +2,7 @@
 // the same command dispatch as the desktop application.
 #include "app/bootstrap.h"
 #include "app/db_path.h"
+#include "app/freed_memory.h"
 #include "server/connection.h"
 #include "server/http.h"
 
@@ -23,6 +24,7 @@ constexpr const char* kUsage = "usage: tillora-server [--db FILE] [--port N (0: 
 
 int main(int argc, char** argv) {
   using namespace tillora::server;
+  tillora::keep_freed_memory_for_reuse();
   auto options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
   if (!options) {
     std::fprintf(stderr, "tillora-server: %s\n%s", options.error().c_str(), kUsage);

@@ -3,6 +3,7 @@
 #include "app/bootstrap.h"
 #include "app/db_path.h"
 #include "app/dispatch.h"
+#include "app/freed_memory.h"
 #include "shell/app_config.h"
 #include "shell/bridge.h"
 #include "shell/invoke_key.h"
@@ -29,6 +30,7 @@ namespace {
 }  // namespace
 
 void run(int argc, char** argv) {
+  keep_freed_memory_for_reuse();
   // Our own switch is taken out before GTK reads the rest.
   bool automation = false;
   std::vector<char*> args;

@@ -1,0 +1,16 @@
+#include "app/freed_memory.h"
+
+#include <malloc.h>
+
+namespace tillora {
+
+void keep_freed_memory_for_reuse() {
+  // Either setting also fixes the other, which the C library would otherwise
+  // move as buffers come and go, so both are set; a refusal leaves the
+  // defaults, which work.
+  constexpr int kMiB = 1024 * 1024;
+  (void)mallopt(M_MMAP_THRESHOLD, 32 * kMiB);
+  (void)mallopt(M_TRIM_THRESHOLD, 64 * kMiB);
+}
+
+}  // namespace tillora

@@ -1,0 +1,35 @@
+#include "app/freed_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace tillora {
+namespace {
+
+void* volatile kept_pointer = nullptr;  // so the compiler keeps the buffer
+
+// A buffer of many MiB, as a forecast's text over decades, comes from the
+// heap and stays there once freed, ready for the next command, instead of
+// being mapped for itself and unmapped again.
+TEST(FreedMemory, ALongAnswersBufferIsKeptForTheNextCommand) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer brings its own allocator";
+#else
+  keep_freed_memory_for_reuse();
+  constexpr std::size_t kSize = 16 * 1024 * 1024;
+  const struct mallinfo2 before = mallinfo2();
+  kept_pointer = std::malloc(kSize);
+  ASSERT_NE(kept_pointer, nullptr);
+  std::memset(kept_pointer, 1, kSize);
+  EXPECT_EQ(mallinfo2().hblkhd, before.hblkhd) << "mapped on its own";
+  std::free(kept_pointer);
+  EXPECT_GE(mallinfo2().fordblks, kSize) << "given back to the system";
+#endif
+}
+
+}  // namespace
+}  // namespace tillora
