@@ -27,13 +27,30 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
     } catch (e) {
       return Promise.reject(e);
     }
-    return post(message).then(function (reply) {
+    return post(message).then(whole).then(function (reply) {
       if (reply.length >= LARGE && reply.lastIndexOf(LIST_HEAD, 0) === 0 && reply.slice(-2) === "]}")
         return readList(reply).catch(function () { return JSON.parse(reply).value; });
       var r = JSON.parse(reply);
       if (r.ok) return r.value;
       throw r.error;
     });
+  }
+  // A long reply comes a piece at a time: "+<ticket>:" and its first piece,
+  // then each next piece asked for under the ticket ("+" while more follow,
+  // "=" on the last). Anything else is a whole reply: a refusal of a piece
+  // rejects the call with its error.
+  function whole(reply) {
+    if (reply.charAt(0) !== "+") return reply;
+    var colon = reply.indexOf(":");
+    var ask = JSON.stringify({ key: key, piece: Number(reply.slice(1, colon)) });
+    var parts = [reply.slice(colon + 1)];
+    function more(piece) {
+      var mark = piece.charAt(0);
+      if (mark !== "+" && mark !== "=") throw JSON.parse(piece).error;
+      parts.push(piece.slice(1));
+      return mark === "+" ? post(ask).then(more) : parts.join("");
+    }
+    return post(ask).then(more);
   }
   // A long list (the bills of a large household: megabytes) is read a piece
   // at a time, one task each, so the page takes input and paints between
@@ -193,6 +210,12 @@ std::expected<BridgeCall, std::string> read_bridge_call(std::string_view message
   if (key == j.end() || !key->is_string() || !invoke_key_matches(key->get_ref<const std::string&>(), invoke_key))
     return std::unexpected(std::string("a command call with a wrong invoke key was dropped"));
   auto command = j.find("command");
+  if (auto piece = j.find("piece"); command == j.end() && piece != j.end() && piece->is_number_unsigned() &&
+                                    parsed.fault == JsonFault::none && !invalid_text) {
+    BridgeCall call;
+    call.piece = piece->get<std::uint64_t>();
+    return call;
+  }
   if (command == j.end() || !command->is_string())
     return std::unexpected(std::string("a command call without a command name was dropped"));
   BridgeCall call;
@@ -221,6 +244,43 @@ std::string encode_bridge_reply(const Answer& answer) {
 std::string answer_bridge_call(const BridgeCall& call, const Dispatcher& dispatch) {
   if (call.refusal) return encode_bridge_reply(Answer{Answer::Kind::api_error, error_to_value(*call.refusal)});
   return encode_bridge_reply(dispatch(call.command, call.args));
+}
+
+std::string_view ReplyPieces::take(Held& held) {
+  std::size_t end = held.at + kReplyPieceBytes;
+  if (end >= held.text.size()) {
+    end = held.text.size();
+  } else {
+    // Back to the start of the UTF-8 sequence the cut falls in.
+    while (end > held.at && (static_cast<unsigned char>(held.text[end]) & 0xC0) == 0x80) --end;
+  }
+  const std::string_view piece = std::string_view(held.text).substr(held.at, end - held.at);
+  held.at = end;
+  return piece;
+}
+
+std::string ReplyPieces::first(std::string reply) {
+  if (reply.size() <= kReplyPieceBytes) return reply;
+  if (held_.size() >= kMaxHeld) held_.erase(held_.begin());
+  const std::uint64_t ticket = ++last_ticket_;
+  Held& held = held_[ticket];
+  held.text = std::move(reply);
+  return fmt::format("+{}:{}", ticket, take(held));
+}
+
+std::optional<std::string> ReplyPieces::next(std::uint64_t ticket) {
+  auto found = held_.find(ticket);
+  if (found == held_.end()) return std::nullopt;
+  const std::string_view piece = take(found->second);
+  const bool last = found->second.at == found->second.text.size();
+  std::string out = (last ? "=" : "+") + std::string(piece);
+  if (last) held_.erase(found);
+  return out;
+}
+
+std::string no_piece_reply(std::uint64_t ticket) {
+  return encode_bridge_reply(
+      Answer{Answer::Kind::api_error, error_to_value(to_api_error(fmt::format("no long reply is held under {}", ticket)))});
 }
 
 }  // namespace tillora::shell

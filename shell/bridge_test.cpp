@@ -230,5 +230,97 @@ TEST(BridgeCall, ReachesTheCommandLayer) {
             (json{{"ok", false}, {"error", "invalid args `req` for command `project`: command project missing required key req"}}));
 }
 
+TEST(BridgeCall, APieceAskedForUnderATicketRunsNoCommand) {
+  const std::string key(kKey);
+  auto asked = read_bridge_call(json{{"key", key}, {"piece", 3}}.dump(), kKey);
+  ASSERT_TRUE(asked.has_value());
+  EXPECT_EQ(asked->piece, std::optional<std::uint64_t>(3));
+  EXPECT_TRUE(asked->command.empty());
+  // A command call is never read as one: its piece key is only an argument.
+  auto command = read_bridge_call(json{{"key", key}, {"command", "list_bills"}, {"piece", 3}}.dump(), kKey);
+  ASSERT_TRUE(command.has_value());
+  EXPECT_FALSE(command->piece.has_value());
+  for (const json& dropped : {json{{"key", "AAAAAAAAAAAAAAAAAAAA"}, {"piece", 3}}, json{{"key", key}, {"piece", -1}},
+                              json{{"key", key}, {"piece", "3"}}, json{{"key", key}, {"piece", 1.5}}})
+    EXPECT_FALSE(read_bridge_call(dropped.dump(), kKey).has_value()) << dropped.dump();
+}
+
+// Every piece up to the last, asked for under the ticket the first came with.
+std::vector<std::string> all_pieces(ReplyPieces& pieces, const std::string& first) {
+  std::vector<std::string> out;
+  EXPECT_EQ(first.front(), '+');
+  const auto colon = first.find(':');
+  const std::uint64_t ticket = std::stoull(first.substr(1, colon - 1));
+  out.push_back(first.substr(colon + 1));
+  for (;;) {
+    auto piece = pieces.next(ticket);
+    if (!piece) {
+      ADD_FAILURE() << "the reply under " << ticket << " ended before its last piece";
+      break;
+    }
+    out.push_back(piece->substr(1));
+    if (piece->front() == '=') break;
+    EXPECT_EQ(piece->front(), '+');
+  }
+  EXPECT_FALSE(pieces.next(ticket).has_value()) << "the reply is let go with its last piece";
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& part : parts) out += part;
+  return out;
+}
+
+TEST(ReplyPieces, ALongReplyComesWholeAPieceAtATimeAndNeverSplitsACharacter) {
+  ReplyPieces pieces;
+  const std::string exact(kReplyPieceBytes, 'x');
+  EXPECT_EQ(pieces.first(exact), exact) << "a reply of one piece's length goes as it is";
+  EXPECT_EQ(pieces.held(), 0u);
+
+  // Characters of one to four bytes, so that cuts fall inside each kind.
+  std::string text = R"({"ok":true,"value":[)";
+  for (int i = 0; text.size() < 3 * kReplyPieceBytes + 100; ++i) text += i % 5 ? "\"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8C\xB8\"," : "1,";
+  text += "0]}";
+  for (std::size_t shift = 0; shift < 4; ++shift) {
+    const std::string reply = std::string(shift, ' ') + text;
+    const auto parts = all_pieces(pieces, pieces.first(reply));
+    EXPECT_EQ(joined(parts), reply);
+    EXPECT_EQ(parts.size(), 4u);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      const std::string& part = parts[k];
+      EXPECT_LE(part.size(), kReplyPieceBytes);
+      if (k + 1 < parts.size()) EXPECT_GT(part.size(), kReplyPieceBytes - 4);
+      EXPECT_NE(static_cast<unsigned char>(part.front()) & 0xC0, 0x80) << "a piece starts inside a character";
+    }
+  }
+  EXPECT_EQ(pieces.held(), 0u);
+}
+
+TEST(ReplyPieces, RepliesHeldAtOnceStayApartAndTheOldestGiveWay) {
+  ReplyPieces pieces;
+  const std::string a(kReplyPieceBytes * 2, 'a');
+  const std::string b(kReplyPieceBytes + 1, 'b');
+  const std::string first_a = pieces.first(a);
+  const std::string first_b = pieces.first(b);
+  EXPECT_NE(first_a.substr(0, first_a.find(':')), first_b.substr(0, first_b.find(':')));
+  EXPECT_EQ(joined(all_pieces(pieces, first_b)), b);
+  EXPECT_EQ(joined(all_pieces(pieces, first_a)), a);
+
+  std::vector<std::string> firsts;
+  for (std::size_t i = 0; i <= ReplyPieces::kMaxHeld; ++i) firsts.push_back(pieces.first(b));
+  EXPECT_EQ(pieces.held(), ReplyPieces::kMaxHeld);
+  EXPECT_FALSE(pieces.next(std::stoull(firsts.front().substr(1))).has_value()) << "the oldest gave way";
+  EXPECT_EQ(joined(all_pieces(pieces, firsts.back())), b);
+  pieces.clear();
+  EXPECT_EQ(pieces.held(), 0u);
+  EXPECT_FALSE(pieces.next(std::stoull(firsts[1].substr(1))).has_value());
+
+  // A ticket under which nothing is held is answered with a refusal.
+  const json refused = json::parse(no_piece_reply(42));
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_EQ(refused["error"]["detail"], "no long reply is held under 42");
+}
+
 }  // namespace
 }  // namespace tillora::shell

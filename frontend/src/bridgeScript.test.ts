@@ -14,13 +14,35 @@ const script = template
 
 type Invoke = (command: string, args?: unknown) => Promise<unknown>;
 
-// The bridge's `invoke`, every call answered with `reply`.
-function bridgeAnswering(reply: string): Invoke {
-  const page = { webkit: { messageHandlers: { tillora: { postMessage: () => Promise.resolve(reply) } } } } as unknown as {
+// The bridge's `invoke`, every message answered by `answer`.
+function bridgeWith(answer: (message: string) => string): Invoke {
+  const postMessage = (message: string) => Promise.resolve(answer(message));
+  const page = { webkit: { messageHandlers: { tillora: { postMessage } } } } as unknown as {
     __TILLORA__: { invoke: Invoke };
   };
   new Function('window', script)(page);
   return page.__TILLORA__.invoke;
+}
+
+// The bridge's `invoke`, every call answered with `reply`.
+const bridgeAnswering = (reply: string) => bridgeWith(() => reply);
+
+// As the shell sends a long reply: "+<ticket>:" and its first piece, then
+// each piece the bridge asks for under the ticket, "+" before all but the
+// last, "=" before the last. The messages the bridge posted are kept.
+function bridgeInPieces(reply: string, size: number, ticket = 7) {
+  const posted: unknown[] = [];
+  let at = 0;
+  const take = () => reply.slice(at, (at += size));
+  const invoke = bridgeWith((message) => {
+    const read = JSON.parse(message);
+    posted.push(read);
+    if (read.command !== undefined) return `+${ticket}:${take()}`;
+    if (read.piece !== ticket || at >= reply.length) return JSON.stringify({ error: { code: 'error', detail: `no long reply is held under ${read.piece}` }, ok: false });
+    const piece = take();
+    return (at >= reply.length ? '=' : '+') + piece;
+  });
+  return { invoke, posted };
 }
 
 const okReply = (value: unknown) => `{"ok":true,"value":${JSON.stringify(value)}}`;
@@ -81,5 +103,33 @@ describe('the bridge script reading a long list', () => {
     const broken = good.replace('{"id":1500,', '{"id" 1500,');
     expect(broken).not.toBe(good);
     await expect(bridgeAnswering(broken)('list_bills')).rejects.toThrow(SyntaxError);
+  });
+});
+
+describe('the bridge script taking a long reply in pieces', () => {
+  it.each([
+    ['a long list', okReply(longList(3000))],
+    ['a long answer that is not a list', okReply({ bills: longList(3000) })],
+    ['an answer of two pieces', okReply('x'.repeat(1000))],
+  ])('gives %s as the whole reply gives it, asking under the ticket for each next piece', async (_, reply) => {
+    const { invoke, posted } = bridgeInPieces(reply, 700);
+    await expect(invoke('list_bills', { a: 1 })).resolves.toEqual(JSON.parse(reply).value);
+    expect(posted[0]).toEqual({ key: 'key', command: 'list_bills', args: { a: 1 } });
+    expect(posted.slice(1)).toEqual(Array(Math.ceil(reply.length / 700) - 1).fill({ key: 'key', piece: 7 }));
+  });
+
+  it('rejects a refusal that came in pieces with its error', async () => {
+    const reply = JSON.stringify({ error: { code: 'x', detail: 'y'.repeat(5000) }, ok: false });
+    await expect(bridgeInPieces(reply, 1000).invoke('list_bills')).rejects.toEqual(JSON.parse(reply).error);
+  });
+
+  it('rejects the call with the refusal of a piece no longer held', async () => {
+    const reply = okReply(longList(100));
+    let asks = 0;
+    const cut = bridgeWith((message) => {
+      if (JSON.parse(message).command) return `+3:${reply.slice(0, 1000)}`;
+      return ++asks < 2 ? `+${reply.slice(asks * 1000, (asks + 1) * 1000)}` : JSON.stringify({ error: { code: 'error', detail: 'no long reply is held under 3' }, ok: false });
+    });
+    await expect(cut('list_bills')).rejects.toEqual({ code: 'error', detail: 'no long reply is held under 3' });
   });
 });
