@@ -1,7 +1,9 @@
 // The Dashboard's projection card: the range buttons, the series pills and
 // the chart (or its spinner while the first forecast is on its way).
+import type { CSSProperties } from 'react';
 import type { Account, Milestone, Projection } from '../../answers';
 import { ProjectionChart, type ChartLine } from '../../chart/ProjectionChart';
+import { dashboardFrame } from '../../chart/geometry';
 import { ProjectionRefused } from '../../chart/ProjectionRefused';
 import type { ProjectionRefusal } from '../../chart/refusal';
 import { chartRanges } from '../../chart/range';
@@ -25,7 +27,12 @@ export interface ChartCardProps {
   payInFull: ReadonlySet<number>;
   onMonthClick: (month: string) => void;
   onOpenSettings: () => void;
+  // False until the card has been painted: until then the chart's place is
+  // held, empty, at the chart's size.
+  drawChart?: boolean;
 }
+
+const chartPlace: CSSProperties = { aspectRatio: `${dashboardFrame.width} / ${dashboardFrame.height}` };
 
 export function ChartCard(props: ChartCardProps) {
   const { projection, projecting, chartWindow: view } = props;
@@ -52,7 +59,9 @@ export function ChartCard(props: ChartCardProps) {
       {!projecting && <ProjectionRefused refusal={props.refusal} onOpenSettings={props.onOpenSettings} />}
       {projecting && !projection ? (
         <div className="chart-loading"><Spinner size="lg" /></div>
-      ) : props.projectionError && !projection ? null : (
+      ) : props.projectionError && !projection ? null : props.drawChart === false ? (
+        <div className="chart-place" style={chartPlace} />
+      ) : (
         <ProjectionChart
           series={props.lines}
           months={projection?.months}
