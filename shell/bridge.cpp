@@ -35,22 +35,25 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
       throw r.error;
     });
   }
-  // A long reply comes a piece at a time: "+<ticket>:" and its first piece,
-  // then each next piece asked for under the ticket ("+" while more follow,
-  // "=" on the last). Anything else is a whole reply: a refusal of a piece
+  // A long reply comes in pieces: "+<ticket>:<pieces>:" and the first, then
+  // every other piece asked for under the ticket at once, each answered with
+  // "+" and the piece. Anything else is a whole reply: a refusal of a piece
   // rejects the call with its error.
   function whole(reply) {
     if (reply.charAt(0) !== "+") return reply;
-    var colon = reply.indexOf(":");
-    var ask = JSON.stringify({ key: key, piece: Number(reply.slice(1, colon)) });
-    var parts = [reply.slice(colon + 1)];
-    function more(piece) {
-      var mark = piece.charAt(0);
-      if (mark !== "+" && mark !== "=") throw JSON.parse(piece).error;
-      parts.push(piece.slice(1));
-      return mark === "+" ? post(ask).then(more) : parts.join("");
-    }
-    return post(ask).then(more);
+    var head = reply.indexOf(":");
+    var tail = reply.indexOf(":", head + 1);
+    var ticket = Number(reply.slice(1, head));
+    var count = Number(reply.slice(head + 1, tail));
+    var pieces = ["+" + reply.slice(tail + 1)];
+    for (var k = 1; k < count; k++) pieces.push(post(JSON.stringify({ key: key, piece: ticket, at: k })));
+    return Promise.all(pieces).then(function (got) {
+      for (var k = 0; k < got.length; k++) {
+        if (got[k].charAt(0) !== "+") throw JSON.parse(got[k]).error;
+        got[k] = got[k].slice(1);
+      }
+      return got.join("");
+    });
   }
   // A long list (the bills of a large household: megabytes) is read a piece
   // at a time, one task each, so the page takes input and paints between
@@ -210,10 +213,11 @@ std::expected<BridgeCall, std::string> read_bridge_call(std::string_view message
   if (key == j.end() || !key->is_string() || !invoke_key_matches(key->get_ref<const std::string&>(), invoke_key))
     return std::unexpected(std::string("a command call with a wrong invoke key was dropped"));
   auto command = j.find("command");
-  if (auto piece = j.find("piece"); command == j.end() && piece != j.end() && piece->is_number_unsigned() &&
-                                    parsed.fault == JsonFault::none && !invalid_text) {
+  if (auto piece = j.find("piece"), at = j.find("at"); command == j.end() && piece != j.end() && at != j.end() &&
+                                                        piece->is_number_unsigned() && at->is_number_unsigned() &&
+                                                        parsed.fault == JsonFault::none && !invalid_text) {
     BridgeCall call;
-    call.piece = piece->get<std::uint64_t>();
+    call.piece = BridgeCall::Piece{piece->get<std::uint64_t>(), at->get<std::size_t>()};
     return call;
   }
   if (command == j.end() || !command->is_string())
@@ -246,41 +250,42 @@ std::string answer_bridge_call(const BridgeCall& call, const Dispatcher& dispatc
   return encode_bridge_reply(dispatch(call.command, call.args));
 }
 
-std::string_view ReplyPieces::take(Held& held) {
-  std::size_t end = held.at + kReplyPieceBytes;
-  if (end >= held.text.size()) {
-    end = held.text.size();
-  } else {
-    // Back to the start of the UTF-8 sequence the cut falls in.
-    while (end > held.at && (static_cast<unsigned char>(held.text[end]) & 0xC0) == 0x80) --end;
-  }
-  const std::string_view piece = std::string_view(held.text).substr(held.at, end - held.at);
-  held.at = end;
-  return piece;
-}
-
 std::string ReplyPieces::first(std::string reply) {
   if (reply.size() <= kReplyPieceBytes) return reply;
   if (held_.size() >= kMaxHeld) held_.erase(held_.begin());
   const std::uint64_t ticket = ++last_ticket_;
   Held& held = held_[ticket];
   held.text = std::move(reply);
-  return fmt::format("+{}:{}", ticket, take(held));
+  for (std::size_t at = 0; at < held.text.size();) {
+    held.cuts.push_back(at);
+    std::size_t end = at + kReplyPieceBytes;
+    if (end >= held.text.size()) break;
+    // Back to the start of the UTF-8 sequence the cut falls in.
+    while (end > at && (static_cast<unsigned char>(held.text[end]) & 0xC0) == 0x80) --end;
+    at = end > at ? end : at + kReplyPieceBytes;  // no sequence is that long: not UTF-8, cut anywhere
+  }
+  const std::size_t count = held.cuts.size();
+  held.cuts.push_back(held.text.size());
+  held.given.assign(count, false);
+  held.given[0] = true;
+  held.left = count - 1;
+  return fmt::format("+{}:{}:{}", ticket, count, std::string_view(held.text).substr(0, held.cuts[1]));
 }
 
-std::optional<std::string> ReplyPieces::next(std::uint64_t ticket) {
+std::optional<std::string> ReplyPieces::piece(std::uint64_t ticket, std::size_t at) {
   auto found = held_.find(ticket);
   if (found == held_.end()) return std::nullopt;
-  const std::string_view piece = take(found->second);
-  const bool last = found->second.at == found->second.text.size();
-  std::string out = (last ? "=" : "+") + std::string(piece);
-  if (last) held_.erase(found);
+  Held& held = found->second;
+  if (at >= held.given.size() || held.given[at]) return std::nullopt;
+  std::string out = "+" + held.text.substr(held.cuts[at], held.cuts[at + 1] - held.cuts[at]);
+  held.given[at] = true;
+  if (--held.left == 0) held_.erase(found);
   return out;
 }
 
-std::string no_piece_reply(std::uint64_t ticket) {
-  return encode_bridge_reply(
-      Answer{Answer::Kind::api_error, error_to_value(to_api_error(fmt::format("no long reply is held under {}", ticket)))});
+std::string no_piece_reply(std::uint64_t ticket, std::size_t at) {
+  return encode_bridge_reply(Answer{Answer::Kind::api_error,
+                                    error_to_value(to_api_error(fmt::format("no long reply held under {} has a piece {} to give", ticket, at)))});
 }
 
 }  // namespace tillora::shell

@@ -138,8 +138,9 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   }
   if (call->piece) {
     // A piece is already made: answered at once, with no worker.
-    auto piece = g_shell->reply_pieces.next(*call->piece);
-    return_text(reply, jsc_value_get_context(value), piece ? *piece : no_piece_reply(*call->piece));
+    const auto [ticket, at] = *call->piece;
+    auto piece = g_shell->reply_pieces.piece(ticket, at);
+    return_text(reply, jsc_value_get_context(value), piece ? *piece : no_piece_reply(ticket, at));
     return TRUE;
   }
   auto* pending = new PendingCall{std::move(*call), webkit_script_message_reply_ref(reply),

@@ -27,20 +27,23 @@ function bridgeWith(answer: (message: string) => string): Invoke {
 // The bridge's `invoke`, every call answered with `reply`.
 const bridgeAnswering = (reply: string) => bridgeWith(() => reply);
 
-// As the shell sends a long reply: "+<ticket>:" and its first piece, then
-// each piece the bridge asks for under the ticket, "+" before all but the
-// last, "=" before the last. The messages the bridge posted are kept.
+// As the shell sends a long reply: "+<ticket>:<pieces>:" and its first
+// piece, then each piece the bridge asks for under the ticket and its index,
+// "+" before it; a piece asked for twice, or under another ticket, is refused.
+// The messages the bridge posted are kept.
 function bridgeInPieces(reply: string, size: number, ticket = 7) {
   const posted: unknown[] = [];
-  let at = 0;
-  const take = () => reply.slice(at, (at += size));
+  const pieces: string[] = [];
+  for (let at = 0; at < reply.length; at += size) pieces.push(reply.slice(at, at + size));
+  const given = new Set<number>([0]);
   const invoke = bridgeWith((message) => {
     const read = JSON.parse(message);
     posted.push(read);
-    if (read.command !== undefined) return `+${ticket}:${take()}`;
-    if (read.piece !== ticket || at >= reply.length) return JSON.stringify({ error: { code: 'error', detail: `no long reply is held under ${read.piece}` }, ok: false });
-    const piece = take();
-    return (at >= reply.length ? '=' : '+') + piece;
+    if (read.command !== undefined) return `+${ticket}:${pieces.length}:${pieces[0]}`;
+    if (read.piece !== ticket || given.has(read.at) || read.at >= pieces.length)
+      return JSON.stringify({ error: { code: 'error', detail: `no piece ${read.at}` }, ok: false });
+    given.add(read.at);
+    return `+${pieces[read.at]}`;
   });
   return { invoke, posted };
 }
@@ -111,11 +114,12 @@ describe('the bridge script taking a long reply in pieces', () => {
     ['a long list', okReply(longList(3000))],
     ['a long answer that is not a list', okReply({ bills: longList(3000) })],
     ['an answer of two pieces', okReply('x'.repeat(1000))],
-  ])('gives %s as the whole reply gives it, asking under the ticket for each next piece', async (_, reply) => {
+  ])('gives %s as the whole reply gives it, asking for every other piece under the ticket', async (_, reply) => {
     const { invoke, posted } = bridgeInPieces(reply, 700);
     await expect(invoke('list_bills', { a: 1 })).resolves.toEqual(JSON.parse(reply).value);
     expect(posted[0]).toEqual({ key: 'key', command: 'list_bills', args: { a: 1 } });
-    expect(posted.slice(1)).toEqual(Array(Math.ceil(reply.length / 700) - 1).fill({ key: 'key', piece: 7 }));
+    const count = Math.ceil(reply.length / 700);
+    expect(posted.slice(1)).toEqual(Array.from({ length: count - 1 }, (_, k) => ({ key: 'key', piece: 7, at: k + 1 })));
   });
 
   it('rejects a refusal that came in pieces with its error', async () => {
@@ -125,11 +129,11 @@ describe('the bridge script taking a long reply in pieces', () => {
 
   it('rejects the call with the refusal of a piece no longer held', async () => {
     const reply = okReply(longList(100));
-    let asks = 0;
     const cut = bridgeWith((message) => {
-      if (JSON.parse(message).command) return `+3:${reply.slice(0, 1000)}`;
-      return ++asks < 2 ? `+${reply.slice(asks * 1000, (asks + 1) * 1000)}` : JSON.stringify({ error: { code: 'error', detail: 'no long reply is held under 3' }, ok: false });
+      const read = JSON.parse(message);
+      if (read.command) return `+3:4:${reply.slice(0, 1000)}`;
+      return read.at !== 2 ? `+${reply.slice(read.at * 1000, (read.at + 1) * 1000)}` : JSON.stringify({ error: { code: 'error', detail: 'gone' }, ok: false });
     });
-    await expect(cut('list_bills')).rejects.toEqual({ code: 'error', detail: 'no long reply is held under 3' });
+    await expect(cut('list_bills')).rejects.toEqual({ code: 'error', detail: 'gone' });
   });
 });
