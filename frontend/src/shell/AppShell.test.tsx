@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useEffect } from 'react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { Account, Projection, Settings } from '../answers';
 import { AppProvider, useApp, type AppContextValue, type StoreApi } from '../store/AppProvider';
 import { AppShell, type ViewProps, type ViewTable } from './AppShell';
@@ -47,8 +47,6 @@ async function renderShell(table: ViewTable = views, api: StoreApi = fakeApi()) 
     </AppProvider>,
   );
   await screen.findByRole('navigation');
-  // The first view comes a frame after the sidebar.
-  await waitFor(() => expect(document.querySelector('main')!.childElementCount).toBeGreaterThan(0));
 }
 
 const navButton = (label: string) => screen.getByRole('button', { name: new RegExp(label) });
@@ -62,22 +60,6 @@ beforeEach(() => {
 afterEach(cleanup);
 
 describe('navigation', () => {
-  it('draws the sidebar first, and the view in a task after the frame that shows it', async () => {
-    const frames: FrameRequestCallback[] = [];
-    const frame = vi.spyOn(window, 'requestAnimationFrame').mockImplementation((cb) => frames.push(cb));
-    render(
-      <AppProvider api={fakeApi()}>
-        <AppShell views={views} />
-      </AppProvider>,
-    );
-    await screen.findByRole('navigation');
-    await act(() => new Promise((r) => setTimeout(r, 20)));
-    expect(screen.queryByTestId('view')).toBeNull();
-    frame.mockRestore();
-    act(() => frames.forEach((cb) => cb(0)));
-    expect((await screen.findByTestId('view')).textContent).toBe('dashboard');
-  });
-
   it('lists the eight views in order with Settings apart at the foot', async () => {
     await renderShell();
     const labels = [...document.querySelectorAll('.sidebar-nav .nav-label')].map((e) => e.textContent);

@@ -12,7 +12,6 @@ import { DiscardDialog } from '../widgets/overlays';
 import { Toast } from '../widgets/Toast';
 import { keepFocusOnPage } from '../widgets/layers';
 import { answerQuitRequests, askBeforeUnload, hasUnsavedChanges, quitWindow } from '../widgets/unsaved';
-import { usePainted } from '../widgets/usePainted';
 import { BootErrorScreen, BootScreen } from './BootScreens';
 import { Logo } from './Logo';
 import { navItems, settingsNavItem, shownView, type NavItem, type ViewId } from './navItems';
@@ -75,9 +74,6 @@ export function AppShell({ views }: { views: ViewTable }) {
     if (main.current) main.current.scrollTop = 0;
   }, [shownKey]);
 
-  // The first view comes after the frame that shows the sidebar.
-  const shellPainted = usePainted(!loading && bootError === null);
-
   if (loading) return <BootScreen />;
   if (bootError !== null) return <BootErrorScreen error={bootError} onRetry={retryBoot} />;
 
@@ -105,7 +101,7 @@ export function AppShell({ views }: { views: ViewTable }) {
         </div>
       </nav>
       <main ref={main} className="main" data-view={viewId} data-month={initialMonth}>
-        {View && shellPainted && (
+        {View && (
           <View
             key={viewId === 'cashflow' ? `cashflow-${cashflowVisits}` : viewId}
             navigateTo={navigateTo}

@@ -1,9 +1,7 @@
 // The Dashboard's projection card: the range buttons, the series pills and
 // the chart (or its spinner while the first forecast is on its way).
-import type { CSSProperties } from 'react';
 import type { Account, Milestone, Projection } from '../../answers';
 import { ProjectionChart, type ChartLine } from '../../chart/ProjectionChart';
-import { dashboardFrame } from '../../chart/geometry';
 import { ProjectionRefused } from '../../chart/ProjectionRefused';
 import type { ProjectionRefusal } from '../../chart/refusal';
 import { chartRanges } from '../../chart/range';
@@ -27,12 +25,7 @@ export interface ChartCardProps {
   payInFull: ReadonlySet<number>;
   onMonthClick: (month: string) => void;
   onOpenSettings: () => void;
-  // False until the card has been painted: until then the chart's place is
-  // held, empty, at the chart's size.
-  drawChart?: boolean;
 }
-
-const chartPlace: CSSProperties = { aspectRatio: `${dashboardFrame.width} / ${dashboardFrame.height}` };
 
 export function ChartCard(props: ChartCardProps) {
   const { projection, projecting, chartWindow: view } = props;
@@ -59,9 +52,7 @@ export function ChartCard(props: ChartCardProps) {
       {!projecting && <ProjectionRefused refusal={props.refusal} onOpenSettings={props.onOpenSettings} />}
       {projecting && !projection ? (
         <div className="chart-loading"><Spinner size="lg" /></div>
-      ) : props.projectionError && !projection ? null : props.drawChart === false ? (
-        <div className="chart-place" style={chartPlace} />
-      ) : (
+      ) : props.projectionError && !projection ? null : (
         <ProjectionChart
           series={props.lines}
           months={projection?.months}

@@ -16,7 +16,6 @@ import { useApp } from '../../store/AppProvider';
 import { Button } from '../../widgets/Button';
 import { EmptyState } from '../../widgets/EmptyState';
 import { SectionHeader } from '../../widgets/SectionHeader';
-import { usePainted } from '../../widgets/usePainted';
 import { AccountTiles } from './AccountTiles';
 import { BalanceTable } from './BalanceTable';
 import { ChartCard } from './ChartCard';
@@ -43,11 +42,6 @@ export function DashboardView({ navigateTo }: ViewProps) {
     started.current = true;
     void ensureProjection();
   }, [ensureProjection]);
-
-  // The chart after the frame that shows its card, the table after the
-  // chart's: each is a task of its own rather than one long first drawing.
-  const chartShown = usePainted();
-  const tableShown = usePainted(chartShown);
 
   const openMonth = useCallback((month: string) => navigateTo('cashflow', { month }), [navigateTo]);
 
@@ -134,7 +128,6 @@ export function DashboardView({ navigateTo }: ViewProps) {
         payInFull={payInFull}
         onMonthClick={openMonth}
         onOpenSettings={() => navigateTo('settings')}
-        drawChart={chartShown}
       />
 
       {accounts.length === 0 ? (
@@ -143,7 +136,7 @@ export function DashboardView({ navigateTo }: ViewProps) {
           <EmptyState icon="🌱" title="Your garden is waiting" description="Add your first account to start tending to your finances." />
         </>
       ) : (
-        tableShown && balanceTable
+        balanceTable
       )}
     </div>
   );
