@@ -27,12 +27,32 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
     } catch (e) {
       return Promise.reject(e);
     }
-    return post(message).then(function (reply) {
+    return post(message).then(whole).then(function (reply) {
       if (reply.length >= LARGE && reply.lastIndexOf(LIST_HEAD, 0) === 0 && reply.slice(-2) === "]}")
         return readList(reply).catch(function () { return JSON.parse(reply).value; });
       var r = JSON.parse(reply);
       if (r.ok) return r.value;
       throw r.error;
+    });
+  }
+  // A long reply comes in pieces: "+<ticket>:<pieces>:" and the first, then
+  // every other piece asked for under the ticket at once, each answered with
+  // "+" and the piece. Anything else is a whole reply: a refusal of a piece
+  // rejects the call with its error.
+  function whole(reply) {
+    if (reply.charAt(0) !== "+") return reply;
+    var head = reply.indexOf(":");
+    var tail = reply.indexOf(":", head + 1);
+    var ticket = Number(reply.slice(1, head));
+    var count = Number(reply.slice(head + 1, tail));
+    var pieces = ["+" + reply.slice(tail + 1)];
+    for (var k = 1; k < count; k++) pieces.push(post(JSON.stringify({ key: key, piece: ticket, at: k })));
+    return Promise.all(pieces).then(function (got) {
+      for (var k = 0; k < got.length; k++) {
+        if (got[k].charAt(0) !== "+") throw JSON.parse(got[k]).error;
+        got[k] = got[k].slice(1);
+      }
+      return got.join("");
     });
   }
   // A long list (the bills of a large household: megabytes) is read a piece
@@ -193,6 +213,13 @@ std::expected<BridgeCall, std::string> read_bridge_call(std::string_view message
   if (key == j.end() || !key->is_string() || !invoke_key_matches(key->get_ref<const std::string&>(), invoke_key))
     return std::unexpected(std::string("a command call with a wrong invoke key was dropped"));
   auto command = j.find("command");
+  if (auto piece = j.find("piece"), at = j.find("at"); command == j.end() && piece != j.end() && at != j.end() &&
+                                                        piece->is_number_unsigned() && at->is_number_unsigned() &&
+                                                        parsed.fault == JsonFault::none && !invalid_text) {
+    BridgeCall call;
+    call.piece = BridgeCall::Piece{piece->get<std::uint64_t>(), at->get<std::size_t>()};
+    return call;
+  }
   if (command == j.end() || !command->is_string())
     return std::unexpected(std::string("a command call without a command name was dropped"));
   BridgeCall call;
@@ -221,6 +248,44 @@ std::string encode_bridge_reply(const Answer& answer) {
 std::string answer_bridge_call(const BridgeCall& call, const Dispatcher& dispatch) {
   if (call.refusal) return encode_bridge_reply(Answer{Answer::Kind::api_error, error_to_value(*call.refusal)});
   return encode_bridge_reply(dispatch(call.command, call.args));
+}
+
+std::string ReplyPieces::first(std::string reply) {
+  if (reply.size() <= kReplyPieceBytes) return reply;
+  if (held_.size() >= kMaxHeld) held_.erase(held_.begin());
+  const std::uint64_t ticket = ++last_ticket_;
+  Held& held = held_[ticket];
+  held.text = std::move(reply);
+  for (std::size_t at = 0; at < held.text.size();) {
+    held.cuts.push_back(at);
+    std::size_t end = at + kReplyPieceBytes;
+    if (end >= held.text.size()) break;
+    // Back to the start of the UTF-8 sequence the cut falls in.
+    while (end > at && (static_cast<unsigned char>(held.text[end]) & 0xC0) == 0x80) --end;
+    at = end > at ? end : at + kReplyPieceBytes;  // no sequence is that long: not UTF-8, cut anywhere
+  }
+  const std::size_t count = held.cuts.size();
+  held.cuts.push_back(held.text.size());
+  held.given.assign(count, false);
+  held.given[0] = true;
+  held.left = count - 1;
+  return fmt::format("+{}:{}:{}", ticket, count, std::string_view(held.text).substr(0, held.cuts[1]));
+}
+
+std::optional<std::string> ReplyPieces::piece(std::uint64_t ticket, std::size_t at) {
+  auto found = held_.find(ticket);
+  if (found == held_.end()) return std::nullopt;
+  Held& held = found->second;
+  if (at >= held.given.size() || held.given[at]) return std::nullopt;
+  std::string out = "+" + held.text.substr(held.cuts[at], held.cuts[at + 1] - held.cuts[at]);
+  held.given[at] = true;
+  if (--held.left == 0) held_.erase(found);
+  return out;
+}
+
+std::string no_piece_reply(std::uint64_t ticket, std::size_t at) {
+  return encode_bridge_reply(Answer{Answer::Kind::api_error,
+                                    error_to_value(to_api_error(fmt::format("no long reply held under {} has a piece {} to give", ticket, at)))});
 }
 
 }  // namespace tillora::shell

@@ -19,9 +19,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -53,6 +57,14 @@ struct BridgeCall {
   // message nested deeper than the JSON limit of app/request_json.h, or
   // holding text with no Unicode form).
   std::optional<ApiError> refusal;
+  // Set for a message {"key", "piece": ticket, "at": index}: the bridge
+  // asking for one piece of a long reply held under that ticket (see
+  // ReplyPieces). It runs no command.
+  struct Piece {
+    std::uint64_t ticket = 0;
+    std::size_t at = 0;
+  };
+  std::optional<Piece> piece;
 };
 
 // Reads a posted message and checks its key. The error is the text reported
@@ -66,5 +78,48 @@ std::string encode_bridge_reply(const Answer& answer);
 // Runs one checked call through the command layer and gives the reply text.
 using Dispatcher = std::function<Answer(std::string_view command, const nlohmann::json& args)>;
 std::string answer_bridge_call(const BridgeCall& call, const Dispatcher& dispatch);
+
+// A reply longer than kReplyPieceBytes reaches the page in pieces of at most
+// that many bytes, each one text of its own: the window's thread turns each
+// piece into a script value and the web process reads it in a short task,
+// where a reply of megabytes (the bills of a large household) held both for
+// as long as one string of the whole took. The call is answered with
+// "+<ticket>:<pieces>:" and the first piece; the bridge script then posts
+// {"key", "piece": <ticket>, "at": <index>} for every other piece at once,
+// each answered with "+" and that piece. A piece never splits a UTF-8
+// sequence. Used on the window's thread only.
+inline constexpr std::size_t kReplyPieceBytes = 256 * 1024;
+
+class ReplyPieces {
+ public:
+  // How many long replies are held at most: a page that went away leaves
+  // its replies unasked for, and the oldest give way.
+  static constexpr std::size_t kMaxHeld = 8;
+
+  // The text to answer a call with: the reply itself when it is short, else
+  // its first piece under a new ticket, the rest held.
+  std::string first(std::string reply);
+  // Piece `at` of the reply held under `ticket`, which is let go once every
+  // piece has been given; nothing when no reply is held under it, or it has
+  // no such piece left to give.
+  std::optional<std::string> piece(std::uint64_t ticket, std::size_t at);
+  // Lets every held reply go (the page they were for is gone).
+  void clear() { held_.clear(); }
+  std::size_t held() const { return held_.size(); }
+
+ private:
+  struct Held {
+    std::string text;
+    // Where each piece starts, and the text's end.
+    std::vector<std::size_t> cuts;
+    std::vector<bool> given;
+    std::size_t left = 0;
+  };
+  std::map<std::uint64_t, Held> held_;
+  std::uint64_t last_ticket_ = 0;
+};
+
+// The answer to a piece no reply held has left to give.
+std::string no_piece_reply(std::uint64_t ticket, std::size_t at);
 
 }  // namespace tillora::shell

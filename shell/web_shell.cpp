@@ -37,6 +37,8 @@ struct Shell {
   // Calls that must never be answered: WebKit would resolve a dropped reply's
   // promise with undefined, so their replies are kept unanswered for good.
   std::vector<WebKitScriptMessageReply*> held_replies;
+  // Long replies on their way to the page a piece at a time.
+  ReplyPieces reply_pieces;
 };
 
 Shell* g_shell = nullptr;
@@ -91,11 +93,15 @@ struct PendingCall {
   std::string reply_text;
 };
 
+void return_text(WebKitScriptMessageReply* reply, JSCContext* js, const std::string& text) {
+  JSCValue* value = jsc_value_new_string(js, text.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
 gboolean deliver_reply(gpointer data) {
   std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
-  JSCValue* value = jsc_value_new_string(pending->js, pending->reply_text.c_str());
-  webkit_script_message_reply_return_value(pending->reply, value);
-  g_object_unref(value);
+  return_text(pending->reply, pending->js, g_shell->reply_pieces.first(std::move(pending->reply_text)));
   webkit_script_message_reply_unref(pending->reply);
   g_object_unref(pending->js);
   return G_SOURCE_REMOVE;
@@ -128,6 +134,13 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   g_free(text);
   if (!call) {
     hold_unanswered(reply, call.error());
+    return TRUE;
+  }
+  if (call->piece) {
+    // A piece is already made: answered at once, with no worker.
+    const auto [ticket, at] = *call->piece;
+    auto piece = g_shell->reply_pieces.piece(ticket, at);
+    return_text(reply, jsc_value_get_context(value), piece ? *piece : no_piece_reply(ticket, at));
     return TRUE;
   }
   auto* pending = new PendingCall{std::move(*call), webkit_script_message_reply_ref(reply),
@@ -254,6 +267,11 @@ gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer) {
   return TRUE;  // the window stays until the page lets it go
 }
 
+// A page that goes away asks for no more pieces of its replies.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_STARTED) g_shell->reply_pieces.clear();
+}
+
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
   return keep_editing_items(menu);  // TRUE: nothing left, no menu
 }
@@ -286,6 +304,7 @@ void ensure_window() {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), standard_menu(accel), FALSE, FALSE, 0);

@@ -134,6 +134,29 @@ describe('the application window', () => {
     );
   });
 
+  it('answers long replies whole, several at once, with every character as stored', async () => {
+    // About 1.5 MB of bills whose notes are characters of four bytes (and
+    // one of each other length), so the reply's pieces are cut among them.
+    const notes = Array.from({ length: 250 }, (_, i) => `${i} é€",]} ${'🌸'.repeat(1500)}`);
+    const made = await session.exec<number>(`
+      (async () => {
+        for (const [i, notes] of arguments[0].entries())
+          await window.__TILLORA__.invoke('create_bill', { body: { label: 'Long ' + i, default_amount: 1, frequency: 'monthly', start_month: '2026-01', notes } });
+        return arguments[0].length;
+      })().then(done, (e) => done(JSON.stringify(e)));`, notes);
+    expect(made).toBe(250);
+    const read = await session.exec<{ bytes: number; notes: string[] }[]>(`
+      Promise.all([0, 1, 2].map(() => window.__TILLORA__.invoke('list_bills', {}))).then((lists) => done(lists.map((list) => ({
+        bytes: new TextEncoder().encode(JSON.stringify(list)).length,
+        notes: list.filter((b) => String(b.label).startsWith('Long ')).sort((a, b) => a.label.slice(5) - b.label.slice(5)).map((b) => b.notes),
+      }))), (e) => done(String(e)));`);
+    expect(read).toHaveLength(3);
+    for (const list of read) {
+      expect(list.bytes).toBeGreaterThan(1_400_000);
+      expect(list.notes).toEqual(notes);
+    }
+  });
+
   it('never answers a call without the launch key', async () => {
     // The shell reads the messages in the order they were posted and would
     // have answered a dropped one at once; so once a later call with the key

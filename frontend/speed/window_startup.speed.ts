@@ -7,6 +7,8 @@
 //   input. The longest gaps, and the time of each large JSON.parse (the
 //   bridge parses every answer with the page's JSON.parse: the bill list,
 //   then the forecast's parts), from the page's start;
+// - the web process's CPU time a second while the Dashboard, then Cash Flow,
+//   sits idle 4 s after opening, and the animations running then;
 // - `list_bills` over the bridge once the page is idle: the call's whole
 //   time (mostly the back end's, on the shell's worker thread) against the
 //   longest gap it left on the page's thread;
@@ -22,6 +24,7 @@ import { seedLargeHousehold } from '../e2e/household';
 import { buildDir } from '../e2e/server';
 import { withBackend } from '../e2e/session';
 import { AppWindow } from '../e2e/window';
+import { cpuMs, windowPids } from './windowProcesses';
 
 const today = '2027-03-15';
 const households = (process.env.WINDOW_HOUSEHOLDS ?? '100,5000').split(',').map(Number);
@@ -111,6 +114,19 @@ const THIS_MONTH = `
 
 const round = (n: number) => Math.round(n * 10) / 10;
 
+// Names the CSS animations running in the page (a running one keeps the
+// page drawing frames), with the class of the element each moves.
+const ANIMATIONS = `done(document.getAnimations().filter((a) => a.playState === 'running').map((a) => (a.animationName ?? a.constructor.name) + ' on .' + String(a.effect?.target?.className ?? '').split(' ')[0]));`;
+
+// The web processes' CPU time a second over 3 s of the open view left alone.
+async function idle(win: AppWindow) {
+  await sleep(4000);
+  const web = windowPids().web;
+  const before = cpuMs(web);
+  await sleep(3000);
+  return { cpu_ms_per_s: round((cpuMs(web) - before) / 3), running_animations: await win.exec<string[]>(ANIMATIONS) };
+}
+
 for (const bills of households) {
   it(`${bills} bills`, async () => {
     const dbPath = path.join(home, `household-${bills}`, 'tillora.db');
@@ -131,6 +147,7 @@ for (const bills of households) {
         }
         startups.push(JSON.parse(await win.exec<string>(STARTUP)));
       }
+      f.dashboard_idle = await idle(win);
       f.startup_runs = startups;
       f.startup_longest_gap_ms_median = median(startups.map((s) => s.longest[0].ms));
       // The bill list's parse is the first large one; read in pieces, its longest piece.
@@ -143,7 +160,7 @@ for (const bills of households) {
 
       await win.click(await win.find("//nav//button[.//span[normalize-space(.)='Cash Flow']]"));
       await win.find("//*[contains(@class,'cf-section')]", 120_000);
-      await sleep(2000);
+      f.cashflow_idle = await idle(win);
       const steps: number[] = [];
       for (let i = 0; i <= STEPS; i++) {
         const ms = await win.exec<number>(NEXT_MONTH);

@@ -14,13 +14,38 @@ const script = template
 
 type Invoke = (command: string, args?: unknown) => Promise<unknown>;
 
-// The bridge's `invoke`, every call answered with `reply`.
-function bridgeAnswering(reply: string): Invoke {
-  const page = { webkit: { messageHandlers: { tillora: { postMessage: () => Promise.resolve(reply) } } } } as unknown as {
+// The bridge's `invoke`, every message answered by `answer`.
+function bridgeWith(answer: (message: string) => string): Invoke {
+  const postMessage = (message: string) => Promise.resolve(answer(message));
+  const page = { webkit: { messageHandlers: { tillora: { postMessage } } } } as unknown as {
     __TILLORA__: { invoke: Invoke };
   };
   new Function('window', script)(page);
   return page.__TILLORA__.invoke;
+}
+
+// The bridge's `invoke`, every call answered with `reply`.
+const bridgeAnswering = (reply: string) => bridgeWith(() => reply);
+
+// As the shell sends a long reply: "+<ticket>:<pieces>:" and its first
+// piece, then each piece the bridge asks for under the ticket and its index,
+// "+" before it; a piece asked for twice, or under another ticket, is refused.
+// The messages the bridge posted are kept.
+function bridgeInPieces(reply: string, size: number, ticket = 7) {
+  const posted: unknown[] = [];
+  const pieces: string[] = [];
+  for (let at = 0; at < reply.length; at += size) pieces.push(reply.slice(at, at + size));
+  const given = new Set<number>([0]);
+  const invoke = bridgeWith((message) => {
+    const read = JSON.parse(message);
+    posted.push(read);
+    if (read.command !== undefined) return `+${ticket}:${pieces.length}:${pieces[0]}`;
+    if (read.piece !== ticket || given.has(read.at) || read.at >= pieces.length)
+      return JSON.stringify({ error: { code: 'error', detail: `no piece ${read.at}` }, ok: false });
+    given.add(read.at);
+    return `+${pieces[read.at]}`;
+  });
+  return { invoke, posted };
 }
 
 const okReply = (value: unknown) => `{"ok":true,"value":${JSON.stringify(value)}}`;
@@ -81,5 +106,34 @@ describe('the bridge script reading a long list', () => {
     const broken = good.replace('{"id":1500,', '{"id" 1500,');
     expect(broken).not.toBe(good);
     await expect(bridgeAnswering(broken)('list_bills')).rejects.toThrow(SyntaxError);
+  });
+});
+
+describe('the bridge script taking a long reply in pieces', () => {
+  it.each([
+    ['a long list', okReply(longList(3000))],
+    ['a long answer that is not a list', okReply({ bills: longList(3000) })],
+    ['an answer of two pieces', okReply('x'.repeat(1000))],
+  ])('gives %s as the whole reply gives it, asking for every other piece under the ticket', async (_, reply) => {
+    const { invoke, posted } = bridgeInPieces(reply, 700);
+    await expect(invoke('list_bills', { a: 1 })).resolves.toEqual(JSON.parse(reply).value);
+    expect(posted[0]).toEqual({ key: 'key', command: 'list_bills', args: { a: 1 } });
+    const count = Math.ceil(reply.length / 700);
+    expect(posted.slice(1)).toEqual(Array.from({ length: count - 1 }, (_, k) => ({ key: 'key', piece: 7, at: k + 1 })));
+  });
+
+  it('rejects a refusal that came in pieces with its error', async () => {
+    const reply = JSON.stringify({ error: { code: 'x', detail: 'y'.repeat(5000) }, ok: false });
+    await expect(bridgeInPieces(reply, 1000).invoke('list_bills')).rejects.toEqual(JSON.parse(reply).error);
+  });
+
+  it('rejects the call with the refusal of a piece no longer held', async () => {
+    const reply = okReply(longList(100));
+    const cut = bridgeWith((message) => {
+      const read = JSON.parse(message);
+      if (read.command) return `+3:4:${reply.slice(0, 1000)}`;
+      return read.at !== 2 ? `+${reply.slice(read.at * 1000, (read.at + 1) * 1000)}` : JSON.stringify({ error: { code: 'error', detail: 'gone' }, ok: false });
+    });
+    await expect(cut('list_bills')).rejects.toEqual({ code: 'error', detail: 'gone' });
   });
 });

@@ -26,7 +26,6 @@ export interface AccountTilesProps {
 
 export function AccountTiles({ accounts, bills, projection, onUpdated }: AccountTilesProps) {
   const schedules = useTileSchedules(bills);
-  const paid = useTilePaid(bills);
   const [stored, setStored] = useState(() => readIdList(readPref(prefKeys.statusAccounts)));
   const [open, setOpen] = useState<Account | null>(null);
   const [burst, setBurst] = useState<number | null>(null);
@@ -40,6 +39,7 @@ export function AccountTiles({ accounts, bills, projection, onUpdated }: Account
 
   const chosen = stored ?? defaultStatusAccounts(accounts);
   const tiles = tileAccounts(chosen, accounts);
+  const paid = useTilePaid(tiles, bills);
   const chosenExisting = accounts.filter((a) => chosen.includes(String(a.id)));
   const today = new Date();
   const month = currentMonthKey();

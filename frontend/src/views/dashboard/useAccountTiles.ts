@@ -3,7 +3,8 @@
 // and a pay-in-full card's statement window.
 import { useEffect, useRef, useState } from 'react';
 import { Api } from '../../api';
-import type { Bill, Id, ScheduleEntry, StatementWindow } from '../../answers';
+import type { Account, Bill, Id, ScheduleEntry, StatementWindow } from '../../answers';
+import { paymentBillOf } from '../../cards/modeSwitch';
 import { groupSchedules } from '../../cards/schedule';
 import { paidThisMonth } from './tiles';
 
@@ -27,23 +28,35 @@ export function useTileSchedules(bills: readonly Bill[]): Map<number, ScheduleEn
 }
 
 // What this month's ticked payments paid, by bill, read again whenever the
-// bills change; empty until the month answers, and when it fails.
-export function useTilePaid(bills: readonly Bill[]): Map<Id, number> {
+// bills or the tiles change; empty until the month answers, and when it
+// fails. The month's whole checklist (a megabyte at thousands of bills) is
+// read only when a tile's payment bill is ticked this month, as that tile's
+// statement window says: most opens read a few small windows instead.
+export function useTilePaid(tiles: readonly Account[], bills: readonly Bill[]): Map<Id, number> {
   const [paid, setPaid] = useState<Map<Id, number>>(() => new Map());
+  const paying = tiles.filter((a) => paymentBillOf(a, bills) !== undefined).map((a) => a.id);
+  const payingKey = paying.join();
   useEffect(() => {
     let live = true;
-    Promise.resolve()
-      .then(() => Api.getThisMonth())
-      .then(
-        (month) => {
-          if (live && month && Array.isArray(month.bills)) setPaid(paidThisMonth(month.bills));
-        },
-        () => undefined,
-      );
+    const read = async () => {
+      const windows = await Promise.all(paying.map((id) => Api.getStatementWindow(id)));
+      if (!windows.some((w) => w?.paid_this_month === true)) return new Map<Id, number>();
+      const month = await Api.getThisMonth();
+      if (!month || !Array.isArray(month.bills)) throw new Error('no checklist');
+      return paidThisMonth(month.bills);
+    };
+    read().then(
+      (map) => {
+        if (live) setPaid(map);
+      },
+      () => undefined,
+    );
     return () => {
       live = false;
     };
-  }, [bills]);
+    // By content: `paying` is built anew every render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [bills, payingKey]);
   return paid;
 }
 
