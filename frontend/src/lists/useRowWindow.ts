@@ -16,7 +16,7 @@
 import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { flushSync } from 'react-dom';
 import {
-  anchorShift, bandAround, isWindowed, pageTarget, rangeAround, rangeInBand, rowOffsets, windowPieces, WINDOW_MARGIN,
+  anchorShift, bandAround, firstDrawn, isWindowed, pageTarget, rangeAround, rangeInBand, rowOffsets, windowPieces, WINDOW_MARGIN,
   type WindowPiece, type WindowRange,
 } from './rowWindow';
 
@@ -128,12 +128,13 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
     start: 0,
     end: Math.ceil((window.innerHeight + WINDOW_MARGIN) / estimate),
   }));
-  // A list short enough to stay whole but longer than a view and its margin
-  // draws those rows first, and the rest once that frame is painted, as a
-  // transition that yields to the person's input: opening a view costs the
-  // rows in sight, not the whole list. Only at the list's first drawing: a
-  // list already whole stays whole as its rows change.
-  const [rest, setRest] = useState(() => !windowed && count > band.end);
+  // A list short enough to stay whole but longer than a view draws the rows
+  // in sight first, and the rest once that frame is painted, as a transition
+  // that yields to the person's input: opening a view costs the rows in
+  // sight, not the whole list. Only at the list's first drawing: a list
+  // already whole stays whole as its rows change.
+  const [first] = useState(() => firstDrawn(window.innerHeight, estimate));
+  const [rest, setRest] = useState(() => !windowed && count > first);
   const [focusKey, setFocusKey] = useState<RowKey | null>(null);
   const [move, setMove] = useState<Move | null>(null);
   const list = useRef<HTMLElement | null>(null);
@@ -151,15 +152,15 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
   const moveAt = useMemo(() => (move === null ? -1 : keys.indexOf(move.key)), [keys, move]);
 
   const { pieces, after } = useMemo(() => {
-    if (!offsets && rest && count > band.end) {
-      return { pieces: [{ start: 0, end: band.end, before: 0 }], after: (count - band.end) * estimate };
+    if (!offsets && rest && count > first) {
+      return { pieces: [{ start: 0, end: first, before: 0 }], after: (count - first) * estimate };
     }
     if (!offsets) return { pieces: [{ start: 0, end: count, before: 0 }], after: 0 };
     const ranges = [band];
     if (focusAt >= 0) ranges.push(rangeAround(focusAt, count));
     if (moveAt >= 0) ranges.push(rangeAround(moveAt, count));
     return windowPieces(offsets, ranges);
-  }, [offsets, rest, band, focusAt, moveAt, count, estimate]);
+  }, [offsets, rest, first, band, focusAt, moveAt, count, estimate]);
 
   // A frame's callbacks run before its paint: the transition asked for here
   // is drawn after it.
