@@ -349,7 +349,6 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
     else update();
   });
 
-  if (!windowed) return { listRef, windowed: false, pieces, after };
   return { listRef, windowed, pieces, after };
 }
 
