@@ -8,7 +8,12 @@
 //   to the frame painted after the view's rows are in the page;
 // - each split in two: the page's own part (to the moment the rows are in
 //   the page, React's drawing included) and the browser's (from there to the
-//   painted frame: style, layout, paint and the compositor);
+//   painted frame: style, layout, paint and the compositor); the browser's
+//   part again, warm: up to the next frame's start (its animation-frame
+//   callbacks: WebKit's style and layout of the change mostly run before
+//   it, and the wait for the frame), the layout still left at that start
+//   (asked for there), and from there to the painted frame (painting and
+//   compositing);
 // - each the first time this web process draws it ("cold": the software
 //   renderer meets the view's content for the first time, compiling the
 //   shaders it needs) against later times ("warm": the median of the
@@ -47,7 +52,8 @@ afterAll(() => {
 // with the page's JSON.parse, so the end of each parse is when an answer was
 // read; `__viewTimed(act, ready)` runs `act` and answers, from then, when the
 // last answer before `ready` held was read, when `ready` held (the rows in
-// the page) and the frame painted after it.
+// the page), when the next frame began and was laid out, and when it was
+// painted.
 const HOOK = `
   if (!window.__viewTimed) {
     const parse = JSON.parse;
@@ -63,9 +69,14 @@ const HOOK = `
       const done = () => {
         const committed = performance.now();
         const answers = window.__answers.slice(from);
-        requestAnimationFrame(() => setTimeout(() => resolve({
-          start, answered: answers.length ? answers[answers.length - 1] : null, committed, painted: performance.now(),
-        }), 0));
+        requestAnimationFrame(() => {
+          const frame = performance.now();
+          void document.body.offsetHeight;
+          const laidOut = performance.now();
+          setTimeout(() => resolve({
+            start, answered: answers.length ? answers[answers.length - 1] : null, committed, frame, laidOut, painted: performance.now(),
+          }), 0);
+        });
       };
       const observer = new MutationObserver(() => { if (ready()) { observer.disconnect(); done(); } });
       observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
@@ -85,7 +96,7 @@ const monthLong = (offset: number) =>
 const stepReady = (offset: number) =>
   `() => document.querySelector('.cf-loading') === null && (document.querySelector('.cf-strip')?.textContent ?? '').includes(${JSON.stringify(`Forecast for ${monthLong(offset)}`)})`;
 
-interface Timed { start: number; answered: number | null; committed: number; painted: number }
+interface Timed { start: number; answered: number | null; committed: number; frame: number; laidOut: number; painted: number }
 
 async function timed(win: AppWindow, act: string, ready: string): Promise<Timed> {
   return win.exec<Timed>(`${HOOK}; window.__viewTimed(() => { ${act}; }, ${ready}).then(done);`);
@@ -103,6 +114,9 @@ function summary(first: Timed, later: Timed[], from: 'start' | 'answered') {
     warm_ms: round(median(later.map(whole))),
     warm_browser_ms: round(median(later.map(browser))),
     warm_max_ms: round(Math.max(...later.map(whole))),
+    warm_browser_to_frame_ms: round(median(later.map((t) => t.frame - t.committed))),
+    warm_browser_layout_left_ms: round(median(later.map((t) => t.laidOut - t.frame))),
+    warm_browser_paint_ms: round(median(later.map((t) => t.painted - t.laidOut))),
   };
 }
 

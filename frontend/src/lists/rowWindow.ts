@@ -16,6 +16,13 @@ export const WINDOW_MARGIN = 800;
 // always find the next row in the page, wherever the view is.
 export const FOCUS_AROUND = 3;
 
+// How many rows a list kept whole draws first, before the rest (at most a
+// frame later): those of a view of `height` pixels, and a quarter more for rows
+// shorter than their estimate.
+export function firstDrawn(height: number, estimate: number): number {
+  return Math.ceil((height * 1.25) / estimate);
+}
+
 export interface WindowRange {
   start: number; // first row drawn
   end: number; // one past the last

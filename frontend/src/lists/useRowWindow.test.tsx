@@ -184,6 +184,25 @@ describe('the rows drawn of a long list', () => {
     expect(drawn()).toMatchObject({ first: 0, last: WINDOW_FROM - 1, before: 0, after: 0 });
   });
 
+  // jsdom's window is 768 px tall: the first drawing is its rows and a
+  // quarter more, 768 * 1.25 / 40 of them.
+  it('draws a list kept whole the rows in sight first, then all of them the frame after, and stays whole as it changes', () => {
+    const rows = items(WINDOW_FROM);
+    const ui = (r: Item[]) => <DataTable columns={[labelColumn]} rows={r} rowHeight={EST} />;
+    const view = render(ui(rows), { container: area });
+    const firstRows = 24;
+    // The list keeps its whole height meanwhile, so the scroll bar does not jump.
+    expect(drawn()).toEqual({
+      first: 0, last: firstRows - 1, count: firstRows, before: 0, after: (WINDOW_FROM - firstRows) * EST, height: WINDOW_FROM * EST,
+    });
+    settle();
+    expect(drawn()).toMatchObject({ first: 0, last: WINDOW_FROM - 1, count: WINDOW_FROM, after: 0 });
+    // New rows (a month step, a sort) are drawn whole at once.
+    view.rerender(ui(items(WINDOW_FROM - 1).reverse()));
+    expect(drawn()).toMatchObject({ first: WINDOW_FROM - 2, last: 0, count: WINDOW_FROM - 1, after: 0 });
+    expect(frames).toHaveLength(0);
+  });
+
   it('follows the area it scrolls in, not only the page', () => {
     table(400);
     scrollTo(8050);

@@ -13,10 +13,10 @@
 // once, not in an animated glide (which the view held in place while rows are
 // measured would stop short of its goal, and which one engine does not run for
 // Ctrl+End at all).
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { flushSync } from 'react-dom';
 import {
-  anchorShift, bandAround, isWindowed, pageTarget, rangeAround, rangeInBand, rowOffsets, windowPieces, WINDOW_MARGIN,
+  anchorShift, bandAround, firstDrawn, isWindowed, pageTarget, rangeAround, rangeInBand, rowOffsets, windowPieces, WINDOW_MARGIN,
   type WindowPiece, type WindowRange,
 } from './rowWindow';
 
@@ -128,6 +128,13 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
     start: 0,
     end: Math.ceil((window.innerHeight + WINDOW_MARGIN) / estimate),
   }));
+  // A list short enough to stay whole but longer than a view draws the rows
+  // in sight first, and the rest once that frame is painted, as a transition
+  // that yields to the person's input: opening a view costs the rows in
+  // sight, not the whole list. Only at the list's first drawing: a list
+  // already whole stays whole as its rows change.
+  const [first] = useState(() => firstDrawn(window.innerHeight, estimate));
+  const [rest, setRest] = useState(() => !windowed && count > first);
   const [focusKey, setFocusKey] = useState<RowKey | null>(null);
   const [move, setMove] = useState<Move | null>(null);
   const list = useRef<HTMLElement | null>(null);
@@ -145,12 +152,23 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
   const moveAt = useMemo(() => (move === null ? -1 : keys.indexOf(move.key)), [keys, move]);
 
   const { pieces, after } = useMemo(() => {
+    if (!offsets && rest && count > first) {
+      return { pieces: [{ start: 0, end: first, before: 0 }], after: (count - first) * estimate };
+    }
     if (!offsets) return { pieces: [{ start: 0, end: count, before: 0 }], after: 0 };
     const ranges = [band];
     if (focusAt >= 0) ranges.push(rangeAround(focusAt, count));
     if (moveAt >= 0) ranges.push(rangeAround(moveAt, count));
     return windowPieces(offsets, ranges);
-  }, [offsets, band, focusAt, moveAt, count]);
+  }, [offsets, rest, first, band, focusAt, moveAt, count, estimate]);
+
+  // A frame's callbacks run before its paint: the transition asked for here
+  // is drawn after it.
+  useEffect(() => {
+    if (!rest) return;
+    const asked = requestAnimationFrame(() => startTransition(() => setRest(false)));
+    return () => cancelAnimationFrame(asked);
+  }, [rest]);
 
   // What the listeners read: the latest drawing's.
   const latest = useRef({ keys, offsets, pieces, focusAt });
@@ -331,7 +349,6 @@ export function useRowWindow(keys: readonly RowKey[], estimate: number): RowWind
     else update();
   });
 
-  if (!windowed) return { listRef, windowed: false, pieces, after: 0 };
   return { listRef, windowed, pieces, after };
 }
 
