@@ -32,6 +32,7 @@ const KEYS = ['2', '5', '0', 'Backspace', 'Backspace', 'Backspace'];
 const home = mkdtempSync(path.join(tmpdir(), 'tillora-prune-typing-'));
 const figures: Record<string, unknown> = {};
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+const BUDGET_XPATH = "//label[starts-with(normalize-space(.), 'Monthly debt budget')]//input";
 
 afterAll(() => {
   rmSync(home, { recursive: true, force: true });
@@ -44,13 +45,18 @@ afterAll(() => {
 // Installed in the page: a plain text field above the view, each key's time
 // from keydown to the frame after its paint, and its script time (the input
 // event reaches the window last, after the page's handlers and the drawing
-// they ran).
+// they ran). The budget is then brought to the middle of the main area, once,
+// with the page itself left at its top so the plain field stays in view: a
+// field focused partly out of view scrolls the page, and in the window a
+// scroll starts the scroll bar's fade in and, seconds later, out, frames
+// composited one after another for about four seconds, which a key typed then
+// waits behind. Scrolls during the rounds are counted, and reported.
 const HOOK = `
   const input = document.createElement('input');
   input.id = 'plain-text-field';
   input.setAttribute('aria-label', 'plain');
   document.body.prepend(input);
-  window.__keys = []; window.__script = [];
+  window.__keys = []; window.__script = []; window.__scrolls = 0;
   let keyAt = 0;
   window.addEventListener('keydown', () => {
     const start = performance.now();
@@ -58,19 +64,28 @@ const HOOK = `
     requestAnimationFrame(() => setTimeout(() => window.__keys.push(performance.now() - start)));
   }, { capture: true });
   window.addEventListener('input', () => window.__script.push(performance.now() - keyAt));
+  const budget = document.evaluate("${BUDGET_XPATH}", document, null, 9, null).singleNodeValue;
+  const main = document.querySelector('.main');
+  main.scrollTop += budget.getBoundingClientRect().top - main.getBoundingClientRect().top - main.clientHeight / 2;
+  document.scrollingElement.scrollTop = 0;
+  document.addEventListener('scroll', () => { window.__scrolls += 1; }, { capture: true, passive: true });
 `;
 
-interface Typed { keys: number[]; script: number[]; cpu: number }
+// Long enough for a scroll bar shown by the scroll above to have faded out.
+const SETTLE_MS = 7000;
+
+interface Seen { keys: number[]; script: number[]; scrolls: number }
+interface Typed extends Seen { cpu: number }
 
 // One field's rounds, taking turns with the other field's.
 async function interleaved(
   round: (field: 'plain' | 'budget') => Promise<number>,
-  read: () => Promise<{ keys: number[]; script: number[] }>,
+  read: () => Promise<Seen>,
   reset: () => Promise<void>,
 ): Promise<Record<'plain' | 'budget', Typed>> {
   const out = {
-    plain: { keys: [] as number[], script: [] as number[], cpu: 0 },
-    budget: { keys: [] as number[], script: [] as number[], cpu: 0 },
+    plain: { keys: [] as number[], script: [] as number[], scrolls: 0, cpu: 0 },
+    budget: { keys: [] as number[], script: [] as number[], scrolls: 0, cpu: 0 },
   };
   for (let r = 0; r < rounds; r++) {
     for (const field of r % 2 === 0 ? (['plain', 'budget'] as const) : (['budget', 'plain'] as const)) {
@@ -79,6 +94,7 @@ async function interleaved(
       const seen = await read();
       out[field].keys.push(...seen.keys);
       out[field].script.push(...seen.script);
+      out[field].scrolls += seen.scrolls;
       out[field].cpu += cpu;
       await sleep(3000);
     }
@@ -104,6 +120,8 @@ const report = (t: Record<'plain' | 'budget', Typed>) => ({
   plain_cpu_ms: Math.round(t.plain.cpu),
   budget_cpu_ms: Math.round(t.budget.cpu),
   cpu_ratio: Number((t.budget.cpu / t.plain.cpu).toFixed(2)),
+  // Scroll events during the rounds (none expected: a scroll's own frames would be timed with the keys).
+  scrolls: t.plain.scrolls + t.budget.scrolls,
   load_average_1m: Number(loadavg()[0].toFixed(1)),
 });
 
@@ -140,12 +158,12 @@ describe.each(households)('Prune\'s budget at %i bills', (bills) => {
       await page.locator('.prune-recommended li').first().waitFor({ timeout: 120_000 });
       await page.waitForTimeout(1000);
       await page.evaluate(HOOK);
-      const fields = { plain: page.locator('#plain-text-field'), budget: page.getByLabel('Monthly debt budget') };
+      const fields = { plain: page.locator('#plain-text-field'), budget: page.locator(`xpath=${BUDGET_XPATH}`) };
       for (const field of Object.values(fields)) {
         await field.click();
         await field.fill('');
       }
-      await page.waitForTimeout(3000);
+      await page.waitForTimeout(SETTLE_MS);
       const typed = await interleaved(
         async (which) => {
           const field = fields[which];
@@ -157,8 +175,8 @@ describe.each(households)('Prune\'s budget at %i bills', (bills) => {
           }
           return (await taskMs()) - before;
         },
-        () => page.evaluate<{ keys: number[]; script: number[] }>('({ keys: window.__keys, script: window.__script })'),
-        () => page.evaluate('window.__keys = []; window.__script = [];'),
+        () => page.evaluate<Seen>('({ keys: window.__keys, script: window.__script, scrolls: window.__scrolls })'),
+        () => page.evaluate('window.__keys = []; window.__script = []; window.__scrolls = 0;'),
       );
       result.chromium = report(typed);
       await cdp.detach();
@@ -180,17 +198,17 @@ describe.each(households)('Prune\'s budget at %i bills', (bills) => {
       const { web } = windowPids();
       const xpaths = {
         plain: "//input[@id='plain-text-field']",
-        budget: "//label[starts-with(normalize-space(.), 'Monthly debt budget')]//input",
+        budget: BUDGET_XPATH,
       };
       const fields = { plain: await win.find(xpaths.plain), budget: await win.find(xpaths.budget) };
       for (const which of ['plain', 'budget'] as const) {
         await win.exec('document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.select(); done(null);', xpaths[which]);
         await win.append(fields[which], '\uE003');
       }
-      await sleep(3000);
+      await sleep(SETTLE_MS);
       const typed = await interleaved(
         async (which) => {
-          await win.exec('document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.focus(); done(null);', xpaths[which]);
+          await win.exec('document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.focus({ preventScroll: true }); done(null);', xpaths[which]);
           // The keys go through the X display, 150 ms apart as timed there:
           // sent one by one through the driver, each waited for its round trip,
           // which under load left pauses long enough for the recommendation.
@@ -199,8 +217,8 @@ describe.each(households)('Prune\'s budget at %i bills', (bills) => {
           await sleep(150);
           return cpuMs(web) - before;
         },
-        () => win.exec<{ keys: number[]; script: number[] }>('done({ keys: window.__keys, script: window.__script });'),
-        () => win.exec('window.__keys = []; window.__script = []; done(null);'),
+        () => win.exec<Seen>('done({ keys: window.__keys, script: window.__script, scrolls: window.__scrolls });'),
+        () => win.exec('window.__keys = []; window.__script = []; window.__scrolls = 0; done(null);'),
       );
       result.window = report(typed);
     } finally {
