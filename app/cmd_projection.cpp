@@ -135,16 +135,11 @@ WrittenResult this_month(const CommandContext& ctx, const Args& args) {
     selected = *parsed;
   }
 
-  // The live model is read once, over the months the checklist reads:
-  // the forecast runs on it, then the checklist takes it over beside the rows
-  // only the checklist reads.
+  // The live model is read once: the forecast runs on it, then the checklist
+  // takes it over beside the rows only the checklist reads.
   ThisMonthInputs checklist;
-  auto inputs = read_with(db, "load this_month", [&](const sqlite::Connection& c) -> Loaded<ProjectionInputs> {
-    auto live = load_inputs(c, current, std::nullopt, checklist_months(selected, current));
-    if (!live) return live;
-    if (auto rows = load_checklist_rows(c, checklist); !rows) return std::unexpected(rows.error());
-    return live;
-  });
+  auto inputs = read_with(db, "load this_month",
+                          [&](const sqlite::Connection& c) { return load_month_model(c, checklist, selected, current); });
   if (!inputs) return std::unexpected(inputs.error());
   db.done();
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/this_month.h"
 #include "engine/vocabulary.h"
 #include "db-loader/stored_month.h"
 #include "db-loader/readers.h"
@@ -65,6 +66,14 @@ std::expected<void, Error> load_checklist_rows(const sqlite::Connection& conn, T
   if (auto e = take_into(in.completion_ids, load_completion_ids(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.spending_entries, load_spending_entries(conn))) return std::unexpected(*e);
   return {};
+}
+
+std::expected<ProjectionInputs, Error> load_month_model(const sqlite::Connection& conn, ThisMonthInputs& checklist,
+                                                        const Month& month, const Month& current_month) {
+  auto live = load_inputs(conn, current_month, std::nullopt, checklist_months(month, current_month));
+  if (!live) return live;
+  if (auto rows = load_checklist_rows(conn, checklist); !rows) return std::unexpected(rows.error());
+  return live;
 }
 
 

@@ -22,6 +22,12 @@ namespace tillora {
 // (`load_inputs` without a sandbox), once the forecast is done with it.
 std::expected<void, Error> load_checklist_rows(const sqlite::Connection& conn, ThisMonthInputs& in);
 
+// What `month_checklist` needs to show `month`, read once: the rows only the
+// checklist reads go into `checklist`, and the answer is the live model over
+// the months the checklist reads (`checklist_months`), for its forecast.
+std::expected<ProjectionInputs, Error> load_month_model(const sqlite::Connection& conn, ThisMonthInputs& checklist,
+                                                        const Month& month, const Month& current_month);
+
 // Live active bills: id -> locked (is_locked not 0).
 std::expected<std::map<Id, bool>, Error> load_bill_locks(const sqlite::Connection& conn);
 // Completion key -> its event_completions row id; a repeated key keeps the later row.
