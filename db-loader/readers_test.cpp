@@ -417,8 +417,9 @@ TEST(Readers, OneTimeItemsWithinTheMonthsRead) {
   // Of the live income only c and e, written in other forms, are read; a, b
   // (after the span's last day), d and the sample's March income are not.
   EXPECT_EQ(planned(*load_one_time_income(*conn, std::nullopt, spans[0])),
-            planned(std::vector<OneTimeIncome>{{.id = 5, .planned_month = year{2025} / month{3} / day{1}},
-                                               {.id = 7, .planned_month = year{2025} / month{2} / day{1}}}));
+            planned(std::vector<OneTimeIncome>{
+                {.id = 5, .label = {}, .amount = 0, .planned_month = year{2025} / month{3} / day{1}, .deposit_account_id = {}},
+                {.id = 7, .label = {}, .amount = 0, .planned_month = year{2025} / month{2} / day{1}, .deposit_account_id = {}}}));
 
   write(path, "INSERT INTO one_time_income (label, amount, planned_month) VALUES ('h', 8, 'someday')");
   auto refused = load_one_time_income(*conn, std::nullopt, spans[0]);
