@@ -13,14 +13,13 @@
 // runs. The spans are wall-clock times and grow with the machine's load,
 // which is written beside them. Prints the medians and writes them to
 // <build>/e2e-artifacts/speed-cashflow.json; asserts no time.
-import { mkdirSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
-import path from 'node:path';
 import { expect, it } from 'vitest';
 import { seedRealistic } from '../e2e/backend';
 import { median } from '../e2e/harness';
-import { buildDir, PAGE_ORIGIN } from '../e2e/server';
+import { PAGE_ORIGIN } from '../e2e/server';
 import { startSession } from '../e2e/session';
+import { reportFigures } from './figures';
 
 const TODAY = '2027-03-15';
 const OPENS = 15;
@@ -136,10 +135,7 @@ it('Cash Flow: paint after the month\'s answer, and a month step', async () => {
       step_click_to_paint_ms: { median: median(clickToPaint), samples: clickToPaint.length },
       load_average: os.loadavg(),
     };
-    console.log(JSON.stringify(figures, null, 2));
-    const artifacts = path.join(buildDir(), 'e2e-artifacts');
-    mkdirSync(artifacts, { recursive: true });
-    writeFileSync(path.join(artifacts, 'speed-cashflow.json'), JSON.stringify(figures, null, 2));
+    reportFigures('cashflow', figures);
     expect(opens.every(Number.isFinite) && answerToPaint.every(Number.isFinite)).toBe(true);
   } finally {
     await session.close();

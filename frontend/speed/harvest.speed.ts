@@ -20,7 +20,7 @@
 //   the test display's emulated graphics card.
 // Prints the medians and writes them to <build>/e2e-artifacts/speed-harvest.json.
 // Nothing here asserts a time.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { BrowserContext, Page } from 'playwright-core';
@@ -28,8 +28,9 @@ import { afterAll, beforeAll, expect, it } from 'vitest';
 import type { Sandbox } from '../src/answers';
 import { Backend, seedRealistic } from '../e2e/backend';
 import { median } from '../e2e/harness';
-import { buildDir, openBrowser, PAGE_ORIGIN, Server } from '../e2e/server';
+import { openBrowser, PAGE_ORIGIN, Server } from '../e2e/server';
 import { AppWindow } from '../e2e/window';
+import { reportFigures } from './figures';
 
 const TODAY = '2027-03-15';
 const RUNS = 15;
@@ -92,10 +93,7 @@ beforeAll(async () => {
 afterAll(async () => {
   await context?.close();
   await server?.stop();
-  const artifacts = path.join(buildDir(), 'e2e-artifacts');
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(path.join(artifacts, 'speed-harvest.json'), `${JSON.stringify(figures, null, 2)}\n`);
-  console.log('Harvest speed:', JSON.stringify(figures, null, 2));
+  reportFigures('harvest', figures, 'Harvest speed:');
   // WebKit's helper processes may still be writing their caches for a moment
   // after the window has closed.
   rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });

@@ -13,7 +13,7 @@
 // Each household's figures are printed beside the first household's, as
 // ratios, and written to <build>/e2e-artifacts/speed-harvest-households.json.
 // Nothing here asserts a time.
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
@@ -22,9 +22,10 @@ import type { Bill, IncomeStream, Sandbox } from '../src/answers';
 import type { Backend } from '../e2e/backend';
 import { median } from '../e2e/harness';
 import { seedLargeHousehold } from '../e2e/household';
-import { buildDir, PAGE_ORIGIN } from '../e2e/server';
+import { PAGE_ORIGIN } from '../e2e/server';
 import { startSession, withBackend } from '../e2e/session';
 import { AppWindow } from '../e2e/window';
+import { reportFigures } from './figures';
 
 const TODAY = '2027-03-15';
 const YEARS = 10;
@@ -121,10 +122,7 @@ afterAll(() => {
     for (const f of Object.values(figures))
       for (const key of ['open_click_to_paint_ms', 'window_open_click_to_paint_ms', 'projection_round_ms', 'node_sandboxes_and_live_ms'])
         f[`${key.replace(/_ms$/, '')}_ratio_to_${HOUSEHOLDS[0]}`] = Math.round((f[key] / base[key]) * 100) / 100;
-  const artifacts = path.join(buildDir(), 'e2e-artifacts');
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(path.join(artifacts, 'speed-harvest-households.json'), `${JSON.stringify(figures, null, 2)}\n`);
-  console.log('Harvest by household (ms, medians):', JSON.stringify(figures, null, 2));
+  reportFigures('harvest-households', figures, 'Harvest by household (ms, medians):');
 });
 
 // The same opening in the application window.

@@ -15,15 +15,14 @@
 //   checklist in the page (the page's own work, before the browser's frame).
 // Prints the medians and writes them to <build>/e2e-artifacts/speed-large.json.
 // Nothing here asserts a time.
-import { mkdirSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
-import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, expect, it } from 'vitest';
 import { median } from '../e2e/harness';
-import { buildDir, PAGE_ORIGIN } from '../e2e/server';
+import { PAGE_ORIGIN } from '../e2e/server';
 import { startSession } from '../e2e/session';
 import { seedLargeHousehold } from '../e2e/household';
+import { reportFigures } from './figures';
 
 const TODAY = '2027-03-15';
 const RUNS = Number(process.env.SPEED_RUNS ?? 9);
@@ -174,10 +173,7 @@ async function cashFlowSteps(page: Page): Promise<{ click: number; answer: numbe
 }
 
 afterAll(() => {
-  const artifacts = path.join(buildDir(), 'e2e-artifacts');
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(path.join(artifacts, 'speed-large.json'), `${JSON.stringify(figures, null, 2)}\n`);
-  console.log('Large households (ms, medians; bytes):', JSON.stringify(figures, null, 2));
+  reportFigures('large', figures, 'Large households (ms, medians; bytes):');
 });
 
 for (const [bills, years] of HOUSEHOLDS) {

@@ -12,15 +12,14 @@
 // Each household's figures are printed beside the 100-bill household's, as
 // ratios, and written to <build>/e2e-artifacts/speed-lists.json. Nothing here
 // asserts a time.
-import { mkdirSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
-import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, expect, it } from 'vitest';
 import { median } from '../e2e/harness';
-import { buildDir, PAGE_ORIGIN } from '../e2e/server';
+import { PAGE_ORIGIN } from '../e2e/server';
 import { startSession } from '../e2e/session';
 import { seedLargeHousehold } from '../e2e/household';
+import { reportFigures } from './figures';
 
 const TODAY = '2027-03-15';
 const YEARS = 10;
@@ -159,10 +158,7 @@ afterAll(() => {
     for (const f of Object.values(figures))
       for (const key of ['bills_open_click_to_paint_ms', 'cashflow_next_month_click_to_paint_ms', 'http_list_bills_ms'])
         f[`${key.replace(/_ms$/, '')}_ratio_to_${HOUSEHOLDS[0]}`] = round((f[key] / base[key]) * 10) / 10;
-  const artifacts = path.join(buildDir(), 'e2e-artifacts');
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(path.join(artifacts, 'speed-lists.json'), `${JSON.stringify(figures, null, 2)}\n`);
-  console.log('Long lists (ms, medians; bytes; rows in the page):', JSON.stringify(figures, null, 2));
+  reportFigures('lists', figures, 'Long lists (ms, medians; bytes; rows in the page):');
 });
 
 for (const bills of HOUSEHOLDS) {

@@ -9,7 +9,7 @@
 // the frames with a blank, the most blank points in one frame, and the time
 // from the key to the last frame with a blank. Then the same with End pressed
 // on a control of the list's fifth row, which takes the focus to the last row.
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
@@ -17,9 +17,9 @@ import { afterAll, it } from 'vitest';
 import { seedLargeHousehold } from '../e2e/household';
 import { billsTable, cashFlowBills, focusRow, type ListShape } from '../e2e/longlists';
 import { openView } from '../e2e/journey';
-import { buildDir } from '../e2e/server';
 import { startSession, withBackend } from '../e2e/session';
 import { AppWindow } from '../e2e/window';
+import { reportFigures } from './figures';
 
 const TODAY = '2027-03-15';
 const HOUSEHOLDS = (process.env.END_HOUSEHOLDS ?? '1000,5000').split(',').map(Number);
@@ -31,10 +31,7 @@ const figures: Record<string, unknown> = {};
 
 afterAll(() => {
   rmSync(home, { recursive: true, force: true });
-  const artifacts = path.join(buildDir(), 'e2e-artifacts');
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(path.join(artifacts, 'speed-longlist-end.json'), `${JSON.stringify(figures, null, 2)}\n`);
-  console.log('The first End in a long list:', JSON.stringify(figures, null, 2));
+  reportFigures('longlist-end', figures, 'The first End in a long list:');
 });
 
 interface Watch {

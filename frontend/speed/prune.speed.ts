@@ -11,26 +11,20 @@
 //    typing ends; the field emptied 3 s before, so that the previews of the
 //    emptied field are over), against the same typing into a plain text field.
 // Figures go to <build>/e2e-artifacts/speed-strategy.json.
-import { mkdirSync, writeFileSync } from 'node:fs';
-import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import type { Settings } from '../src/answers';
 import { seedRealistic, type Backend } from '../e2e/backend';
 import { median } from '../e2e/harness';
-import { buildDir, PAGE_ORIGIN } from '../e2e/server';
+import { PAGE_ORIGIN } from '../e2e/server';
 import { startSession, type Session } from '../e2e/session';
+import { reportFigures } from './figures';
 
 const today = '2027-03-15';
 const runs = 15;
-const artifacts = path.join(buildDir(), 'e2e-artifacts');
 const figures: Record<string, unknown> = {};
 
-afterAll(() => {
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(path.join(artifacts, 'speed-strategy.json'), `${JSON.stringify(figures, null, 2)}\n`);
-  console.log(JSON.stringify(figures, null, 2));
-});
+afterAll(() => reportFigures('strategy', figures));
 
 const stats = (values: number[]) => ({
   median_ms: Number(median(values).toFixed(1)),

@@ -13,17 +13,18 @@
 // part of a key; the two fields take turns, round by round, so that both
 // meet the same load on a shared machine.
 // Figures go to <build>/e2e-artifacts/speed-prune-typing.json.
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, describe, it } from 'vitest';
 import { median } from '../e2e/harness';
 import { seedLargeHousehold } from '../e2e/household';
-import { buildDir, PAGE_ORIGIN } from '../e2e/server';
+import { PAGE_ORIGIN } from '../e2e/server';
 import { startSession, withBackend } from '../e2e/session';
 import { AppWindow } from '../e2e/window';
 import { cpuMs, windowPids } from './windowProcesses';
+import { reportFigures } from './figures';
 
 const today = '2027-03-15';
 const households = (process.env.PRUNE_HOUSEHOLDS ?? '100,5000').split(',').map(Number);
@@ -36,10 +37,7 @@ const BUDGET_XPATH = "//label[starts-with(normalize-space(.), 'Monthly debt budg
 
 afterAll(() => {
   rmSync(home, { recursive: true, force: true });
-  const artifacts = path.join(buildDir(), 'e2e-artifacts');
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(path.join(artifacts, 'speed-prune-typing.json'), `${JSON.stringify(figures, null, 2)}\n`);
-  console.log(JSON.stringify(figures, null, 2));
+  reportFigures('prune-typing', figures);
 });
 
 // Installed in the page: a plain text field above the view, each key's time

@@ -15,16 +15,16 @@
 // - Cash Flow's "Next month", click to the frame painted after the new
 //   month's strip, and `this_month` over the bridge alone.
 // Figures go to <build>/e2e-artifacts/speed-window-startup.json.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, it } from 'vitest';
 import { median } from '../e2e/harness';
 import { seedLargeHousehold } from '../e2e/household';
-import { buildDir } from '../e2e/server';
 import { withBackend } from '../e2e/session';
 import { AppWindow } from '../e2e/window';
 import { cpuMs, windowPids } from './windowProcesses';
+import { reportFigures } from './figures';
 
 const today = '2027-03-15';
 const households = (process.env.WINDOW_HOUSEHOLDS ?? '100,5000').split(',').map(Number);
@@ -36,10 +36,7 @@ const figures: Record<string, unknown> = {};
 
 afterAll(() => {
   rmSync(home, { recursive: true, force: true });
-  const artifacts = path.join(buildDir(), 'e2e-artifacts');
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(path.join(artifacts, 'speed-window-startup.json'), `${JSON.stringify(figures, null, 2)}\n`);
-  console.log(JSON.stringify(figures, null, 2));
+  reportFigures('window-startup', figures);
 });
 
 // Beats until `ms` have passed after the script starts; JSON.parse is

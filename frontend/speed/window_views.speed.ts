@@ -22,15 +22,15 @@
 //   software rasterizer) and with compositing turned off
 //   (WEBKIT_DISABLE_COMPOSITING_MODE=1: no GL, so no shaders at all).
 // Figures go to <build>/e2e-artifacts/speed-window-views.json.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, describe, it } from 'vitest';
 import { median } from '../e2e/harness';
 import { seedLargeHousehold } from '../e2e/household';
-import { buildDir } from '../e2e/server';
 import { withBackend } from '../e2e/session';
 import { AppWindow } from '../e2e/window';
+import { reportFigures } from './figures';
 
 const today = '2027-03-15';
 const households = (process.env.VIEW_HOUSEHOLDS ?? '100').split(',').map(Number);
@@ -42,10 +42,7 @@ const round = (n: number) => Math.round(n * 10) / 10;
 
 afterAll(() => {
   rmSync(home, { recursive: true, force: true });
-  const artifacts = path.join(buildDir(), 'e2e-artifacts');
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(path.join(artifacts, 'speed-window-views.json'), `${JSON.stringify(figures, null, 2)}\n`);
-  console.log(JSON.stringify(figures, null, 2));
+  reportFigures('window-views', figures);
 });
 
 // Installed in the page once it has loaded: the bridge parses every answer
