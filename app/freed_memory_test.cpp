@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace tillora {
 namespace {
@@ -28,6 +29,29 @@ TEST(FreedMemory, ALongAnswersBufferIsKeptForTheNextCommand) {
   EXPECT_EQ(mallinfo2().hblkhd, before.hblkhd) << "mapped on its own";
   std::free(kept_pointer);
   EXPECT_GE(mallinfo2().fordblks, kSize) << "given back to the system";
+#endif
+}
+
+// What one thread freed serves the next command on another thread: kept
+// memory is not kept once for each thread that ever ran a command.
+TEST(FreedMemory, AnotherThreadReusesWhatOneFreed) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer brings its own allocator";
+#else
+  keep_freed_memory_for_reuse();
+  constexpr std::size_t kSize = 16 * 1024 * 1024;
+  auto use_and_free = [] {
+    kept_pointer = std::malloc(kSize);
+    ASSERT_NE(kept_pointer, nullptr);
+    std::memset(kept_pointer, 1, kSize);
+    std::free(kept_pointer);
+  };
+  use_and_free();
+  const std::size_t held = mallinfo2().arena;
+  // This thread stays in the heap it used while the other asks for its own.
+  std::thread other(use_and_free);
+  other.join();
+  EXPECT_LT(mallinfo2().arena, held + kSize) << "the other thread built a heap of its own";
 #endif
 }
 
