@@ -192,8 +192,9 @@ BENCHMARK(BM_ThisMonthFloor)->Unit(benchmark::kMicrosecond);
 
 // `this_month` split into its steps on a kept read-only connection, each
 // step's processor time apart: the live model (`load_inputs` over the
-// checklist's months), the rows only the checklist reads, the forecast with
-// the checklist built from it, and the answer written as text.
+// checklist's months, with what the checklist reads of the same rows), the
+// spending entries, the forecast with the checklist built from it, and the
+// answer written as text.
 void BM_ThisMonthSteps(benchmark::State& state) {
   const std::string path = std::getenv("TILLORA_DB");
   const Month current = current_month(local_today());
@@ -202,12 +203,14 @@ void BM_ThisMonthSteps(benchmark::State& state) {
     auto conn = kept_readonly_connection(path);
     if (!conn) return state.SkipWithError(error_detail(conn.error()).c_str());
     ThisMonthInputs checklist;
+    const ChecklistReads reads{checklist_months(current, current), checklist.completion_ids};
     const double t0 = thread_seconds();
-    auto live = load_inputs(*conn, current, std::nullopt, checklist_months(current, current));
+    auto live = load_inputs(*conn, current, std::nullopt, &reads);
     const double t1 = thread_seconds();
-    auto own = load_checklist_rows(*conn, checklist);
+    auto entries = load_spending_entries(*conn);
     const double t2 = thread_seconds();
-    if (!live || !own) return state.SkipWithError("the month's model could not be read");
+    if (!live || !entries) return state.SkipWithError("the month's model could not be read");
+    checklist.spending_entries = std::move(*entries);
     const ThisMonthView view = month_checklist(checklist, std::move(*live), current, current);
     const double t3 = thread_seconds();
     benchmark::DoNotOptimize(this_month_json_text(view));
@@ -220,7 +223,7 @@ void BM_ThisMonthSteps(benchmark::State& state) {
   }
   const double n = double(state.iterations());
   state.counters["model_us"] = model / n * 1e6;
-  state.counters["checklist_rows_us"] = rows / n * 1e6;
+  state.counters["spending_entries_us"] = rows / n * 1e6;
   state.counters["engine_us"] = engine / n * 1e6;
   state.counters["text_us"] = text / n * 1e6;
 }

@@ -334,7 +334,8 @@ Loaded<std::vector<ScenarioSwitch>> load_scenario_switches(const sqlite::Connect
   return out;
 }
 
-Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::optional<Id> sandbox_id) {
+Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::optional<Id> sandbox_id,
+                                     bool with_locks) {
   auto raise = raise_month_column(conn, "bills");
   if (!raise) return fail(raise);
   struct Raw {
@@ -347,11 +348,11 @@ Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::option
       fmt::format("SELECT id, label, category, default_amount, frequency, start_month, end_month, is_seasonal, "
                   "pay_from_account_id, loan_is_amortized, loan_original_principal, loan_annual_rate, "
                   "loan_term_months, loan_origination_date, escalation_rate, is_auto_generated, "
-                  "auto_source_account_id, pay_to_account_id, is_envelope, {} FROM bills WHERE is_active = 1 AND "
+                  "auto_source_account_id, pay_to_account_id, is_envelope, {}{} FROM bills WHERE is_active = 1 AND "
                   "(sandbox_session_id IS NULL OR sandbox_session_id = ?) ORDER BY id",
-                  *raise),
+                  *raise, with_locks ? ", is_locked" : ""),
       {sandbox_param(sandbox_id)},
-      [](Cols& c) {
+      [with_locks](Cols& c) {
         Raw r;
         r.b.id = c.integer(0);
         r.b.label = c.text(1);
@@ -373,6 +374,7 @@ Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::option
         r.b.pay_to_account_id = c.opt_integer(17);
         r.b.is_envelope = c.flag(18);
         r.b.raise_month = c.raise_month(19);
+        if (with_locks) r.b.is_locked = c.integer(20) != 0;
         return r;
       },
       [](Raw& r) -> Loaded<Bill> {
@@ -396,72 +398,71 @@ Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn) 
   return out;
 }
 
-Loaded<std::vector<std::pair<EventCompletion, Id>>> load_completion_rows(const sqlite::Connection& conn) {
-  // An "income" row of a file from before paycheck ticks had their own type
-  // stands for both, as it always has.
+Loaded<StoredTicks> load_ticks(const sqlite::Connection& conn, std::map<EventCompletion, Id>* ids) {
   auto version = read_schema_version(conn);
   if (!version) return std::unexpected(version.error());
+  // An "income" row of a file from before paycheck ticks had their own type
+  // stands for both, as it always has.
   const bool income_is_paycheck = *version < kPaycheckTickVersion;
+  const bool own_figures = *version >= kTickFigureVersion;
 
   struct Raw {
     std::string type;
     Id event_id;
     std::string month;
     Id id;
+    std::optional<double> figure;
   };
   std::vector<Raw> raws;
-  auto ok = each_row(conn, "SELECT event_type, event_id, month, id FROM event_completions", {}, [&](Cols& c) {
-    raws.push_back({c.text(0), c.integer(1), c.text(2), c.integer(3)});
-  });
+  // In the order of the table's key, so that of a key stored twice the ids
+  // keep the later text's row and the figures the earlier's.
+  auto ok = each_row(conn,
+                     own_figures ? "SELECT event_type, event_id, month, id, paid_amount FROM event_completions "
+                                   "ORDER BY event_type, event_id, month, id"
+                                 : "SELECT event_type, event_id, month, id FROM event_completions "
+                                   "ORDER BY event_type, event_id, month, id",
+                     {}, [&](Cols& c) {
+                       Raw r{c.text(0), c.integer(1), c.text(2), c.integer(3), std::nullopt};
+                       // Only a bill's tick keeps a figure; the column is not read for any other.
+                       if (own_figures && r.type == event_type::bill) r.figure = c.opt_real(4);
+                       raws.push_back(std::move(r));
+                     });
   if (!ok) return std::unexpected(database_error(ok.error()));
-  std::vector<std::pair<EventCompletion, Id>> out;
-  out.reserve(raws.size());
+  StoredTicks out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);
     if (!m) return fail(m);
-    if (income_is_paycheck && r.type == event_type::income)
-      out.emplace_back(EventCompletion{event_type::paycheck, r.event_id, *m}, r.id);
-    out.emplace_back(EventCompletion{std::move(r.type), r.event_id, *m}, r.id);
+    if (r.figure) out.figures.emplace(std::pair{r.event_id, *m}, *r.figure);
+    if (income_is_paycheck && r.type == event_type::income) {
+      EventCompletion paycheck{event_type::paycheck, r.event_id, *m};
+      if (ids) (*ids)[paycheck] = r.id;
+      out.completions.insert(std::move(paycheck));
+    }
+    EventCompletion key{std::move(r.type), r.event_id, *m};
+    if (ids) (*ids)[key] = r.id;
+    out.completions.insert(std::move(key));
   }
-  return out;
-}
 
-Loaded<std::set<EventCompletion>> load_event_completions(const sqlite::Connection& conn) {
-  auto rows = load_completion_rows(conn);
-  if (!rows) return std::unexpected(rows.error());
-  std::set<EventCompletion> out;
-  for (auto& [key, id] : *rows) out.insert(std::move(key));
-  return out;
-}
-
-Loaded<TickFigures> load_tick_figures(const sqlite::Connection& conn) {
-  auto version = read_schema_version(conn);
-  if (!version) return std::unexpected(version.error());
   // Version 8 is the only one that kept figures in the schedule.
-  constexpr std::int64_t kScheduleKeptFigures = kTickFigureVersion - 1;
-  if (*version < kScheduleKeptFigures) return TickFigures{};
-  const char* sql = *version >= kTickFigureVersion ? R"(
-      SELECT event_id, month, paid_amount FROM event_completions
-      WHERE event_type = 'bill' AND paid_amount IS NOT NULL)"
-                                                   : R"(
-      SELECT c.event_id, c.month, a.value FROM event_completions c
-      JOIN amount_changes a ON a.item_type = 'bill' AND a.item_id = c.event_id AND a.effective_month = c.month
-                           AND a.sandbox_session_id IS NULL AND a.one_month = 1 AND a.source = 'tick'
-                           AND a.value IS NOT NULL
-      WHERE c.event_type = 'bill')";
-  struct Raw {
+  if (*version != kTickFigureVersion - 1) return out;
+  struct Kept {
     Id bill_id;
     std::string month;
     double figure;
   };
-  std::vector<Raw> raws;
-  auto ok = each_row(conn, sql, {}, [&](Cols& c) { raws.push_back({c.integer(0), c.text(1), c.real(2)}); });
+  std::vector<Kept> kept;
+  ok = each_row(conn, R"(
+      SELECT c.event_id, c.month, a.value FROM event_completions c
+      JOIN amount_changes a ON a.item_type = 'bill' AND a.item_id = c.event_id AND a.effective_month = c.month
+                           AND a.sandbox_session_id IS NULL AND a.one_month = 1 AND a.source = 'tick'
+                           AND a.value IS NOT NULL
+      WHERE c.event_type = 'bill')",
+                {}, [&](Cols& c) { kept.push_back({c.integer(0), c.text(1), c.real(2)}); });
   if (!ok) return std::unexpected(database_error(ok.error()));
-  TickFigures out;
-  for (auto& r : raws) {
-    auto m = parse_stored_month(r.month);
+  for (auto& k : kept) {
+    auto m = parse_stored_month(k.month);
     if (!m) return fail(m);
-    out.emplace(std::pair{r.bill_id, *m}, r.figure);
+    out.figures.emplace(std::pair{k.bill_id, *m}, k.figure);
   }
   return out;
 }
@@ -557,7 +558,8 @@ Loaded<std::map<Id, double>> load_spending_totals(const sqlite::Connection& conn
 }
 
 Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id,
-                                     std::optional<MonthRange> months) {
+                                     const ChecklistReads* checklist) {
+  const std::optional<MonthRange> months = checklist ? checklist->months : std::nullopt;
   const std::optional<Month> through = months ? std::optional<Month>(months->last) : std::nullopt;
   ProjectionInputs in;
   if (auto e = take_into(in.accounts, load_accounts(conn))) return std::unexpected(*e);
@@ -566,11 +568,13 @@ Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month
   if (auto e = take_into(in.income_streams, load_income_streams(conn, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.income_changes, load_amount_changes(conn, item_type::income, sandbox_id, through))) return std::unexpected(*e);
   if (auto e = take_into(in.scenario_switches, load_scenario_switches(conn, sandbox_id))) return std::unexpected(*e);
-  if (auto e = take_into(in.bills, load_bills(conn, sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.bills, load_bills(conn, sandbox_id, checklist != nullptr))) return std::unexpected(*e);
   if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.bill_changes, load_amount_changes(conn, item_type::bill, sandbox_id, through))) return std::unexpected(*e);
-  if (auto e = take_into(in.completions, load_event_completions(conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.tick_figures, load_tick_figures(conn))) return std::unexpected(*e);
+  auto ticks = load_ticks(conn, checklist ? &checklist->tick_ids : nullptr);
+  if (!ticks) return fail(ticks);
+  in.completions = std::move(ticks->completions);
+  in.tick_figures = std::move(ticks->figures);
   if (auto e = take_into(in.one_time_income, load_one_time_income(conn, sandbox_id, months))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(conn, sandbox_id, months))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_transfers, load_one_time_transfers(conn, sandbox_id, months))) return std::unexpected(*e);
