@@ -43,7 +43,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,9 +94,10 @@ BENCHMARK(BM_ThisMonthCommand)->Unit(benchmark::kMicrosecond);
 // SQLite's own step loop over exactly the rows and columns the answer
 // depends on, each column fetched in place and nothing built, on statements
 // prepared once, in one read transaction per call. `amount_changes_us` is
-// the amount changes' share as the file's indexes allow (every live change
-// of a type walked, those after the last forecast month skipped), and
-// `copy_us` one copy of the answer's bytes, the least its writing costs.
+// the amount changes' share: only the live changes up to the current month,
+// through the index by month (idx_ac_live_month; on a file without it, every
+// live change of a type is walked). `copy_us` is one copy of the answer's
+// bytes, the least its writing costs.
 void BM_ThisMonthFloor(benchmark::State& state) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(std::getenv("TILLORA_DB"), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
@@ -127,7 +130,7 @@ void BM_ThisMonthFloor(benchmark::State& state) {
   };
   const std::string changes =
       "SELECT item_id, effective_month, kind, value, one_month FROM amount_changes WHERE item_type = ?2 AND "
-      "sandbox_session_id IS NULL AND effective_month <= ?1";
+      "sandbox_session_id IS NULL AND length(effective_month) = 10 AND effective_month <= ?1";
   auto prepare = [&](const std::string& sql, const char* type) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
@@ -341,6 +344,13 @@ int main(int argc, char** argv) {
   if (const char* file = std::getenv("TILLORA_BENCH_DB")) {
     std::filesystem::copy_file(file, path);
     setenv("TILLORA_DB", path.c_str(), 1);
+    // As the application starts on a file: the opening for writing brings it
+    // up to date, indexes included, before any command reads it.
+    std::ostringstream told;
+    if (tillora::bootstrap_database(tillora::context_at(path), told).problem != tillora::StartupProblem::none) {
+      std::fprintf(stderr, "command_bench: %s\n", told.str().c_str());
+      return 1;
+    }
   } else {
     tillora::bench::seed_realistic_database(path, scale != nullptr ? std::atoi(scale) : 1, 480);
   }

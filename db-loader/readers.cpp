@@ -218,21 +218,37 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
 
   std::string sql;
   std::vector<sqlite::Value> params;
-  // The rows' layer, then the bound, as parameters after the statement's
-  // own. The live layer alone names no sandbox, which lets SQLite walk the
-  // live rows' own index instead of joining two.
+  // The rows' layer as a parameter after the statement's own. The live layer
+  // alone names no sandbox, which lets SQLite walk the live rows' own index
+  // instead of joining two.
+  auto layer = [&] {
+    if (!sandbox_id) return std::string("sandbox_session_id IS NULL");
+    params.push_back(*sandbox_id);
+    return fmt::format("(sandbox_session_id IS NULL OR sandbox_session_id = ?{})", params.size());
+  };
+  // The same, and the bound.
   auto where = [&] {
-    std::string text = "sandbox_session_id IS NULL";
-    if (sandbox_id) {
-      params.push_back(*sandbox_id);
-      text = fmt::format("(sandbox_session_id IS NULL OR sandbox_session_id = ?{})", params.size());
-    }
+    std::string text = layer();
     if (through) text += outside_months_sql("effective_month", std::nullopt, *through, params);
     return text;
   };
-  if (*current) {
+  const std::optional<std::string> through_text = through ? comparable_month(*through) : std::nullopt;
+  if (*current && through_text) {
+    // The rows the bound leaves are the three ranges of the live rows' index
+    // by month (idx_ac_live_month): those written in full up to the bound,
+    // and every row written shorter or longer, whatever it says.
     params = {std::string(item_type)};
-    const std::string layered = where();
+    const std::string layered = layer();
+    params.push_back(*through_text);
+    const std::string rows = fmt::format(
+        "SELECT item_id, effective_month, kind, value, one_month, id FROM amount_changes WHERE item_type = ?1 AND {} "
+        "AND length(effective_month)",
+        layered);
+    sql = fmt::format("{0} = 10 AND effective_month <= ?{1} UNION ALL {0} < 10 UNION ALL {0} > 10 ORDER BY 1, 2, 6",
+                      rows, params.size());
+  } else if (*current) {
+    params = {std::string(item_type)};
+    const std::string layered = layer();
     sql = fmt::format(
         "SELECT item_id, effective_month, kind, value, one_month FROM amount_changes WHERE item_type = ?1 AND "
         "{} ORDER BY item_id, effective_month, id",

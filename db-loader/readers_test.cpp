@@ -365,12 +365,22 @@ TEST(Readers, AmountChangesUpToAMonth) {
   ASSERT_TRUE(bounded) << error_detail(bounded.error());
   EXPECT_EQ(testdata::dump_changes("c", {{8, bounded->at(8)}}),
             "c 8 2025-05-01 set 1300\nc 8 2025-05-10 set 1350\nc 8 2025-06-01 set 1500\n");
-  write(path,
-        "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) VALUES "
-        "('bill', 8, 'later', 'set', 1700)");
-  auto refused = load_amount_changes(*conn, "bill", std::nullopt, kMay2025);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(error_detail(refused.error()), "month parse: input contains invalid characters");
+  // A month written shorter or longer than in full is read wherever its
+  // text sorts, and refused when it names no month.
+  const struct {
+    const char* month;
+    const char* message;
+  } odd[] = {{"later", "month parse: input contains invalid characters"},
+             {"2031-01-01 later", "month parse: trailing input"}};
+  for (const auto& o : odd) {
+    write(path, fmt::format("INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) VALUES "
+                            "('bill', 8, '{}', 'set', 1700)",
+                            o.month));
+    auto refused = load_amount_changes(*conn, "bill", std::nullopt, kMay2025);
+    ASSERT_FALSE(refused) << o.month;
+    EXPECT_EQ(error_detail(refused.error()), o.message) << o.month;
+    write(path, fmt::format("DELETE FROM amount_changes WHERE effective_month = '{}'", o.month));
+  }
 }
 
 // Read over a span of months, the one-time items are those planned within

@@ -426,6 +426,15 @@ const std::string_view FRESH_SCHEMA_SQL{kFreshSchema.data(), kFreshSchema.size()
 const std::string_view AMOUNT_CHANGES_SQL{kAmountChanges.data(), kAmountChanges.size()};
 const std::string_view LIST_INDEXES_SQL = kListIndexes;
 
+// The live changes of a type by the length of their month's text, then that
+// text: the changes up to a month written in full ("YYYY-MM-DD", which orders
+// as its date) are one range of it, and those written in any other form two
+// more, so a reader bounded by a month reads those and nothing after it.
+const std::string_view AMOUNT_CHANGE_INDEXES_SQL = R"sql(
+CREATE INDEX IF NOT EXISTS idx_ac_live_month ON amount_changes (item_type, length(effective_month), effective_month)
+    WHERE sandbox_session_id IS NULL;
+)sql";
+
 const std::string_view AMOUNT_CHANGES_TRIGGERS_SQL = R"sql(
 CREATE TRIGGER trg_ac_bill_deleted AFTER DELETE ON bills FOR EACH ROW
 BEGIN
