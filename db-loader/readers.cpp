@@ -45,7 +45,7 @@ std::string optional_value_text(const std::optional<double>& v) {
 
 }  // namespace
 
-Loaded<std::optional<Month>> parse_optional_month(const std::optional<std::string>& text) {
+Loaded<std::optional<Month>> parse_optional_month(const std::optional<std::string_view>& text) {
   if (!text) return std::optional<Month>{};
   auto m = parse_stored_month(*text);
   if (!m) return std::unexpected(m.error());
@@ -61,10 +61,11 @@ Loaded<std::string> raise_month_column(const sqlite::Connection& conn, std::stri
 namespace {
 
 // Rows whose stored months are parsed as they are read: `read` takes a row's
-// columns into a Raw (the item with its months as text), and `parse` turns
-// it into the item at once, so no second list of every row is built. The
-// first refusal ends the load, once every row's columns have been read: a
-// column of the wrong kind, in any row, is told before it.
+// columns into a Raw (the item with its months as text, which may be the
+// row's own bytes), and `parse` turns it into the item at once, so no second
+// list of every row is built. The first refusal ends the load, once every
+// row's columns have been read: a column of the wrong kind, in any row, is
+// told before it.
 template <class Item, class Raw, class Read, class Parse>
 Loaded<std::vector<Item>> read_then_parse(const sqlite::Connection& conn, std::string_view sql,
                                           const std::vector<sqlite::Value>& params, Read read, Parse parse) {
@@ -82,10 +83,11 @@ Loaded<std::vector<Item>> read_then_parse(const sqlite::Connection& conn, std::s
   return out;
 }
 
-// A stream's or bill's span (start month, optional end month) as stored.
+// A stream's or bill's span (start month, optional end month) as stored, in
+// its row: parsed before the next row is read.
 struct SpanText {
-  std::string start;
-  std::optional<std::string> end;
+  std::string_view start;
+  std::optional<std::string_view> end;
 };
 
 template <class Item>
@@ -198,8 +200,8 @@ Loaded<std::vector<IncomeStream>> load_income_streams(const sqlite::Connection& 
         r.s.label = c.opt_text(2);
         r.s.amount = c.real(3);
         r.s.frequency = c.text(4);
-        r.span.start = c.text(5);
-        r.span.end = c.opt_text(6);
+        r.span.start = c.text_view(5);
+        r.span.end = c.opt_text_view(6);
         r.s.deposit_account_id = c.opt_integer(7);
         r.s.escalation_rate = c.opt_real(8);
         r.s.raise_month = c.raise_month(9);
@@ -357,7 +359,7 @@ Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::option
   struct Raw {
     Bill b;
     SpanText span;
-    std::optional<std::string> origination;
+    std::optional<std::string_view> origination;
   };
   return read_then_parse<Bill, Raw>(
       conn,
@@ -375,15 +377,15 @@ Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::option
         r.b.category = c.opt_text(2);
         r.b.default_amount = c.real(3);
         r.b.frequency = c.text(4);
-        r.span.start = c.text(5);
-        r.span.end = c.opt_text(6);
+        r.span.start = c.text_view(5);
+        r.span.end = c.opt_text_view(6);
         r.b.is_seasonal = c.flag(7);
         r.b.pay_from_account_id = c.opt_integer(8);
         r.b.loan_is_amortized = c.flag(9);
         r.b.loan_original_principal = c.opt_real(10);
         r.b.loan_annual_rate = c.opt_real(11);
         r.b.loan_term_months = c.opt_integer(12);
-        r.origination = c.opt_text(13);
+        r.origination = c.opt_text_view(13);
         r.b.escalation_rate = c.opt_real(14);
         r.b.is_auto_generated = c.flag(15);
         r.b.auto_source_account_id = c.opt_integer(16);

@@ -105,6 +105,6 @@ Loaded<std::map<Id, double>> load_spending_totals(const sqlite::Connection& conn
 // "raise_month" when `table` has that column, else "NULL" (selected in its place).
 Loaded<std::string> raise_month_column(const sqlite::Connection& conn, std::string_view table);
 
-Loaded<std::optional<Month>> parse_optional_month(const std::optional<std::string>& text);
+Loaded<std::optional<Month>> parse_optional_month(const std::optional<std::string_view>& text);
 
 }  // namespace tillora
