@@ -57,7 +57,7 @@ struct FileSnapshot {
 
 std::string creation_batch() {
   return fmt::format("BEGIN;\n{}\n{}\n{}\n{}\nPRAGMA user_version = {};\nCOMMIT;", FRESH_SCHEMA_SQL,
-                     AMOUNT_CHANGES_SQL, AMOUNT_CHANGES_TRIGGERS_SQL, AMOUNT_CHANGE_INDEXES_SQL, SCHEMA_VERSION);
+                     AMOUNT_CHANGES_SQL, AMOUNT_CHANGES_TRIGGERS_SQL, MONTH_INDEXES_SQL, SCHEMA_VERSION);
 }
 
 bool is_permission_error(int error) { return error == EACCES || error == EPERM || error == EROFS; }

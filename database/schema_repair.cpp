@@ -59,7 +59,7 @@ std::expected<void, Error> ensure_schema(const sqlite::Connection& db) {
   auto read = first_row(db, "PRAGMA user_version", {}, [&](Cols& c) { version = c.integer(0); });
   if (!read) return std::unexpected(database_error(read.error()));
   if (version >= kAmountChangesVersion)
-    if (auto r = db.exec(AMOUNT_CHANGE_INDEXES_SQL); !r) return std::unexpected(database_error(r.error()));
+    if (auto r = db.exec(MONTH_INDEXES_SQL); !r) return std::unexpected(database_error(r.error()));
   return {};
 }
 

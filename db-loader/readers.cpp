@@ -112,21 +112,33 @@ std::optional<std::string> comparable_month(const Month& m) {
   return date_text(m);
 }
 
-// " AND NOT (...)": the condition that leaves out the rows whose `column`
-// is written in full and lies after `last` or, when given, before `first`.
-// Their texts are appended to `params`, whose count numbers them.
-std::string outside_months_sql(std::string_view column, const std::optional<Month>& first, const Month& last,
-                               std::vector<sqlite::Value>& params) {
+// The rows of `rows` (a SELECT ending in its WHERE's conditions) that may
+// lie within the months up to `last` and, when given, from `first` on, read
+// as ranges of an index by the length of `column`'s text and that text
+// (idx_ac_live_month and its like): those written in full within the months,
+// those written in full with no digit first (never before the months by
+// their text), and every row written shorter or longer, whatever it says.
+// Only a row written in full and outside the months is left. The months'
+// texts are appended to `params`, whose count numbers them; no statement
+// when the months cannot be written in full (they then bound nothing).
+std::optional<std::string> within_months_sql(std::string_view rows, std::string_view column,
+                                             const std::optional<Month>& first, const Month& last,
+                                             std::vector<sqlite::Value>& params) {
   auto last_text = comparable_month(last);
   auto first_text = first ? comparable_month(*first) : std::nullopt;
-  if (!last_text || (first && !first_text)) return "";
+  if (!last_text || (first && !first_text)) return std::nullopt;
   params.push_back(*last_text);
-  std::string outside = fmt::format("{} > ?{}", column, params.size());
+  std::string sql = fmt::format("{0} AND length({1}) = 10 AND {1} <= ?{2}", rows, column, params.size());
   if (first_text) {
     params.push_back(*first_text);
-    outside = fmt::format("{0} OR ({1} >= '0' AND {1} < ?{2})", outside, column, params.size());
+    sql += fmt::format(" AND {0} >= ?{1} UNION ALL {2} AND length({0}) = 10 AND {0} < '0'", column, params.size(),
+                       rows);
   }
-  return fmt::format(" AND NOT (length({}) = 10 AND ({}))", column, outside);
+  // Marked unlikely, as they are: otherwise SQLite, which keeps no figures of
+  // the index, takes a range of lengths for a large share of the rows and
+  // scans the table for them instead.
+  return fmt::format("{0} UNION ALL {1} AND unlikely(length({2}) < 10) UNION ALL {1} AND unlikely(length({2}) > 10)",
+                     sql, rows, column);
 }
 
 }  // namespace
@@ -218,62 +230,42 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
   auto current = sqlite::has_table(conn, "amount_changes");
   if (!current) return std::unexpected(database_error(current.error()));
 
-  std::string sql;
   std::vector<sqlite::Value> params;
   // The rows' layer as a parameter after the statement's own. The live layer
-  // alone names no sandbox, which lets SQLite walk the live rows' own index
+  // alone names no sandbox, which lets SQLite walk the live rows' own indexes
   // instead of joining two.
   auto layer = [&] {
     if (!sandbox_id) return std::string("sandbox_session_id IS NULL");
     params.push_back(*sandbox_id);
     return fmt::format("(sandbox_session_id IS NULL OR sandbox_session_id = ?{})", params.size());
   };
-  // The same, and the bound.
-  auto where = [&] {
-    std::string text = layer();
-    if (through) text += outside_months_sql("effective_month", std::nullopt, *through, params);
-    return text;
-  };
-  const std::optional<std::string> through_text = through ? comparable_month(*through) : std::nullopt;
-  if (*current && through_text) {
-    // The rows the bound leaves are the three ranges of the live rows' index
-    // by month (idx_ac_live_month): those written in full up to the bound,
-    // and every row written shorter or longer, whatever it says.
+  // The rows, then their order by the result's columns: item, month, and the
+  // row's id where the table has one to tell two of a month apart.
+  std::string rows, order = "1, 2";
+  if (*current) {
     params = {std::string(item_type)};
-    const std::string layered = layer();
-    params.push_back(*through_text);
-    const std::string rows = fmt::format(
-        "SELECT item_id, effective_month, kind, value, one_month, id FROM amount_changes WHERE item_type = ?1 AND {} "
-        "AND length(effective_month)",
-        layered);
-    sql = fmt::format("{0} = 10 AND effective_month <= ?{1} UNION ALL {0} < 10 UNION ALL {0} > 10 ORDER BY 1, 2, 6",
-                      rows, params.size());
-  } else if (*current) {
-    params = {std::string(item_type)};
-    const std::string layered = layer();
-    sql = fmt::format(
-        "SELECT item_id, effective_month, kind, value, one_month FROM amount_changes WHERE item_type = ?1 AND "
-        "{} ORDER BY item_id, effective_month, id",
-        layered);
+    rows = fmt::format(
+        "SELECT item_id, effective_month, kind, value, one_month, id FROM amount_changes WHERE item_type = ?1 AND {}",
+        layer());
+    order = "1, 2, 6";
   } else if (item_type == tillora::item_type::income) {
     // Every older income adjustment is a lasting change to its new amount.
-    const std::string layered = where();
-    sql = fmt::format(
-        "SELECT income_stream_id, effective_month, 'set', new_amount, 0 FROM income_adjustments WHERE "
-        "{} ORDER BY income_stream_id, effective_month",
-        layered);
+    rows = fmt::format(
+        "SELECT income_stream_id, effective_month, 'set', new_amount, 0 FROM income_adjustments WHERE {}", layer());
   } else {
     // An older schedule row with no amount, or a terminator, returns the bill
     // to its own amount; any other row sets the amount from its month on.
     auto terminators = sqlite::has_column(conn, "bill_amount_schedule", "is_terminator");
     if (!terminators) return std::unexpected(database_error(terminators.error()));
     std::string amount = *terminators ? "CASE WHEN is_terminator = 1 THEN NULL ELSE amount END" : "amount";
-    const std::string layered = where();
-    sql = fmt::format(
+    rows = fmt::format(
         "SELECT bill_id, effective_month, CASE WHEN ({0}) IS NULL THEN 'resume' ELSE 'set' END, {0}, 0 FROM "
-        "bill_amount_schedule WHERE {1} ORDER BY bill_id, effective_month",
-        amount, layered);
+        "bill_amount_schedule WHERE {1}",
+        amount, layer());
   }
+  const std::optional<std::string> bounded =
+      through ? within_months_sql(rows, "effective_month", std::nullopt, *through, params) : std::nullopt;
+  const std::string sql = fmt::format("{} ORDER BY {}", bounded.value_or(rows), order);
 
   // Each row becomes its change as it is read; the first refusal ends the
   // load, once every row's columns have been read (a column of the wrong
@@ -498,13 +490,18 @@ Loaded<std::vector<Item>> load_one_time(const sqlite::Connection& conn, std::str
     Item item;
     std::string month;
   };
-  std::vector<sqlite::Value> params{sandbox_param(sandbox_id)};
-  const std::string outside =
-      months ? outside_months_sql("planned_month", months->first, months->last, params) : std::string();
+  // The live layer alone names no sandbox, so that its rows are read
+  // through the live rows' index by month.
+  std::vector<sqlite::Value> params;
+  std::string rows = fmt::format("{} WHERE sandbox_session_id IS NULL", select);
+  if (sandbox_id) {
+    params.push_back(*sandbox_id);
+    rows = fmt::format("{} WHERE (sandbox_session_id IS NULL OR sandbox_session_id = ?1)", select);
+  }
+  const std::optional<std::string> bounded =
+      months ? within_months_sql(rows, "planned_month", months->first, months->last, params) : std::nullopt;
   return read_then_parse<Item, Raw>(
-      conn,
-      fmt::format("{} WHERE (sandbox_session_id IS NULL OR sandbox_session_id = ?1){} ORDER BY id", select, outside),
-      params,
+      conn, fmt::format("{} ORDER BY 1", bounded.value_or(rows)), params,
       [&](Cols& c) {
         Raw r;
         r.item.id = c.integer(0);

@@ -5,7 +5,7 @@
 // updated_at triggers and the four seed rows; AMOUNT_CHANGES_SQL adds
 // amount_changes (and sandbox_sessions when missing); AMOUNT_CHANGES_TRIGGERS_SQL
 // deletes the amount changes of a deleted bill or income stream. A fresh file
-// runs all three in that order, then AMOUNT_CHANGE_INDEXES_SQL; the migration
+// runs all three in that order, then MONTH_INDEXES_SQL; the migration
 // to version 5 runs the middle two.
 #pragma once
 
@@ -47,9 +47,10 @@ extern const std::string_view AMOUNT_CHANGES_TRIGGERS_SQL;
 // The indexes a few lists filter through, each created only when missing:
 // part of FRESH_SCHEMA_SQL, and added by the schema repair to older files.
 extern const std::string_view LIST_INDEXES_SQL;
-// The index the month checklist reads the live amount changes through, up
-// to a month, each created only when missing: run after amount_changes by a
-// fresh file, and added by the schema repair to a file that has the table.
-extern const std::string_view AMOUNT_CHANGE_INDEXES_SQL;
+// The indexes the month checklist reads the live amount changes (up to a
+// month) and one-time items (within its months) through, each created only
+// when missing: run after amount_changes by a fresh file, and added by the
+// schema repair to a file of kAmountChangesVersion or above.
+extern const std::string_view MONTH_INDEXES_SQL;
 
 }  // namespace tillora
