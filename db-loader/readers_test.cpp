@@ -391,7 +391,8 @@ TEST(Readers, OneTimeItemsWithinTheMonthsRead) {
   auto path = make_fixture(dir.path(), SCHEMA_VERSION).string();
   write(path,
         "INSERT INTO one_time_income (label, amount, planned_month) VALUES ('a', 1, '2024-12-01'), "
-        "('b', 2, '2025-02-20'), ('c', 3, '2025-3-01'), ('d', 4, '2030-01-01'), ('e', 5, '+2025-02-01'); "
+        "('b', 2, '2025-02-20'), ('c', 3, '2025-3-01'), ('d', 4, '2030-01-01'), ('e', 5, '+2025-02-01'), "
+        "('i', 9, '+2025-2-01'); "
         "INSERT INTO one_time_expenses (label, amount, planned_month) VALUES ('f', 6, '2025-06-01'); "
         "INSERT INTO one_time_transfers (label, amount, planned_month) VALUES ('g', 7, '2025-01-31')");
   auto conn = open_readonly(path);
@@ -424,12 +425,14 @@ TEST(Readers, OneTimeItemsWithinTheMonthsRead) {
                 planned(within(*load_one_time_transfers(*conn, sandbox), span)))
           << at;
     }
-  // Of the live income only c and e, written in other forms, are read; a, b
-  // (after the span's last day), d and the sample's March income are not.
+  // Of the live income only c, e and i, written in other forms (i as long as
+  // the full form, but with a sign first), are read; a, b (after the span's
+  // last day), d and the sample's March income are not.
   EXPECT_EQ(planned(*load_one_time_income(*conn, std::nullopt, spans[0])),
             planned(std::vector<OneTimeIncome>{
                 {.id = 5, .label = {}, .amount = 0, .planned_month = year{2025} / month{3} / day{1}, .deposit_account_id = {}},
-                {.id = 7, .label = {}, .amount = 0, .planned_month = year{2025} / month{2} / day{1}, .deposit_account_id = {}}}));
+                {.id = 7, .label = {}, .amount = 0, .planned_month = year{2025} / month{2} / day{1}, .deposit_account_id = {}},
+                {.id = 8, .label = {}, .amount = 0, .planned_month = year{2025} / month{2} / day{1}, .deposit_account_id = {}}}));
 
   write(path, "INSERT INTO one_time_income (label, amount, planned_month) VALUES ('h', 8, 'someday')");
   auto refused = load_one_time_income(*conn, std::nullopt, spans[0]);
