@@ -56,8 +56,8 @@ struct FileSnapshot {
 };
 
 std::string creation_batch() {
-  return fmt::format("BEGIN;\n{}\n{}\n{}\nPRAGMA user_version = {};\nCOMMIT;", FRESH_SCHEMA_SQL, AMOUNT_CHANGES_SQL,
-                     AMOUNT_CHANGES_TRIGGERS_SQL, SCHEMA_VERSION);
+  return fmt::format("BEGIN;\n{}\n{}\n{}\n{}\nPRAGMA user_version = {};\nCOMMIT;", FRESH_SCHEMA_SQL,
+                     AMOUNT_CHANGES_SQL, AMOUNT_CHANGES_TRIGGERS_SQL, MONTH_INDEXES_SQL, SCHEMA_VERSION);
 }
 
 bool is_permission_error(int error) { return error == EACCES || error == EPERM || error == EROFS; }

@@ -304,9 +304,12 @@ TEST_F(ProjectCommand, ThisMonthShowsWhatTheWholeScheduleGives) {
   auto whole_schedule = [&](const Month& month) {
     auto conn = open_readonly(path_);
     if (!conn) return conn.error().message;
-    auto live = load_inputs(*conn, now, std::nullopt);
     ThisMonthInputs checklist;
-    if (!live || !load_checklist_rows(*conn, checklist)) return std::string("unreadable");
+    const ChecklistReads reads{std::nullopt, checklist.completion_ids};
+    auto live = load_inputs(*conn, now, std::nullopt, &reads);
+    auto entries = load_spending_entries(*conn);
+    if (!live || !entries) return std::string("unreadable");
+    checklist.spending_entries = std::move(*entries);
     return this_month_json_text(month_checklist(checklist, std::move(*live), month, now));
   };
   EXPECT_THAT(whole_schedule(ahead[1]), HasSubstr(R"("display_amount":1922.22)"));

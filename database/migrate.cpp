@@ -47,7 +47,7 @@ constexpr Rung kLadder[] = {
     {2, step_to_v2},
     {3, step_to_v3},
     {4, migrate_event_completions_check},
-    {5, migrate_amount_changes},
+    {kAmountChangesVersion, migrate_amount_changes},
     {6, step_to_v6},
     {kPaycheckTickVersion, step_to_paycheck_ticks},
     {8, step_to_v8},

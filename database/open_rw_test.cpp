@@ -144,14 +144,16 @@ TEST_F(OpenRw, RepairsAddWhatOlderFilesLack) {
 }
 
 // A file made before the list indexes gets them when it is opened for
-// writing: a sandbox's own bills and streams and a card's payment bill are
-// then found through them, and the live rows, nearly all of them, are still
+// writing: a sandbox's own bills and streams, a card's payment bill, the
+// live amount changes up to a month and the live one-time items within some
+// months (each range of the indexes by month) are then found through them, and the live rows, nearly all of them, are still
 // read whole rather than looked up one by one.
 TEST_F(OpenRw, RepairAddsTheIndexesTheListsFilterThrough) {
   const auto path = fixture(SCHEMA_VERSION, testdata::Rows::seed_only);
   {
     auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
-    ASSERT_TRUE(c->exec("DROP INDEX idx_bills_sandbox; DROP INDEX idx_income_streams_sandbox; DROP INDEX idx_bills_pay_to;"));
+    ASSERT_TRUE(c->exec("DROP INDEX idx_bills_sandbox; DROP INDEX idx_income_streams_sandbox; DROP INDEX idx_bills_pay_to; "
+                        "DROP INDEX idx_ac_live_month; DROP INDEX idx_one_time_transfers_live_month;"));
   }
   auto db = open_rw(path, testdata::kToday);
   ASSERT_TRUE(db.has_value()) << error_detail(db.error());
@@ -170,6 +172,15 @@ TEST_F(OpenRw, RepairAddsTheIndexesTheListsFilterThrough) {
       {"SELECT id FROM bills WHERE pay_to_account_id = ?1 AND sandbox_session_id IS NULL", "SEARCH bills USING INDEX idx_bills_pay_to"},
       {"SELECT * FROM bills WHERE sandbox_session_id IS NULL OR sandbox_session_id = ?1 ORDER BY id", "SCAN bills"},
       {"SELECT * FROM income_streams WHERE sandbox_session_id IS NULL ORDER BY id", "SCAN income_streams"},
+      {"SELECT * FROM amount_changes WHERE item_type = ?1 AND sandbox_session_id IS NULL AND "
+       "length(effective_month) = 10 AND effective_month <= ?2",
+       "SEARCH amount_changes USING INDEX idx_ac_live_month (item_type=? AND <expr>=? AND effective_month<?)"},
+      {"SELECT * FROM amount_changes WHERE item_type = ?1 AND sandbox_session_id IS NULL AND "
+       "length(effective_month) > 10",
+       "SEARCH amount_changes USING INDEX idx_ac_live_month (item_type=? AND <expr>>?)"},
+      {"SELECT * FROM one_time_transfers WHERE sandbox_session_id IS NULL AND length(planned_month) = 10 AND "
+       "planned_month <= ?1 AND planned_month >= ?2",
+       "SEARCH one_time_transfers USING INDEX idx_one_time_transfers_live_month (<expr>=? AND planned_month>? AND planned_month<?)"},
   };
   for (const auto& c : cases) EXPECT_NE(plan(c.query).find(c.plan), std::string::npos) << c.query << ": " << plan(c.query);
 }

@@ -24,7 +24,10 @@ namespace tillora {
 
 // Adds what older files may lack: bills.parent_account_id,
 // bills.escalation_rate, bill_amount_schedule.is_terminator and .source, the
-// strategy_config table and the indexes of LIST_INDEXES_SQL (schema/schema.h).
+// strategy_config table, the indexes of LIST_INDEXES_SQL and, on a file at
+// kAmountChangesVersion or above, those of MONTH_INDEXES_SQL
+// (schema/schema.h; an older file gets them from the repair after its
+// migration).
 std::expected<void, Error> ensure_schema(const sqlite::Connection& db);
 
 // Whether `table` has a column named exactly `column` (a missing table has

@@ -45,7 +45,7 @@ std::string optional_value_text(const std::optional<double>& v) {
 
 }  // namespace
 
-Loaded<std::optional<Month>> parse_optional_month(const std::optional<std::string>& text) {
+Loaded<std::optional<Month>> parse_optional_month(const std::optional<std::string_view>& text) {
   if (!text) return std::optional<Month>{};
   auto m = parse_stored_month(*text);
   if (!m) return std::unexpected(m.error());
@@ -61,10 +61,11 @@ Loaded<std::string> raise_month_column(const sqlite::Connection& conn, std::stri
 namespace {
 
 // Rows whose stored months are parsed as they are read: `read` takes a row's
-// columns into a Raw (the item with its months as text), and `parse` turns
-// it into the item at once, so no second list of every row is built. The
-// first refusal ends the load, once every row's columns have been read: a
-// column of the wrong kind, in any row, is told before it.
+// columns into a Raw (the item with its months as text, which may be the
+// row's own bytes), and `parse` turns it into the item at once, so no second
+// list of every row is built. The first refusal ends the load, once every
+// row's columns have been read: a column of the wrong kind, in any row, is
+// told before it.
 template <class Item, class Raw, class Read, class Parse>
 Loaded<std::vector<Item>> read_then_parse(const sqlite::Connection& conn, std::string_view sql,
                                           const std::vector<sqlite::Value>& params, Read read, Parse parse) {
@@ -82,10 +83,11 @@ Loaded<std::vector<Item>> read_then_parse(const sqlite::Connection& conn, std::s
   return out;
 }
 
-// A stream's or bill's span (start month, optional end month) as stored.
+// A stream's or bill's span (start month, optional end month) as stored, in
+// its row: parsed before the next row is read.
 struct SpanText {
-  std::string start;
-  std::optional<std::string> end;
+  std::string_view start;
+  std::optional<std::string_view> end;
 };
 
 template <class Item>
@@ -110,21 +112,33 @@ std::optional<std::string> comparable_month(const Month& m) {
   return date_text(m);
 }
 
-// " AND NOT (...)": the condition that leaves out the rows whose `column`
-// is written in full and lies after `last` or, when given, before `first`.
-// Their texts are appended to `params`, whose count numbers them.
-std::string outside_months_sql(std::string_view column, const std::optional<Month>& first, const Month& last,
-                               std::vector<sqlite::Value>& params) {
+// The rows of `rows` (a SELECT ending in its WHERE's conditions) that may
+// lie within the months up to `last` and, when given, from `first` on, read
+// as ranges of an index by the length of `column`'s text and that text
+// (idx_ac_live_month and its like): those written in full within the months,
+// those written in full with no digit first (never before the months by
+// their text), and every row written shorter or longer, whatever it says.
+// Only a row written in full and outside the months is left. The months'
+// texts are appended to `params`, whose count numbers them; no statement
+// when the months cannot be written in full (they then bound nothing).
+std::optional<std::string> within_months_sql(std::string_view rows, std::string_view column,
+                                             const std::optional<Month>& first, const Month& last,
+                                             std::vector<sqlite::Value>& params) {
   auto last_text = comparable_month(last);
   auto first_text = first ? comparable_month(*first) : std::nullopt;
-  if (!last_text || (first && !first_text)) return "";
+  if (!last_text || (first && !first_text)) return std::nullopt;
   params.push_back(*last_text);
-  std::string outside = fmt::format("{} > ?{}", column, params.size());
+  std::string sql = fmt::format("{0} AND length({1}) = 10 AND {1} <= ?{2}", rows, column, params.size());
   if (first_text) {
     params.push_back(*first_text);
-    outside = fmt::format("{0} OR ({1} >= '0' AND {1} < ?{2})", outside, column, params.size());
+    sql += fmt::format(" AND {0} >= ?{1} UNION ALL {2} AND length({0}) = 10 AND {0} < '0'", column, params.size(),
+                       rows);
   }
-  return fmt::format(" AND NOT (length({}) = 10 AND ({}))", column, outside);
+  // Marked unlikely, as they are: otherwise SQLite, which keeps no figures of
+  // the index, takes a range of lengths for a large share of the rows and
+  // scans the table for them instead.
+  return fmt::format("{0} UNION ALL {1} AND unlikely(length({2}) < 10) UNION ALL {1} AND unlikely(length({2}) > 10)",
+                     sql, rows, column);
 }
 
 }  // namespace
@@ -198,8 +212,8 @@ Loaded<std::vector<IncomeStream>> load_income_streams(const sqlite::Connection& 
         r.s.label = c.opt_text(2);
         r.s.amount = c.real(3);
         r.s.frequency = c.text(4);
-        r.span.start = c.text(5);
-        r.span.end = c.opt_text(6);
+        r.span.start = c.text_view(5);
+        r.span.end = c.opt_text_view(6);
         r.s.deposit_account_id = c.opt_integer(7);
         r.s.escalation_rate = c.opt_real(8);
         r.s.raise_month = c.raise_month(9);
@@ -216,46 +230,42 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
   auto current = sqlite::has_table(conn, "amount_changes");
   if (!current) return std::unexpected(database_error(current.error()));
 
-  std::string sql;
   std::vector<sqlite::Value> params;
-  // The rows' layer, then the bound, as parameters after the statement's
-  // own. The live layer alone names no sandbox, which lets SQLite walk the
-  // live rows' own index instead of joining two.
-  auto where = [&] {
-    std::string text = "sandbox_session_id IS NULL";
-    if (sandbox_id) {
-      params.push_back(*sandbox_id);
-      text = fmt::format("(sandbox_session_id IS NULL OR sandbox_session_id = ?{})", params.size());
-    }
-    if (through) text += outside_months_sql("effective_month", std::nullopt, *through, params);
-    return text;
+  // The rows' layer as a parameter after the statement's own. The live layer
+  // alone names no sandbox, which lets SQLite walk the live rows' own indexes
+  // instead of joining two.
+  auto layer = [&] {
+    if (!sandbox_id) return std::string("sandbox_session_id IS NULL");
+    params.push_back(*sandbox_id);
+    return fmt::format("(sandbox_session_id IS NULL OR sandbox_session_id = ?{})", params.size());
   };
+  // The rows, then their order by the result's columns: item, month, and the
+  // row's id where the table has one to tell two of a month apart.
+  std::string rows, order = "1, 2";
   if (*current) {
     params = {std::string(item_type)};
-    const std::string layered = where();
-    sql = fmt::format(
-        "SELECT item_id, effective_month, kind, value, one_month FROM amount_changes WHERE item_type = ?1 AND "
-        "{} ORDER BY item_id, effective_month, id",
-        layered);
+    rows = fmt::format(
+        "SELECT item_id, effective_month, kind, value, one_month, id FROM amount_changes WHERE item_type = ?1 AND {}",
+        layer());
+    order = "1, 2, 6";
   } else if (item_type == tillora::item_type::income) {
     // Every older income adjustment is a lasting change to its new amount.
-    const std::string layered = where();
-    sql = fmt::format(
-        "SELECT income_stream_id, effective_month, 'set', new_amount, 0 FROM income_adjustments WHERE "
-        "{} ORDER BY income_stream_id, effective_month",
-        layered);
+    rows = fmt::format(
+        "SELECT income_stream_id, effective_month, 'set', new_amount, 0 FROM income_adjustments WHERE {}", layer());
   } else {
     // An older schedule row with no amount, or a terminator, returns the bill
     // to its own amount; any other row sets the amount from its month on.
     auto terminators = sqlite::has_column(conn, "bill_amount_schedule", "is_terminator");
     if (!terminators) return std::unexpected(database_error(terminators.error()));
     std::string amount = *terminators ? "CASE WHEN is_terminator = 1 THEN NULL ELSE amount END" : "amount";
-    const std::string layered = where();
-    sql = fmt::format(
+    rows = fmt::format(
         "SELECT bill_id, effective_month, CASE WHEN ({0}) IS NULL THEN 'resume' ELSE 'set' END, {0}, 0 FROM "
-        "bill_amount_schedule WHERE {1} ORDER BY bill_id, effective_month",
-        amount, layered);
+        "bill_amount_schedule WHERE {1}",
+        amount, layer());
   }
+  const std::optional<std::string> bounded =
+      through ? within_months_sql(rows, "effective_month", std::nullopt, *through, params) : std::nullopt;
+  const std::string sql = fmt::format("{} ORDER BY {}", bounded.value_or(rows), order);
 
   // Each row becomes its change as it is read; the first refusal ends the
   // load, once every row's columns have been read (a column of the wrong
@@ -334,45 +344,47 @@ Loaded<std::vector<ScenarioSwitch>> load_scenario_switches(const sqlite::Connect
   return out;
 }
 
-Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::optional<Id> sandbox_id) {
+Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::optional<Id> sandbox_id,
+                                     bool with_locks) {
   auto raise = raise_month_column(conn, "bills");
   if (!raise) return fail(raise);
   struct Raw {
     Bill b;
     SpanText span;
-    std::optional<std::string> origination;
+    std::optional<std::string_view> origination;
   };
   return read_then_parse<Bill, Raw>(
       conn,
       fmt::format("SELECT id, label, category, default_amount, frequency, start_month, end_month, is_seasonal, "
                   "pay_from_account_id, loan_is_amortized, loan_original_principal, loan_annual_rate, "
                   "loan_term_months, loan_origination_date, escalation_rate, is_auto_generated, "
-                  "auto_source_account_id, pay_to_account_id, is_envelope, {} FROM bills WHERE is_active = 1 AND "
+                  "auto_source_account_id, pay_to_account_id, is_envelope, {}{} FROM bills WHERE is_active = 1 AND "
                   "(sandbox_session_id IS NULL OR sandbox_session_id = ?) ORDER BY id",
-                  *raise),
+                  *raise, with_locks ? ", is_locked" : ""),
       {sandbox_param(sandbox_id)},
-      [](Cols& c) {
+      [with_locks](Cols& c) {
         Raw r;
         r.b.id = c.integer(0);
         r.b.label = c.text(1);
         r.b.category = c.opt_text(2);
         r.b.default_amount = c.real(3);
         r.b.frequency = c.text(4);
-        r.span.start = c.text(5);
-        r.span.end = c.opt_text(6);
+        r.span.start = c.text_view(5);
+        r.span.end = c.opt_text_view(6);
         r.b.is_seasonal = c.flag(7);
         r.b.pay_from_account_id = c.opt_integer(8);
         r.b.loan_is_amortized = c.flag(9);
         r.b.loan_original_principal = c.opt_real(10);
         r.b.loan_annual_rate = c.opt_real(11);
         r.b.loan_term_months = c.opt_integer(12);
-        r.origination = c.opt_text(13);
+        r.origination = c.opt_text_view(13);
         r.b.escalation_rate = c.opt_real(14);
         r.b.is_auto_generated = c.flag(15);
         r.b.auto_source_account_id = c.opt_integer(16);
         r.b.pay_to_account_id = c.opt_integer(17);
         r.b.is_envelope = c.flag(18);
         r.b.raise_month = c.raise_month(19);
+        if (with_locks) r.b.is_locked = c.integer(20) != 0;
         return r;
       },
       [](Raw& r) -> Loaded<Bill> {
@@ -396,72 +408,71 @@ Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn) 
   return out;
 }
 
-Loaded<std::vector<std::pair<EventCompletion, Id>>> load_completion_rows(const sqlite::Connection& conn) {
-  // An "income" row of a file from before paycheck ticks had their own type
-  // stands for both, as it always has.
+Loaded<StoredTicks> load_ticks(const sqlite::Connection& conn, std::map<EventCompletion, Id>* ids) {
   auto version = read_schema_version(conn);
   if (!version) return std::unexpected(version.error());
+  // An "income" row of a file from before paycheck ticks had their own type
+  // stands for both, as it always has.
   const bool income_is_paycheck = *version < kPaycheckTickVersion;
+  const bool own_figures = *version >= kTickFigureVersion;
 
   struct Raw {
     std::string type;
     Id event_id;
     std::string month;
     Id id;
+    std::optional<double> figure;
   };
   std::vector<Raw> raws;
-  auto ok = each_row(conn, "SELECT event_type, event_id, month, id FROM event_completions", {}, [&](Cols& c) {
-    raws.push_back({c.text(0), c.integer(1), c.text(2), c.integer(3)});
-  });
+  // In the order of the table's key, so that of a key stored twice the ids
+  // keep the later text's row and the figures the earlier's.
+  auto ok = each_row(conn,
+                     own_figures ? "SELECT event_type, event_id, month, id, paid_amount FROM event_completions "
+                                   "ORDER BY event_type, event_id, month, id"
+                                 : "SELECT event_type, event_id, month, id FROM event_completions "
+                                   "ORDER BY event_type, event_id, month, id",
+                     {}, [&](Cols& c) {
+                       Raw r{c.text(0), c.integer(1), c.text(2), c.integer(3), std::nullopt};
+                       // Only a bill's tick keeps a figure; the column is not read for any other.
+                       if (own_figures && r.type == event_type::bill) r.figure = c.opt_real(4);
+                       raws.push_back(std::move(r));
+                     });
   if (!ok) return std::unexpected(database_error(ok.error()));
-  std::vector<std::pair<EventCompletion, Id>> out;
-  out.reserve(raws.size());
+  StoredTicks out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);
     if (!m) return fail(m);
-    if (income_is_paycheck && r.type == event_type::income)
-      out.emplace_back(EventCompletion{event_type::paycheck, r.event_id, *m}, r.id);
-    out.emplace_back(EventCompletion{std::move(r.type), r.event_id, *m}, r.id);
+    if (r.figure) out.figures.emplace(std::pair{r.event_id, *m}, *r.figure);
+    if (income_is_paycheck && r.type == event_type::income) {
+      EventCompletion paycheck{event_type::paycheck, r.event_id, *m};
+      if (ids) (*ids)[paycheck] = r.id;
+      out.completions.insert(std::move(paycheck));
+    }
+    EventCompletion key{std::move(r.type), r.event_id, *m};
+    if (ids) (*ids)[key] = r.id;
+    out.completions.insert(std::move(key));
   }
-  return out;
-}
 
-Loaded<std::set<EventCompletion>> load_event_completions(const sqlite::Connection& conn) {
-  auto rows = load_completion_rows(conn);
-  if (!rows) return std::unexpected(rows.error());
-  std::set<EventCompletion> out;
-  for (auto& [key, id] : *rows) out.insert(std::move(key));
-  return out;
-}
-
-Loaded<TickFigures> load_tick_figures(const sqlite::Connection& conn) {
-  auto version = read_schema_version(conn);
-  if (!version) return std::unexpected(version.error());
   // Version 8 is the only one that kept figures in the schedule.
-  constexpr std::int64_t kScheduleKeptFigures = kTickFigureVersion - 1;
-  if (*version < kScheduleKeptFigures) return TickFigures{};
-  const char* sql = *version >= kTickFigureVersion ? R"(
-      SELECT event_id, month, paid_amount FROM event_completions
-      WHERE event_type = 'bill' AND paid_amount IS NOT NULL)"
-                                                   : R"(
-      SELECT c.event_id, c.month, a.value FROM event_completions c
-      JOIN amount_changes a ON a.item_type = 'bill' AND a.item_id = c.event_id AND a.effective_month = c.month
-                           AND a.sandbox_session_id IS NULL AND a.one_month = 1 AND a.source = 'tick'
-                           AND a.value IS NOT NULL
-      WHERE c.event_type = 'bill')";
-  struct Raw {
+  if (*version != kTickFigureVersion - 1) return out;
+  struct Kept {
     Id bill_id;
     std::string month;
     double figure;
   };
-  std::vector<Raw> raws;
-  auto ok = each_row(conn, sql, {}, [&](Cols& c) { raws.push_back({c.integer(0), c.text(1), c.real(2)}); });
+  std::vector<Kept> kept;
+  ok = each_row(conn, R"(
+      SELECT c.event_id, c.month, a.value FROM event_completions c
+      JOIN amount_changes a ON a.item_type = 'bill' AND a.item_id = c.event_id AND a.effective_month = c.month
+                           AND a.sandbox_session_id IS NULL AND a.one_month = 1 AND a.source = 'tick'
+                           AND a.value IS NOT NULL
+      WHERE c.event_type = 'bill')",
+                {}, [&](Cols& c) { kept.push_back({c.integer(0), c.text(1), c.real(2)}); });
   if (!ok) return std::unexpected(database_error(ok.error()));
-  TickFigures out;
-  for (auto& r : raws) {
-    auto m = parse_stored_month(r.month);
+  for (auto& k : kept) {
+    auto m = parse_stored_month(k.month);
     if (!m) return fail(m);
-    out.emplace(std::pair{r.bill_id, *m}, r.figure);
+    out.figures.emplace(std::pair{k.bill_id, *m}, k.figure);
   }
   return out;
 }
@@ -479,13 +490,18 @@ Loaded<std::vector<Item>> load_one_time(const sqlite::Connection& conn, std::str
     Item item;
     std::string month;
   };
-  std::vector<sqlite::Value> params{sandbox_param(sandbox_id)};
-  const std::string outside =
-      months ? outside_months_sql("planned_month", months->first, months->last, params) : std::string();
+  // The live layer alone names no sandbox, so that its rows are read
+  // through the live rows' index by month.
+  std::vector<sqlite::Value> params;
+  std::string rows = fmt::format("{} WHERE sandbox_session_id IS NULL", select);
+  if (sandbox_id) {
+    params.push_back(*sandbox_id);
+    rows = fmt::format("{} WHERE (sandbox_session_id IS NULL OR sandbox_session_id = ?1)", select);
+  }
+  const std::optional<std::string> bounded =
+      months ? within_months_sql(rows, "planned_month", months->first, months->last, params) : std::nullopt;
   return read_then_parse<Item, Raw>(
-      conn,
-      fmt::format("{} WHERE (sandbox_session_id IS NULL OR sandbox_session_id = ?1){} ORDER BY id", select, outside),
-      params,
+      conn, fmt::format("{} ORDER BY 1", bounded.value_or(rows)), params,
       [&](Cols& c) {
         Raw r;
         r.item.id = c.integer(0);
@@ -557,7 +573,8 @@ Loaded<std::map<Id, double>> load_spending_totals(const sqlite::Connection& conn
 }
 
 Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id,
-                                     std::optional<MonthRange> months) {
+                                     const ChecklistReads* checklist) {
+  const std::optional<MonthRange> months = checklist ? checklist->months : std::nullopt;
   const std::optional<Month> through = months ? std::optional<Month>(months->last) : std::nullopt;
   ProjectionInputs in;
   if (auto e = take_into(in.accounts, load_accounts(conn))) return std::unexpected(*e);
@@ -566,11 +583,13 @@ Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month
   if (auto e = take_into(in.income_streams, load_income_streams(conn, sandbox_id))) return std::unexpected(*e);
   if (auto e = take_into(in.income_changes, load_amount_changes(conn, item_type::income, sandbox_id, through))) return std::unexpected(*e);
   if (auto e = take_into(in.scenario_switches, load_scenario_switches(conn, sandbox_id))) return std::unexpected(*e);
-  if (auto e = take_into(in.bills, load_bills(conn, sandbox_id))) return std::unexpected(*e);
+  if (auto e = take_into(in.bills, load_bills(conn, sandbox_id, checklist != nullptr))) return std::unexpected(*e);
   if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.bill_changes, load_amount_changes(conn, item_type::bill, sandbox_id, through))) return std::unexpected(*e);
-  if (auto e = take_into(in.completions, load_event_completions(conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.tick_figures, load_tick_figures(conn))) return std::unexpected(*e);
+  auto ticks = load_ticks(conn, checklist ? &checklist->tick_ids : nullptr);
+  if (!ticks) return fail(ticks);
+  in.completions = std::move(ticks->completions);
+  in.tick_figures = std::move(ticks->figures);
   if (auto e = take_into(in.one_time_income, load_one_time_income(conn, sandbox_id, months))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_expenses, load_one_time_expenses(conn, sandbox_id, months))) return std::unexpected(*e);
   if (auto e = take_into(in.one_time_transfers, load_one_time_transfers(conn, sandbox_id, months))) return std::unexpected(*e);

@@ -43,13 +43,21 @@ Loaded<std::int32_t> read_projection_end_year(const std::string& path);
 // The same on an open connection.
 Loaded<std::int32_t> read_projection_end_year(const sqlite::Connection& conn);
 
-// Fills every field of ProjectionInputs; `month` selects the envelope spending totals.
+// What the month checklist reads of the live model on the forecast's own
+// pass, so that nothing is read twice: each bill's lock (Bill::is_locked)
+// with the bill, and each tick's row id, into `tick_ids`, with the ticks.
 // `months`, when given, are the only months the model will be run over or
 // shown for: amount changes after them and one-time items planned outside
 // them, which none of those months reads, are left unread (see
 // load_amount_changes and load_one_time_income).
+struct ChecklistReads {
+  std::optional<MonthRange> months;
+  std::map<EventCompletion, Id>& tick_ids;
+};
+
+// Fills every field of ProjectionInputs; `month` selects the envelope spending totals.
 Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id,
-                                     std::optional<MonthRange> months = std::nullopt);
+                                     const ChecklistReads* checklist = nullptr);
 
 Loaded<std::map<Id, Account>> load_accounts(const sqlite::Connection& conn);
 Loaded<std::map<Id, Scenario>> load_scenarios(const sqlite::Connection& conn);
@@ -64,15 +72,22 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
                                           std::optional<Id> sandbox_id, std::optional<Month> through = std::nullopt);
 Loaded<std::vector<ScenarioSwitch>> load_scenario_switches(const sqlite::Connection& conn,
                                                            std::optional<Id> sandbox_id);
-Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::optional<Id> sandbox_id);
+// With `with_locks`, each bill's is_locked is read too (as not 0); without,
+// the column is not read at all and every bill reads unlocked.
+Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::optional<Id> sandbox_id,
+                                     bool with_locks = false);
 Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn);
-// Every stored completion as its key and its row id, in the table's order.
-Loaded<std::vector<std::pair<EventCompletion, Id>>> load_completion_rows(const sqlite::Connection& conn);
-Loaded<std::set<EventCompletion>> load_event_completions(const sqlite::Connection& conn);
-// What each bill tick kept it paid. A file from before the figure had a
-// column of its own holds it as the one-month amount of source 'tick' at the
-// tick's month (reads never upgrade a file).
-Loaded<TickFigures> load_tick_figures(const sqlite::Connection& conn);
+// The stored ticks, read in one pass: every completion's key, and what each
+// bill tick kept it paid. A file from before the figure had a column of its
+// own holds it as the one-month amount of source 'tick' at the tick's month
+// (reads never upgrade a file). With `ids`, each key's row id is kept there
+// too; a key stored twice (its month written in two forms) keeps the row of
+// the later text, and its figure that of the earlier.
+struct StoredTicks {
+  std::set<EventCompletion> completions;
+  TickFigures figures;
+};
+Loaded<StoredTicks> load_ticks(const sqlite::Connection& conn, std::map<EventCompletion, Id>* ids = nullptr);
 // With `months`, an item planned for a month written in full and outside
 // them is not read (as with load_amount_changes' bound).
 Loaded<std::vector<OneTimeIncome>> load_one_time_income(const sqlite::Connection& conn, std::optional<Id> sandbox_id,
@@ -90,6 +105,6 @@ Loaded<std::map<Id, double>> load_spending_totals(const sqlite::Connection& conn
 // "raise_month" when `table` has that column, else "NULL" (selected in its place).
 Loaded<std::string> raise_month_column(const sqlite::Connection& conn, std::string_view table);
 
-Loaded<std::optional<Month>> parse_optional_month(const std::optional<std::string>& text);
+Loaded<std::optional<Month>> parse_optional_month(const std::optional<std::string_view>& text);
 
 }  // namespace tillora

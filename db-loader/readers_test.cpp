@@ -365,12 +365,22 @@ TEST(Readers, AmountChangesUpToAMonth) {
   ASSERT_TRUE(bounded) << error_detail(bounded.error());
   EXPECT_EQ(testdata::dump_changes("c", {{8, bounded->at(8)}}),
             "c 8 2025-05-01 set 1300\nc 8 2025-05-10 set 1350\nc 8 2025-06-01 set 1500\n");
-  write(path,
-        "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) VALUES "
-        "('bill', 8, 'later', 'set', 1700)");
-  auto refused = load_amount_changes(*conn, "bill", std::nullopt, kMay2025);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(error_detail(refused.error()), "month parse: input contains invalid characters");
+  // A month written shorter or longer than in full is read wherever its
+  // text sorts, and refused when it names no month.
+  const struct {
+    const char* month;
+    const char* message;
+  } odd[] = {{"later", "month parse: input contains invalid characters"},
+             {"2031-01-01 later", "month parse: trailing input"}};
+  for (const auto& o : odd) {
+    write(path, fmt::format("INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value) VALUES "
+                            "('bill', 8, '{}', 'set', 1700)",
+                            o.month));
+    auto refused = load_amount_changes(*conn, "bill", std::nullopt, kMay2025);
+    ASSERT_FALSE(refused) << o.month;
+    EXPECT_EQ(error_detail(refused.error()), o.message) << o.month;
+    write(path, fmt::format("DELETE FROM amount_changes WHERE effective_month = '{}'", o.month));
+  }
 }
 
 // Read over a span of months, the one-time items are those planned within
@@ -381,7 +391,8 @@ TEST(Readers, OneTimeItemsWithinTheMonthsRead) {
   auto path = make_fixture(dir.path(), SCHEMA_VERSION).string();
   write(path,
         "INSERT INTO one_time_income (label, amount, planned_month) VALUES ('a', 1, '2024-12-01'), "
-        "('b', 2, '2025-02-20'), ('c', 3, '2025-3-01'), ('d', 4, '2030-01-01'), ('e', 5, '+2025-02-01'); "
+        "('b', 2, '2025-02-20'), ('c', 3, '2025-3-01'), ('d', 4, '2030-01-01'), ('e', 5, '+2025-02-01'), "
+        "('i', 9, '+2025-2-01'); "
         "INSERT INTO one_time_expenses (label, amount, planned_month) VALUES ('f', 6, '2025-06-01'); "
         "INSERT INTO one_time_transfers (label, amount, planned_month) VALUES ('g', 7, '2025-01-31')");
   auto conn = open_readonly(path);
@@ -414,12 +425,14 @@ TEST(Readers, OneTimeItemsWithinTheMonthsRead) {
                 planned(within(*load_one_time_transfers(*conn, sandbox), span)))
           << at;
     }
-  // Of the live income only c and e, written in other forms, are read; a, b
-  // (after the span's last day), d and the sample's March income are not.
+  // Of the live income only c, e and i, written in other forms (i as long as
+  // the full form, but with a sign first), are read; a, b (after the span's
+  // last day), d and the sample's March income are not.
   EXPECT_EQ(planned(*load_one_time_income(*conn, std::nullopt, spans[0])),
             planned(std::vector<OneTimeIncome>{
                 {.id = 5, .label = {}, .amount = 0, .planned_month = year{2025} / month{3} / day{1}, .deposit_account_id = {}},
-                {.id = 7, .label = {}, .amount = 0, .planned_month = year{2025} / month{2} / day{1}, .deposit_account_id = {}}}));
+                {.id = 7, .label = {}, .amount = 0, .planned_month = year{2025} / month{2} / day{1}, .deposit_account_id = {}},
+                {.id = 8, .label = {}, .amount = 0, .planned_month = year{2025} / month{2} / day{1}, .deposit_account_id = {}}}));
 
   write(path, "INSERT INTO one_time_income (label, amount, planned_month) VALUES ('h', 8, 'someday')");
   auto refused = load_one_time_income(*conn, std::nullopt, spans[0]);

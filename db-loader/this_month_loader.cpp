@@ -13,26 +13,6 @@
 
 namespace tillora {
 
-std::expected<std::map<Id, bool>, Error> load_bill_locks(const sqlite::Connection& conn) {
-  std::map<Id, bool> out;
-  auto ok = each_row(conn, "SELECT id, is_locked FROM bills WHERE is_active = 1 AND sandbox_session_id IS NULL", {},
-                     [&](Cols& c) {
-                       Id id = c.integer(0);
-                       bool locked = c.integer(1) != 0;
-                       out[id] = locked;
-                     });
-  if (!ok) return std::unexpected(database_error(ok.error()));
-  return out;
-}
-
-std::expected<std::map<EventCompletion, Id>, Error> load_completion_ids(const sqlite::Connection& conn) {
-  auto rows = load_completion_rows(conn);
-  if (!rows) return std::unexpected(rows.error());
-  std::map<EventCompletion, Id> out;
-  for (auto& [key, id] : *rows) out[std::move(key)] = id;
-  return out;
-}
-
 std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, Error> load_spending_entries(
     const sqlite::Connection& conn) {
   struct Raw {
@@ -61,18 +41,12 @@ std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, Error>
   return out;
 }
 
-std::expected<void, Error> load_checklist_rows(const sqlite::Connection& conn, ThisMonthInputs& in) {
-  if (auto e = take_into(in.bill_locks, load_bill_locks(conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.completion_ids, load_completion_ids(conn))) return std::unexpected(*e);
-  if (auto e = take_into(in.spending_entries, load_spending_entries(conn))) return std::unexpected(*e);
-  return {};
-}
-
 std::expected<ProjectionInputs, Error> load_month_model(const sqlite::Connection& conn, ThisMonthInputs& checklist,
                                                         const Month& month, const Month& current_month) {
-  auto live = load_inputs(conn, current_month, std::nullopt, checklist_months(month, current_month));
+  const ChecklistReads reads{checklist_months(month, current_month), checklist.completion_ids};
+  auto live = load_inputs(conn, current_month, std::nullopt, &reads);
   if (!live) return live;
-  if (auto rows = load_checklist_rows(conn, checklist); !rows) return std::unexpected(rows.error());
+  if (auto e = take_into(checklist.spending_entries, load_spending_entries(conn))) return std::unexpected(*e);
   return live;
 }
 

@@ -19,15 +19,19 @@ using testdata::make_fixture;
 using testdata::Rows;
 using testdata::TempDir;
 
-// The checklist's inputs as `this_month` reads them: the live model of a
-// projection, then the rows only the checklist reads, the model moved in.
+// The checklist's inputs as `this_month` reads them, over every month: the
+// live model of a projection read with the locks and the ticks' row ids,
+// then the spending entries, the model moved in.
 std::expected<ThisMonthInputs, Error> load_this_month_inputs(const std::string& path) {
   auto conn = open_readonly(path);
   if (!conn) return std::unexpected(conn.error());
-  auto live = load_inputs(*conn, year{2025} / month{1} / day{1}, std::nullopt);
-  if (!live) return std::unexpected(live.error());
   ThisMonthInputs in;
-  if (auto rows = load_checklist_rows(*conn, in); !rows) return std::unexpected(rows.error());
+  const ChecklistReads reads{std::nullopt, in.completion_ids};
+  auto live = load_inputs(*conn, year{2025} / month{1} / day{1}, std::nullopt, &reads);
+  if (!live) return std::unexpected(live.error());
+  auto entries = load_spending_entries(*conn);
+  if (!entries) return std::unexpected(entries.error());
+  in.spending_entries = std::move(*entries);
   take_live_model(in, std::move(*live));
   return in;
 }
@@ -52,7 +56,7 @@ std::string shared_fields(const Inputs& in) {
 
 std::string dump_checklist_maps(const ThisMonthInputs& in) {
   std::string out;
-  for (const auto& [id, locked] : in.bill_locks) out += fmt::format("lock {} {}\n", id, locked);
+  for (const Bill& b : in.bills) out += fmt::format("lock {} {}\n", b.id, b.is_locked);
   for (const auto& [key, id] : in.completion_ids)
     out += fmt::format("done {} {} {} -> {}\n", key.event_type, key.event_id, testdata::dump_date(key.month), id);
   for (const auto& [key, entries] : in.spending_entries)
@@ -100,6 +104,44 @@ TEST(LoadThisMonthInputs, OlderFileLoads) {
   EXPECT_FALSE(in->completion_ids.contains(EventCompletion{"one_time_transfer", 1, year{2025} / month{2} / day{1}}));
 }
 
+// The lock is read with the bills only for the checklist: a forecast never
+// reads the column, so a lock it cannot read refuses the checklist alone.
+TEST(LoadThisMonthInputs, OnlyTheChecklistReadsTheLocks) {
+  TempDir dir;
+  auto path = make_fixture(dir.path(), SCHEMA_VERSION).string();
+  {
+    auto w = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+    ASSERT_TRUE(w && w->exec("UPDATE bills SET is_locked = 'yes' WHERE id = 8"));
+  }
+  auto forecast = load_projection_inputs(path, year{2025} / month{5} / day{1}, std::nullopt);
+  ASSERT_TRUE(forecast) << error_detail(forecast.error());
+  for (const Bill& b : forecast->bills) EXPECT_FALSE(b.is_locked) << b.id;
+  EXPECT_FALSE(load_this_month_inputs(path));
+}
+
+// The ticks are read once for the forecast, the figures and the row ids. A
+// key stored twice (its month written in two forms, whatever order the rows
+// were added in) keeps the row id of the later text and the figure of the
+// earlier, as when each was read apart.
+TEST(LoadThisMonthInputs, ATickStoredTwiceKeepsTheLaterRowAndTheEarlierFigure) {
+  TempDir dir;
+  auto path = make_fixture(dir.path(), SCHEMA_VERSION).string();
+  {
+    auto w = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+    ASSERT_TRUE(w && w->exec("INSERT INTO event_completions (id, event_type, event_id, month, paid_amount) VALUES "
+                             "(40, 'bill', 5, '2025-3-01', 300), (41, 'bill', 5, '2025-03-01', 310), "
+                             "(42, 'income', 1, '2025-03-01', 7)"));
+  }
+  auto in = load_this_month_inputs(path);
+  ASSERT_TRUE(in) << error_detail(in.error());
+  const Month march = year{2025} / month{3} / day{1};
+  EXPECT_EQ(in->completion_ids.at(EventCompletion{event_type::bill, 5, march}), 40);
+  EXPECT_EQ(in->tick_figures.at({5, march}), 310);
+  // Only a bill's tick keeps a figure.
+  EXPECT_EQ(in->completion_ids.at(EventCompletion{event_type::income, 1, march}), 42);
+  EXPECT_FALSE(in->tick_figures.contains({1, march}));
+}
+
 TEST(LoadThisMonthInputs, Failures) {
   struct Case {
     std::string sql;
@@ -112,7 +154,7 @@ TEST(LoadThisMonthInputs, Failures) {
        "month parse: premature end of input"},
       {"UPDATE spending_entries SET amount = 'some' WHERE id = 2",
        "sqlite: Invalid column type Text at index: 3, name: amount"},
-      {"UPDATE bills SET is_locked = 'yes' WHERE id = 8", "sqlite: Invalid column type Text at index: 1, name: is_locked"},
+      {"UPDATE bills SET is_locked = 'yes' WHERE id = 8", "sqlite: Invalid column type Text at index: 20, name: is_locked"},
       {"UPDATE event_completions SET month = '2025-02-30' WHERE id = 2", "month parse: input is out of range"},
       {"PRAGMA user_version = " + std::to_string(SCHEMA_VERSION + 1), testdata::too_new_text()},
   };

@@ -21,7 +21,7 @@ inline sqlite::Connection fresh_db(const std::string& path) {
   // One transaction: a file sync per CREATE would make every test slow.
   const std::string version = "PRAGMA user_version = " + std::to_string(SCHEMA_VERSION) + "; COMMIT;";
   for (std::string_view sql : {std::string_view("BEGIN"), FRESH_SCHEMA_SQL, AMOUNT_CHANGES_SQL,
-                               AMOUNT_CHANGES_TRIGGERS_SQL, std::string_view(version),
+                               AMOUNT_CHANGES_TRIGGERS_SQL, MONTH_INDEXES_SQL, std::string_view(version),
                                std::string_view("PRAGMA foreign_keys = ON;")}) {
     if (auto r = c.exec(sql); !r) throw std::runtime_error("schema: " + r.error().message);
   }

@@ -122,6 +122,9 @@ struct Bill {
   std::optional<Id> pay_to_account_id;
   bool is_envelope = false;
   std::optional<std::uint32_t> raise_month;
+  // Locked by its user: only the month checklist shows it (and only its
+  // reading of the bills fills it); nothing the forecast computes reads it.
+  bool is_locked = false;
 };
 
 struct MonthlyOverride {
@@ -209,7 +212,6 @@ struct ThisMonthInputs {
   std::vector<IncomeStream> income_streams;
   AmountChanges income_changes;
   std::vector<Bill> bills;
-  std::map<Id, bool> bill_locks;
   MonthlyOverrides monthly_overrides;
   AmountChanges bill_changes;
   std::vector<OneTimeIncome> one_time_income;

@@ -15,14 +15,29 @@ Month next_month(const Month& m) {
   return Date{ym.year(), ym.month(), day{1}};
 }
 
+// Written digit by digit: formatting each month through snprintf was a
+// visible share of writing an answer that names a month per row.
 std::string month_key(const Date& d) {
-  char buf[32];
-  int y = int(d.year());
-  if (y < 0)
-    std::snprintf(buf, sizeof buf, "-%04d-%02u-01", -y, unsigned(d.month()));
-  else
-    std::snprintf(buf, sizeof buf, "%04d-%02u-01", y, unsigned(d.month()));
-  return buf;
+  char buf[16];
+  char* p = buf;
+  const int y = int(d.year());
+  if (y < 0) *p++ = '-';
+  // The year in at least four digits, the month in at least two.
+  auto digits = [&p](unsigned v, int at_least) {
+    char rev[8];
+    int n = 0;
+    do {
+      rev[n++] = char('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    for (int i = n; i < at_least; ++i) *p++ = '0';
+    while (n > 0) *p++ = rev[--n];
+  };
+  digits(unsigned(y < 0 ? -y : y), 4);
+  *p++ = '-';
+  digits(unsigned(d.month()), 2);
+  for (char c : {'-', '0', '1'}) *p++ = c;
+  return std::string(buf, p);
 }
 
 std::string date_text(const Date& d) {

@@ -16,6 +16,12 @@ TEST(MonthsTest, WritingDatesAndMonths) {
   EXPECT_EQ(month_key(ymd(2025, 3, 15)), "2025-03-01");
   EXPECT_EQ(month_key(ymd(25, 11, 2)), "0025-11-01");
   EXPECT_EQ(month_key(ymd(-5, 3, 1)), "-0005-03-01");
+  EXPECT_EQ(month_key(ymd(0, 1, 9)), "0000-01-01");
+  EXPECT_EQ(month_key(ymd(2070, 10, 1)), "2070-10-01");
+  EXPECT_EQ(month_key(ymd(32767, 12, 31)), "32767-12-01");
+  EXPECT_EQ(month_key(ymd(-32767, 1, 1)), "-32767-01-01");
+  EXPECT_EQ(month_key(ymd(2025, 13, 1)), "2025-13-01");  // a month no calendar has is still written as held
+  EXPECT_EQ(month_key(ymd(2025, 255, 1)), "2025-255-01");
   EXPECT_EQ(date_text(ymd(2025, 3, 5)), "2025-03-05");
   EXPECT_EQ(month_text(987, 7), "0987-07-01");
   EXPECT_EQ(next_month(ymd(2025, 12, 1)), ymd(2026, 1, 1));

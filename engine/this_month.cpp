@@ -113,8 +113,7 @@ std::optional<ThisMonthBill> month_bill(const BillContext& cx, const Bill& bill)
   out.is_seasonal = bill.is_seasonal;
   out.is_envelope = bill.is_envelope;
   out.is_auto_generated = bill.is_auto_generated;
-  auto lock = cx.in.bill_locks.find(bill.id);
-  out.is_locked = lock != cx.in.bill_locks.end() && lock->second;
+  out.is_locked = bill.is_locked;
   out.escalation_rate = bill.escalation_rate;
   out.completed = completed;
   out.completion_id = completion_id;

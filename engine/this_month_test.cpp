@@ -271,9 +271,8 @@ TEST(ThisMonthBillsTest, CopiesTheBillsFieldsAndLock) {
   b.escalation_rate = 0.0;
   b.frequency = "annual";
   b.start_month = m(2024, 3);
+  b.is_locked = true;
   in.bills = {b, bill(11, 1)};
-  in.bill_locks[10] = true;
-  in.bill_locks[11] = false;
 
   ThisMonthView v = build_this_month(in, kPast, kCurrent, nullptr);
   ASSERT_EQ(v.bills.size(), 2u);

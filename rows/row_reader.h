@@ -44,6 +44,12 @@ class Cols {
   std::optional<std::int64_t> opt_integer(int i) { return take(st_.column_optional_int64(i), std::optional<std::int64_t>{}); }
   std::optional<double> opt_real(int i) { return take(st_.column_optional_double(i), std::optional<double>{}); }
   std::optional<std::string> opt_text(int i) { return take(st_.column_optional_text(i), std::optional<std::string>{}); }
+  // text and opt_text without the copy: the bytes in place, valid until the
+  // next row, for a value parsed while its row is read.
+  std::string_view text_view(int i) { return take(st_.column_text_view(i), std::string_view()); }
+  std::optional<std::string_view> opt_text_view(int i) {
+    return take(st_.column_optional_text_view(i), std::optional<std::string_view>{});
+  }
   // An INTEGER, true when not 0.
   bool flag(int i) { return integer(i) != 0; }
   // NULL or an INTEGER; only 1 to 12 count as a month of the year.

@@ -5,7 +5,8 @@
 // updated_at triggers and the four seed rows; AMOUNT_CHANGES_SQL adds
 // amount_changes (and sandbox_sessions when missing); AMOUNT_CHANGES_TRIGGERS_SQL
 // deletes the amount changes of a deleted bill or income stream. A fresh file
-// runs all three in that order; the migration to version 5 runs the last two.
+// runs all three in that order, then MONTH_INDEXES_SQL; the migration
+// to version 5 runs the middle two.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,12 @@ namespace tillora {
 
 // The schema version this program reads and writes (PRAGMA user_version).
 inline constexpr std::int64_t SCHEMA_VERSION = 9;
+
+// The version whose migration step made the amount_changes table: a file
+// below it holds the older amount tables, and a table of that name in it is
+// none of this program's.
+inline constexpr std::int64_t kAmountChangesVersion = 5;
+static_assert(kAmountChangesVersion <= SCHEMA_VERSION);
 
 // The version whose migration step gave a paycheck tick an event type of its
 // own. Before it a paycheck was ticked as an "income" row with the
@@ -40,5 +47,10 @@ extern const std::string_view AMOUNT_CHANGES_TRIGGERS_SQL;
 // The indexes a few lists filter through, each created only when missing:
 // part of FRESH_SCHEMA_SQL, and added by the schema repair to older files.
 extern const std::string_view LIST_INDEXES_SQL;
+// The indexes the month checklist reads the live amount changes (up to a
+// month) and one-time items (within its months) through, each created only
+// when missing: run after amount_changes by a fresh file, and added by the
+// schema repair to a file of kAmountChangesVersion or above.
+extern const std::string_view MONTH_INDEXES_SQL;
 
 }  // namespace tillora

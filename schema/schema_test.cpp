@@ -16,7 +16,7 @@ namespace {
 sqlite::Connection fresh() {
   auto conn = sqlite::Connection::open(":memory:", sqlite::OpenMode::create);
   EXPECT_TRUE(conn);
-  for (auto sql : {FRESH_SCHEMA_SQL, AMOUNT_CHANGES_SQL, AMOUNT_CHANGES_TRIGGERS_SQL}) {
+  for (auto sql : {FRESH_SCHEMA_SQL, AMOUNT_CHANGES_SQL, AMOUNT_CHANGES_TRIGGERS_SQL, MONTH_INDEXES_SQL}) {
     auto r = conn->exec(sql);
     EXPECT_TRUE(r) << r.error().message;
   }
@@ -40,7 +40,7 @@ TEST(Schema, FreshFileShape) {
   auto c = fresh();
   EXPECT_EQ(query_text(c, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"),
             "22");
-  EXPECT_EQ(query_text(c, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), "23");
+  EXPECT_EQ(query_text(c, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), "27");
   EXPECT_EQ(query_text(c, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), "9");
   EXPECT_EQ(query_text(c, "SELECT count(*) FROM pragma_table_info('bills')"), "30");
   EXPECT_EQ(query_text(c, "SELECT group_concat(name, ',') FROM pragma_table_info('sandbox_sessions')"),

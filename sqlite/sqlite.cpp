@@ -405,14 +405,20 @@ Result<double> Statement::column_double(int i) const {
   return std::unexpected(column_type_error(i));
 }
 
-Result<std::string> Statement::column_text(int i) const {
+Result<std::string_view> Statement::column_text_view(int i) const {
   if (i < 0 || i >= column_count() || column_class(i) != StorageClass::Text)
     return std::unexpected(column_type_error(i));
-  std::string s = raw_text(i);
+  const std::string_view s = raw_text_view(i);
   if (!is_valid_utf8(s))
     return std::unexpected(Error{SQLITE_MISMATCH, fmt::format("invalid UTF-8 text at index: {}, name: {}", i,
                                                               column_name(i))});
   return s;
+}
+
+Result<std::string> Statement::column_text(int i) const {
+  auto s = column_text_view(i);
+  if (!s) return std::unexpected(std::move(s.error()));
+  return std::string(*s);
 }
 
 Result<std::optional<std::int64_t>> Statement::column_optional_int64(int i) const {
@@ -428,6 +434,11 @@ Result<std::optional<double>> Statement::column_optional_double(int i) const {
 Result<std::optional<std::string>> Statement::column_optional_text(int i) const {
   if (i >= 0 && i < column_count() && column_class(i) == StorageClass::Null) return std::nullopt;
   return column_text(i);
+}
+
+Result<std::optional<std::string_view>> Statement::column_optional_text_view(int i) const {
+  if (i >= 0 && i < column_count() && column_class(i) == StorageClass::Null) return std::nullopt;
+  return column_text_view(i);
 }
 
 // ---- schema questions ----

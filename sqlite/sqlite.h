@@ -168,6 +168,9 @@ class Statement {
   Result<std::optional<std::int64_t>> column_optional_int64(int i) const;
   Result<std::optional<double>> column_optional_double(int i) const;
   Result<std::optional<std::string>> column_optional_text(int i) const;
+  // The text readers' checks, the bytes in place (valid as raw_text_view's).
+  Result<std::string_view> column_text_view(int i) const;
+  Result<std::optional<std::string_view>> column_optional_text_view(int i) const;
   // Raw access for callers that decide by storage class themselves.
   std::int64_t raw_int64(int i) const;
   double raw_double(int i) const;

@@ -159,6 +159,7 @@ inline ThisMonthInputs build_checklist_model(const ProjectionInputs& in) {
   out.income_streams = in.income_streams;
   out.income_changes = in.income_changes;
   out.bills = in.bills;
+  for (Bill& b : out.bills) b.is_locked = b.id % 5 == 0;
   out.monthly_overrides = in.monthly_overrides;
   out.bill_changes = in.bill_changes;
   out.one_time_income = in.one_time_income;
@@ -167,7 +168,6 @@ inline ThisMonthInputs build_checklist_model(const ProjectionInputs& in) {
   Id next = 1;
   for (const EventCompletion& c : in.completions) out.completion_ids[c] = next++;
   for (const Bill& b : in.bills) {
-    if (b.id % 5 == 0) out.bill_locks[b.id] = true;
     if (!b.is_envelope) continue;
     auto& entries = out.spending_entries[{b.id, kStart}];
     for (int i = 0; i < 3; ++i) entries.push_back({next++, 12.5 * (i + 1), i == 1 ? std::nullopt : std::optional<std::string>("Market")});

@@ -75,6 +75,7 @@ inline std::filesystem::path make_fixture(const std::filesystem::path& dir, std:
   exec_or_throw(*conn, FRESH_SCHEMA_SQL, "fresh schema");
   exec_or_throw(*conn, AMOUNT_CHANGES_SQL, "amount changes");
   exec_or_throw(*conn, AMOUNT_CHANGES_TRIGGERS_SQL, "amount change triggers");
+  exec_or_throw(*conn, MONTH_INDEXES_SQL, "month indexes");
   const auto set_version = [&](std::int64_t v) {
     exec_or_throw(*conn, "PRAGMA user_version = " + std::to_string(v) + ";", "version");
   };
