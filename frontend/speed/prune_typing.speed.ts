@@ -72,7 +72,7 @@ const HOOK = `
   window.__variant = '';
   for (const type of ['keydown', 'keypress', 'beforeinput', 'input', 'keyup']) {
     document.addEventListener(type, (e) => {
-      if (window.__variant === 'unhandled' && e.target.closest('.prune-budget')) e.stopImmediatePropagation();
+      if (window.__variant === 'unhandled' && e.target instanceof Element && e.target.closest('.prune-budget')) e.stopImmediatePropagation();
     }, { capture: true });
   }
   const still = document.createElement('style');
