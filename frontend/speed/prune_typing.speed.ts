@@ -10,8 +10,14 @@
 // process's own (from /proc) in the window. The keys: "250" then three
 // Backspaces, a key every 150 ms, in rounds a few seconds apart so that the
 // recommendation's previews (which wait for a 300 ms pause in typing) are not
-// part of a key; the two fields take turns, round by round, so that both
-// meet the same load on a shared machine.
+// part of a key; the fields take turns, round by round, so that all meet the
+// same load on a shared machine. Beside the plain field and the budget, two
+// rounds of the budget itself show where its cost goes: "budget_unhandled"
+// with its key events stopped before they reach the page (the same input,
+// classes and place, nothing of the page's handling: the floor any handling
+// starts from), and "budget_no_transitions" with the page's handling but
+// without the field's and the buttons' transitions (their frames after the
+// key). `PRUNE_ROUNDS` sets the rounds of each field (6).
 // Figures go to <build>/e2e-artifacts/speed-prune-typing.json.
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -28,7 +34,7 @@ import { reportFigures } from './figures';
 
 const today = '2027-03-15';
 const households = (process.env.PRUNE_HOUSEHOLDS ?? '100,5000').split(',').map(Number);
-const rounds = 6;
+const rounds = Number(process.env.PRUNE_ROUNDS ?? 6);
 const KEYS = ['2', '5', '0', 'Backspace', 'Backspace', 'Backspace'];
 const home = mkdtempSync(path.join(tmpdir(), 'tillora-prune-typing-'));
 const figures: Record<string, unknown> = {};
@@ -49,6 +55,7 @@ afterAll(() => {
 // scroll starts the scroll bar's fade in and, seconds later, out, frames
 // composited one after another for about four seconds, which a key typed then
 // waits behind. Scrolls during the rounds are counted, and reported.
+// `window.__variant` holds the budget's variant for the round under way.
 const HOOK = `
   const input = document.createElement('input');
   input.id = 'plain-text-field';
@@ -62,6 +69,17 @@ const HOOK = `
     requestAnimationFrame(() => setTimeout(() => window.__keys.push(performance.now() - start)));
   }, { capture: true });
   window.addEventListener('input', () => window.__script.push(performance.now() - keyAt));
+  window.__variant = '';
+  for (const type of ['keydown', 'keypress', 'beforeinput', 'input', 'keyup']) {
+    document.addEventListener(type, (e) => {
+      if (window.__variant === 'unhandled' && e.target instanceof Element && e.target.closest('.prune-budget')) e.stopImmediatePropagation();
+    }, { capture: true });
+  }
+  const still = document.createElement('style');
+  still.textContent = '.prune .input, .prune .btn { transition: none !important; }';
+  still.disabled = true;
+  document.head.append(still);
+  window.__setVariant = (variant) => { window.__variant = variant; still.disabled = variant !== 'no_transitions'; };
   const budget = document.evaluate("${BUDGET_XPATH}", document, null, 9, null).singleNodeValue;
   const main = document.querySelector('.main');
   main.scrollTop += budget.getBoundingClientRect().top - main.getBoundingClientRect().top - main.clientHeight / 2;
@@ -75,19 +93,25 @@ const SETTLE_MS = 7000;
 interface Seen { keys: number[]; script: number[]; scrolls: number }
 interface Typed extends Seen { cpu: number }
 
-// One field's rounds, taking turns with the other field's.
+const FIELDS = ['plain', 'budget', 'budget_unhandled', 'budget_no_transitions'] as const;
+type Field = (typeof FIELDS)[number];
+// The input a field's keys go to, and the budget's variant for its rounds.
+const inputOf = (field: Field) => (field === 'plain' ? 'plain' : 'budget');
+const variantOf = (field: Field) => (field.startsWith('budget_') ? field.slice('budget_'.length) : '');
+
+// Each field's rounds, taking turns with the others' (in the opposite order
+// every other round). A variant is set, and the page left to settle after
+// it, before every round, whichever field's.
 async function interleaved(
-  round: (field: 'plain' | 'budget') => Promise<number>,
+  round: (field: Field) => Promise<number>,
   read: () => Promise<Seen>,
-  reset: () => Promise<void>,
-): Promise<Record<'plain' | 'budget', Typed>> {
-  const out = {
-    plain: { keys: [] as number[], script: [] as number[], scrolls: 0, cpu: 0 },
-    budget: { keys: [] as number[], script: [] as number[], scrolls: 0, cpu: 0 },
-  };
+  reset: (variant: string) => Promise<void>,
+): Promise<Record<Field, Typed>> {
+  const out = Object.fromEntries(FIELDS.map((f) => [f, { keys: [] as number[], script: [] as number[], scrolls: 0, cpu: 0 }])) as Record<Field, Typed>;
   for (let r = 0; r < rounds; r++) {
-    for (const field of r % 2 === 0 ? (['plain', 'budget'] as const) : (['budget', 'plain'] as const)) {
-      await reset();
+    for (const field of r % 2 === 0 ? FIELDS : [...FIELDS].reverse()) {
+      await reset(variantOf(field));
+      await sleep(500);
       const cpu = await round(field);
       const seen = await read();
       out[field].keys.push(...seen.keys);
@@ -106,20 +130,22 @@ async function interleaved(
 const byKey = (values: number[]) =>
   KEYS.map((_, i) => Number(median(values.filter((_, j) => j % KEYS.length === i)).toFixed(1)));
 
-const report = (t: Record<'plain' | 'budget', Typed>) => ({
-  plain_by_key_ms: byKey(t.plain.keys),
-  budget_by_key_ms: byKey(t.budget.keys),
-  budget_script_by_key_ms: byKey(t.budget.script),
-  plain_key_to_paint: summary(t.plain.keys),
-  budget_key_to_paint: summary(t.budget.keys),
+// Each field against the plain field: key to frame, and CPU time.
+const report = (t: Record<Field, Typed>) => ({
   ratio: Number((median(t.budget.keys) / median(t.plain.keys)).toFixed(2)),
-  plain_script_ms: summary(t.plain.script),
-  budget_script_ms: summary(t.budget.script),
-  plain_cpu_ms: Math.round(t.plain.cpu),
-  budget_cpu_ms: Math.round(t.budget.cpu),
-  cpu_ratio: Number((t.budget.cpu / t.plain.cpu).toFixed(2)),
+  ratio_unhandled: Number((median(t.budget_unhandled.keys) / median(t.plain.keys)).toFixed(2)),
+  ratio_no_transitions: Number((median(t.budget_no_transitions.keys) / median(t.plain.keys)).toFixed(2)),
+  ...Object.fromEntries(FIELDS.map((f) => [f, {
+    key_to_paint: summary(t[f].keys),
+    by_key_ms: byKey(t[f].keys),
+    // None for the budget's keys stopped before the page.
+    script_ms: t[f].script.length > 0 ? summary(t[f].script) : null,
+    script_by_key_ms: t[f].script.length === t[f].keys.length ? byKey(t[f].script) : null,
+    cpu_ms: Math.round(t[f].cpu),
+    cpu_ratio: Number((t[f].cpu / t.plain.cpu).toFixed(2)),
+  }])),
   // Scroll events during the rounds (none expected: a scroll's own frames would be timed with the keys).
-  scrolls: t.plain.scrolls + t.budget.scrolls,
+  scrolls: FIELDS.reduce((n, f) => n + t[f].scrolls, 0),
   load_average_1m: Number(loadavg()[0].toFixed(1)),
 });
 
@@ -164,7 +190,7 @@ describe.each(households)('Prune\'s budget at %i bills', (bills) => {
       await page.waitForTimeout(SETTLE_MS);
       const typed = await interleaved(
         async (which) => {
-          const field = fields[which];
+          const field = fields[inputOf(which)];
           await field.focus();
           const before = await taskMs();
           for (const key of KEYS) {
@@ -174,7 +200,7 @@ describe.each(households)('Prune\'s budget at %i bills', (bills) => {
           return (await taskMs()) - before;
         },
         () => page.evaluate<Seen>('({ keys: window.__keys, script: window.__script, scrolls: window.__scrolls })'),
-        () => page.evaluate('window.__keys = []; window.__script = []; window.__scrolls = 0;'),
+        (variant) => page.evaluate(`window.__keys = []; window.__script = []; window.__scrolls = 0; window.__setVariant('${variant}');`),
       );
       result.chromium = report(typed);
       await cdp.detach();
@@ -206,7 +232,7 @@ describe.each(households)('Prune\'s budget at %i bills', (bills) => {
       await sleep(SETTLE_MS);
       const typed = await interleaved(
         async (which) => {
-          await win.exec('document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.focus({ preventScroll: true }); done(null);', xpaths[which]);
+          await win.exec('document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.focus({ preventScroll: true }); done(null);', xpaths[inputOf(which)]);
           // The keys go through the X display, 150 ms apart as timed there:
           // sent one by one through the driver, each waited for its round trip,
           // which under load left pauses long enough for the recommendation.
@@ -216,7 +242,7 @@ describe.each(households)('Prune\'s budget at %i bills', (bills) => {
           return cpuMs(web) - before;
         },
         () => win.exec<Seen>('done({ keys: window.__keys, script: window.__script, scrolls: window.__scrolls });'),
-        () => win.exec('window.__keys = []; window.__script = []; window.__scrolls = 0; done(null);'),
+        (variant) => win.exec('window.__keys = []; window.__script = []; window.__scrolls = 0; window.__setVariant(arguments[0]); done(null);', variant),
       );
       result.window = report(typed);
     } finally {

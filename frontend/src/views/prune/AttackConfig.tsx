@@ -1,5 +1,5 @@
 // The budget and the attack order the person sets, with Preview and Apply.
-import { memo, useCallback, useContext, useEffect, useRef, useSyncExternalStore } from 'react';
+import { memo, useCallback, useContext, useLayoutEffect, useRef, useSyncExternalStore } from 'react';
 import type { Id } from '../../answers';
 import { Button } from '../../widgets/Button';
 import { Field } from '../../widgets/form';
@@ -33,7 +33,9 @@ export interface AttackConfigProps {
 // window cost a style and layout pass of its own). The field is drawn again
 // only when the hint or the reason it shows changes, and the text is written
 // into the input only when the page itself sets it (the default, a stored
-// plan's).
+// plan's). The input is given no default value either: React writes a
+// changed default into the input's value attribute at every drawing, so a
+// key that changed the hint changed the input's attributes too.
 const BudgetField = memo(function BudgetField({ budget, minimum, onBudget }: {
   budget: TypedBudget;
   minimum: number | null;
@@ -47,7 +49,7 @@ const BudgetField = memo(function BudgetField({ budget, minimum, onBudget }: {
   });
   const blank = shown.startsWith('blank:');
   const error = shown.slice(shown.indexOf(':') + 1) || null;
-  useEffect(() => {
+  useLayoutEffect(() => {
     const write = () => {
       if (input.current && input.current.value !== budget.text()) input.current.value = budget.text();
     };
@@ -63,7 +65,6 @@ const BudgetField = memo(function BudgetField({ budget, minimum, onBudget }: {
           type="text"
           inputMode="decimal"
           readOnly={locked}
-          defaultValue={budget.text()}
           onChange={(e) => onBudget(e.target.value)}
         />
       </Field>

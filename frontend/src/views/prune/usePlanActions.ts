@@ -34,7 +34,16 @@ export interface PlanActionsInput {
 
 export function usePlanActions({ current, bills, setup, changeSetup, typeBudget, shownIds, readTyped, storedPlan }: PlanActionsInput) {
   const { notify, refreshWorld, projection } = useApp();
-  const [result, setResult] = useState<Previewed | null>(null);
+  const [result, setShownResult] = useState<Previewed | null>(null);
+  // The result last set, drawn or not yet: a key drops a preview only when
+  // there is one. React may draw the whole view again for a state set to
+  // what it already holds (its shortcut past the drawing only works when the
+  // view has no other change under way), so a key does not set it.
+  const resultSet = useRef<Previewed | null>(null);
+  const setResult = (next: Previewed | null) => {
+    resultSet.current = next;
+    setShownResult(next);
+  };
   // Set once a plan is applied in this showing: the timeline then reads its
   // dates from the projection that includes the plan.
   const [appliedPlan, setAppliedPlan] = useState<StrategyPlan | null>(null);
@@ -48,13 +57,13 @@ export function usePlanActions({ current, bills, setup, changeSetup, typeBudget,
 
   // A changed order or budget drops the shown preview: it no longer describes
   // what Apply would store. A key typed into the budget draws the view again
-  // only when a preview is shown (dropping a null result draws nothing).
+  // only when a preview is shown or on its way.
   const change = (next: { order: Id[] } | { budgetText: string }) => {
     if (setup === null) return;
     orderVersion.current++;
     if ('order' in next) changeSetup({ ...setup, order: next.order });
     else typeBudget(next.budgetText);
-    setResult(null);
+    if (resultSet.current !== null) setResult(null);
   };
   // The setters keep their identity from one drawing to the next, so the
   // parts of the view drawn with them are not drawn again when it is.
