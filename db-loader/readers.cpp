@@ -112,6 +112,16 @@ std::optional<std::string> comparable_month(const Month& m) {
   return date_text(m);
 }
 
+// The condition of a read's layer: the live rows, and the sandbox's own when
+// one is named, its id appended to `params`, whose count numbers it. The
+// live layer alone names no sandbox, which lets SQLite walk the live rows'
+// own indexes (those by month among them) instead of joining two.
+std::string layer_sql(std::optional<Id> sandbox_id, std::vector<sqlite::Value>& params) {
+  if (!sandbox_id) return "sandbox_session_id IS NULL";
+  params.push_back(*sandbox_id);
+  return fmt::format("(sandbox_session_id IS NULL OR sandbox_session_id = ?{})", params.size());
+}
+
 // The rows of `rows` (a SELECT ending in its WHERE's conditions) that may
 // lie within the months up to `last` and, when given, from `first` on, read
 // as ranges of an index by the length of `column`'s text and that text
@@ -231,14 +241,6 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
   if (!current) return std::unexpected(database_error(current.error()));
 
   std::vector<sqlite::Value> params;
-  // The rows' layer as a parameter after the statement's own. The live layer
-  // alone names no sandbox, which lets SQLite walk the live rows' own indexes
-  // instead of joining two.
-  auto layer = [&] {
-    if (!sandbox_id) return std::string("sandbox_session_id IS NULL");
-    params.push_back(*sandbox_id);
-    return fmt::format("(sandbox_session_id IS NULL OR sandbox_session_id = ?{})", params.size());
-  };
   // The rows, then their order by the result's columns: item, month, and the
   // row's id where the table has one to tell two of a month apart.
   std::string rows, order = "1, 2";
@@ -246,12 +248,13 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
     params = {std::string(item_type)};
     rows = fmt::format(
         "SELECT item_id, effective_month, kind, value, one_month, id FROM amount_changes WHERE item_type = ?1 AND {}",
-        layer());
+        layer_sql(sandbox_id, params));
     order = "1, 2, 6";
   } else if (item_type == tillora::item_type::income) {
     // Every older income adjustment is a lasting change to its new amount.
     rows = fmt::format(
-        "SELECT income_stream_id, effective_month, 'set', new_amount, 0 FROM income_adjustments WHERE {}", layer());
+        "SELECT income_stream_id, effective_month, 'set', new_amount, 0 FROM income_adjustments WHERE {}",
+        layer_sql(sandbox_id, params));
   } else {
     // An older schedule row with no amount, or a terminator, returns the bill
     // to its own amount; any other row sets the amount from its month on.
@@ -261,7 +264,7 @@ Loaded<AmountChanges> load_amount_changes(const sqlite::Connection& conn, std::s
     rows = fmt::format(
         "SELECT bill_id, effective_month, CASE WHEN ({0}) IS NULL THEN 'resume' ELSE 'set' END, {0}, 0 FROM "
         "bill_amount_schedule WHERE {1}",
-        amount, layer());
+        amount, layer_sql(sandbox_id, params));
   }
   const std::optional<std::string> bounded =
       through ? within_months_sql(rows, "effective_month", std::nullopt, *through, params) : std::nullopt;
@@ -490,14 +493,8 @@ Loaded<std::vector<Item>> load_one_time(const sqlite::Connection& conn, std::str
     Item item;
     std::string month;
   };
-  // The live layer alone names no sandbox, so that its rows are read
-  // through the live rows' index by month.
   std::vector<sqlite::Value> params;
-  std::string rows = fmt::format("{} WHERE sandbox_session_id IS NULL", select);
-  if (sandbox_id) {
-    params.push_back(*sandbox_id);
-    rows = fmt::format("{} WHERE (sandbox_session_id IS NULL OR sandbox_session_id = ?1)", select);
-  }
+  const std::string rows = fmt::format("{} WHERE {}", select, layer_sql(sandbox_id, params));
   const std::optional<std::string> bounded =
       months ? within_months_sql(rows, "planned_month", months->first, months->last, params) : std::nullopt;
   return read_then_parse<Item, Raw>(
