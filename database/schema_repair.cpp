@@ -1,5 +1,6 @@
 #include "database/schema_repair.h"
 
+#include "database/open_readonly.h"
 #include "rows/row_reader.h"
 #include "schema/schema.h"
 
@@ -55,10 +56,9 @@ std::expected<void, Error> ensure_schema(const sqlite::Connection& db) {
   }
   if (auto r = db.exec(kCreateStrategyConfig); !r) return std::unexpected(database_error(r.error()));
   if (auto r = db.exec(LIST_INDEXES_SQL); !r) return std::unexpected(database_error(r.error()));
-  std::int64_t version = 0;
-  auto read = first_row(db, "PRAGMA user_version", {}, [&](Cols& c) { version = c.integer(0); });
-  if (!read) return std::unexpected(database_error(read.error()));
-  if (version >= kAmountChangesVersion)
+  auto version = read_schema_version(db);
+  if (!version) return std::unexpected(version.error());
+  if (*version >= kAmountChangesVersion)
     if (auto r = db.exec(MONTH_INDEXES_SQL); !r) return std::unexpected(database_error(r.error()));
   return {};
 }
