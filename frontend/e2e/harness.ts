@@ -5,6 +5,7 @@
 import { type ChildProcess, execFileSync, spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import path from 'node:path';
+import { childPids, type ProcessId, processTree, running, track } from './processes';
 
 export function shellBinary(): string {
   const build = process.env.TILLORA_BUILD_DIR ?? path.resolve(import.meta.dirname, '../../build');
@@ -30,62 +31,6 @@ async function stopPid(pid: number | undefined, graceMs = 3000): Promise<void> {
   process.kill(pid, 'SIGTERM');
   for (let waited = 0; waited < graceMs && alive(pid); waited += 50) await sleep(50);
   if (alive(pid)) process.kill(pid, 'SIGKILL');
-}
-
-// The direct children of a process (every thread's list).
-function childPids(pid: number): number[] {
-  let tasks: string[];
-  try {
-    tasks = readdirSync(`/proc/${pid}/task`);
-  } catch {
-    return [];
-  }
-  const children: number[] = [];
-  for (const task of tasks) {
-    try {
-      children.push(...readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(/\s+/).filter(Boolean).map(Number));
-    } catch {
-      // the thread ended meanwhile
-    }
-  }
-  return children;
-}
-
-// A process named by its pid and its start (in clock ticks since boot), so a
-// pid used again by a later process is not mistaken for it.
-interface ProcessId {
-  pid: number;
-  start: string;
-}
-
-function startTicks(pid: number): string | undefined {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    // A zombie has ended: only its parent has yet to collect it.
-    return fields[0] === 'Z' ? undefined : fields[19];
-  } catch {
-    return undefined;
-  }
-}
-
-function running(p: ProcessId): boolean {
-  return startTicks(p.pid) === p.start;
-}
-
-// A process and all its descendants (WebKit's web and network processes are
-// children of the application) as they are now.
-function processTree(pid: number): ProcessId[] {
-  const out: ProcessId[] = [];
-  const pending = [pid];
-  while (pending.length > 0) {
-    const next = pending.pop()!;
-    const start = startTicks(next);
-    if (start === undefined) continue;
-    out.push({ pid: next, start });
-    pending.push(...childPids(next));
-  }
-  return out;
 }
 
 // Waits for every process of `tree` to end (they may have been handed to
@@ -140,6 +85,7 @@ export class Xvfb {
     const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
       stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     });
+    track(child.pid);
     const display = await new Promise<string>((resolve, reject) => {
       const timer = setTimeout(() => reject(new Error('Xvfb did not report a display')), 10_000);
       child.once('error', reject);
@@ -182,6 +128,7 @@ export class Driver {
   // The driver binds a free port itself (`--port=0`); its socket tells which.
   static async start(env: NodeJS.ProcessEnv): Promise<Driver> {
     const child = spawn('WebKitWebDriver', ['--port=0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    track(child.pid);
     let port: number | undefined;
     for (let waited = 0; waited < 10_000 && port === undefined && child.exitCode === null; waited += 50) {
       port = listeningPort(child.pid!);
@@ -213,9 +160,11 @@ export class Driver {
     return data.value;
   }
 
-  async newSession(binary: string): Promise<Session> {
+  // `scriptTimeoutMs` in place of WebDriver's 30 s limit on a page script.
+  async newSession(binary: string, scriptTimeoutMs?: number): Promise<Session> {
+    const timeouts = scriptTimeoutMs === undefined ? {} : { timeouts: { script: scriptTimeoutMs } };
     const value = (await this.request('POST', '/session', {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } } },
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] }, ...timeouts } },
     })) as { sessionId: string };
     return new Session(this, value.sessionId, childPids(this.child.pid!));
   }

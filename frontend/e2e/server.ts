@@ -9,6 +9,7 @@ import { existsSync, mkdtempSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { type BrowserContext, chromium } from 'playwright-core';
+import { childPids, track } from './processes';
 
 export const PAGE_ORIGIN = 'http://127.0.0.1:8000';
 
@@ -86,6 +87,7 @@ export class Server {
       stdio: ['ignore', 'pipe', 'pipe'],
       env: serverEnv(options),
     });
+    track(child.pid);
     const server = new Server(child);
     const reported = await new Promise<number | undefined>((resolve) => {
       const timer = setTimeout(() => resolve(undefined), 10_000);
@@ -142,6 +144,7 @@ export interface BrowserOptions {
 // go to `server`.
 export async function openBrowser(server: Server, options: BrowserOptions = {}): Promise<BrowserContext> {
   const profile = mkdtempSync(path.join(tmpdir(), 'tillora-chromium-'));
+  const before = new Set(childPids(process.pid));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
@@ -149,6 +152,8 @@ export async function openBrowser(server: Server, options: BrowserOptions = {}):
     viewport: { width: 1280, height: 800 },
     timezoneId: options.clock?.zone,
   });
+  // The browser is this process's child that was not there before the launch.
+  for (const pid of childPids(process.pid)) if (!before.has(pid)) track(pid);
   if (options.clock !== undefined) await context.clock.setFixedTime(new Date(options.clock.instant));
   if (options.today !== undefined) await context.clock.setFixedTime(new Date(`${options.today}T12:00:00`));
   await context.route(`${PAGE_ORIGIN}/**`, async (route) => {

@@ -25,6 +25,9 @@ export interface WindowOptions {
   // "YYYY-MM-DD": the application's clock (the back end's and the page's)
   // starts at noon of that day.
   today?: string;
+  // How long a page script may run, in place of WebDriver's 30 s (a speed
+  // script's budget governs its measures instead).
+  scriptTimeoutMs?: number;
 }
 
 const W3C_ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
@@ -55,7 +58,7 @@ export class AppWindow {
     let driver: Driver | undefined;
     try {
       driver = await Driver.start(env);
-      const session = await driver.newSession(shellBinary());
+      const session = await driver.newSession(shellBinary(), options.scriptTimeoutMs);
       return new AppWindow(xvfb, driver, session);
     } catch (e) {
       await driver?.stop();

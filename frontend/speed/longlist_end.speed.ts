@@ -19,6 +19,7 @@ import { billsTable, cashFlowBills, focusRow, type ListShape } from '../e2e/long
 import { openView } from '../e2e/journey';
 import { startSession, withBackend } from '../e2e/session';
 import { AppWindow } from '../e2e/window';
+import { measureOrBusy, speedBudgetMs } from './busy';
 import { reportFigures } from './figures';
 
 const TODAY = '2027-03-15';
@@ -129,26 +130,28 @@ const cases: [string, string, ListShape, From][] = [
 
 for (const bills of HOUSEHOLDS) {
   it(`${bills} bills`, async () => {
-    const dbPath = path.join(home, `household-${bills}`, 'tillora.db');
-    mkdirSync(path.dirname(dbPath), { recursive: true });
-    await withBackend(dbPath, TODAY, (api) => seedLargeHousehold(api, TODAY, bills, 2));
-    const f: Record<string, unknown> = {};
+    figures[`bills_${bills}`] = await measureOrBusy(`End in the long lists at ${bills} bills`, async () => {
+      const dbPath = path.join(home, `household-${bills}`, 'tillora.db');
+      mkdirSync(path.dirname(dbPath), { recursive: true });
+      await withBackend(dbPath, TODAY, (api) => seedLargeHousehold(api, TODAY, bills, 2));
+      const f: Record<string, unknown> = {};
 
-    const session = await startSession(`longlist-end-${bills}`, { today: TODAY, prepare: (to) => copyFileSync(dbPath, to) });
-    try {
-      for (const [name, label, shape, from] of cases) f[`chromium_${name}`] = await inChromium(session.page, label, shape, from);
-    } finally {
-      await session.close();
-    }
+      const session = await startSession(`longlist-end-${bills}`, { today: TODAY, prepare: (to) => copyFileSync(dbPath, to) });
+      try {
+        for (const [name, label, shape, from] of cases) f[`chromium_${name}`] = await inChromium(session.page, label, shape, from);
+      } finally {
+        await session.close();
+      }
 
-    const win = await AppWindow.open({ dbPath, home: path.join(home, `window-${bills}`), today: TODAY });
-    try {
-      await win.find("//nav//button[.//span[normalize-space(.)='Cash Flow']]", 120_000);
-      for (const [name, label, shape, from] of cases) f[`window_${name}`] = await inWindow(win, label, shape, from);
-    } finally {
-      await win.close();
-    }
-    f.load_average_1m = Math.round(loadavg()[0] * 10) / 10;
-    figures[`bills_${bills}`] = f;
+      const win = await AppWindow.open({ dbPath, home: path.join(home, `window-${bills}`), today: TODAY, scriptTimeoutMs: speedBudgetMs() });
+      try {
+        await win.find("//nav//button[.//span[normalize-space(.)='Cash Flow']]", 120_000);
+        for (const [name, label, shape, from] of cases) f[`window_${name}`] = await inWindow(win, label, shape, from);
+      } finally {
+        await win.close();
+      }
+      f.load_average_1m = Math.round(loadavg()[0] * 10) / 10;
+      return f;
+    });
   });
 }

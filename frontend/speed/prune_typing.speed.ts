@@ -30,6 +30,7 @@ import { PAGE_ORIGIN } from '../e2e/server';
 import { startSession, withBackend } from '../e2e/session';
 import { AppWindow } from '../e2e/window';
 import { cpuMs, windowPids } from './windowProcesses';
+import { measureOrBusy, speedBudgetMs } from './busy';
 import { reportFigures } from './figures';
 
 const today = '2027-03-15';
@@ -167,86 +168,91 @@ describe.each(households)('Prune\'s budget at %i bills', (bills) => {
   figures[`bills_${bills}`] = result;
 
   it('in Chromium', async () => {
-    file = await seeded(bills);
-    const session = await startSession('prune-typing', { today, prepare: (dbPath) => copyFileSync(file, dbPath) });
-    try {
-      const page: Page = session.page;
-      const cdp = await page.context().newCDPSession(page);
-      await cdp.send('Performance.enable');
-      const taskMs = async () => {
-        const { metrics } = await cdp.send('Performance.getMetrics');
-        return (metrics.find((m) => m.name === 'TaskDuration')?.value ?? 0) * 1000;
-      };
-      await page.goto(`${PAGE_ORIGIN}/index.html`);
-      await page.locator('.nav-item', { hasText: 'Prune' }).click();
-      await page.locator('.prune-recommended li').first().waitFor({ timeout: 120_000 });
-      await page.waitForTimeout(1000);
-      await page.evaluate(HOOK);
-      const fields = { plain: page.locator('#plain-text-field'), budget: page.locator(`xpath=${BUDGET_XPATH}`) };
-      for (const field of Object.values(fields)) {
-        await field.click();
-        await field.fill('');
+    result.chromium = await measureOrBusy(`Prune's budget in Chromium at ${bills} bills`, async () => {
+      file = await seeded(bills);
+      const session = await startSession('prune-typing', { today, prepare: (dbPath) => copyFileSync(file, dbPath) });
+      try {
+        const page: Page = session.page;
+        const cdp = await page.context().newCDPSession(page);
+        await cdp.send('Performance.enable');
+        const taskMs = async () => {
+          const { metrics } = await cdp.send('Performance.getMetrics');
+          return (metrics.find((m) => m.name === 'TaskDuration')?.value ?? 0) * 1000;
+        };
+        await page.goto(`${PAGE_ORIGIN}/index.html`);
+        await page.locator('.nav-item', { hasText: 'Prune' }).click();
+        await page.locator('.prune-recommended li').first().waitFor({ timeout: 120_000 });
+        await page.waitForTimeout(1000);
+        await page.evaluate(HOOK);
+        const fields = { plain: page.locator('#plain-text-field'), budget: page.locator(`xpath=${BUDGET_XPATH}`) };
+        for (const field of Object.values(fields)) {
+          await field.click();
+          await field.fill('');
+        }
+        await page.waitForTimeout(SETTLE_MS);
+        const typed = await interleaved(
+          async (which) => {
+            const field = fields[inputOf(which)];
+            await field.focus();
+            const before = await taskMs();
+            for (const key of KEYS) {
+              await field.press(key);
+              await page.waitForTimeout(150);
+            }
+            return (await taskMs()) - before;
+          },
+          () => page.evaluate<Seen>('({ keys: window.__keys, script: window.__script, scrolls: window.__scrolls })'),
+          (variant) => page.evaluate(`window.__keys = []; window.__script = []; window.__scrolls = 0; window.__setVariant('${variant}');`),
+        );
+        await cdp.detach();
+        return report(typed);
+      } finally {
+        await session.close();
       }
-      await page.waitForTimeout(SETTLE_MS);
-      const typed = await interleaved(
-        async (which) => {
-          const field = fields[inputOf(which)];
-          await field.focus();
-          const before = await taskMs();
-          for (const key of KEYS) {
-            await field.press(key);
-            await page.waitForTimeout(150);
-          }
-          return (await taskMs()) - before;
-        },
-        () => page.evaluate<Seen>('({ keys: window.__keys, script: window.__script, scrolls: window.__scrolls })'),
-        (variant) => page.evaluate(`window.__keys = []; window.__script = []; window.__scrolls = 0; window.__setVariant('${variant}');`),
-      );
-      result.chromium = report(typed);
-      await cdp.detach();
-    } finally {
-      await session.close();
-    }
+    });
   });
 
   it('in the application window', async () => {
-    const dbPath = path.join(home, `window-${bills}`, 'tillora.db');
-    mkdirSync(path.dirname(dbPath), { recursive: true });
-    copyFileSync(file, dbPath);
-    const win = await AppWindow.open({ dbPath, home: path.join(home, `window-${bills}`, 'app'), today });
-    try {
-      await win.click(await win.find("//nav//button[.//span[normalize-space(.)='Prune']]", 120_000));
-      await win.find("//ol[contains(@class,'prune-recommended')]/li", 120_000);
-      await sleep(1000);
-      await win.exec(`${HOOK}; done(null);`);
-      const { web } = windowPids();
-      const xpaths = {
-        plain: "//input[@id='plain-text-field']",
-        budget: BUDGET_XPATH,
-      };
-      const fields = { plain: await win.find(xpaths.plain), budget: await win.find(xpaths.budget) };
-      for (const which of ['plain', 'budget'] as const) {
-        await win.exec('document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.select(); done(null);', xpaths[which]);
-        await win.append(fields[which], '\uE003');
+    result.window = await measureOrBusy(`Prune's budget in the window at ${bills} bills`, async () => {
+      if (file === undefined) throw new Error('no household: its seeding in Chromium did not finish');
+      const dbPath = path.join(home, `window-${bills}`, 'tillora.db');
+      mkdirSync(path.dirname(dbPath), { recursive: true });
+      copyFileSync(file, dbPath);
+      const win = await AppWindow.open({ dbPath, home: path.join(home, `window-${bills}`, 'app'), today, scriptTimeoutMs: speedBudgetMs() });
+      try {
+        await win.click(await win.find("//nav//button[.//span[normalize-space(.)='Prune']]", 120_000));
+        await win.find("//ol[contains(@class,'prune-recommended')]/li", 120_000);
+        await sleep(1000);
+        await win.exec(`${HOOK}; done(null);`);
+        const { web } = windowPids();
+        const xpaths = {
+          plain: "//input[@id='plain-text-field']",
+          budget: BUDGET_XPATH,
+        };
+        const fields = { plain: await win.find(xpaths.plain), budget: await win.find(xpaths.budget) };
+        for (const which of ['plain', 'budget'] as const) {
+          await win.exec('document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.select(); done(null);', xpaths[which]);
+          await win.append(fields[which], '\uE003');
+        }
+        await sleep(SETTLE_MS);
+        const typed = await interleaved(
+          async (which) => {
+            await win.exec('document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.focus({ preventScroll: true }); done(null);', xpaths[inputOf(which)]);
+            // The keys go through the X display, 150 ms apart as timed there:
+            // sent one by one through the driver, each waited for its round trip,
+            // which under load left pauses long enough for the recommendation.
+            const before = cpuMs(web);
+            win.tapKeys(150, ...KEYS.map((key) => (key === 'Backspace' ? 'BackSpace' : key)));
+            await sleep(150);
+            return cpuMs(web) - before;
+          },
+          () => win.exec<Seen>('done({ keys: window.__keys, script: window.__script, scrolls: window.__scrolls });'),
+          (variant) => win.exec('window.__keys = []; window.__script = []; window.__scrolls = 0; window.__setVariant(arguments[0]); done(null);', variant),
+        );
+        return report(typed);
+      } finally {
+        await win.close();
       }
-      await sleep(SETTLE_MS);
-      const typed = await interleaved(
-        async (which) => {
-          await win.exec('document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.focus({ preventScroll: true }); done(null);', xpaths[inputOf(which)]);
-          // The keys go through the X display, 150 ms apart as timed there:
-          // sent one by one through the driver, each waited for its round trip,
-          // which under load left pauses long enough for the recommendation.
-          const before = cpuMs(web);
-          win.tapKeys(150, ...KEYS.map((key) => (key === 'Backspace' ? 'BackSpace' : key)));
-          await sleep(150);
-          return cpuMs(web) - before;
-        },
-        () => win.exec<Seen>('done({ keys: window.__keys, script: window.__script, scrolls: window.__scrolls });'),
-        (variant) => win.exec('window.__keys = []; window.__script = []; window.__scrolls = 0; window.__setVariant(arguments[0]); done(null);', variant),
-      );
-      result.window = report(typed);
-    } finally {
-      await win.close();
-    }
+    });
   });
 });

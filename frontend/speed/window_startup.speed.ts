@@ -24,6 +24,7 @@ import { seedLargeHousehold } from '../e2e/household';
 import { withBackend } from '../e2e/session';
 import { AppWindow } from '../e2e/window';
 import { cpuMs, windowPids } from './windowProcesses';
+import { measureOrBusy, speedBudgetMs } from './busy';
 import { reportFigures } from './figures';
 
 const today = '2027-03-15';
@@ -126,50 +127,52 @@ async function idle(win: AppWindow) {
 
 for (const bills of households) {
   it(`${bills} bills`, async () => {
-    const dbPath = path.join(home, `household-${bills}`, 'tillora.db');
-    mkdirSync(path.dirname(dbPath), { recursive: true });
-    await withBackend(dbPath, today, (api) => seedLargeHousehold(api, today, bills, 10));
-    const win = await AppWindow.open({ dbPath, home: path.join(home, `window-${bills}`), today });
-    const f: Record<string, unknown> = {};
-    try {
-      await win.find("//nav//button[.//span[normalize-space(.)='Cash Flow']]", 120_000);
-      await sleep(2000);
-      const startups = [];
-      for (let i = 0; i < RELOADS; i++) {
-        await win.exec('window.__before = true; setTimeout(() => location.reload(), 10); done(null);');
-        // On once the new page is there (a busy machine reloads late).
-        for (;;) {
-          await sleep(30);
-          if (await win.exec<boolean>('done(window.__before !== true);').catch(() => false)) break;
+    figures[`bills_${bills}`] = await measureOrBusy(`the window at ${bills} bills`, async () => {
+      const dbPath = path.join(home, `household-${bills}`, 'tillora.db');
+      mkdirSync(path.dirname(dbPath), { recursive: true });
+      await withBackend(dbPath, today, (api) => seedLargeHousehold(api, today, bills, 10));
+      const win = await AppWindow.open({ dbPath, home: path.join(home, `window-${bills}`), today, scriptTimeoutMs: speedBudgetMs() });
+      const f: Record<string, unknown> = {};
+      try {
+        await win.find("//nav//button[.//span[normalize-space(.)='Cash Flow']]", 120_000);
+        await sleep(2000);
+        const startups = [];
+        for (let i = 0; i < RELOADS; i++) {
+          await win.exec('window.__before = true; setTimeout(() => location.reload(), 10); done(null);');
+          // On once the new page is there (a busy machine reloads late).
+          for (;;) {
+            await sleep(30);
+            if (await win.exec<boolean>('done(window.__before !== true);').catch(() => false)) break;
+          }
+          startups.push(JSON.parse(await win.exec<string>(STARTUP)));
         }
-        startups.push(JSON.parse(await win.exec<string>(STARTUP)));
-      }
-      f.dashboard_idle = await idle(win);
-      f.startup_runs = startups;
-      f.startup_longest_gap_ms_median = median(startups.map((s) => s.longest[0].ms));
-      // The bill list's parse is the first large one; read in pieces, its longest piece.
-      f.startup_longest_parse_ms_median = median(startups.map((s) => s.longest_parse.ms));
+        f.dashboard_idle = await idle(win);
+        f.startup_runs = startups;
+        f.startup_longest_gap_ms_median = median(startups.map((s) => s.longest[0].ms));
+        // The bill list's parse is the first large one; read in pieces, its longest piece.
+        f.startup_longest_parse_ms_median = median(startups.map((s) => s.longest_parse.ms));
 
-      const calls = [];
-      for (let i = 0; i < 5; i++) calls.push(JSON.parse(await win.exec<string>(LIST_BILLS)));
-      f.list_bills_call_ms_median = round(median(calls.map((c) => c.call)));
-      f.list_bills_longest_gap_ms_median = round(median(calls.map((c) => c.longest)));
+        const calls = [];
+        for (let i = 0; i < 5; i++) calls.push(JSON.parse(await win.exec<string>(LIST_BILLS)));
+        f.list_bills_call_ms_median = round(median(calls.map((c) => c.call)));
+        f.list_bills_longest_gap_ms_median = round(median(calls.map((c) => c.longest)));
 
-      await win.click(await win.find("//nav//button[.//span[normalize-space(.)='Cash Flow']]"));
-      await win.find("//*[contains(@class,'cf-section')]", 120_000);
-      f.cashflow_idle = await idle(win);
-      const steps: number[] = [];
-      for (let i = 0; i <= STEPS; i++) {
-        const ms = await win.exec<number>(NEXT_MONTH);
-        if (i > 0) steps.push(ms); // the first step after opening
-        await sleep(400);
+        await win.click(await win.find("//nav//button[.//span[normalize-space(.)='Cash Flow']]"));
+        await win.find("//*[contains(@class,'cf-section')]", 120_000);
+        f.cashflow_idle = await idle(win);
+        const steps: number[] = [];
+        for (let i = 0; i <= STEPS; i++) {
+          const ms = await win.exec<number>(NEXT_MONTH);
+          if (i > 0) steps.push(ms); // the first step after opening
+          await sleep(400);
+        }
+        f.next_month_click_to_paint_ms_median = round(median(steps));
+        f.this_month_call_ms_median = round(median(await win.exec<number[]>(THIS_MONTH)));
+        f.load_average_1m = round(loadavg()[0]);
+        return f;
+      } finally {
+        await win.close();
       }
-      f.next_month_click_to_paint_ms_median = round(median(steps));
-      f.this_month_call_ms_median = round(median(await win.exec<number[]>(THIS_MONTH)));
-      f.load_average_1m = round(loadavg()[0]);
-      figures[`bills_${bills}`] = f;
-    } finally {
-      await win.close();
-    }
+    });
   });
 }

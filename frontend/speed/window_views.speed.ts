@@ -30,7 +30,9 @@ import { median } from '../e2e/harness';
 import { seedLargeHousehold } from '../e2e/household';
 import { withBackend } from '../e2e/session';
 import { AppWindow } from '../e2e/window';
+import { measureOrBusy, speedBudgetMs } from './busy';
 import { reportFigures } from './figures';
+import { nav, type Timed, timed } from './viewTimed';
 
 const today = '2027-03-15';
 const households = (process.env.VIEW_HOUSEHOLDS ?? '100').split(',').map(Number);
@@ -45,44 +47,6 @@ afterAll(() => {
   reportFigures('window-views', figures);
 });
 
-// Installed in the page once it has loaded: the bridge parses every answer
-// with the page's JSON.parse, so the end of each parse is when an answer was
-// read; `__viewTimed(act, ready)` runs `act` and answers, from then, when the
-// last answer before `ready` held was read, when `ready` held (the rows in
-// the page), when the next frame began and was laid out, and when it was
-// painted.
-const HOOK = `
-  if (!window.__viewTimed) {
-    const parse = JSON.parse;
-    window.__answers = [];
-    JSON.parse = function (text, reviver) {
-      const value = parse(text, reviver);
-      window.__answers.push(performance.now());
-      return value;
-    };
-    window.__viewTimed = (act, ready) => new Promise((resolve) => {
-      const start = performance.now();
-      const from = window.__answers.length;
-      const done = () => {
-        const committed = performance.now();
-        const answers = window.__answers.slice(from);
-        requestAnimationFrame(() => {
-          const frame = performance.now();
-          void document.body.offsetHeight;
-          const laidOut = performance.now();
-          setTimeout(() => resolve({
-            start, answered: answers.length ? answers[answers.length - 1] : null, committed, frame, laidOut, painted: performance.now(),
-          }), 0);
-        });
-      };
-      const observer = new MutationObserver(() => { if (ready()) { observer.disconnect(); done(); } });
-      observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
-      act();
-    });
-  }
-`;
-
-const nav = (label: string) => `[...document.querySelectorAll('.nav-item')].find((b) => b.textContent.includes(${JSON.stringify(label)})).click()`;
 const READY = {
   cashflowOpen: `() => document.querySelector('.cf-loading') === null && document.querySelector('.cf-row') !== null`,
   accounts: `() => document.querySelector('.accounts-view tbody tr') !== null`,
@@ -92,12 +56,6 @@ const monthLong = (offset: number) =>
   new Date(2027, 2 + offset, 1).toLocaleDateString('en-US', { month: 'long', year: 'numeric' });
 const stepReady = (offset: number) =>
   `() => document.querySelector('.cf-loading') === null && (document.querySelector('.cf-strip')?.textContent ?? '').includes(${JSON.stringify(`Forecast for ${monthLong(offset)}`)})`;
-
-interface Timed { start: number; answered: number | null; committed: number; frame: number; laidOut: number; painted: number }
-
-async function timed(win: AppWindow, act: string, ready: string): Promise<Timed> {
-  return win.exec<Timed>(`${HOOK}; window.__viewTimed(() => { ${act}; }, ${ready}).then(done);`);
-}
 
 // One measure's figures: from the click (or the answer) to the painted frame,
 // and the browser's part of it, for the first time and the later ones.
@@ -177,22 +135,25 @@ describe.each(households)('views in the window at %i bills', (bills) => {
     ['composited', false],
     ['not composited', true],
   ])('%s', async (mode, noCompositing) => {
-    if (dbPath === undefined) {
-      dbPath = path.join(home, `household-${bills}`, 'tillora.db');
-      mkdirSync(path.dirname(dbPath), { recursive: true });
-      await withBackend(dbPath, today, (api) => seedLargeHousehold(api, today, bills, 10));
-    }
-    if (noCompositing) process.env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
-    let win: AppWindow;
-    try {
-      win = await AppWindow.open({ dbPath, home: path.join(home, `window-${bills}-${mode}`), today });
-    } finally {
-      delete process.env.WEBKIT_DISABLE_COMPOSITING_MODE;
-    }
-    try {
-      result[mode] = await measure(win);
-    } finally {
-      await win.close();
-    }
+    result[mode] = await measureOrBusy(`views in the window at ${bills} bills, ${mode}`, async () => {
+      if (dbPath === undefined) {
+        const file = path.join(home, `household-${bills}`, 'tillora.db');
+        mkdirSync(path.dirname(file), { recursive: true });
+        await withBackend(file, today, (api) => seedLargeHousehold(api, today, bills, 10));
+        dbPath = file;
+      }
+      if (noCompositing) process.env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
+      let win: AppWindow;
+      try {
+        win = await AppWindow.open({ dbPath, home: path.join(home, `window-${bills}-${mode}`), today, scriptTimeoutMs: speedBudgetMs() });
+      } finally {
+        delete process.env.WEBKIT_DISABLE_COMPOSITING_MODE;
+      }
+      try {
+        return await measure(win);
+      } finally {
+        await win.close();
+      }
+    });
   });
 });

@@ -1,8 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { ChecklistBill } from '../../answers';
+import type { StatementWindow } from '../../answers';
 import { groupSchedules } from '../../cards/schedule';
 import { shortMonthNames } from '../../format/months';
-import { makeChecklistBill } from '../../testing/checklist';
 import { makeAccount, makeBill, makeProjectionMonth, makeScheduleEntry } from '../../testing/rows';
 import {
   defaultStatusAccounts, estimatePayoffMonth, projectedPayoff, freshnessLabel, initialBalanceText, isStale,
@@ -155,18 +154,20 @@ describe('tileStatus', () => {
 describe('a payment ticked off this month', () => {
   const pif = makeAccount({ id: 2, type: 'credit_card', cc_payment_type: 'full', current_balance: 600 });
   const bills = [makeBill({ id: 20, pay_to_account_id: 2, parent_account_id: 2, is_payment_bill: true })];
-  const row = (over: Partial<ChecklistBill>) =>
-    makeChecklistBill({ id: 20, pay_to_account_id: 2, display_amount: 600, completed: true, ...over });
+  const window = (over: Partial<StatementWindow>): StatementWindow =>
+    ({ bill_id: 20, paid_this_month: true, m1_amount: 600, m2_amount: null, ...over });
 
   it.each([
-    ['ticked, with what it kept', [row({})], 'Paid when ticked · $600.00 paid this month'],
-    ['ticked by an earlier version, nothing kept', [row({ amount_kept: false, display_amount: 0 })], null],
-    ['open', [row({ completed: false })], null],
-    ['another bill ticked', [row({ id: 21 })], null],
-  ])('%s', (_name, rows, line) => {
+    ['ticked, with what it kept', [window({})], 'Paid when ticked · $600.00 paid this month'],
+    ['ticked, and a zero kept', [window({ m1_amount: 0 })], 'Paid when ticked · $0.00 paid this month'],
+    ['ticked with no figure to name', [window({ m1_amount: null })], null],
+    ['open, with a statement amount', [window({ paid_this_month: false, m1_amount: 450 })], null],
+    ['another bill ticked', [window({ bill_id: 21 })], null],
+    ['a card without a payment bill, and a failed read', [window({ bill_id: null }), null], null],
+  ])('%s', (_name, windows, line) => {
     // A statement amount for the month stands beside it: the tick's figure is what the tile names.
     const schedules = groupSchedules([makeScheduleEntry({ id: 1, bill_id: 20, effective_month: '2027-03-01', amount: 450, source: 'statement', one_month: 1 })]);
-    const status = tileStatus(pif, bills, schedules, '2027-03-01', new Date(2027, 2, 10), null, paidThisMonth(rows));
+    const status = tileStatus(pif, bills, schedules, '2027-03-01', new Date(2027, 2, 10), null, paidThisMonth(windows));
     if (line === null) {
       expect(status).toMatchObject({ kind: 'schedule', tone: 'statement', amount: '$450.00 this month' });
     } else {

@@ -2,7 +2,7 @@
 // tile, each tile's balance and status line (payment set-up, a schedule
 // entry at work, paid in full, a payoff estimate, or how fresh the balance
 // is), and the amounts of the update pop-up.
-import type { Account, AccountType, Bill, ChecklistBill, Id, Projection, ScheduleEntry } from '../../answers';
+import type { Account, AccountType, Bill, Id, Projection, ScheduleEntry, StatementWindow } from '../../answers';
 import { isDebtType, isPayInFullCard } from '../../cards/debt';
 import { monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
 import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
@@ -147,12 +147,13 @@ function estimateTitle(projection: Pick<Projection, 'months'> | null): string {
     : "No projection is shown: an estimate from today's balance at the card's payment.";
 }
 
-// What each payment ticked off this month paid, by bill, from this month's
-// checklist: the figure its tick kept (a tick that kept none says nothing).
-export function paidThisMonth(bills: readonly ChecklistBill[]): Map<Id, number> {
+// What each payment ticked off this month paid, by bill, from the paying
+// cards' statement windows: a window whose month is ticked names what the
+// tick kept as its first month's amount.
+export function paidThisMonth(windows: readonly (StatementWindow | null | undefined)[]): Map<Id, number> {
   const paid = new Map<Id, number>();
-  for (const b of bills)
-    if (b.completed && b.amount_kept !== false && !b.is_envelope && b.display_amount !== null) paid.set(b.id, b.display_amount);
+  for (const w of windows)
+    if (w?.paid_this_month === true && w.bill_id !== null && typeof w.m1_amount === 'number') paid.set(w.bill_id, w.m1_amount);
   return paid;
 }
 

@@ -2,8 +2,7 @@
 import { cleanup, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Api } from '../../api';
-import type { StatementWindow, ThisMonth } from '../../answers';
-import { makeChecklistBill } from '../../testing/checklist';
+import type { StatementWindow } from '../../answers';
 import { makeAccount, makeBill } from '../../testing/rows';
 import { useTilePaid } from './useAccountTiles';
 
@@ -15,15 +14,10 @@ const bills = [
   makeBill({ id: 31, pay_to_account_id: 8, is_payment_bill: true }),
   makeBill({ id: 32, pay_to_account_id: 1 }),
 ];
-const month = {
-  month: '2027-03-01',
-  bills: [
-    makeChecklistBill({ id: 30, completed: true, display_amount: 412.5 }),
-    makeChecklistBill({ id: 31, completed: false, display_amount: 90 }),
-    makeChecklistBill({ id: 32, completed: true, display_amount: 15 }),
-  ],
-} as unknown as ThisMonth;
-const window = (paid: boolean): StatementWindow => ({ bill_id: 30, paid_this_month: paid, m1_amount: null, m2_amount: null });
+// Account 7's payment (bill 30) ticked, keeping 412.50; account 8's (bill 31) open with a statement of 90.
+const windowOf = (id: number, ticked = id === 7): StatementWindow => (id === 7
+  ? { bill_id: 30, paid_this_month: ticked, m1_amount: 412.5, m2_amount: null }
+  : { bill_id: 31, paid_this_month: false, m1_amount: 90, m2_amount: null });
 
 afterEach(() => {
   cleanup();
@@ -31,33 +25,27 @@ afterEach(() => {
 });
 
 describe('useTilePaid', () => {
-  it('reads the month only when a tile paid through a bill is ticked, and then gives what each tick paid', async () => {
-    const windows = vi.spyOn(Api, 'getStatementWindow').mockImplementation(async (id) => window(id === 7));
-    const thisMonth = vi.spyOn(Api, 'getThisMonth').mockResolvedValue(month);
+  it("gives what each ticked payment kept from the paying tiles' windows, never reading the month's checklist", async () => {
+    const windows = vi.spyOn(Api, 'getStatementWindow').mockImplementation(async (id) => windowOf(id));
+    const thisMonth = vi.spyOn(Api, 'getThisMonth');
     const { result } = renderHook(() => useTilePaid([checking, visa, line], bills));
     await waitFor(() => expect(result.current.get(30)).toBe(412.5));
-    expect(result.current.has(31)).toBe(false);
+    expect([...result.current.keys()]).toEqual([30]);
     expect(windows.mock.calls.map(([id]) => id).sort()).toEqual([7, 8]);
-    expect(thisMonth).toHaveBeenCalledTimes(1);
+    expect(thisMonth).not.toHaveBeenCalled();
   });
 
-  it.each([
-    ['no tile pays through a bill', [checking], []],
-    ['no tile payment is ticked', [checking, visa, line], [7, 8]],
-  ])('reads no month when %s', async (_, tiles, asked) => {
-    const windows = vi.spyOn(Api, 'getStatementWindow').mockResolvedValue(window(false));
-    const thisMonth = vi.spyOn(Api, 'getThisMonth').mockResolvedValue(month);
-    const { result } = renderHook(() => useTilePaid(tiles, bills));
-    await waitFor(() => expect(windows).toHaveBeenCalledTimes(asked.length));
+  it('asks nothing when no tile pays through a bill', async () => {
+    const windows = vi.spyOn(Api, 'getStatementWindow');
+    const { result } = renderHook(() => useTilePaid([checking], bills));
     await new Promise((r) => setTimeout(r, 20));
-    expect(thisMonth).not.toHaveBeenCalled();
+    expect(windows).not.toHaveBeenCalled();
     expect(result.current.size).toBe(0);
   });
 
   it('reads again when the bills change, dropping a tick that is gone', async () => {
     let ticked = true;
-    vi.spyOn(Api, 'getStatementWindow').mockImplementation(async () => window(ticked));
-    vi.spyOn(Api, 'getThisMonth').mockResolvedValue(month);
+    vi.spyOn(Api, 'getStatementWindow').mockImplementation(async (id) => windowOf(id, ticked));
     const { result, rerender } = renderHook(({ list }) => useTilePaid([visa], list), { initialProps: { list: bills } });
     await waitFor(() => expect(result.current.get(30)).toBe(412.5));
     ticked = false;

@@ -28,26 +28,20 @@ export function useTileSchedules(bills: readonly Bill[]): Map<number, ScheduleEn
 }
 
 // What this month's ticked payments paid, by bill, read again whenever the
-// bills or the tiles change; empty until the month answers, and when it
-// fails. The month's whole checklist (a megabyte at thousands of bills) is
-// read only when a tile's payment bill is ticked this month, as that tile's
-// statement window says: most opens read a few small windows instead.
+// bills or the tiles change; empty until the windows answer, and when one
+// fails. Each paying tile's statement window is a small answer that says
+// whether its payment is ticked this month and what the tick kept, so the
+// month's whole checklist (a megabyte at thousands of bills) is never read
+// for the tiles.
 export function useTilePaid(tiles: readonly Account[], bills: readonly Bill[]): Map<Id, number> {
   const [paid, setPaid] = useState<Map<Id, number>>(() => new Map());
   const paying = tiles.filter((a) => paymentBillOf(a, bills) !== undefined).map((a) => a.id);
   const payingKey = paying.join();
   useEffect(() => {
     let live = true;
-    const read = async () => {
-      const windows = await Promise.all(paying.map((id) => Api.getStatementWindow(id)));
-      if (!windows.some((w) => w?.paid_this_month === true)) return new Map<Id, number>();
-      const month = await Api.getThisMonth();
-      if (!month || !Array.isArray(month.bills)) throw new Error('no checklist');
-      return paidThisMonth(month.bills);
-    };
-    read().then(
-      (map) => {
-        if (live) setPaid(map);
+    Promise.all(paying.map((id) => Api.getStatementWindow(id))).then(
+      (windows) => {
+        if (live) setPaid(paidThisMonth(windows));
       },
       () => undefined,
     );

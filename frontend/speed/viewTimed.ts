@@ -1,0 +1,63 @@
+// What the window's speed scripts install in the page to time a view: from
+// an action (a click) to the frame painted once the view's state is in the
+// page, the answers parsed meanwhile, and how long the page's thread was held.
+import type { AppWindow } from '../e2e/window';
+
+// Installed in the page once it has loaded: the bridge parses every answer
+// with the page's JSON.parse, so the end of each parse is when an answer was
+// read; `__viewTimed(act, ready)` runs `act` and answers, from then, when the
+// last answer before `ready` held was read, when `ready` held (the rows in
+// the page), when the next frame began and was laid out, and when it was
+// painted.
+export const HOOK = `
+  if (!window.__viewTimed) {
+    const parse = JSON.parse;
+    window.__answers = [];
+    window.__parsedChars = 0;
+    JSON.parse = function (text, reviver) {
+      const value = parse(text, reviver);
+      window.__answers.push(performance.now());
+      window.__parsedChars += String(text).length;
+      return value;
+    };
+    // The longest a 0 ms timer waited over \`ms\` from now: the longest time
+    // the page's thread took no input.
+    window.__heldLongest = (ms) => new Promise((resolve) => {
+      const until = performance.now() + ms;
+      let last = performance.now(); let longest = 0;
+      const beat = () => {
+        const t = performance.now();
+        longest = Math.max(longest, t - last); last = t;
+        if (t < until) setTimeout(beat, 0); else resolve(longest);
+      };
+      setTimeout(beat, 0);
+    });
+    window.__viewTimed = (act, ready) => new Promise((resolve) => {
+      const start = performance.now();
+      const from = window.__answers.length;
+      const done = () => {
+        const committed = performance.now();
+        const answers = window.__answers.slice(from);
+        requestAnimationFrame(() => {
+          const frame = performance.now();
+          void document.body.offsetHeight;
+          const laidOut = performance.now();
+          setTimeout(() => resolve({
+            start, answered: answers.length ? answers[answers.length - 1] : null, committed, frame, laidOut, painted: performance.now(),
+          }), 0);
+        });
+      };
+      const observer = new MutationObserver(() => { if (ready()) { observer.disconnect(); done(); } });
+      observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+      act();
+    });
+  }
+`;
+
+export const nav = (label: string) => `[...document.querySelectorAll('.nav-item')].find((b) => b.textContent.includes(${JSON.stringify(label)})).click()`;
+export interface Timed { start: number; answered: number | null; committed: number; frame: number; laidOut: number; painted: number }
+
+export async function timed(win: AppWindow, act: string, ready: string): Promise<Timed> {
+  return win.exec<Timed>(`${HOOK}; window.__viewTimed(() => { ${act}; }, ${ready}).then(done);`);
+}
+
