@@ -136,7 +136,7 @@ describe('the application window', () => {
 
   it('answers long replies whole, several at once, with every character as stored', async () => {
     // About 1.5 MB of bills whose notes are characters of four bytes (and
-    // one of each other length), so the reply's pieces are cut among them.
+    // one of each other length), so the reply's segments are cut among them.
     const notes = Array.from({ length: 250 }, (_, i) => `${i} é€",]} ${'🌸'.repeat(1500)}`);
     const made = await session.exec<number>(`
       (async () => {
