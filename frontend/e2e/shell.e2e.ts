@@ -157,6 +157,20 @@ describe('the application window', () => {
     }
   });
 
+  it('reads every long reply made while the page was busy, however many', async () => {
+    // Twelve long lists asked for, then the page busy for 3 s: the shell
+    // answers each call's first segment meanwhile and holds the rest of every
+    // one until the page, free again, asks.
+    const read = await session.exec<unknown[]>(`
+      const calls = Array.from({ length: 12 }, () => window.__TILLORA__.invoke('list_bills', {}).then(
+        (list) => new TextEncoder().encode(JSON.stringify(list)).length, (e) => JSON.stringify(e)));
+      const until = Date.now() + 3000;
+      while (Date.now() < until) {}
+      Promise.all(calls).then(done, (e) => done([String(e)]));`);
+    expect(read).toHaveLength(12);
+    for (const bytes of read) expect(bytes).toBeGreaterThan(1_400_000);
+  });
+
   it('never answers a call without the launch key', async () => {
     // The shell reads the messages in the order they were posted and would
     // have answered a dropped one at once; so once a later call with the key
