@@ -301,6 +301,8 @@ std::expected<void, BackupFailure> write_pre_migration_backup(const sqlite::Conn
   if (*kept) return {};
 
   if (::unlink(partial.c_str()) != 0 && errno != ENOENT) return not_written({partial, errno});
+  // What an earlier version's check of its copy left beside that name.
+  for (const char* suffix : {"-wal", "-shm"}) (void)::unlink((partial + suffix).c_str());
   auto fd = create_private_file(partial);
   if (!fd) return not_written(fd.error());
   auto copied = copy_database_bytes(db, *fd, partial);
@@ -312,7 +314,10 @@ std::expected<void, BackupFailure> write_pre_migration_backup(const sqlite::Conn
   if (!copied) return discard(copied);
 
   {
-    auto copy = sqlite::Connection::open(partial, sqlite::OpenMode::read_only);
+    // Opened as a file nothing changes: a copy of a file in write-ahead mode
+    // is in that mode too, and a plain opening would leave its "-wal" and
+    // "-shm" beside the copy's temporary name for good.
+    auto copy = sqlite::Connection::open(partial, sqlite::OpenMode::read_only_immutable);
     if (!copy) return discard(failed(Kind::not_written, copy.error().message));
     auto shape = readable_shape(*copy);
     if (!shape) return discard(failed(Kind::not_written, "the copy does not read back: " + shape.error().message));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,7 @@
 #include "database/file_checks.h"
 #include "database/migrate.h"
 #include "database/schema_repair.h"
+#include "database/upgrade_hold.h"
 #include "rows/row_reader.h"
 
 namespace tillora {
@@ -63,13 +65,14 @@ std::unexpected<OpeningError> not_a_data_file(const std::string& path, FileConte
       reason);
 }
 
+std::expected<void, OpeningError> read_version(const sqlite::Connection& db, std::int64_t& version) {
+  if (auto read = first_row(db, "PRAGMA user_version", {}, [&](Cols& c) { version = c.integer(0); }); !read)
+    return opening_failed(read.error());
+  return {};
+}
+
 // Saves the copy an older file's migration needs.
 std::expected<void, OpeningError> back_up(const sqlite::Connection& db, const std::string& path, std::int64_t version) {
-  // The copy would be for a migration that cannot be written.
-  if (sqlite3_db_readonly(db.handle(), "main") == 1)
-    return opening_failed(OpeningProblem::not_writable,
-                          database_error(sqlite::Error{SQLITE_READONLY, sqlite3_errstr(SQLITE_READONLY)}),
-                          std::strerror(EACCES));
   auto saved = write_pre_migration_backup(db, path, version);
   if (saved) return {};
   const std::string& reason = saved.error().reason;
@@ -90,6 +93,31 @@ std::expected<void, OpeningError> back_up(const sqlite::Connection& db, const st
                             "or fix permissions on that folder, then reopen.",
                             pre_migration_backup_path(path), reason)),
                         reason);
+}
+
+// Holds an older file's backup and upgrade for this program alone, and
+// reads the file's version again under the hold: another program may have
+// upgraded it meanwhile, and then there is nothing to back up.
+std::expected<UpgradeHold, OpeningError> hold_upgrade(const sqlite::Connection& db, const std::string& path,
+                                                      std::int64_t& version) {
+  // The hold would be for a migration that cannot be written.
+  if (sqlite3_db_readonly(db.handle(), "main") == 1)
+    return opening_failed(OpeningProblem::not_writable,
+                          database_error(sqlite::Error{SQLITE_READONLY, sqlite3_errstr(SQLITE_READONLY)}),
+                          std::strerror(EACCES));
+  auto hold = UpgradeHold::take(path);
+  if (!hold) {
+    const std::string reason = hold.error().reason();
+    return opening_failed(OpeningProblem::backup_not_writable,
+                          invalid_error(fmt::format(
+                              "could not take the upgrade lock {} ({}). Tillora updates this database's format one "
+                              "program at a time and will not do it without that lock — fix permissions on that "
+                              "folder, then reopen.",
+                              hold.error().path, reason)),
+                          reason);
+  }
+  if (auto read = read_version(db, version); !read) return std::unexpected(std::move(read.error()));
+  return std::move(*hold);
 }
 
 // Reads a current file whole before anything writes into it.
@@ -114,8 +142,14 @@ std::expected<sqlite::Connection, OpeningError> open_rw_classified(const std::st
 
   std::int64_t version = 0;
   // The first read of the file: where a damaged header or a lock shows.
-  if (auto read = first_row(*db, "PRAGMA user_version", {}, [&](Cols& c) { version = c.integer(0); }); !read)
-    return opening_failed(read.error());
+  if (auto read = read_version(*db, version); !read) return std::unexpected(std::move(read.error()));
+  // Kept until the upgrade has committed, or this opening has failed.
+  std::optional<UpgradeHold> hold;
+  if (version < SCHEMA_VERSION) {
+    auto held = hold_upgrade(*db, path, version);
+    if (!held) return std::unexpected(std::move(held.error()));
+    hold.emplace(std::move(*held));
+  }
   if (version > SCHEMA_VERSION)
     return opening_failed(OpeningProblem::newer_file, invalid_error(schema_too_new_text(version, SCHEMA_VERSION)));
   if (version < SCHEMA_VERSION) {

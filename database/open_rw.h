@@ -6,7 +6,11 @@
 //      plain file name), foreign keys on;
 //   2. refuse a file whose user_version is above SCHEMA_VERSION, untouched;
 //   3. below SCHEMA_VERSION, refuse a file that cannot be written (SQLite
-//      would have opened it for reading only), then save a byte-for-byte copy
+//      would have opened it for reading only), then take the upgrade hold
+//      (database/upgrade_hold.h: one program at a time, kept until step 4 has
+//      committed) and read the version again: a file another program
+//      upgraded meanwhile is current, with no backup of its own; below
+//      SCHEMA_VERSION still, save a byte-for-byte copy
 //      first (database/backup.h: verified before it takes the backup's name,
 //      earlier backups kept); no change happens without it, and a file that
 //      does not read as a database, or is not one of Tillora's, is refused,

@@ -129,7 +129,7 @@ bool RequestFraming::field_line(std::string_view line) {
   if (!token(name)) return refuse(Refusal::field_name), false;
   const std::string_view value = line.substr(colon + 1);
   if (!std::ranges::all_of(value, value_byte)) return refuse(Refusal::field_value), false;
-  if (part_ == Part::trailer) {
+  if (section_ == Section::trailer) {
     if (same_name(name, "Content-Length") || same_name(name, "Transfer-Encoding"))
       return refuse(Refusal::trailer_framing), false;
     return true;
@@ -148,7 +148,7 @@ bool RequestFraming::field_line(std::string_view line) {
 }
 
 bool RequestFraming::head_line(std::string_view line) {
-  if (part_ == Part::head && method_.empty()) return request_line(line);
+  if (section_ == Section::head && method_.empty()) return request_line(line);
   if (++head_lines_ > kMaxHeaderFields) return refuse(Refusal::too_many_fields), false;
   return field_line(line);
 }
@@ -196,11 +196,11 @@ bool RequestFraming::head_ended() {
   if (http10_) keep_alive_ = keep;
   if (close) keep_alive_ = false;
   if (chunked_) {
-    part_ = Part::size_line;
+    section_ = Section::size_line;
     phase_ = Phase::body;
   } else if (length_ && *length_ > 0 && *length_ <= max_body_) {
     left_ = *length_;
-    part_ = Part::data;
+    section_ = Section::data;
     phase_ = Phase::body;
     body_.reserve(std::size_t(left_));
   } else {
@@ -223,21 +223,21 @@ bool RequestFraming::size_line(std::string_view line) {
   if (digits == 0 || !chunk_extensions(line.substr(digits))) return refuse(Refusal::chunk), false;
   if (size > max_body_ - body_.size()) return refuse(Refusal::body_too_large), false;
   if (size == 0) {
-    part_ = Part::trailer;
+    section_ = Section::trailer;
   } else {
     left_ = size;
-    part_ = Part::data;
+    section_ = Section::data;
   }
   return true;
 }
 
 bool RequestFraming::head_byte(char c) {
   started_ = true;
-  const bool in_head = part_ == Part::head;
-  const std::size_t bound = part_ == Part::size_line ? kMaxChunkLine : kMaxRequestHead;
-  const std::size_t used = part_ == Part::size_line ? line_.size() + 1 : ++head_bytes_;
+  const bool in_head = section_ == Section::head;
+  const std::size_t bound = section_ == Section::size_line ? kMaxChunkLine : kMaxRequestHead;
+  const std::size_t used = section_ == Section::size_line ? line_.size() + 1 : ++head_bytes_;
   if (used > bound) {
-    if (part_ == Part::size_line) return refuse(Refusal::chunk_line_too_long), false;
+    if (section_ == Section::size_line) return refuse(Refusal::chunk_line_too_long), false;
     return refuse(in_head ? Refusal::head_too_large : Refusal::trailer_too_large), false;
   }
   if (c != '\n') {
@@ -250,7 +250,7 @@ bool RequestFraming::head_byte(char c) {
   line_.pop_back();
   const std::string line = std::move(line_);
   line_.clear();
-  if (part_ == Part::size_line) return size_line(line);
+  if (section_ == Section::size_line) return size_line(line);
   if (!line.empty()) return head_line(line);
   // An empty line: before the request line it is skipped; after the fields
   // it ends the head or the trailer.
@@ -263,28 +263,28 @@ bool RequestFraming::head_byte(char c) {
 std::size_t RequestFraming::take(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size() && (phase_ == Phase::head || phase_ == Phase::body)) {
-    switch (part_) {
-      case Part::data: {
+    switch (section_) {
+      case Section::data: {
         const std::size_t n = std::size_t(std::min<std::uint64_t>(left_, bytes.size() - i));
         body_.append(bytes.substr(i, n));
         i += n;
         left_ -= n;
         if (left_ > 0) break;
         if (chunked_) {
-          part_ = Part::data_end;
+          section_ = Section::data_end;
           data_end_seen_ = 0;
         } else {
           phase_ = Phase::done;
         }
         break;
       }
-      case Part::data_end:
+      case Section::data_end:
         if (bytes[i++] != "\r\n"[data_end_seen_]) return refuse(Refusal::chunk), i;
-        if (++data_end_seen_ == 2) part_ = Part::size_line;
+        if (++data_end_seen_ == 2) section_ = Section::size_line;
         break;
-      case Part::head:
-      case Part::size_line:
-      case Part::trailer:
+      case Section::head:
+      case Section::size_line:
+      case Section::trailer:
         if (!head_byte(bytes[i++])) return i;
         break;
     }

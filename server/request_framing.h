@@ -115,7 +115,8 @@ class RequestFraming {
   const std::string& body() const { return body_; }
 
  private:
-  enum class Part { head, size_line, data, data_end, trailer };
+  // Which section of the request's text the next byte belongs to.
+  enum class Section { head, size_line, data, data_end, trailer };
 
   std::size_t refuse(Refusal why);
   // A byte of a head or trailer line; false on a refusal.
@@ -130,7 +131,7 @@ class RequestFraming {
 
   std::size_t max_body_;
   Phase phase_ = Phase::head;
-  Part part_ = Part::head;
+  Section section_ = Section::head;
   Refusal refusal_ = Refusal::none;
   bool started_ = false;
   std::size_t head_bytes_ = 0;

@@ -20,6 +20,8 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
   var handler = handlers && handlers[@HANDLER@];
   if (!handler) return;
   var post = handler.postMessage.bind(handler);
+  var MARK = @SEGMENT_MARK@;
+  var SEPARATOR = @SEGMENT_SEPARATOR@;
   function invoke(command, args) {
     var message;
     try {
@@ -35,32 +37,32 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
       throw r.error;
     });
   }
-  // A long reply comes in pieces: "+<ticket>:<pieces>:" and the first, then
-  // every other piece asked for under the ticket at once, each answered with
-  // "+" and the piece. Anything else is a whole reply: a refusal of a piece
+  // A long reply comes in segments: "+<ticket>:<segments>:" and the first, then
+  // every other segment asked for under the ticket at once, each answered with
+  // "+" and the segment. Anything else is a whole reply: a refusal of a segment
   // rejects the call with its error.
   function whole(reply) {
-    if (reply.charAt(0) !== "+") return reply;
-    var head = reply.indexOf(":");
-    var tail = reply.indexOf(":", head + 1);
-    var ticket = Number(reply.slice(1, head));
-    var count = Number(reply.slice(head + 1, tail));
-    var pieces = ["+" + reply.slice(tail + 1)];
-    for (var k = 1; k < count; k++) pieces.push(post(JSON.stringify({ key: key, piece: ticket, at: k })));
-    return Promise.all(pieces).then(function (got) {
+    if (reply.lastIndexOf(MARK, 0) !== 0) return reply;
+    var head = reply.indexOf(SEPARATOR, MARK.length);
+    var tail = reply.indexOf(SEPARATOR, head + SEPARATOR.length);
+    var ticket = Number(reply.slice(MARK.length, head));
+    var count = Number(reply.slice(head + SEPARATOR.length, tail));
+    var segments = [MARK + reply.slice(tail + SEPARATOR.length)];
+    for (var k = 1; k < count; k++) segments.push(post(JSON.stringify({ key: key, segment: ticket, at: k })));
+    return Promise.all(segments).then(function (got) {
       for (var k = 0; k < got.length; k++) {
-        if (got[k].charAt(0) !== "+") throw JSON.parse(got[k]).error;
-        got[k] = got[k].slice(1);
+        if (got[k].lastIndexOf(MARK, 0) !== 0) throw JSON.parse(got[k]).error;
+        got[k] = got[k].slice(MARK.length);
       }
       return got.join("");
     });
   }
-  // A long list (the bills of a large household: megabytes) is read a piece
-  // at a time, one task each, so the page takes input and paints between
+  // A long list (the bills of a large household: megabytes) is read a batch
+  // of values at a time, one task each, so the page takes input and paints between
   // them: read whole, it held the page for one parse of the whole text.
   var LARGE = 262144;
-  var PIECE = 65536;
-  var LIST_HEAD = '{"ok":true,"value":[';
+  var BATCH = 65536;
+  var LIST_HEAD = @VALUE_OPENING@ + "[";
   function readList(reply) {
     return new Promise(function (resolve, reject) {
       var values = [];
@@ -70,10 +72,10 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
       var depth = 0;
       var inText = false;
       var channel = new MessageChannel();
-      function piece() {
+      function batch() {
         try {
-          // On to the first comma between the list's values a piece on.
-          var goal = Math.min(end, at + PIECE);
+          // On to the first comma between the list's values a batch on.
+          var goal = Math.min(end, at + BATCH);
           for (; at < end; at++) {
             var c = reply.charCodeAt(at);
             if (inText) {
@@ -96,8 +98,8 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
           reject(e);
         }
       }
-      channel.port1.onmessage = piece;
-      piece();
+      channel.port1.onmessage = batch;
+      batch();
     });
   }
   Object.defineProperty(window, "__TILLORA__", {
@@ -191,6 +193,9 @@ std::string bridge_script(std::string_view invoke_key, std::string_view os_name)
   std::string script(kBridgeTemplate);
   replace_placeholder(script, "@HANDLER@", js_string(kMessageHandlerName));
   replace_placeholder(script, "@OS_NAME@", js_string(os_name));
+  replace_placeholder(script, "@VALUE_OPENING@", js_string(kValueOpening));
+  replace_placeholder(script, "@SEGMENT_MARK@", js_string(kSegmentMark));
+  replace_placeholder(script, "@SEGMENT_SEPARATOR@", js_string(kSegmentSeparator));
   replace_placeholder(script, "@INVOKE_KEY@", js_string(invoke_key));
   return script;
 }
@@ -213,11 +218,11 @@ std::expected<BridgeCall, std::string> read_bridge_call(std::string_view message
   if (key == j.end() || !key->is_string() || !invoke_key_matches(key->get_ref<const std::string&>(), invoke_key))
     return std::unexpected(std::string("a command call with a wrong invoke key was dropped"));
   auto command = j.find("command");
-  if (auto piece = j.find("piece"), at = j.find("at"); command == j.end() && piece != j.end() && at != j.end() &&
-                                                        piece->is_number_unsigned() && at->is_number_unsigned() &&
+  if (auto segment = j.find("segment"), at = j.find("at"); command == j.end() && segment != j.end() && at != j.end() &&
+                                                        segment->is_number_unsigned() && at->is_number_unsigned() &&
                                                         parsed.fault == JsonFault::none && !invalid_text) {
     BridgeCall call;
-    call.piece = BridgeCall::Piece{piece->get<std::uint64_t>(), at->get<std::size_t>()};
+    call.segment = BridgeCall::Segment{segment->get<std::uint64_t>(), at->get<std::size_t>()};
     return call;
   }
   if (command == j.end() || !command->is_string())
@@ -241,7 +246,7 @@ std::string encode_bridge_reply(const Answer& answer) {
   // The object {"ok", "value"} or {"error", "ok"}, members in the value
   // model's order, around the answer's own text: a document the command
   // wrote as text is not read again.
-  if (answer.ok()) return R"({"ok":true,"value":)" + answer.json_text() + "}";
+  if (answer.ok()) return std::string(kValueOpening) + answer.json_text() + "}";
   return R"({"error":)" + answer.json_text() + R"(,"ok":false})";
 }
 
@@ -250,42 +255,45 @@ std::string answer_bridge_call(const BridgeCall& call, const Dispatcher& dispatc
   return encode_bridge_reply(dispatch(call.command, call.args));
 }
 
-std::string ReplyPieces::first(std::string reply) {
-  if (reply.size() <= kReplyPieceBytes) return reply;
-  if (held_.size() >= kMaxHeld) held_.erase(held_.begin());
+std::string ReplySegments::first(std::string reply, std::uint64_t page) {
+  if (reply.size() <= kReplySegmentBytes) return reply;
+  if (page != page_)
+    return encode_bridge_reply(
+        Answer{Answer::Kind::api_error, error_to_value(to_api_error("the page that made this call has gone"))});
   const std::uint64_t ticket = ++last_ticket_;
   Held& held = held_[ticket];
   held.text = std::move(reply);
   for (std::size_t at = 0; at < held.text.size();) {
     held.cuts.push_back(at);
-    std::size_t end = at + kReplyPieceBytes;
+    std::size_t end = at + kReplySegmentBytes;
     if (end >= held.text.size()) break;
     // Back to the start of the UTF-8 sequence the cut falls in.
     while (end > at && (static_cast<unsigned char>(held.text[end]) & 0xC0) == 0x80) --end;
-    at = end > at ? end : at + kReplyPieceBytes;  // no sequence is that long: not UTF-8, cut anywhere
+    at = end > at ? end : at + kReplySegmentBytes;  // no sequence is that long: not UTF-8, cut anywhere
   }
   const std::size_t count = held.cuts.size();
   held.cuts.push_back(held.text.size());
   held.given.assign(count, false);
   held.given[0] = true;
   held.left = count - 1;
-  return fmt::format("+{}:{}:{}", ticket, count, std::string_view(held.text).substr(0, held.cuts[1]));
+  return fmt::format("{0}{1}{2}{3}{2}{4}", kSegmentMark, ticket, kSegmentSeparator, count,
+                     std::string_view(held.text).substr(0, held.cuts[1]));
 }
 
-std::optional<std::string> ReplyPieces::piece(std::uint64_t ticket, std::size_t at) {
+std::optional<std::string> ReplySegments::segment(std::uint64_t ticket, std::size_t at) {
   auto found = held_.find(ticket);
   if (found == held_.end()) return std::nullopt;
   Held& held = found->second;
   if (at >= held.given.size() || held.given[at]) return std::nullopt;
-  std::string out = "+" + held.text.substr(held.cuts[at], held.cuts[at + 1] - held.cuts[at]);
+  std::string out = std::string(kSegmentMark) + held.text.substr(held.cuts[at], held.cuts[at + 1] - held.cuts[at]);
   held.given[at] = true;
   if (--held.left == 0) held_.erase(found);
   return out;
 }
 
-std::string no_piece_reply(std::uint64_t ticket, std::size_t at) {
+std::string no_segment_reply(std::uint64_t ticket, std::size_t at) {
   return encode_bridge_reply(Answer{Answer::Kind::api_error,
-                                    error_to_value(to_api_error(fmt::format("no long reply held under {} has a piece {} to give", ticket, at)))});
+                                    error_to_value(to_api_error(fmt::format("no long reply held under {} has a segment {} to give", ticket, at)))});
 }
 
 }  // namespace tillora::shell

@@ -16,6 +16,7 @@
 
 #include "app/api_error.h"
 #include "app/dispatch.h"
+#include "shell/bridge_reply_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -57,14 +58,14 @@ struct BridgeCall {
   // message nested deeper than the JSON limit of app/request_json.h, or
   // holding text with no Unicode form).
   std::optional<ApiError> refusal;
-  // Set for a message {"key", "piece": ticket, "at": index}: the bridge
-  // asking for one piece of a long reply held under that ticket (see
-  // ReplyPieces). It runs no command.
-  struct Piece {
+  // Set for a message {"key", "segment": ticket, "at": index}: the bridge
+  // asking for one segment of a long reply held under that ticket (see
+  // ReplySegments). It runs no command.
+  struct Segment {
     std::uint64_t ticket = 0;
     std::size_t at = 0;
   };
-  std::optional<Piece> piece;
+  std::optional<Segment> segment;
 };
 
 // Reads a posted message and checks its key. The error is the text reported
@@ -79,47 +80,61 @@ std::string encode_bridge_reply(const Answer& answer);
 using Dispatcher = std::function<Answer(std::string_view command, const nlohmann::json& args)>;
 std::string answer_bridge_call(const BridgeCall& call, const Dispatcher& dispatch);
 
-// A reply longer than kReplyPieceBytes reaches the page in pieces of at most
+// A reply longer than kReplySegmentBytes reaches the page in segments of at most
 // that many bytes, each one text of its own: the window's thread turns each
-// piece into a script value and the web process reads it in a short task,
+// segment into a script value and the web process reads it in a short task,
 // where a reply of megabytes (the bills of a large household) held both for
 // as long as one string of the whole took. The call is answered with
-// "+<ticket>:<pieces>:" and the first piece; the bridge script then posts
-// {"key", "piece": <ticket>, "at": <index>} for every other piece at once,
-// each answered with "+" and that piece. A piece never splits a UTF-8
+// "+<ticket>:<segments>:" and the first segment (the marks are
+// bridge_reply.json's); the bridge script then posts
+// {"key", "segment": <ticket>, "at": <index>} for every other segment at once,
+// each answered with "+" and that segment. A segment never splits a UTF-8
 // sequence. Used on the window's thread only.
-inline constexpr std::size_t kReplyPieceBytes = 256 * 1024;
+inline constexpr std::size_t kReplySegmentBytes = 256 * 1024;
 
-class ReplyPieces {
+// The long replies on their way to the page. A reply is held until the page
+// has read every segment of it, however many are held and however long the
+// page takes (a page busy for seconds still reads them all), or until the
+// page it was made for is gone: the script asks for every segment as soon as
+// the first comes, so only a page that went away leaves one unread, and
+// `page_gone` lets those go. So what is held is at most what the page now
+// showing has asked for and not yet read.
+class ReplySegments {
  public:
-  // How many long replies are held at most: a page that went away leaves
-  // its replies unasked for, and the oldest give way.
-  static constexpr std::size_t kMaxHeld = 8;
+  // The page now showing (each page loaded in the window is a new one): a
+  // call is made for the page showing when it came.
+  std::uint64_t page() const { return page_; }
+  // The page went away (a reload, a navigation): every reply held for it is
+  // let go, and a reply still being made for it will not be held.
+  void page_gone() {
+    held_.clear();
+    ++page_;
+  }
 
-  // The text to answer a call with: the reply itself when it is short, else
-  // its first piece under a new ticket, the rest held.
-  std::string first(std::string reply);
-  // Piece `at` of the reply held under `ticket`, which is let go once every
-  // piece has been given; nothing when no reply is held under it, or it has
-  // no such piece left to give.
-  std::optional<std::string> piece(std::uint64_t ticket, std::size_t at);
-  // Lets every held reply go (the page they were for is gone).
-  void clear() { held_.clear(); }
+  // The text to answer a call of `page` with: the reply itself when it is
+  // short, else its first segment under a new ticket, the rest held; a long
+  // reply for a page that is gone is not held, and answered with a refusal.
+  std::string first(std::string reply, std::uint64_t page);
+  // Segment `at` of the reply held under `ticket`, which is let go once every
+  // segment has been given; nothing when no reply is held under it, or it has
+  // no such segment left to give.
+  std::optional<std::string> segment(std::uint64_t ticket, std::size_t at);
   std::size_t held() const { return held_.size(); }
 
  private:
   struct Held {
     std::string text;
-    // Where each piece starts, and the text's end.
+    // Where each segment starts, and the text's end.
     std::vector<std::size_t> cuts;
     std::vector<bool> given;
     std::size_t left = 0;
   };
   std::map<std::uint64_t, Held> held_;
   std::uint64_t last_ticket_ = 0;
+  std::uint64_t page_ = 0;
 };
 
-// The answer to a piece no reply held has left to give.
-std::string no_piece_reply(std::uint64_t ticket, std::size_t at);
+// The answer to a segment no reply held has left to give.
+std::string no_segment_reply(std::uint64_t ticket, std::size_t at);
 
 }  // namespace tillora::shell

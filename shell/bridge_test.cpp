@@ -230,55 +230,56 @@ TEST(BridgeCall, ReachesTheCommandLayer) {
             (json{{"ok", false}, {"error", "invalid args `req` for command `project`: command project missing required key req"}}));
 }
 
-TEST(BridgeCall, APieceAskedForUnderATicketRunsNoCommand) {
+TEST(BridgeCall, ASegmentAskedForUnderATicketRunsNoCommand) {
   const std::string key(kKey);
-  auto asked = read_bridge_call(json{{"key", key}, {"piece", 3}, {"at", 2}}.dump(), kKey);
+  auto asked = read_bridge_call(json{{"key", key}, {"segment", 3}, {"at", 2}}.dump(), kKey);
   ASSERT_TRUE(asked.has_value());
-  ASSERT_TRUE(asked->piece.has_value());
-  EXPECT_EQ(asked->piece->ticket, 3u);
-  EXPECT_EQ(asked->piece->at, 2u);
+  ASSERT_TRUE(asked->segment.has_value());
+  EXPECT_EQ(asked->segment->ticket, 3u);
+  EXPECT_EQ(asked->segment->at, 2u);
   EXPECT_TRUE(asked->command.empty());
-  // A command call is never read as one: its piece keys are only arguments.
-  auto command = read_bridge_call(json{{"key", key}, {"command", "list_bills"}, {"piece", 3}, {"at", 2}}.dump(), kKey);
+  // A command call is never read as one: its segment keys are only arguments.
+  auto command = read_bridge_call(json{{"key", key}, {"command", "list_bills"}, {"segment", 3}, {"at", 2}}.dump(), kKey);
   ASSERT_TRUE(command.has_value());
-  EXPECT_FALSE(command->piece.has_value());
+  EXPECT_FALSE(command->segment.has_value());
   for (const json& dropped :
-       {json{{"key", "AAAAAAAAAAAAAAAAAAAA"}, {"piece", 3}, {"at", 1}}, json{{"key", key}, {"piece", 3}},
-        json{{"key", key}, {"piece", -1}, {"at", 1}}, json{{"key", key}, {"piece", "3"}, {"at", 1}},
-        json{{"key", key}, {"piece", 3}, {"at", 1.5}}})
+       {json{{"key", "AAAAAAAAAAAAAAAAAAAA"}, {"segment", 3}, {"at", 1}}, json{{"key", key}, {"segment", 3}},
+        json{{"key", key}, {"segment", -1}, {"at", 1}}, json{{"key", key}, {"segment", "3"}, {"at", 1}},
+        json{{"key", key}, {"segment", 3}, {"at", 1.5}}})
     EXPECT_FALSE(read_bridge_call(dropped.dump(), kKey).has_value()) << dropped.dump();
 }
 
-struct FirstPiece {
+struct FirstSegment {
   std::uint64_t ticket;
   std::size_t count;
   std::string text;
 };
 
-FirstPiece read_first(const std::string& first) {
-  EXPECT_EQ(first.front(), '+');
-  const auto head = first.find(':');
-  const auto tail = first.find(':', head + 1);
-  return {std::stoull(first.substr(1, head - 1)), std::stoull(first.substr(head + 1, tail - head - 1)),
-          first.substr(tail + 1)};
+FirstSegment read_first(const std::string& first) {
+  EXPECT_TRUE(first.starts_with(kSegmentMark)) << first.substr(0, 40);
+  const auto head = first.find(kSegmentSeparator, kSegmentMark.size());
+  const auto tail = first.find(kSegmentSeparator, head + kSegmentSeparator.size());
+  return {std::stoull(first.substr(kSegmentMark.size(), head - kSegmentMark.size())),
+          std::stoull(first.substr(head + kSegmentSeparator.size(), tail - head - kSegmentSeparator.size())),
+          first.substr(tail + kSegmentSeparator.size())};
 }
 
-// Every piece, the first included, asked for in the order given.
-std::vector<std::string> all_pieces(ReplyPieces& pieces, const std::string& first, bool backwards = false) {
-  const FirstPiece head = read_first(first);
+// Every segment, the first included, asked for in the order given.
+std::vector<std::string> all_segments(ReplySegments& segments, const std::string& first, bool backwards = false) {
+  const FirstSegment head = read_first(first);
   std::vector<std::string> out(head.count);
   out[0] = head.text;
   for (std::size_t k = 1; k < head.count; ++k) {
     const std::size_t at = backwards ? head.count - k : k;
-    auto piece = pieces.piece(head.ticket, at);
-    if (!piece) {
-      ADD_FAILURE() << "piece " << at << " of " << head.ticket << " was not given";
+    auto segment = segments.segment(head.ticket, at);
+    if (!segment) {
+      ADD_FAILURE() << "segment " << at << " of " << head.ticket << " was not given";
       continue;
     }
-    EXPECT_EQ(piece->front(), '+');
-    out[at] = piece->substr(1);
+    EXPECT_TRUE(segment->starts_with(kSegmentMark));
+    out[at] = segment->substr(kSegmentMark.size());
   }
-  EXPECT_FALSE(pieces.piece(head.ticket, 1).has_value()) << "the reply is let go with its last piece";
+  EXPECT_FALSE(segments.segment(head.ticket, 1).has_value()) << "the reply is let go with its last segment";
   return out;
 }
 
@@ -288,61 +289,77 @@ std::string joined(const std::vector<std::string>& parts) {
   return out;
 }
 
-TEST(ReplyPieces, ALongReplyComesWholeAPieceAtATimeAndNeverSplitsACharacter) {
-  ReplyPieces pieces;
-  const std::string exact(kReplyPieceBytes, 'x');
-  EXPECT_EQ(pieces.first(exact), exact) << "a reply of one piece's length goes as it is";
-  EXPECT_EQ(pieces.held(), 0u);
+TEST(ReplySegments, ALongReplyComesWholeASegmentAtATimeAndNeverSplitsACharacter) {
+  ReplySegments segments;
+  const std::string exact(kReplySegmentBytes, 'x');
+  EXPECT_EQ(segments.first(exact, segments.page()), exact) << "a reply of one segment's length goes as it is";
+  EXPECT_EQ(segments.held(), 0u);
 
   // Characters of one to four bytes, so that cuts fall inside each kind.
   std::string text = R"({"ok":true,"value":[)";
-  for (int i = 0; text.size() < 3 * kReplyPieceBytes + 100; ++i) text += i % 5 ? "\"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8C\xB8\"," : "1,";
+  for (int i = 0; text.size() < 3 * kReplySegmentBytes + 100; ++i) text += i % 5 ? "\"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8C\xB8\"," : "1,";
   text += "0]}";
   for (std::size_t shift = 0; shift < 4; ++shift) {
     const std::string reply = std::string(shift, ' ') + text;
-    const auto parts = all_pieces(pieces, pieces.first(reply), shift % 2 == 1);
+    const auto parts = all_segments(segments, segments.first(reply, segments.page()), shift % 2 == 1);
     EXPECT_EQ(joined(parts), reply);
     EXPECT_EQ(parts.size(), 4u);
     for (std::size_t k = 0; k < parts.size(); ++k) {
       const std::string& part = parts[k];
-      EXPECT_LE(part.size(), kReplyPieceBytes);
+      EXPECT_LE(part.size(), kReplySegmentBytes);
       if (k + 1 < parts.size()) {
-        EXPECT_GT(part.size(), kReplyPieceBytes - 4);
+        EXPECT_GT(part.size(), kReplySegmentBytes - 4);
       }
-      EXPECT_NE(static_cast<unsigned char>(part.front()) & 0xC0, 0x80) << "a piece starts inside a character";
+      EXPECT_NE(static_cast<unsigned char>(part.front()) & 0xC0, 0x80) << "a segment starts inside a character";
     }
   }
-  EXPECT_EQ(pieces.held(), 0u);
+  EXPECT_EQ(segments.held(), 0u);
 }
 
-TEST(ReplyPieces, EachPieceIsGivenOnceAndRepliesHeldAtOnceStayApart) {
-  ReplyPieces pieces;
-  const std::string a(kReplyPieceBytes * 2, 'a');
-  const std::string b(kReplyPieceBytes + 1, 'b');
-  const FirstPiece first_a = read_first(pieces.first(a));
-  const std::string first_b = pieces.first(b);
+TEST(ReplySegments, EachSegmentIsGivenOnceAndRepliesHeldAtOnceStayApart) {
+  ReplySegments segments;
+  const std::string a(kReplySegmentBytes * 2, 'a');
+  const std::string b(kReplySegmentBytes + 1, 'b');
+  const FirstSegment first_a = read_first(segments.first(a, segments.page()));
+  const std::string first_b = segments.first(b, segments.page());
   EXPECT_NE(first_a.ticket, read_first(first_b).ticket);
-  EXPECT_EQ(joined(all_pieces(pieces, first_b)), b);
-  // Piece 0 came with the answer, and no piece is given twice or past the end.
-  EXPECT_FALSE(pieces.piece(first_a.ticket, 0).has_value());
-  EXPECT_FALSE(pieces.piece(first_a.ticket, 2).has_value());
-  EXPECT_EQ(pieces.piece(first_a.ticket, 1), "+" + std::string(kReplyPieceBytes, 'a'));
-  EXPECT_FALSE(pieces.piece(first_a.ticket, 1).has_value());
-  EXPECT_EQ(pieces.held(), 0u);
+  EXPECT_EQ(joined(all_segments(segments, first_b)), b);
+  // Segment 0 came with the answer, and no segment is given twice or past the end.
+  EXPECT_FALSE(segments.segment(first_a.ticket, 0).has_value());
+  EXPECT_FALSE(segments.segment(first_a.ticket, 2).has_value());
+  EXPECT_EQ(segments.segment(first_a.ticket, 1), std::string(kSegmentMark) + std::string(kReplySegmentBytes, 'a'));
+  EXPECT_FALSE(segments.segment(first_a.ticket, 1).has_value());
+  EXPECT_EQ(segments.held(), 0u);
 
+  // A page busy for a while asks for the segments of many replies late:
+  // every one is still held, however many, until read.
   std::vector<std::string> firsts;
-  for (std::size_t i = 0; i <= ReplyPieces::kMaxHeld; ++i) firsts.push_back(pieces.first(b));
-  EXPECT_EQ(pieces.held(), ReplyPieces::kMaxHeld);
-  EXPECT_FALSE(pieces.piece(read_first(firsts.front()).ticket, 1).has_value()) << "the oldest gave way";
-  EXPECT_EQ(joined(all_pieces(pieces, firsts.back())), b);
-  pieces.clear();
-  EXPECT_EQ(pieces.held(), 0u);
-  EXPECT_FALSE(pieces.piece(read_first(firsts[1]).ticket, 1).has_value());
+  for (int i = 0; i < 20; ++i) firsts.push_back(segments.first(b, segments.page()));
+  EXPECT_EQ(segments.held(), firsts.size());
+  for (const std::string& first : firsts) EXPECT_EQ(joined(all_segments(segments, first)), b);
+  EXPECT_EQ(segments.held(), 0u);
+}
 
-  // A piece no reply has left to give is answered with a refusal.
-  const json refused = json::parse(no_piece_reply(42, 3));
+TEST(ReplySegments, APageThatIsGoneLeavesNothingHeld) {
+  ReplySegments segments;
+  const std::string reply(kReplySegmentBytes * 3, 'r');
+  const std::uint64_t before = segments.page();
+  const FirstSegment held = read_first(segments.first(reply, before));
+  ASSERT_TRUE(segments.segment(held.ticket, 1).has_value());
+  segments.page_gone();
+  EXPECT_EQ(segments.held(), 0u);
+  EXPECT_FALSE(segments.segment(held.ticket, 2).has_value());
+  // A reply finished after its page went away is not held for it.
+  const json late = json::parse(segments.first(reply, before));
+  EXPECT_EQ(late["ok"], false);
+  EXPECT_EQ(segments.held(), 0u);
+  // The page now showing is served as ever.
+  EXPECT_EQ(joined(all_segments(segments, segments.first(reply, segments.page()))), reply);
+
+  // A segment no reply has left to give is answered with a refusal.
+  const json refused = json::parse(no_segment_reply(42, 3));
   EXPECT_EQ(refused["ok"], false);
-  EXPECT_EQ(refused["error"]["detail"], "no long reply held under 42 has a piece 3 to give");
+  EXPECT_EQ(refused["error"]["detail"], "no long reply held under 42 has a segment 3 to give");
 }
 
 }  // namespace

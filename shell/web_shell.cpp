@@ -37,8 +37,8 @@ struct Shell {
   // Calls that must never be answered: WebKit would resolve a dropped reply's
   // promise with undefined, so their replies are kept unanswered for good.
   std::vector<WebKitScriptMessageReply*> held_replies;
-  // Long replies on their way to the page a piece at a time.
-  ReplyPieces reply_pieces;
+  // Long replies on their way to the page a segment at a time.
+  ReplySegments reply_segments;
 };
 
 Shell* g_shell = nullptr;
@@ -90,6 +90,7 @@ struct PendingCall {
   BridgeCall call;
   WebKitScriptMessageReply* reply;
   JSCContext* js;
+  std::uint64_t page;  // the page showing when the call came
   std::string reply_text;
 };
 
@@ -101,7 +102,7 @@ void return_text(WebKitScriptMessageReply* reply, JSCContext* js, const std::str
 
 gboolean deliver_reply(gpointer data) {
   std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
-  return_text(pending->reply, pending->js, g_shell->reply_pieces.first(std::move(pending->reply_text)));
+  return_text(pending->reply, pending->js, g_shell->reply_segments.first(std::move(pending->reply_text), pending->page));
   webkit_script_message_reply_unref(pending->reply);
   g_object_unref(pending->js);
   return G_SOURCE_REMOVE;
@@ -136,15 +137,16 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     hold_unanswered(reply, call.error());
     return TRUE;
   }
-  if (call->piece) {
-    // A piece is already made: answered at once, with no worker.
-    const auto [ticket, at] = *call->piece;
-    auto piece = g_shell->reply_pieces.piece(ticket, at);
-    return_text(reply, jsc_value_get_context(value), piece ? *piece : no_piece_reply(ticket, at));
+  if (call->segment) {
+    // A segment is already made: answered at once, with no worker.
+    const auto [ticket, at] = *call->segment;
+    auto segment = g_shell->reply_segments.segment(ticket, at);
+    return_text(reply, jsc_value_get_context(value), segment ? *segment : no_segment_reply(ticket, at));
     return TRUE;
   }
   auto* pending = new PendingCall{std::move(*call), webkit_script_message_reply_ref(reply),
-                                  JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), {}};
+                                  JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
+                                  g_shell->reply_segments.page(), {}};
   GError* error = nullptr;
   if (!g_thread_pool_push(g_shell->pool, pending, &error)) {
     // No worker could be started: answer on this thread rather than never.
@@ -267,9 +269,10 @@ gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer) {
   return TRUE;  // the window stays until the page lets it go
 }
 
-// A page that goes away asks for no more pieces of its replies.
+// A page that goes away asks for no more segments of its replies. It is gone
+// once the next page is committed: until then it still runs, and reads.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-  if (event == WEBKIT_LOAD_STARTED) g_shell->reply_pieces.clear();
+  if (event == WEBKIT_LOAD_COMMITTED) g_shell->reply_segments.page_gone();
 }
 
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {

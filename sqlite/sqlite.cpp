@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+
 #include <fmt/format.h>
 
 #include <chrono>
@@ -58,8 +60,24 @@ int flags_of(OpenMode mode) {
     case OpenMode::read_only: return SQLITE_OPEN_READONLY;
     case OpenMode::read_write: return SQLITE_OPEN_READWRITE;
     case OpenMode::create: return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    case OpenMode::read_only_immutable: return SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
   }
   return SQLITE_OPEN_READONLY;
+}
+
+// "file://" and the absolute path, '%', '?' and '#' escaped (a URI would
+// read them as an escape, the query and the fragment), then the flag.
+std::string immutable_uri(const std::string& path) {
+  std::error_code ec;
+  const std::string absolute = std::filesystem::absolute(path, ec).string();
+  std::string uri = "file://";
+  for (char c : ec ? path : absolute) {
+    if (c == '%' || c == '?' || c == '#')
+      uri += fmt::format("%{:02X}", unsigned(static_cast<unsigned char>(c)));
+    else
+      uri += c;
+  }
+  return uri + "?immutable=1";
 }
 
 }  // namespace
@@ -174,7 +192,9 @@ Result<Connection> Connection::open(const std::string& path, OpenMode mode) {
 
   // This SQLite may be built to read "file:" names as URIs even without the
   // URI flag; "./" keeps such a relative name a plain file name.
-  std::string file = path.starts_with("file:") ? "./" + path : path;
+  std::string file = mode == OpenMode::read_only_immutable ? immutable_uri(path)
+                     : path.starts_with("file:")          ? "./" + path
+                                                          : path;
 
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db, flags_of(mode) | SQLITE_OPEN_NOMUTEX, nullptr);

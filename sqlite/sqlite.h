@@ -16,10 +16,11 @@
 //   conn->exec("BEGIN IMMEDIATE; ...; COMMIT;");  // multi-statement batch
 //
 // Rules kept here, once for everyone:
-// - Every opening treats the path as a plain file name: the URI flag is never
-//   passed, and a relative path that would read as a URI ("file:...") is opened
-//   as "./file:...", so reading, writing, creating and backing up name the
-//   same file. A path with a zero byte is refused; so is a single-threaded
+// - Every opening treats the path as a plain file name: a relative path that
+//   would read as a URI ("file:...") is opened as "./file:...", so reading,
+//   writing, creating and backing up name the same file. The one URI made here
+//   is the immutable opening's, built from the absolute path with every byte
+//   a URI would read otherwise escaped. A path with a zero byte is refused; so is a single-threaded
 //   SQLite. Extended result codes are on, and a connection waits up to
 //   5,000 ms for a lock another connection holds (trying every millisecond,
 //   so that no waiter is starved by newer ones).
@@ -81,6 +82,10 @@ enum class OpenMode {
   read_only,   // existing file only
   read_write,  // existing file only
   create,      // read-write, creates the file when missing
+  // Read-only, of a file no program changes while it is open (a copy just
+  // written): no lock is taken and nothing is made beside it, not even a
+  // write-ahead file's "-wal" and "-shm" for a copy of a file in that mode.
+  read_only_immutable,
 };
 
 // The storage class of a column value in the current row.

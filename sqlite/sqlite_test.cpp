@@ -192,6 +192,32 @@ TEST(Connection, UriLikeNameIsAPlainFileName) {
   fs::current_path(old);
 }
 
+// The immutable opening reads the file its name names, whatever a URI would
+// make of its characters, and leaves nothing beside it, a write-ahead file's
+// "-wal" and "-shm" included.
+TEST(Connection, AnImmutableOpeningReadsTheNamedFileAndMakesNothingBesideIt) {
+  TempDir dir;
+  for (const std::string name : {"plain.db", "a%20b.db", "what?immutable=0.db", "hash#tag.db", "file:x.db?mode=memory"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = dir.path() / name;
+    {
+      auto made = Connection::open(path.string(), OpenMode::create);
+      ASSERT_TRUE(made) << made.error().message;
+      ASSERT_TRUE(made->exec("PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (7);"));
+    }
+    ASSERT_FALSE(fs::exists(path.string() + "-wal"));
+    auto ro = Connection::open(path.string(), OpenMode::read_only_immutable);
+    ASSERT_TRUE(ro) << ro.error().message;
+    auto st = ro->prepare("SELECT x FROM t");
+    ASSERT_TRUE(st) << st.error().message;
+    ASSERT_TRUE(st->step().value());
+    EXPECT_EQ(st->column_int64(0).value(), 7);
+    EXPECT_FALSE(fs::exists(path.string() + "-wal"));
+    EXPECT_FALSE(fs::exists(path.string() + "-shm"));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5);
+}
+
 TEST(Connection, AWriterWaitsForAnotherWritersLock) {
   TempDir dir;
   const std::string path = (dir.path() / "w.db").string();

@@ -136,7 +136,7 @@ describe('the application window', () => {
 
   it('answers long replies whole, several at once, with every character as stored', async () => {
     // About 1.5 MB of bills whose notes are characters of four bytes (and
-    // one of each other length), so the reply's pieces are cut among them.
+    // one of each other length), so the reply's segments are cut among them.
     const notes = Array.from({ length: 250 }, (_, i) => `${i} é€",]} ${'🌸'.repeat(1500)}`);
     const made = await session.exec<number>(`
       (async () => {
@@ -155,6 +155,20 @@ describe('the application window', () => {
       expect(list.bytes).toBeGreaterThan(1_400_000);
       expect(list.notes).toEqual(notes);
     }
+  });
+
+  it('reads every long reply made while the page was busy, however many', async () => {
+    // Twelve long lists asked for, then the page busy for 3 s: the shell
+    // answers each call's first segment meanwhile and holds the rest of every
+    // one until the page, free again, asks.
+    const read = await session.exec<unknown[]>(`
+      const calls = Array.from({ length: 12 }, () => window.__TILLORA__.invoke('list_bills', {}).then(
+        (list) => new TextEncoder().encode(JSON.stringify(list)).length, (e) => JSON.stringify(e)));
+      const until = Date.now() + 3000;
+      while (Date.now() < until) {}
+      Promise.all(calls).then(done, (e) => done([String(e)]));`);
+    expect(read).toHaveLength(12);
+    for (const bytes of read) expect(bytes).toBeGreaterThan(1_400_000);
   });
 
   it('never answers a call without the launch key', async () => {

@@ -149,7 +149,7 @@ for (const bills of households) {
         f.dashboard_idle = await idle(win);
         f.startup_runs = startups;
         f.startup_longest_gap_ms_median = median(startups.map((s) => s.longest[0].ms));
-        // The bill list's parse is the first large one; read in pieces, its longest piece.
+        // The bill list's parse is the first large one; read in batches, its longest batch.
         f.startup_longest_parse_ms_median = median(startups.map((s) => s.longest_parse.ms));
 
         const calls = [];

@@ -1,16 +1,32 @@
 // The desktop shell's bridge script (shell/bridge.cpp, injected into the page
 // before its own scripts), run here as the page runs it: its text is taken
-// from that source, and the shell's message handler is stood in for by one
-// that answers every call with the reply text the case gives.
+// from that source, filled in as the shell fills it (how a reply opens from
+// shell/bridge_reply.json, as the shell's build takes it), and the shell's
+// message handler is stood in for by one that answers every call with the
+// reply text the case gives.
 import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 const source = readFileSync(new URL('../../shell/bridge.cpp', import.meta.url), 'utf8');
+const replyText = JSON.parse(readFileSync(new URL('../../shell/bridge_reply.json', import.meta.url), 'utf8')) as {
+  value_opening: string;
+  segment_mark: string;
+  segment_separator: string;
+};
+const MARK = replyText.segment_mark;
+const SEP = replyText.segment_separator;
 const template = /R"JS\(([\s\S]*?)\)JS"/.exec(source)![1];
 const script = template
   .replaceAll('@INVOKE_KEY@', '"key"')
   .replaceAll('@OS_NAME@', '"linux"')
-  .replaceAll('@HANDLER@', '"tillora"');
+  .replaceAll('@HANDLER@', '"tillora"')
+  .replaceAll('@VALUE_OPENING@', JSON.stringify(replyText.value_opening))
+  .replaceAll('@SEGMENT_MARK@', JSON.stringify(MARK))
+  .replaceAll('@SEGMENT_SEPARATOR@', JSON.stringify(SEP));
+
+// A long reply's first answer, and each later segment, as the shell words them.
+const firstSegment = (ticket: number, count: number, text: string) => `${MARK}${ticket}${SEP}${count}${SEP}${text}`;
+const laterSegment = (text: string) => `${MARK}${text}`;
 
 type Invoke = (command: string, args?: unknown) => Promise<unknown>;
 
@@ -27,28 +43,28 @@ function bridgeWith(answer: (message: string) => string): Invoke {
 // The bridge's `invoke`, every call answered with `reply`.
 const bridgeAnswering = (reply: string) => bridgeWith(() => reply);
 
-// As the shell sends a long reply: "+<ticket>:<pieces>:" and its first
-// piece, then each piece the bridge asks for under the ticket and its index,
-// "+" before it; a piece asked for twice, or under another ticket, is refused.
-// The messages the bridge posted are kept.
-function bridgeInPieces(reply: string, size: number, ticket = 7) {
+// As the shell sends a long reply: its first answer and its first segment,
+// then each segment the bridge asks for under the ticket and its index; a
+// segment asked for twice, or under another ticket, is refused. The messages
+// the bridge posted are kept.
+function bridgeInSegments(reply: string, size: number, ticket = 7) {
   const posted: unknown[] = [];
-  const pieces: string[] = [];
-  for (let at = 0; at < reply.length; at += size) pieces.push(reply.slice(at, at + size));
+  const segments: string[] = [];
+  for (let at = 0; at < reply.length; at += size) segments.push(reply.slice(at, at + size));
   const given = new Set<number>([0]);
   const invoke = bridgeWith((message) => {
     const read = JSON.parse(message);
     posted.push(read);
-    if (read.command !== undefined) return `+${ticket}:${pieces.length}:${pieces[0]}`;
-    if (read.piece !== ticket || given.has(read.at) || read.at >= pieces.length)
-      return JSON.stringify({ error: { code: 'error', detail: `no piece ${read.at}` }, ok: false });
+    if (read.command !== undefined) return firstSegment(ticket, segments.length, segments[0]);
+    if (read.segment !== ticket || given.has(read.at) || read.at >= segments.length)
+      return JSON.stringify({ error: { code: 'error', detail: `no segment ${read.at}` }, ok: false });
     given.add(read.at);
-    return `+${pieces[read.at]}`;
+    return laterSegment(segments[read.at]);
   });
   return { invoke, posted };
 }
 
-const okReply = (value: unknown) => `{"ok":true,"value":${JSON.stringify(value)}}`;
+const okReply = (value: unknown) => `${replyText.value_opening}${JSON.stringify(value)}}`;
 
 // A list of some megabytes whose texts hold every character the reading
 // must step over: commas, brackets and braces, quotes and backslashes
@@ -77,12 +93,12 @@ describe('the bridge script reading a long list', () => {
     await expect(bridgeAnswering(reply)('list_bills')).resolves.toEqual(JSON.parse(reply).value);
   });
 
-  it('reads a long list in pieces, each its own task', async () => {
+  it('reads a long list in batches, each its own task', async () => {
     const reply = okReply(longList(12000));
     expect(reply.length).toBeGreaterThan(2_000_000);
     const parse = vi.spyOn(JSON, 'parse');
     const read = bridgeAnswering(reply)('list_bills');
-    // Within the task the answer came in, one piece only.
+    // Within the task the answer came in, one batch only.
     for (let i = 0; i < 20; i++) await Promise.resolve();
     expect(parse.mock.calls.length).toBe(1);
     expect(((await read) as unknown[]).length).toBe(12000);
@@ -109,31 +125,58 @@ describe('the bridge script reading a long list', () => {
   });
 });
 
-describe('the bridge script taking a long reply in pieces', () => {
+describe('the bridge script taking a long reply in segments', () => {
   it.each([
     ['a long list', okReply(longList(3000))],
     ['a long answer that is not a list', okReply({ bills: longList(3000) })],
-    ['an answer of two pieces', okReply('x'.repeat(1000))],
-  ])('gives %s as the whole reply gives it, asking for every other piece under the ticket', async (_, reply) => {
-    const { invoke, posted } = bridgeInPieces(reply, 700);
+    ['an answer of two segments', okReply('x'.repeat(1000))],
+  ])('gives %s as the whole reply gives it, asking for every other segment under the ticket', async (_, reply) => {
+    const { invoke, posted } = bridgeInSegments(reply, 700);
     await expect(invoke('list_bills', { a: 1 })).resolves.toEqual(JSON.parse(reply).value);
     expect(posted[0]).toEqual({ key: 'key', command: 'list_bills', args: { a: 1 } });
     const count = Math.ceil(reply.length / 700);
-    expect(posted.slice(1)).toEqual(Array.from({ length: count - 1 }, (_, k) => ({ key: 'key', piece: 7, at: k + 1 })));
+    expect(posted.slice(1)).toEqual(Array.from({ length: count - 1 }, (_, k) => ({ key: 'key', segment: 7, at: k + 1 })));
   });
 
-  it('rejects a refusal that came in pieces with its error', async () => {
+  it('rejects a refusal that came in segments with its error', async () => {
     const reply = JSON.stringify({ error: { code: 'x', detail: 'y'.repeat(5000) }, ok: false });
-    await expect(bridgeInPieces(reply, 1000).invoke('list_bills')).rejects.toEqual(JSON.parse(reply).error);
+    await expect(bridgeInSegments(reply, 1000).invoke('list_bills')).rejects.toEqual(JSON.parse(reply).error);
   });
 
-  it('rejects the call with the refusal of a piece no longer held', async () => {
+  it('rejects the call with the refusal of a segment no longer held', async () => {
     const reply = okReply(longList(100));
     const cut = bridgeWith((message) => {
       const read = JSON.parse(message);
-      if (read.command) return `+3:4:${reply.slice(0, 1000)}`;
-      return read.at !== 2 ? `+${reply.slice(read.at * 1000, (read.at + 1) * 1000)}` : JSON.stringify({ error: { code: 'error', detail: 'gone' }, ok: false });
+      if (read.command) return firstSegment(3, 4, reply.slice(0, 1000));
+      return read.at !== 2
+        ? laterSegment(reply.slice(read.at * 1000, (read.at + 1) * 1000))
+        : JSON.stringify({ error: { code: 'error', detail: 'gone' }, ok: false });
     });
     await expect(cut('list_bills')).rejects.toEqual({ code: 'error', detail: 'gone' });
+  });
+
+  it('asks for the segments of many long replies made at once, each under its own ticket', async () => {
+    // Twelve calls answered while the page is busy: every first segment comes
+    // before any later one is given, and the later ones come last first.
+    const replies = Array.from({ length: 12 }, (_, i) => okReply(longList(40 + i)));
+    const size = 2000;
+    const asked: { ticket: number; at: number; answer: (text: string) => void }[] = [];
+    let calls = 0;
+    const page = { webkit: { messageHandlers: { tillora: { postMessage: (message: string) => {
+      const read = JSON.parse(message);
+      if (read.command !== undefined) {
+        const reply = replies[calls++];
+        return Promise.resolve(firstSegment(calls, Math.ceil(reply.length / size), reply.slice(0, size)));
+      }
+      return new Promise<string>((answer) => asked.push({ ticket: read.segment, at: read.at, answer }));
+    } } } } } as unknown as { __TILLORA__: { invoke: Invoke } };
+    new Function('window', script)(page);
+    const answers = replies.map(() => page.__TILLORA__.invoke('list_bills'));
+    const later = replies.reduce((n, reply) => n + Math.ceil(reply.length / size) - 1, 0);
+    await vi.waitFor(() => expect(asked.length).toBe(later));
+    for (const { ticket, at, answer } of asked.reverse())
+      answer(laterSegment(replies[ticket - 1].slice(at * size, (at + 1) * size)));
+    expect(await Promise.all(answers)).toEqual(replies.map((reply) => JSON.parse(reply).value));
+    expect(new Set(asked.map((a) => a.ticket)).size).toBe(12);
   });
 });
