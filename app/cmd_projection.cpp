@@ -114,8 +114,9 @@ WrittenResult project(const CommandContext& ctx, const Args& args) {
     return std::unexpected(known.error());
 
   const std::optional<Id> sandbox = body_integer(req, "sandbox_id");
-  auto inputs =
-      read_with(db, "load projection", [&](const sqlite::Connection& c) { return load_inputs(c, start, sandbox); });
+  const MonthRange run{first_of_month(start), first_of_month(end)};
+  auto inputs = read_with(db, "load projection",
+                          [&](const sqlite::Connection& c) { return load_inputs(c, start, run, sandbox); });
   if (!inputs) return std::unexpected(inputs.error());
   db.done();
   return projection_json_text(run_projection(*inputs, start, end, sandbox, listed_bills(*inputs, bills_form)));

@@ -306,7 +306,7 @@ TEST_F(ProjectCommand, ThisMonthShowsWhatTheWholeScheduleGives) {
     if (!conn) return conn.error().message;
     ThisMonthInputs checklist;
     const ChecklistReads reads{std::nullopt, checklist.completion_ids};
-    auto live = load_inputs(*conn, now, std::nullopt, &reads);
+    auto live = load_inputs(*conn, now, checklist_months(month, now), std::nullopt, &reads);
     auto entries = load_spending_entries(*conn);
     if (!live || !entries) return std::string("unreadable");
     checklist.spending_entries = std::move(*entries);

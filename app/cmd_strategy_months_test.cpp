@@ -34,9 +34,9 @@ Month month_at(int offset) {
 std::map<std::string, std::string> forecast(const std::string& path, Month from, int count) {
   auto conn = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
   if (!conn) throw std::runtime_error(conn.error().message);
-  auto inputs = load_inputs(*conn, from, std::nullopt);
-  if (!inputs) throw std::runtime_error(error_detail(inputs.error()));
   const Month last = year_month_day{(year_month{from.year(), from.month()} + months{count - 1}) / 1d};
+  auto inputs = load_inputs(*conn, from, {from, last}, std::nullopt);
+  if (!inputs) throw std::runtime_error(error_detail(inputs.error()));
   std::map<std::string, std::string> out;
   for (const auto& [month, mp] : run_projection(*inputs, from, last, std::nullopt).months) {
     std::string line;
@@ -96,9 +96,10 @@ class CarriedPlan : public testing::CommandDbTest {
   int expect_shares_paid(const json& plan, Month month,
                          const std::set<std::pair<std::int64_t, std::string>>& ticked = {}) {
     auto conn = sqlite::Connection::open(path, sqlite::OpenMode::read_only);
-    auto inputs = load_inputs(*conn, month, std::nullopt);
+    const Month end{2040y, January, 1d};
+    auto inputs = load_inputs(*conn, month, {month, end}, std::nullopt);
     if (!inputs) throw std::runtime_error(error_detail(inputs.error()));
-    const ProjectionResult after = run_projection(*inputs, month, Month{2040y, January, 1d}, std::nullopt);
+    const ProjectionResult after = run_projection(*inputs, month, end, std::nullopt);
     std::set<std::pair<std::int64_t, std::string>> named;
     for (const auto& gap : plan["off_budget"]) {
       for (const auto& m : gap["months"]) named.emplace(gap["acct_id"].get<std::int64_t>(), m.get<std::string>());

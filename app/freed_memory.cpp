@@ -11,12 +11,11 @@ void keep_freed_memory_for_reuse() {
   constexpr int kMiB = 1024 * 1024;
   (void)mallopt(M_MMAP_THRESHOLD, 32 * kMiB);
   (void)mallopt(M_TRIM_THRESHOLD, 64 * kMiB);
-  // Commands run on whichever thread is free (a thread per connection in the
-  // server, a small pool in the window), and a thread that finds the heap in
-  // use would open a heap of its own: what the last command freed would then
-  // sit out of reach while the next builds the same again beside it. One
-  // heap keeps the kept memory one store, whichever thread asks.
-  (void)mallopt(M_ARENA_MAX, 1);
+  // The number of heaps is left to the C library: commands run on whichever
+  // thread is free (a thread per connection in the server, a small pool in
+  // the window), and with one heap for every thread they waited on each
+  // other at every allocation. Each thread's heap keeps what its commands
+  // free for its next command.
 }
 
 }  // namespace tillora

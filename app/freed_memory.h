@@ -13,8 +13,10 @@ namespace tillora {
 // virtual machine those faults cost more than the command's own work. The
 // limits are set at once where the library would raise them at most:
 // buffers of up to 32 MiB come from the heap, and up to 64 MiB of free
-// memory stays at its top, one heap for every thread. Call once, early,
-// from the program's main, before any thread starts.
+// memory stays at its top. Threads keep the C library's heaps of their own,
+// so callers at once do not wait on one another; each heap keeps what its
+// thread freed for that thread's next command. Call once, early, from the
+// program's main, before any thread starts.
 void keep_freed_memory_for_reuse();
 
 }  // namespace tillora

@@ -32,9 +32,11 @@ TEST(FreedMemory, ALongAnswersBufferIsKeptForTheNextCommand) {
 #endif
 }
 
-// What one thread freed serves the next command on another thread: kept
-// memory is not kept once for each thread that ever ran a command.
-TEST(FreedMemory, AnotherThreadReusesWhatOneFreed) {
+// A thread other than the first keeps a heap of its own (callers at once
+// do not wait on one heap), and that heap too serves a long answer's buffer
+// without mapping it apart and keeps it once freed: the thread's next
+// command reuses it instead of asking the system again.
+TEST(FreedMemory, AnotherThreadKeepsWhatItFreedForItsNextCommand) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer brings its own allocator";
 #else
@@ -46,12 +48,19 @@ TEST(FreedMemory, AnotherThreadReusesWhatOneFreed) {
     std::memset(kept_pointer, 1, kSize);
     std::free(kept_pointer);
   };
-  use_and_free();
-  const std::size_t held = mallinfo2().arena;
-  // This thread stays in the heap it used while the other asks for its own.
-  std::thread other(use_and_free);
+  std::thread other([&] {
+    const std::size_t mapped = mallinfo2().hblkhd;
+    kept_pointer = std::malloc(kSize);
+    ASSERT_NE(kept_pointer, nullptr);
+    std::memset(kept_pointer, 1, kSize);
+    EXPECT_EQ(mallinfo2().hblkhd, mapped) << "mapped on its own";
+    std::free(kept_pointer);
+    const std::size_t held = mallinfo2().arena;
+    for (int i = 0; i < 3; ++i) use_and_free();
+    EXPECT_EQ(mallinfo2().arena, held) << "the thread's next commands asked the system for more";
+    EXPECT_GE(mallinfo2().fordblks, kSize) << "given back to the system";
+  });
   other.join();
-  EXPECT_LT(mallinfo2().arena, held + kSize) << "the other thread built a heap of its own";
 #endif
 }
 

@@ -206,9 +206,10 @@ void BM_ThisMonthSteps(benchmark::State& state) {
     auto conn = kept_readonly_connection(path);
     if (!conn) return state.SkipWithError(error_detail(conn.error()).c_str());
     ThisMonthInputs checklist;
-    const ChecklistReads reads{checklist_months(current, current), checklist.completion_ids};
+    const MonthRange months = checklist_months(current, current);
+    const ChecklistReads reads{months, checklist.completion_ids};
     const double t0 = thread_seconds();
-    auto live = load_inputs(*conn, current, std::nullopt, &reads);
+    auto live = load_inputs(*conn, current, months, std::nullopt, &reads);
     const double t1 = thread_seconds();
     auto entries = load_spending_entries(*conn);
     const double t2 = thread_seconds();
@@ -263,13 +264,13 @@ struct ProjectModel {
   Date start = current_month(local_today());
   Date end{std::chrono::year{int(read_projection_end_year(path).value_or(2069))}, std::chrono::January,
            std::chrono::day{1}};
-  Loaded<ProjectionInputs> inputs = load_projection_inputs(path, start, std::nullopt);
+  Loaded<ProjectionInputs> inputs = load_projection_inputs(path, start, {start, end}, std::nullopt);
 };
 
 void BM_ProjectLoad(benchmark::State& state) {
   const ProjectModel model;
   for (auto _ : state) {
-    auto inputs = load_projection_inputs(model.path, model.start, std::nullopt);
+    auto inputs = load_projection_inputs(model.path, model.start, {model.start, model.end}, std::nullopt);
     if (!inputs) return state.SkipWithError(error_detail(inputs.error()).c_str());
     benchmark::DoNotOptimize(inputs);
   }

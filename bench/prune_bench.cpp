@@ -220,7 +220,7 @@ void BM_PlannerProjection(benchmark::State& state) {
   if (!db) fail("open", db.error().message);
   const Month end{f.current.year() + std::chrono::years{30}, std::chrono::January, std::chrono::day{1}};
   for (auto _ : state) {
-    auto inputs = load_inputs(*db, f.current, std::nullopt);
+    auto inputs = load_inputs(*db, f.current, {f.current, end}, std::nullopt);
     if (!inputs) fail("load", error_detail(inputs.error()));
     benchmark::DoNotOptimize(run_projection(*inputs, f.current, end, std::nullopt));
   }

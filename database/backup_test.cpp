@@ -234,7 +234,10 @@ TEST_F(Backup, AnIdenticalBackupAlreadyKeptIsNotCopiedAgain) {
   testing::TempDir local;
   const auto other = testdata::make_fixture(local.path(), 4).string();
   std::string nearly = file_bytes(other);
-  nearly.back() ^= 1;
+  // The last byte of the first page (the schema's, always in use), not of
+  // the file, whose last page may be a free one.
+  const std::size_t page_size = (std::size_t(std::uint8_t(nearly[16])) << 8) | std::uint8_t(nearly[17]);
+  nearly[page_size - 1] ^= 1;
   put_bytes(pre_migration_backup_path(other), nearly);
   fs::create_directories(fs::path(pre_migration_backup_path(other) + ".partial") / "no-room");
   auto refused = open_rw_classified(other, testdata::kToday);

@@ -145,7 +145,7 @@ TEST_F(OpenRw, RepairsAddWhatOlderFilesLack) {
 
 // A file made before the list indexes gets them when it is opened for
 // writing: a sandbox's own bills and streams, a card's payment bill, the
-// live amount changes up to a month and the live one-time items within some
+// live amount changes up to a month, the live one-time items and the ticks within some
 // months (each range of the indexes by month) are then found through them, and the live rows, nearly all of them, are still
 // read whole rather than looked up one by one.
 TEST_F(OpenRw, RepairAddsTheIndexesTheListsFilterThrough) {
@@ -153,7 +153,8 @@ TEST_F(OpenRw, RepairAddsTheIndexesTheListsFilterThrough) {
   {
     auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
     ASSERT_TRUE(c->exec("DROP INDEX idx_bills_sandbox; DROP INDEX idx_income_streams_sandbox; DROP INDEX idx_bills_pay_to; "
-                        "DROP INDEX idx_ac_live_month; DROP INDEX idx_one_time_transfers_live_month;"));
+                        "DROP INDEX idx_ac_live_month; DROP INDEX idx_one_time_transfers_live_month; "
+                        "DROP INDEX idx_event_completions_month_text;"));
   }
   auto db = open_rw(path, testdata::kToday);
   ASSERT_TRUE(db.has_value()) << error_detail(db.error());
@@ -181,6 +182,8 @@ TEST_F(OpenRw, RepairAddsTheIndexesTheListsFilterThrough) {
       {"SELECT * FROM one_time_transfers WHERE sandbox_session_id IS NULL AND length(planned_month) = 10 AND "
        "planned_month <= ?1 AND planned_month >= ?2",
        "SEARCH one_time_transfers USING INDEX idx_one_time_transfers_live_month (<expr>=? AND planned_month>? AND planned_month<?)"},
+      {"SELECT * FROM event_completions WHERE unlikely(length(month) < 10)",
+       "SEARCH event_completions USING INDEX idx_event_completions_month_text (<expr><?)"},
   };
   for (const auto& c : cases) EXPECT_NE(plan(c.query).find(c.plan), std::string::npos) << c.query << ": " << plan(c.query);
 }

@@ -4,8 +4,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include "database/open_readonly.h"
@@ -411,7 +413,8 @@ Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn) 
   return out;
 }
 
-Loaded<StoredTicks> load_ticks(const sqlite::Connection& conn, std::map<EventCompletion, Id>* ids) {
+Loaded<StoredTicks> load_ticks(const sqlite::Connection& conn, const MonthRange& months,
+                               std::map<EventCompletion, Id>* ids) {
   auto version = read_schema_version(conn);
   if (!version) return std::unexpected(version.error());
   // An "income" row of a file from before paycheck ticks had their own type
@@ -427,20 +430,23 @@ Loaded<StoredTicks> load_ticks(const sqlite::Connection& conn, std::map<EventCom
     std::optional<double> figure;
   };
   std::vector<Raw> raws;
-  // In the order of the table's key, so that of a key stored twice the ids
-  // keep the later text's row and the figures the earlier's.
-  auto ok = each_row(conn,
-                     own_figures ? "SELECT event_type, event_id, month, id, paid_amount FROM event_completions "
-                                   "ORDER BY event_type, event_id, month, id"
-                                 : "SELECT event_type, event_id, month, id FROM event_completions "
-                                   "ORDER BY event_type, event_id, month, id",
-                     {}, [&](Cols& c) {
+  std::vector<sqlite::Value> params;
+  const std::string rows = own_figures
+                               ? "SELECT event_type, event_id, month, id, paid_amount FROM event_completions WHERE true"
+                               : "SELECT event_type, event_id, month, id FROM event_completions WHERE true";
+  const std::optional<std::string> bounded = within_months_sql(rows, "month", months.first, months.last, params);
+  auto ok = each_row(conn, bounded.value_or(rows), params, [&](Cols& c) {
                        Raw r{c.text(0), c.integer(1), c.text(2), c.integer(3), std::nullopt};
                        // Only a bill's tick keeps a figure; the column is not read for any other.
                        if (own_figures && r.type == event_type::bill) r.figure = c.opt_real(4);
                        raws.push_back(std::move(r));
                      });
   if (!ok) return std::unexpected(database_error(ok.error()));
+  // In the order of the table's key, so that of a key stored twice the ids
+  // keep the later text's row and the figures the earlier's. Sorted here
+  // rather than by SQLite, which would walk the whole table in that order
+  // instead of the index's ranges by month.
+  std::ranges::sort(raws, {}, [](const Raw& r) { return std::tie(r.type, r.event_id, r.month, r.id); });
   StoredTicks out;
   for (auto& r : raws) {
     auto m = parse_stored_month(r.month);
@@ -464,13 +470,15 @@ Loaded<StoredTicks> load_ticks(const sqlite::Connection& conn, std::map<EventCom
     double figure;
   };
   std::vector<Kept> kept;
-  ok = each_row(conn, R"(
+  params.clear();
+  const std::string kept_rows = R"(
       SELECT c.event_id, c.month, a.value FROM event_completions c
       JOIN amount_changes a ON a.item_type = 'bill' AND a.item_id = c.event_id AND a.effective_month = c.month
                            AND a.sandbox_session_id IS NULL AND a.one_month = 1 AND a.source = 'tick'
                            AND a.value IS NOT NULL
-      WHERE c.event_type = 'bill')",
-                {}, [&](Cols& c) { kept.push_back({c.integer(0), c.text(1), c.real(2)}); });
+      WHERE c.event_type = 'bill')";
+  ok = each_row(conn, within_months_sql(kept_rows, "c.month", months.first, months.last, params).value_or(kept_rows),
+                params, [&](Cols& c) { kept.push_back({c.integer(0), c.text(1), c.real(2)}); });
   if (!ok) return std::unexpected(database_error(ok.error()));
   for (auto& k : kept) {
     auto m = parse_stored_month(k.month);
@@ -569,8 +577,8 @@ Loaded<std::map<Id, double>> load_spending_totals(const sqlite::Connection& conn
   return out;
 }
 
-Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id,
-                                     const ChecklistReads* checklist) {
+Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, const MonthRange& run,
+                                     std::optional<Id> sandbox_id, const ChecklistReads* checklist) {
   const std::optional<MonthRange> months = checklist ? checklist->months : std::nullopt;
   const std::optional<Month> through = months ? std::optional<Month>(months->last) : std::nullopt;
   ProjectionInputs in;
@@ -583,7 +591,7 @@ Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month
   if (auto e = take_into(in.bills, load_bills(conn, sandbox_id, checklist != nullptr))) return std::unexpected(*e);
   if (auto e = take_into(in.monthly_overrides, load_monthly_overrides(conn))) return std::unexpected(*e);
   if (auto e = take_into(in.bill_changes, load_amount_changes(conn, item_type::bill, sandbox_id, through))) return std::unexpected(*e);
-  auto ticks = load_ticks(conn, checklist ? &checklist->tick_ids : nullptr);
+  auto ticks = load_ticks(conn, run, checklist ? &checklist->tick_ids : nullptr);
   if (!ticks) return fail(ticks);
   in.completions = std::move(ticks->completions);
   in.tick_figures = std::move(ticks->figures);
@@ -595,10 +603,11 @@ Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month
   return in;
 }
 
-Loaded<ProjectionInputs> load_projection_inputs(const std::string& path, Month start, std::optional<Id> sandbox_id) {
+Loaded<ProjectionInputs> load_projection_inputs(const std::string& path, Month start, const MonthRange& run,
+                                                std::optional<Id> sandbox_id) {
   auto conn = open_readonly(path);
   if (!conn) return std::unexpected(conn.error());
-  return load_inputs(*conn, start, sandbox_id);
+  return load_inputs(*conn, start, run, sandbox_id);
 }
 
 namespace {

@@ -34,7 +34,7 @@ template <class T>
 using Loaded = std::expected<T, Error>;
 
 // Opens `path` read-only, checks the schema version, runs load_inputs and closes.
-Loaded<ProjectionInputs> load_projection_inputs(const std::string& path, Month start,
+Loaded<ProjectionInputs> load_projection_inputs(const std::string& path, Month start, const MonthRange& run,
                                                 std::optional<Id> sandbox_id);
 
 // The settings' projection_end_year (lowest settings id), read on a read-only
@@ -55,9 +55,12 @@ struct ChecklistReads {
   std::map<EventCompletion, Id>& tick_ids;
 };
 
-// Fills every field of ProjectionInputs; `month` selects the envelope spending totals.
-Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, std::optional<Id> sandbox_id,
-                                     const ChecklistReads* checklist = nullptr);
+// Fills every field of ProjectionInputs; `month` selects the envelope spending
+// totals. `run` holds the months the model will be run over or shown for:
+// only their ticks are read (load_ticks), so the cost of a read does not grow
+// with the file's history.
+Loaded<ProjectionInputs> load_inputs(const sqlite::Connection& conn, Month month, const MonthRange& run,
+                                     std::optional<Id> sandbox_id, const ChecklistReads* checklist = nullptr);
 
 Loaded<std::map<Id, Account>> load_accounts(const sqlite::Connection& conn);
 Loaded<std::map<Id, Scenario>> load_scenarios(const sqlite::Connection& conn);
@@ -83,11 +86,16 @@ Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn);
 // (reads never upgrade a file). With `ids`, each key's row id is kept there
 // too; a key stored twice (its month written in two forms) keeps the row of
 // the later text, and its figure that of the earlier.
+// Only the ticks that may lie within `months` are read, through the index by
+// their month's text (idx_event_completions_month_text): a month written in
+// full ("YYYY-MM-DD") outside them is left unread, one written in any other
+// form is read and judged, as with load_amount_changes' bound.
 struct StoredTicks {
   std::set<EventCompletion> completions;
   TickFigures figures;
 };
-Loaded<StoredTicks> load_ticks(const sqlite::Connection& conn, std::map<EventCompletion, Id>* ids = nullptr);
+Loaded<StoredTicks> load_ticks(const sqlite::Connection& conn, const MonthRange& months,
+                               std::map<EventCompletion, Id>* ids = nullptr);
 // With `months`, an item planned for a month written in full and outside
 // them is not read (as with load_amount_changes' bound).
 Loaded<std::vector<OneTimeIncome>> load_one_time_income(const sqlite::Connection& conn, std::optional<Id> sandbox_id,

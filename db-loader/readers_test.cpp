@@ -61,7 +61,7 @@ spent 3 200.25
 
 TEST(LoadProjectionInputs, LiveRowsOfAVersion6File) {
   TempDir dir;
-  auto in = load_projection_inputs(make_fixture(dir.path(), SCHEMA_VERSION).string(), kMay2025, std::nullopt);
+  auto in = load_projection_inputs(make_fixture(dir.path(), SCHEMA_VERSION).string(), kMay2025, testdata::kEveryMonth, std::nullopt);
   ASSERT_TRUE(in) << error_detail(in.error());
   EXPECT_EQ(dump(*in), kLiveV6);
 }
@@ -69,9 +69,9 @@ TEST(LoadProjectionInputs, LiveRowsOfAVersion6File) {
 TEST(LoadProjectionInputs, SandboxRowsComeBesideTheLiveRows) {
   TempDir dir;
   auto path = make_fixture(dir.path(), SCHEMA_VERSION).string();
-  auto live = load_projection_inputs(path, kMay2025, std::nullopt);
-  auto layer = load_projection_inputs(path, kMay2025, Id{1});
-  auto unknown = load_projection_inputs(path, kMay2025, Id{99});
+  auto live = load_projection_inputs(path, kMay2025, testdata::kEveryMonth, std::nullopt);
+  auto layer = load_projection_inputs(path, kMay2025, testdata::kEveryMonth, Id{1});
+  auto unknown = load_projection_inputs(path, kMay2025, testdata::kEveryMonth, Id{99});
   ASSERT_TRUE(live && layer && unknown);
   EXPECT_EQ(dump(*unknown), dump(*live));  // an unknown sandbox is the live data alone
 
@@ -149,11 +149,11 @@ TEST(LoadProjectionInputs, OlderFilesReadThroughTheirOwnShape) {
   auto current = make_fixture(dir.path(), SCHEMA_VERSION).string();
   for (bool sandbox : {false, true}) {
     std::optional<Id> layer = sandbox ? std::optional<Id>{1} : std::nullopt;
-    auto base = load_projection_inputs(current, kMay2025, layer);
+    auto base = load_projection_inputs(current, kMay2025, testdata::kEveryMonth, layer);
     ASSERT_TRUE(base);
     for (int version = SCHEMA_VERSION - 1; version >= 0; --version) {
       auto path = make_fixture(dir.path(), version).string();
-      auto in = load_projection_inputs(path, kMay2025, layer);
+      auto in = load_projection_inputs(path, kMay2025, testdata::kEveryMonth, layer);
       ASSERT_TRUE(in) << version << ": " << error_detail(in.error());
       EXPECT_EQ(dump(*in), dump(expected_at(*base, version, sandbox))) << "version " << version << " sandbox "
                                                                         << sandbox;
@@ -209,7 +209,7 @@ TEST(LoadProjectionInputs, FailuresOfTheRows) {
     ASSERT_TRUE(w);
     auto written = w->exec(std::string("PRAGMA ignore_check_constraints = ON; ") + c.sql);
     ASSERT_TRUE(written) << c.name << ": " << written.error().message;
-    auto in = load_projection_inputs(path, kMay2025, std::nullopt);
+    auto in = load_projection_inputs(path, kMay2025, testdata::kEveryMonth, std::nullopt);
     ASSERT_FALSE(in) << c.name;
     EXPECT_EQ(error_detail(in.error()), c.message) << c.name;
   }
@@ -227,7 +227,7 @@ TEST(LoadProjectionInputs, StoredValuesReadByTheirWays) {
         "INSERT INTO spending_entries (bill_id, month, amount) VALUES (3, '2025-05', 99), (3, '2025-05-02', 99),"
         "  (8, '2025-05-01', 7);"
         "DELETE FROM user_settings;");
-  auto in = load_projection_inputs(path, kMay2025, std::nullopt);
+  auto in = load_projection_inputs(path, kMay2025, testdata::kEveryMonth, std::nullopt);
   ASSERT_TRUE(in) << error_detail(in.error());
   EXPECT_FALSE(in->accounts.at(2).cc_is_autopay);
   EXPECT_TRUE(in->accounts.contains(5));
@@ -238,18 +238,18 @@ TEST(LoadProjectionInputs, StoredValuesReadByTheirWays) {
   // Only entries stored under the month's exact key count; a bill without entries is absent.
   EXPECT_EQ(in->spending_totals, (std::map<Id, double>{{3, 200.25}, {8, 7.0}}));
   EXPECT_FALSE(in->default_account_id);
-  auto june = load_projection_inputs(path, year{2025} / month{6} / day{20}, std::nullopt);
+  auto june = load_projection_inputs(path, year{2025} / month{6} / day{20}, testdata::kEveryMonth, std::nullopt);
   ASSERT_TRUE(june);
   EXPECT_EQ(june->spending_totals, (std::map<Id, double>{{3, 50.0}}));
 }
 
 TEST(LoadProjectionInputs, OpeningAndGate) {
   TempDir dir;
-  auto missing = load_projection_inputs((dir.path() / "none.db").string(), kMay2025, std::nullopt);
+  auto missing = load_projection_inputs((dir.path() / "none.db").string(), kMay2025, testdata::kEveryMonth, std::nullopt);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().code, ErrorCode::database);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.db"));
-  auto too_new = load_projection_inputs(make_fixture(dir.path(), SCHEMA_VERSION + 1).string(), kMay2025, std::nullopt);
+  auto too_new = load_projection_inputs(make_fixture(dir.path(), SCHEMA_VERSION + 1).string(), kMay2025, testdata::kEveryMonth, std::nullopt);
   ASSERT_FALSE(too_new);
   EXPECT_EQ(too_new.error().code, ErrorCode::schema_too_new);
 }
@@ -440,12 +440,77 @@ TEST(Readers, OneTimeItemsWithinTheMonthsRead) {
   EXPECT_EQ(error_detail(refused.error()), "month parse: input contains invalid characters");
 }
 
+// Read over a span of months, the ticks, their figures and their row ids
+// are those within it, in files of every tick shape; a tick stored in
+// another form than "YYYY-MM-DD" is still read, and one naming no month
+// still refused.
+TEST(Readers, TicksWithinTheMonthsRead) {
+  TempDir dir;
+  const std::string ticks =
+      "INSERT INTO event_completions (event_type, event_id, month) VALUES ('bill', 3, '2024-12-01'), "
+      "('bill', 3, '2025-02-01'), ('bill', 3, '2025-3-01'), ('bill', 8, '2025-02-20'), ('bill', 8, '2030-01-01'), "
+      "('income', 1, '2025-01-01'), ('one_time_transfer', 1, '+2025-02-01')";
+  auto within = [](const StoredTicks& all, const std::map<EventCompletion, Id>& ids, const MonthRange& span) {
+    auto in = [&](const Month& m) { return !(m < span.first) && !(span.last < m); };
+    std::string out;
+    for (const auto& c : all.completions)
+      if (in(c.month)) out += fmt::format("{} {} {} #{}\n", c.event_type, c.event_id, date_text(c.month), ids.at(c));
+    for (const auto& [key, figure] : all.figures)
+      if (in(key.second)) out += fmt::format("paid {} {} {}\n", key.first, date_text(key.second), figure);
+    return out;
+  };
+  const MonthRange spans[] = {{year{2025} / month{1} / day{1}, year{2025} / month{2} / day{1}},
+                             {year{2025} / month{2} / day{1}, year{2025} / month{7} / day{1}},
+                             {year{2024} / month{12} / day{1}, year{2024} / month{12} / day{1}},
+                             {year{2020} / month{1} / day{1}, year{2040} / month{1} / day{1}}};
+  for (std::int64_t version : {std::int64_t{6}, std::int64_t{8}, SCHEMA_VERSION}) {
+    auto path = make_fixture(dir.path(), version, Rows::sample, fmt::format("v{}.db", version)).string();
+    write(path, ticks);
+    if (version == 8)
+      write(path, "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, one_month, source) "
+                  "VALUES ('bill', 3, '2025-02-01', 'set', 42, 1, 'tick'), ('bill', 8, '2030-01-01', 'set', 43, 1, 'tick')");
+    else if (version == SCHEMA_VERSION)
+      write(path, "UPDATE event_completions SET paid_amount = event_id * 10 WHERE event_type = 'bill'");
+    auto conn = open_readonly(path);
+    ASSERT_TRUE(conn);
+    std::map<EventCompletion, Id> all_ids;
+    auto all = load_ticks(*conn, testdata::kEveryMonth, &all_ids);
+    ASSERT_TRUE(all) << error_detail(all.error());
+    for (const MonthRange& span : spans) {
+      const std::string at = fmt::format("v{} {}..{}", version, month_key(span.first), month_key(span.last));
+      std::map<EventCompletion, Id> ids;
+      auto bounded = load_ticks(*conn, span, &ids);
+      ASSERT_TRUE(bounded) << at << ": " << error_detail(bounded.error());
+      EXPECT_EQ(within(*bounded, ids, span), within(*all, all_ids, span)) << at;
+    }
+  }
+
+  // Of the span January to February only the ticks written in full within
+  // it and those in other forms (March's, and the transfer's with a sign)
+  // are read; December's, those after the span's last day and 2030's are not.
+  auto path = (dir.path() / fmt::format("v{}.db", SCHEMA_VERSION)).string();
+  auto conn = open_readonly(path);
+  ASSERT_TRUE(conn);
+  auto read = load_ticks(*conn, spans[0]);
+  ASSERT_TRUE(read);
+  std::string months;
+  for (const auto& c : read->completions) months += fmt::format("{} {} {}; ", c.event_type, c.event_id, date_text(c.month));
+  EXPECT_EQ(months,
+            "bill 1 2025-01-01; bill 2 2025-01-15; bill 3 2025-02-01; bill 3 2025-03-01; income 1 2025-01-01; "
+            "one_time_transfer 1 2025-02-01; paycheck 11 2025-01-01; ");
+
+  write(path, "INSERT INTO event_completions (event_type, event_id, month) VALUES ('bill', 5, 'someday')");
+  auto refused = load_ticks(*conn, spans[0]);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(error_detail(refused.error()), "month parse: input contains invalid characters");
+}
+
 TEST(Readers, ReadersOnlyRead) {
   TempDir dir;
   auto path = make_fixture(dir.path(), 2).string();
   auto before = std::filesystem::last_write_time(path);
   auto size = std::filesystem::file_size(path);
-  ASSERT_TRUE(load_projection_inputs(path, kMay2025, Id{1}));
+  ASSERT_TRUE(load_projection_inputs(path, kMay2025, testdata::kEveryMonth, Id{1}));
   EXPECT_EQ(std::filesystem::last_write_time(path), before);
   EXPECT_EQ(std::filesystem::file_size(path), size);
   EXPECT_FALSE(std::filesystem::exists(path + ".pre-migration.bak"));

@@ -43,8 +43,9 @@ std::expected<std::map<std::pair<Id, Month>, std::vector<SpendingEntry>>, Error>
 
 std::expected<ProjectionInputs, Error> load_month_model(const sqlite::Connection& conn, ThisMonthInputs& checklist,
                                                         const Month& month, const Month& current_month) {
-  const ChecklistReads reads{checklist_months(month, current_month), checklist.completion_ids};
-  auto live = load_inputs(conn, current_month, std::nullopt, &reads);
+  const MonthRange months = checklist_months(month, current_month);
+  const ChecklistReads reads{months, checklist.completion_ids};
+  auto live = load_inputs(conn, current_month, months, std::nullopt, &reads);
   if (!live) return live;
   if (auto e = take_into(checklist.spending_entries, load_spending_entries(conn))) return std::unexpected(*e);
   return live;

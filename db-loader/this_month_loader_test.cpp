@@ -27,7 +27,7 @@ std::expected<ThisMonthInputs, Error> load_this_month_inputs(const std::string& 
   if (!conn) return std::unexpected(conn.error());
   ThisMonthInputs in;
   const ChecklistReads reads{std::nullopt, in.completion_ids};
-  auto live = load_inputs(*conn, year{2025} / month{1} / day{1}, std::nullopt, &reads);
+  auto live = load_inputs(*conn, year{2025} / month{1} / day{1}, testdata::kEveryMonth, std::nullopt, &reads);
   if (!live) return std::unexpected(live.error());
   auto entries = load_spending_entries(*conn);
   if (!entries) return std::unexpected(entries.error());
@@ -80,7 +80,7 @@ TEST(LoadThisMonthInputs, LiveDataWithLocksCompletionsAndEntries) {
             "done paycheck 11 2025-01-01 -> 2\n"
             "spent 3 2025-05-01 #1 120.25 Market\nspent 3 2025-05-01 #3 80 -\nspent 3 2025-06-01 #2 50 -\n");
   // Everything else is the live data, exactly as the projection reads it.
-  auto live = load_projection_inputs(path, year{2025} / month{5} / day{1}, std::nullopt);
+  auto live = load_projection_inputs(path, year{2025} / month{5} / day{1}, testdata::kEveryMonth, std::nullopt);
   ASSERT_TRUE(live);
   EXPECT_EQ(shared_fields(*in), shared_fields(*live));
 }
@@ -113,7 +113,7 @@ TEST(LoadThisMonthInputs, OnlyTheChecklistReadsTheLocks) {
     auto w = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
     ASSERT_TRUE(w && w->exec("UPDATE bills SET is_locked = 'yes' WHERE id = 8"));
   }
-  auto forecast = load_projection_inputs(path, year{2025} / month{5} / day{1}, std::nullopt);
+  auto forecast = load_projection_inputs(path, year{2025} / month{5} / day{1}, testdata::kEveryMonth, std::nullopt);
   ASSERT_TRUE(forecast) << error_detail(forecast.error());
   for (const Bill& b : forecast->bills) EXPECT_FALSE(b.is_locked) << b.id;
   EXPECT_FALSE(load_this_month_inputs(path));

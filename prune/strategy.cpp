@@ -28,8 +28,9 @@ double larger(double a, double b) {
 
 // The live model on the planner's connection, read once the earlier plans
 // are cleared; the planner adds its own entries to it as it writes them.
-WriteResult<ProjectionInputs> load_model(const sqlite::Connection& db, Month current) {
-  auto inputs = load_inputs(db, current, std::nullopt);
+// Every projection it runs lies within `months`.
+WriteResult<ProjectionInputs> load_model(const sqlite::Connection& db, const MonthRange& months) {
+  auto inputs = load_inputs(db, months.first, months, std::nullopt);
   if (!inputs) {
     return std::unexpected(invalid_error(fmt::format("projection load: {}", error_detail(inputs.error()))));
   }
@@ -176,7 +177,7 @@ WriteResult<StrategyPlan> run_strategy(const sqlite::Connection& db, const std::
 
   // The household is read once; the plan's entries join it as they are made.
   const std::set<std::int64_t> card_ids(all_ids.begin(), all_ids.end());
-  auto loaded_model = load_model(db, current);
+  auto loaded_model = load_model(db, MonthRange{current, horizon_end});
   if (!loaded_model) return std::unexpected(loaded_model.error());
   ProjectionInputs model = cards_model(std::move(*loaded_model), card_ids);
   PlanBook book(model, current, horizon_end, std::move(*foreign));

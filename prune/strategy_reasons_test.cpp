@@ -64,9 +64,10 @@ class PlanReasons : public ::testing::Test {
     auto plan = run_strategy(db, *loaded, budget, m0);
     if (!plan) throw std::runtime_error(error_detail(plan.error()));
     if (!tx->commit()) throw std::runtime_error("no commit");
-    auto inputs = load_inputs(db, m0, std::nullopt);
+    const Month end{2057y, January, 1d};
+    auto inputs = load_inputs(db, m0, {m0, end}, std::nullopt);
     if (!inputs) throw std::runtime_error(error_detail(inputs.error()));
-    const ProjectionResult after = run_projection(*inputs, m0, Month{2057y, January, 1d}, std::nullopt);
+    const ProjectionResult after = run_projection(*inputs, m0, end, std::nullopt);
     testing::expect_each_card_paid_its_share(db, *plan, *inputs, after, m0, unsettled);
     return *plan;
   }

@@ -107,12 +107,13 @@ class Planner : public ::testing::Test {
   // plan's interest is what the stored plan's projection charges over the
   // horizon. Answers the months checked.
   int expect_budget_paid_each_month(const StrategyPlan& plan) {
-    auto inputs = load_inputs(db, m0, std::nullopt);
+    const Month end{2057y, January, 1d};
+    auto inputs = load_inputs(db, m0, {m0, end}, std::nullopt);
     if (!inputs) {
       ADD_FAILURE() << error_detail(inputs.error());
       return 0;
     }
-    const ProjectionResult after = run_projection(*inputs, m0, Month{2057y, January, 1d}, std::nullopt);
+    const ProjectionResult after = run_projection(*inputs, m0, end, std::nullopt);
     // Each card, each month: its share, or a named month for the reason the stored rows give.
     testing::expect_each_card_paid_its_share(db, plan, *inputs, after, m0);
     std::set<std::int64_t> cards;
@@ -174,12 +175,13 @@ class Planner : public ::testing::Test {
   // the plan names for that card in off_budget, and in its payoff month.
   // Answers the card-months checked.
   int expect_each_card_paid_its_share(const StrategyPlan& plan, const std::map<std::int64_t, double>& minimum) {
-    auto inputs = load_inputs(db, m0, std::nullopt);
+    const Month end{2057y, January, 1d};
+    auto inputs = load_inputs(db, m0, {m0, end}, std::nullopt);
     if (!inputs) {
       ADD_FAILURE() << error_detail(inputs.error());
       return 0;
     }
-    const ProjectionResult after = run_projection(*inputs, m0, Month{2057y, January, 1d}, std::nullopt);
+    const ProjectionResult after = run_projection(*inputs, m0, end, std::nullopt);
     std::map<std::int64_t, std::set<std::string>> named;
     for (const auto& gap : plan.gaps) named[gap.acct_id].insert(gap.months.begin(), gap.months.end());
     int checked = 0;
@@ -220,10 +222,11 @@ class Planner : public ::testing::Test {
 
   // What each bill pays each month of the next two years, as projected.
   std::string bills_paid() {
-    auto inputs = load_inputs(db, m0, std::nullopt);
+    const Month end{2029y, March, 1d};
+    auto inputs = load_inputs(db, m0, {m0, end}, std::nullopt);
     if (!inputs) throw std::runtime_error(error_detail(inputs.error()));
     std::string out;
-    for (const auto& [month, mp] : run_projection(*inputs, m0, Month{2029y, March, 1d}, std::nullopt).months) {
+    for (const auto& [month, mp] : run_projection(*inputs, m0, end, std::nullopt).months) {
       for (const auto& [bill, amount] : mp.bills_applied) out += fmt::format("{} {} {:.2f}\n", month_key(month), bill, amount);
     }
     return out;
@@ -355,9 +358,10 @@ TEST_F(Planner, ThePersonsOwnRowsOnAPaymentBillStay) {
             "1\n");
   EXPECT_EQ(testing::lines(db, "SELECT COUNT(*) FROM amount_changes WHERE source <> 'prune'"), "5\n");
 
-  auto inputs = load_inputs(db, m0, std::nullopt);
+  const Month end{2029y, January, 1d};
+  auto inputs = load_inputs(db, m0, {m0, end}, std::nullopt);
   ASSERT_TRUE(inputs);
-  const ProjectionResult after = run_projection(*inputs, m0, Month{2029y, January, 1d}, std::nullopt);
+  const ProjectionResult after = run_projection(*inputs, m0, end, std::nullopt);
   auto paid = [&](const std::string& key) {
     const MonthProjection& mp = after.months.at(*parse_ymd(key));
     return paid_in(mp, alpha.bill) + paid_in(mp, bravo.bill);
@@ -509,9 +513,10 @@ TEST_F(Planner, EveryBillPayingIntoACardCountsInTheMinimumsAndThePlan) {
                                            entry(alpha.bill, month(3), 450, "Cascade: Bravo paid off")}));
 
   // The projection of what was stored, as every view reads it after Apply.
-  auto inputs = load_inputs(db, m0, std::nullopt);
+  const Month end{2057y, January, 1d};
+  auto inputs = load_inputs(db, m0, {m0, end}, std::nullopt);
   ASSERT_TRUE(inputs);
-  const ProjectionResult after = run_projection(*inputs, m0, Month{2057y, January, 1d}, std::nullopt);
+  const ProjectionResult after = run_projection(*inputs, m0, end, std::nullopt);
   const std::string last_payoff = *debt_free_month(*plan);
   std::map<std::int64_t, double> owed{{alpha.acct, 3000.0}, {bravo.acct, 300.0}};
   double interest = 0.0;

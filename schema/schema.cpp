@@ -426,11 +426,11 @@ const std::string_view FRESH_SCHEMA_SQL{kFreshSchema.data(), kFreshSchema.size()
 const std::string_view AMOUNT_CHANGES_SQL{kAmountChanges.data(), kAmountChanges.size()};
 const std::string_view LIST_INDEXES_SQL = kListIndexes;
 
-// The live amount changes of a type, and the live one-time items, by the
-// length of their month's text, then that text: the rows within some months
-// written in full ("YYYY-MM-DD", which orders as its date) are one range,
-// and those written in any other form a few more, so a reader bounded by the
-// months reads those and nothing outside them.
+// The live amount changes of a type, the live one-time items and the ticks,
+// by the length of their month's text, then that text: the rows within some
+// months written in full ("YYYY-MM-DD", which orders as its date) are one
+// range, and those written in any other form a few more, so a reader bounded
+// by the months reads those and nothing outside them.
 const std::string_view MONTH_INDEXES_SQL = R"sql(
 CREATE INDEX IF NOT EXISTS idx_ac_live_month ON amount_changes (item_type, length(effective_month), effective_month)
     WHERE sandbox_session_id IS NULL;
@@ -440,6 +440,7 @@ CREATE INDEX IF NOT EXISTS idx_one_time_expenses_live_month ON one_time_expenses
     WHERE sandbox_session_id IS NULL;
 CREATE INDEX IF NOT EXISTS idx_one_time_transfers_live_month ON one_time_transfers (length(planned_month), planned_month)
     WHERE sandbox_session_id IS NULL;
+CREATE INDEX IF NOT EXISTS idx_event_completions_month_text ON event_completions (length(month), month);
 )sql";
 
 const std::string_view AMOUNT_CHANGES_TRIGGERS_SQL = R"sql(

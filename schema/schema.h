@@ -48,7 +48,7 @@ extern const std::string_view AMOUNT_CHANGES_TRIGGERS_SQL;
 // part of FRESH_SCHEMA_SQL, and added by the schema repair to older files.
 extern const std::string_view LIST_INDEXES_SQL;
 // The indexes the month checklist reads the live amount changes (up to a
-// month) and one-time items (within its months) through, each created only
+// month), one-time items and ticks (within its months) through, each created only
 // when missing: run after amount_changes by a fresh file, and added by the
 // schema repair to a file of kAmountChangesVersion or above.
 extern const std::string_view MONTH_INDEXES_SQL;

@@ -40,7 +40,7 @@ TEST(Schema, FreshFileShape) {
   auto c = fresh();
   EXPECT_EQ(query_text(c, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"),
             "22");
-  EXPECT_EQ(query_text(c, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), "27");
+  EXPECT_EQ(query_text(c, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), "28");
   EXPECT_EQ(query_text(c, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), "9");
   EXPECT_EQ(query_text(c, "SELECT count(*) FROM pragma_table_info('bills')"), "30");
   EXPECT_EQ(query_text(c, "SELECT group_concat(name, ',') FROM pragma_table_info('sandbox_sessions')"),

@@ -12,6 +12,10 @@
 
 namespace tillora::testdata {
 
+// The months a test reads a whole file over: every month a stored text
+// written in full can name, so no tick is left unread.
+inline const MonthRange kEveryMonth{std::chrono::year{0} / 1 / 1, std::chrono::year{9999} / 12 / 1};
+
 inline std::string dump_date(const Date& d) {
   return fmt::format("{:04}-{:02}-{:02}", int(d.year()), unsigned(d.month()), unsigned(d.day()));
 }
