@@ -2,7 +2,6 @@
 
 #include <map>
 #include <set>
-#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
