@@ -12,6 +12,8 @@
 
 namespace tillora {
 
+// The page's copy (billsAppliedForms in frontend/src/answers.ts) is held to
+// these through frontend/src/vocabularies.json, as the stored sets are.
 constexpr std::string_view kAllBills = "all";
 constexpr std::string_view kDebtPayments = "debt_payments";
 constexpr std::string_view kNoBills = "none";

@@ -345,7 +345,9 @@ TEST_F(Ticks, TheStatementWindowTicksAndUnticksAsTheChecklistDoes) {
 // 2027 three payments ticked for March, and the fixed card's for April over
 // the person's own $200.00. Opened now, each ticked row shows what its tick
 // kept, or says none was kept (version 6, and April's tick), and a Prune plan
-// or removing the person's amount afterwards gives it no figure.
+// or removing the person's amount afterwards gives it no figure. Read as it
+// stands, before anything upgrades it, the file answers the same: the whole
+// checklist of both months is one answer before the upgrade and after it.
 TEST(TicksOfEarlierReleases, KeepWhatTheyKeptAndTakeNoLaterFigure) {
   for (int version : {6, 7, 8}) {
     SCOPED_TRACE(version);
@@ -353,8 +355,15 @@ TEST(TicksOfEarlierReleases, KeepWhatTheyKeptAndTakeNoLaterFigure) {
     const std::string path = dir.file("tillora.db");
     std::filesystem::copy_file(testdata::release_file(version), path);
     testing::ScopedDbEnv env{path};
+    auto checklists = [] {
+      return json::array({okay("this_month", {{"month", "2027-03"}}), okay("this_month", {{"month", "2027-04"}})});
+    };
+    const json before = checklists();
+    ASSERT_EQ(testdata::stored_version(path), version);
     // Opened today, as the application's start opens it.
     ASSERT_TRUE(open_rw(path, local_today()).has_value());
+    ASSERT_EQ(testdata::stored_version(path), SCHEMA_VERSION);
+    EXPECT_EQ(checklists(), before);
     const json kept = version == 6 ? json{{"1", nullptr}, {"2", nullptr}, {"3", nullptr}}
                                    : json{{"1", 61.0}, {"2", 300.0}, {"3", 30.0}};
     auto rows = [](const std::string& month) {

@@ -1,4 +1,5 @@
 #include "engine/vocabulary.h"
+#include "app/bills_applied.h"
 #include "errors/error.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,8 @@ nlohmann::json error_rules() {
 
 // The page's sets (frontend/src/answers.ts and the error rules of api.ts,
 // checked against the same file by vocabularies.test.ts) must be these, value
-// for value and in this order.
+// for value and in this order: the stored vocabularies, the rules a refusal
+// names, and the forms of `project`'s `bills_applied`.
 TEST(Vocabularies, ThePagesCopyIsTheBackEndsSets) {
   const std::filesystem::path file = std::filesystem::path(TILLORA_SOURCE_DIR) / "frontend" / "src" / "vocabularies.json";
   std::ifstream in(file);
@@ -41,6 +43,7 @@ TEST(Vocabularies, ThePagesCopyIsTheBackEndsSets) {
   const nlohmann::json sets = {
       {"account_types", list(vocabulary::kAccountTypes)},
       {"bill_frequencies", list(vocabulary::kBillFrequencies)},
+      {"bills_applied_forms", list(kBillsAppliedForms)},
       {"card_payment_types", list(vocabulary::kCardPaymentTypes)},
       {"chart_types", list(vocabulary::kChartTypes)},
       {"error_rules", error_rules()},

@@ -1,7 +1,9 @@
 // The upgrade steps the migration ladder (database/migrate.cpp) runs, one file
 // each (database/migrate_v1.cpp to migrate_v9.cpp). A step runs inside the
 // ladder's transaction and never begins, commits or rolls back; it keeps its
-// own copy of each rule it applied and takes "today" from the ladder.
+// own copy of each rule it applied and takes "today" from the ladder. What a
+// tick's kept figure is (database/tick_figures.h) is the one rule a step
+// shares, with the reader of a file not yet upgraded.
 #pragma once
 
 #include <string>

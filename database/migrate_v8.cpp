@@ -1,6 +1,7 @@
 // Upgrade to version 8: a sandbox's changes of its own items in its layer,
 // baseline flags 0 or 1, and a tick's kept amount the tick's.
 #include "database/migrate_steps.h"
+#include "database/tick_figures.h"
 
 #include <utility>
 
@@ -31,20 +32,11 @@ constexpr const char* kBaselineFlagsZeroOrOne =
 
 // Before version 8 the page kept a ticked card or credit-line payment's figure
 // in a second call, as a one-month amount of the person's labelled "Paid when
-// ticked". Where its tick still stands the row is the tick's (source 'tick'),
-// so nothing but the untick removes it; one whose tick never landed (the page
-// stopped between its two calls) stays the person's, visible and theirs to
-// remove.
-constexpr const char* kTickKeptAmountsAreTheTicks = R"sql(
-UPDATE amount_changes SET source = 'tick'
-  WHERE item_type = 'bill' AND sandbox_session_id IS NULL AND one_month = 1 AND kind = 'set'
-    AND source = 'user' AND label = 'Paid when ticked'
-    AND item_id IN (SELECT b.id FROM bills b JOIN accounts a ON a.id = b.pay_to_account_id
-                     WHERE a.type IN ('credit_card', 'line_of_credit'))
-    AND EXISTS (SELECT 1 FROM event_completions c
-                 WHERE c.event_type = 'bill' AND c.event_id = amount_changes.item_id
-                   AND substr(c.month, 1, 7) = substr(amount_changes.effective_month, 1, 7))
-)sql";
+// ticked" (kPageKeptTickAmount). Where its tick still stands the row is the
+// tick's (source 'tick'), so nothing but the untick removes it; one whose
+// tick never landed (the page stopped between its two calls) stays the
+// person's, visible and theirs to remove.
+constexpr const char* kTickKeptAmountsAreTheTicks = "UPDATE amount_changes SET source = 'tick' WHERE {}";
 
 }  // namespace
 
@@ -62,7 +54,7 @@ Result step_to_v8(const sqlite::Connection& db, const StepContext&) {
   auto completions = table_exists(db, "event_completions");
   if (!completions) return std::unexpected(completions.error());
   if (*has_changes && *completions)
-    if (auto r = exec(db, kTickKeptAmountsAreTheTicks); !r) return r;
+    if (auto r = exec(db, fmt::format(kTickKeptAmountsAreTheTicks, kPageKeptTickAmount)); !r) return r;
   auto scenarios = table_exists(db, "scenarios");
   if (!scenarios) return std::unexpected(scenarios.error());
   if (!*scenarios) return {};

@@ -13,6 +13,7 @@
 #include "database/open_readonly.h"
 #include "engine/vocabulary.h"
 #include "db-loader/stored_month.h"
+#include "db-loader/kept_figures.h"
 #include "db-loader/load_steps.h"
 #include "rows/row_reader.h"
 #include "schema/load_error.h"
@@ -462,29 +463,8 @@ Loaded<StoredTicks> load_ticks(const sqlite::Connection& conn, const MonthRange&
     out.completions.insert(std::move(key));
   }
 
-  // Version 8 is the only one that kept figures in the schedule.
-  if (*version != kTickFigureVersion - 1) return out;
-  struct Kept {
-    Id bill_id;
-    std::string month;
-    double figure;
-  };
-  std::vector<Kept> kept;
-  params.clear();
-  const std::string kept_rows = R"(
-      SELECT c.event_id, c.month, a.value FROM event_completions c
-      JOIN amount_changes a ON a.item_type = 'bill' AND a.item_id = c.event_id AND a.effective_month = c.month
-                           AND a.sandbox_session_id IS NULL AND a.one_month = 1 AND a.source = 'tick'
-                           AND a.value IS NOT NULL
-      WHERE c.event_type = 'bill')";
-  ok = each_row(conn, within_months_sql(kept_rows, "c.month", months.first, months.last, params).value_or(kept_rows),
-                params, [&](Cols& c) { kept.push_back({c.integer(0), c.text(1), c.real(2)}); });
-  if (!ok) return std::unexpected(database_error(ok.error()));
-  for (auto& k : kept) {
-    auto m = parse_stored_month(k.month);
-    if (!m) return fail(m);
-    out.figures.emplace(std::pair{k.bill_id, *m}, k.figure);
-  }
+  if (!own_figures)
+    if (auto e = add_figures_kept_before_upgrade(conn, *version, out.figures)) return std::unexpected(std::move(*e));
   return out;
 }
 

@@ -82,8 +82,8 @@ Loaded<std::vector<Bill>> load_bills(const sqlite::Connection& conn, std::option
 Loaded<MonthlyOverrides> load_monthly_overrides(const sqlite::Connection& conn);
 // The stored ticks, read in one pass: every completion's key, and what each
 // bill tick kept it paid. A file from before the figure had a column of its
-// own holds it as the one-month amount of source 'tick' at the tick's month
-// (reads never upgrade a file). With `ids`, each key's row id is kept there
+// own holds it in the bill's schedule, and gives it as its upgrade would
+// (db-loader/kept_figures.h; reads never upgrade a file). With `ids`, each key's row id is kept there
 // too; a key stored twice (its month written in two forms) keeps the row of
 // the later text, and its figure that of the earlier.
 // Only the ticks that may lie within `months` are read, through the index by

@@ -19,15 +19,17 @@ using testdata::make_fixture;
 using testdata::Rows;
 using testdata::TempDir;
 
+const Month kLoadedMay = year{2025} / month{5} / day{1};
+
 // The checklist's inputs as `this_month` reads them, over every month: the
-// live model of a projection read with the locks and the ticks' row ids,
-// then the spending entries, the model moved in.
+// live model of a projection from May 2025 read with the locks and the
+// ticks' row ids, then the spending entries, the model moved in.
 std::expected<ThisMonthInputs, Error> load_this_month_inputs(const std::string& path) {
   auto conn = open_readonly(path);
   if (!conn) return std::unexpected(conn.error());
   ThisMonthInputs in;
   const ChecklistReads reads{std::nullopt, in.completion_ids};
-  auto live = load_inputs(*conn, year{2025} / month{1} / day{1}, testdata::kEveryMonth, std::nullopt, &reads);
+  auto live = load_inputs(*conn, kLoadedMay, testdata::kEveryMonth, std::nullopt, &reads);
   if (!live) return std::unexpected(live.error());
   auto entries = load_spending_entries(*conn);
   if (!entries) return std::unexpected(entries.error());
@@ -36,22 +38,12 @@ std::expected<ThisMonthInputs, Error> load_this_month_inputs(const std::string& 
   return in;
 }
 
-// The fields that the checklist shares with a projection of the live data.
-template <class Inputs>
-std::string shared_fields(const Inputs& in) {
-  ProjectionInputs p;
-  p.accounts = in.accounts;
-  p.baseline_scenario_id = in.baseline_scenario_id;
-  p.scenario_switches = in.scenario_switches;
-  p.income_streams = in.income_streams;
-  p.income_changes = in.income_changes;
-  p.bills = in.bills;
-  p.monthly_overrides = in.monthly_overrides;
-  p.bill_changes = in.bill_changes;
-  p.one_time_income = in.one_time_income;
-  p.one_time_expenses = in.one_time_expenses;
-  p.one_time_transfers = in.one_time_transfers;
-  return testdata::dump(p);
+// The checklist's share of the forecast's model: all of it but the locks,
+// which only the checklist reads.
+ProjectionInputs forecast_part(const ThisMonthInputs& in) {
+  ProjectionInputs p = in;
+  for (Bill& b : p.bills) b.is_locked = false;
+  return p;
 }
 
 std::string dump_checklist_maps(const ThisMonthInputs& in) {
@@ -80,9 +72,34 @@ TEST(LoadThisMonthInputs, LiveDataWithLocksCompletionsAndEntries) {
             "done paycheck 11 2025-01-01 -> 2\n"
             "spent 3 2025-05-01 #1 120.25 Market\nspent 3 2025-05-01 #3 80 -\nspent 3 2025-06-01 #2 50 -\n");
   // Everything else is the live data, exactly as the projection reads it.
-  auto live = load_projection_inputs(path, year{2025} / month{5} / day{1}, testdata::kEveryMonth, std::nullopt);
+  auto live = load_projection_inputs(path, kLoadedMay, testdata::kEveryMonth, std::nullopt);
   ASSERT_TRUE(live);
-  EXPECT_EQ(shared_fields(*in), shared_fields(*live));
+  EXPECT_TRUE(forecast_part(*in) == *live) << testdata::dump(forecast_part(*in)) << "\nagainst\n"
+                                           << testdata::dump(*live);
+}
+
+// The checklist `this_month` shows is built on the very model its forecast
+// ran on, every field of it (a ticked payment's kept figure among them), and
+// the rows only the checklist reads.
+TEST(LoadThisMonthInputs, TheChecklistTakesTheWholeForecastModel) {
+  TempDir dir;
+  auto path = make_fixture(dir.path(), SCHEMA_VERSION).string();
+  {
+    auto w = sqlite::Connection::open(path, sqlite::OpenMode::read_write);
+    ASSERT_TRUE(w && w->exec("UPDATE event_completions SET paid_amount = 42.5 WHERE event_type = 'bill'"));
+  }
+  auto conn = open_readonly(path);
+  ASSERT_TRUE(conn);
+  ThisMonthInputs checklist;
+  auto forecast = load_month_model(*conn, checklist, kLoadedMay, kLoadedMay);
+  ASSERT_TRUE(forecast) << error_detail(forecast.error());
+  ASSERT_FALSE(forecast->tick_figures.empty());
+  const ProjectionInputs read = *forecast;
+  month_checklist(checklist, std::move(*forecast), kLoadedMay, kLoadedMay);
+  EXPECT_TRUE(static_cast<const ProjectionInputs&>(checklist) == read)
+      << testdata::dump(checklist) << "\nagainst\n" << testdata::dump(read);
+  EXPECT_FALSE(checklist.completion_ids.empty());
+  EXPECT_FALSE(checklist.spending_entries.empty());
 }
 
 // A file not yet migrated keyed a paycheck's tick as an "income" row; it

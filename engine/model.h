@@ -65,17 +65,20 @@ struct Account {
   std::optional<std::string> loc_payment_type;
 
   bool is_debt() const { return type == account_type::credit_card || type == account_type::line_of_credit; }
+  bool operator==(const Account&) const = default;
 };
 
 struct Scenario {
   std::string name;
   bool is_baseline = false;
+  bool operator==(const Scenario&) const = default;
 };
 
 struct ScenarioSwitch {
   std::optional<Id> from_scenario_id;
   Id to_scenario_id = 0;
   Month switch_month;
+  bool operator==(const ScenarioSwitch&) const = default;
 };
 
 struct IncomeStream {
@@ -89,6 +92,7 @@ struct IncomeStream {
   std::optional<Id> deposit_account_id;
   std::optional<double> escalation_rate;
   std::optional<std::uint32_t> raise_month;
+  bool operator==(const IncomeStream&) const = default;
 };
 
 enum class AmountChangeKind { set, percent, ends, resume };
@@ -99,6 +103,7 @@ struct AmountChange {
   // The new amount for `set`, the percentage (5 = +5 %) for `percent`; unused otherwise.
   double value = 0.0;
   bool one_month = false;
+  bool operator==(const AmountChange&) const = default;
 };
 
 struct Bill {
@@ -125,6 +130,7 @@ struct Bill {
   // Locked by its user: only the month checklist shows it (and only its
   // reading of the bills fills it); nothing the forecast computes reads it.
   bool is_locked = false;
+  bool operator==(const Bill&) const = default;
 };
 
 struct MonthlyOverride {
@@ -155,6 +161,7 @@ struct OneTimeIncome {
   double amount = 0.0;
   Month planned_month;
   std::optional<Id> deposit_account_id;
+  bool operator==(const OneTimeIncome&) const = default;
 };
 
 struct OneTimeExpense {
@@ -163,6 +170,7 @@ struct OneTimeExpense {
   double amount = 0.0;
   Month planned_month;
   std::optional<Id> pay_from_account_id;
+  bool operator==(const OneTimeExpense&) const = default;
 };
 
 struct OneTimeTransfer {
@@ -172,6 +180,7 @@ struct OneTimeTransfer {
   Month planned_month;
   std::optional<Id> from_account_id;
   std::optional<Id> to_account_id;
+  bool operator==(const OneTimeTransfer&) const = default;
 };
 
 struct SpendingEntry {
@@ -203,22 +212,17 @@ struct ProjectionInputs {
   std::vector<OneTimeTransfer> one_time_transfers;
   std::optional<Id> default_account_id;
   std::map<Id, double> spending_totals;
+  // Whole-model equality, so a test can hold two models to each other without
+  // naming their fields.
+  bool operator==(const ProjectionInputs&) const = default;
 };
 
-struct ThisMonthInputs {
-  std::map<Id, Account> accounts;
-  Id baseline_scenario_id = 0;
-  std::vector<ScenarioSwitch> scenario_switches;
-  std::vector<IncomeStream> income_streams;
-  AmountChanges income_changes;
-  std::vector<Bill> bills;
-  MonthlyOverrides monthly_overrides;
-  AmountChanges bill_changes;
-  std::vector<OneTimeIncome> one_time_income;
-  std::vector<OneTimeExpense> one_time_expenses;
-  std::vector<OneTimeTransfer> one_time_transfers;
+// The month checklist's model: the forecast's own model, read once for both,
+// with what only the checklist reads beside it (each tick's row id, each
+// envelope's spending entries), so every field the forecast takes reaches the
+// checklist too.
+struct ThisMonthInputs : ProjectionInputs {
   std::map<EventCompletion, Id> completion_ids;
-  TickFigures tick_figures;
   std::map<std::pair<Id, Month>, std::vector<SpendingEntry>> spending_entries;
 };
 

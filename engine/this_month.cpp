@@ -282,18 +282,7 @@ ThisMonthView build_this_month(const ThisMonthInputs& inputs, const Month& month
 }
 
 void take_live_model(ThisMonthInputs& in, ProjectionInputs&& live) {
-  in.accounts = std::move(live.accounts);
-  in.baseline_scenario_id = live.baseline_scenario_id;
-  in.scenario_switches = std::move(live.scenario_switches);
-  in.income_streams = std::move(live.income_streams);
-  in.income_changes = std::move(live.income_changes);
-  in.bills = std::move(live.bills);
-  in.monthly_overrides = std::move(live.monthly_overrides);
-  in.bill_changes = std::move(live.bill_changes);
-  in.tick_figures = std::move(live.tick_figures);
-  in.one_time_income = std::move(live.one_time_income);
-  in.one_time_expenses = std::move(live.one_time_expenses);
-  in.one_time_transfers = std::move(live.one_time_transfers);
+  static_cast<ProjectionInputs&>(in) = std::move(live);
 }
 
 MonthRange checklist_months(const Month& month, const Month& current_month) {

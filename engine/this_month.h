@@ -120,7 +120,7 @@ ThisMonthView month_checklist(ThisMonthInputs& checklist, ProjectionInputs&& for
 // any say in the checklist.
 MonthRange checklist_months(const Month& month, const Month& current_month);
 
-// Moves the live model's items, accounts and ticks' figures into `in`.
+// Moves the live model into `in`, whole: the checklist's own reads stay.
 void take_live_model(ThisMonthInputs& in, ProjectionInputs&& live);
 
 // Item steps: each yields the next item of its list, from `*pos` on, planned

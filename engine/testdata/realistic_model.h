@@ -153,18 +153,8 @@ inline ProjectionInputs build_model(int scale, int span) {
 // every fifth bill locked.
 inline ThisMonthInputs build_checklist_model(const ProjectionInputs& in) {
   ThisMonthInputs out;
-  out.accounts = in.accounts;
-  out.baseline_scenario_id = in.baseline_scenario_id;
-  out.scenario_switches = in.scenario_switches;
-  out.income_streams = in.income_streams;
-  out.income_changes = in.income_changes;
-  out.bills = in.bills;
+  static_cast<ProjectionInputs&>(out) = in;
   for (Bill& b : out.bills) b.is_locked = b.id % 5 == 0;
-  out.monthly_overrides = in.monthly_overrides;
-  out.bill_changes = in.bill_changes;
-  out.one_time_income = in.one_time_income;
-  out.one_time_expenses = in.one_time_expenses;
-  out.one_time_transfers = in.one_time_transfers;
   Id next = 1;
   for (const EventCompletion& c : in.completions) out.completion_ids[c] = next++;
   for (const Bill& b : in.bills) {

@@ -513,7 +513,8 @@ export interface ProjectionChartSeries {
 // request key of the same name: every bill the month charged (the key
 // absent), only the bills that pay into a credit card or a line of credit,
 // or none.
-export type BillsApplied = 'all' | 'debt_payments' | 'none';
+export const billsAppliedForms = ['all', 'debt_payments', 'none'] as const;
+export type BillsApplied = (typeof billsAppliedForms)[number];
 
 export interface Projection {
   start_month: MonthKey;

@@ -1,11 +1,11 @@
-// The page's sets of stored enumeration values (answers.ts) against
+// The page's sets of stored enumeration values and request forms (answers.ts) against
 // `vocabularies.json`, which the back end's test holds to its own sets: a
 // value added on one side only fails one of the two.
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import {
-  accountTypes, billFrequencies, cardPaymentTypes, chartTypes, eventTypes, incomeFrequencies, linePaymentTypes,
-  scheduleSources, seriesTypes,
+  accountTypes, billFrequencies, billsAppliedForms, cardPaymentTypes, chartTypes, eventTypes, incomeFrequencies,
+  linePaymentTypes, scheduleSources, seriesTypes,
 } from './answers';
 import { errorRules } from './api';
 import vocabularies from './vocabularies.json';
@@ -15,6 +15,7 @@ describe('the vocabularies', () => {
     expect({
       account_types: accountTypes,
       bill_frequencies: billFrequencies,
+      bills_applied_forms: billsAppliedForms,
       card_payment_types: cardPaymentTypes,
       chart_types: chartTypes,
       error_rules: errorRules,
