@@ -8,6 +8,7 @@
 
 #include "db-writer/bill_schedule.h"
 #include "db-writer/payment_bill.h"
+#include "db-writer/plan_removal.h"
 #include "engine/debt_payment.h"
 #include "engine/vocabulary.h"
 #include "errors/sqlite_error.h"
@@ -126,8 +127,7 @@ std::expected<std::optional<SavedPlan>, Error> read_saved_plan(const sqlite::Con
 
 WriteResult<void> clear_plan(const sqlite::Connection& db, const std::string& month) {
   return in_transaction(db, [&]() -> WriteResult<void> {
-    if (auto r = bill_schedule::clear_prune_entries_from(db, month); !r) return r;
-    return run(db, "DELETE FROM strategy_config");
+    return plan_removal::remove_plan(db, month);
   });
 }
 
