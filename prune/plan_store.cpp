@@ -61,9 +61,8 @@ std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t
                     .bill_id = bill_id,
                     .payment_computed = account->payment_type == cc_payment_type::minimum};
   if (account->payment_type == cc_payment_type::minimum) {
-    const double b = account->balance;
-    const double interest = (card.rate / 12.0) * b;
-    card.min_payment = round_cents_even(minimum_payment_unrounded(b, interest));
+    const double owed = stored_owed(account->balance);
+    card.min_payment = round_cents_even(minimum_payment_unrounded(owed, month_interest(card.rate, owed)));
     card.mode_minimum = card.min_payment;
   }
   return card;
