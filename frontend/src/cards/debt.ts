@@ -14,6 +14,12 @@ export function owedOf(account: Pick<Account, 'type' | 'current_balance'>): numb
   return isDebtType(account.type) ? Math.abs(account.current_balance ?? 0) : 0;
 }
 
+// The balance the forecast opens an account at: minus what a card or line
+// owes, any other account's stored balance.
+export function openingBalance(account: Pick<Account, 'type' | 'current_balance'>): number {
+  return isDebtType(account.type) ? -owedOf(account) : account.current_balance;
+}
+
 // A card whose whole statement is paid each month.
 export function isPayInFullCard(account: Pick<Account, 'type' | 'cc_payment_type'>): boolean {
   return account.type === 'credit_card' && account.cc_payment_type === 'full';
