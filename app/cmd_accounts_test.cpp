@@ -197,6 +197,28 @@ TEST_F(AccountCommands, StatementDaysAreDaysOfAMonth) {
   EXPECT_EQ(count("accounts", "name IN ('Bad', 'Renamed')"), 0);
 }
 
+// A card's or credit line's balance is what it owes: a negative is refused
+// by both writes, naming the key, and changes nothing; other accounts may
+// hold one; a negative already stored still loads and can be set right.
+TEST_F(AccountCommands, ADebtBalanceIsWhatIsOwedAndNeverNegative) {
+  const std::string refusal = "invalid: current_balance is what a credit card or line of credit owes and can't be "
+                              "negative; enter 0 for one in credit";
+  for (const char* type : {"credit_card", "line_of_credit"}) {
+    SCOPED_TRACE(type);
+    const std::int64_t id = create_id({{"name", "Owed"}, {"type", type}, {"current_balance", 40}});
+    Answer made = call("create_account", {{"body", {{"name", "Bad"}, {"type", type}, {"current_balance", -50}}}});
+    ASSERT_EQ(made.kind, Answer::Kind::api_error);
+    EXPECT_EQ(made.value["field"], "current_balance");
+    EXPECT_EQ(made.value["rule"], "negative");
+    EXPECT_EQ(error("update_account", {{"accountId", id}, {"body", {{"current_balance", -0.01}, {"name", "Renamed"}}}}),
+              "update_account: " + refusal);
+    testing::exec(db, fmt::format("UPDATE accounts SET current_balance = -50 WHERE id = {}", id));
+    EXPECT_EQ(ok("update_account", {{"accountId", id}, {"body", {{"current_balance", 50}}}})["current_balance"], 50.0);
+  }
+  EXPECT_EQ(count("accounts", "name IN ('Bad', 'Renamed')"), 0);
+  EXPECT_EQ(create({{"name", "Overdrawn"}, {"type", "checking"}, {"current_balance", -50}})["current_balance"], -50.0);
+}
+
 TEST_F(AccountCommands, BalanceUpdatesNeedABalance) {
   const auto id = create_id({{"name", "Checking"}, {"current_balance", 250}});
   struct Case {

@@ -26,7 +26,7 @@ namespace {
 // ---- list_bills -------------------------------------------------------------
 
 // The payment the account needs this month, rounded to cents.
-double computed_payment(const lists::OwedAccount& a) { return mode_payment(a.mode, a.owed, (a.rate / 12) * a.owed); }
+double computed_payment(const lists::OwedAccount& a) { return mode_payment_on(a.mode, a.rate, a.owed); }
 
 // The live bills, each with the amount it shows: the computed payment of
 // the account it pays into when the system computes that, else its default.

@@ -137,7 +137,8 @@ TEST_F(BillCommands, ListAddsComputedPaymentsForOwedAccounts) {
   bill_into("a minimum", account("credit_card", "minimum", "NULL", 1000, "0.24"));
   bill_into("b minimum small", account("credit_card", "minimum", "NULL", 10, "0"));
   bill_into("c fixed", account("credit_card", "fixed", "NULL", 1000, "0.24"), 150);
-  bill_into("d paid ahead", account("credit_card", "full", "NULL", -50, "NULL"));
+  // A stored negative owes its size, as the forecast opens it.
+  bill_into("d stored negative", account("credit_card", "full", "NULL", -50, "NULL"));
   bill_into("e interest only", account("line_of_credit", "full", "'interest_only'", 1000, "0.05"));
   bill_into("f full half cent", account("credit_card", "full", "NULL", 0.125, "0.2"));
   bill_into("g line fixed", account("line_of_credit", "full", "'fixed'", 1000, "0.05"), 70);
@@ -158,11 +159,53 @@ TEST_F(BillCommands, ListAddsComputedPaymentsForOwedAccounts) {
             "a minimum: 45.0 45.0\n"
             "b minimum small: 10.0 10.0\n"
             "c fixed: 150.0 -\n"
-            "d paid ahead: 0.0 0.0\n"
+            "d stored negative: 50.0 50.0\n"
             "e interest only: 4.17 4.17\n"
             "f full half cent: 0.13 0.13\n"
             "g line fixed: 70.0 -\n");
   EXPECT_TRUE(rows[0].contains("raise_month"));  // whole stored rows
+}
+
+// A card stored at -50 owes 50 wherever its payment is worked out, as the
+// forecast opens it: the forecast's March (its payment and interest), the
+// checklist of February (a month before today, from the stored balance) and
+// of March (from the forecast), and the bill list. Minimum mode at 24 %:
+// 25 plus a month's interest of 1.00.
+TEST_F(BillCommands, ANegativeStoredCardBalanceOwesItsSizeEverywhere) {
+  using namespace std::chrono;
+  const auto checking = insert(db, "accounts", "name, type, current_balance", "'Checking', 'checking', 1000");
+  const auto card = insert(db, "accounts", "name, type, cc_payment_type, current_balance, interest_rate",
+                           "'Wren', 'credit_card', 'minimum', -50, 0.24");
+  const auto bill = insert(db, "bills",
+                           "label, default_amount, start_month, pay_from_account_id, pay_to_account_id, parent_account_id",
+                           fmt::format("'Wren payment', 0, '2027-01-01', {}, {}, {}", checking, card, card));
+  const CommandContext march{path, Date{2027y, March, 10d}};
+  auto answer = [&](std::string_view command, const json& args) {
+    Answer a = dispatch(march, command, args);
+    EXPECT_TRUE(a.ok()) << command << ": " << a.message();
+    return a.json();
+  };
+  const json forecast = answer("project", {{"req", {{"start_month", "2027-03"}, {"end_month", "2027-04"}}}});
+  const json& m = forecast["months"]["2027-03-01"];
+  EXPECT_EQ(m["bills_applied"][std::to_string(bill)], 26.0);
+  // A month's interest on the 50 owed before the payment, then the payment: 1.02 * -50 + 26.
+  EXPECT_EQ(m["account_balances"][std::to_string(card)], -25.0);
+
+  for (const char* month : {"2027-02", "2027-03"}) {
+    const json view = answer("this_month", {{"month", month}});
+    bool listed = false;
+    for (const auto& b : view["bills"]) {
+      if (b["id"] != bill) continue;
+      listed = true;
+      EXPECT_EQ(b["display_amount"], 26.0) << month;
+    }
+    EXPECT_TRUE(listed) << month;
+  }
+  for (const auto& b : answer("list_bills", json::object())) {
+    if (b["id"] == bill) {
+      EXPECT_EQ(b["computed_payment"], 26.0);
+    }
+  }
 }
 
 // The list marks each account's payment bill by the record store's rule, so

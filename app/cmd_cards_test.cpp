@@ -58,25 +58,65 @@ TEST_F(CardCommands, SwitchingModeAsksBeforeRemovingScheduledPayments) {
   json account = ok("cc_set_mode",
                     {{"accountId", card}, {"body", {{"mode", "minimum"}, {"confirm_wipe_schedule", true}}}});
   EXPECT_EQ(account["cc_payment_type"], "minimum");
-  // Last month keeps the plan's payment as its own; this month on is the switch's.
-  EXPECT_EQ(schedule(), fmt::format("{} set 100.0 prune 1\n{} resume - system 0\n", last_month, this_month));
+  // Last month keeps the plan's payment as its own; nothing of the system's is written.
+  EXPECT_EQ(schedule(), fmt::format("{} set 100.0 prune 1\n", last_month));
   EXPECT_EQ(count("strategy_config"), 0);
 }
 
-TEST_F(CardCommands, NoQuestionWithoutScheduledAmounts) {
+// Rows before this month and the system's own markers are not the switch's
+// to remove: no question; the person's return to the usual amount from next
+// month is, and it is counted.
+TEST_F(CardCommands, TheQuestionCountsWhatTheSwitchRemoves) {
   add_entry(db, bill, last_month, "resume", "NULL");
-  add_entry(db, bill, next_month, "resume", "NULL");
+  add_entry(db, bill, this_month, "resume", "NULL", "system");
   apply_plan("[3,7]");
   json account = ok("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "minimum"}}}});
   EXPECT_EQ(account["cc_payment_type"], "minimum");
-  EXPECT_EQ(schedule(), fmt::format("{} resume - user 0\n", last_month));
+  const std::string kept = fmt::format("{} resume - user 0\n{} resume - system 0\n", last_month, this_month);
+  EXPECT_EQ(schedule(), kept);
+
+  add_entry(db, bill, next_month, "resume", "NULL");
+  EXPECT_EQ(error("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "full"}}}}),
+            "cc_set_mode: invalid: confirm_required: 1 scheduled payment change(s) will be removed by this mode switch");
+  ok("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "full"}, {"confirm_wipe_schedule", true}}}});
+  EXPECT_EQ(schedule(), kept);
   // A plan that does not name the card, or is no array of ids, stays.
   EXPECT_EQ(count("strategy_config"), 1);
   testing::exec(db, "UPDATE strategy_config SET attack_order = 'not json'");
-  ok("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "full"}}}});
+  ok("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "minimum"}}}});
   testing::exec(db, fmt::format("UPDATE strategy_config SET attack_order = '[{}, \"x\"]'", card));
   ok("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "full"}}}});
   EXPECT_EQ(count("strategy_config"), 1);
+}
+
+// A switch to the mode the card has, with the amount it has, changes
+// nothing: no question, and the person's rows, the plan and the account stay
+// as they were, whether or not a plan names the card.
+TEST_F(CardCommands, ASwitchToWhatTheCardHasDoesNothing) {
+  ok("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "fixed"}, {"fixed_amount", 300}}}});
+  add_entry(db, bill, next_month, "set", "250");
+  const std::string stamp = "UPDATE accounts SET updated_at = '2020-01-01 00:00:00'";
+  const std::string account_row = fmt::format(
+      "SELECT a.cc_payment_type || ' ' || a.cc_fixed_amount || ' ' || a.updated_at || ' ' || b.default_amount "
+      "FROM accounts a JOIN bills b ON b.id = {} WHERE a.id = {}",
+      bill, card);
+  for (const bool planned : {false, true}) {
+    SCOPED_TRACE(planned ? "planned" : "no plan");
+    if (planned) {
+      apply_plan(fmt::format("[{}]", card));
+      add_entry(db, bill, this_month, "set", "275", "prune");
+    }
+    testing::exec(db, stamp);
+    const std::string before = schedule() + testing::lines(db, account_row);
+    for (const json& body : {json{{"mode", "fixed"}, {"fixed_amount", 300}}, json{{"mode", "fixed"}}}) {
+      EXPECT_EQ(ok("cc_set_mode", {{"accountId", card}, {"body", body}})["cc_fixed_amount"], 300.0) << body.dump();
+      EXPECT_EQ(schedule() + testing::lines(db, account_row), before) << body.dump();
+      EXPECT_EQ(count("strategy_config"), planned ? 1 : 0);
+    }
+    // Another amount is a change: it asks first.
+    EXPECT_EQ(call("cc_set_mode", {{"accountId", card}, {"body", {{"mode", "fixed"}, {"fixed_amount", 320}}}}).kind,
+              Answer::Kind::api_error);
+  }
 }
 
 TEST_F(CardCommands, ModesFollowTheAccountType) {
@@ -160,7 +200,7 @@ TEST_F(CardCommands, BothModeCommandsSwitchTheSameWay) {
   EXPECT_EQ(traces[0], traces[1]);
   EXPECT_EQ(traces[0],
             fmt::format("*: invalid: * 'weekly' is not valid for a credit_card\n"
-                        "{{\"code\":\"confirm_required\",\"detail\":\"*: invalid: confirm_required: 1 scheduled payment "
+                        "{{\"code\":\"confirm_required\",\"detail\":\"*: invalid: confirm_required: 2 scheduled payment "
                         "change(s) will be removed by this mode switch\"}}\n"
                         "plans 1 prune rows 2\n"
                         "plans 0 prune rows 0\n"));

@@ -218,6 +218,73 @@ TEST_F(CarriedPlan, AModeSwitchOrADeletedCardDropsThePlanAsClearDoes) {
   }
 }
 
+// The live schedule rows of every bill from `from` on, one line each, ids aside.
+std::string rows_from(const std::string& file, Month from) {
+  auto conn = sqlite::Connection::open(file, sqlite::OpenMode::read_only);
+  if (!conn) throw std::runtime_error(conn.error().message);
+  return testing::lines(*conn, fmt::format("SELECT item_id || ' ' || effective_month || ' ' || kind || ' ' || "
+                                           "IFNULL(value, '-') || ' ' || source || ' ' || one_month "
+                                           "FROM amount_changes WHERE sandbox_session_id IS NULL "
+                                           "AND effective_month >= '{}' ORDER BY item_id, effective_month, one_month",
+                                           month_key(from)));
+}
+
+// A plan applied in March; in a later month a switch of the planned card A to
+// each mode. The question counts exactly the rows the confirmed switch
+// removes; afterwards the file's rows and forecast from that month on are its
+// never-planned copy's after the same switch, and neither file holds a row of
+// the system's. The person's own rows stay: B's from July, and A's from
+// January, whose later change to $200 reaches every month after the switch.
+TEST_F(CarriedPlan, ASwitchInALaterMonthLeavesWhatANeverPlannedCopyHas) {
+  struct Case {
+    const char* mode;
+    std::optional<double> fixed;
+    int month;
+  } cases[] = {{"minimum", {}, 1}, {"minimum", {}, 3}, {"fixed", 140.0, 1},
+               {"fixed", 140.0, 2},  {"full", {}, 1},   {"full", {}, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} in {}", c.mode, month_key(month_at(c.month))));
+    testing::exec(db, "DELETE FROM amount_changes; DELETE FROM strategy_config; DELETE FROM bills; "
+                      "DELETE FROM accounts WHERE type = 'credit_card'");
+    auto a = testing::add_card(db, payer, "A", 3050, 0.2, "fixed", 100);
+    auto b = testing::add_card(db, payer, "B", 2900, 0.15, "fixed", 60);
+    const std::int64_t january = add_entry(db, a.bill, "2027-01-01", "set", "255.10");
+    add_entry(db, a.bill, month_key(month_at(5)), "set", "180");
+    add_entry(db, b.bill, month_key(month_at(4)), "set", "150");
+    make_copy();
+    apply(kFirst, {a.acct, b.acct}, 300);
+
+    const Month month = month_at(c.month);
+    json body = {{"mode", c.mode}};
+    if (c.fixed) body["fixed_amount"] = *c.fixed;
+    const std::string all_rows = "SELECT COUNT(*) FROM amount_changes";
+    const std::string rows_on = fmt::format("{} WHERE effective_month >= '{}'", all_rows, month_key(month));
+    const std::int64_t before = testing::query_int(path, rows_on);
+    const CommandContext ctx{path, Date{month.year(), month.month(), 10d}};
+    Answer asked = dispatch(ctx, "cc_set_mode", {{"accountId", a.acct}, {"body", body}});
+    ASSERT_FALSE(asked.ok());
+    const std::string detail = testing::code_and_detail(asked.value)["detail"].get<std::string>();
+    EXPECT_EQ(testing::query_int(path, rows_on), before) << "nothing goes before it is confirmed";
+
+    body["confirm_wipe_schedule"] = true;
+    on_both(month, "cc_set_mode", {{"accountId", a.acct}, {"body", body}});
+    EXPECT_NE(detail.find(fmt::format("confirm_required: {} scheduled", before - testing::query_int(path, rows_on))),
+              std::string::npos)
+        << detail;
+    EXPECT_EQ(count("strategy_config"), 0);
+    EXPECT_EQ(rows_from(path, month), rows_from(copy_path, month));
+    for (const std::string& file : {path, copy_path})
+      EXPECT_EQ(testing::query_int(file, all_rows + " WHERE source = 'system'"), 0);
+    EXPECT_EQ(first_difference(forecast(path, month, 24), forecast(copy_path, month, 24)), "");
+
+    on_both(month, "update_bill_schedule", {{"entryId", january}, {"body", {{"amount", 200}}}});
+    const auto after = forecast(path, month, 6);
+    EXPECT_EQ(first_difference(after, forecast(copy_path, month, 6)), "");
+    EXPECT_NE(after.at(month_key(month_at(c.month + 1))).find(fmt::format("bill {} pays 200.00", a.bill)),
+              std::string::npos);
+  }
+}
+
 // Generated households: a plan applied in March, then in each of the next
 // three months one of Clear, applying again, a confirmed mode switch or the
 // deletion of a planned card, a tick of a card's payment, or the person's

@@ -63,7 +63,7 @@ struct Ticked {
     switch (op_of(n)) {
       case Op::card:
         a = dispatch("create_account",
-                     {{"body", {{"name", fmt::format("Card {}", n)}, {"type", "credit_card"}, {"current_balance", -50}}}});
+                     {{"body", {{"name", fmt::format("Card {}", n)}, {"type", "credit_card"}, {"current_balance", 50}}}});
         break;
       case Op::bill:
         a = dispatch("create_bill",

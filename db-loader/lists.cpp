@@ -49,7 +49,7 @@ std::expected<std::map<std::int64_t, OwedAccount>, Error> owed_accounts(const sq
         const double balance = c.real(4);
         const double rate = c.real(5);
         const std::optional<PaymentMode> mode = payment_mode_of(type, cc, loc);
-        if (mode) out[id] = {*mode, balance > 0 ? balance : 0.0, rate};
+        if (mode) out[id] = {*mode, stored_owed(balance), rate};
       });
   if (!ok) return std::unexpected(database_error(ok.error()));
   return out;

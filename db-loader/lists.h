@@ -36,7 +36,7 @@ std::expected<void, Error> each_listed_bill(const sqlite::Connection& db, const 
 // its payment: minimum or pay-in-full cards, interest-only credit lines.
 struct OwedAccount {
   PaymentMode mode;
-  double owed;  // the stored balance when above 0, else 0
+  double owed;  // what the stored balance owes (stored_owed)
   double rate;  // annual fraction
 };
 std::expected<std::map<std::int64_t, OwedAccount>, Error> owed_accounts(const sqlite::Connection& db);

@@ -42,12 +42,25 @@ WriteResult<void> check_days(std::optional<std::int64_t> closing_day, std::optio
   if (auto r = check_day_of_month(closing_day, "cc_closing_day"); !r) return r;
   return check_day_of_month(payment_day, "cc_payment_day");
 }
+
+// A card's or credit line's balance is what it owes, and the forecast reads
+// a stored negative as owed too: a negative sent as a credit would be
+// counted as debt, so it is refused. The forecast holds no credit on a debt
+// account; a card in credit owes 0.
+WriteResult<void> check_owed_balance(std::string_view type, std::optional<double> balance) {
+  if ((type == account_type::credit_card || type == account_type::line_of_credit) && balance && *balance < 0)
+    return std::unexpected(rule_error(
+        ErrorCode::invalid, ErrorRule::negative, "current_balance",
+        "current_balance is what a credit card or line of credit owes and can't be negative; enter 0 for one in credit"));
+  return {};
+}
 }  // namespace
 
 WriteResult<nlohmann::json> insert_account(const sqlite::Connection& db, const NewAccount& in,
                                            const std::string& start_month, const std::string& today) {
   if (auto r = check_days(in.cc_closing_day, in.cc_payment_day); !r) return std::unexpected(r.error());
   if (auto r = check_one_of("type", in.type, vocabulary::kAccountTypes); !r) return std::unexpected(r.error());
+  if (auto r = check_owed_balance(in.type, in.current_balance); !r) return std::unexpected(r.error());
   if (auto r = check_one_of("cc_payment_type", in.cc_payment_type, vocabulary::kCardPaymentTypes); !r)
     return std::unexpected(r.error());
   if (in.loc_payment_type)
@@ -156,6 +169,7 @@ WriteResult<void> change_account(const sqlite::Connection& db, std::int64_t id, 
     return std::unexpected(invalid_error(fmt::format(
         "an account's type can't be changed after it's created ({} \u2192 {}); create a new account instead",
         stored_type, *type)));
+  if (auto r = check_owed_balance(stored_type, patch.real("current_balance")); !r) return r;
   auto stored_mode = get_loc_payment_type(db, id);
   if (!stored_mode) return std::unexpected(stored_mode.error());
 

@@ -1,5 +1,7 @@
 #include "db-writer/bill_schedule.h"
 
+#include <fmt/format.h>
+
 #include <vector>
 
 #include "db-writer/bills.h"
@@ -140,18 +142,33 @@ WriteResult<bool> base_entry_exists(const sqlite::Connection& db, std::int64_t b
   return *v != 0;
 }
 
-WriteResult<void> clear_from(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month) {
-  if (auto r = run(db, R"(
-        DELETE FROM amount_changes
-        WHERE item_type = 'bill' AND item_id = ?1 AND effective_month >= ?2 AND sandbox_session_id IS NULL)",
-                   {bill_id, std::string(month)});
-      !r)
-    return r;
-  auto before = base_entry_at(db, bill_id, month);
-  if (!before) return std::unexpected(before.error());
-  if (*before && !(*before)->is_resume)
-    return upsert_entry(db, bill_id, month, std::nullopt, std::nullopt, ScheduleSource::System, false);
-  return {};
+namespace {
+
+// The rows a wipe removes; ?1 the bill, ?2 the month, ?3 a source left alone
+// besides the system's.
+constexpr std::string_view kWipedRows = R"(
+    FROM amount_changes
+    WHERE item_type = 'bill' AND item_id = ?1 AND effective_month >= ?2 AND sandbox_session_id IS NULL
+      AND kind IN ('set', 'resume') AND source <> 'system' AND source <> ?3)";
+
+}  // namespace
+
+WriteResult<std::int64_t> count_wipe_from(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month,
+                                          bool plan_goes_first) {
+  const std::string_view kept = plan_goes_first ? source_text(ScheduleSource::Prune) : source_text(ScheduleSource::System);
+  return query_int64(db, fmt::format("SELECT COUNT(*) {}", kWipedRows), {bill_id, std::string(month), std::string(kept)});
+}
+
+WriteResult<void> wipe_from(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month) {
+  return run(db, fmt::format("DELETE {}", kWipedRows),
+             {bill_id, std::string(month), std::string(source_text(ScheduleSource::System))});
+}
+
+WriteResult<std::int64_t> count_prune_entries_from(const sqlite::Connection& db, std::string_view month) {
+  return query_int64(db, R"(
+      SELECT COUNT(*) FROM amount_changes
+      WHERE item_type = 'bill' AND source = ?1 AND effective_month >= ?2 AND sandbox_session_id IS NULL)",
+                     {std::string(source_text(ScheduleSource::Prune)), std::string(month)});
 }
 
 WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::string_view month) {

@@ -88,10 +88,18 @@ WriteResult<void> delete_month_override(const sqlite::Connection& db, std::int64
 // Whether a live base entry of any kind stands at exactly the month.
 WriteResult<bool> base_entry_exists(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month);
 
-// Removes the bill's live schedule from the month on; when a 'set' from
-// before the month would still govern, a "system" 'resume' is written at the
-// month so the bill costs its default amount from then on.
-WriteResult<void> clear_from(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month);
+// A wipe of the bill's live schedule from the month on: every 'set' and
+// 'resume' that the person, a statement or a Prune plan wrote there goes;
+// the system's own markers stay, and nothing is written in their place, so
+// a row of the person's from before the month governs on. `count_wipe_from`
+// counts what the wipe removes, leaving out the plan's rows when
+// `plan_goes_first` (its removal takes them, clear_prune_entries_from).
+WriteResult<std::int64_t> count_wipe_from(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month,
+                                          bool plan_goes_first);
+WriteResult<void> wipe_from(const sqlite::Connection& db, std::int64_t bill_id, std::string_view month);
+
+// How many live "prune" rows of any bill clear_prune_entries_from deletes from the month on.
+WriteResult<std::int64_t> count_prune_entries_from(const sqlite::Connection& db, std::string_view month);
 
 // Removes a Prune plan from the month on, leaving each bill as if the plan
 // had never run from then: every "prune" entry from the month on goes, and an

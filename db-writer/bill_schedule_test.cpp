@@ -108,22 +108,34 @@ TEST_F(ScheduleTest, BaseEntryLookupsSeeOnlyLiveBaseEntries) {
   EXPECT_EQ(base_entry_exists(db, bill, "2025-02-01"), false);  // only an override and a sandbox row there
 }
 
-TEST_F(ScheduleTest, ClearFromKeepsThePastAndEndsARunningSet) {
+// A wipe from April removes the person's, the statement's and the plan's
+// rows from April on, and counts exactly those; the past, the system's own
+// markers and the other bill stay, and nothing is written in their place, so
+// January's 100 governs on.
+TEST_F(ScheduleTest, WipeFromRemovesWhatItCountsAndWritesNothing) {
+  auto other = add_bill(db, "Power");
   add_entry(db, bill, "2025-01-01", "set", "100");
+  add_entry(db, bill, "2025-04-01", "resume", "NULL", "system");
   add_entry(db, bill, "2025-05-01", "set", "150");
   add_entry(db, bill, "2025-06-01", "set", "90", "user", 1);
-  ASSERT_TRUE(clear_from(db, bill, "2025-04-01"));
+  add_entry(db, bill, "2025-07-01", "resume", "NULL");
+  add_entry(db, bill, "2025-04-01", "set", "80", "statement", 1);
+  add_entry(db, bill, "2025-08-01", "set", "300", "prune");
+  add_entry(db, other, "2025-05-01", "set", "10");
+
+  auto all = count_wipe_from(db, bill, "2025-04-01", false);
+  auto without_plan = count_wipe_from(db, bill, "2025-04-01", true);
+  ASSERT_TRUE(all && without_plan);
+  EXPECT_EQ(*all, 5);
+  EXPECT_EQ(*without_plan, 4);
+
+  ASSERT_TRUE(wipe_from(db, bill, "2025-04-01"));
   EXPECT_EQ(schedule(0), "2025-01-01 set 100.0 user 0\n2025-04-01 resume - system 0\n");
   EXPECT_EQ(schedule(1), "");
-
-  // With a terminator (or nothing) before the month, only the deletion happens.
-  auto other = add_bill(db, "Power");
-  add_entry(db, other, "2025-01-01", "resume", "NULL");
-  add_entry(db, other, "2025-06-01", "set", "10");
-  ASSERT_TRUE(clear_from(db, other, "2025-04-01"));
   EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM amount_changes WHERE item_id = {}", other)), 1);
-  ASSERT_TRUE(clear_from(db, other, "2024-01-01"));
-  EXPECT_EQ(scalar(db, fmt::format("SELECT COUNT(*) FROM amount_changes WHERE item_id = {}", other)), 0);
+  auto left = count_wipe_from(db, bill, "2025-04-01", false);
+  ASSERT_TRUE(left);
+  EXPECT_EQ(*left, 0);
 }
 
 // A plan removed in May leaves each bill to the rows it stood in front of,

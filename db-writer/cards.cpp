@@ -6,6 +6,7 @@
 #include "db-writer/bill_schedule.h"
 #include "db-writer/payment_bill.h"
 #include "db-writer/payment_bill_writes.h"
+#include "db-writer/plan_removal.h"
 #include "rows/transaction.h"
 #include "engine/vocabulary.h"
 
@@ -23,14 +24,15 @@ namespace {
 // type without modes has none.
 struct ModeColumn {
   std::span<const std::string_view> modes;
+  std::string_view name;
   std::string_view update_sql;
 };
 
 std::optional<ModeColumn> mode_column(std::string_view type) {
   if (type == account_type::credit_card)
-    return ModeColumn{vocabulary::kCardPaymentTypes, "UPDATE accounts SET cc_payment_type = ?1 WHERE id = ?2"};
+    return ModeColumn{vocabulary::kCardPaymentTypes, "cc_payment_type", "UPDATE accounts SET cc_payment_type = ?1 WHERE id = ?2"};
   if (type == account_type::line_of_credit)
-    return ModeColumn{vocabulary::kLinePaymentTypes, "UPDATE accounts SET loc_payment_type = ?1 WHERE id = ?2"};
+    return ModeColumn{vocabulary::kLinePaymentTypes, "loc_payment_type", "UPDATE accounts SET loc_payment_type = ?1 WHERE id = ?2"};
   return std::nullopt;
 }
 
@@ -47,15 +49,35 @@ bool plan_names_account(const std::string& attack_order, std::int64_t account) {
   return found;
 }
 
-// The plan goes with its payments from this month on, as Clear takes it:
-// a cascade onto another card for a card no longer planned pays nothing the
-// plan stands for.
+// The plan goes as Clear removes it, when it names the account.
 WriteResult<void> drop_plan_naming(const sqlite::Connection& db, std::int64_t account, const std::string& this_month) {
   auto names = plan_names(db, account);
   if (!names) return std::unexpected(names.error());
   if (!*names) return {};
-  if (auto r = bill_schedule::clear_prune_entries_from(db, this_month); !r) return r;
-  return run(db, "DELETE FROM strategy_config");
+  return plan_removal::remove_plan(db, this_month);
+}
+
+// Whether the account is already paid as the switch asks: the same mode and,
+// for a fixed amount given, that amount on the account and its payment bill.
+WriteResult<bool> already_paid_so(const sqlite::Connection& db, std::int64_t id, const ModeColumn& column,
+                                  const ModeSwitch& in, std::optional<std::int64_t> bill) {
+  std::optional<std::string> mode;
+  std::optional<double> fixed;
+  auto read = first_row(db, fmt::format("SELECT {}, cc_fixed_amount FROM accounts WHERE id = ?1", column.name), {id},
+                        [&](Cols& c) {
+                          mode = c.opt_text(0);
+                          fixed = c.opt_real(1);
+                        });
+  if (!read) return std::unexpected(database_error(read.error()));
+  if (mode != in.mode) return false;
+  if (in.mode != "fixed" || !in.fixed_amount) return true;
+  if (fixed != in.fixed_amount) return false;
+  if (!bill) return true;
+  std::optional<double> amount;
+  auto bill_read = first_row(db, "SELECT default_amount FROM bills WHERE id = ?1", {*bill},
+                             [&](Cols& c) { amount = c.opt_real(0); });
+  if (!bill_read) return std::unexpected(database_error(bill_read.error()));
+  return amount == in.fixed_amount;
 }
 
 }  // namespace
@@ -79,22 +101,37 @@ WriteResult<void> switch_payment_mode(const sqlite::Connection& db, std::int64_t
 
   auto bill = payment_bill::find_payment_bill(db, id);
   if (!bill) return std::unexpected(bill.error());
-  if (*bill) {
-    auto scheduled = query_int64(db, R"(
-        SELECT COUNT(*) FROM amount_changes
-        WHERE item_type = 'bill' AND item_id = ?1 AND effective_month >= ?2
-          AND sandbox_session_id IS NULL AND kind = 'set')",
-                                 {**bill, this_month});
-    if (!scheduled) return std::unexpected(scheduled.error());
-    if (*scheduled > 0 && !in.confirm_wipe_schedule)
-      return std::unexpected(
-          Error{ErrorCode::confirm_required,
-                fmt::format("confirm_required: {} scheduled payment change(s) will be removed by this mode switch",
-                            *scheduled)});
-    if (auto r = bill_schedule::clear_from(db, **bill, this_month); !r) return std::unexpected(r.error());
+  // A switch that changes nothing asks nothing and removes nothing.
+  auto same = already_paid_so(db, id, *column, in, *bill);
+  if (!same) return std::unexpected(same.error());
+  if (*same) return {};
+
+  // What goes is asked about first, and exactly that goes: the applied plan
+  // naming the account (as Clear removes it, its rows on every card), then
+  // what is left of the payment bill's schedule from this month on.
+  auto planned = plan_names(db, id);
+  if (!planned) return std::unexpected(planned.error());
+  std::int64_t removed = 0;
+  if (*planned) {
+    auto plan_rows = bill_schedule::count_prune_entries_from(db, this_month);
+    if (!plan_rows) return std::unexpected(plan_rows.error());
+    removed += *plan_rows;
   }
+  if (*bill) {
+    auto own_rows = bill_schedule::count_wipe_from(db, **bill, this_month, *planned);
+    if (!own_rows) return std::unexpected(own_rows.error());
+    removed += *own_rows;
+  }
+  if ((removed > 0 || *planned) && !in.confirm_wipe_schedule)
+    return std::unexpected(
+        Error{ErrorCode::confirm_required,
+              fmt::format("confirm_required: {} scheduled payment change(s) will be removed by this mode switch",
+                          removed)});
+  if (*planned)
+    if (auto r = plan_removal::remove_plan(db, this_month); !r) return std::unexpected(r.error());
+  if (*bill)
+    if (auto r = bill_schedule::wipe_from(db, **bill, this_month); !r) return std::unexpected(r.error());
   if (auto r = run(db, column->update_sql, {in.mode, id}); !r) return std::unexpected(r.error());
-  if (auto r = drop_plan_naming(db, id, this_month); !r) return std::unexpected(r.error());
   if (in.mode == "fixed" && in.fixed_amount) {
     if (auto r = run(db, "UPDATE accounts SET cc_fixed_amount = ?1 WHERE id = ?2", {*in.fixed_amount, id}); !r)
       return std::unexpected(r.error());

@@ -32,6 +32,32 @@ TEST(MinimumPayment, OnePercentWithAFloorPlusInterestCappedAtWhatIsOwed) {
   EXPECT_DOUBLE_EQ(minimum_payment_unrounded(nan, 0), 25);
 }
 
+// What a card or credit line owes, one reading: a stored balance's size
+// whatever its sign, a working balance's minus while below 0; and the month's
+// interest and cap on it.
+TEST(Owed, AStoredBalanceOwesItsSizeAndAWorkingOneItsMinus) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double stored, opening, owed;
+  };
+  for (const Case& c : {Case{50, -50, 50}, Case{-50, -50, 50}, Case{0, 0, 0}}) {
+    EXPECT_EQ(debt_opening_balance(c.stored), c.opening) << c.stored;
+    EXPECT_EQ(stored_owed(c.stored), c.owed) << c.stored;
+    EXPECT_EQ(owed_of(c.opening), c.owed) << c.stored;
+  }
+  EXPECT_EQ(owed_of(30), 0);  // a working balance above 0 owes nothing
+  EXPECT_EQ(stored_owed(nan), 0);
+  EXPECT_EQ(owed_of(nan), 0);
+
+  EXPECT_DOUBLE_EQ(month_interest(0.24, 50), 1.0);
+  EXPECT_EQ(month_interest(std::nullopt, 50), 0);
+  EXPECT_DOUBLE_EQ(owed_with_interest(0.24, 50), 51.0);
+  EXPECT_DOUBLE_EQ(owed_with_interest(0.2, 0.125), 0.13);
+  EXPECT_EQ(owed_with_interest(std::nullopt, 50), 50);
+  EXPECT_DOUBLE_EQ(mode_payment_on(PaymentMode::Minimum, 0.24, stored_owed(-50)), 26.0);
+  EXPECT_DOUBLE_EQ(mode_payment_on(PaymentMode::InterestOnly, 0.12, 1000), 10.0);
+}
+
 // The one rule the projection, the month checklist and the bill list share:
 // only the stored type's own column counts, and only its computed modes.
 TEST(PaymentModeOf, TheTypesOwnColumnDecides) {

@@ -15,12 +15,6 @@ namespace {
 // NaN operand), so a NaN amount or balance flows through unchanged.
 double min_favouring_first(double a, double b) { return b < a ? b : a; }
 
-// What a debt account owes: max(-balance, 0), with a NaN balance owing nothing.
-double owed_of(double balance) {
-  double owed = -balance;
-  return owed > 0.0 ? owed : 0.0;
-}
-
 bool has_type(const Account& a, std::string_view type) { return a.type == type; }
 
 // How an account's balance moves besides what is paid in or out:
@@ -51,7 +45,8 @@ class Projector {
   Projector(const ProjectionInputs& in, const ListedBills& listed) : in_(in), listed_(listed) {
     balances_.reserve(in.accounts.size());
     for (const auto& [id, account] : in.accounts)
-      balances_.insert_or_assign(id, account.is_debt() ? -std::fabs(account.current_balance) : account.current_balance);
+      balances_.insert_or_assign(id, account.is_debt() ? debt_opening_balance(account.current_balance)
+                                                       : account.current_balance);
     fallback_ = fallback_account(in);
     for (const OneTimeIncome& item : in.one_time_income) income_by_month_[item.planned_month].push_back(&item);
     for (const OneTimeExpense& item : in.one_time_expenses) expenses_by_month_[item.planned_month].push_back(&item);
@@ -253,9 +248,7 @@ class Projector {
   // The bill's amount recomputed from the pay-to account's owed balance, by
   // that account's payment mode.
   static double payment_amount(PaymentMode mode, const Account& to, double balance) {
-    const double owed = owed_of(balance);
-    const double interest = (to.interest_rate.value_or(0.0) / 12.0) * owed;
-    return mode_payment(mode, owed, interest);
+    return mode_payment_on(mode, to.interest_rate, owed_of(balance));
   }
 
   void apply_bills(const Month& month, bool first_month) {
@@ -325,10 +318,9 @@ class Projector {
   // What a debt account can take this month: what it owes, and for a card one
   // month's interest on it as well.
   static double payment_cap(const BillPlan& plan, double balance) {
-    const double owed = std::fabs(balance);
+    const double owed = owed_of(balance);
     if (plan.to_kind != Kind::Card) return owed;
-    const std::optional<double>& rate = plan.to->interest_rate;
-    return round_cents(rate ? owed * (*rate / 12.0 + 1.0) : owed);
+    return owed_with_interest(plan.to->interest_rate, owed);
   }
 
   // Nothing was owed: the whole charge goes back and the bill paid nothing.

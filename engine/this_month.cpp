@@ -14,23 +14,6 @@ std::optional<Id> completion_of(const ThisMonthInputs& in, const char* event_typ
   return it->second;
 }
 
-// rate / 12 + 1, or exactly 1 for an account without a rate.
-double growth_factor(const Account& a) { return a.interest_rate ? *a.interest_rate / 12.0 + 1.0 : 1.0; }
-
-double rate_of(const Account& a) { return a.interest_rate.value_or(0.0); }
-
-// What a debt account without a payment mode can still take, from its stored
-// balance (a positive amount owed) grown by one month's interest.
-double stored_owed_with_interest(const Account& p) {
-  return round_cents(std::max(p.current_balance, 0.0) * growth_factor(p));
-}
-
-// The mode's payment on a stored balance, used where no projection applies.
-double stored_mode_payment(const Account& p, PaymentMode mode) {
-  const double owed = std::max(p.current_balance, 0.0);
-  const double interest = rate_of(p) / 12.0 * owed;
-  return mode_payment(mode, owed, interest);
-}
 
 struct BillContext {
   const ThisMonthInputs& in;
@@ -57,11 +40,13 @@ double bill_amount_due(const BillContext& cx, const Bill& bill, double a, BillAm
     return it == cx.projection->bills_applied.end() ? 0.0 : it->second;
   }
   if (!p) return a;
-  if (mode) return status == BillAmountStatus::Set ? a : stored_mode_payment(*p, *mode);
-  // A positive stored balance is money owed only on a card or credit line;
-  // into any other account the bill pays its own amount.
-  if (!p->is_debt() || !(p->current_balance > 0)) return a;
-  const double cap = stored_owed_with_interest(*p);
+  // Where no projection applies the stored balance tells what is owed, read
+  // as the projection opens it.
+  if (mode) return status == BillAmountStatus::Set ? a : mode_payment_on(*mode, p->interest_rate, stored_owed(p->current_balance));
+  // Into any other account than a card or credit line owing something the
+  // bill pays its own amount.
+  if (!p->is_debt() || !(stored_owed(p->current_balance) > 0)) return a;
+  const double cap = owed_with_interest(p->interest_rate, stored_owed(p->current_balance));
   return cap > 0 && cap < a ? cap : a;
 }
 

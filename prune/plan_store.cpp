@@ -8,6 +8,7 @@
 
 #include "db-writer/bill_schedule.h"
 #include "db-writer/payment_bill.h"
+#include "db-writer/plan_removal.h"
 #include "engine/debt_payment.h"
 #include "engine/vocabulary.h"
 #include "errors/sqlite_error.h"
@@ -60,9 +61,8 @@ std::optional<StrategyCard> load_card(const sqlite::Connection& db, std::int64_t
                     .bill_id = bill_id,
                     .payment_computed = account->payment_type == cc_payment_type::minimum};
   if (account->payment_type == cc_payment_type::minimum) {
-    const double b = account->balance;
-    const double interest = (card.rate / 12.0) * b;
-    card.min_payment = round_cents_even(minimum_payment_unrounded(b, interest));
+    const double owed = stored_owed(account->balance);
+    card.min_payment = round_cents_even(minimum_payment_unrounded(owed, month_interest(card.rate, owed)));
     card.mode_minimum = card.min_payment;
   }
   return card;
@@ -126,8 +126,7 @@ std::expected<std::optional<SavedPlan>, Error> read_saved_plan(const sqlite::Con
 
 WriteResult<void> clear_plan(const sqlite::Connection& db, const std::string& month) {
   return in_transaction(db, [&]() -> WriteResult<void> {
-    if (auto r = bill_schedule::clear_prune_entries_from(db, month); !r) return r;
-    return run(db, "DELETE FROM strategy_config");
+    return plan_removal::remove_plan(db, month);
   });
 }
 

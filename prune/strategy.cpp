@@ -98,7 +98,7 @@ double total_interest(const std::vector<StrategyCard>& cards, const PlanBook& bo
   double total = 0.0;
   for (const auto& card : cards) {
     const auto& bills = book.bills_into(card.acct_id);
-    double owed = std::fabs(card.balance);
+    double owed = stored_owed(card.balance);
     double interest = 0.0;
     for (const auto& [month, mp] : result.months) {
       if (auto it = mp.interest_charged.find(card.acct_id); it != mp.interest_charged.end()) interest -= it->second;

@@ -578,5 +578,37 @@ TEST_F(ServerOverHttp, ABodyOfExactlyTheLimitIsRead) {
   }
 }
 
+// A card's payment mode sent again as it stands, as the page sends it: the
+// card is answered, nothing is asked and the person's scheduled payment
+// stays; another mode asks first and still removes nothing.
+TEST_F(ServerOverHttp, AModeSwitchThatChangesNothingAsksNothingAndDeletesNothing) {
+  start((dir_.path() / "cards.db").string());
+  auto card = call("POST", "/accounts",
+                   R"({"name": "Wren Card", "type": "credit_card", "cc_payment_type": "fixed", "cc_fixed_amount": 300})");
+  ASSERT_TRUE(card);
+  ASSERT_EQ(card->status, 200) << card->body;
+  const auto id = json::parse(card->body)["id"].get<std::int64_t>();
+  auto bills = call("GET", "/bills");
+  ASSERT_TRUE(bills);
+  std::int64_t bill = 0;
+  for (const auto& b : json::parse(bills->body))
+    if (b["pay_to_account_id"] == id) bill = b["id"].get<std::int64_t>();
+  auto entry = call("POST", "/bill_schedule",
+                    fmt::format(R"({{"bill_id": {}, "effective_month": "2099-03", "amount": 250}})", bill));
+  ASSERT_TRUE(entry);
+  ASSERT_EQ(entry->status, 200) << entry->body;
+
+  const std::string mode_path = fmt::format("/accounts/{}/cc_mode", id);
+  auto same = call("PATCH", mode_path, R"({"mode": "fixed", "fixed_amount": 300})");
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->status, 200) << same->body;
+  auto other = call("PATCH", mode_path, R"({"mode": "minimum"})");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(json::parse(other->body)["code"], "confirm_required") << other->body;
+  auto schedule = call("GET", "/bill_schedule/all");
+  ASSERT_TRUE(schedule);
+  EXPECT_EQ(json::parse(schedule->body).size(), 1u) << schedule->body;
+}
+
 }  // namespace
 }  // namespace tillora::server

@@ -241,7 +241,7 @@ describe('accounts of every type', () => {
     expect(await row(page, 'Mastercard').locator('.negative').textContent()).toBe('−$3,480.00');
   });
 
-  it('editing keeps signed balances: an overdrawn account and a card in credit are renamed, not flipped', async () => {
+  it('editing keeps an overdrawn account signed; a card stored negative reads as owed, as the forecast counts it', async () => {
     const { page, api } = j;
     const checking = await accountNamed(j, 'Everyday Checking');
     const visa = await accountNamed(j, 'Visa');
@@ -249,7 +249,7 @@ describe('accounts of every type', () => {
     await api.put(`/accounts/${visa.id}/balance`, { posted_balance: -30 });
     await openView(page, 'Accounts');
     expect(await row(page, 'Everyday Checking').locator('.negative').textContent()).toBe('−$50.00');
-    expect(await row(page, 'Visa').locator('td').nth(3).textContent()).toBe('$30.00');
+    expect(await row(page, 'Visa').locator('.negative').textContent()).toBe('−$30.00');
 
     await row(page, 'Everyday Checking').getByRole('button', { name: 'Edit' }).click();
     let form = panel(page, 'Edit account');
@@ -273,7 +273,7 @@ describe('accounts of every type', () => {
     // A click on the row opens its edit form too.
     await row(page, 'Visa').locator('.account-name').click();
     form = panel(page, 'Edit account');
-    expect(await form.getByLabel('Current balance').inputValue()).toBe('-30');
+    expect(await form.getByLabel('Current balance').inputValue()).toBe('30');
     await form.getByLabel('Credit limit').fill('8000');
     await form.getByRole('button', { name: 'Save account' }).click();
     await form.waitFor({ state: 'detached' });
@@ -439,9 +439,14 @@ describe('the payment-mode switch after a Prune plan', () => {
     await form.getByLabel('Payment mode').selectOption('full');
     expect(await form.getByRole('textbox', { name: 'Fixed monthly payment' }).count()).toBe(0);
     await form.getByRole('button', { name: 'Change mode' }).click();
-    // The question lists exactly what goes: the plan's payments on this card and the plan itself.
+    // The question lists exactly what goes: the plan's payments from this
+    // month on every card (Clear's removal), each card's bill named, and the plan itself.
     const dialog = page.getByRole('alertdialog');
-    const plan = (await planRowsOfA()).filter((e) => e.source === 'prune');
+    const plan = (await j.api.get<ScheduleEntry[]>('/bill_schedule/all'))
+      .filter((e) => e.source === 'prune' && e.effective_month >= '2027-03-01');
+    const onBills = [...new Set(plan.map((e) => e.bill_id))];
+    expect(onBills.length).toBe(2);
+    const labels = onBills.map((id) => (id === billA.id ? 'Mastercard payment' : 'Store Card payment'));
     const own = (await planRowsOfA()).filter((e) => e.source !== 'prune' && e.source !== 'system');
     expect(own).toEqual([]);
     const first = plan.map((e) => e.effective_month).sort()[0];
@@ -449,7 +454,7 @@ describe('the payment-mode switch after a Prune plan', () => {
     await dialog.locator('li').first().waitFor();
     expect(await dialog.locator('.dialog-message p').allTextContents()).toEqual(['Changing how Mastercard is paid deletes:', 'Continue?']);
     expect(await dialog.locator('li').allTextContents()).toEqual([
-      `the Prune plan's ${plan.length} scheduled payment${plan.length === 1 ? '' : 's'} from March 2027`,
+      `the Prune plan's ${plan.length} scheduled payments from March 2027 (${labels.join(', ')})`,
       'the applied Prune plan, which names this card',
     ]);
     await dialog.getByRole('button', { name: 'Cancel' }).click();

@@ -7,6 +7,19 @@ export function isDebtType(type: string): boolean {
   return type === 'credit_card' || type === 'line_of_credit';
 }
 
+// What a card or line of credit owes, as the forecast opens it: the stored
+// balance's size, whatever its sign (a stored negative is owed too; the
+// forecast holds no credit on a debt account). Any other account owes nothing.
+export function owedOf(account: Pick<Account, 'type' | 'current_balance'>): number {
+  return isDebtType(account.type) ? Math.abs(account.current_balance ?? 0) : 0;
+}
+
+// The balance the forecast opens an account at: minus what a card or line
+// owes, any other account's stored balance.
+export function openingBalance(account: Pick<Account, 'type' | 'current_balance'>): number {
+  return isDebtType(account.type) ? -owedOf(account) : account.current_balance;
+}
+
 // A card whose whole statement is paid each month.
 export function isPayInFullCard(account: Pick<Account, 'type' | 'cc_payment_type'>): boolean {
   return account.type === 'credit_card' && account.cc_payment_type === 'full';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ScheduleEntry } from '../answers';
 import { makeBill, makeScheduleEntry } from '../testing/rows';
-import { lossLines, modeSwitchLoss, paymentBillOf, scheduleLoss } from './modeSwitch';
+import { lossLines, modeSwitchLines, modeSwitchLoss, paymentBillOf, scheduleLoss } from './modeSwitch';
 
 const visa = { id: 7 };
 // The back end's bill list marks which bill is the card's payment bill; the
@@ -47,5 +47,30 @@ describe('what a mode switch deletes', () => {
     expect(lossLines(loss, (id) => (id === 12 ? 'Gym card payment' : undefined))).toEqual([
       'your $40.00 a month from March 2027 (Gym card payment)',
     ]);
+  });
+
+  // The back end removes a plan that names the card as Clear does, its
+  // payments on every card from the month on; the question names those and
+  // no more: none of a plan that leaves the card alone, none before the month.
+  it.each([
+    ['a plan naming the card: its payments on both cards, by bill', [7, 8], [
+      'the Prune plan\'s 3 scheduled payments from March 2027 (Visa payment, Amex payment)',
+      'your $250.00 a month from April 2027 (Visa payment)',
+      'the applied Prune plan, which names this card',
+    ]],
+    ['a plan naming another card: only what is on this card', [8], [
+      'the Prune plan\'s 1 scheduled payment from March 2027',
+      'your $250.00 a month from April 2027',
+    ]],
+  ] as const)('%s', (_, order, lines) => {
+    const named = bills.map((b) => ({ ...b, label: b.id === 15 ? 'Visa payment' : b.id === 17 ? 'Amex payment' : b.label }));
+    const entries = [
+      entry(1, { source: 'prune' }),
+      entry(2, { source: 'prune', bill_id: 17, effective_month: '2027-05-01' }),
+      entry(3, { source: 'prune', bill_id: 17, effective_month: '2027-06-01', one_month: 1 }),
+      entry(4, { source: 'prune', bill_id: 17, effective_month: '2027-02-01' }),
+      entry(5, { amount: 250, effective_month: '2027-04-01' }),
+    ];
+    expect(modeSwitchLines(visa, named, entries, '2027-03-01', [...order])).toEqual(lines);
   });
 });

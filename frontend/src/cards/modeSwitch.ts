@@ -86,7 +86,9 @@ export function lossLines(loss: ScheduleLoss, billLabel?: (billId: number) => st
   };
   if (loss.plan.length > 0) {
     const first = loss.plan.reduce((m, e) => (e.effective_month < m ? e.effective_month : m), loss.plan[0].effective_month);
-    lines.push(`the Prune plan's ${plural(loss.plan.length, 'scheduled payment', 'scheduled payments')} from ${formatMonthLong(first)}`);
+    const labels = [...new Set(loss.plan.map((e) => billLabel?.(e.bill_id)).filter((l) => l !== undefined))];
+    const on = labels.length > 0 ? ` (${labels.join(', ')})` : '';
+    lines.push(`the Prune plan's ${plural(loss.plan.length, 'scheduled payment', 'scheduled payments')} from ${formatMonthLong(first)}${on}`);
   }
   for (const e of loss.own) lines.push(`${ownChangeText(e)}${on(e)}`);
   if (loss.statement.length > 0) {
@@ -96,11 +98,32 @@ export function lossLines(loss: ScheduleLoss, billLabel?: (billId: number) => st
   return lines;
 }
 
-// What a mode switch of the card from `month` deletes; nothing when the card
-// has no payment bill.
+// What a mode switch of the card from `month` deletes, as the back end
+// removes it: when the applied plan names the card, the plan goes as Clear
+// removes it, with its scheduled payments from the month on on every card;
+// then the card's payment bill loses what is left from the month on. Nothing
+// of the payment bill goes when the card has none.
 export function modeSwitchLoss(
   account: Pick<Account, 'id'>, bills: readonly Bill[], entries: readonly ScheduleEntry[], month: MonthKey,
+  planNamesCard = false,
 ): ScheduleLoss {
   const bill = paymentBillOf(account, bills);
-  return scheduleLoss(entries, month, (e) => bill !== undefined && e.bill_id === bill.id);
+  return scheduleLoss(entries, month, (e) =>
+    (planNamesCard && e.source === 'prune') || (bill !== undefined && e.bill_id === bill.id));
+}
+
+// The question's lines for a mode switch of the card from `month`: what goes
+// of its schedule and, when the applied plan (its `attack_order`) names the
+// card, the plan's payments on every card, each named by its bill when they
+// are on more than one, and the plan itself. Empty when nothing goes.
+export function modeSwitchLines(
+  account: Pick<Account, 'id'>, bills: readonly Bill[], entries: readonly ScheduleEntry[], month: MonthKey,
+  attackOrder: unknown,
+): string[] {
+  const planned = planNames(attackOrder, account.id);
+  const loss = modeSwitchLoss(account, bills, entries, month, planned);
+  const onSeveral = loss.plan.some((e) => e.bill_id !== loss.plan[0].bill_id);
+  const lines = lossLines(loss, onSeveral ? (id) => bills.find((b) => b.id === id)?.label : undefined);
+  if (planned) lines.push('the applied Prune plan, which names this card');
+  return lines;
 }

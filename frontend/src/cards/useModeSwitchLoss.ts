@@ -7,7 +7,7 @@ import { Api } from '../api';
 import type { Account } from '../answers';
 import { currentMonthKey } from '../format/months';
 import { useApp } from '../store/AppProvider';
-import { lossLines, modeSwitchLoss, planNames } from './modeSwitch';
+import { modeSwitchLines } from './modeSwitch';
 
 // Reads the lines of what switching `account`'s mode deletes; empty when
 // nothing the person made goes.
@@ -16,9 +16,8 @@ export function useModeSwitchLoss(): (account: Pick<Account, 'id'>) => Promise<s
   return useCallback(
     async (account) => {
       const [entries, config] = await Promise.all([Api.getAllBillSchedules(), Api.getStrategyConfig()]);
-      const lines = lossLines(modeSwitchLoss(account, bills, Array.isArray(entries) ? entries : [], currentMonthKey()));
-      if (config && planNames(config.attack_order, account.id)) lines.push('the applied Prune plan, which names this card');
-      return lines;
+      return modeSwitchLines(account, bills, Array.isArray(entries) ? entries : [], currentMonthKey(),
+        config?.attack_order);
     },
     [bills],
   );

@@ -4,7 +4,7 @@
 // card wizard instead.)
 import { Field, MoneyInput, Select, TextInput, Toggle, type SelectOption } from '../../widgets/form';
 import { AdvancedOptions } from '../../widgets/AdvancedOptions';
-import { canBeDefault, linePaymentOptions, type AccountFormState, type AccountReasons } from './accountRules';
+import { canBeDefault, linePaymentOptions, owedBalanceHint, type AccountFormState, type AccountReasons } from './accountRules';
 import { PayingAccountField } from './PayingAccountField';
 
 // What the projection does with a growth rate: a twelfth of it each month,
@@ -80,7 +80,7 @@ export function AccountFields(props: AccountFieldsProps) {
 function BalanceFields({ form, set, why, editing, payFrom }: AccountFieldsProps) {
   return (
     <>
-      <Field label="Current balance" required={editing} hint="Enter today's balance" error={why('current_balance')}>
+      <Field label="Current balance" required={editing} hint={form.type === 'credit_card' ? owedBalanceHint : "Enter today's balance"} error={why('current_balance')}>
         <MoneyInput value={form.current_balance} placeholder="0.00" onChange={(v) => set({ current_balance: v })} />
       </Field>
       {form.type === 'credit_card' && (
@@ -106,7 +106,7 @@ function LineOfCreditFields({ form, set, why, editing, payFrom }: AccountFieldsP
   return (
     <fieldset className="form-section">
       <legend>Line of credit settings</legend>
-      <Field label="Current balance drawn" required={editing} hint="Amount currently owed — enter 0 if unused" error={why('current_balance')}>
+      <Field label="Current balance drawn" required={editing} hint="Amount currently owed — enter 0 if unused or in credit" error={why('current_balance')}>
         <MoneyInput value={form.current_balance} placeholder="0.00" onChange={(v) => set({ current_balance: v })} />
       </Field>
       <Field label="Annual interest rate (%)" hint="e.g. enter 8.5 for 8.5% APR" error={why('interest_rate')}>

@@ -3,7 +3,7 @@
 import { cardPaymentTypes, type Account, type CardPaymentType } from '../../answers';
 import { paymentModeLabels } from '../../format/labels';
 import { Field, MoneyInput } from '../../widgets/form';
-import { payingAccountOptions, type AccountFormState } from './accountRules';
+import { owedBalanceHint, payingAccountOptions, type AccountFormState } from './accountRules';
 import { PayingAccountField } from './PayingAccountField';
 
 export interface CreditCardWizardProps {
@@ -57,7 +57,7 @@ export function CreditCardWizard({ form, setForm, mode, setMode, accounts, reaso
         ))}
       </div>
 
-      <Field label="Current balance" hint="Balance shown in your card app today" error={reasons.current_balance}>
+      <Field label="Current balance" hint={owedBalanceHint} error={reasons.current_balance}>
         <MoneyInput value={form.current_balance} placeholder="0.00" onChange={(v) => set({ current_balance: v })} />
       </Field>
 

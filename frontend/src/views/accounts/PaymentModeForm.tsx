@@ -1,5 +1,6 @@
-// How a card's payment is computed. Leaving a mode that an applied Prune
-// plan wrote amounts for asks first, then sends the switch again confirmed.
+// How a card's payment is computed. A switch that would delete scheduled
+// amounts or the applied Prune plan is refused with "confirm_required"; the
+// person is then told exactly what goes, and confirming sends it again.
 import { useState } from 'react';
 import { createPortal } from 'react-dom';
 import type { Account, CardPaymentType } from '../../answers';
@@ -47,15 +48,6 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
       },
     });
 
-  // What the switch would delete is asked about before it is sent; a
-  // refusal that still asks (the page's view was out of date) asks again.
-  const attempt = (body: ModeSwitch) => {
-    loadModeSwitchLoss(account).then(
-      (lines) => (lines.length === 0 ? void send(body) : setConfirming({ body, lines })),
-      (err: unknown) => setError(plainError(err)),
-    );
-  };
-
   // A fixed payment is an amount above 0: a minus would turn it into a draw.
   const fixedRead = readAmount(fixed, { sign: 'positive' });
   const blocked = busy || (mode === 'fixed' && fixedRead.reason !== null);
@@ -66,7 +58,9 @@ export function PaymentModeForm({ account, onSave, onCancel }: PaymentModeFormPr
       className="mode-form"
       onSubmit={(e) => {
         e.preventDefault();
-        if (!blocked) attempt(body());
+        // Sent as asked: the back end answers "confirm_required" only when
+        // something would go, so a switch that changes nothing asks nothing.
+        if (!blocked) void send(body());
       }}
     >
       <p className="panel-hint">Change how <strong>{account.name}</strong> payments are computed.</p>

@@ -44,9 +44,10 @@ describe('balances on the account form', () => {
     ['investment', 'investment', 38120.44, '38120.44'],
     ['an other asset', 'other', 0, '0'],
     ['a card owing money', 'credit_card', 800, '800'],
-    ['a card carrying a credit', 'credit_card', -30, '-30'],
+    ['a card stored negative: what it owes, as the forecast counts it', 'credit_card', -30, '30'],
     ['a line of credit drawn', 'line_of_credit', 12000, '12000'],
-  ] as const)('%s starts from its signed stored balance', (_name, type, balance, text) => {
+    ['a line stored negative', 'line_of_credit', -300, '300'],
+  ] as const)('%s starts from its stored balance', (_name, type, balance, text) => {
     expect(accountFormFrom(makeAccount({ id: 1, type, current_balance: balance }), null).current_balance).toBe(text);
   });
 
@@ -126,6 +127,11 @@ describe('what the account forms refuse', () => {
     ['a minus alone', { current_balance: '-' }, 'current_balance', 'Enter an amount such as 120 or 45.50'],
     ['a 20-digit balance', { current_balance: '12345678901234567890' }, 'current_balance', 'Enter an amount no larger than $1,000,000,000,000'],
     ['a negative credit limit', { type: 'credit_card', credit_limit: '-5' }, 'credit_limit', 'Enter an amount of 0 or more, without a minus sign'],
+    ['a card\'s balance below 0', { type: 'credit_card', current_balance: '-50' }, 'current_balance',
+      'Enter what you owe without a minus sign; for an account in credit enter 0'],
+    ['a line\'s balance below 0', { type: 'line_of_credit', current_balance: '-0.01' }, 'current_balance',
+      'Enter what you owe without a minus sign; for an account in credit enter 0'],
+    ['a card\'s unreadable balance', { type: 'credit_card', current_balance: '-' }, 'current_balance', 'Enter an amount such as 120 or 45.50'],
     ['a negative rate', { interest_rate: '-3' }, 'interest_rate', 'Enter a rate of 0 or more, without a minus sign'],
     ['notes longer than are stored', { notes: 'n'.repeat(4001) }, 'notes', 'The notes can be at most 4,000 characters long'],
   ] as const)('%s', (_name, over, key, reason) => {
@@ -191,7 +197,8 @@ describe('the account table', () => {
     ['credit_card', 0, 0, false],
     ['credit_card', 0.004, 0.004, false],
     ['checking', -0.001, 0.001, false],
-    ['credit_card', -30, 30, false],
+    ['credit_card', -30, 30, true], // a stored negative is owed, as the forecast counts it
+    ['line_of_credit', -300, 300, true],
     ['line_of_credit', 12000, 12000, true],
     ['line_of_credit', 0, 0, false],
     ['investment', 0, 0, false],

@@ -4,7 +4,7 @@
 // balance as the table shows it, and the defaults of a new card's set-up.
 import type { Body } from '../../api';
 import { cardPaymentTypes, type Account, type AccountType, type CardPaymentType, type Id, type LinePaymentType } from '../../answers';
-import { isDebtType } from '../../cards/debt';
+import { isDebtType, owedOf } from '../../cards/debt';
 import { paymentModeLabels } from '../../format/labels';
 import { formatMoney, parseIntOrNull, toCents } from '../../format/money';
 import { isBlankText, optionalText, patchOf, readAmount, readLabel, readOptionalText, readPercent } from '../../format/inputRules';
@@ -116,14 +116,15 @@ export function newAccountForm(hasDefault: boolean): AccountFormState {
   };
 }
 
-// The balance starts from the stored, signed value: an overdrawn checking
-// account stays negative, and a card carrying a credit stays below zero
-// (for cards and credit lines a positive balance is what is owed).
+// The balance starts from the stored value: signed for an account that
+// holds money (an overdrawn checking account stays negative), and what is
+// owed for a card or credit line (a stored negative is owed too, as the
+// forecast reads it).
 export function accountFormFrom(account: Account, defaultAccountId: Id | null | undefined): AccountFormState {
   return {
     name: account.name,
     type: account.type,
-    current_balance: amountText(account.current_balance),
+    current_balance: amountText(isDebtType(account.type) ? owedOf(account) : account.current_balance),
     credit_limit: amountText(account.credit_limit),
     notes: account.notes ?? '',
     cc_monthly_payment: amountText(account.cc_monthly_payment),
@@ -157,11 +158,23 @@ export function accountReasons(form: AccountFormState, editing: boolean): Accoun
   const line = form.type === 'line_of_credit';
   return {
     name: readLabel(form.name, 'name').reason,
-    current_balance: readAmount(form.current_balance, { sign: 'any', optional: !editing }).reason,
+    current_balance: card || line
+      ? owedReason(form.current_balance, !editing)
+      : readAmount(form.current_balance, { sign: 'any', optional: !editing }).reason,
     credit_limit: card || line ? readAmount(form.credit_limit, { optional: true }).reason : null,
     interest_rate: readPercent(form.interest_rate).reason,
     notes: readOptionalText(form.notes, 'notes').reason,
   };
+}
+
+// A card's or credit line's balance is what it owes, never below 0: a minus
+// typed for a credit would be counted as debt, so it is refused with the way
+// to enter a card in credit.
+export const owedBalanceHint = 'What you owe today — enter 0 if nothing is owed or the account is in credit';
+export function owedReason(text: string, optional: boolean): string | null {
+  const read = readAmount(text, { sign: 'any', optional });
+  if (read.reason !== null) return read.reason;
+  return (read.value ?? 0) < 0 ? 'Enter what you owe without a minus sign; for an account in credit enter 0' : null;
 }
 
 export const accountBlocked = (reasons: AccountReasons) => Object.values(reasons).some((r) => r !== null);
@@ -230,16 +243,15 @@ export function defaultAfterEdit(accountId: Id, wasDefault: boolean, isToBe: boo
 }
 
 // The table's balance: the amount without sign, a minus in the negative
-// style where money is owed or missing. A card or credit line owes a
-// positive balance (a card is marked even at zero); any other account is
-// short when below zero. A card carrying a credit reads as money held.
+// style where money is owed or missing. A card or credit line owes its
+// stored balance's size, as the forecast counts it (a stored negative too);
+// any other account is short when below zero.
 export function balanceDisplay(account: Pick<Account, 'type' | 'current_balance'>): { amount: number; negative: boolean } {
   const b = account.current_balance ?? 0;
   const amount = Math.abs(b);
   // Signs follow whole cents: an account at zero never reads "−$0.00".
-  const cents = toCents(b);
-  if (isDebtType(account.type)) return { amount, negative: cents > 0 };
-  return { amount, negative: cents < 0 };
+  if (isDebtType(account.type)) return { amount, negative: toCents(owedOf(account)) > 0 };
+  return { amount, negative: toCents(b) < 0 };
 }
 
 // The payment a new fixed-payment card proposes: 2 % of its balance as

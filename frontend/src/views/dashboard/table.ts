@@ -2,7 +2,7 @@
 // ones, kept in step with the account list), and what each cell shows in
 // the current and forecast rows.
 import type { Account, Bill, ProjectionMonth } from '../../answers';
-import { isDebtType, isPayInFullCard } from '../../cards/debt';
+import { isPayInFullCard, openingBalance } from '../../cards/debt';
 import { moveItem } from '../../widgets/SortableList';
 import { groupAccounts, listGroups } from './series';
 
@@ -62,7 +62,7 @@ export function moveColumn(columns: Columns, from: number, to: number): Columns 
 // The balance the user last recorded, as the projection counts it: cards
 // and lines of credit owe, so they count negative.
 export function actualBalance(account: Pick<Account, 'type' | 'current_balance'>): number {
-  return isDebtType(account.type) ? -Math.abs(account.current_balance) : account.current_balance;
+  return openingBalance(account);
 }
 
 export function actualNetWorth(accounts: readonly Account[]): number {

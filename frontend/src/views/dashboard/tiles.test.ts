@@ -7,6 +7,7 @@ import {
   defaultStatusAccounts, estimatePayoffMonth, projectedPayoff, freshnessLabel, initialBalanceText, isStale,
   paidThisMonth, quickUpdateTotal, readIdList, tileAccounts, tileBalance, tileStatus,
 } from './tiles';
+import { actualBalance } from './table';
 
 // Noon of 15 March 2027, local time.
 const today = new Date(2027, 2, 15, 12);
@@ -239,9 +240,12 @@ describe('the quick update', () => {
     ['other', 'other', -5.5, '-5.5', -5.5],
     ['a card: what is owed', 'credit_card', 1240.18, '1240.18', 1240.18],
     ['a line of credit: what is owed', 'line_of_credit', 12000, '12000', 12000],
+    ['a card stored negative: owed, as the forecast counts it', 'credit_card', -50, '50', 50],
   ] as const)('pre-fills %s', (_, type, balance, text, tile) => {
     const account = makeAccount({ id: 1, type, current_balance: balance });
     expect([initialBalanceText(account), tileBalance(account)]).toEqual([text, tile]);
+    // The table's actual row reads the balance as the forecast opens it.
+    expect(actualBalance(account)).toBe(type === 'credit_card' || type === 'line_of_credit' ? -tile : balance);
   });
 
   it.each([

@@ -3,7 +3,7 @@
 // entry at work, paid in full, a payoff estimate, or how fresh the balance
 // is), and the amounts of the update pop-up.
 import type { Account, AccountType, Bill, Id, Projection, ScheduleEntry, StatementWindow } from '../../answers';
-import { isDebtType, isPayInFullCard } from '../../cards/debt';
+import { isDebtType, isPayInFullCard, owedOf } from '../../cards/debt';
 import { monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
 import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
 import { paymentBillOf } from '../../cards/modeSwitch';
@@ -37,7 +37,7 @@ export function tileAccounts(chosen: readonly string[], accounts: readonly Accou
 // balance of any other account (an overdrawn checking account shows its
 // minus).
 export function tileBalance(account: Pick<Account, 'type' | 'current_balance'>): number {
-  return isDebtType(account.type) ? Math.abs(account.current_balance) : account.current_balance;
+  return isDebtType(account.type) ? owedOf(account) : account.current_balance;
 }
 
 const DAY_MS = 86_400_000;

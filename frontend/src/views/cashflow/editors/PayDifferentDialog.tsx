@@ -75,14 +75,10 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
     });
   };
 
-  // What the switch would delete is asked about before it is sent.
+  // The switch goes first as asked; the back end asks only when something would go.
   const attemptSwitch = (mode: Mode) => {
-    if (!account) return;
     setError(null);
-    loadModeSwitchLoss(account).then(
-      (lines) => (lines.length === 0 ? switchMode(mode, false) : setConfirming({ mode, lines })),
-      (err: unknown) => setError(plainError(err)),
-    );
+    switchMode(mode, false);
   };
 
   return (
