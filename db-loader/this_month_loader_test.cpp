@@ -91,11 +91,14 @@ TEST(LoadThisMonthInputs, TheChecklistTakesTheWholeForecastModel) {
   auto conn = open_readonly(path);
   ASSERT_TRUE(conn);
   ThisMonthInputs checklist;
-  auto forecast = load_month_model(*conn, checklist, kLoadedMay, kLoadedMay);
+  // January, whose bills were ticked, seen from May: the months read run
+  // from the one to the other.
+  const Month january = year{2025} / month{1} / day{1};
+  auto forecast = load_month_model(*conn, checklist, january, kLoadedMay);
   ASSERT_TRUE(forecast) << error_detail(forecast.error());
   ASSERT_FALSE(forecast->tick_figures.empty());
   const ProjectionInputs read = *forecast;
-  month_checklist(checklist, std::move(*forecast), kLoadedMay, kLoadedMay);
+  month_checklist(checklist, std::move(*forecast), january, kLoadedMay);
   EXPECT_TRUE(static_cast<const ProjectionInputs&>(checklist) == read)
       << testdata::dump(checklist) << "\nagainst\n" << testdata::dump(read);
   EXPECT_FALSE(checklist.completion_ids.empty());
