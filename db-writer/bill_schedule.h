@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/clearable.h"
 #include "rows/statements.h"
 #include "sqlite/sqlite.h"
 
@@ -102,10 +103,10 @@ WriteResult<void> clear_from(const sqlite::Connection& db, std::int64_t bill_id,
 WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::string_view month);
 
 // What the user's update of an entry changes: each field that is present; an
-// amount makes the entry a user's 'set'.
+// amount makes the entry a user's 'set'. The label may also be emptied.
 struct EntryPatch {
   std::optional<double> amount;
-  std::optional<std::string> label;
+  Clearable<std::string> label;
   std::optional<std::string> effective_month;  // a request month
 };
 
