@@ -28,7 +28,7 @@ const Refused kRefused[] = {
     {"update_account", {{"accountId", 1}, {"body", {{"name", nullptr}}}}, "name required"},
     {"update_balance", {{"accountId", 1}, {"body", json::object()}}, "current_balance required"},
     {"create_bill", {{"body", {{"label", "Rent"}, {"default_amount", 1e13}}}},
-     "default_amount must be between -1,000,000,000,000 and 1,000,000,000,000"},
+     "default_amount must be between 0 and 1,000,000,000,000"},
     {"update_bill", {{"billId", 1}, {"body", {{"loan_term_months", 12.5}}}}, "loan_term_months must be a whole number"},
     {"create_income_stream", {{"body", {{"label", "Pay"}}}}, "scenario_id required"},
     {"create_income_adjustment", {{"body", json::object()}}, "income_stream_id required"},

@@ -141,13 +141,18 @@ std::expected<void, Error> check_values(std::string_view command, const nlohmann
     // Looked up directly: what a command reads is noted by body_value alone.
     auto it = body.find(k.key);
     if (it == body.end()) continue;
-    if (k.kind == BodyKind::integer && it->is_number() && !json_int64(*it))
+    // A number past any 64-bit integer (2^63, or 1e309 held as the largest
+    // double) is refused by its range below, whatever its form: whether it
+    // is whole says nothing of use.
+    if (k.kind == BodyKind::integer && it->is_number() && !json_int64(*it) &&
+        std::fabs(it->get<double>()) < 0x1p63)
       return std::unexpected(
           api_refusal(ErrorRule::not_whole_number, k.key, fmt::format("{} must be a whole number", k.key)));
     if ((k.kind == BodyKind::number || k.kind == BodyKind::integer) && it->is_number()) {
       const double d = it->get<double>();
-      if (auto r = check_amount(k.key, d); !r) return r;
+      // The key's own range first: it is the one a person can act on.
       if (auto r = check_key_bound(command, k.key, d); !r) return r;
+      if (auto r = check_amount(k.key, d); !r) return r;
     }
     if (k.kind == BodyKind::text && it->is_string()) {
       const auto& text = it->get_ref<const std::string&>();

@@ -60,6 +60,13 @@ TEST(CallCheck, HoldsABodyToItsKeysInOnePlace) {
       {"no balance and no other key", "any", {{"name", "A"}}, "balance required"},
       // A required text that shows nothing; a blank optional one is the person's.
       {"a name of a zero-width space", "any", {{"name", "\u200b"}, {"balance", 1}}, "name required"},
+      {"a name of a halfwidth Hangul filler", "any", {{"name", "\uffa0"}, {"balance", 1}}, "name required"},
+      {"a name of a blank Braille pattern", "any", {{"name", "\u2800\u2800"}, {"balance", 1}}, "name required"},
+      {"a name of a variation selector", "any", {{"name", "\ufe0f"}, {"balance", 1}}, "name required"},
+      {"a name of a tag space", "any", {{"name", "\U000e0020"}, {"balance", 1}}, "name required"},
+      {"a name of a Mongolian selector", "any", {{"name", "\u180b"}, {"balance", 1}}, "name required"},
+      {"a name of a Khmer inherent vowel", "any", {{"name", "\u17b4 "}, {"balance", 1}}, "name required"},
+      {"a name of an emoji with its selector", "any", {{"name", "\u2764\ufe0f"}, {"balance", 1}}, ""},
       {"blank notes", "any", with({{"notes", " "}}), ""},
       // A text is as long as its characters, not its bytes.
       {"4,000 two-byte characters", "any", with({{"notes", repeated(e_acute, 4000)}}), ""},

@@ -44,7 +44,7 @@ CommandResult update_bill_schedule(const CommandContext& ctx, const Args& args) 
   auto db = open_command_rw(ctx);
   if (!db) return std::unexpected(db.error());
   return command_answer(bill_schedule::update_entry(*db, args.integer("entryId"),
-                                                    {body_number(body, "amount"), body_text(body, "label"),
+                                                    {body_number(body, "amount"), body_clearable_text(body, "label"),
                                                      body_text(body, "effective_month")}));
 }
 
@@ -54,7 +54,7 @@ void register_bill_schedule_commands(CommandTable& table) {
   table.add("get_all_bill_schedules", {}, get_all_bill_schedules, HttpForm{"GET", "/bill_schedule/all"});
   table.add("create_bill_schedule", {arg::json("body")}, create_bill_schedule, HttpForm{"POST", "/bill_schedule", "body", {}, {BodyKey{"amount", BodyKind::number, true, true}, BodyKey{"bill_id", BodyKind::integer, true, false}, BodyKey{"effective_month", BodyKind::text, true, false}, BodyKey{"label", BodyKind::text}, BodyKey{"replace_month_override", BodyKind::boolean}}});
   table.add("set_month_override", {arg::json("body")}, set_month_override, HttpForm{"POST", "/bill_schedule/month_override", "body", {}, {BodyKey{"bill_id", BodyKind::integer, true, false}, BodyKey{"effective_month", BodyKind::text, true, false}, BodyKey{"amount", BodyKind::number, true, false}, BodyKey{"label", BodyKind::text}}});
-  table.add("update_bill_schedule", {arg::integer("entryId"), arg::json("body")}, update_bill_schedule, HttpForm{"PATCH", "/bill_schedule/{entryId}", "body", {}, {BodyKey{"amount", BodyKind::number}, BodyKey{"label", BodyKind::text}, BodyKey{"effective_month", BodyKind::text}}});
+  table.add("update_bill_schedule", {arg::integer("entryId"), arg::json("body")}, update_bill_schedule, HttpForm{"PATCH", "/bill_schedule/{entryId}", "body", {}, {BodyKey{"amount", BodyKind::number, false, false}, BodyKey{"label", BodyKind::text}, BodyKey{"effective_month", BodyKind::text, false, false}}});
   add_delete_by_id(table, "delete_bill_schedule", "entryId", bill_schedule::delete_entry, HttpForm{"DELETE", "/bill_schedule/{entryId}"});
 }
 

@@ -59,9 +59,10 @@ CommandResult update_chart(const CommandContext& ctx, const Args& args) {
   if (!db) return std::unexpected(db.error());
   return command_answer(charts::update_chart(*db, args.integer("chartId"),
                                              {body_text(body, "label"), body_text(body, "chart_type"),
-                                              body_integer(body, "date_range_months"),
+                                              body_clearable_integer(body, "date_range_months"),
                                               body_integer(body, "is_default"),
-                                              body_integer(body, "sandbox_session_id"), body_text(body, "notes")}));
+                                              body_clearable_integer(body, "sandbox_session_id"),
+                                              body_clearable_text(body, "notes")}));
 }
 
 CommandResult add_chart_series(const CommandContext& ctx, const Args& args) {
@@ -83,7 +84,7 @@ CommandResult delete_chart_series(const CommandContext& ctx, const Args& args) {
 
 void register_charts_commands(CommandTable& table) {
   table.add("create_chart", {arg::json("body")}, create_chart, HttpForm{"POST", "/charts", "body", {}, {BodyKey{"series", BodyKind::list, false, true, {}, series_keys()}, BodyKey{"label", BodyKind::text, true, false}, BodyKey{"chart_type", BodyKind::text}, BodyKey{"date_range_months", BodyKind::integer}, BodyKey{"is_default", BodyKind::integer}, BodyKey{"sandbox_session_id", BodyKind::integer}, BodyKey{"notes", BodyKind::text}}});
-  table.add("update_chart", {arg::integer("chartId"), arg::json("body")}, update_chart, HttpForm{"PATCH", "/charts/{chartId}", "body", {}, {BodyKey{"label", BodyKind::text}, BodyKey{"chart_type", BodyKind::text}, BodyKey{"date_range_months", BodyKind::integer}, BodyKey{"is_default", BodyKind::integer}, BodyKey{"sandbox_session_id", BodyKind::integer}, BodyKey{"notes", BodyKind::text}}});
+  table.add("update_chart", {arg::integer("chartId"), arg::json("body")}, update_chart, HttpForm{"PATCH", "/charts/{chartId}", "body", {}, {BodyKey{"label", BodyKind::text, false, false}, BodyKey{"chart_type", BodyKind::text, false, false}, BodyKey{"date_range_months", BodyKind::integer}, BodyKey{"is_default", BodyKind::integer, false, false}, BodyKey{"sandbox_session_id", BodyKind::integer}, BodyKey{"notes", BodyKind::text}}});
   add_delete_by_id(table, "delete_chart", "chartId", charts::delete_chart, HttpForm{"DELETE", "/charts/{chartId}"});
   table.add("add_chart_series", {arg::integer("chartId"), arg::json("body")}, add_chart_series, HttpForm{"POST", "/charts/{chartId}/series", "body", {}, series_keys()});
   table.add("delete_chart_series", {arg::integer("chartId"), arg::integer("seriesId")}, delete_chart_series, HttpForm{"DELETE", "/charts/{chartId}/series/{seriesId}"});

@@ -65,7 +65,7 @@ TEST_F(ChartCommands, UpdateChangesGivenColumnsAndMovesTheDefaultOnlyFor1) {
   json chart = create({{"label", "Bars"}, {"chart_type", "bar"}});
   const std::int64_t id = chart["id"];
   auto update = [&](const json& body) { return ok("update_chart", {{"chartId", id}, {"body", body}}); };
-  json same = update({{"label", nullptr}, {"series", json::array()}});
+  json same = update({{"series", json::array()}});
   EXPECT_EQ(same["chart_type"], "bar");
   EXPECT_EQ(same["label"], "Bars");
 
@@ -81,6 +81,35 @@ TEST_F(ChartCommands, UpdateChangesGivenColumnsAndMovesTheDefaultOnlyFor1) {
   EXPECT_EQ(fails("update_chart", {{"chartId", 1}, {"body", {{"is_default", 1}, {"sandbox_session_id", 9}}}}),
             "update_chart: sqlite: FOREIGN KEY constraint failed");
   EXPECT_EQ(count(fmt::format("SELECT is_default FROM chart_configurations WHERE id = {}", id)), 1);
+}
+
+// The update holds a label to create's rule, and null empties exactly the
+// keys the operation table says take it: those a chart may lack.
+TEST_F(ChartCommands, UpdateRefusesABlankLabelAndNullEmptiesWhatMayBeEmpty) {
+  json chart = create({{"label", "Bars"}, {"notes", "n"}, {"date_range_months", 12}});
+  const std::int64_t id = chart["id"];
+  struct Refused {
+    json body;
+    std::string detail;
+  };
+  const Refused refused[] = {
+      {{{"label", ""}}, "label required"},
+      {{{"label", "   "}}, "label required"},
+      {{{"label", "\u00a0\u200b"}}, "label required"},
+      {{{"label", "\u3164\ufe0f"}}, "label required"},
+      {{{"label", nullptr}}, "label required"},
+      {{{"chart_type", nullptr}}, "chart_type required"},
+      {{{"is_default", nullptr}}, "is_default required"},
+  };
+  for (const auto& r : refused) {
+    EXPECT_EQ(fails("update_chart", {{"chartId", id}, {"body", r.body}}), r.detail) << r.body.dump();
+    EXPECT_EQ(count(fmt::format("SELECT COUNT(*) FROM chart_configurations WHERE id = {} AND label = 'Bars'", id)), 1)
+        << r.body.dump();
+  }
+  json emptied = ok("update_chart", {{"chartId", id}, {"body", {{"notes", nullptr}, {"date_range_months", nullptr}}}});
+  EXPECT_TRUE(emptied["notes"].is_null()) << emptied.dump();
+  EXPECT_TRUE(emptied["date_range_months"].is_null()) << emptied.dump();
+  EXPECT_EQ(emptied["label"], "Bars");
 }
 
 TEST_F(ChartCommands, SeriesAddAndDelete) {

@@ -30,8 +30,11 @@ TEST_F(CompletionCommands, MonthIsResolvedAndStoredWithItsDay) {
     EXPECT_EQ(row["event_id"], 5);
     EXPECT_EQ(row.size(), 5u);
   }
-  // No row names the item: completions are not tied to it.
-  EXPECT_EQ(mark({{"eventType", "one_time_expense"}, {"eventId", 999}, {"month", "2030-07"}})["event_id"], 999);
+  // A tick names an item that exists, and stores nothing otherwise.
+  const auto stored = rows();
+  EXPECT_EQ(fails("mark_complete", {{"eventType", "one_time_expense"}, {"eventId", 999}, {"month", "2030-07"}}),
+            "mark_complete: invalid: one_time_expenses 999 not found");
+  EXPECT_EQ(rows(), stored);
 }
 
 TEST_F(CompletionCommands, MarkTwiceKeepsTheFirstRowAndUnmarkRemovesOne) {
@@ -48,8 +51,10 @@ TEST_F(CompletionCommands, MarkTwiceKeepsTheFirstRowAndUnmarkRemovesOne) {
   EXPECT_EQ(rows(), before - 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM event_completions WHERE event_id = 32"), 1);
   // Never marked: still null, nothing changes.
-  EXPECT_TRUE(ok("mark_incomplete", {{"eventType", "bill"}, {"eventId", 77}}).is_null());
+  EXPECT_TRUE(ok("mark_incomplete", {{"eventType", "bill"}, {"eventId", 5}, {"month", "2030-08"}}).is_null());
   EXPECT_EQ(rows(), before - 1);
+  // An item that does not exist is refused, as its tick is.
+  EXPECT_EQ(fails("mark_incomplete", {{"eventType", "bill"}, {"eventId", 77}}), "mark_incomplete: invalid: bill 77 not found");
 }
 
 // Paycheck 2 of the twice-a-month stream 1 and the monthly stream 12 have the

@@ -24,8 +24,9 @@ TEST_F(IncomeCommands, CreateStreamReportsTheFirstMissingKey) {
       // A number that is no 64-bit integer is refused before any key is read.
       {{{"scenario_id", 5.0}, {"label", "x"}, {"amount", 1}, {"start_month", "2026-01"}},
        "scenario_id must be a whole number"},
+      // Past any 64-bit integer: its range, whole or not.
       {{{"scenario_id", 18446744073709551615ULL}, {"label", "x"}, {"amount", 1}, {"start_month", "2026-01"}},
-       "scenario_id must be a whole number"},
+       "scenario_id must be between -1,000,000,000,000 and 1,000,000,000,000"},
       {{{"scenario_id", 1}, {"label", 7}, {"amount", 1}, {"start_month", "2026-01"}}, "label required"},
       {{{"scenario_id", 1}, {"label", "x"}, {"amount", "12"}, {"start_month", "2026-01"}}, "amount required"},
       {{{"scenario_id", 1}, {"label", "x"}, {"amount", 1}}, "start_month required"},

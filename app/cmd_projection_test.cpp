@@ -95,10 +95,11 @@ TEST_F(ProjectCommand, OnlyAnIntegerSandboxIdAddsThatSandboxsRows) {
   EXPECT_TRUE(sandbox_income(with_sandbox));
 
   // A number that is no integer is refused, never taken as the live data.
-  for (const char* id : {"1.0", "1.5", "9223372036854775808"}) {
+  for (const auto& [id, rule] : {std::pair{"1.0", ErrorRule::not_whole_number}, {"1.5", ErrorRule::not_whole_number},
+                                  {"9223372036854775808", ErrorRule::out_of_range}}) {
     json req = json::parse(R"({"start_month": "2026-01", "end_month": "2026-03"})");
     req["sandbox_id"] = json::parse(id);
-    EXPECT_EQ(project(req).error.rule, ErrorRule::not_whole_number) << id;
+    EXPECT_EQ(project(req).error.rule, rule) << id;
   }
   for (const char* id : {"\"1\"", "null", "true"}) {
     json req = json::parse(R"({"start_month": "2026-01", "end_month": "2026-03"})");

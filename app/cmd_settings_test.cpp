@@ -75,7 +75,7 @@ TEST_F(SettingsCommands, UpdateChangesOnlyWhatTheBodyGives) {
   EXPECT_EQ(set.value["default_account_id"], 2);
   EXPECT_EQ(set.value["birth_year"], -40);
 
-  for (const char* body : {R"({})", R"(null)", R"([])", R"({"birth_year": null})"}) {
+  for (const char* body : {R"({})", R"(null)", R"([])", R"({"birth_year": "1980"})"}) {
     Answer kept = update(json::parse(body));
     ASSERT_TRUE(kept.ok()) << body;
     EXPECT_EQ(kept.value["default_account_id"], 2) << body;
@@ -94,6 +94,13 @@ TEST_F(SettingsCommands, UpdateChangesOnlyWhatTheBodyGives) {
   Answer cleared = update(json{{"default_account_id", nullptr}});
   ASSERT_TRUE(cleared.ok());
   EXPECT_TRUE(cleared.value["default_account_id"].is_null());
+  EXPECT_EQ(cleared.value["birth_year"], -40);
+
+  // The operation table says birth_year takes null: null empties it.
+  Answer no_birth_year = update(json{{"birth_year", nullptr}});
+  ASSERT_TRUE(no_birth_year.ok()) << no_birth_year.value.dump();
+  EXPECT_TRUE(no_birth_year.value["birth_year"].is_null());
+  EXPECT_EQ(query_int(path_, "SELECT birth_year IS NULL FROM user_settings"), 1);
 }
 
 TEST_F(SettingsCommands, ReadsNeverMigrateAndWritesDo) {
@@ -135,7 +142,10 @@ TEST_F(SettingsCommands, TodayIsTheContextsNotTheClocks) {
   ASSERT_TRUE(accepted.ok()) << accepted.message();
   EXPECT_EQ(accepted.value["projection_end_year"], 2071);
 
-  Answer marked = dispatch(in_2070, "mark_complete", json{{"eventType", "bill"}, {"eventId", 5}});
+  Answer bill = dispatch(in_2070, "create_bill",
+                         json{{"body", {{"label", "Rent"}, {"default_amount", 900}, {"start_month", "2070-01"}}}});
+  ASSERT_TRUE(bill.ok()) << bill.message();
+  Answer marked = dispatch(in_2070, "mark_complete", json{{"eventType", "bill"}, {"eventId", bill.value["id"]}});
   ASSERT_TRUE(marked.ok()) << marked.message();
   EXPECT_EQ(marked.value["month"], "2070-06-01");
 

@@ -32,6 +32,7 @@ TEST_F(UpdateFields, EachRecordKeepsWhatIsLeftOutEmptiesWhatIsNullAndRefusesNull
   const auto savings = create_id("create_account", {{"name", "Savings"}, {"type", "savings"}});
   const auto sandbox = create_id("create_sandbox", {{"label", "What if"}});
   const auto scenario = create_id("create_scenario", {{"name", "New job"}});
+  const auto rent = create_id("create_bill", {{"label", "Rent"}, {"default_amount", 900}, {"start_month", "2026-01"}});
   const auto stream = create_id("create_income_stream", {{"scenario_id", 1},
                                                          {"label", "Salary"},
                                                          {"amount", 3000},
@@ -109,6 +110,15 @@ TEST_F(UpdateFields, EachRecordKeepsWhatIsLeftOutEmptiesWhatIsNullAndRefusesNull
         {"end_month", "2030-01"}, {"deposit_account_id", checking}, {"escalation_rate", 0.03}},
        "update_sandbox_stream", "streamId", {"end_month", "deposit_account_id", "escalation_rate"},
        {"label", "amount", "frequency", "start_month"}, {{"sandboxId", sandbox}}},
+      // Declared by hand, held to the same rule.
+      {"create_chart",
+       {{"label", "Savings"}, {"chart_type", "bar"}, {"date_range_months", 24}, {"sandbox_session_id", sandbox},
+        {"notes", "watch"}},
+       "update_chart", "chartId", {"date_range_months", "sandbox_session_id", "notes"},
+       {"label", "chart_type", "is_default"}},
+      {"create_bill_schedule",
+       {{"bill_id", rent}, {"effective_month", "2026-04"}, {"amount", 950}, {"label", "rise"}},
+       "update_bill_schedule", "entryId", {"label"}, {"amount", "effective_month"}},
   };
 
   for (const Record& r : records) {
@@ -155,6 +165,7 @@ TEST_F(UpdateFields, CommandsRefuseWhatCannotBeStoredAsTyped) {
   const auto checking = create_id("create_account", {{"name", "Checking"}});
   const auto card = create_id("create_account", {{"name", "Visa"}, {"type", "credit_card"}});
   const auto bill = create_id("create_bill", {{"label", "Rent"}, {"default_amount", 1200}, {"start_month", "2026-01"}});
+  const auto rent = create_id("create_bill", {{"label", "Rent"}, {"default_amount", 900}, {"start_month", "2026-01"}});
   const auto stream = create_id("create_income_stream", {{"scenario_id", 1},
                                                          {"label", "Salary"},
                                                          {"amount", 3000},
@@ -165,6 +176,8 @@ TEST_F(UpdateFields, CommandsRefuseWhatCannotBeStoredAsTyped) {
                                                                {"from_account_id", checking}});
   const auto sandbox = create_id("create_sandbox", {{"label", "What if"}});
   const std::string range = "must be between -1,000,000,000,000 and 1,000,000,000,000";
+  // A key whose own range starts at 0 is refused with that range.
+  const std::string own_range = "must be between 0 and 1,000,000,000,000";
 
   struct Case {
     const char* command;
@@ -189,14 +202,15 @@ TEST_F(UpdateFields, CommandsRefuseWhatCannotBeStoredAsTyped) {
       {"update_income_stream", {{"streamId", stream}, {"body", {{"label", ""}}}}, "label required"},
       // Amounts are finite and within the bound, on create and update.
       {"create_bill", {{"body", {{"label", "X"}, {"default_amount", 1e13}, {"start_month", "2026-01"}}}},
-       "default_amount " + range},
+       "default_amount " + own_range},
       {"create_one_time_expense",
        {{"body", {{"label", "X"}, {"amount", 12345678901234567890ULL}, {"planned_month", "2026-01"}}}},
        "amount " + range},
-      {"update_bill", {{"billId", bill}, {"body", {{"default_amount", -2e12}}}}, "default_amount " + range},
+      {"update_bill", {{"billId", bill}, {"body", {{"default_amount", -2e12}}}},
+       "default_amount must be non-negative"},
       {"create_income_adjustment",
        {{"body", {{"income_stream_id", stream}, {"effective_month", "2027-05"}, {"new_amount", 1e15}}}},
-       "new_amount " + range},
+       "new_amount " + own_range},
       {"create_sandbox_stream",
        {{"sandboxId", sandbox}, {"body", {{"label", "X"}, {"amount", 1e13}, {"start_month", "2026-01"}}}},
        "amount " + range},

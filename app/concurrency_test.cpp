@@ -4,6 +4,7 @@
 // write is in the file afterwards, and a row written by several threads ends
 // with the value of the write acknowledged last.
 #include "app/cmd_test_db.h"
+#include "errors/sqlite_error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -142,6 +143,21 @@ TEST_F(ConcurrentWriters, EveryAcknowledgedWriteLandsAndTheLastOneWins) {
                                         << last->notes << " is the stored value";
 
   EXPECT_EQ(testing::scalar(db, "SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+}
+
+// A write that waits out the whole lock wait behind another program's hold
+// on the file is refused in plain words, under its own code, and writes
+// nothing.
+TEST_F(ConcurrentWriters, AWriteRefusedAfterTheLockWaitSaysTheFileIsBusy) {
+  ASSERT_TRUE(db.exec("BEGIN IMMEDIATE"));
+  Answer a = dispatch("create_account", {{"body", {{"name", "Waiting"}, {"type", "checking"}}}});
+  ASSERT_TRUE(db.exec("ROLLBACK"));
+  ASSERT_FALSE(a.ok()) << a.value.dump();
+  EXPECT_EQ(a.value["code"], "data_file_busy") << a.value.dump();
+  EXPECT_EQ(a.value["rule"], "busy");
+  EXPECT_EQ(a.message(), "create_account: " + std::string(kDataFileBusy));
+  EXPECT_THAT(a.message(), ::testing::Not(::testing::HasSubstr("sqlite")));
+  EXPECT_EQ(count("accounts", "name = 'Waiting'"), 0);
 }
 
 }  // namespace

@@ -89,5 +89,12 @@ Clearable<std::int64_t> body_clearable_integer(const nlohmann::json& body, std::
   return v->is_null() ? Clearable<std::int64_t>::clear() : Clearable<std::int64_t>::leave();
 }
 
+Clearable<std::string> body_clearable_text(const nlohmann::json& body, std::string_view key) {
+  const auto* v = body_value(body, key);
+  if (v == nullptr) return Clearable<std::string>::leave();
+  if (v->is_string()) return Clearable<std::string>::set(v->get<std::string>());
+  return v->is_null() ? Clearable<std::string>::clear() : Clearable<std::string>::leave();
+}
+
 
 }  // namespace tillora

@@ -48,6 +48,7 @@ const nlohmann::json& required_list(const nlohmann::json& body, std::string_view
 // Key absent leaves the column, a value of the column's kind sets it, null
 // empties it, and a value of another kind leaves it as absent does.
 Clearable<std::int64_t> body_clearable_integer(const nlohmann::json& body, std::string_view key);
+Clearable<std::string> body_clearable_text(const nlohmann::json& body, std::string_view key);
 
 // Notes, while it lives on this thread, every key read from one body object
 // (by `body_value` and so by every reader here): the operation table's test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cmd_test_db.h"
+#include "app/request_json.h"
 #include "app/value_bounds.h"
 
 #include <string>
@@ -35,6 +36,10 @@ class NumberBounds : public testing::CommandDbTest {
       {{"sandboxId", sandbox}, {"body", {{"label", "Lodger"}, {"amount", 700}, {"start_month", "2026-03"}}}});
   const std::int64_t entry = create_id(
       "create_bill_schedule", {{"body", {{"bill_id", bill}, {"effective_month", "2026-05"}, {"amount", 1300}}}});
+  const std::int64_t one_time_income = create_id(
+      "create_one_time_income", {{"body", {{"label", "Bonus"}, {"amount", 500}, {"planned_month", "2026-04"}}}});
+  const std::int64_t one_time_expense = create_id(
+      "create_one_time_expense", {{"body", {{"label", "Roof"}, {"amount", 900}, {"planned_month", "2026-04"}}}});
 
   // Every stored row a refusal could have touched.
   std::string stored() {
@@ -46,7 +51,8 @@ class NumberBounds : public testing::CommandDbTest {
         "FROM bills) || '|' || (SELECT group_concat(id || amount || ifnull(escalation_rate, '-'), ';') FROM "
         "income_streams) || '|' || (SELECT group_concat(id || ifnull(value, '-'), ';') FROM amount_changes) || '|' || "
         "(SELECT COUNT(*) FROM spending_entries) || (SELECT COUNT(*) FROM monthly_overrides) || "
-        "(SELECT COUNT(*) FROM strategy_config)");
+        "(SELECT COUNT(*) FROM strategy_config) || '|' || (SELECT group_concat(id || amount, ';') FROM "
+        "one_time_income) || '|' || (SELECT group_concat(id || amount, ';') FROM one_time_expenses)");
   }
 
   // The arguments of `command` with `key` set to `value` in its body.
@@ -78,6 +84,11 @@ class NumberBounds : public testing::CommandDbTest {
     if (command == "upsert_bill_override")
       return {{"billId", bill}, {"monthNumber", 3}, {"body", body(json::object())}};
     if (command == "create_spending") return {{"billId", bill}, {"body", body({{"month", "2026-03"}})}};
+    const json new_one_time = {{"label", "X"}, {"amount", 5}, {"planned_month", "2026-01"}};
+    if (command == "create_one_time_income" || command == "create_one_time_expense")
+      return {{"body", body(new_one_time)}};
+    if (command == "update_one_time_income") return {{"itemId", one_time_income}, {"body", body(json::object())}};
+    if (command == "update_one_time_expense") return {{"itemId", one_time_expense}, {"body", body(json::object())}};
     if (command == "set_statement_window") return {{"accountId", card}, {"body", body(json::object())}};
     if (command == "strategy_apply") return {{"body", body({{"attack_order", {card}}})}};
     ADD_FAILURE() << "no arguments for " << command;
@@ -125,13 +136,20 @@ TEST_F(NumberBounds, EveryRouteRefusesWhatThePageRefuses) {
       {{"create_income_adjustment", "update_income_adjustment"}, "new_amount", {-100}, rule("negative", "new_amount")},
       {{"strategy_apply"}, "monthly_budget", {-50}, rule("negative", "monthly_budget")},
       // The amount bound, on the commands that read their numbers one by one.
-      {{"create_bill_schedule", "update_bill_schedule", "set_month_override", "upsert_bill_override",
-        "create_spending"},
+      {{"create_spending"}, "amount", {1e13, -2e12}, rule("out_of_range", "amount", -kBound, kBound)},
+      {{"create_bill_schedule", "update_bill_schedule", "set_month_override", "upsert_bill_override"},
        "amount",
-       {1e13, -2e12},
-       rule("out_of_range", "amount", -kBound, kBound)},
-      {{"set_statement_window"}, "m1_amount", {1e13}, rule("out_of_range", "m1_amount", -kBound, kBound)},
-      {{"strategy_apply"}, "monthly_budget", {1e13}, rule("out_of_range", "monthly_budget", -kBound, kBound)},
+       {1e13},
+       rule("out_of_range", "amount", 0, kBound)},
+      // A bill's steps and month amounts (a card's payment among them) run
+      // one way only.
+      {{"create_bill_schedule", "update_bill_schedule", "set_month_override", "upsert_bill_override"},
+       "amount",
+       {-300, -0.01, -2e12},
+       rule("negative", "amount")},
+      // A key's own range is the one named.
+      {{"set_statement_window"}, "m1_amount", {1e13}, rule("out_of_range", "m1_amount", 0, kBound)},
+      {{"strategy_apply"}, "monthly_budget", {1e13}, rule("out_of_range", "monthly_budget", 0, kBound)},
   };
   const std::string before = stored();
   for (const Row& r : rows) {
@@ -154,6 +172,72 @@ TEST_F(NumberBounds, EveryRouteRefusesWhatThePageRefuses) {
   }
   EXPECT_EQ(ok("update_bill", args_of("update_bill", "loan_term_months", 1))["loan_term_months"], 1);
   EXPECT_EQ(ok("update_bill_schedule", args_of("update_bill_schedule", "amount", 1e12))["amount"], 1e12);
+  EXPECT_EQ(ok("set_month_override", args_of("set_month_override", "amount", 0))["amount"], 0);
+  // A spending entry below 0 corrects what was spent; an income's and a
+  // one-time item's amounts are stored as given.
+  for (const char* command : {"create_spending", "update_income_stream", "update_one_time_income",
+                              "update_one_time_expense"})
+    EXPECT_EQ(ok(command, args_of(command, "amount", -50))["amount"], -50) << command;
+}
+
+// A payment into a card, as its payment bill's step or month amount, live or
+// in a sandbox, is never below zero.
+TEST_F(NumberBounds, ACardsPaymentIsNeverBelowZero) {
+  const std::int64_t visa = create_id(
+      "create_account",
+      {{"body", {{"name", "Visa 2"}, {"type", "credit_card"}, {"cc_payment_type", "fixed"}, {"cc_fixed_amount", 200}}}});
+  const std::int64_t payment = std::stoll(
+      testing::text(db, fmt::format("SELECT id FROM bills WHERE pay_to_account_id = {} AND sandbox_session_id IS NULL", visa)));
+  const std::int64_t sandbox_bill = create_id(
+      "create_sandbox_bill",
+      {{"sandboxId", sandbox}, {"body", {{"label", "Card top-up"}, {"amount", 40}, {"start_month", "2026-02"}}}});
+  const std::string before = stored();
+  for (const std::int64_t id : {payment, sandbox_bill}) {
+    for (const char* command : {"create_bill_schedule", "set_month_override"}) {
+      SCOPED_TRACE(fmt::format("{} of bill {}", command, id));
+      Answer a = call(command, {{"body", {{"bill_id", id}, {"effective_month", "2026-07"}, {"amount", -300}}}});
+      ASSERT_FALSE(a.ok());
+      EXPECT_EQ(rule_of(a), rule("negative", "amount")) << a.message();
+      EXPECT_EQ(a.value["detail"], "amount must be non-negative");
+    }
+  }
+  EXPECT_EQ(stored(), before);
+}
+
+// Numbers past any 64-bit integer, and past any double, are refused by the
+// key's range with its bounds, not as no JSON or as no whole number.
+TEST_F(NumberBounds, NumbersPastAnyIntegerOrDoubleGetTheKeysRange) {
+  constexpr std::int64_t kBound = 1'000'000'000'000;
+  struct Case {
+    const char* command;
+    std::string key;
+    const char* number;
+    json want;
+  };
+  const Case cases[] = {
+      {"update_bill", "loan_term_months", "9223372036854775808", rule("out_of_range", "loan_term_months", 1, kBound)},
+      {"update_bill", "loan_term_months", "18446744073709551616", rule("out_of_range", "loan_term_months", 1, kBound)},
+      {"update_bill", "loan_term_months", "1e309", rule("out_of_range", "loan_term_months", 1, kBound)},
+      {"update_bill", "loan_term_months", "-1e309", rule("out_of_range", "loan_term_months", 1, kBound)},
+      {"update_account", "interest_rate", "1e309", rule("out_of_range", "interest_rate", 0, 10)},
+      {"update_account", "credit_limit", "-1E+400", rule("negative", "credit_limit")},
+      {"update_bill_schedule", "amount", "123456789e300", rule("out_of_range", "amount", 0, kBound)},
+      {"create_spending", "amount", "-1e309", rule("out_of_range", "amount", -kBound, kBound)},
+      // Still a fraction where a whole number is wanted.
+      {"update_bill", "loan_term_months", "1.5", rule("not_whole_number", "loan_term_months")},
+  };
+  const std::string before = stored();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {} = {}", c.command, c.key, c.number));
+    json args = args_of(c.command, c.key, nullptr);
+    const RequestJson body = parse_request_json(args["body"].dump().replace(args["body"].dump().find("null"), 4, c.number));
+    ASSERT_EQ(body.fault, JsonFault::none);
+    args["body"] = body.value;
+    Answer a = call(c.command, args);
+    ASSERT_FALSE(a.ok());
+    EXPECT_EQ(rule_of(a), c.want) << a.message();
+  }
+  EXPECT_EQ(stored(), before);
 }
 
 }  // namespace

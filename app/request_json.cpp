@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +35,12 @@ class BoundedBuilder final : public nlohmann::json_sax<json> {
   }
   bool end_object() override { return close(); }
   bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    overflowed = e.id == 406;
+    return false;
+  }
+  // The text was refused for a number beyond any double (1e309).
+  bool overflowed = false;
 
  private:
   // Whether one more value may be built; the first refusal names the fault.
@@ -93,6 +100,62 @@ class BoundedBuilder final : public nlohmann::json_sax<json> {
   std::string key_;
 };
 
+// Whether a number's text lies beyond any double (and not merely below the
+// smallest): read apart from the locale, the power of ten of its first
+// digit that is not 0 is above 0.
+bool overflows(std::string_view number) {
+  double d = 0;
+  const char* first = number.data() + (number.starts_with('-') ? 1 : 0);
+  const auto [end, ec] = std::from_chars(first, number.data() + number.size(), d);
+  if (ec != std::errc::result_out_of_range || end != number.data() + number.size()) return false;
+  const std::size_t e = number.find_first_of("eE");
+  const std::string_view mantissa = number.substr(0, e);
+  long long power = 0;
+  if (e != std::string_view::npos) {
+    std::string_view exponent = number.substr(e + 1);
+    const bool down = exponent.starts_with('-');
+    if (exponent.starts_with('-') || exponent.starts_with('+')) exponent.remove_prefix(1);
+    for (char x : exponent) power = std::min(power * 10 + (x - '0'), 1'000'000'000LL);
+    if (down) power = -power;
+  }
+  const std::size_t lead = mantissa.find_first_of("123456789");
+  if (lead == std::string_view::npos) return false;
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const long long place = lead < point ? static_cast<long long>(point - lead)
+                                       : -static_cast<long long>(lead - point - 1);
+  return place + power > 0;
+}
+
+// `text` with every number beyond any double written as the largest double
+// of its sign, which is then refused as out of its key's range like any
+// other too large number, in place of the whole text as no JSON: 1e309 is
+// JSON, only too large to be held. Strings are passed over whole.
+std::string with_overflows_held(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (in_string) {
+      const std::size_t n = c == '\\' && i + 1 < text.size() ? 2 : 1;
+      in_string = c != '"';
+      out.append(text.substr(i, n));
+      i += n;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      std::size_t end = i + 1;
+      while (end < text.size() && std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos) ++end;
+      const std::string_view number = text.substr(i, end - i);
+      out += overflows(number) ? (c == '-' ? "-1.7976931348623157e308" : "1.7976931348623157e308") : number;
+      i = end;
+    } else {
+      in_string = c == '"';
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 RequestJson parse_request_json(std::string_view text) {
@@ -105,7 +168,12 @@ RequestJson parse_request_json(std::string_view text) {
     out.fault = JsonFault::too_long;
     return out;
   }
-  if (!json::sax_parse(text, &builder)) {
+  bool parsed = json::sax_parse(text, &builder);
+  if (!parsed && builder.overflowed) {
+    builder = BoundedBuilder();
+    parsed = json::sax_parse(with_overflows_held(text), &builder);
+  }
+  if (!parsed) {
     out.value = json(json::value_t::discarded);
     out.fault = JsonFault::not_json;
     return out;

@@ -10,9 +10,9 @@
 
 namespace tillora::settings {
 
-// `birth_year` and `projection_end_year` count only as JSON integers that fit
-// 64 bits; `default_account_id` absent leaves the account, such an integer
-// sets it and anything else clears it. A body that is not an object changes
+// `projection_end_year` counts only as a JSON integer that fits 64 bits;
+// `birth_year` and `default_account_id` absent are left, such an integer sets
+// them and null empties them (another kind leaves them). A body that is not an object changes
 // nothing. (The call's check, app/call_check.h, has refused before a number
 // that is no whole year, and a null horizon year: the row requires one, and
 // read as nothing the save would report success and keep the old horizon.)

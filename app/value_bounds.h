@@ -33,9 +33,15 @@ struct NumberBound {
   // empty: every command that declares the key.
   std::span<const std::string_view> commands = {};
 };
-// The amounts that move money one way only: a transfer's and a sandbox bill's.
+// The amounts that move money one way only: a transfer's, a sandbox bill's,
+// and a bill's steps and month amounts (a payment into a card or a line of
+// credit among them, live or in a sandbox), as its default amount does. An
+// income's, a one-time income's or expense's and a spending entry's amounts
+// are not among them: they are stored as given (a negative spending entry
+// corrects what was spent).
 inline constexpr std::string_view kOneWayAmountCommands[] = {
-    "create_one_time_transfer", "update_one_time_transfer", "create_sandbox_bill", "update_sandbox_bill"};
+    "create_one_time_transfer", "update_one_time_transfer", "create_sandbox_bill", "update_sandbox_bill",
+    "create_bill_schedule",     "update_bill_schedule",     "set_month_override",  "upsert_bill_override"};
 inline constexpr NumberBound kNumberBounds[] = {
     // Rates, as annual fractions.
     {"interest_rate", 0, kRateLimit},
@@ -75,15 +81,18 @@ inline constexpr std::int64_t kTextLimit = 4000;
 // text to a person, so it is refused as missing ("<key> required"), and the
 // page's fields say so before it is sent. Inclusive ranges of code points:
 // the blanks and line ends, the other spaces of Unicode, and the invisible
-// marks, joiners, fillers and direction controls.
+// marks, joiners, fillers (the Hangul ones, the blank Braille pattern),
+// inherent vowels, variation selectors, tags and direction controls.
 struct CodePointRange {
   char32_t first;
   char32_t last;
 };
 inline constexpr CodePointRange kBlankCharacters[] = {
-    {0x0009, 0x000D}, {0x0020, 0x0020}, {0x00A0, 0x00A0}, {0x00AD, 0x00AD}, {0x034F, 0x034F},
-    {0x061C, 0x061C}, {0x115F, 0x1160}, {0x1680, 0x1680}, {0x180E, 0x180E}, {0x2000, 0x200F},
-    {0x2028, 0x202F}, {0x205F, 0x2064}, {0x3000, 0x3000}, {0x3164, 0x3164}, {0xFEFF, 0xFEFF},
+    {0x0009, 0x000D},   {0x0020, 0x0020},   {0x00A0, 0x00A0}, {0x00AD, 0x00AD}, {0x034F, 0x034F},
+    {0x061C, 0x061C},   {0x115F, 0x1160},   {0x1680, 0x1680}, {0x17B4, 0x17B5}, {0x180B, 0x180F},
+    {0x2000, 0x200F},   {0x2028, 0x202F},   {0x205F, 0x2064}, {0x206A, 0x206F}, {0x2800, 0x2800},
+    {0x3000, 0x3000},   {0x3164, 0x3164},   {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0},
+    {0xE0000, 0xE007F}, {0xE0100, 0xE01EF},
 };
 
 // Whether `text` (UTF-8) holds nothing but kBlankCharacters; the empty text

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "database/open_readonly.h"
+#include "errors/sqlite_error.h"
 #include "engine/vocabulary.h"
 #include "schema/testdata/fixtures.h"
 #include "db-loader/testdata/model_dump.h"
@@ -295,8 +296,8 @@ TEST(Readers, FailedSchemaProbeIsAnErrorNotAFallback) {
         &*writer);
     auto error = probe.run(*reader);
     ASSERT_TRUE(error) << probe.name;
-    EXPECT_EQ(error->code, ErrorCode::database) << probe.name;
-    EXPECT_EQ(error->message, "database is locked") << probe.name;
+    EXPECT_EQ(error->code, ErrorCode::data_file_busy) << probe.name;
+    EXPECT_EQ(error->message, kDataFileBusy) << probe.name;
     // Once the lock is gone the same reader reads the current table.
     auto ok = load_amount_changes(*reader, "bill", std::nullopt);
     ASSERT_TRUE(ok);

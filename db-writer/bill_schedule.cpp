@@ -254,10 +254,11 @@ WriteResult<nlohmann::json> update_entry(const sqlite::Connection& db, std::int6
               value = COALESCE(?1, value),
               kind = CASE WHEN ?1 IS NOT NULL THEN 'set' ELSE kind END,
               source = CASE WHEN ?1 IS NOT NULL THEN 'user' ELSE source END,
-              label = COALESCE(?2, label),
+              label = CASE WHEN ?5 THEN ?2 ELSE label END,
               effective_month = COALESCE(?3, effective_month)
             WHERE id = ?4 AND item_type = 'bill' AND (?1 IS NULL OR kind IN ('set', 'resume')))",
-                   {nullable(patch.amount), nullable(patch.label), nullable(*month), id});
+                   {nullable(patch.amount), bound_value(patch.label), nullable(*month), id,
+                    std::int64_t{patch.label.given()}});
       },
       [&] { return get_entry(db, id); });
 }

@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/clearable.h"
 #include "rows/statements.h"
 #include "sqlite/sqlite.h"
 
@@ -110,10 +111,10 @@ WriteResult<std::int64_t> count_prune_entries_from(const sqlite::Connection& db,
 WriteResult<void> clear_prune_entries_from(const sqlite::Connection& db, std::string_view month);
 
 // What the user's update of an entry changes: each field that is present; an
-// amount makes the entry a user's 'set'.
+// amount makes the entry a user's 'set'. The label may also be emptied.
 struct EntryPatch {
   std::optional<double> amount;
-  std::optional<std::string> label;
+  Clearable<std::string> label;
   std::optional<std::string> effective_month;  // a request month
 };
 

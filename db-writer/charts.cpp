@@ -131,14 +131,14 @@ WriteResult<nlohmann::json> update_chart(const sqlite::Connection& db, std::int6
         if (patch.is_default == 1) {
           if (auto r = run(db, kClearDefaults); !r) return r;
         }
-        // A chart's update only ever sets what it is given.
+        // A chart's update only ever changes what it is given.
         RowPatch fields;
         fields.put_given("label", patch.label);
         fields.put_given("chart_type", patch.chart_type);
-        fields.put_given("date_range_months", patch.date_range_months);
+        if (patch.date_range_months.given()) fields.put("date_range_months", bound_value(patch.date_range_months));
         fields.put_given("is_default", patch.is_default);
-        fields.put_given("sandbox_session_id", patch.sandbox_session_id);
-        fields.put_given("notes", patch.notes);
+        if (patch.sandbox_session_id.given()) fields.put("sandbox_session_id", bound_value(patch.sandbox_session_id));
+        if (patch.notes.given()) fields.put("notes", bound_value(patch.notes));
         return update_patch_fields(db, "chart_configurations", kChartKeys, fields, id);
       },
       [&] { return get_chart(db, id); });

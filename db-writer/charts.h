@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db-writer/clearable.h"
 #include "rows/statements.h"
 #include "engine/vocabulary.h"
 #include "sqlite/sqlite.h"
@@ -63,14 +64,15 @@ struct NewChart {
 // create leaves neither; answers the chart as get_chart reads it.
 WriteResult<nlohmann::json> insert_chart(const sqlite::Connection& db, const NewChart& in);
 
-// What an update changes: each field that is present.
+// What an update changes: each field that is present; the fields a chart
+// may lack (a range, a sandbox, notes) can also be emptied.
 struct ChartPatch {
   std::optional<std::string> label;
   std::optional<std::string> chart_type;
-  std::optional<std::int64_t> date_range_months;
+  Clearable<std::int64_t> date_range_months;
   std::optional<std::int64_t> is_default;
-  std::optional<std::int64_t> sandbox_session_id;
-  std::optional<std::string> notes;
+  Clearable<std::int64_t> sandbox_session_id;
+  Clearable<std::string> notes;
 };
 WriteResult<nlohmann::json> update_chart(const sqlite::Connection& db, std::int64_t id, const ChartPatch& patch);
 

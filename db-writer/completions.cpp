@@ -43,6 +43,38 @@ WriteResult<bool> keeps_figure(const sqlite::Connection& db, std::int64_t bill_i
   return *keeps != 0;
 }
 
+// The record each event type ticks, named as its own not-found refusal
+// names it, and whether an id names one: a tick of nothing would be born
+// on the next item given that id. A paycheck's id is its stream's id times
+// ten plus its number, 1 to 5.
+struct TickedRecord {
+  std::string_view event_type;
+  std::string_view record;
+  const char* exists;
+};
+constexpr TickedRecord kTickedRecords[] = {
+    {event_type::bill, "bill", "SELECT EXISTS(SELECT 1 FROM bills WHERE id = ?1)"},
+    {event_type::income, "income_stream", "SELECT EXISTS(SELECT 1 FROM income_streams WHERE id = ?1)"},
+    {event_type::one_time_income, "one_time_income", "SELECT EXISTS(SELECT 1 FROM one_time_income WHERE id = ?1)"},
+    {event_type::one_time_expense, "one_time_expenses",
+     "SELECT EXISTS(SELECT 1 FROM one_time_expenses WHERE id = ?1)"},
+    {event_type::one_time_transfer, "one_time_transfers",
+     "SELECT EXISTS(SELECT 1 FROM one_time_transfers WHERE id = ?1)"},
+    {event_type::paycheck, "paycheck",
+     "SELECT EXISTS(SELECT 1 FROM income_streams WHERE id = ?1 / 10) AND ?1 % 10 BETWEEN 1 AND 5"},
+};
+
+WriteResult<void> check_ticked_item(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id) {
+  for (const TickedRecord& r : kTickedRecords) {
+    if (r.event_type != event_type) continue;
+    auto found = query_int64(db, r.exists, {event_id});
+    if (!found) return std::unexpected(found.error());
+    if (*found == 0) return std::unexpected(not_found_error(r.record, event_id));
+    return {};
+  }
+  return validate_event_type(event_type);
+}
+
 }  // namespace
 
 WriteResult<std::optional<BillTick>> find_bill_tick(const sqlite::Connection& db, std::int64_t bill_id,
@@ -80,6 +112,7 @@ WriteResult<nlohmann::json> mark_complete(const sqlite::Connection& db, std::str
   if (auto v = validate_event_type(event_type); !v) return std::unexpected(v.error());
   auto tx = Transaction::begin(db);
   if (!tx) return std::unexpected(tx.error());
+  if (auto item = check_ticked_item(db, event_type, event_id); !item) return std::unexpected(item.error());
   auto recorded = event_type == kBillEvent ? tick_bill(db, event_id, month, paid)
                                                  : record_completion(db, event_type, event_id, month);
   if (!recorded) return std::unexpected(recorded.error());
@@ -96,7 +129,8 @@ WriteResult<nlohmann::json> mark_complete(const sqlite::Connection& db, std::str
 WriteResult<void> mark_incomplete(const sqlite::Connection& db, std::string_view event_type, std::int64_t event_id,
                                   std::string_view month) {
   if (auto v = validate_event_type(event_type); !v) return std::unexpected(v.error());
-  return in_transaction(db, [&] {
+  return in_transaction(db, [&]() -> WriteResult<void> {
+    if (auto item = check_ticked_item(db, event_type, event_id); !item) return item;
     return remove_completion(db, event_type, event_id, month);
   });
 }

@@ -1,7 +1,8 @@
 // Event completions: the ticks of a month's checklist, one event_completions
 // row per (event type, event id, month). The month is stored exactly as given;
-// only the same text finds the row again. Ids are not looked up: a completion
-// may name an item that no longer exists.
+// only the same text finds the row again. A tick or an untick names an item
+// that exists ("<record> <id> not found" otherwise, nothing written), so no
+// tick waits for the next item given an unused id.
 #pragma once
 
 #include <cstdint>

@@ -63,10 +63,10 @@ std::expected<nlohmann::json, Error> update_settings(const sqlite::Connection& d
   auto id = query_int64(db, "SELECT id FROM user_settings ORDER BY id LIMIT 1");
   if (!id) return std::unexpected(invalid_error("user settings not initialised"));
 
-  // The birth year and the horizon are only ever set; the default account
+  // The horizon is only ever set; the birth year and the default account
   // can also be emptied.
   RowPatch fields;
-  fields.put_given("birth_year", patch.birth_year);
+  if (patch.birth_year.given()) fields.put("birth_year", bound_value(patch.birth_year));
   fields.put_given("projection_end_year", patch.projection_end_year);
   if (patch.default_account_id.given()) fields.put("default_account_id", bound_value(patch.default_account_id));
   if (auto r = update_patch_fields(db, "user_settings", kSettingsFields, fields, *id); !r)

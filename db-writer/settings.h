@@ -17,7 +17,7 @@
 namespace tillora::settings {
 
 struct SettingsPatch {
-  std::optional<std::int64_t> birth_year;
+  Clearable<std::int64_t> birth_year;
   std::optional<std::int64_t> projection_end_year;
   Clearable<std::int64_t> default_account_id;
 

@@ -58,7 +58,7 @@ TEST_F(UpdateSettings, HorizonMustFallAfterThisYearAndWithinAHundredYears) {
   };
   for (const auto& c : cases) {
     const std::string before = row_text();
-    auto r = update_settings(db(), SettingsPatch{std::nullopt, c.year, Account::leave()}, kYear);
+    auto r = update_settings(db(), SettingsPatch{Account::leave(), c.year, Account::leave()}, kYear);
     if (c.error == nullptr) {
       ASSERT_TRUE(r) << c.year << ": " << error_detail(r.error());
       EXPECT_EQ((*r)["projection_end_year"], c.year);
@@ -85,33 +85,33 @@ TEST_F(UpdateSettings, AnswersTheRowAndRefreshesUpdatedAtEvenForAnEmptyPatch) {
 }
 
 TEST_F(UpdateSettings, DefaultAccountIsSetKeptClearedAndCheckedAgainstAccounts) {
-  ASSERT_TRUE(update_settings(db(), SettingsPatch{std::nullopt, std::nullopt, Account::set(5)}, kYear));
+  ASSERT_TRUE(update_settings(db(), SettingsPatch{Account::leave(), std::nullopt, Account::set(5)}, kYear));
   EXPECT_EQ(scalar(db(), "SELECT default_account_id FROM user_settings"), 5);
 
-  auto kept = update_settings(db(), SettingsPatch{1990, std::nullopt, Account::leave()}, kYear);
+  auto kept = update_settings(db(), SettingsPatch{Account::set(1990), std::nullopt, Account::leave()}, kYear);
   ASSERT_TRUE(kept);
   EXPECT_EQ((*kept)["default_account_id"], 5);
   EXPECT_EQ((*kept)["birth_year"], 1990);
 
   const std::string before = row_text();
-  auto missing = update_settings(db(), SettingsPatch{std::nullopt, std::nullopt, Account::set(99)}, kYear);
+  auto missing = update_settings(db(), SettingsPatch{Account::leave(), std::nullopt, Account::set(99)}, kYear);
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().code == ErrorCode::database);
   EXPECT_THAT(missing.error().message, ::testing::HasSubstr("FOREIGN KEY constraint failed"));
   EXPECT_EQ(row_text(), before);
 
-  auto cleared = update_settings(db(), SettingsPatch{std::nullopt, std::nullopt, Account::clear()}, kYear);
+  auto cleared = update_settings(db(), SettingsPatch{Account::leave(), std::nullopt, Account::clear()}, kYear);
   ASSERT_TRUE(cleared);
   EXPECT_TRUE((*cleared)["default_account_id"].is_null());
 }
 
 TEST_F(UpdateSettings, HorizonIsCheckedBeforeTheRowIsLookedFor) {
   ASSERT_TRUE(db().exec("DELETE FROM user_settings"));
-  auto out_of_range = update_settings(db(), SettingsPatch{std::nullopt, kYear, Account::leave()}, kYear);
+  auto out_of_range = update_settings(db(), SettingsPatch{Account::leave(), kYear, Account::leave()}, kYear);
   ASSERT_FALSE(out_of_range);
   EXPECT_EQ(out_of_range.error().message, "projection_end_year must be after 2026: the forecast ends in its January");
 
-  auto no_row = update_settings(db(), SettingsPatch{std::nullopt, kYear + 5, Account::leave()}, kYear);
+  auto no_row = update_settings(db(), SettingsPatch{Account::leave(), kYear + 5, Account::leave()}, kYear);
   ASSERT_FALSE(no_row);
   EXPECT_EQ(no_row.error(), invalid_error("user settings not initialised"));
   EXPECT_EQ(scalar(db(), "SELECT count(*) FROM user_settings"), 0);
@@ -119,7 +119,7 @@ TEST_F(UpdateSettings, HorizonIsCheckedBeforeTheRowIsLookedFor) {
 
 TEST_F(UpdateSettings, OnlyTheLowestIdRowChanges) {
   ASSERT_TRUE(db().exec("INSERT INTO user_settings (id, projection_end_year) VALUES (9, 2050)"));
-  auto r = update_settings(db(), SettingsPatch{1999, std::nullopt, Account::leave()}, kYear);
+  auto r = update_settings(db(), SettingsPatch{Account::set(1999), std::nullopt, Account::leave()}, kYear);
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)["id"], 1);
   EXPECT_EQ(scalar(db(), "SELECT count(*) FROM user_settings WHERE birth_year = 1999"), 1);

@@ -19,6 +19,7 @@ std::string_view error_code_name(ErrorCode code) {
     case ErrorCode::unknown_command: return "unknown_command";
     case ErrorCode::bad_argument: return "bad_argument";
     case ErrorCode::internal: return "internal";
+    case ErrorCode::data_file_busy: return "data_file_busy";
     case ErrorCode::data_path_unknown: return "data_path_unknown";
     case ErrorCode::data_file_newer: return "data_file_newer";
     case ErrorCode::data_file_damaged: return "data_file_damaged";
@@ -84,7 +85,8 @@ bool is_startup_problem(ErrorCode code) {
 }
 
 std::string_view answered_code(ErrorCode code) {
-  if (code == ErrorCode::confirm_required || code == ErrorCode::budget_below_minimum || is_startup_problem(code))
+  if (code == ErrorCode::confirm_required || code == ErrorCode::budget_below_minimum ||
+      code == ErrorCode::data_file_busy || is_startup_problem(code))
     return error_code_name(code);
   return "error";
 }

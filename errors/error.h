@@ -31,6 +31,7 @@ enum class ErrorCode : std::uint8_t {
   unknown_command,       // no command of that name
   bad_argument,          // a named argument missing or of the wrong kind
   internal,              // a fault of ours that escaped as an exception
+  data_file_busy,        // another process held the data file past the lock wait: try again
   // What the start-up found, answered to every call until it is put right:
   data_path_unknown,     // no place for the data file can be found
   data_file_newer,       // the data file is from a newer version

@@ -24,7 +24,11 @@ ErrorRule sqlite_rule(int extended_code) {
 }
 
 Error database_error(const sqlite::Error& e) {
-  Error out = database_error(e.message);
+  // Another process kept the file locked for the whole lock wait: nothing
+  // is wrong with the request or the file, so the person is told so in
+  // words of their own, under a code the page can act on.
+  Error out = (e.code & 0xff) == SQLITE_BUSY ? Error{ErrorCode::data_file_busy, std::string(kDataFileBusy)}
+                                             : database_error(e.message);
   out.rule = sqlite_rule(e.code);
   return out;
 }

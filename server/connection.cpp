@@ -282,6 +282,8 @@ bool LoopbackServer::process_and_close_socket(socket_t sock) {
           stream.hold_writes();
           return std::nullopt;
         }
+        // A chunked body's trailer may end the connection too.
+        if (!reader.keep_alive()) state.close_after_answer = true;
       }
       return std::move(reader.body());
     };

@@ -191,8 +191,9 @@ TEST_F(ServerOverHttp, HostAndContentTypeAreCheckedAsSent) {
 }
 
 // A target that is not a path, and a trailer that would frame the body anew,
-// are refused before any command runs.
-TEST_F(ServerOverHttp, ATargetWithoutSlashAndATrailerThatFramesAreRefused) {
+// are refused before any command runs; a trailer that closes the connection
+// leaves what follows it unread.
+TEST_F(ServerOverHttp, ATargetWithoutSlashAndATrailerThatFramesAreRefusedAndOneThatClosesEndsTheConnection) {
   start(testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string());
   auto created = call("POST", "/accounts", R"({"name": "Kept", "type": "checking"})");
   ASSERT_TRUE(created);
@@ -232,6 +233,24 @@ TEST_F(ServerOverHttp, ATargetWithoutSlashAndATrailerThatFramesAreRefused) {
   auto settings = call("GET", "/settings");
   ASSERT_TRUE(settings);
   EXPECT_EQ(json::parse(settings->body)["birth_year"], nullptr) << "a refused body was run";
+
+  // A trailer's "close" ends the connection as the head's would: the
+  // request sent after it on the connection is never run.
+  for (const std::string trailer : {"Connection: close", "connection: keep-alive, Close"}) {
+    RawConnection conn(port_);
+    ASSERT_TRUE(conn.send_text(fmt::format("PATCH /settings HTTP/1.1\r\n{}Transfer-Encoding: chunked\r\n\r\n{:x}\r\n{}\r\n"
+                                           "0\r\n{}\r\n\r\nDELETE /accounts/{} HTTP/1.1\r\n{}\r\n",
+                                           head, body.size(), body, trailer, id, head)));
+    auto reply = conn.read_reply();
+    EXPECT_EQ(reply.status, 200) << trailer << ": " << reply.body;
+    EXPECT_THAT(reply.headers, HasSubstr("Connection: close")) << trailer;
+    EXPECT_TRUE(conn.closed_by_server()) << trailer;
+  }
+  accounts = call("GET", "/accounts");
+  ASSERT_TRUE(accounts);
+  kept = false;
+  for (const json& a : json::parse(accounts->body)) kept = kept || a["id"] == id;
+  EXPECT_TRUE(kept) << "the request after a closing trailer was run";
 }
 
 // The server's start-up is the window's: a current file with a damaged page
@@ -303,6 +322,31 @@ TEST_F(ServerOverHttp, FailuresAreStatusesWithDetailAndCode) {
     EXPECT_EQ(r->status, c.status) << c.method << " " << c.path;
     EXPECT_EQ(shown(json::parse(r->body)), json({{"detail", c.detail}, {"code", "error"}})) << c.path;
   }
+}
+
+// A query's id is digits alone: the library hands the handler "1%00junk" as
+// "1", a NUL and "junk", which a JSON reader would read as 1.
+TEST_F(ServerOverHttp, AQueryIdOfAnythingButDigitsTicksNothing) {
+  const std::string db = testdata::make_fixture(dir_.path(), SCHEMA_VERSION).string();
+  start(db);
+  auto bill = call("POST", "/bills", R"({"label": "Rent", "default_amount": 100, "frequency": "monthly", "start_month": "2026-01"})");
+  ASSERT_TRUE(bill);
+  ASSERT_EQ(bill->status, 200) << bill->body;
+  const std::int64_t id = json::parse(bill->body)["id"];
+  for (const std::string tail : {"%00junk", "junk", "%20", ".0", "e0"}) {
+    for (const char* method : {"POST", "DELETE"}) {
+      const std::string target = fmt::format("/this_month/complete?event_type=bill&event_id={}{}&month=2026-12", id, tail);
+      auto r = call(method, target);
+      ASSERT_TRUE(r) << target;
+      EXPECT_EQ(r->status, 422) << method << " " << target << ": " << r->body;
+      EXPECT_THAT(json::parse(r->body)["detail"].get<std::string>(), HasSubstr("invalid args `eventId`")) << target;
+    }
+  }
+  auto c = sqlite::Connection::open(db, sqlite::OpenMode::read_only);
+  ASSERT_TRUE(c);
+  auto st = c->prepare(fmt::format("SELECT count(*) FROM event_completions WHERE event_id = {}", id));
+  ASSERT_TRUE(st && st->step().value_or(false));
+  EXPECT_EQ(st->column_int64(0).value(), 0) << "a refused id ticked something";
 }
 
 TEST_F(ServerOverHttp, OnlyLoopbackHostsAndJsonWritesAreServed) {

@@ -132,6 +132,10 @@ bool RequestFraming::field_line(std::string_view line) {
   if (section_ == Section::trailer) {
     if (same_name(name, "Content-Length") || same_name(name, "Transfer-Encoding"))
       return refuse(Refusal::trailer_framing), false;
+    // A strict reader ends the connection at a trailer's "close": what
+    // follows on it must not be run here as a request of its own.
+    if (same_name(name, "Connection"))
+      for (std::string_view e : elements(trimmed(value))) keep_alive_ = keep_alive_ && !same_name(e, "close");
     return true;
   }
   std::string_view kept = trimmed(value);

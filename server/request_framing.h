@@ -19,8 +19,10 @@
 //   body is read;
 // - a chunk is its size in hex digits, extensions of tokens or quoted texts
 //   with no blanks, CR LF, its data and CR LF; the last chunk's trailer is a
-//   head's fields (read and dropped), and holds no Content-Length or
-//   Transfer-Encoding (a reader that took them would frame the body anew);
+//   head's fields (read and dropped, but for a Connection "close", which
+//   ends the connection after the answer as one in the head does), and
+//   holds no Content-Length or Transfer-Encoding (a reader that took them
+//   would frame the body anew);
 // - one Host at most; an Expect other than "100-continue" is refused 417.
 // Bounds: the head at most kMaxRequestHead bytes and kMaxHeaderFields field
 // lines, each at most kMaxFieldLine bytes as "name: value" (431), a chunk's size line at most kMaxChunkLine bytes, the trailer
@@ -109,7 +111,8 @@ class RequestFraming {
   // The request asks for "100 Continue" before it sends its body.
   bool expects_continue() const { return expects_continue_; }
   // The connection may serve another request after this one (HTTP/1.1
-  // without "close", HTTP/1.0 with "keep-alive" in Connection).
+  // without "close", HTTP/1.0 with "keep-alive" in Connection). A chunked
+  // body's trailer may still say "close" once the body is read.
   bool keep_alive() const { return keep_alive_; }
   std::string& body() { return body_; }
   const std::string& body() const { return body_; }

@@ -256,6 +256,17 @@ TEST(RequestFraming, TheHeadSaysWhetherTheConnectionStaysAndTheBodyIsAwaited) {
     EXPECT_EQ(reader.keep_alive(), c.keep_alive) << c.version << " " << c.fields;
     EXPECT_EQ(reader.expects_continue(), c.expects_continue) << c.fields;
   }
+  // A chunked body's trailer has the last word on the connection.
+  const std::pair<std::string, bool> trailers[] = {
+      {"Connection: close\r\n", false}, {"Connection: keep-alive,close\r\n", false},
+      {"Connection: closed\r\n", true}, {"X-Close: close\r\n", true}};
+  for (const auto& [trailer, keep_alive] : trailers) {
+    RequestFraming reader(kBody);
+    const std::string request = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n" + trailer + "\r\n";
+    for (std::size_t taken = 0, n = 1; n > 0 && taken < request.size();) taken += n = reader.take(request.substr(taken));
+    EXPECT_EQ(reader.phase(), Phase::done) << trailer;
+    EXPECT_EQ(reader.keep_alive(), keep_alive) << trailer;
+  }
   RequestFraming over(kBody);
   over.take("POST / HTTP/1.1\r\nContent-Length: 4194305\r\n\r\n");
   EXPECT_EQ(over.phase(), Phase::done) << "a body over the limit is left unread";

@@ -1,5 +1,7 @@
 #include "server/routes.h"
 
+#include <algorithm>
+
 namespace tillora::server {
 namespace {
 
@@ -51,9 +53,11 @@ std::optional<Match> match_route(std::string_view method, std::string_view path)
 }
 
 nlohmann::json identifier_value(const std::string& text) {
-  auto v = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (v.is_number()) return v;
-  return text;
+  // Digits alone: the JSON reader would stop at a NUL ("1%00junk") and
+  // pass blanks around a number, reading as an id what is none.
+  const std::string_view digits = std::string_view(text).substr(text.starts_with('-') ? 1 : 0);
+  if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) return text;
+  return nlohmann::json::parse(text);
 }
 
 }  // namespace tillora::server

@@ -44,8 +44,9 @@ struct Match {
 // segment matches one non-empty segment), or none.
 std::optional<Match> match_route(std::string_view method, std::string_view path);
 
-// A path or query text for an integer argument: a JSON number when it reads
-// as one, else the text itself.
+// A path or query text for an integer argument: a JSON number when it is
+// digits alone, with a minus sign or none, else the text itself (which the
+// argument's check then refuses).
 nlohmann::json identifier_value(const std::string& text);
 
 }  // namespace tillora::server

@@ -309,9 +309,9 @@ export interface Bodies {
     label?: string | null;
   };
   update_bill_schedule: {
-    amount?: number | null;
+    amount?: number;
     label?: string | null;
-    effective_month?: string | null;
+    effective_month?: string;
   };
   create_chart: {
     series?: unknown[] | null;
@@ -323,10 +323,10 @@ export interface Bodies {
     notes?: string | null;
   };
   update_chart: {
-    label?: string | null;
-    chart_type?: string | null;
+    label?: string;
+    chart_type?: string;
     date_range_months?: number | null;
-    is_default?: number | null;
+    is_default?: number;
     sandbox_session_id?: number | null;
     notes?: string | null;
   };

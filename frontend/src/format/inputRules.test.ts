@@ -133,6 +133,12 @@ describe('labels, months and shown reasons', () => {
     ['a zero-width joiner between blanks', ' \u200D '],
     ['no-break and ideographic spaces', '\u00A0\u3000'],
     ['a soft hyphen and a Hangul filler', '\u00AD\u3164'],
+    ['a halfwidth Hangul filler', '\uFFA0'],
+    ['a blank Braille pattern', '\u2800'],
+    ['a variation selector', '\uFE0F'],
+    ['a tag space', '\u{E0020}'],
+    ['a Mongolian variation selector', '\u180B'],
+    ['a Khmer inherent vowel', '\u17B4'],
   ])('a label of %s only is blank', (_name, text) => {
     expect(readLabel(text).reason).toBe('Enter a label');
     expect(optionalText(text)).toBeNull();
@@ -140,6 +146,7 @@ describe('labels, months and shown reasons', () => {
 
   it('a label with a visible character among invisible ones is kept as typed', () => {
     expect(readLabel('\u200BRent')).toEqual({ value: '\u200BRent', reason: null });
+    expect(readLabel('\u2764\uFE0F')).toEqual({ value: '\u2764\uFE0F', reason: null });
   });
 
   it('a running total counts what reads as an amount, and 0 for what does not', () => {
