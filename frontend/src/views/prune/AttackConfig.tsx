@@ -12,6 +12,8 @@ import type { TypedBudget } from './useAttackSetup';
 
 export interface AttackConfigProps {
   budget: TypedBudget;
+  // The budget text the page itself last put in the field.
+  givenBudget: string;
   minimum: number | null;
   shownOrder: readonly PruneCandidate[];
   shownIds: Id[];
@@ -33,29 +35,25 @@ export interface AttackConfigProps {
 // window cost a style and layout pass of its own). The field is drawn again
 // only when the hint or the reason it shows changes, and the text is written
 // into the input only when the page itself sets it (the default, a stored
-// plan's). The input is given no default value either: React writes a
-// changed default into the input's value attribute at every drawing, so a
-// key that changed the hint changed the input's attributes too.
-const BudgetField = memo(function BudgetField({ budget, minimum, onBudget }: {
+// plan's) or the field is drawn anew. The input is given no default value
+// either: React writes a changed default into the input's value attribute at
+// every drawing, so a key that changed the hint changed the input's
+// attributes too.
+const BudgetField = memo(function BudgetField({ budget, given, blank, minimum, error, onBudget }: {
   budget: TypedBudget;
+  given: string;
+  blank: boolean;
   minimum: number | null;
+  error: string | null;
   onBudget: (budgetText: string) => void;
 }) {
   const locked = useContext(FieldsLocked);
   const input = useRef<HTMLInputElement>(null);
-  const shown = useSyncExternalStore(budget.listen, () => {
-    const text = budget.text();
-    return `${text.trim() === '' ? 'blank' : 'typed'}:${readBudget(text, minimum).reason ?? ''}`;
-  });
-  const blank = shown.startsWith('blank:');
-  const error = shown.slice(shown.indexOf(':') + 1) || null;
+  // The page sets the text only before the person's first key, so the text
+  // as typed is then the one it gave.
   useLayoutEffect(() => {
-    const write = () => {
-      if (input.current && input.current.value !== budget.text()) input.current.value = budget.text();
-    };
-    write();
-    return budget.listen(write);
-  }, [budget]);
+    if (input.current && input.current.value !== budget.text()) input.current.value = budget.text();
+  }, [budget, given]);
   return (
     <div className="prune-budget">
       <Field label="Monthly debt budget" hint={blank ? blankBudgetNote(minimum) : 'Total you can put toward all cards combined'} error={error}>
@@ -72,51 +70,44 @@ const BudgetField = memo(function BudgetField({ budget, minimum, onBudget }: {
   );
 });
 
-// Preview is offered for a budget the field takes: it follows the text as
-// typed, drawn again only when the field starts or stops refusing it.
-const PreviewButton = memo(function PreviewButton({ budget, minimum, blocked, previewing, onPreview }: {
-  budget: TypedBudget;
-  minimum: number | null;
-  // Busy, or no cards to preview.
-  blocked: boolean;
-  previewing: boolean;
-  onPreview: () => void;
-}) {
-  const refused = useSyncExternalStore(budget.listen, () => readBudget(budget.text(), minimum).reason !== null);
-  return (
-    <Button
-      variant="secondary"
-      onClick={onPreview}
-      disabled={blocked || refused}
-      icon={previewing ? <Spinner size="sm" /> : undefined}
-    >
-      Preview
-    </Button>
-  );
-});
-
 export function AttackConfig(props: AttackConfigProps) {
-  const { shownIds, previewing, applying, applied, previewed, nothingToApply } = props;
+  const { budget, minimum, shownIds, previewing, applying, applied, previewed, nothingToApply } = props;
+  // What a key can change here: whether the field is blank, and the reason it
+  // refuses the text (which also holds Preview back). This section is drawn
+  // again only when one of them changes, not at every key.
+  const reading = useSyncExternalStore(budget.listen, () => {
+    const text = budget.text();
+    return `${text.trim() === '' ? 'blank' : 'typed'}:${readBudget(text, minimum).reason ?? ''}`;
+  });
+  const error = reading.slice(reading.indexOf(':') + 1) || null;
   const busy = previewing || applying;
   const { onOrder } = props;
   const onMove = useCallback((from: number, to: number) => onOrder(moveItem(shownIds, from, to)), [onOrder, shownIds]);
   return (
     <section className="prune-section prune-panel">
       <h2 className="prune-heading">Configure your attack</h2>
-      <BudgetField budget={props.budget} minimum={props.minimum} onBudget={props.onBudget} />
+      <BudgetField
+        budget={budget}
+        given={props.givenBudget}
+        blank={reading.startsWith('blank:')}
+        minimum={minimum}
+        error={error}
+        onBudget={props.onBudget}
+      />
       <p className="prune-hint">
         Drag to reorder which card gets attacked first. The first card receives all freed money until it's paid
         off, then it cascades to the next.
       </p>
       <AttackOrderList cards={props.shownOrder} onMove={onMove} />
       <div className="prune-actions">
-        <PreviewButton
-          budget={props.budget}
-          minimum={props.minimum}
-          blocked={busy || shownIds.length === 0}
-          previewing={previewing}
-          onPreview={props.onPreview}
-        />
+        <Button
+          variant="secondary"
+          onClick={props.onPreview}
+          disabled={busy || shownIds.length === 0 || error !== null}
+          icon={previewing ? <Spinner size="sm" /> : undefined}
+        >
+          Preview
+        </Button>
         <Button
           onClick={props.onApply}
           disabled={!previewed || busy || shownIds.length === 0 || nothingToApply}

@@ -94,6 +94,7 @@ export function PruneView() {
 
       <AttackConfig
         budget={plan.budget}
+        givenBudget={setup.budgetText}
         minimum={plan.minimum}
         shownOrder={plan.shownOrder}
         shownIds={plan.shownIds}

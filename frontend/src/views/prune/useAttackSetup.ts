@@ -7,10 +7,13 @@
 // so leaving the view or quitting asks first.
 //
 // The budget as typed lives in a small store of its own rather than in the
-// view's state: at every key only the field draws again, and the rest of the
-// view listens for what changes its own output (the budget refused or not,
-// the recommendation after a pause). `setup.budgetText` is the text the page
-// last put in the field itself.
+// view's state because a key then draws nothing but what it changes on
+// screen: held in the view's state, every key drew the whole view again (its
+// cards, order, recommendation and timeline), which PruneView.test.tsx's
+// "writes into the page only what it changes on screen, and never draws the
+// view again" counts. Two listen: the section around the field (its hint or
+// reason, and Preview with it) and the recommendation after a pause.
+// `setup.budgetText` is the text the page last put in the field itself.
 import { useEffect, useRef, useState } from 'react';
 import { readAmount } from '../../format/inputRules';
 import { toCents } from '../../format/money';
