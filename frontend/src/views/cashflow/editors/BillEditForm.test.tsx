@@ -37,3 +37,28 @@ describe("the checklist's bill editor without an amount to change", () => {
     expect(save.disabled).toBe(true);
   });
 });
+
+// The note over a computed payment says what is computed: a line of credit
+// paid interest only is not a card.
+describe("the checklist's note over a computed payment", () => {
+  it.each([
+    ['a card', 'credit_card' as const, /This card's payment is computed automatically/],
+    ['a line of credit', 'line_of_credit' as const, /This line of credit's payment is the month's interest, computed automatically/],
+  ])('%s', (_, type, words) => {
+    render(
+      <BillEditForm
+        bill={makeChecklistBill({ id: 7, label: 'Payment', pay_to_account_id: 2 })}
+        computedBills={new Set([7])}
+        cardBills={new Set([7])}
+        payee={{ type }}
+        monthKey="2026-01-01"
+        cls="current"
+        onSave={() => undefined}
+        onDelete={() => undefined}
+        onClose={() => undefined}
+      />,
+    );
+    expect(screen.getByText(words)).toBeTruthy();
+    if (type === 'line_of_credit') expect(screen.queryByText(/This card/)).toBeNull();
+  });
+});

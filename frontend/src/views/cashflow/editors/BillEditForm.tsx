@@ -1,7 +1,7 @@
 // Editing a bill from the checklist: its label everywhere, its amount for the
 // shown month only or from the shown month on.
 import { useState } from 'react';
-import type { ChecklistBill, Id } from '../../../answers';
+import type { Account, ChecklistBill, Id } from '../../../answers';
 import { readAmount, shownReason } from '../../../format/inputRules';
 import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
@@ -19,6 +19,8 @@ export interface BillEditFormProps {
   computedBills: ReadonlySet<Id>;
   // The accounts' payment bills (the store's list marks them).
   cardBills: ReadonlySet<Id>;
+  // The account the bill pays into, when it is one of the person's.
+  payee?: Pick<Account, 'type'>;
   monthKey: string;
   cls: MonthClass;
   onSave: () => void;
@@ -26,7 +28,7 @@ export interface BillEditFormProps {
   onClose: () => void;
 }
 
-export function BillEditForm({ bill, computedBills, cardBills, monthKey, cls, onSave, onDelete, onClose }: BillEditFormProps) {
+export function BillEditForm({ bill, computedBills, cardBills, payee, monthKey, cls, onSave, onDelete, onClose }: BillEditFormProps) {
   const mode = billEditMode(bill, computedBills, cls);
   // An account's payment bill changes with the account: its regular amount
   // is the card's payment, set on Accounts, and it goes only with the account
@@ -60,8 +62,7 @@ export function BillEditForm({ bill, computedBills, cardBills, monthKey, cls, on
         {mode.note === 'editable' && managed &&
           ' "This month only" changes just this month. Its regular payment is set with the account\'s payment mode on Accounts.'}
         {mode.note === 'past' && " Past months can't be changed here — only the label, which applies everywhere."}
-        {mode.note === 'computed' &&
-          " This card's payment is computed automatically each month — the amount below can't be edited directly."}
+        {mode.note === 'computed' && computedNote(payee)}
       </p>
       <Field label="Label" required error={shownReason(reasons.label, label, bill.label)}>
         <TextInput value={label} onChange={setLabel} />
@@ -106,4 +107,12 @@ export function BillEditForm({ bill, computedBills, cardBills, monthKey, cls, on
       </EditorActions>
     </div>
   );
+}
+
+// A computed payment in the words of what it pays: a line of credit paid
+// interest only pays the month's interest, a card what its mode asks.
+function computedNote(payee: Pick<Account, 'type'> | undefined): string {
+  return payee?.type === 'line_of_credit'
+    ? " This line of credit's payment is the month's interest, computed automatically each month — the amount below can't be edited directly."
+    : " This card's payment is computed automatically each month — the amount below can't be edited directly.";
 }
