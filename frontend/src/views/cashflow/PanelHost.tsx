@@ -107,7 +107,7 @@ export function PanelHost({ panel, monthKey, cls, accounts, computedBills, cardB
       break;
   }
   return (
-    <SlidePanel title={title} onClose={close} width={width}>
+    <SlidePanel title={title} onClose={close} width={width} adds={panel.type === 'add' || panel.type === 'add_transfer'}>
       {body}
     </SlidePanel>
   );

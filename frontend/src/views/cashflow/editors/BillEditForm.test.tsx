@@ -6,6 +6,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { makeChecklistBill } from '../../../testing/checklist';
+import { SlidePanel } from '../../../widgets/overlays';
 import { BillEditForm } from './BillEditForm';
 
 afterEach(cleanup);
@@ -17,6 +18,7 @@ describe("the checklist's bill editor without an amount to change", () => {
   ])('%s: saves only a changed label', (_, cls, computed) => {
     const onSave = vi.fn();
     render(
+      <SlidePanel title="Edit bill" onClose={() => undefined}>
       <BillEditForm
         bill={makeChecklistBill({ id: 7, label: 'Card payment', pay_to_account_id: 2 })}
         computedBills={computed}
@@ -26,7 +28,8 @@ describe("the checklist's bill editor without an amount to change", () => {
         onSave={onSave}
         onDelete={() => undefined}
         onClose={() => undefined}
-      />,
+      />
+      </SlidePanel>,
     );
     const save = screen.getByRole('button', { name: 'Save changes' }) as HTMLButtonElement;
     expect(save.disabled).toBe(true);

@@ -50,6 +50,11 @@ export function BillEditForm({ bill, computedBills, cardBills, payee, monthKey, 
       if (amountCall) await amountCall();
     }, { done: onSave });
   const body = () => ({ bill_id: bill.id, effective_month: monthKey, amount: readAmount(amount).value ?? 0 });
+  // An amount left as the month shows it is no amount change: writing it
+  // would hold the bill at today's figure and hide a later change of the
+  // bill's own amount. A changed label alone is saved alone.
+  const amountCall = (call: () => Promise<unknown>) =>
+    readAmount(amount).value === readAmount(mode.startAmount).value ? undefined : call;
   // "From … forward" holds for the shown month too: a one-month amount set
   // there earlier is replaced in the same write, not left to outrank it.
 
@@ -76,14 +81,15 @@ export function BillEditForm({ bill, computedBills, cardBills, payee, monthKey, 
       </Field>
       {mode.editable && (
         <div className="cf-pay-actions">
-          <Button disabled={blocked} onClick={() => void save(() => writes.setMonthOverride(body()))}>
+          <Button saves disabled={blocked} onClick={() => void save(amountCall(() => writes.setMonthOverride(body())))}>
             {busy ? '…' : 'This month only'}
           </Button>
           {!managed && (
             <Button
+              saves
               variant="secondary"
               disabled={blocked}
-              onClick={() => void save(() => writes.createScheduleEntry({ ...body(), label: null, replace_month_override: true }))}
+              onClick={() => void save(amountCall(() => writes.createScheduleEntry({ ...body(), label: null, replace_month_override: true })))}
             >
               {busy ? '…' : `From ${month} forward →`}
             </Button>
@@ -102,7 +108,7 @@ export function BillEditForm({ bill, computedBills, cardBills, payee, monthKey, 
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         {!mode.editable && (
-          <Button disabled={blocked || label === bill.label} onClick={() => void save()}>{busy ? 'Saving…' : 'Save changes'}</Button>
+          <Button saves disabled={blocked} onClick={() => void save()}>{busy ? 'Saving…' : 'Save changes'}</Button>
         )}
       </EditorActions>
     </div>
