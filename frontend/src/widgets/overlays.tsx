@@ -95,8 +95,12 @@ function usePanelEdits() {
 
 type PanelEdits = ReturnType<typeof usePanelEdits>;
 
+// The fields a frame compares: not those of a part marked as applying at
+// once (a switch that is kept as it is flipped, with nothing to save).
 function fieldsIn(root: HTMLElement | null): FieldElement[] {
-  return root ? [...root.querySelectorAll<FieldElement>('input, select, textarea')] : [];
+  return root
+    ? [...root.querySelectorAll<FieldElement>('input, select, textarea')].filter((f) => !f.closest('[data-applies-at-once]'))
+    : [];
 }
 
 export interface SlidePanelProps {
@@ -202,8 +206,12 @@ function EditFrame({ edits, adds, className, children }: {
 // The saved part of a page (not a panel) in an edit frame: its storing
 // actions wait for a change, as a panel's do. What is typed there is asked
 // about on leaving by the page's own account of it.
-export function SavedFields({ className, children }: { className: string; children: ReactNode }) {
+// `stored` names what is stored: when a save changes it, what the fields
+// show becomes what is stored.
+export function SavedFields({ className, stored, children }: { className: string; stored: string; children: ReactNode }) {
   const edits = usePanelEdits();
+  const { scope } = edits;
+  useEffect(() => scope.saving(false, true), [scope, stored]);
   return <EditFrame edits={edits} adds={false} className={className}>{children}</EditFrame>;
 }
 

@@ -75,5 +75,7 @@ export function useSettingsForm() {
     refused: horizonRefused,
   }, thisMonth);
 
-  return { horizon, choose, typeCustom, callout, tableMonths, setTableMonths, saving, error, save };
+  // What is stored, as one value: a save that stores something new changes it.
+  const stored = `${storedYear ?? ''}/${storedTableMonths}`;
+  return { horizon, choose, typeCustom, callout, tableMonths, setTableMonths, saving, error, save, stored };
 }
