@@ -49,16 +49,18 @@ function usePanelEdits() {
   }, []);
   // Read at once (a typed field already holds its new value) and again once
   // the act is drawn (a picker's hidden field takes its value then).
+  // A field seen for the first time here is taken as it is; one seen before
+  // keeps what it held (a check box's click comes after it has flipped).
   const recheck = useCallback(() => {
     const compare = () => {
-      look();
+      for (const field of fieldsIn(body.current)) if (!before.current.has(field)) before.current.set(field, fieldValue(field));
       let differs = [...reports.current.values()].some(Boolean);
       for (const [field, value] of before.current) if (fieldValue(field) !== value) differs = true;
       setChanged(differs);
     };
     compare();
     window.setTimeout(compare, 0);
-  }, [look]);
+  }, []);
   const scope = useMemo<EditScope>(() => ({
     report: (id, dirty) => {
       reports.current.set(id, dirty);

@@ -164,3 +164,28 @@ describe('Cash Flow\'s bill editor', () => {
     expect(Api.setMonthOverride).not.toHaveBeenCalled();
   });
 });
+
+// A switch flipped through its label: the click reaches the frame after the
+// box has flipped, and must not be taken as what is stored.
+describe('a switch flipped by its label', () => {
+  it('lets the save go, and flipped back holds it again', async () => {
+    render(
+      <AppProvider api={store}>
+        <SlidePanel title="Edit account" onClose={none}>
+          <AccountForm account={checking} accounts={accounts} defaultAccountId={1} onSave={saved} onCancel={none} />
+        </SlidePanel>
+      </AppProvider>,
+    );
+    const save = screen.getByRole('button', { name: 'Save account' }) as HTMLButtonElement;
+    const label = screen.getByText('Use as default account for bill pay');
+    expect(save.disabled).toBe(true);
+    fireEvent.pointerDown(label);
+    fireEvent.mouseDown(label);
+    fireEvent.click(label);
+    await waitFor(() => expect(save.disabled).toBe(false));
+    fireEvent.pointerDown(label);
+    fireEvent.mouseDown(label);
+    fireEvent.click(label);
+    await waitFor(() => expect(save.disabled).toBe(true));
+  });
+});
