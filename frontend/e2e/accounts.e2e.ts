@@ -547,7 +547,7 @@ describe('what an account save stores', () => {
     const before = await stored(name);
     const form = await openEdit(name);
     expect(await form.getByRole('button', { name: 'Save account' }).isDisabled()).toBe(true);
-    expect(await form.getByRole('status').textContent()).toBe('Nothing has changed yet, so there is nothing to save.');
+    expect(await form.locator('.panel-unchanged').textContent()).toBe('Nothing has changed yet, so there is nothing to save.');
     await form.getByRole('button', { name: 'Cancel' }).click();
     await form.waitFor({ state: 'detached' });
     expect(await stored(name)).toEqual(before);

@@ -614,7 +614,7 @@ describe('Cash Flow of a realistic household', () => {
     const before = await storedTransfer();
     await moved.locator('.cf-label').click();
     expect(await panel(page).getByRole('button', { name: 'Save changes' }).isDisabled()).toBe(true);
-    expect(await panel(page).getByRole('status').textContent()).toBe('Nothing has changed yet, so there is nothing to save.');
+    expect(await panel(page).locator('.panel-unchanged').textContent()).toBe('Nothing has changed yet, so there is nothing to save.');
     await panel(page).getByRole('button', { name: 'Cancel' }).click();
     await panel(page).waitFor({ state: 'detached' });
     expect(await storedTransfer()).toEqual(before);

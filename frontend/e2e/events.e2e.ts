@@ -264,7 +264,7 @@ describe('the Events view', () => {
     const before = await stored(f.path, f.label);
     const form = await edit(f);
     expect(await form.getByRole('button', { name: f.save }).isDisabled()).toBe(true);
-    expect(await form.getByRole('status').textContent()).toBe('Nothing has changed yet, so there is nothing to save.');
+    expect(await form.locator('.panel-unchanged').textContent()).toBe('Nothing has changed yet, so there is nothing to save.');
     await form.getByRole('button', { name: 'Cancel' }).click();
     await form.waitFor({ state: 'detached' });
     expect(await stored(f.path, f.label)).toEqual(before);

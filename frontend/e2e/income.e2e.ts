@@ -101,7 +101,7 @@ describe('the Income view', () => {
     await streamRow('Consulting').getByRole('button', { name: 'Edit' }).click();
     const form = s.panel('Edit income stream');
     expect(await form.getByRole('button', { name: 'Save stream' }).isDisabled()).toBe(true);
-    expect(await form.getByRole('status').textContent()).toBe('Nothing has changed yet, so there is nothing to save.');
+    expect(await form.locator('.panel-unchanged').textContent()).toBe('Nothing has changed yet, so there is nothing to save.');
     await form.getByRole('button', { name: 'Cancel' }).click();
     await form.waitFor({ state: 'detached' });
     expect(await storedStream('Consulting')).toEqual(before);

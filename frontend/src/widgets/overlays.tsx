@@ -196,7 +196,7 @@ function EditFrame({ edits, adds, className, children }: {
           <NothingChanged.Provider value={unchanged}>
             {children}
             {unchanged && stores && (
-              <p className="panel-unchanged" role="status">Nothing has changed yet, so there is nothing to save.</p>
+              <p className="panel-unchanged" aria-live="polite">Nothing has changed yet, so there is nothing to save.</p>
             )}
           </NothingChanged.Provider>
         </FieldsLocked.Provider>
@@ -208,9 +208,9 @@ function EditFrame({ edits, adds, className, children }: {
 // The saved part of a page (not a panel) in an edit frame: its storing
 // actions wait for a change, as a panel's do. What is typed there is asked
 // about on leaving by the page's own account of it.
-// `stored` names what is stored: when a save changes it, what the fields
-// show becomes what is stored.
-export function SavedFields({ className, stored, children }: { className: string; stored: string; children: ReactNode }) {
+// `stored` counts the saves that stored everything: after each, what the
+// fields show is what is stored.
+export function SavedFields({ className, stored, children }: { className: string; stored: number; children: ReactNode }) {
   const edits = usePanelEdits();
   const { scope } = edits;
   useEffect(() => scope.saving(false, true), [scope, stored]);

@@ -125,12 +125,12 @@ describe('a panel\'s storing actions wait for a change', () => {
 
     // Untouched: nothing to press, and the panel says why.
     for (const b of buttons()) expect(b.disabled).toBe(true);
-    expect(screen.getByRole('status').textContent).toMatch(/Nothing has changed/);
+    expect(screen.getByText(/Nothing has changed yet/)).toBeTruthy();
     for (const b of buttons()) fireEvent.click(b);
 
     fireEvent.change(input, { target: { value: to } });
     await waitFor(() => { for (const b of buttons()) expect(b.disabled).toBe(false); });
-    expect(screen.queryByRole('status')).toBeNull();
+    expect(screen.queryByText(/Nothing has changed yet/)).toBeNull();
 
     // Changed back: the same as stored again.
     fireEvent.change(input, { target: { value: stored } });
