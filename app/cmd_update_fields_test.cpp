@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cmd_test_db.h"
+#include "rows/row_reader.h"
 
 #include <string>
 #include <vector>
@@ -313,6 +314,77 @@ TEST_F(UpdateFields, ARefusedHorizonYearChangesNothingOfTheSave) {
   json saved = ok("update_settings", {{"body", {{"projection_end_year", year + 1}, {"default_account_id", checking}}}});
   EXPECT_EQ(saved["projection_end_year"], year + 1);
   EXPECT_EQ(saved["default_account_id"], checking);
+}
+
+
+// An update that gives each field the value it holds changes nothing, so it
+// writes nothing: not the row (its updated_at keeps its date), not the card's
+// payment bill, not a schedule row. A real change still moves updated_at,
+// so the stamp below is seen to work.
+class SameValues : public UpdateFields {
+ protected:
+  // Sets updated_at of every row of `table` to an old date, which its own
+  // update trigger would overwrite: the trigger is set aside meanwhile.
+  void stamp_old(const std::string& table) {
+    const std::string trigger = "trg_" + table + "_updated";
+    std::string sql;
+    testing::read_first_row(db, fmt::format("SELECT sql FROM sqlite_master WHERE name = '{}'", trigger),
+                             [&](Cols& c) { sql = c.text(0); });
+    ASSERT_FALSE(sql.empty()) << trigger;
+    testdata::exec_or_throw(db, fmt::format("DROP TRIGGER {}", trigger), "drop");
+    testdata::exec_or_throw(db, fmt::format("UPDATE {} SET updated_at = '2000-01-01'", table), "stamp");
+    testdata::exec_or_throw(db, sql, "trigger");
+  }
+  // What is stored in every table an update could write.
+  json stored() {
+    json all = json::object();
+    for (const char* t : {"accounts", "bills", "bill_amount_schedule", "amount_changes", "income_streams",
+                          "user_settings", "balance_history"}) {
+      auto rows = rows_json(db, fmt::format("SELECT * FROM {} ORDER BY id", t), {});
+      EXPECT_TRUE(rows.has_value()) << t;
+      all[t] = rows ? *rows : json();
+    }
+    return all;
+  }
+};
+
+TEST_F(SameValues, AnUpdateGivenWhatIsStoredWritesNothing) {
+  const auto checking = create_id("create_account", {{"name", "Checking"}});
+  const auto card = create_id("create_account", {{"name", "Wren Card"}, {"type", "credit_card"},
+                                                 {"cc_payment_type", "fixed"}, {"cc_fixed_amount", 300},
+                                                 {"cc_payment_account_id", checking}, {"current_balance", 1200}});
+  const auto bill = create_id("create_bill", {{"label", "Rent"}, {"default_amount", 1500}, {"start_month", "2026-01"},
+                                              {"pay_from_account_id", checking}});
+  const auto stream = create_id("create_income_stream", {{"scenario_id", 1}, {"label", "Salary"}, {"amount", 3000},
+                                                         {"start_month", "2026-01"}});
+  const json settings = ok("get_settings");
+  for (const char* t : {"accounts", "bills", "user_settings"}) stamp_old(t);
+  ASSERT_FALSE(HasFailure());
+  struct Same {
+    const char* command;
+    json args;
+  };
+  const Same same[] = {
+      {"update_account", {{"accountId", card}, {"body", {{"name", "Wren Card"}, {"cc_payment_type", "fixed"},
+                                                         {"cc_fixed_amount", 300}, {"cc_payment_account_id", checking},
+                                                         {"current_balance", 1200}, {"notes", nullptr}}}}},
+      {"update_account", {{"accountId", checking}, {"body", {{"name", "Checking"}, {"type", "checking"}}}}},
+      {"update_bill", {{"billId", bill}, {"body", {{"label", "Rent"}, {"default_amount", 1500.0},
+                                                   {"start_month", "2026-01-01"}, {"end_month", nullptr}}}}},
+      {"update_income_stream", {{"streamId", stream}, {"body", {{"label", "Salary"}, {"amount", 3000}}}}},
+      {"update_settings", {{"body", {{"projection_end_year", settings["projection_end_year"]}}}}},
+      {"update_bill", {{"billId", bill}, {"body", json::object()}}},
+  };
+  for (const Same& s : same) {
+    const json before = stored();
+    const json answer = ok(s.command, s.args);
+    EXPECT_EQ(stored(), before) << s.command << " " << s.args.dump();
+    // The answer is the row as it is stored, as after any update.
+    if (answer.contains("updated_at")) EXPECT_EQ(answer["updated_at"], "2000-01-01") << s.command;
+  }
+  // A real change is still written, and dated.
+  ok("update_bill", {{"billId", bill}, {"body", {{"default_amount", 1600}}}});
+  EXPECT_NE(stored()["bills"].back()["updated_at"], "2000-01-01");
 }
 
 }  // namespace

@@ -173,8 +173,12 @@ WriteResult<void> change_account(const sqlite::Connection& db, std::int64_t id, 
   auto stored_mode = get_loc_payment_type(db, id);
   if (!stored_mode) return std::unexpected(stored_mode.error());
 
-  if (auto r = update_patch_fields(db, "accounts", kAccountFields, patch, id); !r) return std::unexpected(r.error());
-  if (auto r = sync_payment_bill(db, id, patch, start_month); !r) return r;
+  // A field given with the value it holds is no change: it neither touches
+  // the row nor rewrites the payment bill it feeds.
+  auto changed = changed_fields(db, "accounts", kAccountFields, patch, id);
+  if (!changed) return std::unexpected(changed.error());
+  if (auto r = update_patch_fields(db, "accounts", kAccountFields, *changed, id); !r) return std::unexpected(r.error());
+  if (auto r = sync_payment_bill(db, id, *changed, start_month); !r) return r;
   return sync_interest_bill(db, id, patch, stored_type, *stored_mode, start_month);
 }
 

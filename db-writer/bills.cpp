@@ -170,10 +170,14 @@ WriteResult<nlohmann::json> update_bill(const sqlite::Connection& db, std::int64
       [&]() -> WriteResult<void> {
         auto managed = managed_by(db, id);
         if (!managed) return std::unexpected(managed.error());
+        // Only a field that differs is passed on to the card: an amount
+        // sent as it is stored must not rewrite the card's payment.
+        auto changed = changed_fields(db, "bills", kBillFields, p, id);
+        if (!changed) return std::unexpected(changed.error());
         if (*managed) {
-          if (auto r = keep_card_in_step(db, **managed, p); !r) return r;
+          if (auto r = keep_card_in_step(db, **managed, *changed); !r) return r;
         }
-        if (auto r = update_patch_fields(db, "bills", kBillFields, p, id); !r) return r;
+        if (auto r = update_patch_fields(db, "bills", kBillFields, *changed, id); !r) return r;
         return check_stored_span(db, "bills", id);
       },
       [&] { return get_bill(db, id); });

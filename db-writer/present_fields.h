@@ -32,6 +32,7 @@ class RowPatch {
   // The given value, or nullptr when the field is not given.
   const sqlite::Value* find(std::string_view key) const;
   bool given(std::string_view key) const { return find(key) != nullptr; }
+  bool empty() const { return fields_.empty(); }
   // Given as NULL.
   bool cleared(std::string_view key) const;
   // The value set, when it is of that kind (an integer counts as a real).
@@ -43,11 +44,17 @@ class RowPatch {
   std::vector<std::pair<std::string, sqlite::Value>> fields_;
 };
 
-// "UPDATE <table> SET <column> = ?i, ... WHERE id = ?n" over every updatable
-// field of `fields`: a given field takes its value (NULL empties it), any
-// other keeps its own. The statement names every updatable column even when
-// nothing is given, so the table's update triggers still fire. A given key
-// that `fields` does not declare updatable is ignored.
+// The given fields of `patch` whose value differs from what row `id` of
+// `table` holds (NULL equal to NULL, numbers compared as the column stores
+// them); a row that is not there leaves every given field in.
+WriteResult<RowPatch> changed_fields(const sqlite::Connection& db, std::string_view table,
+                                     std::span<const KeyColumn> fields, const RowPatch& patch, std::int64_t id);
+
+// "UPDATE <table> SET <column> = ?i, ... WHERE id = ?n" over the updatable
+// fields of `fields` that `patch` gives with a value other than the stored
+// one (NULL empties a column). When none differs, nothing runs: an update
+// that changes nothing writes nothing, and `updated_at` keeps its date. A
+// given key that `fields` does not declare updatable is ignored.
 WriteResult<void> update_patch_fields(const sqlite::Connection& db, std::string_view table,
                                       std::span<const KeyColumn> fields, const RowPatch& patch, std::int64_t id);
 

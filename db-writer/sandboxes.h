@@ -97,7 +97,6 @@ WriteResult<nlohmann::json> get_sandbox(const sqlite::Connection& db, std::int64
 WriteResult<nlohmann::json> insert_sandbox(const sqlite::Connection& db, const SandboxInput& in);
 
 // A sandbox's fields: the getter's key list, and what an update may change.
-// The statement runs even when nothing is given, so updated_at moves.
 inline constexpr KeyColumn kSandboxFields[] = {
     {"id", ColumnKind::integer},
     {"label", ColumnKind::text, Edit::update},

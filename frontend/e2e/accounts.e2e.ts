@@ -548,12 +548,12 @@ describe('what an account save stores', () => {
     return panel(j.page, 'Edit account');
   };
 
-  it.each(['Store Card', 'HELOC', 'Rainy Day Fund', 'Mastercard'])('%s saved untouched changes nothing stored', async (name) => {
+  it.each(['Store Card', 'HELOC', 'Rainy Day Fund', 'Mastercard'])('%s untouched offers no save and changes nothing stored', async (name) => {
     const before = await stored(name);
     const form = await openEdit(name);
-    const sent = j.page.waitForRequest((r) => r.method() === 'PATCH');
-    await form.getByRole('button', { name: 'Save account' }).click();
-    expect((await sent).postDataJSON()).toEqual({});
+    expect(await form.getByRole('button', { name: 'Save account' }).isDisabled()).toBe(true);
+    expect(await form.locator('.panel-unchanged').textContent()).toBe('Nothing has changed yet, so there is nothing to save.');
+    await form.getByRole('button', { name: 'Cancel' }).click();
     await form.waitFor({ state: 'detached' });
     expect(await stored(name)).toEqual(before);
   });

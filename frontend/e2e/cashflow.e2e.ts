@@ -605,7 +605,7 @@ describe('Cash Flow of a realistic household', () => {
       .find((t) => t.id === stored!.id);
     expect([after?.amount, after?.to_account_id, after?.planned_month]).toEqual([450, seed.accounts['Emergency Savings'].id, '2027-03-01']);
 
-    // Saved untouched, it sends nothing; its to-account cannot be emptied.
+    // Untouched, it offers no save and says so; its to-account cannot be emptied.
     const storedTransfer = async () => {
       const { updated_at: _u, ...t } = (await s.api.get<{ id: number; updated_at?: string; to_account_id: number | null }[]>('/one_time_transfers'))
         .find((t) => t.id === stored!.id)!;
@@ -613,9 +613,9 @@ describe('Cash Flow of a realistic household', () => {
     };
     const before = await storedTransfer();
     await moved.locator('.cf-label').click();
-    const sent = page.waitForRequest((r) => r.method() === 'PATCH');
-    await panel(page).getByRole('button', { name: 'Save changes' }).click();
-    expect((await sent).postDataJSON()).toEqual({});
+    expect(await panel(page).getByRole('button', { name: 'Save changes' }).isDisabled()).toBe(true);
+    expect(await panel(page).locator('.panel-unchanged').textContent()).toBe('Nothing has changed yet, so there is nothing to save.');
+    await panel(page).getByRole('button', { name: 'Cancel' }).click();
     await panel(page).waitFor({ state: 'detached' });
     expect(await storedTransfer()).toEqual(before);
     await moved.locator('.cf-label').click();

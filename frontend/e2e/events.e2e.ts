@@ -257,16 +257,16 @@ describe('the Events view', () => {
     return s.panel(f.title);
   };
 
-  it.each(families)('$kind saved untouched changes nothing stored', async (f) => {
+  it.each(families)('$kind untouched offers no save and changes nothing stored', async (f) => {
     const { id } = await stored(f.path, f.label);
     await s.api.patch(`${f.path}/${id}`, f.seed);
     await s.open('Events');
     const before = await stored(f.path, f.label);
     const form = await edit(f);
-    const sent = page.waitForRequest((r) => r.method() === 'PATCH');
-    await form.getByRole('button', { name: f.save }).click();
-    expect((await sent).postDataJSON()).toEqual({});
-    await s.toast(f.toast);
+    expect(await form.getByRole('button', { name: f.save }).isDisabled()).toBe(true);
+    expect(await form.locator('.panel-unchanged').textContent()).toBe('Nothing has changed yet, so there is nothing to save.');
+    await form.getByRole('button', { name: 'Cancel' }).click();
+    await form.waitFor({ state: 'detached' });
     expect(await stored(f.path, f.label)).toEqual(before);
   });
 

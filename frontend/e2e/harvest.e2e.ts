@@ -412,9 +412,10 @@ describe('Harvest', () => {
     expect([stored.default_amount, stored.frequency, stored.pay_from_account_id, stored.category])
       .toEqual([310, 'monthly', data.accounts['Joint Checking'].id, 'Health']);
 
-    // Saved untouched, the stored expense stays as it is.
+    // Untouched, it offers no save; the stored expense stays as it is.
     await row.getByRole('button', { name: /^Edit / }).click();
-    await panel().getByRole('button', { name: 'Save changes' }).click();
+    expect(await panel().getByRole('button', { name: 'Save changes' }).isDisabled()).toBe(true);
+    await panel().getByRole('button', { name: 'Cancel' }).click();
     await panel().waitFor({ state: 'detached' });
     expect(await api.get<SandboxBill[]>(`/sandboxes/${sandbox.id}/bills`)).toEqual([stored]);
 

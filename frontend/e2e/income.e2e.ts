@@ -93,17 +93,17 @@ describe('the Income view', () => {
     return row;
   };
 
-  it('a stream saved untouched changes nothing stored', async () => {
+  it('a stream untouched offers no save and changes nothing stored', async () => {
     const consulting = await storedStream('Consulting');
     await s.api.patch(`/income_streams/${consulting.id}`, { end_month: '2029-12-01' });
     await s.open('Income');
     const before = await storedStream('Consulting');
     await streamRow('Consulting').getByRole('button', { name: 'Edit' }).click();
     const form = s.panel('Edit income stream');
-    const sent = page.waitForRequest((r) => r.method() === 'PATCH');
-    await form.getByRole('button', { name: 'Save stream' }).click();
-    expect((await sent).postDataJSON()).toEqual({});
-    await s.toast('Income stream updated');
+    expect(await form.getByRole('button', { name: 'Save stream' }).isDisabled()).toBe(true);
+    expect(await form.locator('.panel-unchanged').textContent()).toBe('Nothing has changed yet, so there is nothing to save.');
+    await form.getByRole('button', { name: 'Cancel' }).click();
+    await form.waitFor({ state: 'detached' });
     expect(await storedStream('Consulting')).toEqual(before);
   });
 

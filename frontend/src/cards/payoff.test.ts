@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { payoffMonthAtCurrentPace } from '../views/prune/prune';
-import { estimatePayoffMonth } from '../views/dashboard/tiles';
+import { estimatePayoffMonth, projectedPayoff } from '../views/dashboard/tiles';
+import { paceMonth } from '../views/prune/prune';
+import { formatMonthLong } from '../format/months';
+import { makeAccount, makeBill, makeProjection } from '../testing/rows';
 import { monthsToPayOff, PAYOFF_HORIZON_MONTHS } from './payoff';
 import { shortMonthNames } from '../format/months';
 
@@ -37,5 +40,33 @@ describe('monthsToPayOff', () => {
         : `${shortMonthNames[Number(prune.slice(5, 7)) - 1]} ${prune.slice(0, 4)}`;
       expect(tile).toBe(asTile);
     }
+  });
+});
+
+// The same card on the Dashboard's tile and on Prune: one month, whether the
+// projection reaches it or it is estimated beyond it.
+describe('a card\'s payoff month on every view', () => {
+  const card = makeAccount({ id: 4, name: 'Thistle', type: 'credit_card', cc_payment_type: 'minimum', current_balance: 3000, interest_rate: 0.2 });
+  const bill = makeBill({ id: 40, pay_to_account_id: 4, is_payment_bill: true, display_amount: 60 });
+  const now = { year: 2027, month: 3 };
+  const today = new Date(2027, 2, 15, 12);
+  const projectionOf = (balances: number[], paid: number) => makeProjection(Object.fromEntries(balances.map((b, i) => {
+    const key = `2027-${String(3 + i).padStart(2, '0')}-01`;
+    return [key, { account_balances: { 4: b }, bills_applied: { 40: paid } }];
+  })));
+  it.each([
+    ['reached in the projection', projectionOf([-2000, -1000, 0], 1000)],
+    // The minimum shrinks with the balance: the estimate goes on from the
+    // projection's last month at its last payment, on both views.
+    ['estimated beyond the projection', projectionOf([-2950, -2900, -2850], 100)],
+    ['without a projection', null],
+  ])('%s', (_, projection) => {
+    const tile = projectedPayoff(card, bill, projection, today);
+    const prune = paceMonth({ ...card, minPayment: 75 }, [bill], projection?.months ?? null, now);
+    expect(tile).not.toBeNull();
+    expect(prune.month).not.toBeNull();
+    const [monthName, year] = formatMonthLong(prune.month).split(' ');
+    expect(tile?.month).toBe(`${monthName.slice(0, 3)} ${year}`);
+    expect(tile?.estimate).toBe(prune.estimate);
   });
 });

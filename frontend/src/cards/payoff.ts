@@ -1,15 +1,18 @@
 // When a card or line of credit is paid off, read from the projection the
 // page holds rather than worked out again, so every date shown agrees with
 // the chart.
-import type { Id, MonthKey, ProjectionMonth } from '../answers';
+import type { Account, Bill, Id, MonthKey, ProjectionMonth } from '../answers';
 import { toCents } from '../format/money';
+import { addMonths, monthKeyOf, parseYearMonth, type YearMonth } from '../format/months';
+
+type Months = Readonly<Record<MonthKey, ProjectionMonth>> | null | undefined;
 
 // A debt account's payoff month in a projection: the first month whose
 // closing balance owes nothing (in cents) after a month, or today's balance,
 // that owed something, which is the month the chart marks paid off. None when
 // nothing is owed or the projection does not reach it.
 export function projectionPayoffMonth(
-  accountId: Id, owedNow: number, months: Readonly<Record<MonthKey, ProjectionMonth>> | null | undefined,
+  accountId: Id, owedNow: number, months: Months,
 ): MonthKey | null {
   let owedBefore = toCents(Math.abs(owedNow));
   for (const m of Object.values(months ?? {})) {
@@ -44,4 +47,51 @@ export function monthsToPayOff(
     if (owed <= 0) return month;
   }
   return null;
+}
+
+// A card's payoff month, the one every view shows for it (the Dashboard's
+// tile, Prune's "At current pace"): the projection's own month when the
+// projection reaches it; beyond its last month, an estimate (said to be
+// one) from what that month still owes, at the payment the card's payment
+// bill made there; without a projection, from today's balance at the bill's
+// payment. None when nothing is owed or the payment never pays it off.
+export interface CardPayoff {
+  month: MonthKey;
+  estimate: boolean;
+}
+
+export function cardPayoff(
+  account: Pick<Account, 'id' | 'current_balance' | 'interest_rate'>,
+  bill: Pick<Bill, 'id' | 'display_amount'> | undefined,
+  months: Months,
+  current: YearMonth,
+): CardPayoff | null {
+  const paid = projectionPayoffMonth(account.id, account.current_balance, months);
+  if (paid !== null) return { month: paid, estimate: false };
+  let owed = Math.abs(account.current_balance);
+  let from = current;
+  let payment = bill?.display_amount ?? null;
+  for (const m of Object.values(months ?? {})) {
+    const balance = m.account_balances[String(account.id)];
+    const ym = parseYearMonth(m.month);
+    if (balance === null || balance === undefined || !ym) continue;
+    owed = Math.max(0, -balance);
+    from = ym;
+    const applied = bill ? m.bills_applied[String(bill.id)] : null;
+    if (applied !== null && applied !== undefined) payment = applied;
+  }
+  if (toCents(owed) === 0) return null;
+  const count = monthsToPayOff(owed, account.interest_rate, payment);
+  return count === null ? null : { month: monthKeyOf(addMonths(from, count)), estimate: true };
+}
+
+// What the card's payment bill pays this month as the projection has it (a
+// plan's payment while one is applied), else the bill's own payment: the
+// figure a payoff month of cardPayoff is reached with.
+export function cardPaymentThisMonth(
+  bill: Pick<Bill, 'id' | 'display_amount'> | undefined, months: Months, current: YearMonth,
+): number | null {
+  if (!bill) return null;
+  const applied = months?.[monthKeyOf(current)]?.bills_applied[String(bill.id)];
+  return applied ?? bill.display_amount ?? null;
 }

@@ -1,4 +1,5 @@
-import type { ReactNode } from 'react';
+import { useContext, type ReactNode } from 'react';
+import { NothingChanged } from './unsaved';
 
 export type ButtonVariant = 'primary' | 'secondary' | 'ghost' | 'danger';
 
@@ -11,6 +12,9 @@ export interface ButtonProps {
   icon?: ReactNode;
   autoFocus?: boolean;
   submit?: boolean;
+  // The button stores the panel's fields (a submit does too): in a panel
+  // where nothing differs from what is stored it cannot be pressed.
+  saves?: boolean;
   title?: string;
   // The name for assistive technology when the label alone does not say
   // which item the button acts on ("Remove" in a list).
@@ -18,14 +22,16 @@ export interface ButtonProps {
 }
 
 export function Button({
-  children, onClick, variant = 'primary', size = 'md', disabled, icon, autoFocus, submit, title, ariaLabel,
+  children, onClick, variant = 'primary', size = 'md', disabled, icon, autoFocus, submit, saves, title, ariaLabel,
 }: ButtonProps) {
+  const nothing = useContext(NothingChanged) && (submit === true || saves === true);
   return (
     <button
       type={submit ? 'submit' : 'button'}
       className={`btn btn-${variant} btn-${size}`}
       onClick={onClick}
-      disabled={disabled}
+      disabled={disabled || nothing}
+      data-saves={submit === true || saves === true ? '' : undefined}
       autoFocus={autoFocus}
       title={title}
       aria-label={ariaLabel}

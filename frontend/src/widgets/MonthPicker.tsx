@@ -62,54 +62,59 @@ export function MonthPicker({ value, onChange: change, placeholder, disabled: of
   };
 
   return (
-    <div className="month-picker" ref={root}>
-      <button
-        type="button"
-        className={`input month-picker-field${chosen ? '' : ' month-picker-empty'}`}
-        disabled={disabled}
-        aria-labelledby={labelId === undefined ? undefined : `${labelId} ${fieldId}`}
-        aria-expanded={open}
-        onClick={() => setOpen((o) => !o)}
-      >
-        <span id={fieldId}>{shown}</span>
-      </button>
-      {open && !disabled && (
-        // A press on the pop-up's own text must not reach an enclosing
-        // <label>, which would click the field and close the pop-up.
-        <div className="month-picker-pop" role="dialog" aria-label="Choose a month" onClick={(e) => e.preventDefault()}>
-          <div className="month-picker-head">
-            <button type="button" className="month-picker-arrow" aria-label="Previous year" onClick={() => stepYear(-1)}>‹</button>
-            <span className="month-picker-year">{shownYear}</span>
-            <button type="button" className="month-picker-arrow" aria-label="Next year" onClick={() => stepYear(1)}>›</button>
+    <>
+      <div className="month-picker" ref={root}>
+        <button
+          type="button"
+          className={`input month-picker-field${chosen ? '' : ' month-picker-empty'}`}
+          disabled={disabled}
+          aria-labelledby={labelId === undefined ? undefined : `${labelId} ${fieldId}`}
+          aria-expanded={open}
+          onClick={() => setOpen((o) => !o)}
+        >
+          <span id={fieldId}>{shown}</span>
+        </button>
+        {open && !disabled && (
+          // A press on the pop-up's own text must not reach an enclosing
+          // <label>, which would click the field and close the pop-up.
+          <div className="month-picker-pop" role="dialog" aria-label="Choose a month" onClick={(e) => e.preventDefault()}>
+            <div className="month-picker-head">
+              <button type="button" className="month-picker-arrow" aria-label="Previous year" onClick={() => stepYear(-1)}>‹</button>
+              <span className="month-picker-year">{shownYear}</span>
+              <button type="button" className="month-picker-arrow" aria-label="Next year" onClick={() => stepYear(1)}>›</button>
+            </div>
+            {/* One month is in the Tab order; the arrow keys move among the
+                twelve (four to a row), Home and End go to January and December. */}
+            <div className="month-picker-grid" onKeyDown={moveInGrid}>
+              {shortMonthNames.map((name, i) => {
+                const month = i + 1;
+                const isChosen = chosen !== null && chosen.year === shownYear && chosen.month === month;
+                const isCurrent = today.year === shownYear && today.month === month;
+                return (
+                  <button
+                    type="button"
+                    key={name}
+                    tabIndex={month === anchor ? 0 : -1}
+                    data-month={month}
+                    aria-current={isChosen ? 'date' : undefined}
+                    className={`month-picker-month${isChosen ? ' is-chosen' : ''}${isCurrent ? ' is-current' : ''}`}
+                    onClick={() => pick({ year: shownYear, month })}
+                  >
+                    {name}
+                  </button>
+                );
+              })}
+            </div>
+            <div className="month-picker-foot">
+              <button type="button" className="month-picker-link" onClick={() => pick(null)}>Clear</button>
+              <button type="button" className="month-picker-link" onClick={() => pick(today)}>This month</button>
+            </div>
           </div>
-          {/* One month is in the Tab order; the arrow keys move among the
-              twelve (four to a row), Home and End go to January and December. */}
-          <div className="month-picker-grid" onKeyDown={moveInGrid}>
-            {shortMonthNames.map((name, i) => {
-              const month = i + 1;
-              const isChosen = chosen !== null && chosen.year === shownYear && chosen.month === month;
-              const isCurrent = today.year === shownYear && today.month === month;
-              return (
-                <button
-                  type="button"
-                  key={name}
-                  tabIndex={month === anchor ? 0 : -1}
-                  data-month={month}
-                  aria-current={isChosen ? 'date' : undefined}
-                  className={`month-picker-month${isChosen ? ' is-chosen' : ''}${isCurrent ? ' is-current' : ''}`}
-                  onClick={() => pick({ year: shownYear, month })}
-                >
-                  {name}
-                </button>
-              );
-            })}
-          </div>
-          <div className="month-picker-foot">
-            <button type="button" className="month-picker-link" onClick={() => pick(null)}>Clear</button>
-            <button type="button" className="month-picker-link" onClick={() => pick(today)}>This month</button>
-          </div>
-        </div>
-      )}
-    </div>
+        )}
+      </div>
+      {/* The value as a field holds it, for the enclosing panel to compare;
+          outside the pop-up's element, whose first control takes the focus. */}
+      <input type="hidden" value={value ?? ''} readOnly />
+    </>
   );
 }

@@ -84,6 +84,11 @@ export interface EditScope {
 
 export const EditScopeContext = createContext<EditScope | null>(null);
 
+// Whether the storing actions drawn inside (a submit, or a button marked as
+// storing) can be pressed: not while nothing in their panel differs from
+// what is stored. A panel that adds a record has nothing stored to compare with.
+export const NothingChanged = createContext(false);
+
 // Whether the fields drawn inside are read-only (their save is running).
 export const FieldsLocked = createContext(false);
 

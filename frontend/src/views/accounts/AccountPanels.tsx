@@ -22,7 +22,7 @@ export function AccountPanels({ panel, accounts, defaultId, saves, onClose: clos
   switch (panel?.kind) {
     case 'new':
       return (
-        <SlidePanel key="new" title="New account" onClose={close}>
+        <SlidePanel key="new" title="New account" onClose={close} adds>
           <AccountForm accounts={accounts} defaultAccountId={defaultId} onSave={saves.create} onCancel={close} />
         </SlidePanel>
       );
@@ -40,7 +40,9 @@ export function AccountPanels({ panel, accounts, defaultId, saves, onClose: clos
       );
     case 'balance':
       return (
-        <SlidePanel key="balance" title="Update balance" onClose={close} width={380}>
+        // A balance recorded again as it stands is news: the date it was
+        // last confirmed.
+        <SlidePanel key="balance" title="Update balance" onClose={close} width={380} adds>
           <BalanceUpdateForm account={panel.account} onSave={(body) => saves.updateBalance(panel.account, body)} onCancel={close} />
         </SlidePanel>
       );

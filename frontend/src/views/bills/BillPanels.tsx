@@ -26,7 +26,7 @@ export function BillPanels({ panel, accounts, defaultAccountId, fallback, schedu
   switch (panel?.kind) {
     case 'new':
       return (
-        <SlidePanel key="new" title="New bill" onClose={onClose} width={520}>
+        <SlidePanel key="new" title="New bill" onClose={onClose} width={520} adds>
           <BillForm accounts={accounts} defaultAccountId={defaultAccountId} fallback={fallback} onSave={onCreate} onCancel={onClose} />
         </SlidePanel>
       );

@@ -127,7 +127,7 @@ export function CashFlowSummaryCard(props: CashFlowSummaryCardProps) {
       {s.unkeptPayments > 0 && (
         <p className="cf-sum-note">
           {s.unkeptPayments === 1 ? 'One ticked card payment is' : `${s.unkeptPayments} ticked card payments are`} not
-          counted above: each was worked out from a balance when it was ticked, and its amount was not kept.
+          counted above: the amount each paid when it was ticked was not kept.
         </p>
       )}
       <Divider thick />

@@ -58,7 +58,7 @@ export function PanelHost({ panel, monthKey, cls, accounts, computedBills, cardB
     case 'bill':
       title = 'Edit bill';
       body = (
-        <BillEditForm bill={panel.bill} computedBills={computedBills} cardBills={cardBills} monthKey={monthKey} cls={cls} onSave={saved} onDelete={deleted} onClose={close} />
+        <BillEditForm bill={panel.bill} computedBills={computedBills} cardBills={cardBills} payee={accounts.find((a) => a.id === panel.bill.pay_to_account_id)} monthKey={monthKey} cls={cls} onSave={saved} onDelete={deleted} onClose={close} />
       );
       break;
     case 'pay':
@@ -107,7 +107,7 @@ export function PanelHost({ panel, monthKey, cls, accounts, computedBills, cardB
       break;
   }
   return (
-    <SlidePanel title={title} onClose={close} width={width}>
+    <SlidePanel title={title} onClose={close} width={width} adds={panel.type === 'add' || panel.type === 'add_transfer'}>
       {body}
     </SlidePanel>
   );

@@ -32,9 +32,25 @@ describe('a ticked card or credit-line payment', () => {
       .toBe('Update two balances: lower Account 1 by $61.00, and lower what Account 4 owes by $61.00.');
     expect(paymentAdvice({ ...lineBill, completed: true, pay_from_account_id: null }, accounts, 2))
       .toBe('Update two balances: lower Account 2 by $50.00, and lower what Account 6 owes by $50.00.');
-    expect(paymentAdvice({ ...minBill, completed: true, display_amount: 0, amount_kept: false }, accounts, null))
-      .toMatch(/^Update two balances by what you paid: lower Account 1, and lower what Account 4 owes\. The amount .* not kept\.$/);
     expect(paymentAdvice(minBill, accounts, null)).toBeNull();
     expect(paymentAdvice(makeChecklistBill({ id: 9, completed: true, pay_to_account_id: 2 }), accounts, null)).toBeNull();
+  });
+});
+
+// A tick an earlier version made kept no figure, whatever the account's mode:
+// the words must be true for a fixed payment and a line's interest as much
+// as for one worked out from a balance.
+describe('a ticked payment that kept no amount', () => {
+  it.each([
+    ['a card paid in full', 3, 'Account 3'],
+    ['a card paid its minimum', 4, 'Account 4'],
+    ['a card paid a fixed amount', 5, 'Account 5'],
+    ['a line paid interest only', 6, 'Account 6'],
+    ['a line paid a fixed amount', 7, 'Account 7'],
+  ])('%s', (_, into, name) => {
+    const bill = makeChecklistBill({ id: 30, completed: true, amount_kept: false, display_amount: 0, pay_to_account_id: into, pay_from_account_id: 1 });
+    expect(paymentAdvice(bill, accounts, null)).toBe(
+      `Update two balances by what you paid: lower Account 1, and lower what ${name} owes. The amount it paid when it was ticked was not kept.`,
+    );
   });
 });

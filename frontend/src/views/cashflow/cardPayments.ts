@@ -7,10 +7,10 @@ import { formatMoney } from '../../format/money';
 import { billSourceAccount } from '../../fallback';
 import { shownAmount } from './rows';
 
-// A payment into a card or a credit line is worked out from a balance, and a
-// balance is not kept: so the back end keeps the figure the row showed with
-// the tick itself, and a ticked row shows that figure (an earlier version's
-// tick kept none).
+// What a payment into a card or a credit line pays moves with the account
+// (its balance, its interest, its mode): so the back end keeps the figure the
+// row showed with the tick itself, and a ticked row shows that figure (an
+// earlier version's tick kept none, whatever the account's mode).
 
 // A ticked bill that no figure says what it paid.
 export const paidAmountUnknown = (bill: Pick<ChecklistBill, 'completed' | 'amount_kept'>) =>
@@ -28,7 +28,7 @@ export function paymentAdvice(
   const source = accounts.find((a) => a.id === sourceId)?.name ?? 'the paying account';
   if (paidAmountUnknown(bill)) {
     return `Update two balances by what you paid: lower ${source}, and lower what ${target.name} owes. ` +
-      'The amount was worked out from the balance when it was ticked and was not kept.';
+      'The amount it paid when it was ticked was not kept.';
   }
   const paid = formatMoney(shownAmount(bill));
   return `Update two balances: lower ${source} by ${paid}, and lower what ${target.name} owes by ${paid}.`;

@@ -63,10 +63,16 @@ describe('cells', () => {
   const minimum = makeAccount({ id: 7, type: 'credit_card', cc_payment_type: 'minimum' });
 
   it.each([
-    ['a pay-in-full card shows its last paying bill\'s payment', pif,
-      [makeBill({ id: 11, pay_to_account_id: 1 }), makeBill({ id: 12, pay_to_account_id: 1 })],
+    ['a pay-in-full card shows its payment bill\'s payment', pif,
+      [makeBill({ id: 12, pay_to_account_id: 1, is_payment_bill: true }), makeBill({ id: 11, pay_to_account_id: 1 })],
       { kind: 'money', value: 450, negative: true }],
-    ['a pay-in-full card with nothing applied shows a dash', pif, [makeBill({ id: 13, pay_to_account_id: 1 })], { kind: 'none' }],
+    // A second bill into the card (listed after its payment bill) is a
+    // charge, not the card's payment: the card still shows its payment.
+    ['a card with a $40 bill into it listed after its payment bill shows its payment', pif,
+      [makeBill({ id: 12, pay_to_account_id: 1, is_payment_bill: true }), makeBill({ id: 14, pay_to_account_id: 1, default_amount: 40 })],
+      { kind: 'money', value: 450, negative: true }],
+    ['a pay-in-full card with nothing applied shows a dash', pif,
+      [makeBill({ id: 13, pay_to_account_id: 1, is_payment_bill: true })], { kind: 'none' }],
     ['another card shows its balance, negative', minimum, [], { kind: 'money', value: -80, negative: true }],
     ['savings shows its balance', accounts[1], [], { kind: 'money', value: 1010, negative: false }],
     ['an account missing from the month shows 0', accounts[3], [], { kind: 'money', value: 0, negative: false }],

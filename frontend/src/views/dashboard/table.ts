@@ -2,7 +2,7 @@
 // ones, kept in step with the account list), and what each cell shows in
 // the current and forecast rows.
 import type { Account, Bill, ProjectionMonth } from '../../answers';
-import { isPayInFullCard, openingBalance } from '../../cards/debt';
+import { isCardPaymentBill, isPayInFullCard, openingBalance } from '../../cards/debt';
 import { moveItem } from '../../widgets/SortableList';
 import { groupAccounts, listGroups } from './series';
 
@@ -73,10 +73,10 @@ export function projectedNetWorth(month: ProjectionMonth): number {
   return Object.values(month.account_balances).reduce<number>((sum, v) => sum + (v ?? 0), 0);
 }
 
-// The bill that pays a card: the last in the list paying to it.
+// The bill that pays a card: the one the back end marks as its payment bill
+// (other bills paying into the card are charges to it, not its payment).
 export function payingBill(accountId: number, bills: readonly Bill[]): Bill | undefined {
-  for (let i = bills.length - 1; i >= 0; i--) if (bills[i].pay_to_account_id === accountId) return bills[i];
-  return undefined;
+  return bills.find((b) => isCardPaymentBill(b) && b.pay_to_account_id === accountId);
 }
 
 export type Cell = { kind: 'money'; value: number; negative: boolean } | { kind: 'none' };

@@ -4,7 +4,7 @@
 // is), and the amounts of the update pop-up.
 import type { Account, AccountType, Bill, Id, Projection, ScheduleEntry, StatementWindow } from '../../answers';
 import { isDebtType, isPayInFullCard, owedOf } from '../../cards/debt';
-import { monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
+import { cardPayoff, monthsToPayOff } from '../../cards/payoff';
 import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
 import { paymentBillOf } from '../../cards/modeSwitch';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
@@ -94,12 +94,9 @@ export function estimatePayoffMonth(
   return months === null ? null : shortMonth(new Date(from.getFullYear(), from.getMonth() + months, 1));
 }
 
-// A debt account's payoff as the projection the page holds shows it: the
-// first projected month whose closing balance owes nothing (in cents) after
-// a month, or today's balance, that owed something; the same month the
-// chart marks. When the projection still owes at its last month, an
-// estimate from that month on at that month's payment, said to be one.
-// Null when nothing is owed, or when no payoff can be told.
+// A debt account's payoff (cards/payoff's one rule), its month written as
+// the short month and year in the page's language. Null when nothing is
+// owed, or when no payoff can be told.
 export interface Payoff {
   month: string;
   estimate: boolean;
@@ -111,25 +108,9 @@ export function projectedPayoff(
   projection: Pick<Projection, 'months'> | null,
   today: Date,
 ): Payoff | null {
-  const paid = projectionPayoffMonth(account.id, account.current_balance, projection?.months);
-  const paidMonth = parseYearMonth(paid);
-  if (paidMonth) return { estimate: false, month: shortMonth(new Date(paidMonth.year, paidMonth.month - 1, 1)) };
-  // Not paid off within the projection: estimate on from its last month.
-  let owed = Math.abs(account.current_balance);
-  let from = today;
-  let payment = bill?.display_amount ?? null;
-  for (const m of Object.values(projection?.months ?? {})) {
-    const balance = m.account_balances[String(account.id)];
-    const ym = parseYearMonth(m.month);
-    if (balance === null || balance === undefined || !ym) continue;
-    owed = Math.max(0, -balance);
-    from = new Date(ym.year, ym.month - 1, 1);
-    const applied = bill ? m.bills_applied[String(bill.id)] : null;
-    if (applied !== null && applied !== undefined) payment = applied;
-  }
-  if (toCents(owed) === 0) return null;
-  const month = estimatePayoffMonth(owed, account.interest_rate, payment, from);
-  return month ? { estimate: true, month } : null;
+  const payoff = cardPayoff(account, bill, projection?.months, { year: today.getFullYear(), month: today.getMonth() + 1 });
+  const ym = parseYearMonth(payoff?.month);
+  return payoff && ym ? { estimate: payoff.estimate, month: monthYearText(ym, 'short') } : null;
 }
 
 export type TileStatus =

@@ -21,7 +21,7 @@ export interface EventPanelHostProps {
 export function EventPanelHost({ panel, accounts, sandboxes, writes, onSave, onClose }: EventPanelHostProps) {
   const kind = eventKinds[panel.kind];
   return (
-    <SlidePanel title={panel.item ? kind.editTitle : kind.newTitle} onClose={onClose}>
+    <SlidePanel title={panel.item ? kind.editTitle : kind.newTitle} onClose={onClose} adds={!panel.item}>
       <EventForm panel={panel} accounts={accounts} sandboxes={sandboxes} writes={writes} onSave={onSave} onClose={onClose} />
     </SlidePanel>
   );

@@ -43,7 +43,7 @@ export interface EditorPanelProps {
 export function EditorPanel(props: EditorPanelProps) {
   const { panel, writes, accounts, streamLabels, billLabels, onSaved: saved, onClose: close } = props;
   return (
-    <SlidePanel title={panelTitles[panel.kind][panel.edit ? 1 : 0]} onClose={close}>
+    <SlidePanel title={panelTitles[panel.kind][panel.edit ? 1 : 0]} onClose={close} adds={!panel.edit}>
       {panel.kind === 'cutoff' && (
         <IncomeCutoffForm
           writes={writes}

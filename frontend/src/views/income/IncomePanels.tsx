@@ -23,7 +23,7 @@ export function IncomePanels({ panel, actions, scenarioId, accounts, sandboxes }
     const { stream } = panel;
     const shared = { scenarioId, accounts, onCancel: closePanel };
     return (
-      <SlidePanel key="stream" title={stream ? 'Edit income stream' : 'New income stream'} onClose={closePanel}>
+      <SlidePanel key="stream" title={stream ? 'Edit income stream' : 'New income stream'} onClose={closePanel} adds={!stream}>
         {stream ? (
           <IncomeStreamForm initial={stream} {...shared} onSave={(body) => actions.updateStream(stream, body)} />
         ) : (
@@ -45,7 +45,7 @@ export function IncomePanels({ panel, actions, scenarioId, accounts, sandboxes }
     );
   }
   return (
-    <SlidePanel key="new-adjustment" title="New adjustment" onClose={closePanel}>
+    <SlidePanel key="new-adjustment" title="New adjustment" onClose={closePanel} adds>
       <AdjustmentForm
         streamId={panel.stream.id}
         streamAmount={panel.stream.amount}

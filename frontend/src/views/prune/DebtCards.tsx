@@ -1,20 +1,21 @@
 // The cards a plan can take, each with its balance, rate, minimum and when it
 // is paid off at its current pace, and the active cards the plan leaves out.
 import { memo } from 'react';
-import type { Account, Projection } from '../../answers';
+import type { Account, Bill, Projection } from '../../answers';
 import { formatMoney } from '../../format/money';
 import { formatMonthLong, type YearMonth } from '../../format/months';
-import { formatApr, monthlyPayment, monthsFrom, paceMonth, type PruneCandidate } from './prune';
+import { formatApr, monthsFrom, paceMonth, type PruneCandidate } from './prune';
 
 export interface DebtSectionProps {
   candidates: readonly PruneCandidate[];
+  bills: readonly Bill[];
   current: YearMonth;
   months: Projection['months'] | null;
   leftOut: readonly { card: Account; reason: string }[];
 }
 
 // Drawn again only when its cards or the forecast change, not with each key typed into the budget.
-export const DebtSection = memo(function DebtSection({ candidates, current, months, leftOut }: DebtSectionProps) {
+export const DebtSection = memo(function DebtSection({ candidates, bills, current, months, leftOut }: DebtSectionProps) {
   return (
     <section className="prune-section">
       <h2 className="prune-heading">Your credit card debt</h2>
@@ -23,6 +24,7 @@ export const DebtSection = memo(function DebtSection({ candidates, current, mont
           <DebtCard
             key={card.id}
             card={card}
+            bills={bills}
             current={current}
             months={months}
           />
@@ -33,11 +35,10 @@ export const DebtSection = memo(function DebtSection({ candidates, current, mont
   );
 });
 
-function DebtCard({ card, current, months }: {
-  card: PruneCandidate; current: YearMonth; months: Projection['months'] | null;
+function DebtCard({ card, bills, current, months }: {
+  card: PruneCandidate; bills: readonly Bill[]; current: YearMonth; months: Projection['months'] | null;
 }) {
-  const display = monthlyPayment(card);
-  const { month: payoff, estimate } = paceMonth(card, months, current);
+  const { month: payoff, estimate, payment: display } = paceMonth(card, bills, months, current);
   return (
     <div className="prune-debt-card">
       <div className="prune-card-name">{card.name}</div>

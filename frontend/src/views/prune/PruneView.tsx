@@ -80,7 +80,7 @@ export function PruneView() {
         </div>
       )}
 
-      <DebtSection candidates={candidates} current={current} months={plan.months} leftOut={plan.leftOut} />
+      <DebtSection candidates={candidates} bills={plan.bills} current={current} months={plan.months} leftOut={plan.leftOut} />
 
       {plan.shownNote && <AppliedStrategyNote note={plan.shownNote} />}
 

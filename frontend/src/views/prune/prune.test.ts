@@ -388,18 +388,23 @@ describe('an applied plan\'s dates come from the projection', () => {
 });
 
 describe('the pace shown on each card', () => {
-  const c = card(300, 0, 100, 'Pace');
+  // The back end's minimum is $25; the forecast pays what it pays (a plan's
+  // $150 while one is applied). The figure and the month come from the same payment.
+  const c = card(300, 0, 25, 'Pace');
+  const bill = makeBill({ id: 900, pay_to_account_id: c.id, is_payment_bill: true, display_amount: 100 });
+  const month = (balance: number, paid: number) => ({ account_balances: { [c.id]: balance }, bills_applied: { 900: paid } });
   it.each([
-    ['the forecast\'s month when the projection reaches it', { '2027-03-01': { account_balances: { [c.id]: -150 } }, '2027-04-01': { account_balances: { [c.id]: 0 } } },
-      { month: '2027-04-01', estimate: false }],
-    ['beyond the projection: the estimate, said to be one', { '2027-03-01': { account_balances: { [c.id]: -250 } } },
-      { month: ahead(3), estimate: true }],
+    ['the forecast\'s month, with the forecast\'s payment this month', { '2027-03-01': month(-150, 150), '2027-04-01': month(0, 150) },
+      { month: '2027-04-01', estimate: false, payment: 150 }],
+    // 250 still owed after March at March's $50: five more months.
+    ['beyond the projection: the estimate at its last payment, said to be one', { '2027-03-01': month(-250, 50) },
+      { month: ahead(5), estimate: true, payment: 50 }],
   ])('%s', (_, months, expected) => {
-    expect(paceMonth(c, makeProjection(months).months, now)).toEqual(expected);
+    expect(paceMonth(c, [bill], makeProjection(months).months, now)).toEqual(expected);
   });
 
-  it('without a projection: the estimate', () => {
-    expect(paceMonth(c, null, now)).toEqual({ month: ahead(3), estimate: true });
+  it('without a projection: the estimate at the bill\'s payment', () => {
+    expect(paceMonth(c, [bill], null, now)).toEqual({ month: ahead(3), estimate: true, payment: 100 });
   });
 });
 

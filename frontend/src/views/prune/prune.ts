@@ -12,7 +12,7 @@ import type {
 import { isPayInFullCard } from '../../cards/debt';
 import { paymentBillOf } from '../../cards/modeSwitch';
 import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth, type YearMonth } from '../../format/months';
-import { monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
+import { cardPaymentThisMonth, cardPayoff, monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
 import { formatMoney, toCents } from '../../format/money';
 import { readAmount } from '../../format/inputRules';
 import { ratePercentShown } from '../../format/rates';
@@ -118,16 +118,17 @@ export function payoffMonthAtCurrentPace(
   return months === null ? null : monthKeyOf(addMonths(current, months));
 }
 
-// When the card is paid off at its current payment: the forecast's own month
-// when the projection shown (one without a plan) reaches it; otherwise the
-// page's estimate, said to be one.
+// When the card is paid off at its current pace, and the payment that pace
+// is: the card's one payoff month (cards/payoff, as the Dashboard shows it)
+// with the payment its payment bill makes this month in the same
+// projection, so the figure beside the month is the one it is reached with.
 export function paceMonth(
-  card: PruneCandidate, months: Readonly<Record<MonthKey, ProjectionMonth>> | null | undefined, current: YearMonth,
-): { month: MonthKey | null; estimate: boolean } {
-  const projected = projectionPayoffMonth(card.id, card.current_balance, months);
-  if (projected !== null) return { month: projected, estimate: false };
-  const month = payoffMonthAtCurrentPace(card.current_balance, annualRate(card), monthlyPayment(card), current);
-  return { month, estimate: month !== null };
+  card: PruneCandidate, bills: readonly Bill[], months: Readonly<Record<MonthKey, ProjectionMonth>> | null | undefined,
+  current: YearMonth,
+): { month: MonthKey | null; estimate: boolean; payment: number | null } {
+  const bill = paymentBillOf(card, bills);
+  const payoff = cardPayoff(card, bill, months, current);
+  return { month: payoff?.month ?? null, estimate: payoff?.estimate ?? false, payment: cardPaymentThisMonth(bill, months, current) };
 }
 
 // Every ordering of the list: each element in turn first, followed by every

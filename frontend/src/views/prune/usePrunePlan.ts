@@ -66,7 +66,7 @@ export function usePrunePlan() {
   const nothingToApply = result !== null && storedPlan.applied && changesNothing(result.plan, result.request, storedPlan.stored);
 
   return {
-    current, months: projection?.months ?? null, candidates, leftOut, setup, budget, shownOrder, shownIds, minimum,
+    current, months: projection?.months ?? null, bills, candidates, leftOut, setup, budget, shownOrder, shownIds, minimum,
     recommendation, recommended, applied: storedPlan.applied, shownNote, nothingToApply, timeline, ...actions,
   };
 }

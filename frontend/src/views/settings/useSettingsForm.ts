@@ -65,6 +65,7 @@ export function useSettingsForm() {
       await savedSettings(saved);
       notify('Settings saved');
     }, {
+      done: () => setStored((n) => n + 1),
       failed: (e) => setError(`The end year was not saved: ${plainError(e)} The display settings were saved.`),
     });
   };
@@ -75,5 +76,7 @@ export function useSettingsForm() {
     refused: horizonRefused,
   }, thisMonth);
 
-  return { horizon, choose, typeCustom, callout, tableMonths, setTableMonths, saving, error, save };
+  // Counts the saves that stored everything: what the fields show then is stored.
+  const [stored, setStored] = useState(0);
+  return { horizon, choose, typeCustom, callout, tableMonths, setTableMonths, saving, error, save, stored };
 }

@@ -1,7 +1,7 @@
 // Editing a bill from the checklist: its label everywhere, its amount for the
 // shown month only or from the shown month on.
 import { useState } from 'react';
-import type { ChecklistBill, Id } from '../../../answers';
+import type { Account, ChecklistBill, Id } from '../../../answers';
 import { readAmount, shownReason } from '../../../format/inputRules';
 import { formatMonthLong } from '../../../format/months';
 import { Button } from '../../../widgets/Button';
@@ -19,6 +19,8 @@ export interface BillEditFormProps {
   computedBills: ReadonlySet<Id>;
   // The accounts' payment bills (the store's list marks them).
   cardBills: ReadonlySet<Id>;
+  // The account the bill pays into, when it is one of the person's.
+  payee?: Pick<Account, 'type'>;
   monthKey: string;
   cls: MonthClass;
   onSave: () => void;
@@ -26,7 +28,7 @@ export interface BillEditFormProps {
   onClose: () => void;
 }
 
-export function BillEditForm({ bill, computedBills, cardBills, monthKey, cls, onSave, onDelete, onClose }: BillEditFormProps) {
+export function BillEditForm({ bill, computedBills, cardBills, payee, monthKey, cls, onSave, onDelete, onClose }: BillEditFormProps) {
   const mode = billEditMode(bill, computedBills, cls);
   // An account's payment bill changes with the account: its regular amount
   // is the card's payment, set on Accounts, and it goes only with the account
@@ -48,6 +50,11 @@ export function BillEditForm({ bill, computedBills, cardBills, monthKey, cls, on
       if (amountCall) await amountCall();
     }, { done: onSave });
   const body = () => ({ bill_id: bill.id, effective_month: monthKey, amount: readAmount(amount).value ?? 0 });
+  // An amount left as the month shows it is no amount change: writing it
+  // would hold the bill at today's figure and hide a later change of the
+  // bill's own amount. A changed label alone is saved alone.
+  const amountCall = (call: () => Promise<unknown>) =>
+    readAmount(amount).value === readAmount(mode.startAmount).value ? undefined : call;
   // "From … forward" holds for the shown month too: a one-month amount set
   // there earlier is replaced in the same write, not left to outrank it.
 
@@ -60,8 +67,7 @@ export function BillEditForm({ bill, computedBills, cardBills, monthKey, cls, on
         {mode.note === 'editable' && managed &&
           ' "This month only" changes just this month. Its regular payment is set with the account\'s payment mode on Accounts.'}
         {mode.note === 'past' && " Past months can't be changed here — only the label, which applies everywhere."}
-        {mode.note === 'computed' &&
-          " This card's payment is computed automatically each month — the amount below can't be edited directly."}
+        {mode.note === 'computed' && computedNote(payee)}
       </p>
       <Field label="Label" required error={shownReason(reasons.label, label, bill.label)}>
         <TextInput value={label} onChange={setLabel} />
@@ -75,14 +81,15 @@ export function BillEditForm({ bill, computedBills, cardBills, monthKey, cls, on
       </Field>
       {mode.editable && (
         <div className="cf-pay-actions">
-          <Button disabled={blocked} onClick={() => void save(() => writes.setMonthOverride(body()))}>
+          <Button saves disabled={blocked} onClick={() => void save(amountCall(() => writes.setMonthOverride(body())))}>
             {busy ? '…' : 'This month only'}
           </Button>
           {!managed && (
             <Button
+              saves
               variant="secondary"
               disabled={blocked}
-              onClick={() => void save(() => writes.createScheduleEntry({ ...body(), label: null, replace_month_override: true }))}
+              onClick={() => void save(amountCall(() => writes.createScheduleEntry({ ...body(), label: null, replace_month_override: true })))}
             >
               {busy ? '…' : `From ${month} forward →`}
             </Button>
@@ -101,9 +108,17 @@ export function BillEditForm({ bill, computedBills, cardBills, monthKey, cls, on
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         {!mode.editable && (
-          <Button disabled={blocked || label === bill.label} onClick={() => void save()}>{busy ? 'Saving…' : 'Save changes'}</Button>
+          <Button saves disabled={blocked} onClick={() => void save()}>{busy ? 'Saving…' : 'Save changes'}</Button>
         )}
       </EditorActions>
     </div>
   );
+}
+
+// A computed payment in the words of what it pays: a line of credit paid
+// interest only pays the month's interest, a card what its mode asks.
+function computedNote(payee: Pick<Account, 'type'> | undefined): string {
+  return payee?.type === 'line_of_credit'
+    ? " This line of credit's payment is the month's interest, computed automatically each month — the amount below can't be edited directly."
+    : " This card's payment is computed automatically each month — the amount below can't be edited directly.";
 }

@@ -58,6 +58,7 @@ export function IncomeStreamEditForm({ entry, monthKey, onSave, onDelete, onClos
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         <Button
+          saves
           disabled={busy || readLabel(label).reason !== null}
           onClick={() => void submit(() => writes.renameStream(stream, label), { done: onSave })}
         >

@@ -68,7 +68,7 @@ export function OneTimeEditForm({ item, kind, onSave, onDelete, onClose }: OneTi
         left={<DeleteButton question={`Delete ${quoted(item.label)}? This cannot be undone.`} disabled={busy} onConfirm={remove} />}
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
-        <Button disabled={blocked} onClick={save}>{busy ? 'Saving…' : 'Save changes'}</Button>
+        <Button saves disabled={blocked} onClick={save}>{busy ? 'Saving…' : 'Save changes'}</Button>
       </EditorActions>
     </div>
   );

@@ -99,7 +99,7 @@ export function PayDifferentDialog({ bill, monthKey, accounts, onSave }: PayDiff
         </div>
       ) : null}
       <div className="cf-pay-actions">
-        <Button disabled={busy} onClick={justThisMonth}>{busy && saving === 'month' ? 'Saving…' : 'Just this month'}</Button>
+        <Button saves disabled={busy} onClick={justThisMonth}>{busy && saving === 'month' ? 'Saving…' : 'Just this month'}</Button>
         {options.fixed && (
           <Button variant="secondary" disabled={busy} onClick={() => attemptSwitch('fixed')}>Fixed amount going forward</Button>
         )}

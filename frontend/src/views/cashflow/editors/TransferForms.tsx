@@ -130,6 +130,7 @@ export function TransferEditForm({ transfer, accounts, onSave, onDelete, onClose
       >
         <Button variant="secondary" onClick={onClose}>Cancel</Button>
         <Button
+          saves
           disabled={blocked}
           onClick={() => void submit(() => writes.updateTransfer(transfer.id, transferEditPatch(form, first)), { done: onSave })}
         >
