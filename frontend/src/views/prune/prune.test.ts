@@ -226,7 +226,7 @@ describe('what the page says of a plan', () => {
   it.each([
     ['the person\'s one-month row', { amount: 90, source: 'user', one_month: 1 }, ['$500.00 on Visa payment from May 2027']],
     ['a what-if row', { amount: 90, source: 'user', sandbox_session_id: 2 }, ['$500.00 on Visa payment from May 2027']],
-    ['the plan\'s own terminator', { amount: null, source: 'prune', is_terminator: 1 }, []],
+    ['the plan\'s own terminator', { amount: 0, source: 'prune', is_terminator: 1 }, []],
   ] as const)('the Clear question with %s as the latest row', (_, latest, named) => {
     const bills = [{ id: 5, label: 'Visa payment' }];
     const entries = [
