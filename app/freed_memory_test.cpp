@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -33,25 +34,33 @@ TEST(FreedMemory, ALongAnswersBufferIsKeptForTheNextCommand) {
 }
 
 // What one thread freed serves the next command on another thread: kept
-// memory is not kept once for each thread that ever ran a command.
+// memory is not kept once for each thread that ever ran a command. Measured
+// in a process of its own, started afresh, as a program's main starts: heaps
+// that threads of earlier tests opened would otherwise decide the figure.
 TEST(FreedMemory, AnotherThreadReusesWhatOneFreed) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer brings its own allocator";
 #else
-  keep_freed_memory_for_reuse();
-  constexpr std::size_t kSize = 16 * 1024 * 1024;
-  auto use_and_free = [] {
-    kept_pointer = std::malloc(kSize);
-    ASSERT_NE(kept_pointer, nullptr);
-    std::memset(kept_pointer, 1, kSize);
-    std::free(kept_pointer);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto measure = [] {
+    keep_freed_memory_for_reuse();
+    constexpr std::size_t kSize = 16 * 1024 * 1024;
+    auto use_and_free = [] {
+      kept_pointer = std::malloc(kSize);
+      if (kept_pointer == nullptr) std::_Exit(2);
+      std::memset(kept_pointer, 1, kSize);
+      std::free(kept_pointer);
+    };
+    use_and_free();
+    const std::size_t held = mallinfo2().arena;
+    // This thread stays in the heap it used while the other asks for its own.
+    std::thread other(use_and_free);
+    other.join();
+    const std::size_t after = mallinfo2().arena;
+    std::fprintf(stderr, "heap %zu bytes before the other thread, %zu after\n", held, after);
+    std::_Exit(after < held + kSize ? 0 : 1);
   };
-  use_and_free();
-  const std::size_t held = mallinfo2().arena;
-  // This thread stays in the heap it used while the other asks for its own.
-  std::thread other(use_and_free);
-  other.join();
-  EXPECT_LT(mallinfo2().arena, held + kSize) << "the other thread built a heap of its own";
+  EXPECT_EXIT(measure(), ::testing::ExitedWithCode(0), "") << "the other thread built a heap of its own";
 #endif
 }
 
