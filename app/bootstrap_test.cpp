@@ -286,7 +286,9 @@ TEST_F(Bootstrap, UnluckyFilesAreToldAndLeftAsTheyAre) {
     EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
     EXPECT_FALSE(fs::exists(creating_path(c.path)));
     EXPECT_FALSE(fs::exists(pre_migration_backup_path(c.path) + ".1"));
-    if (c.path != damaged) EXPECT_FALSE(fs::exists(pre_migration_backup_path(c.path)));
+    if (c.path != damaged) {
+      EXPECT_FALSE(fs::exists(pre_migration_backup_path(c.path)));
+    }
   }
   // Damaged cells make SQLite's check write a line for each: what to do
   // comes first, and the finding after it, cut short.

@@ -269,7 +269,9 @@ TEST_F(BillCommands, APaymentBillIsOneRuleForTheListADeleteAnEditAndThePlanner) 
     const std::string label = fmt::format("{} pay", name);
 
     for (const auto& r : ok("list_bills")) {
-      if (r["id"] == payment || r["id"] == extra) EXPECT_EQ(r["is_payment_bill"], r["id"] == payment) << r["label"];
+      if (r["id"] == payment || r["id"] == extra) {
+        EXPECT_EQ(r["is_payment_bill"], r["id"] == payment) << r["label"];
+      }
     }
     EXPECT_EQ(error("delete_bill", {{"billId", payment}}),
               fmt::format("delete_bill: invalid: \"{0}\" is the payment bill of {1}; it is managed from {1} on Accounts",

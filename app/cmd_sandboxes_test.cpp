@@ -322,6 +322,49 @@ TEST_F(SandboxCommands, DuplicateHoldsEveryRowOfTheLayerAndProjectsAsItsSource) 
   EXPECT_EQ(months["2030-01-01"]["active_scenario_id"], 1);
 }
 
+// A ticked one-time item has already moved its money: the balances the
+// person keeps hold it. The copy's ticks must keep each of its one-time items
+// out as the source's do, or the copy moves the money again; so the copy
+// closes every month with every account where the source does.
+TEST_F(SandboxCommands, DuplicateOfTickedOneTimeItemsClosesEachMonthAsItsSource) {
+  sql("INSERT INTO accounts (id, name, type, current_balance) VALUES (6, 'Savings', 'savings', 1000)");
+  const std::int64_t box = ok("create_sandbox", {{"body", {{"label", "Move"}}}})["id"];
+  auto in_box = [&](json body) {
+    body["sandbox_session_id"] = box;
+    body["planned_month"] = "2026-03-01";
+    return body;
+  };
+  const std::int64_t bonus =
+      ok("create_one_time_income", {{"body", in_box({{"label", "Bonus"}, {"amount", 800}, {"deposit_account_id", 1}})}})["id"];
+  const std::int64_t repair = ok("create_one_time_expense",
+                                 {{"body", in_box({{"label", "Repair"}, {"amount", 300}, {"pay_from_account_id", 1}})}})["id"];
+  const std::int64_t move =
+      ok("create_one_time_transfer",
+         {{"body", in_box({{"label", "Move"}, {"amount", 1500}, {"from_account_id", 1}, {"to_account_id", 6}})}})["id"];
+  sql(fmt::format("INSERT INTO event_completions (event_type, event_id, month) VALUES "
+                  "('one_time_income', {}, '2026-03-01'), ('one_time_expense', {}, '2026-03-01'), "
+                  "('one_time_transfer', {}, '2026-03-01')",
+                  bonus, repair, move));
+
+  const std::int64_t copy = ok("duplicate_sandbox", {{"sandboxId", box}, {"body", {{"label", "Copy"}}}})["id"];
+  auto balances = [&](std::int64_t sandbox) {
+    return ok("project", {{"req", {{"start_month", "2026-01"}, {"end_month", "2026-06"}, {"sandbox_id", sandbox}}}})
+        ["months"];
+  };
+  const json source = balances(box), copied = balances(copy);
+  ASSERT_EQ(source.size(), 6u);
+  for (const auto& [month, m] : source.items())
+    for (const auto& [account, balance] : m["account_balances"].items())
+      EXPECT_EQ(copied[month]["account_balances"][account], balance) << month << " account " << account;
+  // The ticks are what keeps the items out: the transfer's 1,500 does not
+  // arrive in Savings (which moves only by its growth) in March.
+  const json& feb = source["2026-02-01"]["account_balances"];
+  const json& march = source["2026-03-01"]["account_balances"];
+  EXPECT_LT(march["6"].get<double>() - feb["6"].get<double>(), 1500.0);
+  for (const char* kind : {"one_time_income", "one_time_expenses", "one_time_transfers"})
+    EXPECT_TRUE(source["2026-03-01"][kind].empty()) << kind;
+}
+
 TEST_F(SandboxCommands, ListOfAFileWithoutSandboxesIsEmpty) {
   sql("DELETE FROM sandbox_sessions");
   EXPECT_EQ(ok("list_sandboxes", json::object()), json::array());

@@ -372,7 +372,9 @@ TEST_F(CarriedPlan, GeneratedHouseholdsCarriedOverThreeMonths) {
           on_both(month, "mark_complete", {{"eventType", "bill"}, {"eventId", card.bill}, {"month", month_key(month)}});
           // Every other month is still paid the plan's shares.
           ticked.emplace(card.acct, month_key(month));
-          if (planned && as_planned) EXPECT_GT(expect_shares_paid(plan, plan_month, ticked), 0);
+          if (planned && as_planned) {
+            EXPECT_GT(expect_shares_paid(plan, plan_month, ticked), 0);
+          }
           break;
         default:
           as_planned = false;

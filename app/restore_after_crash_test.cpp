@@ -169,8 +169,11 @@ TEST_F(RestoreAfterCrash, AJournalBesideAMissingOrEmptyDataFileStopsTheStart) {
         << outcome.message;
     ASSERT_TRUE(fs::exists(journal)) << "the journal was deleted";
     EXPECT_TRUE(file_bytes(journal) == journal_bytes) << "the journal was changed";
-    if (state == "is missing") EXPECT_FALSE(fs::exists(path)) << "a file was made over the journal";
-    else EXPECT_EQ(fs::file_size(path), 0u);
+    if (state == "is missing") {
+      EXPECT_FALSE(fs::exists(path)) << "a file was made over the journal";
+    } else {
+      EXPECT_EQ(fs::file_size(path), 0u);
+    }
     EXPECT_FALSE(fs::exists(creating_path(path)));
   }
 

@@ -107,11 +107,26 @@ const Kind kKinds[] = {
 struct Later {
   const char* name;
   std::function<void(const Payment&)> run;
+  // The kinds the action can be taken on; a case of any other kind would be
+  // refused and test nothing, so it is left out.
+  std::function<bool(const Kind&)> takes = [](const Kind&) { return true; };
 };
 
+bool card_paid(const Kind& kind, std::initializer_list<const char*> modes) {
+  if (kind.account["type"] != "credit_card") return false;
+  for (const char* mode : modes)
+    if (kind.account["cc_payment_type"] == mode) return true;
+  return false;
+}
+// Prune plans cards paid their minimum or a fixed amount only.
+bool planned_by_prune(const Kind& kind) { return card_paid(kind, {"minimum", "fixed"}); }
+// Only a card paid in full has a statement window.
+bool has_statement_window(const Kind& kind) { return card_paid(kind, {"full"}); }
+
 void apply_plan(const Payment& p) {
-  // A plan may find nothing to pay (a line alone); what it writes is what counts.
-  dispatch("strategy_apply", {{"body", {{"attack_order", {p.account}}, {"monthly_budget", 900}}}});
+  // Above every kind's minimum (the fixed card and its second bill ask $1,100).
+  okay("strategy_apply", {{"body", {{"attack_order", {p.account}}, {"monthly_budget", 1500}}}});
+  EXPECT_EQ(testing::scalar(*p.db, "SELECT COUNT(*) FROM strategy_config"), 1) << "the plan is stored";
 }
 
 const Later kLater[] = {
@@ -120,19 +135,20 @@ const Later kLater[] = {
      [](const Payment& p) { okay("update_balance", {{"accountId", p.account}, {"body", {{"current_balance", 100}}}}); }},
     {"the statement window with new amounts",
      [](const Payment& p) {
-       // Only a card paid in full has one; the others refuse it and change nothing.
-       dispatch("set_statement_window",
-                {{"accountId", p.account}, {"body", {{"paid_this_month", true}, {"m1_amount", 150}, {"m2_amount", 50}}}});
-     }},
+       okay("set_statement_window",
+            {{"accountId", p.account}, {"body", {{"paid_this_month", true}, {"m1_amount", 150}, {"m2_amount", 50}}}});
+     },
+     has_statement_window},
     {"a mode switch, confirmed",
      [](const Payment& p) {
        okay("cc_set_mode",
             {{"accountId", p.account}, {"body", {{"mode", "fixed"}, {"fixed_amount", 120}, {"confirm_wipe_schedule", true}}}});
      }},
-    {"a Prune plan applied", apply_plan},
-    {"a Prune plan applied and cleared", [](const Payment& p) { apply_plan(p), okay("strategy_clear"); }},
+    {"a Prune plan applied", apply_plan, planned_by_prune},
+    {"a Prune plan applied and cleared", [](const Payment& p) { apply_plan(p), okay("strategy_clear"); },
+     planned_by_prune},
     {"a Prune plan applied, cleared and applied again",
-     [](const Payment& p) { apply_plan(p), okay("strategy_clear"), apply_plan(p); }},
+     [](const Payment& p) { apply_plan(p), okay("strategy_clear"), apply_plan(p); }, planned_by_prune},
     {"a change from a month on",
      [](const Payment& p) {
        okay("create_bill_schedule",
@@ -148,7 +164,8 @@ const Later kLater[] = {
        std::istringstream each(ids);
        for (std::string id; std::getline(each, id);) okay("delete_bill_schedule", {{"entryId", std::stoll(id)}});
        apply_plan(p);
-     }},
+     },
+     planned_by_prune},
 };
 
 class Ticks : public testing::CommandDbTest {
@@ -273,6 +290,7 @@ TEST_F(Ticks, ATickedPaymentKeepsWhatItPaidThroughEveryLaterAction) {
   for (const Kind& kind : kKinds)
     for (int offset : {-1, 0, 1, 2})
       for (const Later& later : kLater) {
+        if (!later.takes(kind)) continue;
         check(kind, month_from_now(offset), later);
         tidy();
       }

@@ -412,6 +412,12 @@ class MisreadingFiles {
       },
       [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); },
       [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
+      nullptr,  // xShmMap
+      nullptr,  // xShmLock
+      nullptr,  // xShmBarrier
+      nullptr,  // xShmUnmap
+      nullptr,  // xFetch
+      nullptr,  // xUnfetch
   };
 
   sqlite3_vfs* base_;

@@ -13,6 +13,7 @@
 #include "schema/testdata/fixtures.h"
 #include "rows/row_reader.h"
 #include "schema/testdata/files.h"
+#include "database/migrate_reads.h"
 
 namespace tillora {
 namespace {
@@ -599,6 +600,20 @@ TEST(MigrationLadder, AtTheCurrentVersionNothingRuns) {
   EXPECT_TRUE(migrate::run(db, testdata::kToday).has_value());
   ASSERT_TRUE(db.exec("COMMIT"));
   EXPECT_EQ(strings(db, "SELECT id, effective_month, kind, one_month FROM amount_changes ORDER BY id"), before);
+}
+
+// A step that needs two tables runs only when both are there, whichever is
+// missing.
+TEST(MigrationReads, BothTablesExistOnlyWhenBothDo) {
+  testing::TempDir dir;
+  auto db = testing::make_db(dir.file("t.db"), "CREATE TABLE a (x); CREATE TABLE b (x); CREATE VIEW v AS SELECT 1;");
+  const struct {
+    const char* first;
+    const char* second;
+    bool both;
+  } cases[] = {{"a", "b", true}, {"a", "missing", false}, {"missing", "b", false}, {"a", "v", false}, {"b", "a", true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(migrate::both_tables_exist(db, c.first, c.second).value(), c.both) << c.first << " " << c.second;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "database/open_readonly.h"
 #include "errors/sqlite_error.h"
+#include "database/open_rw.h"
+#include "rows/row_reader.h"
 #include "engine/vocabulary.h"
 #include "schema/testdata/fixtures.h"
 #include "db-loader/testdata/model_dump.h"
@@ -504,6 +506,82 @@ TEST(Readers, TicksWithinTheMonthsRead) {
   auto refused = load_ticks(*conn, spans[0]);
   ASSERT_FALSE(refused);
   EXPECT_EQ(error_detail(refused.error()), "month parse: input contains invalid characters");
+// The statements the bounded readers build find their rows through the
+// month indexes, every arm of them: a table scanned for one arm (the lengths
+// other than the full form's, say) would read every row the bound leaves out.
+// Each statement is taken as SQLite ran it and its plan asked for.
+TEST(Readers, BoundedReadsSearchTheMonthIndexes) {
+  TempDir dir;
+  auto conn = open_readonly(make_fixture(dir.path(), SCHEMA_VERSION).string());
+  ASSERT_TRUE(conn);
+  std::vector<std::string> ran;
+  auto keep = [](unsigned, void* context, void* statement, void*) -> int {
+    static_cast<std::vector<std::string>*>(context)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+    return 0;
+  };
+  ASSERT_EQ(sqlite3_trace_v2(conn->handle(), SQLITE_TRACE_STMT, keep, &ran), SQLITE_OK);
+  const MonthRange span{year{2025} / month{1} / day{1}, year{2025} / month{6} / day{1}};
+  // Bounded reads are the checklist's, and it reads the live rows only,
+  // which is what the indexes hold.
+  ASSERT_TRUE(load_one_time_income(*conn, std::nullopt, span));
+  ASSERT_TRUE(load_one_time_expenses(*conn, std::nullopt, span));
+  ASSERT_TRUE(load_one_time_transfers(*conn, std::nullopt, span));
+  ASSERT_TRUE(load_amount_changes(*conn, "bill", std::nullopt, span.last));
+  sqlite3_trace_v2(conn->handle(), 0, nullptr, nullptr);
+
+  const struct {
+    const char* table;
+    const char* index;
+    std::size_t arms;  // the full form within the months, after them by sign, shorter, longer
+  } bounded[] = {{"one_time_income", "idx_one_time_income_live_month", 4},
+                 {"one_time_expenses", "idx_one_time_expenses_live_month", 4},
+                 {"one_time_transfers", "idx_one_time_transfers_live_month", 4},
+                 {"amount_changes", "idx_ac_live_month", 3}};
+  for (const auto& b : bounded) {
+    std::vector<std::string> statements;
+    for (const std::string& sql : ran)
+      if (sql.find(fmt::format("FROM {} WHERE", b.table)) != std::string::npos) statements.push_back(sql);
+    ASSERT_EQ(statements.size(), 1u) << b.table;
+    for (const std::string& sql : statements) {
+      std::vector<std::string> steps;
+      auto ok = each_row(*conn, "EXPLAIN QUERY PLAN " + sql, {}, [&](Cols& c) {
+        const std::string step = c.text(3);
+        if (step.find(b.table) != std::string::npos) steps.push_back(step);
+      });
+      ASSERT_TRUE(ok) << sql;
+      EXPECT_EQ(steps.size(), b.arms) << sql;
+      for (const std::string& step : steps)
+        EXPECT_EQ(step.rfind(fmt::format("SEARCH {} USING INDEX {} ", b.table, b.index), 0), 0u) << step << "\n" << sql;
+    }
+  }
+}
+
+// A version-8 file kept what a bill's tick paid as that bill's one-month
+// amount of source 'tick' at the tick's month. Read before its upgrade, the
+// figure is that row's; the person's own amount for the month, a base row,
+// a sandbox's row or a row with no tick standing keeps none. Upgraded, the
+// file reads the same figures from the ticks' own rows.
+TEST(Readers, TickFiguresOfAVersion8FileBeforeAndAfterItsUpgrade) {
+  TempDir dir;
+  const std::string path = make_fixture(dir.path(), 8).string();
+  write(path,
+        "INSERT INTO event_completions (event_type, event_id, month) VALUES ('bill', 3, '2025-04-01'), "
+        "('bill', 5, '2025-04-01'), ('bill', 8, '2025-04-01'), ('bill', 6, '2025-04-01'), ('income', 1, '2025-04-01');"
+        "INSERT INTO amount_changes (item_type, item_id, effective_month, kind, value, source, one_month, "
+        "sandbox_session_id) VALUES ('bill', 3, '2025-04-01', 'set', 610, 'tick', 1, NULL), "
+        "('bill', 5, '2025-04-01', 'set', 355, 'user', 1, NULL), ('bill', 8, '2025-04-01', 'set', 1300, 'tick', 0, NULL), "
+        "('bill', 6, '2025-04-01', 'set', 77, 'tick', 1, 1), ('bill', 1, '2025-05-01', 'set', 5, 'tick', 1, NULL), "
+        "('income', 1, '2025-04-01', 'set', 2700, 'tick', 1, NULL)");
+  const TickFigures kept = {{{3, year{2025} / month{4} / day{1}}, 610.0}};
+  auto before = load_projection_inputs(path, kMay2025, testdata::kEveryMonth, Id{1});
+  ASSERT_TRUE(before) << error_detail(before.error());
+  EXPECT_EQ(before->tick_figures, kept);
+
+  ASSERT_TRUE(open_rw(path, testdata::kToday));
+  auto after = load_projection_inputs(path, kMay2025, testdata::kEveryMonth, Id{1});
+  ASSERT_TRUE(after) << error_detail(after.error());
+  EXPECT_EQ(after->tick_figures, kept);
+  EXPECT_EQ(after->completions, before->completions);
 }
 
 TEST(Readers, ReadersOnlyRead) {

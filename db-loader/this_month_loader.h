@@ -1,6 +1,7 @@
-// The checklist model: the live data of every month, with which bills are
-// locked, which items were ticked off (with each tick's row id) and every
-// envelope spending entry. Sandbox rows never reach the checklist.
+// The checklist model: the live data of the months the checklist reads
+// (`checklist_months`), with which bills are locked, which items were ticked
+// off (with each tick's row id) and every envelope spending entry. Sandbox
+// rows never reach the checklist.
 #pragma once
 
 #include <expected>

@@ -169,6 +169,24 @@ TEST_F(ScheduleTest, ClearPruneEntriesGivesTheBillBackToTheRowsBeforeThePlan) {
             "2025-02-01 set 50.0 prune 1\n2025-03-01 set 50.0 prune 1\n2025-04-01 set 60.0 user 0\n");
 }
 
+// The months a plan's row governed keep its amount through the person's
+// one-month row (it sets one month and hands the next back to the plan), and
+// stop at a row that gives the bill back its own amount.
+TEST_F(ScheduleTest, ClearPruneEntriesKeepsTheHistoryUpToTheRowThatEndedIt) {
+  add_entry(db, bill, "2025-01-01", "set", "700", "prune");
+  add_entry(db, bill, "2025-02-01", "set", "450", "user", 1);
+  auto resumed = add_bill(db, "Card");
+  add_entry(db, resumed, "2025-01-01", "set", "700", "prune");
+  add_entry(db, resumed, "2025-03-01", "resume", "NULL", "user");
+
+  ASSERT_TRUE(clear_prune_entries_from(db, "2025-05-01"));
+  EXPECT_EQ(testing::schedule_lines(db, bill),
+            "2025-01-01 set 700.0 prune 1\n2025-02-01 set 450.0 user 1\n2025-03-01 set 700.0 prune 1\n"
+            "2025-04-01 set 700.0 prune 1\n");
+  EXPECT_EQ(testing::schedule_lines(db, resumed),
+            "2025-01-01 set 700.0 prune 1\n2025-02-01 set 700.0 prune 1\n2025-03-01 resume - user 0\n");
+}
+
 TEST_F(ScheduleTest, GetEntryFindsOnlyBillEntries) {
   auto stream = testing::insert(db, "income_streams", "scenario_id, label, amount, start_month",
                                 "1, 'Pay', 1000, '2025-01-01'");

@@ -12,10 +12,12 @@
 
 namespace tillora {
 
-// The stored month text of a request month: trimmed, four digits, "-", a month
-// 01..12, and anything after a second "-" dropped; the result is "YYYY-MM-01".
-// Anything else is the invalid error "bad month: <trimmed text>", rule bad_month about
-// `key` (the stored key, when the caller knows it).
+// The stored month text of a request month, as normalize_month_text reads it
+// (engine/months.h): trimmed, "YYYY-MM" with a month 01..12 or a date
+// "YYYY-MM-DD" that exists, so a day the month does not have is refused; the
+// result is "YYYY-MM-01". Anything else is the invalid error "bad month:
+// <trimmed text>", rule bad_month about `key` (the stored key, when the
+// caller knows it).
 WriteResult<std::string> normalize_month(std::string_view text, std::string_view key = {});
 // Absent stays absent; a present text goes through normalize_month.
 WriteResult<std::optional<std::string>> normalize_optional_month(const std::optional<std::string>& text,

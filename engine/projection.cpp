@@ -157,7 +157,7 @@ class Projector {
     double* from = nullptr;            // the paying balance; null when none is present
     const Account* to = nullptr;       // the pay-to account when set and present
     double* to_balance = nullptr;      // its balance
-    std::optional<PaymentMode> mode;   // its payment mode
+    std::optional<PaymentMode> mode{};  // its payment mode
     Kind to_kind = Kind::NoInterest;   // its kind
     BillDue due;
   };

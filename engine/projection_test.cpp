@@ -381,6 +381,20 @@ TEST(ProjectionTest, ATickedPaymentCountsAsWhatItsTickKept) {
   EXPECT_EQ(one_month(in).bills_applied, (std::map<Id, double>{{1, 61}}));
   in.completions.insert({"bill", 1, m(2025, 1)});
   EXPECT_TRUE(one_month(in).bills_applied.empty());
+
+  // Over months, each left-out tick pays its own month's figure, a month
+  // with none the bill's amount, and a tick that stands nothing.
+  ProjectionInputs plain = base_inputs();
+  plain.accounts[1] = acct("checking", 0);
+  plain.bills = {bill(1, 10, 1)};
+  plain.tick_figures[{1, m(2025, 1)}] = 61;
+  plain.tick_figures[{1, m(2025, 3)}] = 99;
+  plain.tick_figures[{1, m(2025, 4)}] = 70;
+  plain.completions.insert({"bill", 1, m(2025, 4)});
+  std::vector<double> paid;
+  for (const auto& [month, mp] : run_projection(plain, m(2025, 1), m(2025, 5), std::nullopt).months)
+    paid.push_back(mp.bills_applied.contains(1) ? mp.bills_applied.at(1) : 0.0);
+  EXPECT_EQ(paid, (std::vector<double>{61, 10, 99, 0, 10}));
 }
 
 TEST(ProjectionTest, FixedAmountIntoAModeCardIsStillCapped) {
@@ -536,7 +550,9 @@ TEST(ProjectionTest, ListedBillsKeepTheirAmountsAndChangeNothingElse) {
       EXPECT_EQ(p.total_expenses, m.total_expenses) << month_key(month);
       EXPECT_EQ(p.net_worth, m.net_worth) << month_key(month);
     }
-    if (!listed.empty()) EXPECT_GT(kept, whole.months.size()) << "the listed bills charge most months";
+    if (!listed.empty()) {
+      EXPECT_GT(kept, whole.months.size()) << "the listed bills charge most months";
+    }
   }
   const ProjectionResult all = run_projection(in, bench::kStart, end, std::nullopt, ListedBills{});
   for (const auto& [month, m] : whole.months) EXPECT_EQ(all.months.at(month).bills_applied, m.bills_applied);

@@ -77,7 +77,8 @@ std::optional<ThisMonthBill> month_bill(const BillContext& cx, const Bill& bill)
     auto it = cx.in.accounts.find(*bill.pay_to_account_id);
     if (it != cx.in.accounts.end()) p = &it->second;
   }
-  const std::optional<PaymentMode> mode = p ? payment_mode_of_account(*p) : std::nullopt;
+  std::optional<PaymentMode> mode;
+  if (p != nullptr) mode = payment_mode_of_account(*p);
   const std::optional<Id> completion_id = completion_of(cx.in, event_type::bill, bill.id, month);
   const bool completed = completion_id.has_value();
 

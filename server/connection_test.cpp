@@ -282,8 +282,9 @@ TEST_F(ServerOverHttp, LargeBodiesCostASmallMultipleOfTheirSize) {
               start_kb, one_kb, eight_kb);
   constexpr long body_kb = long(kMaxRequestBody / 1024);
   // Held, the body and what is built of it come to two or three times its
-  // size (the texts are held as sent and as read); the allocator's arenas,
-  // one a thread, and AddressSanitizer's own accounts add to that. Without
+  // size (the texts are held as sent and as read); the freed memory the
+  // server keeps for the next request (one heap that every connection's
+  // thread shares) and AddressSanitizer's own accounts add to that. Without
   // the value limit one such body took 30 times its size.
   EXPECT_LT(one_kb, start_kb + 6 * body_kb);
   EXPECT_LT(eight_kb, start_kb + 8 * 6 * body_kb);

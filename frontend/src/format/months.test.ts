@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
-  addMonths, currentMonthKey, formatMonthLong, formatMonthTick, fromMonthInput, parseYearMonth, toMonthInput, toMonthKey,
+  addMonths, currentMonthKey, daysInMonth, formatMonthLong, formatMonthTick, fromMonthInput, parseYearMonth, toMonthInput, toMonthKey,
 } from './months';
 
 afterEach(() => {
@@ -25,6 +25,14 @@ describe('month keys', () => {
     [{ year: 2026, month: 3 }, 0, { year: 2026, month: 3 }],
   ])('addMonths(%j, %i) is %j', (from, count, expected) => {
     expect(addMonths(from, count)).toEqual(expected);
+  });
+
+  // Every fourth year is a leap year, but not a century, unless divisible by 400.
+  it.each([
+    [2024, 2, 29], [2027, 2, 28], [1900, 2, 28], [2100, 2, 28], [2000, 2, 29], [2400, 2, 29],
+    [2000, 1, 31], [2000, 4, 30], [2100, 12, 31],
+  ])('daysInMonth(%i, %i) is %i', (year, month, days) => {
+    expect(daysInMonth(year, month)).toBe(days);
   });
 
   it.each([

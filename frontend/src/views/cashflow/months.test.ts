@@ -39,8 +39,22 @@ describe('months', () => {
     ['2066-12-01', 1, '2066-12-01'], // would leave the last year
     ['2066-03-01', 12, '2066-03-01'],
     ['2000-06-01', -12, '2000-06-01'],
+    ['2065-12-01', 1, '2066-01-01'], // into the last year
+    ['2065-03-01', 12, '2066-03-01'],
+    ['2001-01-01', -1, '2000-12-01'], // into the first year
   ])('a step from %s by %i months gives %s within 2000 to 2066', (from, by, to) => {
     expect(stepMonth(from, by, 2000, 2066)).toBe(to);
+  });
+
+  // The projection's last month, June 2031, is offered; the months after it are not.
+  it.each([
+    ['2031-05-01', 1, '2031-06-01'],
+    ['2030-06-01', 12, '2031-06-01'],
+    ['2031-06-01', 1, '2031-06-01'],
+    ['2030-07-01', 12, '2030-07-01'],
+    ['2031-06-01', -12, '2030-06-01'],
+  ])('a step from %s by %i months up to the last month gives %s', (from, by, to) => {
+    expect(stepMonth(from, by, 2000, 2031, '2031-06-01')).toBe(to);
   });
 
   it.each([

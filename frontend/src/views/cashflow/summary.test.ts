@@ -217,6 +217,20 @@ describe('the summary against the forecast, to the cent', () => {
     expect(s.regularBills).toBeCloseTo(3 * 12.35 + 100, 9);
   });
 
+  // Checking holds seven amounts (the start, the pay, four bills, the
+  // transfer): each may leave half a cent, so up to four cents either way are
+  // rounding, and a fifth is a change of its own.
+  it.each([
+    [2362.99, { otherChanges: 0, rounding: 0.04 }],
+    [2363.0, { otherChanges: 0.05, rounding: 0 }],
+    [2362.91, { otherChanges: 0, rounding: -0.04 }],
+    [2362.9, { otherChanges: -0.05, rounding: 0 }],
+  ] as const)('checking closing at %d: %j', (closing, expected) => {
+    const s = summarize(month, 'current', [1], accounts, makeProjection({ [TODAY]: { account_balances: { 1: closing } } }));
+    expect(s).toMatchObject(expected);
+    expect(toCentsOf(rowsTotal(s))).toBe(toCentsOf(closing));
+  });
+
   it('a month whose rows miss the closing by more than rounding shows it as a change', () => {
     const off = makeProjection({ [TODAY]: { account_balances: { 1: 2300 } } });
     expect(summarize(month, 'current', [1], accounts, off)).toMatchObject({ otherChanges: -62.95, rounding: 0 });

@@ -14,6 +14,7 @@ vi.mock('../../api', async (importOriginal) => {
       ...real.Api,
       listIncomeStreams: vi.fn(async () => [makeStream({ id: 1, label: 'Salary' })]),
       listAdjustments: vi.fn(async () => []),
+      updateIncomeStream: vi.fn(async () => { throw new Error('disk is full'); }),
     },
   };
 });
@@ -57,5 +58,33 @@ describe('Income panels', () => {
     // The button that opened the form went with its layer: the focus goes
     // near it, not back to the table's row.
     expect(document.activeElement).toBe(screen.getByRole('button', { name: '+ Add stream' }));
+  });
+
+  // A save that fails stores nothing: what was typed is still the panel's
+  // unsaved change, so closing it asks, and keeping it keeps the typed value.
+  it('after a failed save keeps the typed change and asks before closing', async () => {
+    render(
+      <AppProvider api={store}>
+        <IncomeView navigateTo={() => undefined} />
+      </AppProvider>,
+    );
+    press(await screen.findByRole('button', { name: 'Edit' }));
+    const panel = await screen.findByRole('dialog', { name: 'Edit income stream' });
+    const amount = screen.getByLabelText(/Base amount/) as HTMLInputElement;
+    amount.focus();
+    fireEvent.change(amount, { target: { value: '2750' } });
+    press(screen.getByRole('button', { name: 'Save stream' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('Disk is full.');
+    expect(vi.mocked(Api.updateIncomeStream)).toHaveBeenCalledTimes(1);
+    expect(amount.value).toBe('2750');
+
+    for (const close of [() => press(screen.getByRole('button', { name: 'Close' })),
+      () => fireEvent.keyDown(document, { key: 'Escape' })]) {
+      close();
+      expect(screen.getByRole('alertdialog').textContent).toContain('not saved');
+      press(screen.getByRole('button', { name: 'Keep editing' }));
+      expect(screen.getByRole('dialog', { name: 'Edit income stream' })).toBe(panel);
+      expect((screen.getByLabelText(/Base amount/) as HTMLInputElement).value).toBe('2750');
+    }
   });
 });

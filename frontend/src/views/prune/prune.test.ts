@@ -221,6 +221,21 @@ describe('what the page says of a plan', () => {
     ]);
   });
 
+  // The plan's March payment and one later row before the May clear: only a
+  // base row of the live forecast decides what governs May.
+  it.each([
+    ['the person\'s one-month row', { amount: 90, source: 'user', one_month: 1 }, ['$500.00 on Visa payment from May 2027']],
+    ['a what-if row', { amount: 90, source: 'user', sandbox_session_id: 2 }, ['$500.00 on Visa payment from May 2027']],
+    ['the plan\'s own terminator', { amount: 0, source: 'prune', is_terminator: 1 }, []],
+  ] as const)('the Clear question with %s as the latest row', (_, latest, named) => {
+    const bills = [{ id: 5, label: 'Visa payment' }];
+    const entries = [
+      makeScheduleEntry({ id: 1, bill_id: 5, effective_month: '2027-03-01', amount: 500, source: 'prune' }),
+      makeScheduleEntry({ id: 2, bill_id: 5, effective_month: '2027-04-01', ...latest }),
+    ];
+    expect(clearLines(entriesClearRemoves(entries, '2027-05-01'), bills)).toEqual([...named, 'the applied plan\'s order and budget']);
+  });
+
   it.each([
     ['none', [], []],
     ['a few months, with why', [{ acct_id: 1, name: 'Visa', reason: 'set_by_you', months: ['2027-03-01'] }],
