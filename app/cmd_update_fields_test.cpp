@@ -166,7 +166,6 @@ TEST_F(UpdateFields, CommandsRefuseWhatCannotBeStoredAsTyped) {
   const auto checking = create_id("create_account", {{"name", "Checking"}});
   const auto card = create_id("create_account", {{"name", "Visa"}, {"type", "credit_card"}});
   const auto bill = create_id("create_bill", {{"label", "Rent"}, {"default_amount", 1200}, {"start_month", "2026-01"}});
-  const auto rent = create_id("create_bill", {{"label", "Rent"}, {"default_amount", 900}, {"start_month", "2026-01"}});
   const auto stream = create_id("create_income_stream", {{"scenario_id", 1},
                                                          {"label", "Salary"},
                                                          {"amount", 3000},
@@ -380,7 +379,9 @@ TEST_F(SameValues, AnUpdateGivenWhatIsStoredWritesNothing) {
     const json answer = ok(s.command, s.args);
     EXPECT_EQ(stored(), before) << s.command << " " << s.args.dump();
     // The answer is the row as it is stored, as after any update.
-    if (answer.contains("updated_at")) EXPECT_EQ(answer["updated_at"], "2000-01-01") << s.command;
+    if (answer.contains("updated_at")) {
+      EXPECT_EQ(answer["updated_at"], "2000-01-01") << s.command;
+    }
   }
   // A real change is still written, and dated.
   ok("update_bill", {{"billId", bill}, {"body", {{"default_amount", 1600}}}});

@@ -506,6 +506,8 @@ TEST(Readers, TicksWithinTheMonthsRead) {
   auto refused = load_ticks(*conn, spans[0]);
   ASSERT_FALSE(refused);
   EXPECT_EQ(error_detail(refused.error()), "month parse: input contains invalid characters");
+}
+
 // The statements the bounded readers build find their rows through the
 // month indexes, every arm of them: a table scanned for one arm (the lengths
 // other than the full form's, say) would read every row the bound leaves out.

@@ -79,7 +79,7 @@ TEST(Routes, PathsMatchWholeSegments) {
   EXPECT_EQ(identifier_value("12"), json(12));
   EXPECT_EQ(identifier_value("-3"), json(-3));
   // Anything but digits stays a text, which no integer argument takes.
-  for (const std::string text : std::initializer_list<std::string>{"5.5", "1e3", "abc", "[1]", " 1", "1 ", "-", "", "+1",
+  for (const std::string& text : std::initializer_list<std::string>{"5.5", "1e3", "abc", "[1]", " 1", "1 ", "-", "", "+1",
                                                                      std::string("1\0junk", 6), "1junk"})
     EXPECT_EQ(identifier_value(text), json(text)) << text;
 }
