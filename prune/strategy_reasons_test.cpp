@@ -180,6 +180,29 @@ TEST_F(PlanReasons, ACascadeStartsTheMonthAfterAPayoffTheCheckBroughtForward) {
   EXPECT_EQ(cascades, std::vector<std::string>{month(2)});
 }
 
+// Alpha, the attack card (430, no interest), takes 220 of the $300: its
+// payment bill 180 and another bill 40, ticked off in March. The plan's
+// projection pays Alpha 180 in March and shows it paid off in May; the check
+// mends March and Alpha is paid off in April. Placing the attack payment
+// again each round gives way to that mend, so every round places Alpha's
+// cascade from June and finds it late. Once the rounds are spent, Bravo's
+// May, where its cascade should have started, is named unsettled and no
+// other month is named.
+TEST_F(PlanReasons, ACascadeTheRoundsCannotBringForwardLeavesItsMonthsUnsettled) {
+  testing::TestCard alpha = card("Alpha", 430, 0, 100);
+  testing::TestCard bravo = card("Bravo", 3000, 0.15, 80);
+  tick(bill_into(alpha.acct, 40), month(0));
+  const StrategyPlan plan = apply({alpha, bravo}, 300, {fmt::format("{} {}", bravo.acct, month(2))});
+  EXPECT_EQ(plan.payoff_months.at(alpha.acct), month(1));
+  std::vector<std::string> cascades;
+  for (const auto& e : plan.schedule_entries) {
+    if (e.label == "Cascade: Alpha paid off") cascades.push_back(e.effective_month);
+  }
+  EXPECT_EQ(cascades, std::vector<std::string>{month(3)});
+  EXPECT_EQ(plan_to_json(plan)["off_budget"],
+            (json{{{"acct_id", bravo.acct}, {"months", {month(2)}}, {"name", "Bravo"}, {"reason", "unsettled"}}}));
+}
+
 // Both cards have months named: Alpha's quarterly payment bill is not due
 // in March, May, June, ...; Bravo's April is the person's own $25. Each line
 // of the answer names its own card.
