@@ -61,7 +61,7 @@ describe('a card\'s payoff month on every view', () => {
     ['estimated beyond the projection', projectionOf([-2950, -2900, -2850], 100)],
     ['without a projection', null],
   ])('%s', (_, projection) => {
-    const tile = projectedPayoff(card, bill, projection, today);
+    const tile = projectedPayoff(card, [bill], projection, today);
     const prune = paceMonth({ ...card, minPayment: 75 }, [bill], projection?.months ?? null, now);
     expect(tile).not.toBeNull();
     expect(prune.month).not.toBeNull();

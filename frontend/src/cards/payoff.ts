@@ -52,17 +52,43 @@ export function monthsToPayOff(
 // A card's payoff month, the one every view shows for it (the Dashboard's
 // tile, Prune's "At current pace"): the projection's own month when the
 // projection reaches it; beyond its last month, an estimate (said to be
-// one) from what that month still owes, at the payment the card's payment
-// bill made there; without a projection, from today's balance at the bill's
-// payment. None when nothing is owed or the payment never pays it off.
+// one) from what that month still owes, at what the bills paying into the
+// card paid there together; without a projection, from today's balance at
+// those bills' own payments. None when nothing is owed or the payment never
+// pays it off.
 export interface CardPayoff {
   month: MonthKey;
   estimate: boolean;
 }
 
+type PayingBill = Pick<Bill, 'id' | 'display_amount'>;
+
+// The bills paying into a debt account: its payment bill and any other bill
+// the person sends there. Every one of them lowers what it owes, so a payoff
+// month and the payment beside it count them all.
+export function billsPayingInto<B extends Pick<Bill, 'pay_to_account_id'>>(accountId: Id, bills: readonly B[]): B[] {
+  return bills.filter((b) => b.pay_to_account_id === accountId);
+}
+
+// What the bills pay in one month of the projection (a bill the month does
+// not list pays nothing then), or null when the projection has no such month.
+function paidInMonth(paying: readonly PayingBill[], month: ProjectionMonth | undefined): number | null {
+  if (!month) return null;
+  let cents = 0;
+  for (const b of paying) cents += toCents(month.bills_applied[String(b.id)] ?? 0);
+  return cents / 100;
+}
+
+function ownPayments(paying: readonly PayingBill[]): number | null {
+  if (paying.length === 0) return null;
+  let cents = 0;
+  for (const b of paying) cents += toCents(b.display_amount ?? 0);
+  return cents / 100;
+}
+
 export function cardPayoff(
   account: Pick<Account, 'id' | 'current_balance' | 'interest_rate'>,
-  bill: Pick<Bill, 'id' | 'display_amount'> | undefined,
+  paying: readonly PayingBill[],
   months: Months,
   current: YearMonth,
 ): CardPayoff | null {
@@ -70,28 +96,24 @@ export function cardPayoff(
   if (paid !== null) return { month: paid, estimate: false };
   let owed = Math.abs(account.current_balance);
   let from = current;
-  let payment = bill?.display_amount ?? null;
+  let payment = ownPayments(paying);
   for (const m of Object.values(months ?? {})) {
     const balance = m.account_balances[String(account.id)];
     const ym = parseYearMonth(m.month);
     if (balance === null || balance === undefined || !ym) continue;
     owed = Math.max(0, -balance);
     from = ym;
-    const applied = bill ? m.bills_applied[String(bill.id)] : null;
-    if (applied !== null && applied !== undefined) payment = applied;
+    if (paying.length > 0) payment = paidInMonth(paying, m);
   }
   if (toCents(owed) === 0) return null;
   const count = monthsToPayOff(owed, account.interest_rate, payment);
   return count === null ? null : { month: monthKeyOf(addMonths(from, count)), estimate: true };
 }
 
-// What the card's payment bill pays this month as the projection has it (a
-// plan's payment while one is applied), else the bill's own payment: the
+// What the bills paying into the card pay this month as the projection has
+// it (a plan's payment while one is applied), else their own payments: the
 // figure a payoff month of cardPayoff is reached with.
-export function cardPaymentThisMonth(
-  bill: Pick<Bill, 'id' | 'display_amount'> | undefined, months: Months, current: YearMonth,
-): number | null {
-  if (!bill) return null;
-  const applied = months?.[monthKeyOf(current)]?.bills_applied[String(bill.id)];
-  return applied ?? bill.display_amount ?? null;
+export function cardPaymentThisMonth(paying: readonly PayingBill[], months: Months, current: YearMonth): number | null {
+  if (paying.length === 0) return null;
+  return paidInMonth(paying, months?.[monthKeyOf(current)]) ?? ownPayments(paying);
 }

@@ -116,8 +116,9 @@ describe('tileStatus', () => {
     ['a pay-in-full card that owes will be paid, not is', pif, none, { kind: 'pays-in-full', text: 'Will be paid in full' }],
     ['a pay-in-full card that owes nothing is paid', { ...pif, current_balance: 0 }, none, { kind: 'paid-in-full', text: 'Paid in full ✓' }],
     ['a pay-in-full card owing less than a cent is paid', { ...pif, current_balance: 0.004 }, none, { kind: 'paid-in-full', text: 'Paid in full ✓' }],
-    ['without a projection: an estimate from its first bill, said to be one', minimum, none,
-      { kind: 'payoff', text: `Paid off ~${local(2027, 7)} (estimate)`, title: "No projection is shown: an estimate from today's balance at the card's payment." }],
+    // 1,000 at the 250 of its payment bill and the 999 of the other bill into it.
+    ['without a projection: an estimate at what every bill into it pays, said to be one', minimum, none,
+      { kind: 'payoff', text: `Paid off ~${local(2027, 4)} (estimate)`, title: "No projection is shown: an estimate from today's balance at the card's payment." }],
     ['a card whose payment never pays it off falls back to freshness', lost, none,
       { kind: 'freshness', text: 'Tended to yesterday', stale: false }],
     ['an account without a bill', checking, none, { kind: 'freshness', text: 'Needs attention — 5 days ago', stale: true }],
@@ -195,15 +196,15 @@ describe('payoff month from the projection', () => {
     ['a gap in the answer is skipped', [-500, null, 0], { estimate: false, month: local(2027, 5) }],
     ['still owed at the end: estimated from the last month at its payment', [-900, -800, -300], { estimate: true, month: local(2027, 7) }],
   ] as const)('%s', (_, balances, expected) => {
-    expect(projectedPayoff(card, bill, projectionOf([...balances], [100, 100, 300]), today)).toEqual(expected);
+    expect(projectedPayoff(card, [bill], projectionOf([...balances], [100, 100, 300]), today)).toEqual(expected);
   });
 
   it('nothing owed today or in the projection tells no payoff', () => {
-    expect(projectedPayoff({ ...card, current_balance: 0 }, bill, projectionOf([0, 0]), today)).toBeNull();
+    expect(projectedPayoff({ ...card, current_balance: 0 }, [bill], projectionOf([0, 0]), today)).toBeNull();
   });
 
   it('a payment that never catches up beyond the projection tells none', () => {
-    expect(projectedPayoff(card, bill, projectionOf([-900, -950], [10, 10]), today)).toBeNull();
+    expect(projectedPayoff(card, [bill], projectionOf([-900, -950], [10, 10]), today)).toBeNull();
   });
 
   it('the tile shows the projection\'s month, not an estimate from the bill', () => {

@@ -4,7 +4,7 @@
 // is), and the amounts of the update pop-up.
 import type { Account, AccountType, Bill, Id, Projection, ScheduleEntry, StatementWindow } from '../../answers';
 import { isDebtType, isPayInFullCard, owedOf } from '../../cards/debt';
-import { cardPayoff, monthsToPayOff } from '../../cards/payoff';
+import { billsPayingInto, cardPayoff, monthsToPayOff } from '../../cards/payoff';
 import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
 import { paymentBillOf } from '../../cards/modeSwitch';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
@@ -104,11 +104,11 @@ export interface Payoff {
 
 export function projectedPayoff(
   account: Pick<Account, 'id' | 'current_balance' | 'interest_rate'>,
-  bill: Pick<Bill, 'id' | 'display_amount'> | undefined,
+  paying: readonly Pick<Bill, 'id' | 'display_amount'>[],
   projection: Pick<Projection, 'months'> | null,
   today: Date,
 ): Payoff | null {
-  const payoff = cardPayoff(account, bill, projection?.months, { year: today.getFullYear(), month: today.getMonth() + 1 });
+  const payoff = cardPayoff(account, paying, projection?.months, { year: today.getFullYear(), month: today.getMonth() + 1 });
   const ym = parseYearMonth(payoff?.month);
   return payoff && ym ? { estimate: payoff.estimate, month: monthYearText(ym, 'short') } : null;
 }
@@ -193,7 +193,7 @@ export function tileStatus(
       : { kind: 'paid-in-full', text: 'Paid in full ✓' };
   }
   if (card && bill) {
-    const payoff = projectedPayoff(account, bill, projection, today);
+    const payoff = projectedPayoff(account, billsPayingInto(account.id, bills), projection, today);
     if (payoff) {
       return payoff.estimate
         ? { kind: 'payoff', text: `Paid off ~${payoff.month} (estimate)`, title: estimateTitle(projection) }

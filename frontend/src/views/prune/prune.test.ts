@@ -421,6 +421,16 @@ describe('the pace shown on each card', () => {
   it('without a projection: the estimate at the bill\'s payment', () => {
     expect(paceMonth(c, [bill], null, now)).toEqual({ month: ahead(3), estimate: true, payment: 100 });
   });
+
+  it('counts every bill paying into the card, in the figure and in the month', () => {
+    const second = makeBill({ id: 901, pay_to_account_id: c.id, display_amount: 40 });
+    const other = makeBill({ id: 902, pay_to_account_id: c.id + 1, display_amount: 500 });
+    // 280 still owed after March, when the two bills paid 100 and 40: two more months.
+    const months = { '2027-03-01': { account_balances: { [c.id]: -280 }, bills_applied: { 900: 100, 901: 40, 902: 500 } } };
+    expect(paceMonth(c, [bill, second, other], makeProjection(months).months, now))
+      .toEqual({ month: ahead(2), estimate: true, payment: 140 });
+    expect(paceMonth(c, [bill, second, other], null, now)).toEqual({ month: ahead(3), estimate: true, payment: 140 });
+  });
 });
 
 describe('the plan applied and stored', () => {

@@ -12,7 +12,7 @@ import type {
 import { isPayInFullCard } from '../../cards/debt';
 import { paymentBillOf } from '../../cards/modeSwitch';
 import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth, type YearMonth } from '../../format/months';
-import { cardPaymentThisMonth, cardPayoff, monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
+import { billsPayingInto, cardPaymentThisMonth, cardPayoff, monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
 import { formatMoney, toCents } from '../../format/money';
 import { readAmount } from '../../format/inputRules';
 import { ratePercentShown } from '../../format/rates';
@@ -120,15 +120,15 @@ export function payoffMonthAtCurrentPace(
 
 // When the card is paid off at its current pace, and the payment that pace
 // is: the card's one payoff month (cards/payoff, as the Dashboard shows it)
-// with the payment its payment bill makes this month in the same
+// with what the bills paying into it pay this month in the same
 // projection, so the figure beside the month is the one it is reached with.
 export function paceMonth(
   card: PruneCandidate, bills: readonly Bill[], months: Readonly<Record<MonthKey, ProjectionMonth>> | null | undefined,
   current: YearMonth,
 ): { month: MonthKey | null; estimate: boolean; payment: number | null } {
-  const bill = paymentBillOf(card, bills);
-  const payoff = cardPayoff(card, bill, months, current);
-  return { month: payoff?.month ?? null, estimate: payoff?.estimate ?? false, payment: cardPaymentThisMonth(bill, months, current) };
+  const paying = paymentBillOf(card, bills) ? billsPayingInto(card.id, bills) : [];
+  const payoff = cardPayoff(card, paying, months, current);
+  return { month: payoff?.month ?? null, estimate: payoff?.estimate ?? false, payment: cardPaymentThisMonth(paying, months, current) };
 }
 
 // Every ordering of the list: each element in turn first, followed by every
