@@ -239,20 +239,9 @@ BENCHMARK(BM_GetSettingsCommand)->Unit(benchmark::kMicrosecond);
 void BM_ListBillsCommand(benchmark::State& state) { run_command(state, "list_bills", json::object()); }
 BENCHMARK(BM_ListBillsCommand)->Unit(benchmark::kMicrosecond);
 
-// The first four active cards that can be planned (minimum or fixed mode), in
-// the account list's order.
-json plannable_cards() {
-  json ids = json::array();
-  for (const json& a : dispatch("list_accounts", json::object()).json()) {
-    const std::string mode = a.value("cc_payment_type", json()).is_string() ? a["cc_payment_type"].get<std::string>() : "";
-    if (a["type"] == "credit_card" && a["is_active"] == 1 && (mode == "minimum" || mode == "fixed") && ids.size() < 4)
-      ids.push_back(a["id"]);
-  }
-  return ids;
-}
 
 void BM_StrategyPreviewCommand(benchmark::State& state) {
-  run_command(state, "strategy_preview", {{"body", {{"attack_order", plannable_cards()}, {"monthly_budget", nullptr}}}});
+  run_command(state, "strategy_preview", {{"body", {{"attack_order", bench::plannable_cards(dispatch("list_accounts", json::object()).json())}, {"monthly_budget", nullptr}}}});
 }
 BENCHMARK(BM_StrategyPreviewCommand)->Unit(benchmark::kMillisecond);
 

@@ -52,16 +52,6 @@ void add_history(const std::string& path) {
   if (auto r = db->exec(sql); !r) throw std::runtime_error("history: " + r.error().message);
 }
 
-// The first four active cards that can be planned (minimum or fixed mode).
-json plannable_cards() {
-  json ids = json::array();
-  for (const json& a : dispatch("list_accounts", json::object()).json()) {
-    const std::string mode = a.value("cc_payment_type", json()).is_string() ? a["cc_payment_type"].get<std::string>() : "";
-    if (a["type"] == "credit_card" && a["is_active"] == 1 && (mode == "minimum" || mode == "fixed") && ids.size() < 4)
-      ids.push_back(a["id"]);
-  }
-  return ids;
-}
 
 struct Timed {
   const char* name;
@@ -121,7 +111,7 @@ int main(int argc, char** argv) {
     std::filesystem::copy_file(g_files[0], g_files[1]);
     add_history(g_files[1]);
 
-    const json cards = plannable_cards();
+    const json cards = bench::plannable_cards(dispatch("list_accounts", json::object()).json());
     const json plan = {{"body", {{"attack_order", cards}, {"monthly_budget", nullptr}}}};
     commands() = {{"this_month", json::object()},
                   {"project", {{"req", {{"bills_applied", "debt_payments"}}}}},

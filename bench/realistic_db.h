@@ -129,4 +129,17 @@ inline void seed_realistic_database(const std::string& path, int scale, int span
                 {{"eventType", "bill"}, {"eventId", bill.at(c.event_id)}, {"month", month(c.month)}});
 }
 
+// The first four active cards of an account list that can be planned
+// (minimum or fixed mode), in the list's order: what Prune's benchmarks plan.
+inline nlohmann::json plannable_cards(const nlohmann::json& accounts) {
+  nlohmann::json ids = nlohmann::json::array();
+  for (const nlohmann::json& a : accounts) {
+    const std::string mode =
+        a.value("cc_payment_type", nlohmann::json()).is_string() ? a["cc_payment_type"].get<std::string>() : "";
+    if (a["type"] == "credit_card" && a["is_active"] == 1 && (mode == "minimum" || mode == "fixed") && ids.size() < 4)
+      ids.push_back(a["id"]);
+  }
+  return ids;
+}
+
 }  // namespace tillora::bench
