@@ -187,6 +187,11 @@ class StatementCache {
 Result<Connection> Connection::open(const std::string& path, OpenMode mode) {
   if (auto nul = path.find('\0'); nul != std::string::npos)
     return std::unexpected(Error{SQLITE_MISUSE, fmt::format("nul byte found in provided data at position: {}", nul)});
+  // SQLite counts every allocation it makes under one process-wide lock
+  // unless told not to; nothing here reads those counts, and with a command
+  // on each of several threads that lock is where they wait on each other.
+  // It can only be said before SQLite starts, so the first opening says it.
+  [[maybe_unused]] static const int memstatus_off = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   if (runs_single_threaded())
     return std::unexpected(Error{SQLITE_MISUSE, "SQLite was compiled or configured for single-threaded use only"});
 

@@ -24,6 +24,20 @@ namespace {
 namespace fs = std::filesystem;
 using testdata::TempDir;
 
+// Commands on several threads each open their own connection; a count of
+// SQLite's memory kept for the whole process would make every allocation of
+// every connection take one lock, so none is kept.
+TEST(Connection, SQLiteKeepsNoProcessWideCountOfItsMemory) {
+  TempDir dir;
+  auto conn = Connection::open((dir.path() / "count.db").string(), OpenMode::create);
+  ASSERT_TRUE(conn) << conn.error().message;
+  ASSERT_TRUE(conn->exec("CREATE TABLE t (x TEXT); INSERT INTO t VALUES (hex(randomblob(5000)));"));
+  sqlite3_int64 used = -1, highest = -1;
+  ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &highest, 0), SQLITE_OK);
+  EXPECT_EQ(used, 0);
+  EXPECT_EQ(highest, 0);
+}
+
 TEST(Connection, OpeningAnExistingFileOnlyNeverCreatesIt) {
   TempDir dir;
   for (OpenMode mode : {OpenMode::read_only, OpenMode::read_write}) {
