@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { payoffMonthAtCurrentPace } from '../views/prune/prune';
-import { estimatePayoffMonth, projectedPayoff } from '../views/dashboard/tiles';
+import { projectedPayoff } from '../views/dashboard/tiles';
 import { paceMonth } from '../views/prune/prune';
 import { formatMonthLong } from '../format/months';
 import { makeAccount, makeBill, makeProjection } from '../testing/rows';
@@ -34,8 +33,10 @@ describe('monthsToPayOff', () => {
     const from = { year: 2027, month: 3 };
     const today = new Date(2027, 2, 15, 12);
     for (const [balance, rate, payment] of [[1000, 0.12, 340], [100.004, 0, 50], [600, 0, 1], [600.01, 0, 1], [5000, 0.2499, 129.47]]) {
-      const prune = payoffMonthAtCurrentPace(balance, rate, payment, from);
-      const tile = estimatePayoffMonth(balance, rate, payment, today);
+      const account = makeAccount({ id: 5, type: 'credit_card', cc_payment_type: 'minimum', current_balance: balance, interest_rate: rate });
+      const bill = makeBill({ id: 50, pay_to_account_id: 5, is_payment_bill: true, display_amount: payment });
+      const prune = paceMonth({ ...account, minPayment: null }, [bill], null, from).month;
+      const tile = projectedPayoff(account, [bill], null, today)?.month ?? null;
       const asTile = prune === null ? null
         : `${shortMonthNames[Number(prune.slice(5, 7)) - 1]} ${prune.slice(0, 4)}`;
       expect(tile).toBe(asTile);

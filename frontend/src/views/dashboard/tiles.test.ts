@@ -4,7 +4,7 @@ import { groupSchedules } from '../../cards/schedule';
 import { shortMonthNames } from '../../format/months';
 import { makeAccount, makeBill, makeProjectionMonth, makeScheduleEntry } from '../../testing/rows';
 import {
-  defaultStatusAccounts, estimatePayoffMonth, projectedPayoff, freshnessLabel, initialBalanceText, isStale,
+  defaultStatusAccounts, projectedPayoff, freshnessLabel, initialBalanceText, isStale,
   paidThisMonth, quickUpdateTotal, readIdList, tileAccounts, tileBalance, tileStatus,
 } from './tiles';
 import { actualBalance } from './table';
@@ -66,7 +66,14 @@ describe('freshness near midnight, in two time zones', () => {
   });
 });
 
-describe('estimatePayoffMonth', () => {
+// The tile's estimate without a projection: today's balance at the payment
+// bill's own payment, through the one payoff rule.
+function estimated(balance: number, rate: number | null, payment: number | null, from: Date) {
+  const card = makeAccount({ id: 7, type: 'credit_card', current_balance: balance, interest_rate: rate });
+  return projectedPayoff(card, [makeBill({ id: 70, pay_to_account_id: 7, display_amount: payment })], null, from)?.month ?? null;
+}
+
+describe('the tile\'s payoff estimate', () => {
   it.each([
     ['no interest: 1,000 at 250 is paid in 4 months', 1000, 0, 250, local(2027, 7)],
     ['a negative balance is read as owed', -1000, null, 250, local(2027, 7)],
@@ -80,7 +87,7 @@ describe('estimatePayoffMonth', () => {
     ['beyond 600 months is none', 600.01, 0, 1, null],
     ['a remainder under half a cent is paid off, as the projection reads it', 100.004, 0, 50, local(2027, 5)],
   ])('%s', (_, balance, rate, payment, expected) => {
-    expect(estimatePayoffMonth(balance, rate, payment, today)).toBe(expected);
+    expect(estimated(balance, rate, payment, today)).toBe(expected);
   });
 
   it('names the month in the page\'s words under a system set to German', () => {
@@ -89,8 +96,8 @@ describe('estimatePayoffMonth', () => {
       return toLocale.call(this, locales ?? 'de-DE', options);
     });
     try {
-      expect(estimatePayoffMonth(1000, 0, 100, today)).toBe('Jan 2028');
-      expect(estimatePayoffMonth(1200, 0, 100, today)).toBe('Mar 2028');
+      expect(estimated(1000, 0, 100, today)).toBe('Jan 2028');
+      expect(estimated(1200, 0, 100, today)).toBe('Mar 2028');
     } finally {
       german.mockRestore();
     }

@@ -4,7 +4,7 @@
 // is), and the amounts of the update pop-up.
 import type { Account, AccountType, Bill, Id, Projection, ScheduleEntry, StatementWindow } from '../../answers';
 import { isDebtType, isPayInFullCard, owedOf } from '../../cards/debt';
-import { billsPayingInto, cardPayoff, monthsToPayOff } from '../../cards/payoff';
+import { billsPayingInto, cardPayoff } from '../../cards/payoff';
 import { governingScheduleEntry, isMonthOverride } from '../../cards/schedule';
 import { paymentBillOf } from '../../cards/modeSwitch';
 import { provenanceChip, type ProvenanceTone } from '../../format/labels';
@@ -77,21 +77,6 @@ export function freshnessLabel(text: string | null | undefined, today: Date): st
 export function isStale(text: string | null | undefined, today: Date): boolean {
   const days = daysSince(text, today);
   return days === null || days > STALE_AFTER_DAYS;
-}
-
-function shortMonth(date: Date): string {
-  return monthYearText({ year: date.getFullYear(), month: date.getMonth() + 1 }, 'short');
-}
-
-// The month a balance is paid off at a monthly payment (the payoff rule of
-// cards/payoff), counted from the month of `from`, written as the short month
-// and year in the page's language; null when it is not paid off within the
-// horizon or without a positive payment.
-export function estimatePayoffMonth(
-  balance: number, annualRate: number | null | undefined, payment: number | null | undefined, from: Date,
-): string | null {
-  const months = monthsToPayOff(Math.abs(balance), annualRate, payment);
-  return months === null ? null : shortMonth(new Date(from.getFullYear(), from.getMonth() + months, 1));
 }
 
 // A debt account's payoff (cards/payoff's one rule), its month written as

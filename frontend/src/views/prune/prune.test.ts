@@ -5,7 +5,7 @@ import { makeAccount, makeBill, makeProjection, makeScheduleEntry } from '../../
 import {
   attackReason, blankBudgetNote, changesNothing, clearLines, entriesClearRemoves, combinedMinimum, fastestOrder, figuresOf, firstChangeMonth, leftOutCards,
   NO_ORDER_FINISHES, NO_ORDER_PREVIEWED, offBudgetLines, recommendationOf,
-  ordersToTry, projectedDebtFreeMonth, setupFromStored, storedPlanOf, formatApr, initialSetup, monthsFrom, payoffMonthAtCurrentPace,
+  ordersToTry, projectedDebtFreeMonth, setupFromStored, storedPlanOf, formatApr, initialSetup, monthsFrom,
   paceMonth, permutations, planWithProjectedPayoffs, pruneCandidates, readBudget, strategyRequest, withMinimums, type PruneCandidate,
 } from './prune';
 
@@ -22,7 +22,15 @@ function card(balance: number, rate: number | null, payment: number, name?: stri
   };
 }
 
-describe('payoffMonthAtCurrentPace', () => {
+// The pace without a projection: the card's balance at its payment bill's
+// own payment, through the one payoff rule.
+function atPace(balance: number, rate: number | null, payment: number | null, from: YearMonth) {
+  const c = card(balance, rate, 0, 'Pace');
+  const bill = makeBill({ id: 901, pay_to_account_id: c.id, is_payment_bill: true, display_amount: payment });
+  return paceMonth(c, [bill], null, from).month;
+}
+
+describe('the pace at a card\'s own payment', () => {
   it.each([
     ['payment only covers the interest', 1000, 0.24, 20, null],
     ['payment below the interest', 1000, 0.24, 10, null],
@@ -36,15 +44,15 @@ describe('payoffMonthAtCurrentPace', () => {
     ['the last month of the horizon', 600, 0, 1, 600],
     ['beyond the horizon', 601, 0, 1, null],
   ] as const)('%s', (_, balance, rate, payment, months) => {
-    const got = payoffMonthAtCurrentPace(balance, rate, payment, now);
+    const got = atPace(balance, rate, payment, now);
     expect(got).toBe(months === null ? null : ahead(months));
     if (got !== null) expect(monthsFrom(now, got)).toBe(months);
   });
 
   it('compounds the monthly interest before each payment', () => {
     // 1,000 at 12 %/yr paying 340: 670, 336.70, 0.07, then paid.
-    expect(payoffMonthAtCurrentPace(1000, 0.12, 340, now)).toBe(ahead(4));
-    expect(payoffMonthAtCurrentPace(1000, 0.12, 341, now)).toBe(ahead(3));
+    expect(atPace(1000, 0.12, 340, now)).toBe(ahead(4));
+    expect(atPace(1000, 0.12, 341, now)).toBe(ahead(3));
   });
 });
 

@@ -11,8 +11,8 @@ import type {
 } from '../../answers';
 import { isPayInFullCard } from '../../cards/debt';
 import { paymentBillOf } from '../../cards/modeSwitch';
-import { addMonths, formatMonthLong, monthKeyOf, parseYearMonth, type YearMonth } from '../../format/months';
-import { billsPayingInto, cardPaymentThisMonth, cardPayoff, monthsToPayOff, projectionPayoffMonth } from '../../cards/payoff';
+import { formatMonthLong, parseYearMonth, type YearMonth } from '../../format/months';
+import { billsPayingInto, cardPaymentThisMonth, cardPayoff, projectionPayoffMonth } from '../../cards/payoff';
 import { formatMoney, toCents } from '../../format/money';
 import { readAmount } from '../../format/inputRules';
 import { ratePercentShown } from '../../format/rates';
@@ -103,19 +103,6 @@ export function annualRate(card: Account): number {
 export function monthsFrom(from: YearMonth, key: MonthKey): number | null {
   const to = parseYearMonth(key);
   return to ? (to.year - from.year) * 12 + (to.month - from.month) : null;
-}
-
-// The month the card is paid off at its current payment (the payoff rule of
-// cards/payoff); none when it is not within the horizon or there is nothing
-// to pay or no payment.
-export function payoffMonthAtCurrentPace(
-  balance: number | null | undefined,
-  rate: number | null | undefined,
-  payment: number | null | undefined,
-  current: YearMonth,
-): MonthKey | null {
-  const months = monthsToPayOff(balance, rate, payment);
-  return months === null ? null : monthKeyOf(addMonths(current, months));
 }
 
 // When the card is paid off at its current pace, and the payment that pace
