@@ -14,11 +14,23 @@ export const HOOK = `
     const parse = JSON.parse;
     window.__answers = [];
     window.__parsedChars = 0;
+    window.__answerSizes = [];
     JSON.parse = function (text, reviver) {
       const value = parse(text, reviver);
       window.__answers.push(performance.now());
+      window.__answerSizes.push(String(text).length);
       window.__parsedChars += String(text).length;
       return value;
+    };
+    // The bridge writes each call with the page's JSON.stringify: the
+    // commands asked for, and when (their keys are not kept).
+    const stringify = JSON.stringify;
+    window.__asked = [];
+    JSON.stringify = function (value, ...rest) {
+      if (value !== null && typeof value === 'object' && typeof value.command === 'string' && 'key' in value) {
+        window.__asked.push({ command: value.command, at: performance.now() });
+      }
+      return stringify(value, ...rest);
     };
     // The longest a 0 ms timer waited over \`ms\` from now: the longest time
     // the page's thread took no input.
@@ -35,6 +47,7 @@ export const HOOK = `
     window.__viewTimed = (act, ready) => new Promise((resolve) => {
       const start = performance.now();
       const from = window.__answers.length;
+      const fromAsked = window.__asked.length;
       const done = () => {
         const committed = performance.now();
         const answers = window.__answers.slice(from);
@@ -44,6 +57,8 @@ export const HOOK = `
           const laidOut = performance.now();
           setTimeout(() => resolve({
             start, answered: answers.length ? answers[answers.length - 1] : null, committed, frame, laidOut, painted: performance.now(),
+            asked: window.__asked.slice(fromAsked).map((a) => ({ command: a.command, at: a.at - start })),
+            read: answers.map((at, k) => ({ at: at - start, chars: window.__answerSizes[from + k] })),
           }), 0);
         });
       };
@@ -55,7 +70,12 @@ export const HOOK = `
 `;
 
 export const nav = (label: string) => `[...document.querySelectorAll('.nav-item')].find((b) => b.textContent.includes(${JSON.stringify(label)})).click()`;
-export interface Timed { start: number; answered: number | null; committed: number; frame: number; laidOut: number; painted: number }
+// Times are from the page's clock; in \`asked\` and \`read\` from \`start\`.
+export interface Timed {
+  start: number; answered: number | null; committed: number; frame: number; laidOut: number; painted: number;
+  asked: { command: string; at: number }[];
+  read: { at: number; chars: number }[];
+}
 
 export async function timed(win: AppWindow, act: string, ready: string): Promise<Timed> {
   return win.exec<Timed>(`${HOOK}; window.__viewTimed(() => { ${act}; }, ${ready}).then(done);`);

@@ -222,6 +222,13 @@ export function settledWrites(): number | null {
   return writesUnderWay === 0 ? writesSent : null;
 }
 
+// Told each time the last write under way has answered (or failed).
+const settledListeners = new Set<() => void>();
+export function onWritesSettled(listener: () => void): () => void {
+  settledListeners.add(listener);
+  return () => settledListeners.delete(listener);
+}
+
 async function send<T>(command: string, args: Args): Promise<T> {
   if (inShell) return invoke<T>(command, args);
   const { method, path, body } = httpRequestOf(command, args);
@@ -238,6 +245,7 @@ async function call<T>(command: string, args: Args = {}): Promise<T> {
     return await send<T>(command, args);
   } finally {
     writesUnderWay--;
+    if (writesUnderWay === 0) for (const listener of settledListeners) listener();
   }
 }
 

@@ -9,6 +9,7 @@ import { formatMonthLong } from '../../format/months';
 import { SectionHeader } from '../../widgets/SectionHeader';
 import { ColumnPicker } from './ColumnPicker';
 import { prefKeys, readPref, writeListPref } from './prefs';
+import { sameIds } from './series';
 import {
   actualCell, actualNetWorth, projectedCell, projectedNetWorth, reconcileColumns, shownColumns, type Cell, type Columns,
 } from './table';
@@ -45,7 +46,8 @@ export function BalanceTable(props: BalanceTableProps) {
     const next = reconcileColumns(storedColumns(), accounts);
     if (next.orderChanged) writeListPref(prefKeys.tableColumns, next.order);
     if (next.hiddenChanged) writeListPref(prefKeys.hiddenColumns, next.hidden);
-    setColumns({ order: next.order, hidden: next.hidden });
+    // Kept when nothing differs, so a showing does not draw the table twice.
+    setColumns((was) => (sameIds(was.order, next.order) && sameIds(was.hidden, next.hidden) ? was : { order: next.order, hidden: next.hidden }));
   }, [accounts]);
 
   const change = (next: Columns) => {

@@ -126,9 +126,11 @@ export function reconcileActiveSeries(stored: string | null, accounts: readonly 
   const allowed = allowedSeries(accounts);
   const kept = parsed.filter((id): id is string => typeof id === 'string' && allowed.has(id));
   const ids = kept.length === 0 ? [NET_WORTH] : kept;
-  const changed = ids.length !== parsed.length || ids.some((id, i) => id !== parsed[i]);
-  return { ids, store: changed };
+  return { ids, store: !sameIds(ids, parsed) };
 }
+
+export const sameIds = (a: readonly unknown[], b: readonly unknown[] | null): boolean =>
+  b !== null && a.length === b.length && a.every((x, i) => x === b[i]);
 
 // A click on a pill: an inactive series is appended, an active one removed
 // unless it is the last.

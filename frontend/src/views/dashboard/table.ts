@@ -4,7 +4,7 @@
 import type { Account, Bill, ProjectionMonth } from '../../answers';
 import { isCardPaymentBill, isPayInFullCard, openingBalance } from '../../cards/debt';
 import { moveItem } from '../../widgets/SortableList';
-import { groupAccounts, listGroups } from './series';
+import { groupAccounts, listGroups, sameIds } from './series';
 
 export interface Columns {
   order: string[];
@@ -30,8 +30,7 @@ export function reconcileColumns(
   const order = startOrder.filter((id) => exists.has(id));
   const known = new Set([...order, ...hidden]);
   for (const id of ids) if (!known.has(id)) order.push(id);
-  const same = (a: readonly string[], b: readonly string[] | null) => b !== null && a.length === b.length && a.every((x, i) => x === b[i]);
-  return { order, hidden, orderChanged: !same(order, stored.order), hiddenChanged: !same(hidden, stored.hidden) };
+  return { order, hidden, orderChanged: !sameIds(order, stored.order), hiddenChanged: !sameIds(hidden, stored.hidden) };
 }
 
 export function shownColumns({ order, hidden }: Columns): string[] {

@@ -1,30 +1,33 @@
 // What the Dashboard's account tiles read and write: the bills' schedule
 // entries their status lines name, and the quick balance update's balance
 // and a pay-in-full card's statement window.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef } from 'react';
 import { Api } from '../../api';
 import type { Account, Bill, Id, ScheduleEntry, StatementWindow } from '../../answers';
 import { paymentBillOf } from '../../cards/modeSwitch';
 import { groupSchedules } from '../../cards/schedule';
+import { keptSlot, useKeptRead } from '../../store/keptRead';
 import { paidThisMonth } from './tiles';
+
+const schedulesRead = keptSlot<ScheduleEntry[]>();
+const paidRead = keptSlot<StatementWindow[]>();
+const noSchedules = new Map<number, ScheduleEntry[]>();
+const nonePaid = new Map<Id, number>();
 
 // Grouped by bill, read again whenever the bills change; empty until they
 // answer, and when they fail (the tiles then show no schedule entries).
 export function useTileSchedules(bills: readonly Bill[]): Map<number, ScheduleEntry[]> {
-  const [schedules, setSchedules] = useState<Map<number, ScheduleEntry[]>>(() => new Map());
-  useEffect(() => {
-    let live = true;
-    Api.getAllBillSchedules().then(
-      (entries) => {
-        if (live && Array.isArray(entries)) setSchedules(groupSchedules(entries));
-      },
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, [bills]);
-  return schedules;
+  return useKeptRead(
+    schedulesRead,
+    '',
+    async () => {
+      const entries = await Api.getAllBillSchedules();
+      return Array.isArray(entries) ? entries : undefined;
+    },
+    groupSchedules,
+    noSchedules,
+    [bills],
+  );
 }
 
 // What this month's ticked payments paid, by bill, read again whenever the
@@ -34,24 +37,15 @@ export function useTileSchedules(bills: readonly Bill[]): Map<number, ScheduleEn
 // month's whole checklist (a megabyte at thousands of bills) is never read
 // for the tiles.
 export function useTilePaid(tiles: readonly Account[], bills: readonly Bill[]): Map<Id, number> {
-  const [paid, setPaid] = useState<Map<Id, number>>(() => new Map());
   const paying = tiles.filter((a) => paymentBillOf(a, bills) !== undefined).map((a) => a.id);
-  const payingKey = paying.join();
-  useEffect(() => {
-    let live = true;
-    Promise.all(paying.map((id) => Api.getStatementWindow(id))).then(
-      (windows) => {
-        if (live) setPaid(paidThisMonth(windows));
-      },
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-    // By content: `paying` is built anew every render.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [bills, payingKey]);
-  return paid;
+  return useKeptRead(
+    paidRead,
+    paying.join(),
+    () => Promise.all(paying.map((id) => Api.getStatementWindow(id))),
+    paidThisMonth,
+    nonePaid,
+    [bills],
+  );
 }
 
 // A pay-in-full card's stored statement window, handed to `loaded` once read
