@@ -71,6 +71,14 @@ onWritesSettled(() => {
   }, 0);
 });
 
+// A read whose answer must be a list: anything else is of the wrong shape.
+export function listRead<T>(read: () => Promise<T[]>): () => Promise<T[] | undefined> {
+  return async () => {
+    const answer: unknown = await read();
+    return Array.isArray(answer) ? (answer as T[]) : undefined;
+  };
+}
+
 // The read's answer, as `shape` makes it into what the view draws: `empty`
 // until the first answer (or the kept one), and after a failed read what was
 // there. `read` answers undefined for an answer of the wrong shape. It runs

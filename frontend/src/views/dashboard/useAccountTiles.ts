@@ -6,7 +6,7 @@ import { Api } from '../../api';
 import type { Account, Bill, Id, ScheduleEntry, StatementWindow } from '../../answers';
 import { paymentBillOf } from '../../cards/modeSwitch';
 import { groupSchedules } from '../../cards/schedule';
-import { keptSlot, useKeptRead } from '../../store/keptRead';
+import { keptSlot, listRead, useKeptRead } from '../../store/keptRead';
 import { paidThisMonth } from './tiles';
 
 const schedulesRead = keptSlot<ScheduleEntry[]>();
@@ -17,17 +17,7 @@ const nonePaid = new Map<Id, number>();
 // Grouped by bill, read again whenever the bills change; empty until they
 // answer, and when they fail (the tiles then show no schedule entries).
 export function useTileSchedules(bills: readonly Bill[]): Map<number, ScheduleEntry[]> {
-  return useKeptRead(
-    schedulesRead,
-    '',
-    async () => {
-      const entries = await Api.getAllBillSchedules();
-      return Array.isArray(entries) ? entries : undefined;
-    },
-    groupSchedules,
-    noSchedules,
-    [bills],
-  );
+  return useKeptRead(schedulesRead, '', listRead(Api.getAllBillSchedules), groupSchedules, noSchedules, [bills]);
 }
 
 // What this month's ticked payments paid, by bill, read again whenever the

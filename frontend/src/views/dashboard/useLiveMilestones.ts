@@ -2,22 +2,12 @@
 // marks them. A failed read marks none.
 import { Api } from '../../api';
 import type { Milestone } from '../../answers';
-import { keptSlot, useKeptRead } from '../../store/keptRead';
+import { keptSlot, listRead, useKeptRead } from '../../store/keptRead';
 
 const milestonesRead = keptSlot<Milestone[]>();
 const none: Milestone[] = [];
 const live = (list: Milestone[]) => list.filter((m) => m.sandbox_session_id === null || m.sandbox_session_id === undefined);
 
 export function useLiveMilestones(): Milestone[] {
-  return useKeptRead(
-    milestonesRead,
-    '',
-    async () => {
-      const list = await Api.listMilestones();
-      return Array.isArray(list) ? list : undefined;
-    },
-    live,
-    none,
-    [],
-  );
+  return useKeptRead(milestonesRead, '', listRead(Api.listMilestones), live, none, []);
 }
