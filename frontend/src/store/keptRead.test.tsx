@@ -70,11 +70,18 @@ describe('useKeptRead', () => {
     const { read, answer } = reads();
     const first = show(slot, read);
     await answer(0, ['unticked']);
+    // While it is shown, the view reads again on its own when what it draws
+    // from changes: nothing is read in the background.
+    const whileShown = write();
+    release[0]();
+    await act(() => whileShown);
+    await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
+    expect(read).toHaveBeenCalledTimes(1);
     first.unmount();
 
     const writing = write();
     expect(read).toHaveBeenCalledTimes(1);
-    release[0]();
+    release[1]();
     await act(() => writing);
     await waitFor(() => expect(read).toHaveBeenCalledTimes(2));
     // Until that read answers, what was read before the write is not drawn.
@@ -90,14 +97,14 @@ describe('useKeptRead', () => {
   it('an answer to a read sent before a write never replaces the one read after it', async () => {
     const slot = keptSlot<string[]>();
     const { read, answer } = reads();
-    const first = show(slot, read);
+    // Left before its read answered.
+    show(slot, read).unmount();
     const writing = write();
     release[0]();
     await act(() => writing);
     await waitFor(() => expect(read).toHaveBeenCalledTimes(2));
     await answer(1, ['after']);
     await answer(0, ['before']);
-    first.unmount();
     expect(show(slot, read).result.current).toEqual({ names: ['after'] });
   });
 

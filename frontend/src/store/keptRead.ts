@@ -3,8 +3,8 @@
 // written nothing since and the month is the same, so a view shown again
 // draws its figures in its first frame instead of first drawing them empty.
 // Once a view has been shown, its reads are made again in the background each
-// time the page's writes settle, so what is kept stays the file's while the
-// person works elsewhere (a payment ticked in Cash Flow is on the Dashboard's
+// time the page's writes settle while it is not shown, so what is kept stays
+// the file's while the person works elsewhere (a payment ticked in Cash Flow is on the Dashboard's
 // tile as it opens). A showing reads again all the same, since another window
 // on the same file may have written, and its answer replaces what was drawn
 // only when it differs.
@@ -23,14 +23,16 @@ interface Kept<A> {
 // One per read; lives as long as the page.
 export interface KeptSlot<A> {
   kept?: Kept<A>;
-  // The newest showing's read, made again after writes.
+  // The newest showing's read, made again after writes while none is shown
+  // (a shown view reads again on its own when what it draws from changes).
   last?: { key: string; read: () => Promise<A | undefined> };
+  shown: number;
 }
 
 const slots = new Set<KeptSlot<unknown>>();
 
 export function keptSlot<A>(): KeptSlot<A> {
-  const slot: KeptSlot<A> = {};
+  const slot: KeptSlot<A> = { shown: 0 };
   slots.add(slot as KeptSlot<unknown>);
   return slot;
 }
@@ -66,7 +68,7 @@ onWritesSettled(() => {
     rereadPlanned = false;
     if (settledWrites() === null) return; // the next settling plans it
     for (const slot of slots) {
-      if (slot.last) readAndKeep(slot, slot.last.key, slot.last.read).catch(() => undefined);
+      if (slot.last && slot.shown === 0) readAndKeep(slot, slot.last.key, slot.last.read).catch(() => undefined);
     }
   }, 0);
 });
@@ -98,6 +100,7 @@ export function useKeptRead<A, V>(
   useEffect(() => {
     let live = true;
     slot.last = { key, read };
+    slot.shown++;
     readAndKeep(slot, key, read).then(
       (got) => {
         if (got && live) setDrawn((was) => (was.text === got.text ? was : { text: got.text, value: shape(got.answer) }));
@@ -106,6 +109,7 @@ export function useKeptRead<A, V>(
     );
     return () => {
       live = false;
+      slot.shown--;
     };
     // `read` and `shape` are the caller's functions, new every render.
     // eslint-disable-next-line react-hooks/exhaustive-deps
